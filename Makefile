@@ -1,0 +1,55 @@
+# Pelorn: install, build, run and test.
+#   make run    install missing packages, build, start the program
+#   make test   install missing packages, build with sanitizers, run every test
+#   make bench  Release build of the benchmarks, run with their report
+
+PACKAGES := build-essential cmake ninja-build ccache pkg-config \
+            qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
+            zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev
+JOBS    ?= $(shell nproc)
+BUILD   ?= build
+
+ifeq ($(CI),true)
+WERROR := ON
+else
+WERROR := OFF
+endif
+
+.PHONY: run test bench deps build-run build-test build-bench clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Instaluji balíčky:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build-run: deps
+	cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORN_TESTS=OFF
+	cmake --build $(BUILD)/run -j $(JOBS)
+
+run: build-run
+	$(BUILD)/run/shell/pelorn
+
+build-test: deps
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DPELORN_SANITIZE=ON -DPELORN_WERROR=$(WERROR) -DPELORN_TESTS=ON
+	cmake --build $(BUILD)/test -j $(JOBS)
+
+test: build-test
+	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+build-bench: deps
+	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DPELORN_TESTS=OFF -DPELORN_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+
+bench: build-bench
+	@for b in $(BUILD)/bench/bench/pelorn_bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(BUILD)

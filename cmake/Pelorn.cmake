@@ -1,0 +1,91 @@
+# One function per kind of target. Sources are listed explicitly by callers.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+  set(CMAKE_BUILD_TYPE Debug CACHE STRING "" FORCE)
+endif()
+
+find_program(PELORN_CCACHE ccache)
+if(PELORN_CCACHE)
+  # Precompiled headers and ccache need these sloppiness settings to hit.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${PELORN_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTORCC ON)
+set(CMAKE_AUTOUIC OFF)
+
+add_compile_options(-Wall -Wextra)
+if(PELORN_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(PELORN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Headers every library compiles through a precompiled header.
+set(PELORN_PCH_CORE
+  <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
+  <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QObject>
+  <algorithm> <functional> <memory> <optional> <stdexcept> <string> <vector>)
+set(PELORN_PCH_WIDGETS ${PELORN_PCH_CORE}
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMessageBox> <QtWidgets/QApplication>)
+
+set(_PELORN_GUI_LIBS Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::OpenGL Qt6::OpenGLWidgets)
+
+function(_pelorn_check_core_links target)
+  foreach(lib IN LISTS ARGN)
+    if(lib IN_LIST _PELORN_GUI_LIBS OR lib MATCHES "_forms$")
+      message(FATAL_ERROR "${target} builds without a display and may not link ${lib}")
+    endif()
+  endforeach()
+endfunction()
+
+# pelorn_add_library(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# A library below the windows: Qt Core and our own libraries only.
+function(pelorn_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  _pelorn_check_core_links(${name} ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE})
+endfunction()
+
+# pelorn_add_forms(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# A library of windows: may link Qt Widgets.
+function(pelorn_add_forms name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_PUBLIC_LINKS}
+                        PRIVATE ${ARG_PRIVATE_LINKS})
+  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_WIDGETS})
+endfunction()
+
+# pelorn_add_test(<name> SOURCES ... LINKS ...)
+# One GoogleTest executable per library; windows run on the offscreen platform.
+function(pelorn_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE} <gtest/gtest.h>)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp"
+      TIMEOUT 300)
+endfunction()
+
+# pelorn_add_bench(<name> SOURCES ... LINKS ...)
+function(pelorn_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
