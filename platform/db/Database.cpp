@@ -1,0 +1,725 @@
+#include "platform/db/Database.h"
+
+#include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace pelorn::db {
+
+namespace {
+
+constexpr int kCachedPerStatement = 4;
+
+QString useLockPath(const QString& databaseFile)
+{
+    return databaseFile + QStringLiteral(".use");
+}
+
+// Opens the companion lock file of a database and takes a shared advisory
+// lock on it; -1 when it cannot be made (a read-only folder: nothing to guard).
+// Raises DatabaseInUse when another connection holds it exclusively.
+int takeUseLock(const QString& databaseFile, bool create = true)
+{
+    const QByteArray file = QFile::encodeName(useLockPath(databaseFile));
+    int fd = ::open(file.constData(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW, 0664);
+    if (fd < 0 && errno == EACCES)  // made by another user: a shared lock needs reading only
+        fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        throw EngineError::make(EngineErrorCode::DatabaseInUse, QFileInfo(databaseFile).absolutePath());
+    }
+    return fd;
+}
+
+void dropUseLock(int& fd)
+{
+    if (fd >= 0) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+bool isStringLike(FieldType t)
+{
+    return t == FieldType::String || t == FieldType::BlobMemo;
+}
+
+FieldType fieldTypeFromWord(const QString& word, bool* ok)
+{
+    static const FieldType all[] = {FieldType::String, FieldType::Date,  FieldType::BlobMemo, FieldType::BlobBinary,
+                                    FieldType::Bool,   FieldType::Int16, FieldType::Int32,    FieldType::Float,
+                                    FieldType::Money,  FieldType::Time,  FieldType::Timestamp};
+    for (FieldType t : all)
+        if (fieldTypeWord(t) == word) {
+            *ok = true;
+            return t;
+        }
+    *ok = false;
+    return FieldType::String;
+}
+
+// The literal of a definition's default value in the column's stored form.
+QString defaultLiteral(FieldType type, const QVariant& v)
+{
+    switch (type) {
+    case FieldType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case FieldType::Int16:
+    case FieldType::Int32: return QString::number(v.toLongLong());
+    case FieldType::Float:
+    case FieldType::Money: return QString::number(v.toDouble(), 'g', 17);
+    case FieldType::Date: return quoteLiteral(storedDate(v.toDate()));
+    case FieldType::Time: return quoteLiteral(storedTime(v.toTime()));
+    case FieldType::Timestamp: return quoteLiteral(storedTimestamp(v.toDateTime()));
+    default: return quoteLiteral(v.toString());
+    }
+}
+
+DatabaseOptions& programDefaults()
+{
+    static DatabaseOptions options;
+    return options;
+}
+
+}  // namespace
+
+DatabaseOptions Database::defaultOptions()
+{
+    return programDefaults();
+}
+
+void Database::setDefaultOptions(const DatabaseOptions& options)
+{
+    programDefaults() = options;
+}
+
+Database::Database(QString databaseName, Session* session)
+    : m_name(std::move(databaseName))
+    , m_options(programDefaults())
+    , m_session(session ? session : &Session::defaultSession())
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::setPath(const QString& filePath)
+{
+    if (isOpen())
+        close();
+    m_path = filePath;
+}
+
+QString Database::folder() const
+{
+    return QFileInfo(m_path).absolutePath();
+}
+
+driver::DriverConnection& Database::connection()
+{
+    if (!m_conn)
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, m_name.isEmpty() ? m_path : m_name,
+                                QStringLiteral("database is not open"));
+    return *m_conn;
+}
+
+void Database::open()
+{
+    if (isOpen())
+        return;
+    if (m_path.isEmpty())
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, m_name);
+    const bool exists = QFileInfo::exists(m_path);
+    if (!exists && !m_options.create)
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, m_path);
+    if (!exists && !QDir().mkpath(folder()))
+        throw EngineError::make(EngineErrorCode::ReadOnly, folder());
+    int fd = takeUseLock(m_path, !m_options.readOnly);
+    try {
+        driver::ConnectionOptions o;
+        o.create = m_options.create;
+        o.readOnly = m_options.readOnly;
+        o.fullSync = m_options.shared;
+        o.busyTimeoutMs = m_options.busyTimeoutMs;
+        o.cacheKiB = m_options.cacheKiB;
+        m_conn = driver::sqliteDriver().open(m_path, o);
+        ++m_generation;
+        m_useLockFd = fd;
+        if (!m_options.readOnly)
+            ensureCatalog();
+    } catch (...) {
+        m_conn.reset();
+        dropUseLock(fd);
+        m_useLockFd = -1;
+        throw;
+    }
+    if (m_session)
+        m_session->addDatabase(this);
+}
+
+void Database::close()
+{
+    if (!m_conn)
+        return;
+    if (m_session)
+        m_session->removeDatabase(this);
+    m_cache.clear();
+    if (m_conn->inTransaction()) {
+        try {
+            m_conn->execScript(QStringLiteral("rollback"));
+        } catch (const EngineError&) {
+            // Closing the connection rolls back anyway.
+        }
+    }
+    m_txDepth = 0;
+    m_txDoomed = false;
+    m_conn.reset();
+    for (auto it = m_attachedLocks.begin(); it != m_attachedLocks.end(); ++it)
+        dropUseLock(it.value());
+    m_attachedLocks.clear();
+    m_attached.clear();
+    dropUseLock(m_useLockFd);
+}
+
+Statement Database::prepare(const QString& sql)
+{
+    auto& conn = connection();
+    auto it = m_cache.find(sql);
+    if (it != m_cache.end() && !it->second.empty()) {
+        auto stmt = std::move(it->second.back());
+        it->second.pop_back();
+        return Statement(this, std::move(stmt), sql);
+    }
+    return Statement(this, conn.prepare(sql), sql);
+}
+
+Statement Database::prepare(const SqlBuilder& query)
+{
+    Statement st = prepare(query.sql());
+    st.bindAll(query.values());
+    return st;
+}
+
+void Database::giveBack(std::unique_ptr<driver::DriverStatement> stmt, int generation, const QString& sql)
+{
+    if (!m_conn || generation != m_generation)
+        return;
+    stmt->reset();
+    stmt->clearBindings();
+    auto& slot = m_cache[sql];
+    if (int(slot.size()) < kCachedPerStatement)
+        slot.push_back(std::move(stmt));
+}
+
+std::int64_t Database::exec(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    return st.exec();
+}
+
+std::int64_t Database::exec(const SqlBuilder& query)
+{
+    return exec(query.sql(), query.values());
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    return st.next() ? st.value(0) : QVariant();
+}
+
+QVariant Database::scalar(const SqlBuilder& query)
+{
+    return scalar(query.sql(), query.values());
+}
+
+std::int64_t Database::lastInsertRowId()
+{
+    return connection().lastInsertRowId();
+}
+
+ChangeStamp Database::changeStamp()
+{
+    auto& conn = connection();
+    return ChangeStamp{conn.dataVersion(), conn.totalChanges()};
+}
+
+// --- transactions -----------------------------------------------------------
+
+Transaction Database::begin()
+{
+    return Transaction(*this);
+}
+
+void Database::beginTx()
+{
+    auto& conn = connection();
+    if (m_txDepth == 0) {
+        conn.execScript(QStringLiteral("begin immediate"));
+        m_txDoomed = false;
+    }
+    ++m_txDepth;
+}
+
+void Database::commitTx()
+{
+    Q_ASSERT(m_txDepth > 0);
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        return;
+    }
+    m_txDepth = 0;
+    auto& conn = connection();
+    if (m_txDoomed) {
+        m_txDoomed = false;
+        conn.execScript(QStringLiteral("rollback"));
+        throw EngineError::make(EngineErrorCode::TransactionAborted);
+    }
+    try {
+        conn.execScript(QStringLiteral("commit"));
+    } catch (const EngineError&) {
+        if (conn.inTransaction())
+            conn.execScript(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
+void Database::rollbackTx()
+{
+    Q_ASSERT(m_txDepth > 0);
+    if (m_txDepth > 1) {
+        --m_txDepth;
+        m_txDoomed = true;
+        return;
+    }
+    m_txDepth = 0;
+    m_txDoomed = false;
+    auto& conn = connection();
+    if (conn.inTransaction())
+        conn.execScript(QStringLiteral("rollback"));
+}
+
+void Database::attach(const QString& schema, const QString& filePath)
+{
+    auto& conn = connection();
+    if (m_txDepth > 0 || conn.inTransaction())
+        throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                QStringLiteral("databázi nelze připojit uprostřed transakce"));
+    if (!QFileInfo::exists(filePath))
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, filePath);
+    int fd = takeUseLock(filePath);
+    try {
+        exec(QStringLiteral("attach database ? as ") + quoteIdentifier(schema), {filePath});
+        const QString s = quoteIdentifier(schema);
+        conn.execScript(QStringLiteral("pragma %1.journal_mode=WAL; pragma %1.synchronous=%2")
+                            .arg(s, m_options.shared ? QStringLiteral("FULL") : QStringLiteral("NORMAL")));
+    } catch (...) {
+        dropUseLock(fd);
+        throw;
+    }
+    m_attached.insert(schema, filePath);
+    m_attachedLocks.insert(schema, fd);
+}
+
+void Database::detach(const QString& schema)
+{
+    m_cache.clear();  // cached statements may read the attached database
+    exec(QStringLiteral("detach database ") + quoteIdentifier(schema));
+    m_attached.remove(schema);
+    auto it = m_attachedLocks.find(schema);
+    if (it != m_attachedLocks.end()) {
+        dropUseLock(it.value());
+        m_attachedLocks.erase(it);
+    }
+}
+
+QStringList Database::attachedSchemas() const
+{
+    return m_attached.keys();
+}
+
+// --- tables -------------------------------------------------------------------
+
+void Database::ensureCatalog()
+{
+    connection().execScript(QStringLiteral(
+        "create table if not exists pelorn_tables("
+        " TableName text not null primary key collate nocase, FileName text, DriverType text,"
+        " LangDriver text, BlockSize integer);"
+        "create table if not exists pelorn_fields("
+        " TableName text not null collate nocase, FieldNo integer not null, FieldName text not null,"
+        " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
+        "create table if not exists pelorn_indexes("
+        " TableName text not null collate nocase, IndexNo integer not null, IndexName text,"
+        " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
+        " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
+        "create table if not exists pelorn_checks("
+        " TableName text not null collate nocase, FieldNo integer not null, Required integer,"
+        " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));"));
+}
+
+QString Database::sqlIndexName(const QString& storedTable, const QString& indexName)
+{
+    return storedTable + QLatin1Char('$') + (indexName.isEmpty() ? QStringLiteral("PK") : indexName);
+}
+
+QString Database::findTable(const QString& name)
+{
+    const QString stored = storedTableName(name);
+    if (stored.isEmpty())
+        return {};
+    return scalar(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
+                  {stored})
+        .toString();
+}
+
+QString Database::requireTable(const QString& name)
+{
+    const QString stored = findTable(name);
+    if (stored.isEmpty())
+        throw EngineError::make(EngineErrorCode::TableMissing, name);
+    return stored;
+}
+
+QStringList Database::tableNames()
+{
+    QStringList names;
+    Statement st = prepare(QStringLiteral(
+        "select name from sqlite_schema where type = 'table'"
+        " and name not like 'pelorn\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\' order by name"));
+    while (st.next())
+        names << st.text(0);
+    return names;
+}
+
+QString Database::sqlType(FieldType type) const
+{
+    switch (type) {
+    case FieldType::String: return QStringLiteral("text collate ") + QLatin1String(kCollationCzech);
+    case FieldType::BlobMemo:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::Timestamp: return QStringLiteral("text");
+    case FieldType::Bool:
+    case FieldType::Int16:
+    case FieldType::Int32: return QStringLiteral("integer");
+    case FieldType::Float:
+    case FieldType::Money: return QStringLiteral("real");
+    case FieldType::BlobBinary: return QStringLiteral("blob");
+    }
+    return QStringLiteral("any");
+}
+
+void Database::createIndexes(const TableDef& def, const QString& stored)
+{
+    int unnamed = 0;
+    for (const IndexDef& ix : def.indexes) {
+        QString name = ix.primary() ? QString() : ix.name;
+        if (!ix.primary() && name.isEmpty())
+            name = QStringLiteral("ix%1").arg(++unnamed);
+        SqlBuilder q;
+        q.raw(ix.unique() ? QStringLiteral("create unique index ") : QStringLiteral("create index "));
+        q.ident(sqlIndexName(stored, name)).raw(QStringLiteral(" on ")).ident(stored).raw(QStringLiteral(" ("));
+        for (int i = 0; i < ix.fields.size(); ++i) {
+            const FieldDef* f = def.field(ix.fields.at(i));
+            if (i)
+                q.raw(QStringLiteral(", "));
+            q.ident(f ? f->name : ix.fields.at(i));
+            if (f && isStringLike(f->type) && ix.caseInsensitive())
+                q.raw(QStringLiteral(" collate ") + QLatin1String(kCollationCzechCI));
+            if (ix.descending())
+                q.raw(QStringLiteral(" desc"));
+        }
+        q.raw(QStringLiteral(")"));
+        connection().execScript(q.sql());
+    }
+}
+
+void Database::writeCatalog(const TableDef& def, const QString& stored, bool fields)
+{
+    exec(QStringLiteral("insert or replace into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+                        " values (?, ?, ?, ?, ?)"),
+         {stored, def.name, def.driverType, def.langDriver, def.blockSize});
+    if (fields) {
+        exec(QStringLiteral("delete from pelorn_fields where TableName = ?"), {stored});
+        Statement st = prepare(QStringLiteral(
+            "insert into pelorn_fields(TableName, FieldNo, FieldName, FieldType, Size) values (?, ?, ?, ?, ?)"));
+        for (size_t i = 0; i < def.fields.size(); ++i) {
+            const FieldDef& f = def.fields[i];
+            st.bind(1, stored).bind(2, int(i) + 1).bind(3, f.name).bind(4, fieldTypeWord(f.type)).bind(5, f.size);
+            st.exec();
+        }
+    }
+    exec(QStringLiteral("delete from pelorn_indexes where TableName = ?"), {stored});
+    Statement ix = prepare(QStringLiteral(
+        "insert into pelorn_indexes(TableName, IndexNo, IndexName, SqlName, Fields, Options, IndexId, KeyLength,"
+        " RestructureNo) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int unnamed = 0;
+    for (size_t i = 0; i < def.indexes.size(); ++i) {
+        const IndexDef& x = def.indexes[i];
+        QString name = x.primary() ? QString() : x.name;
+        const QString sqlName =
+            sqlIndexName(stored, name.isEmpty() && !x.primary() ? QStringLiteral("ix%1").arg(++unnamed) : name);
+        ix.bind(1, stored).bind(2, int(i) + 1).bind(3, x.name).bind(4, sqlName).bind(5, x.fields.join(QLatin1Char(';')));
+        ix.bind(6, std::int64_t(x.options)).bind(7, x.indexId).bind(8, x.keyLength).bind(9, x.restructureNo);
+        ix.exec();
+    }
+    exec(QStringLiteral("delete from pelorn_checks where TableName = ?"), {stored});
+    Statement ck = prepare(QStringLiteral(
+        "insert or replace into pelorn_checks(TableName, FieldNo, Required, MinValue, MaxValue, DefaultValue)"
+        " values (?, ?, ?, ?, ?, ?)"));
+    for (const ValCheckDef& c : def.checks) {
+        auto text = [](const QVariant& v) { return v.isValid() ? QVariant(v.toString()) : QVariant(); };
+        ck.bind(1, stored).bind(2, c.fieldNo).bind(3, c.required).bind(4, text(c.minimum)).bind(5, text(c.maximum));
+        ck.bind(6, text(c.defaultValue.typeId() == QMetaType::QDate ? QVariant(storedDate(c.defaultValue.toDate()))
+                                                                     : c.defaultValue));
+        ck.exec();
+    }
+}
+
+void Database::createTable(const TableDef& def)
+{
+    const QString stored = def.storedName();
+    if (stored.isEmpty() || def.fields.empty())
+        throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                QStringLiteral("tabulka %1 nemá název nebo údaje").arg(def.name));
+    if (!findTable(stored).isEmpty())
+        throw EngineError::make(EngineErrorCode::TableExists, def.name);
+    SqlBuilder q;
+    q.raw(QStringLiteral("create table ")).ident(stored).raw(QStringLiteral(" ("));
+    for (size_t i = 0; i < def.fields.size(); ++i) {
+        const FieldDef& f = def.fields[i];
+        if (i)
+            q.raw(QStringLiteral(", "));
+        q.ident(f.name).raw(QLatin1Char(' ') + sqlType(f.type));
+        for (const ValCheckDef& c : def.checks)
+            if (c.fieldNo == int(i) + 1 && c.defaultValue.isValid() && !c.defaultValue.isNull())
+                q.raw(QStringLiteral(" default ") + defaultLiteral(f.type, c.defaultValue));
+    }
+    q.raw(QStringLiteral(") strict"));
+    Transaction tx(*this);
+    connection().execScript(q.sql());
+    createIndexes(def, stored);
+    writeCatalog(def, stored, true);
+    tx.commit();
+}
+
+void Database::rebuildIndexes(const TableDef& def)
+{
+    Transaction tx(*this);
+    const QString stored = requireTable(def.storedName());
+    QStringList own;
+    {
+        Statement st = prepare(QStringLiteral(
+            "select name from sqlite_schema where type = 'index' and tbl_name = ? collate nocase and sql is not null"));
+        st.bind(1, stored);
+        while (st.next())
+            own << st.text(0);
+    }
+    for (const QString& ix : own)
+        connection().execScript(QStringLiteral("drop index ") + quoteIdentifier(ix));
+    createIndexes(def, stored);
+    const bool hasFields =
+        scalar(QStringLiteral("select count(*) from pelorn_fields where TableName = ?"), {stored}).toLongLong() > 0;
+    if (!hasFields) {
+        // A table the catalogue does not know: record the defined fields it has.
+        TableDef present = def;
+        present.fields.clear();
+        Statement st = prepare(QStringLiteral("select name from pragma_table_info(?)"));
+        st.bind(1, stored);
+        while (st.next())
+            if (const FieldDef* f = def.field(st.text(0)))
+                present.fields.push_back(*f);
+        writeCatalog(present, stored, true);
+    } else {
+        writeCatalog(def, stored, false);
+    }
+    tx.commit();
+    m_cache.clear();
+}
+
+void Database::dropTable(const QString& name)
+{
+    Transaction tx(*this);
+    const QString stored = requireTable(name);
+    connection().execScript(QStringLiteral("drop table ") + quoteIdentifier(stored));
+    for (const char* t : {"pelorn_tables", "pelorn_fields", "pelorn_indexes", "pelorn_checks"})
+        exec(QStringLiteral("delete from %1 where TableName = ?").arg(QLatin1String(t)), {stored});
+    tx.commit();
+    m_cache.clear();
+}
+
+TableDef Database::tableDef(const QString& name)
+{
+    const QString stored = requireTable(name);
+    TableDef def;
+    def.name = stored;
+    {
+        Statement st = prepare(QStringLiteral(
+            "select FileName, DriverType, LangDriver, BlockSize from pelorn_tables where TableName = ?"));
+        st.bind(1, stored);
+        if (st.next()) {
+            def.name = st.text(0);
+            def.driverType = st.text(1);
+            def.langDriver = st.text(2);
+            def.blockSize = st.integer(3);
+        }
+    }
+    {
+        Statement st = prepare(QStringLiteral(
+            "select FieldName, FieldType, Size from pelorn_fields where TableName = ? order by FieldNo"));
+        st.bind(1, stored);
+        while (st.next()) {
+            bool ok = false;
+            const FieldType t = fieldTypeFromWord(st.text(1), &ok);
+            def.fields.push_back(FieldDef{st.text(0), t, st.integer(2)});
+        }
+    }
+    if (def.fields.empty()) {
+        // Not made from a definition (e.g. a table made from a query): the
+        // storage classes tell the nearest field types.
+        Statement st = prepare(QStringLiteral("select name, upper(type) from pragma_table_info(?) order by cid"));
+        st.bind(1, stored);
+        while (st.next()) {
+            const QString t = st.text(1);
+            FieldType ft = FieldType::String;
+            if (t.contains(QLatin1String("INT")))
+                ft = FieldType::Int32;
+            else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
+                     || t.contains(QLatin1String("DOUB")) || t.startsWith(QLatin1String("NUM")))
+                ft = FieldType::Float;
+            else if (t.contains(QLatin1String("BLOB")))
+                ft = FieldType::BlobBinary;
+            def.fields.push_back(FieldDef{st.text(0), ft, ft == FieldType::String ? 255 : 1});
+        }
+    }
+    {
+        Statement st = prepare(QStringLiteral(
+            "select IndexName, Fields, Options, IndexId, KeyLength, RestructureNo from pelorn_indexes"
+            " where TableName = ? order by IndexNo"));
+        st.bind(1, stored);
+        while (st.next()) {
+            IndexDef ix;
+            ix.name = st.text(0);
+            ix.fields = st.text(1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            ix.options = unsigned(st.int64(2));
+            ix.indexId = st.integer(3);
+            ix.keyLength = st.integer(4);
+            ix.restructureNo = st.integer(5);
+            def.indexes.push_back(ix);
+        }
+    }
+    {
+        Statement st = prepare(QStringLiteral(
+            "select FieldNo, Required, MinValue, MaxValue, DefaultValue from pelorn_checks where TableName = ?"
+            " order by FieldNo"));
+        st.bind(1, stored);
+        while (st.next()) {
+            ValCheckDef c;
+            c.fieldNo = st.integer(0);
+            c.required = st.boolean(1);
+            c.minimum = st.value(2);
+            c.maximum = st.value(3);
+            c.defaultValue = st.value(4);
+            def.checks.push_back(c);
+        }
+    }
+    return def;
+}
+
+QString Database::languageDriver(const QString& table)
+{
+    const QString stored = requireTable(table);
+    return scalar(QStringLiteral("select LangDriver from pelorn_tables where TableName = ?"), {stored}).toString();
+}
+
+void Database::setLanguageDriver(const QString& table, const QString& driver)
+{
+    const QString stored = requireTable(table);
+    exec(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+                        " values (?, ?, 'PARADOX', ?, 2048)"
+                        " on conflict(TableName) do update set LangDriver = excluded.LangDriver"),
+         {stored, stored + QStringLiteral(".DB"), driver});
+}
+
+// --- utilities ----------------------------------------------------------------
+
+std::int64_t Database::rowCount(const QString& table, const SqlBuilder& condition)
+{
+    SqlBuilder q(QStringLiteral("select count(*) from "));
+    q.ident(requireTable(table)).where(condition);
+    return scalar(q).toLongLong();
+}
+
+QVariant Database::maxValue(const QString& table, const QString& field, const SqlBuilder& condition)
+{
+    SqlBuilder q(QStringLiteral("select max("));
+    q.ident(field).raw(QStringLiteral(") from ")).ident(requireTable(table)).where(condition);
+    return scalar(q);
+}
+
+double Database::sum(const QString& table, const QString& field, const SqlBuilder& condition)
+{
+    SqlBuilder q(QStringLiteral("select total("));
+    q.ident(field).raw(QStringLiteral(") from ")).ident(requireTable(table)).where(condition);
+    return scalar(q).toDouble();
+}
+
+std::int64_t Database::createTableFromQuery(const QString& table, const SqlBuilder& query)
+{
+    const QString stored = storedTableName(table);
+    Transaction tx(*this);
+    if (!findTable(stored).isEmpty())
+        dropTable(stored);
+    SqlBuilder q(QStringLiteral("create table "));
+    q.ident(stored).raw(QStringLiteral(" as ")).append(query);
+    exec(q);
+    exec(QStringLiteral("insert or replace into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+                        " values (?, ?, 'PARADOX', 'anczechw', 2048)"),
+         {stored, table});
+    const std::int64_t rows = rowCount(stored);
+    tx.commit();
+    return rows;
+}
+
+std::int64_t Database::nullsToZero(const QString& table, const QStringList& fields)
+{
+    const TableDef def = tableDef(table);
+    const QString stored = requireTable(table);
+    Transaction tx(*this);
+    std::int64_t changed = 0;
+    for (const FieldDef& f : def.fields) {
+        if (!fields.isEmpty() && !fields.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        if (f.type != FieldType::Bool && f.type != FieldType::Int16 && f.type != FieldType::Int32
+            && f.type != FieldType::Float && f.type != FieldType::Money)
+            continue;
+        SqlBuilder q(QStringLiteral("update "));
+        q.ident(stored).raw(QStringLiteral(" set ")).ident(f.name).raw(QStringLiteral(" = 0 where "));
+        q.ident(f.name).raw(QStringLiteral(" is null"));
+        changed += exec(q);
+    }
+    tx.commit();
+    return changed;
+}
+
+void Database::flush()
+{
+    connection().execScript(QStringLiteral("pragma wal_checkpoint(passive)"));
+}
+
+}  // namespace pelorn::db

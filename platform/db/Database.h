@@ -1,0 +1,193 @@
+#pragma once
+
+#include "platform/db/Driver.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace pelorn::db {
+
+class Session;
+class Transaction;
+
+// Names of the layer's own tables inside every database file.
+inline constexpr const char* kCatalogTables = "pelorn_tables";
+inline constexpr const char* kCatalogFields = "pelorn_fields";
+inline constexpr const char* kCatalogIndexes = "pelorn_indexes";
+inline constexpr const char* kCatalogChecks = "pelorn_checks";
+inline constexpr const char* kLockTable = "pelorn_locks";
+
+// Collation names registered on every connection.
+inline constexpr const char* kCollationCzech = "CZ";      // Czech, case-sensitive
+inline constexpr const char* kCollationCzechCI = "CZ_CI"; // Czech, case-insensitive
+// SQL function folding case and accents the Czech way for the fast search:
+// pelorn_fold('Čech') = 'cech'. Compare pelorn_fold(col) like ? escape '\'
+// with a pattern made by searchPattern().
+inline constexpr const char* kFoldFunction = "pelorn_fold";
+
+// The text foldForSearch() gives (the same as pelorn_fold in SQL).
+QString foldForSearch(const QString& text);
+// A LIKE pattern finding values that begin with (or, with anywhere, contain)
+// the typed text, folded and escaped; use with ESCAPE '\'.
+QString searchPattern(const QString& typed, bool anywhere = false);
+// Czech comparison as the collations do it (<0, 0, >0).
+int compareCzech(const QString& a, const QString& b, bool caseInsensitive = false);
+
+// What a dataset needs to know to see whether data changed since it looked:
+// two stamps differ when this connection or another one committed changes.
+struct ChangeStamp {
+    std::int64_t dataVersion = 0;
+    std::int64_t ownChanges = 0;
+    bool operator==(const ChangeStamp&) const = default;
+};
+
+struct DatabaseOptions {
+    bool create = false;        // create the file (and its folder) when missing
+    bool readOnly = false;
+    bool shared = true;         // shared data: synchronous=FULL; private work data: NORMAL
+    int busyTimeoutMs = 10000;  // wait for other processes' locks this long
+    int cacheKiB = 16384;
+};
+
+// One engine database: one file (the program data's L or S part, a company's
+// local or shared part, a work database), under a name the program knows it
+// by (the counterpart of an engine alias). It may be closed; open() connects.
+// The database registers itself with its session while it is open.
+//
+// Statements are cached per SQL text; a Statement must not outlive the
+// Database it came from. Not thread-safe: one thread uses one Database.
+class Database {
+public:
+    // A null session means the program's default session.
+    explicit Database(QString databaseName = {}, Session* session = nullptr);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // --- connection --------------------------------------------------------
+    const QString& databaseName() const { return m_name; }
+    void setPath(const QString& filePath);
+    const QString& path() const { return m_path; }
+    // The folder the database file lives in (the folder behind the alias).
+    QString folder() const;
+    void setOptions(const DatabaseOptions& options) { m_options = options; }
+    // The engine settings of the program: the options every Database made
+    // afterwards starts with (page cache, lock wait). Changing them does not
+    // touch databases already made.
+    static DatabaseOptions defaultOptions();
+    static void setDefaultOptions(const DatabaseOptions& options);
+    const DatabaseOptions& options() const { return m_options; }
+    // Connects. A missing file raises DatabaseMissing unless options().create;
+    // a file that is not a database raises DatabaseUnreadable; a database in
+    // exclusive use elsewhere raises DatabaseInUse.
+    void open();
+    void close();
+    bool isOpen() const { return m_conn != nullptr; }
+    Session* session() const { return m_session; }  // not owned; may be null
+    driver::DriverConnection& connection();
+
+    // --- statements --------------------------------------------------------
+    Statement prepare(const QString& sql);
+    // Prepares the builder's text and binds its values.
+    Statement prepare(const SqlBuilder& query);
+    // Runs one statement to its end with the values bound; answers the rows changed.
+    std::int64_t exec(const QString& sql, const QVariantList& values = {});
+    std::int64_t exec(const SqlBuilder& query);
+    // First column of the first row, or a null QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    QVariant scalar(const SqlBuilder& query);
+    std::int64_t lastInsertRowId();
+    ChangeStamp changeStamp();
+
+    // --- transactions ------------------------------------------------------
+    // A scoped unit of work; nested units share the outer transaction.
+    Transaction begin();
+    int transactionDepth() const { return m_txDepth; }
+    // Attaches another database file under a schema name on this connection,
+    // so that one transaction and one query can span both.
+    void attach(const QString& schema, const QString& filePath);
+    void detach(const QString& schema);
+    QStringList attachedSchemas() const;
+
+    // --- tables ------------------------------------------------------------
+    // The stored name of a table as this database spells it, looked up
+    // without case (names are compared without case in the program); an
+    // empty string when there is no such table. Accepts "Lagendy.DB" too.
+    QString findTable(const QString& name);
+    bool tableExists(const QString& name) { return !findTable(name).isEmpty(); }
+    // Like findTable(), but raises TableMissing.
+    QString requireTable(const QString& name);
+    // Stored names of the program's tables (the layer's own tables left out).
+    QStringList tableNames();
+    // The table's definition read back from the catalogue: fields with their
+    // types and sizes, indexes, language driver. Raises TableMissing.
+    TableDef tableDef(const QString& name);
+    // Creates the table of a definition with its indexes and catalogue rows.
+    // Raises TableExists when a table of that name is there.
+    void createTable(const TableDef& def);
+    // Drops the table's own indexes and makes the definition's anew, records
+    // the definition's indexes, checks and language driver in the catalogue;
+    // the fields and records stay. One transaction: on failure nothing changes.
+    void rebuildIndexes(const TableDef& def);
+    void dropTable(const QString& name);
+    QString languageDriver(const QString& table);
+    void setLanguageDriver(const QString& table, const QString& driver);
+    // SQL name of an index: unique per database, made of the table's stored
+    // name and the index name ("Lagendy$ixNazev"; the primary key "Lagendy$PK").
+    static QString sqlIndexName(const QString& storedTable, const QString& indexName);
+
+    // --- utilities the program calls on tables ------------------------------
+    std::int64_t rowCount(const QString& table, const SqlBuilder& condition = {});
+    // MAX(field), or a null QVariant for an empty table or no match.
+    QVariant maxValue(const QString& table, const QString& field, const SqlBuilder& condition = {});
+    // SUM(field) of the matching rows, 0 when none.
+    double sum(const QString& table, const QString& field, const SqlBuilder& condition = {});
+    // Replaces the table `table` (an existing one is dropped first) by the
+    // rows of the query, columns named and typed as the query gives them;
+    // answers the number of rows. One transaction.
+    std::int64_t createTableFromQuery(const QString& table, const SqlBuilder& query);
+    // Sets NULL bool, integer, float and money fields to 0 (fields: the named
+    // ones that exist, or all when empty); answers the values set.
+    std::int64_t nullsToZero(const QString& table, const QStringList& fields = {});
+    // Writes committed changes from the write-ahead log into the database file.
+    void flush();
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    friend class ExclusiveUse;
+    void beginTx();
+    void commitTx();
+    void rollbackTx();
+    void giveBack(std::unique_ptr<driver::DriverStatement> stmt, int generation, const QString& sql);
+    void ensureCatalog();
+    void writeCatalog(const TableDef& def, const QString& stored, bool fields);
+    void createIndexes(const TableDef& def, const QString& stored);
+    QString sqlType(FieldType type) const;
+
+    QString m_name;
+    QString m_path;
+    DatabaseOptions m_options;
+    Session* m_session = nullptr;  // not owned
+    std::unique_ptr<driver::DriverConnection> m_conn;
+    int m_useLockFd = -1;
+    int m_generation = 0;  // counts connections, so statements of a closed one never return to the cache
+    std::unordered_map<QString, std::vector<std::unique_ptr<driver::DriverStatement>>> m_cache;
+    int m_txDepth = 0;
+    bool m_txDoomed = false;
+    QHash<QString, QString> m_attached;  // schema -> file
+    QHash<QString, int> m_attachedLocks; // schema -> shared use lock of the attached file
+};
+
+}  // namespace pelorn::db

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace pelorn::db {
+
+class Database;
+
+// The private work database of one running instance: work tables of reports,
+// checks and imports. Made at start in a folder created exclusively for this
+// instance (mode 0700, a unique name), removed with its folder when the
+// object ends. Two instances never share it. It can be attached to a company
+// database so that one query joins work tables with company tables.
+class WorkDatabase {
+public:
+    // Creates the folder under `parentFolder` (the system's temporary folder
+    // when empty) and the database in it. Raises EngineError when it cannot.
+    explicit WorkDatabase(const QString& parentFolder = {});
+    WorkDatabase(const WorkDatabase&) = delete;
+    WorkDatabase& operator=(const WorkDatabase&) = delete;
+    ~WorkDatabase();
+
+    Database& database() { return *m_db; }
+    const QString& folder() const { return m_folder; }
+    QString filePath() const;
+    // Attaches the work database to `db` under `schema` ("work" by default):
+    // "select ... from Cdenik join work.Tmp ...".
+    void attachTo(Database& db, const QString& schema = QStringLiteral("work"));
+
+private:
+    QString m_folder;
+    std::unique_ptr<Database> m_db;
+};
+
+}  // namespace pelorn::db

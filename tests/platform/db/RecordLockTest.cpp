@@ -1,0 +1,185 @@
+#include "DbTestSupport.h"
+
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+
+#include <QDir>
+#include <QSysInfo>
+
+namespace pelorn::db::test {
+namespace {
+
+using Locks = DbTest;
+
+TEST_F(Locks, SecondOwnerIsRefusedWithTheHoldersName)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    RecordLocks jana(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 11});
+    RecordLocks karel(db, LockOwner{QStringLiteral("Karel"), QStringLiteral("ST-2"), 12});
+    jana.acquire(QStringLiteral("CPOKL"), QStringLiteral("PP\t7"));
+    jana.acquire(QStringLiteral("cpokl"), QStringLiteral("PP\t7"));  // held already: fine
+    EXPECT_TRUE(jana.holds(QStringLiteral("CPOKL"), QStringLiteral("PP\t7")));
+
+    LockInfo holder;
+    EXPECT_FALSE(karel.tryAcquire(QStringLiteral("Cpokl"), QStringLiteral("PP\t7"), &holder));
+    EXPECT_EQ(holder.user, QStringLiteral("Jana"));
+    EXPECT_EQ(holder.station, QStringLiteral("ST-1"));
+    EXPECT_EQ(holder.session, 11);
+    try {
+        karel.acquire(QStringLiteral("CPOKL"), QStringLiteral("PP\t7"));
+        FAIL();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::RecordLocked);
+        EXPECT_EQ(e.message(), QStringLiteral("Záznam uzamčen uživatelem Jana."));
+        EXPECT_EQ(e.legacyCode(), 10241);
+        QString user;
+        EXPECT_TRUE(e.isLockConflict(&user));
+        EXPECT_EQ(user, QStringLiteral("Jana"));
+    }
+    karel.acquire(QStringLiteral("CPOKL"), QStringLiteral("PP\t8"));  // another record is free
+
+    jana.release(QStringLiteral("CPOKL"), QStringLiteral("PP\t7"));
+    EXPECT_TRUE(karel.tryAcquire(QStringLiteral("CPOKL"), QStringLiteral("PP\t7")));
+    EXPECT_EQ(karel.locks().size(), 2u);
+}
+
+TEST_F(Locks, SessionClearAndDeadHoldersFreeTheirLocks)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    {
+        RecordLocks jana(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 11});
+        jana.acquire(QStringLiteral("CPOKL"), QStringLiteral("1"));
+        jana.acquire(QStringLiteral("CPOKL"), QStringLiteral("2"));
+        EXPECT_EQ(RecordLocks::clearSession(db, 11), 2);
+        EXPECT_TRUE(jana.locks().empty());
+    }
+    RecordLocks karel(db, LockOwner{QStringLiteral("Karel"), QStringLiteral("ST-2"), 12});
+    // A lock left by a process of this host that no longer runs.
+    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                           " values ('CPOKL', '3', 'Petr', 13, ?, 2147483000, 'mrtvy')"),
+            {QSysInfo::machineHostName()});
+    // A lock of another station is respected whatever its age.
+    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                           " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
+    EXPECT_TRUE(karel.tryAcquire(QStringLiteral("CPOKL"), QStringLiteral("3")));
+    EXPECT_EQ(karel.holder(QStringLiteral("CPOKL"), QStringLiteral("3"))->user, QStringLiteral("Karel"));
+    LockInfo holder;
+    EXPECT_FALSE(karel.tryAcquire(QStringLiteral("CPOKL"), QStringLiteral("4"), &holder));
+    EXPECT_EQ(holder.user, QStringLiteral("Eva"));
+}
+
+TEST_F(Locks, ExclusiveUseNeedsTheOnlyConnectionAndDeletesNoFile)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    const QString dbFile = file(QStringLiteral("Pelorn-S.db"));
+    const QString inUseMessage = QStringLiteral("Databáze %1 je právě používána").arg(folder());
+
+    EXPECT_TRUE(ExclusiveUse::inUse(dbFile));
+    EXPECT_TRUE(ExclusiveUse::folderInUse(folder()));
+    {
+        Database other;
+        other.setPath(dbFile);
+        other.open();
+        try {
+            ExclusiveUse ex(db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9});
+            FAIL() << "exclusive use granted while another connection is open";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::DatabaseInUse);
+            EXPECT_EQ(e.message(), inUseMessage);
+        }
+    }
+    {
+        ExclusiveUse ex(db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9});
+        Database late;
+        late.setPath(dbFile);
+        try {
+            late.open();
+            FAIL() << "a database in exclusive use was opened";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::DatabaseInUse);
+        }
+        db.exec(QStringLiteral("create table Udrzba(a)"));
+    }
+    Database after;
+    after.setPath(dbFile);
+    after.open();  // exclusive use has ended
+    EXPECT_TRUE(after.tableExists(QStringLiteral("Udrzba")));
+    after.close();
+    m_dbs.clear();
+    EXPECT_FALSE(ExclusiveUse::inUse(dbFile));
+    EXPECT_NO_THROW(ExclusiveUse::checkNotInUse(folder()));
+    // The checks removed nothing: the lock file stays, as deleting it could
+    // never tell anything safely (the log files are SQLite's own business).
+    EXPECT_TRUE(QFileInfo::exists(dbFile));
+    EXPECT_TRUE(QFileInfo::exists(dbFile + QStringLiteral(".use")));
+}
+
+TEST_F(Locks, ExclusiveUseRefusedWhileAnotherStationHoldsRecordLocks)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    RecordLocks::ensureLockTable(db);
+    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                           " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
+    EXPECT_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}), EngineError);
+    EXPECT_EQ(RecordLocks::clearSession(db, 14), 1);
+    EXPECT_NO_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}));
+}
+
+}  // namespace
+}  // namespace pelorn::db::test
+
+namespace pelorn::db::test {
+namespace {
+
+TEST_F(Locks, FolderCheckSeesReadersAndSubfoldersWhenAsked)
+{
+    Database& db = openDb(QStringLiteral("SDATA/S/Pelorn-S.db"));
+    db.close();
+    EXPECT_FALSE(ExclusiveUse::folderInUse(folder(), true));
+    Database reader;
+    reader.setPath(file(QStringLiteral("SDATA/S/Pelorn-S.db")));
+    reader.setOptions(DatabaseOptions{.readOnly = true});
+    reader.open();
+    EXPECT_FALSE(ExclusiveUse::folderInUse(folder()));
+    EXPECT_TRUE(ExclusiveUse::folderInUse(folder(), true));
+    try {
+        ExclusiveUse::checkNotInUse(file(QStringLiteral("SDATA/S")));
+        FAIL();
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Databáze %1 je právě používána").arg(file(QStringLiteral("SDATA/S"))));
+    }
+}
+
+}  // namespace
+}  // namespace pelorn::db::test
+
+namespace pelorn::db::test {
+namespace {
+
+TEST_F(Locks, ExclusiveUseIsRecordedAsTheLockOfEveryRecord)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    RecordLocks own(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 1});
+    {
+        ExclusiveUse ex(db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9});
+        const auto row = own.holder(QStringLiteral("*"), QStringLiteral("*"));
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->user, QStringLiteral("Správce"));
+        EXPECT_TRUE(own.tryAcquire(QStringLiteral("CPOKL"), QStringLiteral("1")));  // the maintenance's own work
+        own.releaseAll();
+    }
+    EXPECT_FALSE(own.holder(QStringLiteral("*"), QStringLiteral("*")).has_value());
+
+    // Exclusive use by another station (seen where file locks do not reach).
+    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                           " values ('*', '*', 'Správce', 9, 'jina-stanice', 1, 'udrzba')"));
+    try {
+        own.acquire(QStringLiteral("CPOKL"), QStringLiteral("1"));
+        FAIL() << "a record was locked during another station's exclusive use";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Záznam uzamčen uživatelem Správce."));
+    }
+}
+
+}  // namespace
+}  // namespace pelorn::db::test

@@ -1,0 +1,137 @@
+#include "DbTestSupport.h"
+
+#include "platform/db/EngineError.h"
+#include "platform/db/Transaction.h"
+
+#include <stdexcept>
+
+namespace pelorn::db::test {
+namespace {
+
+using Tx = DbTest;
+
+TEST_F(Tx, CommitKeepsAndScopeEndRollsBack)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    {
+        auto tx = db.begin();
+        db.exec(QStringLiteral("insert into Lagendy values (1, 'a')"));
+        tx.commit();
+    }
+    {
+        auto tx = db.begin();
+        db.exec(QStringLiteral("insert into Lagendy values (2, 'b')"));
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+TEST_F(Tx, NestedUnitsCommitOnlyWithTheOutermost)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    {
+        auto outer = db.begin();
+        {
+            auto inner = db.begin();
+            db.exec(QStringLiteral("insert into Lagendy values (1, 'a')"));
+            inner.commit();
+        }
+        EXPECT_EQ(db.transactionDepth(), 1);
+        outer.rollback();
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 0);
+
+    auto outer = db.begin();
+    db.exec(QStringLiteral("insert into Lagendy values (2, 'b')"));
+    {
+        auto inner = db.begin();
+        db.exec(QStringLiteral("insert into Lagendy values (3, 'c')"));
+    }  // the inner unit rolls back: the whole transaction is lost
+    try {
+        outer.commit();
+        FAIL() << "commit of a doomed transaction succeeded";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+        EXPECT_EQ(e.message(), QStringLiteral("Transakce byla zrušena, žádná změna nebyla uložena."));
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 0);
+    EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+// A posting writes the document into the company's shared part and its
+// journal line, and updates a counter in the local part, as one unit of work.
+class Posting : public DbTest {
+protected:
+    void SetUp() override
+    {
+        Database& local = openDb(QStringLiteral("Pelorn-L.db"));
+        local.exec(QStringLiteral("create table Citac(Rada text primary key, Cislo integer)"));
+        local.exec(QStringLiteral("insert into Citac values ('PP', 10)"));
+        Database& shared = openDb(QStringLiteral("Pelorn-S.db"));
+        shared.exec(QStringLiteral("create table Cpokl(Doklad integer primary key, Castka real)"));
+        shared.exec(QStringLiteral("create table Cdenik(Klic integer primary key, Doklad integer, MD real)"));
+        m_dbs.erase(m_dbs.begin());  // the local part is reached through the shared connection
+        shared.attach(QStringLiteral("L"), file(QStringLiteral("Pelorn-L.db")));
+    }
+    Database& shared() { return *m_dbs.back(); }
+
+    void post(int doklad, double castka, bool failInJournal)
+    {
+        Database& db = shared();
+        auto tx = db.begin();
+        db.exec(QStringLiteral("update L.Citac set Cislo = Cislo + 1 where Rada = 'PP'"));
+        db.exec(QStringLiteral("insert into Cpokl values (?, ?)"), {doklad, castka});
+        if (failInJournal)
+            throw std::runtime_error("posting failed half-way");
+        db.exec(QStringLiteral("insert into Cdenik(Doklad, MD) values (?, ?)"), {doklad, castka});
+        tx.commit();
+    }
+};
+
+TEST_F(Posting, FailureHalfWayLeavesNeitherDatabaseChanged)
+{
+    post(1, 100.0, false);
+    EXPECT_THROW(post(2, 50.0, true), std::runtime_error);
+    Database& db = shared();
+    EXPECT_EQ(db.scalar(QStringLiteral("select Cislo from L.Citac")).toInt(), 11);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Cpokl")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Cdenik")).toInt(), 1);
+
+    // A fresh connection to each file sees the same.
+    Database local;
+    local.setPath(file(QStringLiteral("Pelorn-L.db")));
+    db.detach(QStringLiteral("L"));
+    local.open();
+    EXPECT_EQ(local.scalar(QStringLiteral("select Cislo from Citac")).toInt(), 11);
+}
+
+}  // namespace
+}  // namespace pelorn::db::test
+
+namespace pelorn::db::test {
+namespace {
+
+TEST_F(Tx, ClosingTheDatabaseEndsItsUnitsOfWork)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    auto stale = db.begin();
+    db.exec(QStringLiteral("insert into Lagendy values (1, 'a')"));
+    db.close();  // rolls back
+    db.open();
+    auto current = db.begin();
+    db.exec(QStringLiteral("insert into Lagendy values (2, 'b')"));
+    try {
+        stale.commit();
+        FAIL() << "a unit of work of a closed connection committed";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+    }
+    current.commit();  // the stale unit did not touch the new transaction
+    EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(Kod) from Lagendy")).toString(), QStringLiteral("2"));
+}
+
+}  // namespace
+}  // namespace pelorn::db::test
