@@ -1,0 +1,196 @@
+#include "platform/dataset/DataSetModel.h"
+
+#include "platform/dataset/ErrorBoundary.h"
+
+#include <algorithm>
+
+namespace pelorn::dataset {
+
+namespace {
+constexpr int kBlock = 64;
+constexpr int kMaxBlocks = 32;
+}  // namespace
+
+class TDataSetModel::Link : public TDataLink {
+public:
+    explicit Link(TDataSetModel& model) : m_model(model) {}
+
+protected:
+    void ActiveChanged() override { m_model.Reset(); }
+    void DataSetChanged() override { m_model.Reset(); }
+    void LayoutChanged() override { m_model.Reset(); }
+    void DataSetScrolled(int distance) override { m_model.Scrolled(distance); }
+    void RecordChanged(TField*) override { m_model.RecordChanged(); }
+    void EditingChanged() override { m_model.StateChanged(); }
+
+private:
+    TDataSetModel& m_model;
+};
+
+TDataSetModel::TDataSetModel(TDataSet* dataSet, QObject* parent)
+    : QAbstractTableModel(parent), m_source(dataSet), m_link(std::make_unique<Link>(*this)) {
+    m_link->SetDataSource(&m_source);
+    Reset();
+}
+
+TDataSetModel::~TDataSetModel() {
+    m_destroying = true;
+    m_link->SetDataSource(nullptr);
+}
+
+void TDataSetModel::RebuildColumns() {
+    m_columns.clear();
+    TDataSet* ds = DataSet();
+    if (!ds) return;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        if (ds->Fields(i)->Visible()) m_columns.push_back(ds->Fields(i));
+    }
+}
+
+TField* TDataSetModel::ColumnField(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size()) ? m_columns[column] : nullptr;
+}
+
+void TDataSetModel::Reset() {
+    if (m_destroying) return;
+    beginResetModel();
+    m_blocks.clear();
+    m_blockOrder.clear();
+    RebuildColumns();
+    m_rowCount = 0;
+    m_currentRow = -1;
+    m_inserting = false;
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active()) {
+        GuardedCall([&] {
+            m_rowCount = ds->RecordCount();
+            m_inserting = ds->State() == TDataSetState::dsInsert;
+            if (m_inserting) m_currentRow = m_rowCount;
+            else if (!ds->IsEmpty()) m_currentRow = ds->RecNo() - 1;
+        });
+    }
+    endResetModel();
+    emit currentRowChanged(m_currentRow);
+}
+
+void TDataSetModel::Scrolled(int distance) {
+    const int old = m_currentRow;
+    if (old < 0) {
+        Reset();
+        return;
+    }
+    m_currentRow = std::clamp(old + distance, 0, std::max(0, m_rowCount - 1));
+    if (!m_columns.empty()) {
+        emit dataChanged(index(old, 0), index(old, static_cast<int>(m_columns.size()) - 1));
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, static_cast<int>(m_columns.size()) - 1));
+    }
+    emit currentRowChanged(m_currentRow);
+}
+
+void TDataSetModel::RecordChanged() {
+    if (m_currentRow >= 0 && !m_columns.empty()) {
+        emit dataChanged(index(m_currentRow, 0), index(m_currentRow, static_cast<int>(m_columns.size()) - 1));
+    }
+}
+
+void TDataSetModel::StateChanged() {
+    TDataSet* ds = DataSet();
+    const bool inserting = ds && ds->State() == TDataSetState::dsInsert;
+    if (inserting != m_inserting) Reset();
+    else RecordChanged();
+}
+
+const TRecordBuffer* TDataSetModel::RowRecord(int row) const {
+    const int block = row / kBlock;
+    auto it = m_blocks.find(block);
+    if (it == m_blocks.end()) {
+        std::vector<TRecordBuffer> records;
+        GuardedCall([&] { DataSet()->PeekRecords(block * kBlock, kBlock, records); });
+        if (static_cast<int>(m_blocks.size()) >= kMaxBlocks && !m_blockOrder.empty()) {
+            m_blocks.remove(m_blockOrder.front());
+            m_blockOrder.erase(m_blockOrder.begin());
+        }
+        it = m_blocks.insert(block, std::move(records));
+        m_blockOrder.push_back(block);
+    }
+    const int offset = row - block * kBlock;
+    return offset < static_cast<int>(it->size()) ? &(*it)[offset] : nullptr;
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return m_rowCount + (m_inserting ? 1 : 0);
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return static_cast<int>(m_columns.size());
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
+    TField* field = ColumnField(index.column());
+    TDataSet* ds = DataSet();
+    if (!field || !ds || !ds->Active() || !index.isValid()) return QVariant();
+    if (role == Qt::TextAlignmentRole) {
+        return field->IsNumeric() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+    QString text;
+    const bool display = role == Qt::DisplayRole;
+    if (index.row() == m_currentRow) {
+        GuardedCall([&] { text = display ? field->DisplayText() : field->Text(); });
+        return text;
+    }
+    const TRecordBuffer* rec = RowRecord(index.row());
+    if (!rec) return QVariant();
+    GuardedCall([&] {
+        ds->WithRecord(*rec, [&] { text = display ? field->DisplayText() : field->Text(); });
+    });
+    return text;
+}
+
+bool TDataSetModel::SetCurrentRow(int row) {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= m_rowCount) return false;
+    if (row == m_currentRow) return true;
+    return GuardedCall([&] {
+        if (m_currentRow < 0) {
+            ds->First();
+            ds->MoveBy(row);
+        } else {
+            ds->MoveBy(row - m_currentRow);
+        }
+    });
+}
+
+bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    TField* field = ColumnField(index.column());
+    TDataSet* ds = DataSet();
+    if (role != Qt::EditRole || !field || !ds || !ds->Active()) return false;
+    if (index.row() != m_currentRow && !SetCurrentRow(index.row())) return false;
+    return GuardedCall([&] {
+        if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
+        field->SetText(value.toString());
+    });
+}
+
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    TField* field = ColumnField(index.column());
+    TDataSet* ds = DataSet();
+    if (field && ds && ds->CanModify() && !field->ReadOnly() && field->FieldKind() == TFieldKind::fkData) {
+        f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QVariant();
+    if (orientation == Qt::Horizontal) {
+        TField* field = ColumnField(section);
+        return field ? QVariant(field->DisplayLabel()) : QVariant();
+    }
+    return section + 1;
+}
+
+}  // namespace pelorn::dataset

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace pelorn::dataset {
+
+// A Qt item model over a dataset for the data-aware grid: one row a record
+// of the dataset's view, one column a visible field. Rows are read in
+// blocks as the view asks for them (never the whole table); the row of the
+// current record shows the record as it is being edited. Edits go through
+// the dataset's rules (Edit, the field's SetText, OnValidate ...); a
+// refusal is reported at the error boundary and leaves the value unchanged.
+// CurrentRow follows the dataset's current record; SetCurrentRow moves it.
+class TDataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSetModel(TDataSet* dataSet, QObject* parent = nullptr);
+    ~TDataSetModel() override;
+
+    TDataSet* DataSet() const { return m_source.DataSet(); }  // not owned
+    TDataSource& DataSource() { return m_source; }
+    // The field shown in a column.
+    TField* ColumnField(int column) const;
+    // 0-based row of the current record; -1 without one.
+    int CurrentRow() const { return m_currentRow; }
+    // Moves the dataset to the record of a row (posting a pending edit).
+    // Answers false when the move failed (the failure is reported).
+    bool SetCurrentRow(int row);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    class Link;
+    friend class Link;
+    void Reset();
+    void Scrolled(int distance);
+    void RecordChanged();
+    void StateChanged();
+    const TRecordBuffer* RowRecord(int row) const;
+    void RebuildColumns();
+
+    TDataSource m_source;
+    std::unique_ptr<Link> m_link;
+    std::vector<TField*> m_columns;  // not owned
+    int m_rowCount = 0;
+    int m_currentRow = -1;
+    bool m_inserting = false;
+    bool m_destroying = false;
+    mutable QHash<int, std::vector<TRecordBuffer>> m_blocks;
+    mutable std::vector<int> m_blockOrder;
+};
+
+}  // namespace pelorn::dataset

@@ -1,0 +1,340 @@
+#pragma once
+
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace pelorn::dataset {
+
+class FilterExpr;
+
+// One record: a value per field of the dataset (calculated and lookup
+// fields included) and the record's bookmark.
+struct TRecordBuffer {
+    std::vector<QVariant> values;
+    TBookmark bookmark;
+};
+
+// A field as the storage describes it, before a TField exists for it.
+struct TFieldDef {
+    QString name;
+    TFieldType type = TFieldType::ftString;
+    int size = 0;
+    bool required = false;
+};
+
+// The dataset base: a current record, a state, fields with their rules,
+// events before and after each step in the platform's order, filters,
+// bookmarks and the notification of data sources.
+//
+// Descendants supply a cursor through the Internal* operations; the base
+// runs the protocol around them (states, events, filter, calculated fields,
+// notifications). All work happens in the GUI thread.
+class TDataSet {
+public:
+    TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+    virtual ~TDataSet();
+
+    // The component name, used in messages ("taFirma").
+    const QString& Name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    int Tag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+
+    // Opening and closing. Open runs BeforeOpen, opens the cursor, goes to
+    // the first record, then AfterOpen and (with a record) AfterScroll.
+    void Open();
+    void Close();
+    bool Active() const { return m_state != TDataSetState::dsInactive; }
+    void SetActive(bool value) { value ? Open() : Close(); }
+    TDataSetState State() const { return m_state; }
+    bool Modified() const { return m_modified; }
+    // True when the dataset lets records be inserted, edited and deleted.
+    virtual bool CanModify() const { return !m_readOnly; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+
+    // Navigation. Each posts or cancels a pending edit first
+    // (CheckBrowseMode) and runs BeforeScroll/AfterScroll.
+    void First();
+    void Last();
+    void Next() { MoveBy(1); }
+    void Prior() { MoveBy(-1); }
+    // Moves up to Distance records; returns how many it moved (negative
+    // when moving back).
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const;
+    // Number of records the dataset shows (filter and range applied).
+    int RecordCount();
+    // 1-based position of the current record; 0 without one.
+    int RecNo();
+
+    // Modification, in the platform's order of events.
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+    // Re-reads the records; the current record stays current when it still exists.
+    void Refresh();
+    // Posts a modified pending record, cancels an unmodified one.
+    void CheckBrowseMode();
+    // Asks the data links to write their controls' values into the fields.
+    void UpdateRecord();
+
+    // Fields.
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    TField* Fields(int index) const { return m_fields.at(index).get(); }
+    // The field of that name (case-insensitive) or an EDatabaseError
+    // "Položka 'X' nenalezena".
+    TField* FieldByName(const QString& name) const;
+    TField* FindField(const QString& name) const;
+    QVariant FieldValue(const QString& name) const { return FieldByName(name)->Value(); }
+    void SetFieldValue(const QString& name, const QVariant& value) { FieldByName(name)->SetValue(value); }
+    // Fields named in a ";"-separated list, in list order; throws for an unknown name.
+    std::vector<TField*> FieldList(const QString& names) const;
+    const std::vector<TFieldDef>& FieldDefs();
+    // Adds a field; the dataset owns it. Fields are added while the dataset
+    // is closed. A data field of a name the storage has binds to it at open;
+    // data fields not added are created at open with their default kind.
+    TField* AddField(std::unique_ptr<TField> field);
+    TField* AddCalcField(const QString& name, TFieldType type, int size = 0);
+    TField* AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
+                           TDataSet* lookupDataSet, const QString& lookupKeyFields,
+                           const QString& lookupResultField);
+    // Creates the data fields from the field definitions without opening.
+    void CreateFields();
+    bool AutoCalcFields() const { return m_autoCalcFields; }
+    void SetAutoCalcFields(bool value) { m_autoCalcFields = value; }
+
+    // Filtering. Filter is an expression ("Nazev = 'A*' and Datum >= '1.1.2008'")
+    // applied while Filtered; OnFilterRecord runs too while Filtered.
+    const QString& Filter() const { return m_filterText; }
+    void SetFilter(const QString& text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool value);
+    TFilterOptions FilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(TFilterOptions options);
+    TFilterRecordEvent OnFilterRecord() const { return m_onFilterRecord; }
+    // Setting the handler re-applies an active filter.
+    void SetOnFilterRecord(TFilterRecordEvent handler);
+
+    // Searching. KeyFields is a ";"-separated list; KeyValues a value, or a
+    // QVariantList with one value per field. Locate makes the found record
+    // current; Lookup returns the result fields' values (a QVariantList for
+    // several) of the record found, or NULL, without moving.
+    bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
+    QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+
+    // Bookmarks.
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark& bookmark);
+    bool BookmarkValid(const TBookmark& bookmark);
+    // Negative, zero or positive as A lies before, at or after B in the
+    // bookmark order (the record key order); an empty bookmark is lowest.
+    virtual int CompareBookmarks(const TBookmark& a, const TBookmark& b) const;
+    static QString BookmarkToText(const TBookmark& bookmark);
+    static TBookmark TextToBookmark(const QString& text);
+
+    // Controls. While disabled, data sources hear nothing; enabling the
+    // last level tells them the data set changed.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // Index keys (for datasets with index orders). SetKey enters dsSetKey:
+    // the fields then take the values of the key being looked for;
+    // GotoKey makes the record with that key current.
+    void SetKey();
+    bool GotoKey();
+    void GotoNearest();
+    bool FindKey(const QVariantList& values);
+    void FindNearest(const QVariantList& values);
+    // The fields of the current order (";"-separated); empty: none.
+    virtual QString IndexFieldList() const { return QString(); }
+
+    // Reads up to Count records of the view from the 0-based position First
+    // on, without moving the current record and without events (for
+    // grids and models that show many rows).
+    void PeekRecords(int first, int count, std::vector<TRecordBuffer>& out);
+    // Runs Fn while the fields read Rec instead of the current record
+    // (browse state only); for painting rows other than the current one.
+    void WithRecord(const TRecordBuffer& rec, const std::function<void()>& fn);
+
+    // Data sources attached to this dataset (registered by TDataSource).
+    void AttachDataSource(TDataSource* source);
+    void DetachDataSource(TDataSource* source);
+    // Sends an event to the data sources unless the controls are disabled.
+    void DataEvent(TDataEvent event, TField* field = nullptr, int info = 0);
+
+    // Events.
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+
+    // For TField: the value of a field in the active record buffer.
+    QVariant GetFieldValue(const TField* field) const;
+    QVariant GetOldFieldValue(const TField* field) const;
+    void SetFieldValueChecked(TField* field, const QVariant& converted);
+    // The record buffer that fields currently address.
+    const TRecordBuffer* ActiveBuffer() const;
+
+protected:
+    // The cursor, supplied by descendants. Positioning operations fill Rec
+    // with the data fields' values and the bookmark and return false when
+    // there is no such record. Next and Prior move from the cursor's own
+    // position, which is the record last returned.
+    virtual void InternalInitFieldDefs(std::vector<TFieldDef>& defs) = 0;
+    virtual void InternalOpen() = 0;
+    virtual void InternalClose() = 0;
+    virtual bool InternalFirst(TRecordBuffer& rec) = 0;
+    virtual bool InternalLast(TRecordBuffer& rec) = 0;
+    virtual bool InternalNext(TRecordBuffer& rec) = 0;
+    virtual bool InternalPrior(TRecordBuffer& rec) = 0;
+    // Positions the cursor on the record of the bookmark.
+    virtual bool InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) = 0;
+    // Prepares the current record for editing (takes a lock, re-reads it
+    // into Rec). The default does nothing.
+    virtual void InternalEdit(TRecordBuffer& rec);
+    // Writes the record (new or edited) and sets its bookmark.
+    virtual void InternalPost(TRecordBuffer& rec, bool inserting) = 0;
+    // Releases what InternalEdit took. The default does nothing.
+    virtual void InternalCancel();
+    // Deletes the current record.
+    virtual void InternalDelete(const TRecordBuffer& rec) = 0;
+    virtual void InternalRefresh();
+    // Finds the first record of the view (in its order, filter applied)
+    // whose fields match, without moving the cursor. The default walks the
+    // view and puts the cursor back.
+    virtual bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
+                                    TLocateOptions options, TRecordBuffer& rec);
+    // Positions on the first record whose index key is >= the values.
+    virtual bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec);
+    // Reads records of the view by position; the default walks the view.
+    virtual void InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out);
+    // Counts or positions; the defaults walk the view.
+    virtual int InternalRecordCount();
+    virtual int InternalRecNo(const TRecordBuffer& current);
+    // Called when the filter or its options changed while open; a
+    // descendant that evaluates the filter itself rebuilds its view.
+    virtual void InternalFilterChanged() {}
+    // Whether the descendant applies the filter expression itself (then the
+    // base only runs OnFilterRecord).
+    virtual bool FilterExpressionHandled() const { return false; }
+
+    // Closes without running any event: a descendant's destructor calls it
+    // (the handlers' owners may be gone already).
+    void CloseForDestruction();
+    // For descendants: whether a fetched record passes the filter (computes
+    // calculated fields first).
+    bool RecordAccepted(TRecordBuffer& rec);
+    // Computes calculated and lookup fields of a record.
+    void CalculateFields(TRecordBuffer& rec);
+    // The filter expression when Filtered and not empty, else null.
+    const FilterExpr* ActiveFilterExpr() const;
+    // Field values of a record by field index.
+    TRecordBuffer NewBuffer() const;
+    // Re-reads the current record from the cursor after an outside change
+    // (master change, range, index order): goes to the first record.
+    void ResyncFirst();
+    // Runs Op; on a database or engine error the handler decides (retry,
+    // abort, fail); other exceptions pass untouched.
+    void CheckOperation(const std::function<void()>& op, const TDataSetErrorEvent& handler);
+    void CheckActive() const;
+    void SetState(TDataSetState state);
+    // Whether a value comparison matches for Locate and filters.
+    static bool ValuesMatch(const TField* field, const QVariant& fieldValue, const QVariant& key,
+                            TLocateOptions options);
+    // The steps around each operation, in the platform's order; a
+    // descendant overrides them to add its own before or after calling them.
+    virtual void DoBeforeInsert();
+    virtual void DoOnNewRecord();
+    virtual void DoAfterInsert();
+    virtual void DoBeforeEdit();
+    virtual void DoAfterEdit();
+    virtual void DoBeforePost();
+    virtual void DoAfterPost();
+    virtual void DoBeforeCancel();
+    virtual void DoAfterCancel();
+    virtual void DoBeforeDelete();
+    virtual void DoAfterDelete();
+    virtual void DoBeforeScroll();
+    virtual void DoAfterScroll();
+    bool HasCurrent() const { return m_hasCurrent; }
+    TRecordBuffer& CurrentBuffer() { return m_current; }
+    // Key buffer of dsSetKey.
+    const TRecordBuffer& KeyBuffer() const { return m_keyBuffer; }
+
+    TDataSetState m_state = TDataSetState::dsInactive;
+
+private:
+    void Fire(const TDataSetNotifyEvent& event);
+    // True when the handler asked for a retry; aborts silently on daAbort.
+    bool HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler);
+    // Fetches through the filter: the next accepted record in a direction.
+    bool FetchAccepted(bool forward, TRecordBuffer& rec);
+    bool FetchFirstAccepted(bool fromEnd, TRecordBuffer& rec);
+    void SetCurrent(TRecordBuffer rec);
+    void ClearCurrent();
+    void BeginInsertAppend(bool append);
+    void ParseFilter();
+    void RefilterView();
+    void CheckRequiredFields();
+    void ApplyFieldDefs();
+    std::unique_ptr<TField> CreateDefaultField(const TFieldDef& def);
+    void ResyncCursor();
+    bool HasCalcFields() const;
+
+    QString m_name;
+    int m_tag = 0;
+    bool m_readOnly = false;
+    bool m_modified = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_autoCalcFields = true;
+    bool m_fieldDefsRead = false;
+    bool m_destroying = false;
+    bool m_hasCalcFields = false;
+    int m_disableCount = 0;
+    TDataSetState m_disableState = TDataSetState::dsInactive;
+    bool m_disabledEventPending = false;
+
+    std::vector<std::unique_ptr<TField>> m_fields;
+    std::vector<TFieldDef> m_fieldDefs;
+    std::vector<TDataSource*> m_dataSources;  // not owned
+
+    bool m_hasCurrent = false;
+    TRecordBuffer m_current;
+    TRecordBuffer m_scratch;     // the next record while a walk fetches it
+    TRecordBuffer m_edit;        // the record being edited or inserted
+    TRecordBuffer m_old;         // the record as it was when the edit began
+    TRecordBuffer m_keyBuffer;   // dsSetKey
+    TRecordBuffer* m_calcBuffer = nullptr;  // dsCalcFields and dsFilter
+    const TRecordBuffer* m_peekBuffer = nullptr;  // WithRecord
+    TDataSetState m_stateBeforeCalc = TDataSetState::dsInactive;
+    TField* m_validating = nullptr;
+    QVariant m_validatingValue;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    TFilterOptions m_filterOptions = 0;
+    TFilterRecordEvent m_onFilterRecord;
+    std::unique_ptr<FilterExpr> m_filterExpr;
+};
+
+}  // namespace pelorn::dataset

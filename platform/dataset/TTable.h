@@ -1,0 +1,221 @@
+#pragma once
+
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TDataSource.h"
+
+#include "platform/db/Session.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace pelorn::db {
+class Database;
+class RecordLocks;
+class ExclusiveUse;
+class Statement;
+}  // namespace pelorn::db
+
+namespace pelorn::dataset {
+
+class TTable;
+
+// Follows the master's current record for a detail table.
+class TMasterDataLink : public TDataLink {
+public:
+    explicit TMasterDataLink(TTable& detail) : m_detail(detail) {}
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void RecordChanged(TField* field) override;
+
+private:
+    TTable& m_detail;
+};
+
+// A dataset over one stored table of an engine database.
+//
+// Order: IndexName (an index of the table; empty: the primary key) or
+// IndexFieldNames (a field list). The records are read through a keyset
+// cursor: a window of rows around the current one, fetched by seeking the
+// index from the key of the window's edge, so that opening, going to the
+// last record, paging and locating cost about the same on a million rows as
+// on a thousand; the table is never loaded whole.
+//
+// Filters become parameterised SQL where they can (the rest is evaluated
+// per record); ranges and master links are conditions on a prefix of the
+// current order's fields. Bookmarks are the record's primary-key values
+// (the row's identity when the table has no primary key). Edit takes the
+// record lock of the engine (naming its holder to others) and re-reads the
+// record; Post and Cancel release it.
+class TTable : public TDataSet, public db::DataSetClient {
+public:
+    explicit TTable(db::Database* database = nullptr);
+    ~TTable() override;
+
+    db::Database* Database() const { return m_db; }  // not owned
+    void SetDatabase(db::Database* database);
+    const QString& TableName() const { return m_tableName; }
+    void SetTableName(const QString& name);
+    // The definition read from the engine's catalogue (the table must exist).
+    const db::TableDef& TableDef();
+
+    const QString& IndexName() const { return m_indexName; }
+    void SetIndexName(const QString& name);
+    const QString& IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString& names);
+    QString IndexFieldList() const override;
+    // Names of the table's secondary indexes.
+    QStringList IndexNames();
+
+    // Limits the records to those whose leading index fields lie between
+    // the start and end values (inclusive, compared as a composite key in
+    // the index order). A NULL value leaves that end open from that field on.
+    void SetRange(const QVariantList& startValues, const QVariantList& endValues);
+    void CancelRange();
+    bool HasRange() const { return m_rangeActive; }
+
+    // Master/detail: while MasterSource has an open dataset, this table shows
+    // the records whose first index fields equal the master's MasterFields
+    // (";"-separated, paired in order), and a new record takes those values.
+    TDataSource* MasterSource() const { return m_masterLink.DataSource(); }
+    void SetMasterSource(TDataSource* source);
+    const QString& MasterFields() const { return m_masterFields; }
+    void SetMasterFields(const QString& fields);
+
+    // Record locks: the engine's lock table of this station. Without one
+    // (and without a default provider) edits take no lock of their own.
+    void SetRecordLocks(db::RecordLocks* locks) { m_locks = locks; }
+    db::RecordLocks* RecordLocks() const;
+    static void SetDefaultRecordLocks(std::function<db::RecordLocks*(db::Database&)> provider);
+
+    // Exclusive use of the table's database while open (batch work).
+    // Opening raises the engine's "in use" error when others use it.
+    bool Exclusive() const { return m_exclusive; }
+    void SetExclusive(bool value);
+
+    int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+    // The lock key of the current record (primary-key values joined by a tab).
+    QString CurrentRecordKey() const;
+
+    // db::DataSetClient
+    db::Database* dataSetDatabase() const override { return m_db; }
+    bool isDataSetOpen() const override { return Active(); }
+    void closeForRestructure() override;
+    void reopenAfterRestructure() override;
+
+    // For TMasterDataLink.
+    void MasterChanged(bool force);
+
+protected:
+    void InternalInitFieldDefs(std::vector<TFieldDef>& defs) override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool InternalFirst(TRecordBuffer& rec) override;
+    bool InternalLast(TRecordBuffer& rec) override;
+    bool InternalNext(TRecordBuffer& rec) override;
+    bool InternalPrior(TRecordBuffer& rec) override;
+    bool InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) override;
+    void InternalEdit(TRecordBuffer& rec) override;
+    void InternalPost(TRecordBuffer& rec, bool inserting) override;
+    void InternalCancel() override;
+    void InternalDelete(const TRecordBuffer& rec) override;
+    void InternalRefresh() override;
+    bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
+                            TLocateOptions options, TRecordBuffer& rec) override;
+    bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec) override;
+    int InternalRecordCount() override;
+    void InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) override;
+    int InternalRecNo(const TRecordBuffer& current) override;
+    void InternalFilterChanged() override;
+    bool FilterExpressionHandled() const override { return m_filterInSql; }
+    void DoOnNewRecord() override;
+
+private:
+    struct OrderCol {
+        QString name;      // column name; empty for the row id
+        bool desc = false;
+        bool ci = false;   // Czech case-insensitive order
+        int field = -1;    // field index; -1 for the row id
+    };
+    struct Row {
+        TRecordBuffer rec;
+        qint64 rowid = 0;
+        // Stored values of the order columns, kept only when they cannot be
+        // told from the field values (an empty text stored as such, a date
+        // stored in another spelling); otherwise made when needed.
+        QVariantList rawKey;
+    };
+
+    void LoadDef();
+    void BuildOrder();
+    void BuildWhere();
+    void ApplyOrderChange();
+    QString SelectList() const;
+    db::SqlBuilder Column(const OrderCol& c) const;
+    db::SqlBuilder OrderBy(bool forward) const;
+    db::SqlBuilder Equal(const OrderCol& c, const QVariant& v) const;
+    std::vector<db::SqlBuilder> AfterTerms(const QVariantList& key, bool forward) const;
+    db::SqlBuilder BoundCondition(const std::vector<OrderCol>& cols, const QVariantList& values, int from,
+                                  bool lower) const;
+    void Fetch(const db::SqlBuilder& extra, bool forward, int limit, std::vector<Row>& out) const;
+    void FetchAfter(const QVariantList& key, bool forward, int limit, std::vector<Row>& out) const;
+    Row ReadRow(db::Statement& st) const;
+    db::SqlBuilder BookmarkCondition(const TBookmark& bookmark) const;
+    bool ReadByBookmark(const TBookmark& bookmark, bool withinView, Row& row) const;
+    QVariant StorageValue(const TField* field, const QVariant& value) const;
+    QVariant FieldFromStorage(const TField* field, db::Statement& st, int column) const;
+    QString LockKey(const TBookmark& bookmark) const;
+    QVariantList KeyOf(const TRecordBuffer& rec, qint64 rowid) const;
+    QVariantList RowKey(const Row& row) const;
+    void SetWindow(std::vector<Row> rows, int pos);
+    void TrimWindow();
+    void CheckDatabase() const;
+
+    db::Database* m_db = nullptr;  // not owned
+    db::Session* m_session = nullptr;  // not owned
+    QString m_tableName;
+    QString m_stored;
+    db::TableDef m_def;
+    bool m_defLoaded = false;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    std::vector<OrderCol> m_order;
+    std::vector<int> m_pkFields;       // field indexes of the primary key
+    std::vector<char> m_keyField;      // by field index: in the order or the primary key
+    std::vector<int> m_selectColumn;   // select column of each field index (-1: none)
+    std::vector<TField*> m_dataFields; // in the order of the select list
+
+    db::SqlBuilder m_where;
+    bool m_filterInSql = false;
+
+    bool m_rangeActive = false;
+    QVariantList m_rangeStart, m_rangeEnd;
+
+    TMasterDataLink m_masterLink;
+    QString m_masterFields;
+    QVariantList m_masterValues;
+    bool m_masterApplied = false;
+
+    db::RecordLocks* m_locks = nullptr;  // not owned
+    QString m_lockedKey;
+    bool m_exclusive = false;
+    std::unique_ptr<db::ExclusiveUse> m_exclusiveUse;
+    bool m_reopenDisabled = false;
+
+    std::deque<Row> m_window;
+    mutable std::vector<std::vector<QVariant>> m_spare;  // value buffers to reuse
+    int m_pos = -1;
+    bool m_inGap = false;
+    QVariantList m_gapKey;
+    qint64 m_lastRowId = 0;
+    int m_runBatch = 64;         // rows of the next fetch in the walk's direction
+    bool m_runForward = true;
+    int m_peekEnd = -1;          // position after the last record peeked
+    QVariantList m_peekEndKey;   // its key, to continue by seeking
+};
+
+}  // namespace pelorn::dataset

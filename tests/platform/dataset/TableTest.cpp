@@ -1,0 +1,540 @@
+#include "TestDb.h"
+
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/ErrorBoundary.h"
+#include "platform/dataset/FilterExpr.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/dataset/TTable.h"
+
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
+#include "platform/db/Transaction.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelorn::dataset;
+using pelorn::dataset::test::TestDb;
+namespace db = pelorn::db;
+
+namespace {
+
+QList<int> keysForward(TDataSet& t) {
+    QList<int> keys;
+    for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName("Klic")->AsInteger();
+    return keys;
+}
+
+QList<int> keysBackward(TDataSet& t) {
+    QList<int> keys;
+    for (t.Last(); !t.Bof(); t.Prior()) keys << t.FieldByName("Klic")->AsInteger();
+    return keys;
+}
+
+QStringList names(TDataSet& t) {
+    QStringList out;
+    for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName("Nazev")->AsString();
+    return out;
+}
+
+class Table : public ::testing::Test {
+protected:
+    void SetUp() override { t.SetTableName("Firmy"); }
+    TestDb db;
+    TTable t{&db.database()};
+};
+
+}  // namespace
+
+TEST_F(Table, WalksAllRecordsAcrossItsWindowBothWays) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 300; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        tx.commit();
+    }
+    t.Open();
+    QList<int> expected;
+    for (int i = 1; i <= 300; ++i) expected << i;
+    EXPECT_EQ(keysForward(t), expected);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(keysBackward(t), expected);
+    EXPECT_EQ(t.RecordCount(), 300);
+    t.First();
+    EXPECT_EQ(t.MoveBy(149), 149);
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 150);
+    EXPECT_EQ(t.RecNo(), 150);
+    EXPECT_EQ(t.MoveBy(-200), -149);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
+    t.Last();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_EQ(t.RecNo(), 300);
+}
+
+// Keys with NULLs and long runs of equal values, walked across many
+// windows in both directions, in ascending and descending indexes.
+TEST_F(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
+    struct Expect {
+        int klic;
+        QVariant mesto;
+        QVariant pocet;
+    };
+    std::vector<Expect> rows;
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 400; ++i) {
+            const QVariant mesto = i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 4));
+            const QVariant pocet = i % 7 == 0 ? QVariant() : QVariant(i % 5);
+            db.database().exec("insert into Firmy (Klic, Mesto, Pocet) values (?, ?, ?)", {i, mesto, pocet});
+            rows.push_back({i, mesto, pocet});
+        }
+        tx.commit();
+    }
+    auto nullsFirst = [](const QVariant& a, const QVariant& b) {
+        if (a.isNull() || b.isNull()) return (a.isNull() ? 0 : 1) - (b.isNull() ? 0 : 1);
+        return CompareValues(a, b, false);
+    };
+    // Mesto;Nazev ascending (Nazev all NULL, so the row decides ties).
+    std::vector<Expect> byMesto = rows;
+    std::stable_sort(byMesto.begin(), byMesto.end(), [&](const Expect& a, const Expect& b) { return nullsFirst(a.mesto, b.mesto) < 0; });
+    QList<int> expected;
+    for (const Expect& e : byMesto) expected << e.klic;
+    t.SetIndexName("ixMesto");
+    t.Open();
+    EXPECT_EQ(keysForward(t), expected);
+    QList<int> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(keysBackward(t), reversed);
+    // Pocet descending: NULLs last, ties by the row in reverse.
+    std::vector<Expect> byPocet = rows;
+    std::sort(byPocet.begin(), byPocet.end(), [&](const Expect& a, const Expect& b) {
+        const int c = nullsFirst(a.pocet, b.pocet);
+        return c != 0 ? c > 0 : a.klic > b.klic;
+    });
+    expected.clear();
+    for (const Expect& e : byPocet) expected << e.klic;
+    t.SetIndexName("ixPocet");
+    EXPECT_EQ(keysForward(t), expected);
+    reversed = QList<int>(expected.rbegin(), expected.rend());
+    EXPECT_EQ(keysBackward(t), reversed);
+    // Position arithmetic agrees with the walk.
+    t.First();
+    t.MoveBy(250);
+    EXPECT_EQ(t.RecNo(), 251);
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), expected[250]);
+    EXPECT_TRUE(t.FindKey({QVariant()}));
+    EXPECT_TRUE(t.FieldByName("Pocet")->IsNull());
+}
+
+TEST_F(Table, OrdersByIndexNameOrFieldList) {
+    db.addFirma(1, "hrad", "Praha");
+    db.addFirma(2, "Chata", "Brno");
+    db.addFirma(3, "Cyril", "Praha");
+    db.addFirma(4, QString::fromUtf8("Čáp"), "Brno");
+    db.addFirma(5, "", "Brno");
+    db.addFirma(6, "Hrad", "Praha");
+    t.SetIndexName("ixNazev");
+    t.Open();
+    // Czech order, case-insensitive index: empty first, c, č, h, ch; equal
+    // names in the order of their rows.
+    EXPECT_EQ(names(t), QStringList({"", "Cyril", QString::fromUtf8("Čáp"), "hrad", "Hrad", "Chata"}));
+    EXPECT_EQ(t.IndexFieldList(), "Nazev");
+    t.SetIndexFieldNames("Mesto;Nazev");
+    EXPECT_EQ(keysForward(t), QList<int>({5, 4, 2, 3, 1, 6}));
+    EXPECT_EQ(keysBackward(t), QList<int>({6, 1, 3, 2, 4, 5}));
+    t.SetIndexName("");
+    EXPECT_EQ(keysForward(t), QList<int>({1, 2, 3, 4, 5, 6}));
+    EXPECT_THROW(t.SetIndexName("ixNeni"), EDatabaseError);
+}
+
+TEST_F(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
+    db.addFirma(1, "Alfa");
+    db.addFirma(2, QString::fromUtf8("Čermák a syn"));
+    db.addFirma(3, "Cermak");
+    db.addFirma(4, QString::fromUtf8("čermák"));
+    t.Open();
+    EXPECT_TRUE(t.Locate("Nazev", QString::fromUtf8("ČERMÁK A SYN"), loCaseInsensitive));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_FALSE(t.Locate("Nazev", QString::fromUtf8("ČERMÁK A SYN"), 0));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2) << "a failed locate stays";
+    EXPECT_TRUE(t.Locate("Nazev", QString::fromUtf8("čermák"), loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_TRUE(t.Locate("Nazev", QString::fromUtf8("čermák"), 0));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 4);
+    EXPECT_TRUE(t.Locate("Nazev;Klic", QVariantList({"cermak", 3}), loCaseInsensitive));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3);
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 4) << "the cursor continues from the found record";
+
+    t.First();
+    EXPECT_EQ(t.Lookup("Klic", 2, "Nazev").toString(), QString::fromUtf8("Čermák a syn"));
+    EXPECT_EQ(t.Lookup("Klic", 9, "Nazev"), QVariant());
+    EXPECT_EQ(t.Lookup("Klic", 3, "Nazev;Klic"), QVariant(QVariantList({"Cermak", 3})));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1) << "lookup does not move";
+}
+
+TEST_F(Table, FindKeyAndNearestOnTheCurrentIndex) {
+    db.addFirma(1, "Alfa", "Brno");
+    db.addFirma(2, "Beta", "Praha");
+    db.addFirma(3, "Gama", "Brno");
+    t.SetIndexName("ixMesto");
+    t.Open();
+    EXPECT_TRUE(t.FindKey({"Brno", "Gama"}));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3);
+    EXPECT_FALSE(t.FindKey({"Olomouc"}));
+    t.FindNearest({"Olomouc"});
+    EXPECT_EQ(t.FieldByName("Mesto")->AsString(), "Praha");
+    t.SetKey();
+    t.FieldByName("Mesto")->SetAsString("Brno");
+    EXPECT_TRUE(t.GotoKey());
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
+}
+
+TEST_F(Table, BookmarksFindTheRecordAgainAfterAResort) {
+    db.addFirma(1, "Zeta");
+    db.addFirma(2, "Alfa");
+    db.addFirma(3, "Omega");
+    t.Open();
+    t.Next();
+    const TBookmark second = t.GetBookmark();
+    t.Next();
+    const TBookmark third = t.GetBookmark();
+    EXPECT_LT(t.CompareBookmarks(second, third), 0);
+    EXPECT_EQ(t.CompareBookmarks(third, third), 0);
+
+    t.SetIndexName("ixNazev");
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3) << "a re-sort keeps the current record";
+    t.First();
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
+    t.GotoBookmark(third);
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Omega");
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Zeta");
+
+    const TBookmark restored = TDataSet::TextToBookmark(TDataSet::BookmarkToText(second));
+    t.GotoBookmark(restored);
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
+    t.Delete();
+    EXPECT_FALSE(t.BookmarkValid(second));
+    EXPECT_TRUE(t.BookmarkValid(third));
+    try {
+        t.GotoBookmark(second);
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Záznam nenalezen"));
+    }
+}
+
+TEST_F(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
+    db.addFirma(1, "Alfa");
+    db.addFirma(2, "Beta");
+    auto second = db.openSecond();
+    TTable other(second.get());
+    other.SetTableName("Firmy");
+    t.Open();
+    other.Open();
+
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("Gama");
+    t.Post();
+    t.Append();
+    t.FieldByName("Klic")->SetAsInteger(3);
+    t.Post();
+    EXPECT_EQ(other.FieldByName("Nazev")->AsString(), "Alfa");
+    other.Refresh();
+    EXPECT_EQ(other.FieldByName("Nazev")->AsString(), "Gama");
+    EXPECT_EQ(other.RecordCount(), 3);
+
+    other.Last();
+    other.Delete();
+    other.Edit();
+    other.FieldByName("Nazev")->SetAsString("Delta");
+    other.Post();
+    t.Refresh();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(keysForward(t), QList<int>({1, 2}));
+    t.Last();
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Delta");
+}
+
+TEST_F(Table, DeleteMovesToTheNextRecordOrTheLast) {
+    for (int i = 1; i <= 3; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+    t.Open();
+    t.Next();
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3);
+    EXPECT_FALSE(t.Eof());
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
+    EXPECT_TRUE(t.Eof());
+    t.Delete();
+    EXPECT_TRUE(t.IsEmpty());
+    try {
+        t.Delete();
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Nelze provést tuto operaci nad prázdnou datovou sadou"));
+    }
+    t.Edit();
+    EXPECT_EQ(t.State(), TDataSetState::dsInsert) << "editing an empty table inserts";
+    t.Cancel();
+}
+
+TEST_F(Table, DetailFollowsItsMaster) {
+    db.addFirma(1, "Alfa");
+    db.addFirma(2, "Beta");
+    db.addFirma(3, "Gama");
+    db.addPolozka(1, 1, "a1");
+    db.addPolozka(1, 2, "a2");
+    db.addPolozka(2, 1, "b1");
+    t.Open();
+    TDataSource masterSource(&t);
+    TTable detail(&db.database());
+    detail.SetTableName("Polozky");
+    detail.SetMasterSource(&masterSource);
+    detail.SetMasterFields("Klic");
+    detail.Open();
+    auto texts = [&] {
+        QStringList out;
+        for (detail.First(); !detail.Eof(); detail.Next()) out << detail.FieldByName("Text")->AsString();
+        return out;
+    };
+    EXPECT_EQ(texts(), QStringList({"a1", "a2"}));
+    int detailScrolls = 0;
+    detail.AfterScroll = [&](TDataSet&) { ++detailScrolls; };
+    t.Next();
+    EXPECT_EQ(detailScrolls, 1);
+    EXPECT_EQ(texts(), QStringList({"b1"}));
+    t.Next();
+    EXPECT_TRUE(detail.IsEmpty());
+    EXPECT_EQ(detail.RecordCount(), 0);
+    detail.Append();
+    EXPECT_EQ(detail.FieldByName("Firma")->AsInteger(), 3) << "a new detail takes the master's key";
+    detail.FieldByName("Radek")->SetAsInteger(1);
+    detail.FieldByName("Text")->SetAsString("c1");
+    t.First();
+    EXPECT_EQ(db.database().rowCount("Polozky"), 4) << "the master's scroll posted the detail";
+    EXPECT_EQ(texts(), QStringList({"a1", "a2"}));
+    detail.SetMasterSource(nullptr);
+    EXPECT_EQ(detail.RecordCount(), 4);
+}
+
+TEST_F(Table, RangeOnAnIndexPrefix) {
+    db.addFirma(1, "Alfa", "Brno");
+    db.addFirma(2, "Beta", "Praha");
+    db.addFirma(3, "Gama", "Brno");
+    db.addFirma(4, "Delta", "Ostrava");
+    db.addFirma(5, "Epsilon", "");
+    t.SetIndexName("ixMesto");
+    t.Open();
+    t.SetRange({"Brno"}, {"Brno"});
+    EXPECT_EQ(keysForward(t), QList<int>({1, 3}));
+    t.SetRange({"Brno", "B"}, {"Ostrava"});
+    EXPECT_EQ(keysForward(t), QList<int>({3, 4}));
+    t.SetRange({"C"}, {QVariant()});
+    EXPECT_EQ(keysForward(t), QList<int>({4, 2}));
+    t.SetRange({QVariant()}, {"Brno"});
+    EXPECT_EQ(keysForward(t), QList<int>({5, 1, 3}));
+    t.CancelRange();
+    EXPECT_EQ(t.RecordCount(), 5);
+}
+
+TEST_F(Table, RecordLockAcrossTwoConnections) {
+    db.addFirma(1, "Alfa");
+    db::RecordLocks::ensureLockTable(db.database());
+    auto second = db.openSecond();
+    db::RecordLocks locksA(db.database(), db::LockOwner{QString::fromUtf8("Novák"), "ST1", 1});
+    db::RecordLocks locksB(*second, db::LockOwner{"Svoboda", "ST2", 2});
+    TTable other(second.get());
+    other.SetTableName("Firmy");
+    t.SetRecordLocks(&locksA);
+    other.SetRecordLocks(&locksB);
+    t.Open();
+    other.Open();
+
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("Beta");
+    try {
+        other.Edit();
+        ADD_FAILURE() << "the record is locked";
+    } catch (const db::EngineError& e) {
+        EXPECT_EQ(e.code(), db::EngineErrorCode::RecordLocked);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Záznam uzamčen uživatelem Novák."));
+    }
+    EXPECT_EQ(other.State(), TDataSetState::dsBrowse);
+    EXPECT_THROW(other.Delete(), db::EngineError);
+    t.Post();
+    other.Edit();
+    EXPECT_EQ(other.FieldByName("Nazev")->AsString(), "Beta") << "edit re-reads the record";
+    EXPECT_THROW(t.Edit(), db::EngineError);
+    other.Cancel();
+    t.Edit();
+    t.Cancel();
+    EXPECT_TRUE(locksA.locks().empty());
+}
+
+TEST_F(Table, StoredValuesRoundTrip) {
+    t.Open();
+    t.Append();
+    t.FieldByName("Klic")->SetAsInteger(7);
+    t.FieldByName("Nazev")->SetAsString(QString::fromUtf8("Žluťoučký kůň úpěl ďábelské"));
+    t.FieldByName("Pocet")->SetAsInteger(-5);
+    t.FieldByName("Castka")->SetAsFloat(1234.56);
+    t.FieldByName("Datum")->SetAsDate(QDate(2008, 2, 29));
+    t.FieldByName("Aktivni")->SetAsBoolean(true);
+    t.FieldByName("Poznamka")->SetAsString(QString::fromUtf8("dlouhý text poznámky přes dvacet znaků"));
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), QString::fromUtf8("Žluťoučký kůň úpěl ď"));
+    EXPECT_EQ(t.FieldByName("Pocet")->AsInteger(), -5);
+    EXPECT_DOUBLE_EQ(t.FieldByName("Castka")->AsFloat(), 1234.56);
+    EXPECT_EQ(t.FieldByName("Datum")->AsDate(), QDate(2008, 2, 29));
+    EXPECT_TRUE(t.FieldByName("Aktivni")->AsBoolean());
+    EXPECT_EQ(t.FieldByName("Poznamka")->AsString(), QString::fromUtf8("dlouhý text poznámky přes dvacet znaků"));
+    EXPECT_EQ(db.database().scalar("select count(*) from Firmy where Mesto is null").toInt(), 1)
+        << "an empty text is stored as NULL";
+}
+
+TEST(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
+    TestDb db;
+    db.addFirma(1, "O'Neil", "Brno");
+    db.addFirma(2, "Beta", "Brno");
+    db.addFirma(3, "Gama", "Praha");
+    db.database().exec("update Firmy set Datum = '2008-03-15'");
+    TQuery q(&db.database());
+    q.SetSQL("select Klic, Nazev, Datum, Pocet + 1 as Dalsi from Firmy where Mesto = :mesto and Nazev <> :nazev order by Klic");
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.ParamByName("mesto").SetAsString("Brno");
+    q.ParamByName("nazev").SetAsString("x' or '1'='1");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Nazev")->AsString(), "O'Neil");
+    EXPECT_EQ(q.FieldByName("Datum")->DataType(), TFieldType::ftDate);
+    EXPECT_EQ(q.FieldByName("Datum")->AsDate(), QDate(2008, 3, 15));
+    EXPECT_EQ(q.FieldByName("Dalsi")->AsInteger(), 1);
+    q.Last();
+    EXPECT_EQ(q.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_FALSE(q.CanModify());
+    EXPECT_THROW(q.Edit(), EDatabaseError);
+    q.Close();
+    TQuery upd(&db.database());
+    upd.SetSQL("update Firmy set Pocet = :p where Mesto = :m");
+    upd.ParamByName("p").SetAsInteger(9);
+    upd.ParamByName("m").SetAsString("Brno");
+    EXPECT_EQ(upd.ExecSQL(), 2);
+    try {
+        upd.ParamByName("x");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("Parametr 'x' nenalezen"));
+    }
+}
+
+namespace {
+class RecordingReporter : public TErrorReporter {
+public:
+    void ReportError(const QString& message, const QString&) override { messages << message; }
+    QStringList messages;
+};
+}  // namespace
+
+TEST(ErrorBoundary, SilentAbortStaysSilentOtherErrorsAreReported) {
+    RecordingReporter reporter;
+    SetErrorReporter(&reporter);
+    EXPECT_TRUE(GuardedCall([] {}));
+    EXPECT_FALSE(GuardedCall([] { Abort(); }));
+    EXPECT_TRUE(reporter.messages.isEmpty());
+    EXPECT_FALSE(GuardedCall([] { throw EDatabaseError(QString::fromUtf8("Položka 'X' nenalezena")); }));
+    EXPECT_FALSE(GuardedCall([] { throw db::EngineError::recordLocked("Novák"); }));
+    EXPECT_FALSE(GuardedNotify([]() -> bool { throw std::runtime_error("boom"); }));
+    EXPECT_EQ(reporter.messages, QStringList({QString::fromUtf8("Položka 'X' nenalezena"),
+                                              QString::fromUtf8("Záznam uzamčen uživatelem Novák."), "boom"}));
+    SetErrorReporter(nullptr);
+}
+
+TEST_F(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 200; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    t.FieldByName("Klic")->SetDisplayLabel(QString::fromUtf8("Klíč"));
+    TDataSetModel model(&t);
+    EXPECT_EQ(model.rowCount(), 200);
+    EXPECT_EQ(model.columnCount(), t.FieldCount());
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Klíč"));
+    EXPECT_EQ(model.data(model.index(150, 1)).toString(), "F151");
+    EXPECT_EQ(model.data(model.index(199, 0)).toString(), "200");
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1) << "reading rows does not move the dataset";
+
+    QList<int> seen;
+    QObject::connect(&model, &TDataSetModel::currentRowChanged, [&](int row) { seen << row; });
+    t.MoveBy(5);
+    EXPECT_EQ(model.CurrentRow(), 5);
+    ASSERT_TRUE(model.SetCurrentRow(120));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 121);
+    EXPECT_EQ(seen, QList<int>({5, 120}));
+
+    EXPECT_TRUE(model.setData(model.index(120, 1), "abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(model.data(model.index(120, 1)).toString(), "abcdefghijklmnopqrst");
+    RecordingReporter reporter;
+    SetErrorReporter(&reporter);
+    EXPECT_FALSE(model.setData(model.index(120, 3), "40000"));
+    SetErrorReporter(nullptr);
+    EXPECT_EQ(reporter.messages.size(), 1);
+    t.Post();
+    EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 121").toString(), "abcdefghijklmnopqrst");
+}
+
+TEST(TableSession, ClosedAndReopenedAroundARestructure) {
+    TestDb base;
+    base.addFirma(1, "Alfa");
+    base.addFirma(2, "Beta");
+    db::Session session;
+    db::Database database("FIRMA", &session);
+    database.setPath(base.path());
+    database.open();
+    TTable t(&database);
+    t.SetTableName("Firmy");
+    t.Open();
+    t.Next();
+    TDataSource source(&t);
+    int stateChanges = 0;
+    source.OnStateChange = [&](TDataSource&) { ++stateChanges; };
+    ASSERT_EQ(session.openDataSets(&database).size(), 1u);
+    {
+        auto closed = session.closeAllDataSets();
+        EXPECT_FALSE(t.Active());
+        EXPECT_TRUE(t.ControlsDisabled());
+    }
+    EXPECT_TRUE(t.Active());
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(stateChanges, 0) << "the controls heard nothing while the table was away";
+}
+
+TEST_F(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase) {
+    db.addFirma(1, "Alfa");
+    {
+        auto second = db.openSecond();
+        t.SetExclusive(true);
+        try {
+            t.Open();
+            ADD_FAILURE() << "another connection has the database open";
+        } catch (const db::EngineError& e) {
+            EXPECT_EQ(e.code(), db::EngineErrorCode::DatabaseInUse);
+        }
+        EXPECT_FALSE(t.Active());
+    }
+    t.Open();
+    EXPECT_TRUE(t.Active());
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("Beta");
+    t.Post();
+    t.Close();
+    t.SetExclusive(false);
+    auto third = db.openSecond();
+    EXPECT_EQ(third->scalar("select Nazev from Firmy").toString(), "Beta");
+}
