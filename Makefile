@@ -33,15 +33,22 @@ build-run: deps
 	cmake --build $(BUILD)/run -j $(JOBS)
 
 run: build-run
-	$(BUILD)/run/shell/pelorn
+	@if [ -x $(BUILD)/run/shell/pelorn ]; then $(BUILD)/run/shell/pelorn; \
+	else echo "Pelorn: knihovny jsou sestaveny; okno programu zatím není součástí sestavení (viz README.md)."; fi
 
 build-test: deps
 	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DPELORN_SANITIZE=ON -DPELORN_WERROR=$(WERROR) -DPELORN_TESTS=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
+# The tests of the shared data need a PostgreSQL server: .ci/postgres.sh
+# installs and starts one when none runs and prints its connection string.
+# Without a server the tests skip them, except in CI, where they fail.
 test: build-test
-	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+	@pg="$$(bash .ci/postgres.sh)" || { \
+	  if [ "$(CI)" = true ]; then echo "PostgreSQL pro testy nelze spustit" >&2; exit 1; fi; \
+	  echo "PostgreSQL pro testy nelze spustit: testy sdílených dat na serveru se přeskočí" >&2; pg=""; }; \
+	cd $(BUILD)/test && PELORN_TEST_PG="$$pg" ctest --output-on-failure -j $(JOBS)
 
 build-bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -2,10 +2,15 @@
 // 30 columns, plus the lookups and range scans the data sets rely on.
 // The raw side is the yardstick, which is why this file (and no other outside
 // platform/) speaks SQLite's C interface.
+//
+// With PELORN_TEST_PG set (a libpq connection string), the same work runs
+// through the layer on that PostgreSQL server too, in a schema of its own
+// that is dropped at the end: the shared data of several stations.
 #include "platform/db/Database.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -303,6 +308,160 @@ void BM_IndexRangeScan10k(benchmark::State& state)
     state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
 }
 
+// --- the same through the layer on a PostgreSQL server -----------------------
+
+// Rows of the server's bulk insert: every row is a round trip to the server,
+// so a tenth of the file's rows tells the rate.
+constexpr int kServerRows = 100000;
+
+QString benchServer()
+{
+    return qEnvironmentVariable("PELORN_TEST_PG");
+}
+
+QString benchSchema(const char* what)
+{
+    return QStringLiteral("bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(what));
+}
+
+void dropSchema(const QString& schema)
+{
+    Database admin(QStringLiteral("admin"));
+    admin.setServer(benchServer(), QStringLiteral("public"));
+    admin.open();
+    admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade"));
+}
+
+void BM_BulkInsertLayerPostgres(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QString schema = benchSchema("insert");
+        {
+            Database db(QStringLiteral("Bench"));
+            db.setServer(benchServer(), schema);
+            db.setOptions(DatabaseOptions{.create = true});
+            db.open();
+            db.createTable(journalPlain());
+            const auto t0 = std::chrono::steady_clock::now();
+            insertThroughLayer(db, kServerRows);
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        dropSchema(schema);
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kServerRows), benchmark::Counter::kIsRate);
+}
+
+// The filled journal on the server: 1,000,000 rows made by the server itself
+// (the same values as the file's), then the definition's indexes.
+class FilledServer {
+public:
+    FilledServer()
+    {
+        m_db.setServer(benchServer(), m_schema);
+        m_db.setOptions(DatabaseOptions{.create = true});
+        m_db.open();
+        m_db.createTable(journalPlain());
+        QString sql = QStringLiteral("insert into Denik select r");
+        const char* stems[12] = {"'FA'", "'Dodavatel Čížek ' || ((r - 1 + 7) % 997)", "'311' || ((r - 1 + 14) % 997)",
+                                 "'321' || ((r - 1 + 21) % 997)", "'Zakázka ' || ((r - 1 + 28) % 997)",
+                                 "'Středisko ' || ((r - 1 + 35) % 997)",
+                                 "'Text dokladu č. ' || ((r - 1 + 42) % 997) || ' – úhrada'",
+                                 "'VS' || ((r - 1 + 49) % 997)", "'KS' || ((r - 1 + 56) % 997)", "'CZK'",
+                                 "'Poznámka ' || ((r - 1 + 70) % 997)", "'Ř' || ((r - 1 + 77) % 997)"};
+        for (const char* s : stems)
+            sql += QStringLiteral(", ") + QString::fromUtf8(s);
+        for (int c = 0; c < 9; ++c)
+            sql += QStringLiteral(", (r - 1) * %1").arg(c + 1);
+        for (int c = 0; c < 6; ++c)
+            sql += QStringLiteral(", ((r - 1) % 10000) / 100.0 + %1").arg(c);
+        sql += QStringLiteral(", date '2008-01-01' + ((r - 1) % 366), timestamp '2008-03-15 14:05:09.123'"
+                              " from generate_series(1, %1) r").arg(kRows);
+        m_db.exec(sql);
+        m_db.rebuildIndexes(journalDef());
+        m_db.exec(QStringLiteral("analyze Denik"));
+    }
+    ~FilledServer()
+    {
+        m_db.close();
+        dropSchema(m_schema);
+    }
+    Database& db() { return m_db; }
+
+private:
+    QString m_schema = benchSchema("filled");
+    Database m_db{QStringLiteral("FilledServer")};
+};
+
+std::unique_ptr<FilledServer>& filledServerSlot()
+{
+    static std::unique_ptr<FilledServer> f;
+    return f;
+}
+
+FilledServer& filledServer()
+{
+    auto& f = filledServerSlot();
+    if (!f)
+        f = std::make_unique<FilledServer>();
+    return *f;
+}
+
+void BM_LookupByPrimaryKeyPostgres(benchmark::State& state)
+{
+    Database& db = filledServer().db();
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> key(1, kRows);
+    double sum = 0;
+    for (auto _ : state) {
+        Statement st = db.prepare(QStringLiteral("select S1, F0 from Denik where Klic = ?"));
+        st.bind(1, key(rng));
+        if (st.next())
+            sum += st.real(1);
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+void BM_LookupByCzechCaseInsensitiveIndexPostgres(benchmark::State& state)
+{
+    Database& db = filledServer().db();
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, kPool - 1);
+    const Pools& p = pools();
+    std::vector<QString> typed;
+    for (int i = 0; i < kPool; ++i)
+        typed.push_back(i % 2 ? p.q[1][size_t(i)].toUpper() : p.q[1][size_t(i)].toLower());
+    std::int64_t found = 0;
+    const SqlBuilder order = SqlBuilder::orderBy({QStringLiteral("S1")}, {false}, true, true);
+    for (auto _ : state) {
+        Statement st = db.prepare(QStringLiteral("select Klic from Denik where S1 = ? collate CZ_CI") + order.sql()
+                                  + QStringLiteral(", Klic nulls first limit 1"));
+        st.bind(1, typed[size_t(pick(rng))]);
+        if (st.next())
+            found += st.int64(0);
+    }
+    benchmark::DoNotOptimize(found);
+}
+
+void BM_IndexRangeScan10kPostgres(benchmark::State& state)
+{
+    Database& db = filledServer().db();
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> from(1, kRows - 10000);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        Statement st = db.prepare(QStringLiteral(
+            "select Klic, S1, F0, Datum from Denik where Klic >= ? order by Klic limit 10000"));
+        st.bind(1, from(rng));
+        double sum = 0;
+        while (st.next()) {
+            sum += st.real(2);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(BM_BulkInsertLayer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkInsertRawSqlite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupByPrimaryKey)->Unit(benchmark::kMicrosecond);
@@ -314,10 +473,25 @@ BENCHMARK(BM_IndexRangeScan10k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    if (!benchServer().isEmpty()) {
+        benchmark::RegisterBenchmark("BM_BulkInsertLayerPostgres", BM_BulkInsertLayerPostgres)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LookupByPrimaryKeyPostgres", BM_LookupByPrimaryKeyPostgres)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_LookupByCzechCaseInsensitiveIndexPostgres",
+                                     BM_LookupByCzechCaseInsensitiveIndexPostgres)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_IndexRangeScan10kPostgres", BM_IndexRangeScan10kPostgres)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
+    filledServerSlot().reset();
     if (g_layerSeconds > 0 && g_rawSeconds > 0)
         std::printf("\nBulk insert of %d rows (best run of each): layer %.3f s, raw SQLite %.3f s, ratio %.2f"
                     " (goal <= 1.30)\n",

@@ -120,11 +120,27 @@ void Database::setPath(const QString& filePath)
     if (isOpen())
         close();
     m_path = filePath;
+    m_schema.clear();
+}
+
+void Database::setServer(const QString& connection, const QString& schema)
+{
+    if (isOpen())
+        close();
+    m_schema = schema.toLower();
+    m_path = driver::serverLocation(connection, m_schema);
 }
 
 QString Database::folder() const
 {
-    return QFileInfo(m_path).absolutePath();
+    return isServer() ? QString() : QFileInfo(m_path).absolutePath();
+}
+
+QString Database::displayName() const
+{
+    if (m_conn)
+        return isServer() ? m_conn->filePath() : folder();
+    return isServer() ? m_schema : folder();
 }
 
 driver::DriverConnection& Database::connection()
@@ -141,6 +157,24 @@ void Database::open()
         return;
     if (m_path.isEmpty())
         throw EngineError::make(EngineErrorCode::DatabaseMissing, m_name);
+    if (isServer()) {
+        driver::ConnectionOptions o;
+        o.create = m_options.create;
+        o.readOnly = m_options.readOnly;
+        o.busyTimeoutMs = m_options.busyTimeoutMs;
+        m_conn = driver::postgresDriver().open(m_path, o);
+        ++m_generation;
+        try {
+            if (!m_options.readOnly)
+                ensureCatalog();
+        } catch (...) {
+            m_conn.reset();
+            throw;
+        }
+        if (m_session)
+            m_session->addDatabase(this);
+        return;
+    }
     const bool exists = QFileInfo::exists(m_path);
     if (!exists && !m_options.create)
         throw EngineError::make(EngineErrorCode::DatabaseMissing, m_path);
@@ -169,6 +203,23 @@ void Database::open()
         m_session->addDatabase(this);
 }
 
+void Database::openOn(std::unique_ptr<driver::DriverConnection> conn, const QString& location)
+{
+    close();
+    m_path = location;
+    m_schema = QStringLiteral("pg_temp");
+    m_conn = std::move(conn);
+    ++m_generation;
+    try {
+        ensureCatalog();
+    } catch (...) {
+        m_conn.reset();
+        throw;
+    }
+    if (m_session)
+        m_session->addDatabase(this);
+}
+
 void Database::close()
 {
     if (!m_conn)
@@ -191,6 +242,16 @@ void Database::close()
     m_attachedLocks.clear();
     m_attached.clear();
     dropUseLock(m_useLockFd);
+}
+
+std::int64_t Database::serverSessionKey()
+{
+    return connection().sessionKey();
+}
+
+bool Database::serverSessionAlive(std::int64_t key)
+{
+    return connection().isServer() && connection().sessionAlive(key);
 }
 
 Statement Database::prepare(const QString& sql)
@@ -269,7 +330,7 @@ void Database::beginTx()
 {
     auto& conn = connection();
     if (m_txDepth == 0) {
-        conn.execScript(QStringLiteral("begin immediate"));
+        conn.execScript(conn.beginTransaction());
         m_txDoomed = false;
     }
     ++m_txDepth;
@@ -316,6 +377,9 @@ void Database::rollbackTx()
 void Database::attach(const QString& schema, const QString& filePath)
 {
     auto& conn = connection();
+    if (conn.isServer())
+        throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                QStringLiteral("k databázi na serveru nelze připojit soubor %1").arg(filePath));
     if (m_txDepth > 0 || conn.inTransaction())
         throw EngineError::make(EngineErrorCode::InvalidStatement,
                                 QStringLiteral("databázi nelze připojit uprostřed transakce"));
@@ -338,6 +402,11 @@ void Database::attach(const QString& schema, const QString& filePath)
 void Database::detach(const QString& schema)
 {
     m_cache.clear();  // cached statements may read the attached database
+    if (connection().isServer()) {
+        connection().unmapWorkSchema(schema);
+        m_attached.remove(schema);
+        return;
+    }
     exec(QStringLiteral("detach database ") + quoteIdentifier(schema));
     m_attached.remove(schema);
     auto it = m_attachedLocks.find(schema);
@@ -356,20 +425,7 @@ QStringList Database::attachedSchemas() const
 
 void Database::ensureCatalog()
 {
-    connection().execScript(QStringLiteral(
-        "create table if not exists pelorn_tables("
-        " TableName text not null primary key collate nocase, FileName text, DriverType text,"
-        " LangDriver text, BlockSize integer);"
-        "create table if not exists pelorn_fields("
-        " TableName text not null collate nocase, FieldNo integer not null, FieldName text not null,"
-        " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
-        "create table if not exists pelorn_indexes("
-        " TableName text not null collate nocase, IndexNo integer not null, IndexName text,"
-        " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
-        " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
-        "create table if not exists pelorn_checks("
-        " TableName text not null collate nocase, FieldNo integer not null, Required integer,"
-        " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));"));
+    connection().ensureCatalog();
 }
 
 QString Database::sqlIndexName(const QString& storedTable, const QString& indexName)
@@ -382,9 +438,7 @@ QString Database::findTable(const QString& name)
     const QString stored = storedTableName(name);
     if (stored.isEmpty())
         return {};
-    return scalar(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
-                  {stored})
-        .toString();
+    return connection().findTable(stored);
 }
 
 QString Database::requireTable(const QString& name)
@@ -397,31 +451,12 @@ QString Database::requireTable(const QString& name)
 
 QStringList Database::tableNames()
 {
-    QStringList names;
-    Statement st = prepare(QStringLiteral(
-        "select name from sqlite_schema where type = 'table'"
-        " and name not like 'pelorn\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\' order by name"));
-    while (st.next())
-        names << st.text(0);
-    return names;
+    return connection().tableNames();
 }
 
 QString Database::sqlType(FieldType type) const
 {
-    switch (type) {
-    case FieldType::String: return QStringLiteral("text collate ") + QLatin1String(kCollationCzech);
-    case FieldType::BlobMemo:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::Timestamp: return QStringLiteral("text");
-    case FieldType::Bool:
-    case FieldType::Int16:
-    case FieldType::Int32: return QStringLiteral("integer");
-    case FieldType::Float:
-    case FieldType::Money: return QStringLiteral("real");
-    case FieldType::BlobBinary: return QStringLiteral("blob");
-    }
-    return QStringLiteral("any");
+    return m_conn->columnType(type);
 }
 
 void Database::createIndexes(const TableDef& def, const QString& stored)
@@ -443,7 +478,10 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
                 q.raw(QStringLiteral(" collate ") + QLatin1String(kCollationCzechCI));
             if (ix.descending())
                 q.raw(QStringLiteral(" desc"));
+            q.raw(connection().indexNulls(ix.descending()));
         }
+        if (!ix.unique())
+            q.raw(connection().indexTieBreak(ix.descending()));
         q.raw(QStringLiteral(")"));
         connection().execScript(q.sql());
     }
@@ -451,8 +489,10 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
 
 void Database::writeCatalog(const TableDef& def, const QString& stored, bool fields)
 {
-    exec(QStringLiteral("insert or replace into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
-                        " values (?, ?, ?, ?, ?)"),
+    exec(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+                        " values (?, ?, ?, ?, ?) on conflict(TableName) do update set FileName = excluded.FileName,"
+                        " DriverType = excluded.DriverType, LangDriver = excluded.LangDriver,"
+                        " BlockSize = excluded.BlockSize"),
          {stored, def.name, def.driverType, def.langDriver, def.blockSize});
     if (fields) {
         exec(QStringLiteral("delete from pelorn_fields where TableName = ?"), {stored});
@@ -480,8 +520,9 @@ void Database::writeCatalog(const TableDef& def, const QString& stored, bool fie
     }
     exec(QStringLiteral("delete from pelorn_checks where TableName = ?"), {stored});
     Statement ck = prepare(QStringLiteral(
-        "insert or replace into pelorn_checks(TableName, FieldNo, Required, MinValue, MaxValue, DefaultValue)"
-        " values (?, ?, ?, ?, ?, ?)"));
+        "insert into pelorn_checks(TableName, FieldNo, Required, MinValue, MaxValue, DefaultValue)"
+        " values (?, ?, ?, ?, ?, ?) on conflict(TableName, FieldNo) do update set Required = excluded.Required,"
+        " MinValue = excluded.MinValue, MaxValue = excluded.MaxValue, DefaultValue = excluded.DefaultValue"));
     for (const ValCheckDef& c : def.checks) {
         auto text = [](const QVariant& v) { return v.isValid() ? QVariant(v.toString()) : QVariant(); };
         ck.bind(1, stored).bind(2, c.fieldNo).bind(3, c.required).bind(4, text(c.minimum)).bind(5, text(c.maximum));
@@ -510,10 +551,20 @@ void Database::createTable(const TableDef& def)
             if (c.fieldNo == int(i) + 1 && c.defaultValue.isValid() && !c.defaultValue.isNull())
                 q.raw(QStringLiteral(" default ") + defaultLiteral(f.type, c.defaultValue));
     }
-    q.raw(QStringLiteral(") strict"));
+    const QString extra = connection().tableExtraColumns();
+    if (!extra.isEmpty())
+        q.raw(QStringLiteral(", ") + extra);
+    q.raw(QStringLiteral(")") + connection().tableOptions());
     Transaction tx(*this);
     connection().execScript(q.sql());
     createIndexes(def, stored);
+    if (!extra.isEmpty() && !def.primaryKey()) {
+        // A table without a key is walked by its row identity.
+        SqlBuilder ix(QStringLiteral("create unique index "));
+        ix.ident(sqlIndexName(stored, QStringLiteral("rowid"))).raw(QStringLiteral(" on ")).ident(stored);
+        ix.raw(QStringLiteral(" (rowid)"));
+        connection().execScript(ix.sql());
+    }
     writeCatalog(def, stored, true);
     tx.commit();
 }
@@ -522,16 +573,10 @@ void Database::rebuildIndexes(const TableDef& def)
 {
     Transaction tx(*this);
     const QString stored = requireTable(def.storedName());
-    QStringList own;
-    {
-        Statement st = prepare(QStringLiteral(
-            "select name from sqlite_schema where type = 'index' and tbl_name = ? collate nocase and sql is not null"));
-        st.bind(1, stored);
-        while (st.next())
-            own << st.text(0);
-    }
-    for (const QString& ix : own)
-        connection().execScript(QStringLiteral("drop index ") + quoteIdentifier(ix));
+    const QString rowidIndex = sqlIndexName(stored, QStringLiteral("rowid"));
+    for (const QString& ix : connection().tableIndexes(stored))
+        if (ix.compare(rowidIndex, Qt::CaseInsensitive) != 0)
+            connection().execScript(QStringLiteral("drop index ") + quoteIdentifier(ix));
     createIndexes(def, stored);
     const bool hasFields =
         scalar(QStringLiteral("select count(*) from pelorn_fields where TableName = ?"), {stored}).toLongLong() > 0;
@@ -539,10 +584,8 @@ void Database::rebuildIndexes(const TableDef& def)
         // A table the catalogue does not know: record the defined fields it has.
         TableDef present = def;
         present.fields.clear();
-        Statement st = prepare(QStringLiteral("select name from pragma_table_info(?)"));
-        st.bind(1, stored);
-        while (st.next())
-            if (const FieldDef* f = def.field(st.text(0)))
+        for (const auto& column : connection().tableColumns(stored))
+            if (const FieldDef* f = def.field(column.first))
                 present.fields.push_back(*f);
         writeCatalog(present, stored, true);
     } else {
@@ -592,10 +635,8 @@ TableDef Database::tableDef(const QString& name)
     if (def.fields.empty()) {
         // Not made from a definition (e.g. a table made from a query): the
         // storage classes tell the nearest field types.
-        Statement st = prepare(QStringLiteral("select name, upper(type) from pragma_table_info(?) order by cid"));
-        st.bind(1, stored);
-        while (st.next()) {
-            const QString t = st.text(1);
+        for (const auto& column : connection().tableColumns(stored)) {
+            const QString& t = column.second;
             FieldType ft = FieldType::String;
             if (t.contains(QLatin1String("INT")))
                 ft = FieldType::Int32;
@@ -604,7 +645,7 @@ TableDef Database::tableDef(const QString& name)
                 ft = FieldType::Float;
             else if (t.contains(QLatin1String("BLOB")))
                 ft = FieldType::BlobBinary;
-            def.fields.push_back(FieldDef{st.text(0), ft, ft == FieldType::String ? 255 : 1});
+            def.fields.push_back(FieldDef{column.first, ft, ft == FieldType::String ? 255 : 1});
         }
     }
     {
@@ -674,8 +715,9 @@ QVariant Database::maxValue(const QString& table, const QString& field, const Sq
 
 double Database::sum(const QString& table, const QString& field, const SqlBuilder& condition)
 {
-    SqlBuilder q(QStringLiteral("select total("));
-    q.ident(field).raw(QStringLiteral(") from ")).ident(requireTable(table)).where(condition);
+    SqlBuilder q(QStringLiteral("select "));
+    q.raw(connection().sumExpression(quoteIdentifier(field)));
+    q.raw(QStringLiteral(" from ")).ident(requireTable(table)).where(condition);
     return scalar(q).toDouble();
 }
 
@@ -688,8 +730,15 @@ std::int64_t Database::createTableFromQuery(const QString& table, const SqlBuild
     SqlBuilder q(QStringLiteral("create table "));
     q.ident(stored).raw(QStringLiteral(" as ")).append(query);
     exec(q);
-    exec(QStringLiteral("insert or replace into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
-                        " values (?, ?, 'PARADOX', 'anczechw', 2048)"),
+    if (!connection().tableExtraColumns().isEmpty()) {
+        SqlBuilder add(QStringLiteral("alter table "));
+        add.ident(stored).raw(QStringLiteral(" add column ") + connection().tableExtraColumns());
+        exec(add);
+    }
+    exec(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+                        " values (?, ?, 'PARADOX', 'anczechw', 2048) on conflict(TableName) do update set"
+                        " FileName = excluded.FileName, DriverType = excluded.DriverType,"
+                        " LangDriver = excluded.LangDriver, BlockSize = excluded.BlockSize"),
          {stored, table});
     const std::int64_t rows = rowCount(stored);
     tx.commit();
@@ -719,7 +768,7 @@ std::int64_t Database::nullsToZero(const QString& table, const QStringList& fiel
 
 void Database::flush()
 {
-    connection().execScript(QStringLiteral("pragma wal_checkpoint(passive)"));
+    connection().flush();
 }
 
 }  // namespace pelorn::db

@@ -61,8 +61,9 @@ struct DatabaseOptions {
 };
 
 // One engine database: one file (the program data's L or S part, a company's
-// local or shared part, a work database), under a name the program knows it
-// by (the counterpart of an engine alias). It may be closed; open() connects.
+// local or shared part, a work database) or one schema of a PostgreSQL
+// server (the shared parts when several stations work on them), under a name
+// the program knows it by (the counterpart of an engine alias). It may be closed; open() connects.
 // The database registers itself with its session while it is open.
 //
 // Statements are cached per SQL text; a Statement must not outlive the
@@ -77,10 +78,26 @@ public:
 
     // --- connection --------------------------------------------------------
     const QString& databaseName() const { return m_name; }
+    // An embedded database: one SQLite file.
     void setPath(const QString& filePath);
+    // The file, or for a server database "<connection>#<schema>".
     const QString& path() const { return m_path; }
-    // The folder the database file lives in (the folder behind the alias).
+    // A database on a PostgreSQL server (the shared data of several
+    // stations): `connection` is a libpq connection string
+    // ("host=srv dbname=pelorn user=ucetni") or the name of a service in
+    // the libpq service file; `schema` is the database's own schema there
+    // (one per company shared part, one for the program data), folded to
+    // lower case. The connection never carries a password: open() refuses
+    // one and libpq takes it from ~/.pgpass or the service file. With
+    // options().create a missing schema is made.
+    void setServer(const QString& connection, const QString& schema);
+    bool isServer() const { return !m_schema.isEmpty(); }
+    const QString& serverSchema() const { return m_schema; }
+    // The folder the database file lives in (the folder behind the alias);
+    // empty for a server database.
     QString folder() const;
+    // How messages name the database: its folder, or "<schema>@<database>".
+    QString displayName() const;
     void setOptions(const DatabaseOptions& options) { m_options = options; }
     // The engine settings of the program: the options every Database made
     // afterwards starts with (page cache, lock wait). Changing them does not
@@ -96,6 +113,14 @@ public:
     bool isOpen() const { return m_conn != nullptr; }
     Session* session() const { return m_session; }  // not owned; may be null
     driver::DriverConnection& connection();
+
+    // --- stations (server databases) ----------------------------------------
+    // A key the server holds for exactly as long as this connection lives
+    // (keep it with the station's session to tell later whether that
+    // station still works); 0 for a database file.
+    std::int64_t serverSessionKey();
+    // True while the connection that had `key` lives; false for a file.
+    bool serverSessionAlive(std::int64_t key);
 
     // --- statements --------------------------------------------------------
     Statement prepare(const QString& sql);
@@ -167,6 +192,10 @@ private:
     friend class Transaction;
     friend class Statement;
     friend class ExclusiveUse;
+    friend class WorkDatabase;
+    // Opens on a connection made elsewhere (the temporary tables of a server
+    // session); `location` names it in messages.
+    void openOn(std::unique_ptr<driver::DriverConnection> conn, const QString& location);
     void beginTx();
     void commitTx();
     void rollbackTx();
@@ -178,6 +207,7 @@ private:
 
     QString m_name;
     QString m_path;
+    QString m_schema;  // of a server database; empty for a file
     DatabaseOptions m_options;
     Session* m_session = nullptr;  // not owned
     std::unique_ptr<driver::DriverConnection> m_conn;

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "platform/db/TableDef.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 
 // The boundary between the engine layer and a storage engine. Everything the
-// program does with its data goes through these three interfaces; SQLite is
-// the one implementation today, and a server engine for the shared data slots
-// in behind the same interfaces without any module noticing.
+// program does with its data goes through these three interfaces: SQLite for
+// the embedded files, PostgreSQL for the shared data of several stations. What
+// differs between the engines' SQL (DDL, the catalogue, collations, the
+// transaction start, the parameter syntax) stays behind the connection, so the
+// layer above and every module write one SQL for both.
 namespace pelorn::db::driver {
 
 enum class ValueKind { Null, Integer, Real, Text, Blob };
@@ -78,7 +85,57 @@ public:
     virtual std::int64_t dataVersion() = 0;
     virtual bool inTransaction() const = 0;
     virtual void setBusyTimeout(int ms) = 0;
+    // The file, or for a server the schema as "<schema>@<database>".
     virtual QString filePath() const = 0;
+
+    // --- the dialect --------------------------------------------------------
+    // True for a server engine (several stations, no database file).
+    virtual bool isServer() const = 0;
+    // The column type of a field type, with the Czech collation for strings.
+    virtual QString columnType(FieldType type) const = 0;
+    // Text after the closing parenthesis of "create table" (SQLite: " strict").
+    virtual QString tableOptions() const = 0;
+    // Extra column definitions of every table the layer creates (the row
+    // identity "rowid" a server table needs; SQLite has its own).
+    virtual QString tableExtraColumns() const = 0;
+    // Appended to the columns of a non-unique index so that an order by the
+    // index's fields and then the row identity is read from the index alone.
+    virtual QString indexTieBreak(bool descending) const = 0;
+    // After an index column: where its NULLs go, so that the index gives the
+    // layer's order (NULL before every value) without a sort.
+    virtual QString indexNulls(bool descending) const = 0;
+    virtual QString beginTransaction() const = 0;
+    // Creates the layer's catalogue tables (and the lock table) when missing.
+    virtual void ensureCatalog() = 0;
+    virtual void ensureLockTable() = 0;
+    // The stored name of a table looked up without case; empty when none.
+    virtual QString findTable(const QString& name) = 0;
+    // The program's tables, the layer's own tables left out, in name order.
+    virtual QStringList tableNames() = 0;
+    // Names of the indexes made on a table (not the engine's own).
+    virtual QStringList tableIndexes(const QString& storedTable) = 0;
+    // Columns of a table in order: name and declared type in capitals.
+    virtual QList<QPair<QString, QString>> tableColumns(const QString& storedTable) = 0;
+    // Total of a column, 0.0 for no rows; `column` is quoted already.
+    virtual QString sumExpression(const QString& column) const = 0;
+    // Makes committed changes durable in the database file (nothing on a server).
+    virtual void flush() = 0;
+    // Makes "<alias>.<table>" in statements name the tables of the work
+    // database this connection reaches (a server: its session's temporary
+    // tables). Answers false when the engine attaches files instead.
+    virtual bool mapWorkSchema(const QString& alias) = 0;
+    virtual void unmapWorkSchema(const QString& alias) = 0;
+
+    // --- stations (server engines) ------------------------------------------
+    // A key the server holds for exactly as long as this connection lives; 0
+    // for engines without server sessions.
+    virtual std::int64_t sessionKey() const = 0;
+    // True while the connection whose sessionKey() is `key` is alive.
+    virtual bool sessionAlive(std::int64_t key) = 0;
+    // Takes or gives back exclusive use of the database (no other connection
+    // may have it open while held). Answers false when another one has it open.
+    virtual bool tryExclusiveUse() = 0;
+    virtual void endExclusiveUse() = 0;
 };
 
 class Driver {
@@ -92,5 +149,23 @@ public:
 // The SQLite driver: every connection gets the Czech collations and the
 // search-folding functions; files run in write-ahead logging.
 Driver& sqliteDriver();
+
+// The PostgreSQL driver. open() takes a server location: a libpq connection
+// string ("host=... dbname=...") or a service name from the libpq service
+// file, then "#" and the schema ("service=pelorn#firma_12"); see
+// serverLocation(). The password is never part of it: libpq reads it from
+// its password file (~/.pgpass) or the service file. Every connection
+// works in its schema with the Czech ICU collations and the search-folding
+// function made there; options.create creates a missing schema.
+Driver& postgresDriver();
+
+// A connection to the temporary tables of a server connection's session:
+// the work database of one instance on the server, which statements of the
+// server database reach as "<work alias>.<table>" (mapWorkSchema). `server`
+// must outlive it. Raises InvalidStatement for a connection of another engine.
+std::unique_ptr<DriverConnection> temporaryTablesOf(DriverConnection& server);
+
+// The location text postgresDriver().open() takes.
+QString serverLocation(const QString& connection, const QString& schema);
 
 }  // namespace pelorn::db::driver

@@ -34,14 +34,38 @@ bool processAlive(std::int64_t pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-// A lock whose holder ran on this host in a process that has ended.
-bool isStale(const LockInfo& l)
+// A lock whose holder has ended: on a server, a connection the server no
+// longer has; otherwise a process of this host that no longer runs.
+bool isStale(Database& db, const LockInfo& l)
 {
+    if (db.isServer() && l.serverSession != 0)
+        return !db.connection().sessionAlive(l.serverSession);
     return l.host == hostName() && l.pid != ::getpid() && !processAlive(l.pid);
 }
 
 // Written as a plain literal: used from static initialisation of other units.
 constexpr QLatin1String kSelectColumns("TableName, RecordKey, UserName, Station, SessionId, Since, Host, Pid, Token");
+
+// The lock table's columns on this database (a server adds the holder's connection).
+QString lockColumns(Database& db)
+{
+    return db.isServer() ? kSelectColumns + QStringLiteral(", ServerSession") : QString(kSelectColumns);
+}
+
+QString lockValues(Database& db)
+{
+    return db.isServer() ? QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?") : QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?");
+}
+
+QVariantList lockRow(Database& db, const QString& table, const QString& key, const LockOwner& owner,
+                     const QString& token)
+{
+    QVariantList row{table, key, owner.user, owner.station, qlonglong(owner.session),
+                     storedTimestamp(QDateTime::currentDateTime()), hostName(), qlonglong(::getpid()), token};
+    if (db.isServer())
+        row << qlonglong(db.connection().sessionKey());
+    return row;
+}
 
 LockInfo readLock(const Statement& st)
 {
@@ -55,6 +79,8 @@ LockInfo readLock(const Statement& st)
     l.host = st.text(6);
     l.pid = st.int64(7);
     l.token = st.text(8);
+    if (st.columnCount() > 9)
+        l.serverSession = st.int64(9);
     return l;
 }
 
@@ -62,12 +88,7 @@ LockInfo readLock(const Statement& st)
 
 void RecordLocks::ensureLockTable(Database& shared)
 {
-    shared.connection().execScript(QStringLiteral(
-        "create table if not exists pelorn_locks("
-        " TableName text not null collate nocase, RecordKey text not null, UserName text, Station text,"
-        " SessionId integer, Since text, Host text, Pid integer, Token text not null,"
-        " primary key(TableName, RecordKey));"
-        "create index if not exists \"pelorn_locks$Session\" on pelorn_locks(SessionId);"));
+    shared.connection().ensureLockTable();
 }
 
 RecordLocks::RecordLocks(Database& shared, LockOwner owner) : m_db(shared), m_owner(std::move(owner))
@@ -89,7 +110,7 @@ RecordLocks::~RecordLocks()
 
 std::optional<LockInfo> RecordLocks::holder(const QString& table, const QString& recordKey)
 {
-    Statement st = m_db.prepare(QStringLiteral("select ") + kSelectColumns
+    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
                                 + QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey = ?"));
     st.bind(1, table).bind(2, recordKey);
     if (st.next())
@@ -101,8 +122,9 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
 {
     Transaction tx(m_db);
     if (auto exclusive = holder(ExclusiveUse::allRecords(), ExclusiveUse::allRecords())) {
-        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid();
-        if (!ours && !isStale(*exclusive)) {
+        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid()
+                          && (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
+        if (!ours && !isStale(m_db, *exclusive)) {
             if (holderOut)
                 *holderOut = *exclusive;
             tx.commit();
@@ -114,7 +136,7 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
             tx.commit();
             return true;
         }
-        if (!isStale(*current)) {
+        if (!isStale(m_db, *current)) {
             if (holderOut)
                 *holderOut = *current;
             tx.commit();
@@ -123,10 +145,18 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
         m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"),
                   {table, recordKey});
     }
-    m_db.exec(QStringLiteral("insert into pelorn_locks(") + kSelectColumns
-                  + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {table, recordKey, m_owner.user, m_owner.station, qlonglong(m_owner.session),
-               storedTimestamp(QDateTime::currentDateTime()), hostName(), qlonglong(::getpid()), m_token});
+    // Two stations of a server may both have found the record free just
+    // now; the one whose row does not go in has lost it to the other.
+    const std::int64_t taken =
+        m_db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values (")
+                      + lockValues(m_db) + QStringLiteral(") on conflict(TableName, RecordKey) do nothing"),
+                  lockRow(m_db, table, recordKey, m_owner, m_token));
+    if (taken == 0) {
+        if (auto winner = holder(table, recordKey); winner && holderOut)
+            *holderOut = *winner;
+        tx.commit();
+        return false;
+    }
     tx.commit();
     m_held.emplace_back(table, recordKey);
     return true;
@@ -166,7 +196,7 @@ bool RecordLocks::holds(const QString& table, const QString& recordKey) const
 std::vector<LockInfo> RecordLocks::locks()
 {
     std::vector<LockInfo> all;
-    Statement st = m_db.prepare(QStringLiteral("select ") + kSelectColumns
+    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
                                 + QStringLiteral(" from pelorn_locks order by TableName, RecordKey"));
     while (st.next())
         all.push_back(readLock(st));
@@ -179,44 +209,81 @@ std::int64_t RecordLocks::clearSession(Database& shared, std::int64_t session)
     return shared.exec(QStringLiteral("delete from pelorn_locks where SessionId = ?"), {qlonglong(session)});
 }
 
+std::int64_t RecordLocks::clearDeadHolders(Database& shared)
+{
+    ensureLockTable(shared);
+    auto tx = shared.begin();
+    std::vector<LockInfo> all;
+    {
+        Statement st = shared.prepare(QStringLiteral("select ") + lockColumns(shared) + QStringLiteral(" from pelorn_locks"));
+        while (st.next())
+            all.push_back(readLock(st));
+    }
+    std::int64_t removed = 0;
+    for (const LockInfo& l : all)
+        if (isStale(shared, l))
+            removed += shared.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ? and Token = ?"),
+                                   {l.table, l.recordKey, l.token});
+    tx.commit();
+    return removed;
+}
+
 // --- exclusive use ------------------------------------------------------------
 
 ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
 {
-    const QString where = db.folder();
+    const QString where = db.displayName();
+    const bool server = db.isServer();
     const int fd = db.m_useLockFd;
-    if (!db.isOpen() || fd < 0)
+    if (!db.isOpen() || (!server && fd < 0))
         throw EngineError::make(EngineErrorCode::DatabaseInUse, where, QStringLiteral("no use lock"));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (server) {
+        if (!db.connection().tryExclusiveUse())
+            throw EngineError::make(EngineErrorCode::DatabaseInUse, where);
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::flock(fd, LOCK_SH | LOCK_NB);  // the conversion may have dropped the shared lock
         throw EngineError::make(EngineErrorCode::DatabaseInUse, where);
     }
+    auto giveBack = [&] {
+        if (server) {
+            try {
+                db.connection().endExclusiveUse();
+            } catch (const EngineError&) {
+                // Closing the connection ends it as well.
+            }
+        } else {
+            ::flock(fd, LOCK_SH | LOCK_NB);
+        }
+    };
     try {
         RecordLocks::ensureLockTable(db);
         auto tx = db.begin();
         std::vector<LockInfo> foreign;
         {
-            Statement st = db.prepare(QStringLiteral("select ") + kSelectColumns + QStringLiteral(" from pelorn_locks"));
+            Statement st = db.prepare(QStringLiteral("select ") + lockColumns(db) + QStringLiteral(" from pelorn_locks"));
             while (st.next())
                 foreign.push_back(readLock(st));
         }
         for (const LockInfo& l : foreign) {
-            if (isStale(l))
+            if (isStale(db, l))
                 db.exec(QStringLiteral("delete from pelorn_locks where Token = ?"), {l.token});
-            else if (!(l.host == hostName() && l.pid == ::getpid()))
+            else if (server ? l.serverSession != db.connection().sessionKey()
+                            : !(l.host == hostName() && l.pid == ::getpid()))
                 throw EngineError::make(EngineErrorCode::DatabaseInUse, where,
                                         QStringLiteral("record locks of %1").arg(l.user));
         }
         m_token = QStringLiteral("%1-%2-exclusive").arg(hostName()).arg(::getpid());
-        db.exec(QStringLiteral("insert or replace into pelorn_locks(") + kSelectColumns
-                    + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {allRecords(), allRecords(), owner.user, owner.station, qlonglong(owner.session),
-                 storedTimestamp(QDateTime::currentDateTime()), hostName(), qlonglong(::getpid()), m_token});
+        db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"),
+                {allRecords(), allRecords()});
+        db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(db) + QStringLiteral(") values (")
+                    + lockValues(db) + QStringLiteral(")"),
+                lockRow(db, allRecords(), allRecords(), owner, m_token));
         tx.commit();
         // SQLite's own lock: held from the next write until exclusive use ends.
-        db.connection().execScript(QStringLiteral("pragma locking_mode=exclusive; begin immediate; commit"));
+        if (!server)
+            db.connection().execScript(QStringLiteral("pragma locking_mode=exclusive; begin immediate; commit"));
     } catch (...) {
-        ::flock(fd, LOCK_SH | LOCK_NB);
+        giveBack();
         throw;
     }
 }
@@ -227,12 +294,17 @@ ExclusiveUse::~ExclusiveUse()
         return;
     try {
         m_db.exec(QStringLiteral("delete from pelorn_locks where Token = ?"), {m_token});
+        if (m_db.isServer()) {
+            m_db.connection().endExclusiveUse();
+            return;
+        }
         // Normal locking takes effect when the database is next read.
         m_db.connection().execScript(QStringLiteral("pragma locking_mode=normal; select count(*) from sqlite_schema"));
     } catch (const EngineError&) {
         // Closing the connection releases the lock as well.
     }
-    ::flock(m_db.m_useLockFd, LOCK_SH | LOCK_NB);
+    if (!m_db.isServer())
+        ::flock(m_db.m_useLockFd, LOCK_SH | LOCK_NB);
 }
 
 bool ExclusiveUse::inUse(const QString& databaseFile)

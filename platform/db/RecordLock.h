@@ -29,6 +29,9 @@ struct LockInfo {
     QString host;
     std::int64_t pid = 0;
     QString token;
+    // On a server: the liveness key of the holder's connection (the lock is
+    // stale once the server no longer holds it); 0 for a file database.
+    std::int64_t serverSession = 0;
 };
 
 // Record locks that name their holder, kept in the lock table of the shared
@@ -36,6 +39,9 @@ struct LockInfo {
 // takes a lock when a record goes into edit and releases it at post or
 // cancel. A lock whose holder process is gone (same host, process no longer
 // running) is taken over; other stale locks go when their session is cleared.
+// On a server database the server itself tells whether the holder lives: a
+// lock whose holder's connection has ended (a station that died or lost the
+// network) is taken over from any station.
 class RecordLocks {
 public:
     RecordLocks(Database& shared, LockOwner owner);
@@ -63,6 +69,11 @@ public:
     // Removes every lock of a session (its logoff, or an administrator
     // removing a dead station's session). Answers the locks removed.
     static std::int64_t clearSession(Database& shared, std::int64_t session);
+    // Removes every lock whose holder is found dead: on a server, locks of
+    // connections the server no longer has (a station that stopped or lost
+    // the network); on a file, locks of ended processes of this host.
+    // Answers the locks removed.
+    static std::int64_t clearDeadHolders(Database& shared);
     // Creates the lock table when missing.
     static void ensureLockTable(Database& shared);
 
@@ -81,6 +92,8 @@ private:
 // of every record (table and key "*", so that record locks of other
 // instances name its owner) and holds SQLite's own exclusive lock while it
 // lasts. The database given must be this instance's only connection to it.
+// On a server database the use lock is the schema's advisory lock on the
+// server, held shared by every open connection of every station.
 class ExclusiveUse {
 public:
     // Raises DatabaseInUse ("Databáze %1 je právě používána") when another

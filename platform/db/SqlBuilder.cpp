@@ -257,9 +257,10 @@ SqlBuilder SqlBuilder::orderBy(const QStringList& fields, const std::vector<bool
         q.ident(fields.at(i));
         if (caseInsensitive)
             q.raw(QStringLiteral(" collate ") + QLatin1String(kCollationCzechCI));
+        // NULL before every value on every engine (a server puts it last
+        // unless told; SQLite reads the words as its own default).
         const bool desc = (size_t(i) < descending.size() && descending[size_t(i)]) != !forward;
-        if (desc)
-            q.raw(QStringLiteral(" desc"));
+        q.raw(desc ? QStringLiteral(" desc nulls last") : QStringLiteral(" nulls first"));
     }
     return q;
 }

@@ -73,7 +73,8 @@ public:
     static SqlBuilder keysetCondition(const QStringList& fields, const std::vector<bool>& descending,
                                       const QVariantList& key, bool forward, bool inclusive,
                                       bool caseInsensitive = false);
-    // " order by f1 [desc], f2 ..." in the walk direction; strings compare by
+    // " order by f1 desc nulls last, f2 nulls first ..." in the walk
+    // direction (NULL before every value on both engines); strings compare by
     // the collation of their column unless caseInsensitive names the Czech
     // case-insensitive order.
     static SqlBuilder orderBy(const QStringList& fields, const std::vector<bool>& descending,

@@ -392,7 +392,106 @@ public:
     void setBusyTimeout(int ms) override { sqlite3_busy_timeout(m_db, ms); }
     QString filePath() const override { return m_path; }
 
+    bool isServer() const override { return false; }
+    QString columnType(FieldType type) const override
+    {
+        switch (type) {
+        case FieldType::String: return QStringLiteral("text collate ") + QLatin1String(kCollationCzech);
+        case FieldType::BlobMemo:
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::Timestamp: return QStringLiteral("text");
+        case FieldType::Bool:
+        case FieldType::Int16:
+        case FieldType::Int32: return QStringLiteral("integer");
+        case FieldType::Float:
+        case FieldType::Money: return QStringLiteral("real");
+        case FieldType::BlobBinary: return QStringLiteral("blob");
+        }
+        return QStringLiteral("any");
+    }
+    QString tableOptions() const override { return QStringLiteral(" strict"); }
+    QString tableExtraColumns() const override { return {}; }
+    QString indexTieBreak(bool) const override { return {}; }  // every index ends with the rowid
+    QString indexNulls(bool) const override { return {}; }  // NULL is the smallest value already
+    QString beginTransaction() const override { return QStringLiteral("begin immediate"); }
+    void ensureCatalog() override
+    {
+        execScript(QStringLiteral(
+            "create table if not exists pelorn_tables("
+            " TableName text not null primary key collate nocase, FileName text, DriverType text,"
+            " LangDriver text, BlockSize integer);"
+            "create table if not exists pelorn_fields("
+            " TableName text not null collate nocase, FieldNo integer not null, FieldName text not null,"
+            " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
+            "create table if not exists pelorn_indexes("
+            " TableName text not null collate nocase, IndexNo integer not null, IndexName text,"
+            " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
+            " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
+            "create table if not exists pelorn_checks("
+            " TableName text not null collate nocase, FieldNo integer not null, Required integer,"
+            " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));"));
+    }
+    void ensureLockTable() override
+    {
+        execScript(QStringLiteral(
+            "create table if not exists pelorn_locks("
+            " TableName text not null collate nocase, RecordKey text not null, UserName text, Station text,"
+            " SessionId integer, Since text, Host text, Pid integer, Token text not null,"
+            " primary key(TableName, RecordKey));"
+            "create index if not exists \"pelorn_locks$Session\" on pelorn_locks(SessionId);"));
+    }
+    QString findTable(const QString& name) override
+    {
+        return firstTexts(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
+                          name).value(0);
+    }
+    QStringList tableNames() override
+    {
+        return firstTexts(QStringLiteral(
+            "select name from sqlite_schema where type = 'table'"
+            " and name not like 'pelorn\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\' order by name"),
+                          {});
+    }
+    QStringList tableIndexes(const QString& storedTable) override
+    {
+        return firstTexts(QStringLiteral("select name from sqlite_schema where type = 'index'"
+                                         " and tbl_name = ? collate nocase and sql is not null"),
+                          storedTable);
+    }
+    QList<QPair<QString, QString>> tableColumns(const QString& storedTable) override
+    {
+        auto st = prepare(QStringLiteral("select name, upper(type) from pragma_table_info(?) order by cid"));
+        st->bindText(1, storedTable);
+        QList<QPair<QString, QString>> columns;
+        while (st->step())
+            columns.append({st->columnText(0), st->columnText(1)});
+        return columns;
+    }
+    QString sumExpression(const QString& column) const override { return QStringLiteral("total(%1)").arg(column); }
+    void flush() override { execScript(QStringLiteral("pragma wal_checkpoint(passive)")); }
+    bool mapWorkSchema(const QString&) override { return false; }
+    void unmapWorkSchema(const QString&) override {}
+    std::int64_t sessionKey() const override { return 0; }
+    bool sessionAlive(std::int64_t) override { return false; }
+    // The layer's "<file>.use" lock and SQLite's own exclusive lock mode
+    // guard a file; nothing more to take here.
+    bool tryExclusiveUse() override { return true; }
+    void endExclusiveUse() override {}
+
 private:
+    // The first column of every row of a query with at most one text value.
+    QStringList firstTexts(const QString& sql, const QString& value)
+    {
+        auto st = prepare(sql);
+        if (!value.isNull())
+            st->bindText(1, value);
+        QStringList out;
+        while (st->step())
+            out << st->columnText(0);
+        return out;
+    }
+
     sqlite3* m_db;
     QString m_path;
     std::unique_ptr<DriverStatement> m_dataVersion;

@@ -36,9 +36,20 @@ WorkDatabase::WorkDatabase(const QString& parentFolder)
     }
 }
 
+WorkDatabase::WorkDatabase(Database& server) : m_server(&server)
+{
+    if (!server.isServer() || !server.isOpen())
+        throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                QStringLiteral("pracovní tabulky na serveru vyžadují otevřenou databázi na serveru"));
+    m_db = std::make_unique<Database>(QStringLiteral("Work"));
+    m_db->openOn(driver::temporaryTablesOf(server.connection()), server.path() + QStringLiteral("#pg_temp"));
+}
+
 WorkDatabase::~WorkDatabase()
 {
     m_db.reset();
+    if (m_server)
+        return;
     const QString file = filePath();
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".use")})
         QFile::remove(file + suffix);
@@ -48,11 +59,21 @@ WorkDatabase::~WorkDatabase()
 
 QString WorkDatabase::filePath() const
 {
+    if (m_server)
+        return {};
     return QDir(m_folder).filePath(QLatin1String(kWorkFile));
 }
 
 void WorkDatabase::attachTo(Database& db, const QString& schema)
 {
+    if (m_server) {
+        if (&db != m_server)
+            throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                    QStringLiteral("pracovní tabulky patří k jiné databázi"));
+        db.connection().mapWorkSchema(schema);
+        db.m_attached.insert(schema, QString());
+        return;
+    }
     db.attach(schema, filePath());
 }
 

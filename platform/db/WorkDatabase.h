@@ -18,20 +18,29 @@ public:
     // Creates the folder under `parentFolder` (the system's temporary folder
     // when empty) and the database in it. Raises EngineError when it cannot.
     explicit WorkDatabase(const QString& parentFolder = {});
+    // The work database of this instance on a server: the temporary tables
+    // of `server`'s session (its own tables, invisible to every other
+    // station and instance, gone with the session). `server` is a server
+    // database, open, and stays open while the work database lives.
+    explicit WorkDatabase(Database& server);
     WorkDatabase(const WorkDatabase&) = delete;
     WorkDatabase& operator=(const WorkDatabase&) = delete;
     ~WorkDatabase();
 
     Database& database() { return *m_db; }
+    // The private folder; empty on a server.
     const QString& folder() const { return m_folder; }
     QString filePath() const;
     // Attaches the work database to `db` under `schema` ("work" by default):
-    // "select ... from Cdenik join work.Tmp ...".
+    // "select ... from Cdenik join work.Tmp ...". On a server `db` is the
+    // server database the work database was made on; the alias then names
+    // its session's temporary tables.
     void attachTo(Database& db, const QString& schema = QStringLiteral("work"));
 
 private:
     QString m_folder;
     std::unique_ptr<Database> m_db;
+    Database* m_server = nullptr;  // not owned; the server database of a work database on a server
 };
 
 }  // namespace pelorn::db

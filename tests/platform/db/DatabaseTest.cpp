@@ -11,6 +11,8 @@ namespace pelorn::db::test {
 namespace {
 
 using Db = DbTest;
+using Engines = EngineTest;
+PELORN_BOTH_ENGINES(Engines);
 
 TEST_F(Db, OpenRefusesMissingFileAndNonDatabase)
 {
@@ -41,7 +43,7 @@ TEST_F(Db, OpenRefusesMissingFileAndNonDatabase)
     EXPECT_FALSE(bad.isOpen());
 }
 
-TEST_F(Db, StoresEachFieldTypeInItsStoredForm)
+TEST_P(Engines, StoresEachFieldTypeInItsStoredForm)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     TableDescBuilder b;
@@ -73,13 +75,15 @@ TEST_F(Db, StoresEachFieldTypeInItsStoredForm)
     EXPECT_EQ(ins.exec(), 1);
     db.exec(QStringLiteral("insert into Typy(S, B) values (?, ?)"), {QVariant(), QVariant()});
 
-    auto raw = db.prepare(QStringLiteral("select D, T, TS, B, typeof(M) from Typy where S is not null"));
+    // The money column's own type on each engine.
+    auto raw = db.prepare(server() ? QStringLiteral("select D, T, TS, B, pg_typeof(M)::text from Typy where S is not null")
+                                   : QStringLiteral("select D, T, TS, B, typeof(M) from Typy where S is not null"));
     ASSERT_TRUE(raw.next());
     EXPECT_EQ(raw.text(0), QStringLiteral("2008-03-15"));
     EXPECT_EQ(raw.text(1), QStringLiteral("14:05:09.123"));
     EXPECT_EQ(raw.text(2), QStringLiteral("2008-03-15 14:05:09.123"));
     EXPECT_EQ(raw.int64(3), 1);
-    EXPECT_EQ(raw.text(4), QStringLiteral("real"));
+    EXPECT_EQ(raw.text(4), server() ? QStringLiteral("double precision") : QStringLiteral("real"));
 
     auto typed = db.prepare(QStringLiteral("select S, D, T, TS, B, I, M, Memo, Bin from Typy order by rowid"));
     ASSERT_TRUE(typed.next());
@@ -99,7 +103,7 @@ TEST_F(Db, StoresEachFieldTypeInItsStoredForm)
     EXPECT_FALSE(typed.next());
 }
 
-TEST_F(Db, StrictColumnsRefuseTextInNumberFields)
+TEST_P(Engines, StrictColumnsRefuseTextInNumberFields)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(firmyDef());
@@ -112,13 +116,13 @@ TEST_F(Db, StrictColumnsRefuseTextInNumberFields)
     }
 }
 
-TEST_F(Db, OutsideTextIsBoundNeverPasted)
+TEST_P(Engines, OutsideTextIsBoundNeverPasted)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
     const QStringList nasty = {QStringLiteral("O'Neil"), QStringLiteral("x'; DROP TABLE t; --"),
                                QStringLiteral("x'; DROP TABLE Lagendy; --")};
-    db.exec(QStringLiteral("create table t(a)"));
+    db.exec(QStringLiteral("create table t(a integer)"));
     for (int i = 0; i < nasty.size(); ++i)
         db.exec(SqlBuilder::insert(QStringLiteral("Lagendy"), {QStringLiteral("Kod"), QStringLiteral("Nazev")},
                                    {i + 1, nasty.at(i)}));
@@ -132,7 +136,7 @@ TEST_F(Db, OutsideTextIsBoundNeverPasted)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 3);
 }
 
-TEST_F(Db, CzechOrderPutsChAfterHAndAccentsSecondary)
+TEST_P(Engines, CzechOrderPutsChAfterHAndAccentsSecondary)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
@@ -182,7 +186,7 @@ TEST_F(Db, CaseInsensitiveIndexFindsAnySpelling)
     EXPECT_TRUE(plan.text(3).contains(QStringLiteral("Lagendy$ixNazev"))) << plan.text(3).toStdString();
 }
 
-TEST_F(Db, FastSearchFoldsCaseAndAccentsAndEscapesWildcards)
+TEST_P(Engines, FastSearchFoldsCaseAndAccentsAndEscapesWildcards)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
@@ -208,7 +212,7 @@ TEST_F(Db, FastSearchFoldsCaseAndAccentsAndEscapesWildcards)
     EXPECT_EQ(foldForSearch(QStringLiteral("Žluťoučký KŮŇ")), QStringLiteral("zlutoucky kun"));
 }
 
-TEST_F(Db, TableNamesAreFoundWithoutCaseAndDescribedBack)
+TEST_P(Engines, TableNamesAreFoundWithoutCaseAndDescribedBack)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(firmyDef());
@@ -248,7 +252,7 @@ TEST_F(Db, TableNamesAreFoundWithoutCaseAndDescribedBack)
     }
 }
 
-TEST_F(Db, EngineErrorsCarryCodeAndCzechMessage)
+TEST_P(Engines, EngineErrorsCarryCodeAndCzechMessage)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
@@ -287,7 +291,7 @@ TEST_F(Db, EngineErrorsCarryCodeAndCzechMessage)
     }
 }
 
-TEST_F(Db, AggregatesNullsAndTablesFromQueries)
+TEST_P(Engines, AggregatesNullsAndTablesFromQueries)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(firmyDef());
@@ -321,12 +325,12 @@ TEST_F(Db, AggregatesNullsAndTablesFromQueries)
     EXPECT_EQ(db.tableDef(QStringLiteral("Vyber")).fields.size(), 1u);
 }
 
-TEST_F(Db, ChangeStampSeesOtherConnectionsCommits)
+TEST_P(Engines, ChangeStampSeesOtherConnectionsCommits)
 {
     Database& a = openDb(QStringLiteral("t.db"), QStringLiteral("A"));
     a.createTable(agendyDef());
     Database b(QStringLiteral("B"));
-    b.setPath(file(QStringLiteral("t.db")));
+    place(b, QStringLiteral("t.db"));
     b.open();
     const ChangeStamp before = a.changeStamp();
     EXPECT_EQ(a.changeStamp(), before);
@@ -335,6 +339,57 @@ TEST_F(Db, ChangeStampSeesOtherConnectionsCommits)
     const ChangeStamp mid = a.changeStamp();
     a.exec(QStringLiteral("insert into Lagendy values (2, 'y')"));
     EXPECT_NE(a.changeStamp(), mid);
+}
+
+// The instance's work tables join the company's tables in one statement on
+// both engines (on a server: temporary tables of the instance's session), a
+// work table never hides a company table of the same name, no other
+// connection sees them, and a unit of work on the work tables inside the
+// company's transaction neither commits nor ends it.
+TEST_P(Engines, WorkTablesJoinCompanyTablesAndStayPrivate)
+{
+    Database& company = openDb(QStringLiteral("firma.db"));
+    company.createTable(agendyDef());
+    company.exec(QStringLiteral("insert into Lagendy values (1, 'Pokladna'), (2, 'Banka')"));
+    auto work = server() ? std::make_unique<WorkDatabase>(company) : std::make_unique<WorkDatabase>(folder());
+    Database& w = work->database();
+    TableDef tmp = agendyDef();  // same name as the company table
+    w.createTable(tmp);
+    w.exec(QStringLiteral("insert into Lagendy values (2, 'pracovní')"));
+    work->attachTo(company);
+    EXPECT_EQ(company.rowCount(QStringLiteral("Lagendy")), 2);
+    EXPECT_EQ(w.rowCount(QStringLiteral("Lagendy")), 1);
+    EXPECT_EQ(company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Lagendy t on t.Kod = a.Kod"))
+                  .toString(),
+              QStringLiteral("Banka"));
+
+    Database& other = openDb(QStringLiteral("firma.db"), QStringLiteral("Jiná instance"));
+    EXPECT_EQ(other.rowCount(QStringLiteral("Lagendy")), 2);
+    EXPECT_EQ(other.tableNames(), QStringList{QStringLiteral("Lagendy")});
+
+    // (SQLite: the work file is a second connection, which waits for the
+    // company's transaction like any other writer; the server shares one.)
+    if (server()) {
+        auto tx = company.begin();
+        company.exec(QStringLiteral("update Lagendy set Nazev = 'Hotovost' where Kod = 1"));
+        {
+            auto wtx = w.begin();
+            w.exec(QStringLiteral("insert into Lagendy values (3, 'zrušeno')"));
+        }  // rolled back: the company's change stays pending
+        {
+            auto wtx = w.begin();
+            w.exec(QStringLiteral("insert into Lagendy values (4, 'platí')"));
+            wtx.commit();
+        }
+        EXPECT_TRUE(company.connection().inTransaction());
+        tx.commit();
+        EXPECT_EQ(other.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 1")).toString(),
+                  QStringLiteral("Hotovost"));
+        EXPECT_EQ(w.rowCount(QStringLiteral("Lagendy")), 2);
+    }
+    company.detach(QStringLiteral("work"));
+    work.reset();
+    EXPECT_EQ(company.tableNames(), QStringList{QStringLiteral("Lagendy")});
 }
 
 TEST_F(Db, WorkDatabaseIsPrivateJoinableAndRemoved)
@@ -424,7 +479,7 @@ TEST_F(Db, CachedStatementsForgetValuesAndOutliveAReconnect)
 namespace pelorn::db::test {
 namespace {
 
-TEST_F(Db, DefaultValueOfTheValidityCheckFillsNewRows)
+TEST_P(Engines, DefaultValueOfTheValidityCheckFillsNewRows)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     TableDescBuilder b;
@@ -461,7 +516,7 @@ TEST_F(Db, DefaultValueOfTheValidityCheckFillsNewRows)
 namespace pelorn::db::test {
 namespace {
 
-TEST_F(Db, TextOfEveryPlaneSurvivesTheRoundTrip)
+TEST_P(Engines, TextOfEveryPlaneSurvivesTheRoundTrip)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.exec(QStringLiteral("create table T(a text)"));

@@ -1,5 +1,11 @@
 #include "DbTestSupport.h"
 
+#include "platform/db/SqlBuilder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace pelorn::db::test {
 
 Database& DbTest::openDb(const QString& fileName, const QString& name)
@@ -12,6 +18,73 @@ Database& DbTest::openDb(const QString& fileName, const QString& name)
     db->open();
     m_dbs.push_back(std::move(db));
     return *m_dbs.back();
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+QString testServer()
+{
+    return qEnvironmentVariable("PELORN_TEST_PG");
+}
+
+void EngineTest::SetUp()
+{
+    if (!server())
+        return;
+    if (testServer().isEmpty()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
+        GTEST_SKIP() << "PELORN_TEST_PG is not set";
+    }
+}
+
+QString EngineTest::schemaOf(const QString& fileName) const
+{
+    // One schema per test process, test and database name.
+    QString base = QFileInfo(fileName).completeBaseName().toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]")), QStringLiteral("_"));
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = QString::fromLatin1(info ? info->name() : "t").section(QLatin1Char('/'), 0, 0).toLower();
+    return QStringLiteral("t%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(test.left(30), base.left(16));
+}
+
+void EngineTest::place(Database& db, const QString& fileName)
+{
+    if (server())
+        db.setServer(testServer(), schemaOf(fileName));
+    else
+        db.setPath(file(fileName));
+}
+
+Database& EngineTest::openDb(const QString& fileName, const QString& name)
+{
+    if (!server())
+        return DbTest::openDb(fileName, name);
+    auto db = std::make_unique<Database>(name.isEmpty() ? fileName : name);
+    place(*db, fileName);
+    DatabaseOptions o;
+    o.create = true;
+    db->setOptions(o);
+    db->open();
+    if (!m_schemas.contains(db->serverSchema()))
+        m_schemas << db->serverSchema();
+    m_dbs.push_back(std::move(db));
+    return *m_dbs.back();
+}
+
+void EngineTest::TearDown()
+{
+    m_dbs.clear();
+    if (!server() || m_schemas.isEmpty())
+        return;
+    Database admin(QStringLiteral("admin"));
+    admin.setServer(testServer(), QStringLiteral("public"));
+    admin.open();
+    for (const QString& schema : m_schemas)
+        admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade"));
 }
 
 TableDef agendyDef()

@@ -8,9 +8,11 @@
 #include "platform/db/Transaction.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +25,50 @@ namespace {
 constexpr int kRows = 10000;
 
 
+// A station on the server: edits record PELORN_DB_KEY of table Lagendy as
+// user PELORN_DB_USER, writes what happened to the out file ("upraveno" or
+// the refusal's message) and, with PELORN_DB_HOLD, keeps the record in edit
+// until it is killed. Exit code 0 when the record was edited, 1 when refused.
+int runStation(const QString& out)
+{
+    auto write = [&](const QString& text) {
+        QFile f(out + QStringLiteral(".tmp"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        f.close();
+        QFile::rename(out + QStringLiteral(".tmp"), out);  // the parent never reads half a file
+    };
+    Database db(QStringLiteral("Station"));
+    db.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_DB_SCHEMA"));
+    db.open();
+    const QString user = qEnvironmentVariable("PELORN_DB_USER");
+    const int key = qEnvironmentVariableIntValue("PELORN_DB_KEY");
+    RecordLocks locks(db, LockOwner{user, QStringLiteral("ST-") + user, key});
+    try {
+        locks.acquire(QStringLiteral("Lagendy"), QString::number(key));
+    } catch (const EngineError& e) {
+        write(e.message());
+        return 1;
+    }
+    auto tx = db.begin();
+    db.exec(QStringLiteral("update Lagendy set Nazev = ? where Kod = ?"), {user, key});
+    tx.commit();
+    write(QStringLiteral("upraveno"));
+    if (std::getenv("PELORN_DB_HOLD"))
+        for (;;)
+            ::pause();
+    locks.release(QStringLiteral("Lagendy"), QString::number(key));
+    return 0;
+}
+
 // Exit codes: 0 the expected outcome, 1 a different outcome, 2 an error.
 int runChildPart(const char* part)
 {
     const QString path = QString::fromLocal8Bit(std::getenv("PELORN_DB_FILE"));
     const QString out = QString::fromLocal8Bit(std::getenv("PELORN_DB_OUT"));
     try {
+        if (std::strcmp(part, "station") == 0)
+            return runStation(out);
         Database db(QStringLiteral("Child"));
         db.setPath(path);
         db.open();
@@ -144,6 +184,97 @@ TEST_F(Instances, TwoProcessesInsertingAtOnceLoseNoRow)
         q.value(instance);
         EXPECT_EQ(db.scalar(q).toInt(), kRows) << instance;
     }
+}
+
+
+// Two stations against one server: they edit different records of one table
+// at once; a third that wants the record in edit is refused with the
+// holder's name; when the holder's process dies, its lock goes with it.
+using Stations = DbTest;
+
+QString readWhenWritten(const QString& path, pid_t child)
+{
+    for (int i = 0; i < 600; ++i) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.readAll());
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, WNOHANG) == child)
+            return QStringLiteral("ukončeno");
+        QThread::msleep(50);
+    }
+    return {};
+}
+
+TEST_F(Stations, EditDifferentRecordsAtOnceAndDeadHoldersLoseTheirLocks)
+{
+    if (testServer().isEmpty()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
+        GTEST_SKIP() << "PELORN_TEST_PG is not set";
+    }
+    const QString schema = QStringLiteral("t%1_stations").arg(::getpid());
+    struct DropSchema {
+        QString schema;
+        ~DropSchema()
+        {
+            Database admin(QStringLiteral("admin"));
+            admin.setServer(testServer(), QStringLiteral("public"));
+            admin.open();
+            admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade"));
+        }
+    } dropAtEnd{schema};
+    Database db(QStringLiteral("Server"));
+    db.setServer(testServer(), schema);
+    DatabaseOptions o;
+    o.create = true;
+    db.setOptions(o);
+    db.open();
+    db.createTable(agendyDef());
+    db.exec(QStringLiteral("insert into Lagendy values (1, 'Pokladna'), (2, 'Banka')"));
+    auto station = [&](const QString& user, int key, const QString& out, bool hold) {
+        QStringList env = {QStringLiteral("PELORN_DB_CHILD=station"), QStringLiteral("PELORN_DB_SCHEMA=") + schema,
+                           QStringLiteral("PELORN_DB_USER=") + user, QStringLiteral("PELORN_DB_KEY=%1").arg(key),
+                           QStringLiteral("PELORN_DB_OUT=") + file(out)};
+        if (hold)
+            env << QStringLiteral("PELORN_DB_HOLD=1");
+        return startChild(env);
+    };
+
+    const pid_t jana = station(QStringLiteral("Jana"), 1, QStringLiteral("jana.txt"), true);
+    ASSERT_GT(jana, 0);
+    ASSERT_EQ(readWhenWritten(file(QStringLiteral("jana.txt")), jana), QStringLiteral("upraveno"));
+    // Jana still has record 1 in edit: Karel edits record 2 meanwhile.
+    const pid_t karel = station(QStringLiteral("Karel"), 2, QStringLiteral("karel.txt"), false);
+    ASSERT_GT(karel, 0);
+    EXPECT_EQ(waitChild(karel), 0);
+    EXPECT_EQ(readWhenWritten(file(QStringLiteral("karel.txt")), -1), QStringLiteral("upraveno"));
+    // Petr wants Jana's record: refused with her name.
+    const pid_t petr = station(QStringLiteral("Petr"), 1, QStringLiteral("petr.txt"), false);
+    ASSERT_GT(petr, 0);
+    EXPECT_EQ(waitChild(petr), 1);
+    EXPECT_EQ(readWhenWritten(file(QStringLiteral("petr.txt")), -1), QStringLiteral("Záznam uzamčen uživatelem Jana."));
+
+    // Jana's station dies without releasing anything.
+    ::kill(jana, SIGKILL);
+    EXPECT_EQ(::waitpid(jana, nullptr, 0), jana);
+    // The server ends the dead station's session as soon as it sees the
+    // connection gone; until then the record stays locked.
+    int result = 1;
+    for (int attempt = 0; attempt < 50 && result != 0; ++attempt) {
+        QFile::remove(file(QStringLiteral("petr2.txt")));
+        const pid_t again = station(QStringLiteral("Petr"), 1, QStringLiteral("petr2.txt"), false);
+        ASSERT_GT(again, 0);
+        result = waitChild(again);
+        if (result != 0)
+            QThread::msleep(100);
+    }
+    EXPECT_EQ(result, 0);
+    auto st = db.prepare(QStringLiteral("select Nazev from Lagendy order by Kod"));
+    QStringList names;
+    while (st.next())
+        names << st.text(0);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Petr"), QStringLiteral("Karel")}));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@ namespace pelorn::db::test {
 namespace {
 
 using Locks = DbTest;
+using LocksBoth = EngineTest;
+PELORN_BOTH_ENGINES(LocksBoth);
 
-TEST_F(Locks, SecondOwnerIsRefusedWithTheHoldersName)
+TEST_P(LocksBoth, SecondOwnerIsRefusedWithTheHoldersName)
 {
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     RecordLocks jana(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 11});
@@ -156,7 +158,7 @@ TEST_F(Locks, FolderCheckSeesReadersAndSubfoldersWhenAsked)
 namespace pelorn::db::test {
 namespace {
 
-TEST_F(Locks, ExclusiveUseIsRecordedAsTheLockOfEveryRecord)
+TEST_P(LocksBoth, ExclusiveUseIsRecordedAsTheLockOfEveryRecord)
 {
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     RecordLocks own(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 1});

@@ -47,14 +47,15 @@ TEST(SqlText, KeysetConditionSeeksWithRowValuesWhereItCan)
     EXPECT_EQ(SqlBuilder::keysetCondition(f, {false, false}, {QVariant(), 5}, true, false).sql(),
               QStringLiteral("((\"Rada\" is not null) or (\"Rada\" is null and \"Cislo\" > ?))"));
     EXPECT_EQ(SqlBuilder::keysetCondition(f, {false, false}, {QVariant()}, false, false).sql(), QStringLiteral("0"));
-    EXPECT_EQ(SqlBuilder::orderBy(f, {false, true}, false).sql(), QStringLiteral(" order by \"Rada\" desc, \"Cislo\""));
+    EXPECT_EQ(SqlBuilder::orderBy(f, {false, true}, false).sql(), QStringLiteral(" order by \"Rada\" desc nulls last, \"Cislo\" nulls first"));
 }
 
-using Keyset = DbTest;
+using Keyset = EngineTest;
+PELORN_BOTH_ENGINES(Keyset);
 
 // Pages through a table both ways with mixed directions and a Czech key,
 // the way a windowed data set does.
-TEST_F(Keyset, PagesForwardAndBackWithoutGapsOrRepeats)
+TEST_P(Keyset, PagesForwardAndBackWithoutGapsOrRepeats)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.exec(QStringLiteral("create table D(Rada text collate CZ, Cislo integer)"));

@@ -57,6 +57,8 @@ QStringList ownIndexes(Database& db, const QString& table)
 }
 
 using Creator = DbTest;
+using CreatorBoth = EngineTest;
+PELORN_BOTH_ENGINES(CreatorBoth);
 
 TEST_F(Creator, MakesEveryTableWithItsIndexesInAnEmptyFolder)
 {
@@ -169,7 +171,7 @@ TEST_F(Creator, ClosesDataSetsOfEveryDatabaseAndReopensThemInReverse)
     EXPECT_FALSE(closed.isDataSetOpen());
 }
 
-TEST_F(Creator, ReportsTablesThatCannotBeCreatedAndGoesOn)
+TEST_P(CreatorBoth, ReportsTablesThatCannotBeCreatedAndGoesOn)
 {
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     TableDef broken;

@@ -9,8 +9,10 @@ namespace pelorn::db::test {
 namespace {
 
 using Tx = DbTest;
+using TxBoth = EngineTest;
+PELORN_BOTH_ENGINES(TxBoth);
 
-TEST_F(Tx, CommitKeepsAndScopeEndRollsBack)
+TEST_P(TxBoth, CommitKeepsAndScopeEndRollsBack)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
@@ -27,7 +29,7 @@ TEST_F(Tx, CommitKeepsAndScopeEndRollsBack)
     EXPECT_EQ(db.transactionDepth(), 0);
 }
 
-TEST_F(Tx, NestedUnitsCommitOnlyWithTheOutermost)
+TEST_P(TxBoth, NestedUnitsCommitOnlyWithTheOutermost)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());

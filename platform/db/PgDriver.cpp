@@ -1,0 +1,1283 @@
+// The PostgreSQL implementation of the driver interfaces: the shared data of
+// several stations on one server. This file is the only place that speaks
+// libpq.
+//
+// The layer above writes one SQL for both engines; this driver turns it into
+// PostgreSQL's:
+// - "?", "?NNN", ":name", "@name" and "$name" parameters become "$n";
+// - identifiers, quoted or not, are folded to lower case, so that table and
+//   field names compare without case as they always have in the program
+//   (a collation name after COLLATE keeps its spelling);
+// - "<work alias>.<table>" names the session's temporary tables (pg_temp).
+// Values travel as text of unknown type and the server reads them as the
+// column they meet needs (a date text into a date column, "12" into an
+// integer), which is how SQLite's column affinity treated them; binary
+// values travel as bytea.
+#include "platform/db/Driver.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+#include <cstring>
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace pelorn::db::driver {
+
+namespace {
+
+// Type numbers of the server's built-in types that the reader tells apart.
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kOidOid = 26;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kTimeOid = 1083;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kNumericOid = 1700;
+
+// The class number of the program's two-key advisory locks (the schema's use
+// lock); single-key locks are the connections' liveness keys.
+constexpr int kUseLockClass = 0x50454C4F;
+
+// Collation of string columns, and the ones made in every schema under the
+// names the SQL of the layer uses (unquoted names fold to lower case).
+constexpr const char* kColumnCollation = "cs-CZ-x-icu";
+
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+ResultPtr wrap(PGresult* r)
+{
+    return ResultPtr(r, &PQclear);
+}
+
+QString sqlState(const PGresult* r)
+{
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+// Maps a failed result (or a failed connection when r is null) to the
+// program's engine error; `object` names the database in messages.
+[[noreturn]] void raise(PGconn* conn, const PGresult* r, const QString& object)
+{
+    QString detail = r ? QString::fromUtf8(PQresultErrorMessage(r)) : QString();
+    if (detail.isEmpty() && conn)
+        detail = QString::fromUtf8(PQerrorMessage(conn));
+    detail = detail.trimmed();
+    const QString state = sqlState(r);
+    auto field = [r](int code) {
+        const char* v = r ? PQresultErrorField(r, code) : nullptr;
+        return v ? QString::fromUtf8(v) : QString();
+    };
+    const QString cls = state.left(2);
+    if (state == QLatin1String("23505")) {
+        const QString table = field(PG_DIAG_TABLE_NAME);
+        EngineError e = EngineError::make(EngineErrorCode::KeyViolation, table, detail);
+        e.withTable(table);
+        throw e;
+    }
+    EngineErrorCode code = EngineErrorCode::Internal;
+    // As SQLite's messages do: the engine's own words for a programming error.
+    QString what = field(PG_DIAG_MESSAGE_PRIMARY);
+    if (state.isEmpty()) {
+        // No answer from the server: the connection is broken.
+        code = EngineErrorCode::IoError;
+        what = object;
+    } else if (cls == QLatin1String("23") || state == QLatin1String("22P02") || state == QLatin1String("22007")
+               || state == QLatin1String("22008") || state == QLatin1String("22023")) {
+        // A rule of the table, or a value the column's type cannot read
+        // ("sto korun" into a number): as SQLite's strict tables refuse it.
+        code = EngineErrorCode::Constraint;
+        what.clear();
+    } else if (cls == QLatin1String("22")) {
+        code = EngineErrorCode::ValueOutOfRange;
+        what.clear();
+    } else if (state == QLatin1String("42P01")) {
+        code = EngineErrorCode::TableMissing;
+        // relation "name" does not exist
+        const int a = detail.indexOf(QLatin1Char('"'));
+        const int b = a >= 0 ? detail.indexOf(QLatin1Char('"'), a + 1) : -1;
+        what = b > a ? detail.mid(a + 1, b - a - 1).section(QLatin1Char('.'), -1) : QString();
+    } else if (state == QLatin1String("42P07")) {
+        code = EngineErrorCode::TableExists;
+        const int a = detail.indexOf(QLatin1Char('"'));
+        const int b = a >= 0 ? detail.indexOf(QLatin1Char('"'), a + 1) : -1;
+        what = b > a ? detail.mid(a + 1, b - a - 1) : QString();
+    } else if (state == QLatin1String("42501") || state == QLatin1String("25006")) {
+        code = EngineErrorCode::ReadOnly;
+        what = object;
+    } else if (state == QLatin1String("25P02")) {
+        code = EngineErrorCode::TransactionAborted;
+        what.clear();
+    } else if (cls == QLatin1String("40") || state == QLatin1String("55P03") || state == QLatin1String("57014")) {
+        // Serialisation failure, deadlock, lock wait or statement timeout.
+        code = EngineErrorCode::Busy;
+        what = object;
+    } else if (state == QLatin1String("53100")) {
+        code = EngineErrorCode::DiskFull;
+        what = object;
+    } else if (cls == QLatin1String("42") || cls == QLatin1String("0A") || state == QLatin1String("08P01")) {
+        code = EngineErrorCode::InvalidStatement;
+    } else if (state == QLatin1String("3D000") || state == QLatin1String("3F000")) {
+        code = EngineErrorCode::DatabaseMissing;
+        what = object;
+    } else if (state.startsWith(QLatin1String("XX"))) {
+        code = EngineErrorCode::DatabaseUnreadable;
+        what = object;
+    } else if (cls == QLatin1String("08") || cls == QLatin1String("53") || cls == QLatin1String("57")
+               || cls == QLatin1String("58")) {
+        code = EngineErrorCode::IoError;
+        what = object;
+    }
+    throw EngineError::make(code, what, state.isEmpty() ? detail : state + QLatin1String(": ") + detail);
+}
+
+// UTF-8 of a text, a lone surrogate as U+FFFD (as the SQLite driver writes it).
+QByteArray utf8(const QString& v)
+{
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = v.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && v.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        QString fixed = v;
+        for (qsizetype j = 0; j < n; ++j) {
+            const QChar d = fixed.at(j);
+            if (d.isHighSurrogate() && j + 1 < n && fixed.at(j + 1).isLowSurrogate())
+                ++j;
+            else if (d.isSurrogate())
+                fixed[j] = QChar(0xFFFD);
+        }
+        return fixed.toUtf8();
+    }
+    return v.toUtf8();
+}
+
+bool identStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool identPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The statement text in PostgreSQL's spelling (see the head of the file),
+// with the names of its parameters in order of their numbers.
+struct Translated {
+    QByteArray sql;
+    int parameters = 0;
+    QList<QByteArray> names;  // names[i] is parameter i + 1 (empty for "?")
+};
+
+Translated translate(const QString& in, const QSet<QString>& workAliases)
+{
+    QString out;
+    out.reserve(in.size() + 16);
+    Translated t;
+    QHash<QString, int> named;
+    bool afterCollate = false;
+    const qsizetype n = in.size();
+    qsizetype i = 0;
+    auto word = [&](qsizetype from, qsizetype to) { return in.mid(from, to - from); };
+    // "<alias>." of the work database becomes "pg_temp.".
+    auto workPrefix = [&](const QString& folded, qsizetype next) {
+        return next < n && in.at(next) == QLatin1Char('.') && workAliases.contains(folded);
+    };
+    // ORDER BY items without NULLS FIRST/LAST get the layer's order (NULL
+    // before every value, as SQLite orders), which the indexes keep too.
+    struct OrderBy {
+        int depth;
+        bool desc = false;
+        bool nulls = false;
+        bool any = false;
+    };
+    std::vector<OrderBy> orders;
+    int depth = 0;
+    QString previousWord;
+    auto inOrder = [&] { return !orders.empty() && orders.back().depth == depth; };
+    auto endItem = [&] {
+        OrderBy& o = orders.back();
+        if (o.any && !o.nulls) {
+            if (!out.isEmpty() && !out.back().isSpace())
+                out += QLatin1Char(' ');
+            out += o.desc ? QLatin1String("nulls last ") : QLatin1String("nulls first ");
+        }
+        o.desc = o.nulls = o.any = false;
+    };
+    auto token = [&] {
+        if (inOrder())
+            orders.back().any = true;
+    };
+    while (i < n) {
+        const QChar c = in.at(i);
+        if (c == QLatin1Char('(')) {
+            token();
+            ++depth;
+            out += c;
+            ++i;
+            previousWord.clear();
+            continue;
+        }
+        if (c == QLatin1Char(')') || c == QLatin1Char(',') || c == QLatin1Char(';')) {
+            if (inOrder()) {
+                endItem();
+                if (c != QLatin1Char(','))
+                    orders.pop_back();
+            }
+            if (c == QLatin1Char(';'))
+                orders.clear();
+            if (c == QLatin1Char(')'))
+                depth = std::max(0, depth - 1);
+            out += c;
+            ++i;
+            previousWord.clear();
+            afterCollate = false;
+            continue;
+        }
+        if (c == QLatin1Char('\'')) {
+            token();
+            const qsizetype start = i++;
+            while (i < n) {
+                if (in.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < n && in.at(i + 1) == QLatin1Char('\'')) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out += word(start, i);
+            afterCollate = false;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            token();
+            qsizetype j = i + 1;
+            QString name;
+            while (j < n) {
+                if (in.at(j) == QLatin1Char('"')) {
+                    if (j + 1 < n && in.at(j + 1) == QLatin1Char('"')) {
+                        name += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                name += in.at(j++);
+            }
+            i = std::min(j + 1, n);
+            const QString folded = afterCollate ? name : name.toLower();
+            if (!afterCollate && workPrefix(folded, i))
+                out += QLatin1String("pg_temp");
+            else
+                out += quoteIdentifier(folded);
+            afterCollate = false;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && in.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && in.at(i) != QLatin1Char('\n'))
+                out += in.at(i++);
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && in.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype end = in.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            out += word(i, stop);
+            i = stop;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            token();
+            qsizetype j = i + 1;
+            while (j < n && in.at(j).isDigit())
+                ++j;
+            int number = 0;
+            if (j > i + 1) {
+                number = word(i + 1, j).toInt();
+            } else {
+                number = ++t.parameters;
+                t.names.append(QByteArray());
+            }
+            t.parameters = std::max(t.parameters, number);
+            while (t.names.size() < t.parameters)
+                t.names.append(QByteArray());
+            out += QLatin1Char('$') + QString::number(number);
+            i = j;
+            afterCollate = false;
+            continue;
+        }
+        if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && i + 1 < n
+            && identStart(in.at(i + 1)) && !(c == QLatin1Char(':') && i > 0 && in.at(i - 1) == QLatin1Char(':'))) {
+            token();
+            qsizetype j = i + 1;
+            while (j < n && identPart(in.at(j)) && in.at(j) != QLatin1Char('$'))
+                ++j;
+            const QString name = word(i, j);
+            int number = named.value(name);
+            if (!number) {
+                number = ++t.parameters;
+                named.insert(name, number);
+                t.names.append(name.toUtf8());
+            }
+            out += QLatin1Char('$') + QString::number(number);
+            i = j;
+            afterCollate = false;
+            continue;
+        }
+        if (identStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && identPart(in.at(j)))
+                ++j;
+            const QString w = word(i, j);
+            const QString folded = w.toLower();
+            i = j;
+            static const QSet<QString> ends = {QStringLiteral("limit"),     QStringLiteral("offset"),
+                                               QStringLiteral("fetch"),     QStringLiteral("for"),
+                                               QStringLiteral("rows"),      QStringLiteral("range"),
+                                               QStringLiteral("groups"),    QStringLiteral("union"),
+                                               QStringLiteral("except"),    QStringLiteral("intersect"),
+                                               QStringLiteral("window")};
+            if (inOrder() && !afterCollate) {
+                if (ends.contains(folded)) {
+                    endItem();
+                    orders.pop_back();
+                } else if (folded == QLatin1String("desc")) {
+                    orders.back().desc = true;
+                } else if (folded == QLatin1String("asc")) {
+                    orders.back().desc = false;
+                } else if (folded == QLatin1String("nulls")) {
+                    orders.back().nulls = true;
+                } else {
+                    orders.back().any = true;
+                }
+            }
+            if (folded == QLatin1String("by") && previousWord == QLatin1String("order"))
+                orders.push_back(OrderBy{depth});
+            previousWord = folded;
+            if (afterCollate) {
+                out += w;
+                afterCollate = false;
+                continue;
+            }
+            if (workPrefix(folded, i))
+                out += QLatin1String("pg_temp");
+            else if (folded.compare(w) != 0 && !w.isEmpty() && w.at(0).unicode() >= 0x80)
+                out += quoteIdentifier(folded);
+            else
+                out += folded;
+            afterCollate = folded == QLatin1String("collate");
+            continue;
+        }
+        if (!c.isSpace()) {
+            afterCollate = false;
+            token();
+        }
+        out += c;
+        ++i;
+    }
+    while (!orders.empty()) {
+        endItem();
+        orders.pop_back();
+    }
+    t.sql = out.toUtf8();
+    return t;
+}
+
+class PgConnection;
+
+class PgStatement final : public DriverStatement {
+public:
+    PgStatement(PgConnection* conn, std::weak_ptr<int> alive, QString sql, Translated t, QByteArray name, bool temp)
+        : m_conn(conn)
+        , m_alive(std::move(alive))
+        , m_temp(temp)
+        , m_sql(std::move(sql))
+        , m_t(std::move(t))
+        , m_name(std::move(name))
+        , m_values(size_t(m_t.parameters))
+        , m_null(size_t(m_t.parameters), true)
+        , m_binary(size_t(m_t.parameters), 0)
+    {
+    }
+    ~PgStatement() override;
+
+    QString sql() const override { return m_sql; }
+    int parameterCount() const override { return m_t.parameters; }
+    int parameterIndex(const QByteArray& name) const override
+    {
+        for (int i = 0; i < m_t.names.size(); ++i)
+            if (!m_t.names.at(i).isEmpty() && m_t.names.at(i) == name)
+                return i + 1;
+        return 0;
+    }
+    void bindNull(int i) override
+    {
+        auto& v = slot(i);
+        v.clear();
+        m_null[size_t(i - 1)] = true;
+        m_binary[size_t(i - 1)] = 0;
+    }
+    void bindInt64(int i, std::int64_t v) override { setText(i, QByteArray::number(qlonglong(v))); }
+    void bindDouble(int i, double v) override
+    {
+        if (v != v) {
+            setText(i, QByteArrayLiteral("NaN"));
+            return;
+        }
+        setText(i, QByteArray::number(v, 'g', 17));
+    }
+    void bindText(int i, const QString& v) override
+    {
+        if (v.isNull()) {
+            bindNull(i);
+            return;
+        }
+        setText(i, utf8(v));
+    }
+    void bindUtf8(int i, const char* data, int bytes) override { setText(i, QByteArray(data ? data : "", bytes)); }
+    void bindUtf8Copy(int i, const char* data, int bytes) override { bindUtf8(i, data, bytes); }
+    void bindBlob(int i, const QByteArray& v) override
+    {
+        if (v.isNull()) {
+            bindNull(i);
+            return;
+        }
+        auto& s = slot(i);
+        s = v;
+        m_null[size_t(i - 1)] = false;
+        m_binary[size_t(i - 1)] = 1;
+    }
+    void clearBindings() override
+    {
+        for (int i = 1; i <= m_t.parameters; ++i)
+            bindNull(i);
+    }
+
+    bool step() override;
+    void reset() override
+    {
+        m_result.reset();
+        m_row = -1;
+    }
+    bool readOnly() const override { return m_readOnly; }
+
+    int columnCount() const override
+    {
+        if (m_result)
+            return PQnfields(m_result.get());
+        describe();
+        return m_described ? PQnfields(resultOrDescription()) : 0;
+    }
+    QString columnName(int c) const override
+    {
+        describe();
+        return QString::fromUtf8(PQfname(resultOrDescription(), c));
+    }
+    ValueKind columnKind(int c) const override
+    {
+        if (!m_result || m_row < 0 || PQgetisnull(m_result.get(), m_row, c))
+            return ValueKind::Null;
+        switch (PQftype(m_result.get(), c)) {
+        case kBoolOid:
+        case kInt2Oid:
+        case kInt4Oid:
+        case kInt8Oid:
+        case kOidOid: return ValueKind::Integer;
+        case kFloat4Oid:
+        case kFloat8Oid:
+        case kNumericOid: return ValueKind::Real;
+        case kByteaOid: return ValueKind::Blob;
+        default: return ValueKind::Text;
+        }
+    }
+    std::int64_t columnInt64(int c) const override
+    {
+        const char* v = raw(c);
+        if (!v)
+            return 0;
+        if (PQftype(m_result.get(), c) == kBoolOid)
+            return *v == 't' ? 1 : 0;
+        char* end = nullptr;
+        const long long n = std::strtoll(v, &end, 10);
+        if (end && *end == '.')  // a numeric or float read as an integer
+            return std::int64_t(std::strtod(v, nullptr));
+        return n;
+    }
+    double columnDouble(int c) const override
+    {
+        const char* v = raw(c);
+        if (!v)
+            return 0.0;
+        if (PQftype(m_result.get(), c) == kBoolOid)
+            return *v == 't' ? 1.0 : 0.0;
+        return std::strtod(v, nullptr);
+    }
+    QString columnText(int c) const override
+    {
+        const char* v = raw(c);
+        if (!v)
+            return {};
+        const Oid type = PQftype(m_result.get(), c);
+        if (type == kByteaOid)
+            return QString::fromUtf8(columnBlob(c));
+        if (type == kBoolOid)
+            return QString::fromLatin1(*v == 't' ? "1" : "0");
+        QString text = QString::fromUtf8(v, PQgetlength(m_result.get(), m_row, c));
+        if (type == kTimeOid || type == kTimestampOid)
+            text = withMilliseconds(text);
+        return text;
+    }
+    QByteArray columnBlob(int c) const override
+    {
+        const char* v = raw(c);
+        if (!v)
+            return {};
+        if (PQftype(m_result.get(), c) != kByteaOid)
+            return QByteArray(v, PQgetlength(m_result.get(), m_row, c));
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &length);
+        if (!bytes)
+            return QByteArray("");
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return out.isNull() ? QByteArray("") : out;
+    }
+
+private:
+    // Times and stamps as the layer stores them: always three digits of
+    // milliseconds ("14:05:09" -> "14:05:09.000", ".1" -> ".100").
+    static QString withMilliseconds(QString text)
+    {
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return text;
+        const qsizetype dot = text.indexOf(QLatin1Char('.'), colon);
+        if (dot < 0)
+            return text + QLatin1String(".000");
+        const qsizetype digits = text.size() - dot - 1;
+        if (digits < 3)
+            text += QString(3 - digits, QLatin1Char('0'));
+        else if (digits > 3)
+            text.truncate(dot + 4);
+        return text;
+    }
+    QByteArray& slot(int i)
+    {
+        if (i < 1 || i > m_t.parameters)
+            throw EngineError::make(EngineErrorCode::ValueOutOfRange, {},
+                                    QStringLiteral("parameter %1 of %2").arg(i).arg(m_t.parameters));
+        reset();
+        return m_values[size_t(i - 1)];
+    }
+    void setText(int i, QByteArray v)
+    {
+        auto& s = slot(i);
+        s = std::move(v);
+        m_null[size_t(i - 1)] = false;
+        m_binary[size_t(i - 1)] = 0;
+    }
+    const char* raw(int c) const
+    {
+        if (!m_result || m_row < 0 || c < 0 || c >= PQnfields(m_result.get()) || PQgetisnull(m_result.get(), m_row, c))
+            return nullptr;
+        return PQgetvalue(m_result.get(), m_row, c);
+    }
+    const PGresult* resultOrDescription() const { return m_result ? m_result.get() : m_description.get(); }
+    void describe() const;
+
+    PgConnection* m_conn;  // not owned; valid while m_alive has not expired
+    std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
+    bool m_temp;  // a statement of the work database (temporary tables first)
+    QString m_sql;
+    Translated m_t;
+    QByteArray m_name;  // of the server's prepared statement
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_null;
+    std::vector<int> m_binary;
+    ResultPtr m_result{nullptr, &PQclear};
+    mutable ResultPtr m_description{nullptr, &PQclear};
+    mutable bool m_described = false;
+    int m_row = -1;
+    bool m_readOnly = true;
+};
+
+class PgConnection final : public DriverConnection {
+public:
+    PgConnection(PGconn* conn, QString schema, QString display)
+        : m_conn(conn), m_schema(std::move(schema)), m_display(std::move(display))
+    {
+    }
+    ~PgConnection() override { PQfinish(m_conn); }
+
+    PGconn* raw() const { return m_conn; }
+
+    // Raises the error of a failed statement with table names spelled as the
+    // program wrote them (the server knows them folded to lower case).
+    [[noreturn]] void fail(const PGresult* r, const QString& originalSql)
+    {
+        try {
+            raise(m_conn, r, m_display);
+        } catch (const EngineError& e) {
+            if (e.code() != EngineErrorCode::KeyViolation && e.code() != EngineErrorCode::TableMissing)
+                throw;
+            const QString folded = e.table().toLower();
+            QString spelled = m_spelling.value(folded);
+            if (spelled.isEmpty()) {
+                const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(folded)),
+                                              QRegularExpression::CaseInsensitiveOption);
+                const auto m = word.match(originalSql);
+                spelled = m.hasMatch() ? m.captured(0) : e.table();
+            }
+            if (e.code() == EngineErrorCode::KeyViolation) {
+                EngineError fixed = EngineError::make(EngineErrorCode::KeyViolation, spelled, e.detail());
+                fixed.withTable(spelled);
+                throw fixed;
+            }
+            throw EngineError::make(EngineErrorCode::TableMissing, spelled, e.detail());
+        }
+    }
+    void learnSpelling(const QString& stored) { m_spelling.insert(stored.toLower(), stored); }
+
+    // The search path: the schema first (the database's own statements), or
+    // the session's temporary tables first (the statements of its work
+    // database, whose new tables are then temporary). Switched only when the
+    // other side runs next.
+    void syncPath(bool tempFirst)
+    {
+        if (tempFirst == m_tempFirst)
+            return;
+        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
+        const QByteArray sql = tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
+        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            raise(m_conn, r.get(), m_display);
+        m_tempFirst = tempFirst;
+    }
+    // Set by the work database's connection while it speaks through this one.
+    bool m_wantTemp = false;
+    const QString& display() const { return m_display; }
+    void setChanges(std::int64_t n)
+    {
+        m_changes = n;
+        m_total += n;
+    }
+    QByteArray nextStatementName() { return "pelorn_" + QByteArray::number(++m_statements); }
+
+    // Runs text without parameters through the simple protocol (several
+    // statements allowed); answers the last result.
+    ResultPtr run(const QByteArray& sql)
+    {
+        syncPath(m_wantTemp);
+        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            raise(m_conn, r.get(), m_display);
+        return r;
+    }
+    // Runs one statement with text values; answers its result.
+    ResultPtr query(const char* sql, std::initializer_list<QByteArray> values)
+    {
+        std::vector<const char*> ptrs;
+        for (const QByteArray& v : values)
+            ptrs.push_back(v.constData());
+        syncPath(m_wantTemp);
+        ResultPtr r = wrap(PQexecParams(m_conn, sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            raise(m_conn, r.get(), m_display);
+        return r;
+    }
+    QString queryText(const char* sql, std::initializer_list<QByteArray> values)
+    {
+        ResultPtr r = query(sql, values);
+        if (PQntuples(r.get()) < 1 || PQgetisnull(r.get(), 0, 0))
+            return {};
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    }
+
+    void connectSession(const ConnectionOptions& o)
+    {
+        // The server's notices ("already exists, skipping") are not for the user.
+        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        if (PQsetClientEncoding(m_conn, "UTF8") != 0)
+            raise(m_conn, nullptr, m_display);
+        run("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'; set standard_conforming_strings = on;"
+            " set application_name = 'Pelorn'");
+        setBusyTimeout(o.busyTimeoutMs);
+        // The server holds this key for as long as the connection lives: it
+        // tells other stations whether this one is alive (record locks).
+        m_sessionKey = std::int64_t(QRandomGenerator::system()->generate64() >> 2) + 1;
+        query("select pg_advisory_lock($1::int8)", {QByteArray::number(qlonglong(m_sessionKey))});
+        const QByteArray schema = m_schema.toUtf8();
+        const bool exists = !queryText("select nspname from pg_namespace where nspname = $1", {schema}).isEmpty();
+        if (!exists && !o.create)
+            throw EngineError::make(EngineErrorCode::DatabaseMissing, m_display);
+        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
+        // Makes the schema and its collations and functions once; stations
+        // starting together wait for each other here.
+        run("begin");
+        try {
+            query("select pg_advisory_xact_lock($1::int4, 0)", {QByteArray::number(kUseLockClass)});
+            if (o.create && !o.readOnly)
+                run("create schema if not exists " + quoted);
+            run("set local search_path = " + quoted);
+            if (!o.readOnly) {
+                const QString missing = queryText(
+                    "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
+                    " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
+                    " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
+                    {quoted});
+                if (!missing.isEmpty())
+                    run(QByteArray(
+                        "create collation if not exists cz (provider = icu, locale = 'cs-CZ');"
+                        "create collation if not exists cz_ci (provider = icu, locale = 'cs-CZ-u-ks-level2',"
+                        " deterministic = false);"
+                        "create collation if not exists nocase (provider = icu, locale = 'und-u-ks-level2',"
+                        " deterministic = false);"
+                        // The fast search's folding, as foldForSearch() does it
+                        // in the program: no accents, lower case.
+                        "create or replace function pelorn_fold(text) returns text language sql immutable strict"
+                        " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
+                        " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
+                        " $f$;"));
+            }
+            run("commit");
+        } catch (...) {
+            PQclear(PQexec(m_conn, "rollback"));
+            throw;
+        }
+        // Work tables (temporary) come last, so they never hide a table of
+        // the schema; "work.<table>" names them directly.
+        run("set search_path = " + quoted + ", pg_temp");
+        // Every open connection holds the schema's use lock shared; exclusive
+        // use takes it exclusively.
+        const QString shared = queryText("select pg_try_advisory_lock_shared($1::int4, $2::int4)::text",
+                                         {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
+        if (shared != QLatin1String("true"))
+            throw EngineError::make(EngineErrorCode::DatabaseInUse, m_display);
+        // lastval() answers the row identity of the last insert; defined from the start.
+        run("create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')");
+        if (o.readOnly)
+            run("set default_transaction_read_only = on");
+    }
+
+    std::unique_ptr<DriverStatement> prepare(const QString& sql) override
+    {
+        Translated t = translate(sql, m_workAliases);
+        if (t.sql.trimmed().isEmpty())
+            throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
+        QByteArray name = nextStatementName();
+        syncPath(m_wantTemp);
+        ResultPtr r = wrap(PQprepare(m_conn, name.constData(), t.sql.constData(), 0, nullptr));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            fail(r.get(), sql);
+        return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp);
+    }
+    void execScript(const QString& sql) override
+    {
+        const Translated t = translate(sql, m_workAliases);
+        syncPath(m_wantTemp);
+        ResultPtr r = wrap(PQexec(m_conn, t.sql.constData()));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            fail(r.get(), sql);
+        // A transaction that failed part-way ends with "ROLLBACK" however it
+        // was asked to end: a commit of it must not look like success.
+        if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK" && t.sql.trimmed().toLower().startsWith("commit"))
+            throw EngineError::make(EngineErrorCode::TransactionAborted);
+    }
+    std::int64_t lastInsertRowId() const override
+    {
+        ResultPtr r = wrap(PQexec(m_conn, "select lastval()"));
+        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
+            return 0;
+        return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
+    }
+    std::int64_t changes() const override { return m_changes; }
+    std::int64_t totalChanges() const override { return m_total; }
+    // The next transaction number the server will give out: it moves
+    // whenever any connection begins a writing transaction.
+    std::int64_t dataVersion() override
+    {
+        return queryText("select pg_snapshot_xmax(pg_current_snapshot())::text", {}).toLongLong();
+    }
+    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    void setBusyTimeout(int ms) override
+    {
+        run("set lock_timeout = " + QByteArray::number(std::max(ms, 0)));
+    }
+    QString filePath() const override { return m_display; }
+
+    bool isServer() const override { return true; }
+    QString columnType(FieldType type) const override
+    {
+        switch (type) {
+        case FieldType::String: return QStringLiteral("text collate ") + quoteIdentifier(QLatin1String(kColumnCollation));
+        case FieldType::BlobMemo: return QStringLiteral("text");
+        case FieldType::Date: return QStringLiteral("date");
+        case FieldType::Time: return QStringLiteral("time(3)");
+        case FieldType::Timestamp: return QStringLiteral("timestamp(3)");
+        case FieldType::Bool:
+        case FieldType::Int16: return QStringLiteral("smallint");
+        case FieldType::Int32: return QStringLiteral("integer");
+        case FieldType::Float:
+        case FieldType::Money: return QStringLiteral("double precision");
+        case FieldType::BlobBinary: return QStringLiteral("bytea");
+        }
+        return QStringLiteral("text");
+    }
+    QString tableOptions() const override { return {}; }
+    QString tableExtraColumns() const override
+    {
+        return QStringLiteral("rowid bigint generated by default as identity");
+    }
+    QString indexTieBreak(bool descending) const override
+    {
+        return descending ? QStringLiteral(", rowid desc") : QStringLiteral(", rowid");
+    }
+    QString indexNulls(bool descending) const override
+    {
+        return descending ? QStringLiteral(" nulls last") : QStringLiteral(" nulls first");
+    }
+    QString beginTransaction() const override { return QStringLiteral("begin"); }
+    void ensureCatalog() override
+    {
+        if (!findTable(QStringLiteral("pelorn_checks")).isEmpty())
+            return;
+        const bool outer = inTransaction();
+        if (!outer)
+            run("begin");
+        try {
+            query("select pg_advisory_xact_lock($1::int4, 1)", {QByteArray::number(kUseLockClass)});
+            run("create table if not exists pelorn_tables("
+                " TableName text collate nocase not null primary key, FileName text, DriverType text,"
+                " LangDriver text, BlockSize integer);"
+                "create table if not exists pelorn_fields("
+                " TableName text collate nocase not null, FieldNo integer not null, FieldName text not null,"
+                " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
+                "create table if not exists pelorn_indexes("
+                " TableName text collate nocase not null, IndexNo integer not null, IndexName text,"
+                " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
+                " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
+                "create table if not exists pelorn_checks("
+                " TableName text collate nocase not null, FieldNo integer not null, Required integer,"
+                " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));");
+            if (!outer)
+                run("commit");
+        } catch (...) {
+            if (!outer)
+                PQclear(PQexec(m_conn, "rollback"));
+            throw;
+        }
+    }
+    void ensureLockTable() override
+    {
+        if (!findTable(QStringLiteral("pelorn_locks")).isEmpty())
+            return;
+        const bool outer = inTransaction();
+        if (!outer)
+            run("begin");
+        try {
+            query("select pg_advisory_xact_lock($1::int4, 1)", {QByteArray::number(kUseLockClass)});
+            run("create table if not exists pelorn_locks("
+                " TableName text collate nocase not null, RecordKey text not null, UserName text, Station text,"
+                " SessionId bigint, Since text, Host text, Pid bigint, Token text not null, ServerSession bigint,"
+                " primary key(TableName, RecordKey));"
+                "create index if not exists \"pelorn_locks$session\" on pelorn_locks(SessionId);");
+            if (!outer)
+                run("commit");
+        } catch (...) {
+            if (!outer)
+                PQclear(PQexec(m_conn, "rollback"));
+            throw;
+        }
+    }
+    QString findTable(const QString& name) override
+    {
+        // The catalogue keeps the spelling of the definition; the server
+        // knows the table by its folded name.
+        const QByteArray folded = name.toLower().toUtf8();
+        const QString relation = queryText(
+            "select c.relname from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
+            " and c.relnamespace = current_schema()::regnamespace",
+            {folded});
+        if (relation.isEmpty())
+            return {};
+        if (relation.startsWith(QLatin1String("pelorn_")))
+            return relation;
+        const QString catalogued = queryText(
+            "select TableName from pelorn_tables where lower(TableName) collate \"C\" = $1::text"
+            " and exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+            " and c.relnamespace = current_schema()::regnamespace)",
+            {folded});
+        if (catalogued.isEmpty())
+            return relation;
+        learnSpelling(catalogued);
+        return catalogued;
+    }
+    QStringList tableNames() override
+    {
+        ResultPtr r = query("select coalesce(t.TableName, c.relname) from pg_class c"
+                            " left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
+                            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace"
+                            " and c.relname not like 'pelorn\\_%'",
+                            {});
+        QStringList names;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            names << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        return names;
+    }
+    QStringList tableIndexes(const QString& storedTable) override
+    {
+        ResultPtr r = query("select i.relname from pg_index x join pg_class i on i.oid = x.indexrelid"
+                            " join pg_class t on t.oid = x.indrelid"
+                            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
+                            " and not exists (select 1 from pg_constraint k where k.conindid = x.indexrelid)",
+                            {storedTable.toLower().toUtf8()});
+        QStringList names;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            names << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        return names;
+    }
+    QList<QPair<QString, QString>> tableColumns(const QString& storedTable) override
+    {
+        ResultPtr r = query("select a.attname, upper(format_type(a.atttypid, null)) from pg_attribute a"
+                            " join pg_class t on t.oid = a.attrelid"
+                            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
+                            " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
+                            {storedTable.toLower().toUtf8()});
+        QList<QPair<QString, QString>> columns;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            QString type = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+            // The SQLite words the layer reads types by.
+            if (type == QLatin1String("BYTEA"))
+                type = QStringLiteral("BLOB");
+            else if (type == QLatin1String("DOUBLE PRECISION"))
+                type = QStringLiteral("REAL");
+            else if (type == QLatin1String("BIGINT") || type == QLatin1String("SMALLINT"))
+                type = QStringLiteral("INTEGER");
+            columns.append({QString::fromUtf8(PQgetvalue(r.get(), i, 0)), type});
+        }
+        return columns;
+    }
+    QString sumExpression(const QString& column) const override
+    {
+        return QStringLiteral("coalesce(sum(%1), 0)::float8").arg(column);
+    }
+    void flush() override {}  // a commit is durable on the server
+    bool mapWorkSchema(const QString& alias) override
+    {
+        m_workAliases.insert(alias.toLower());
+        return true;
+    }
+    void unmapWorkSchema(const QString& alias) override { m_workAliases.remove(alias.toLower()); }
+    std::int64_t sessionKey() const override { return m_sessionKey; }
+    bool sessionAlive(std::int64_t key) override
+    {
+        if (key == m_sessionKey)
+            return true;
+        if (key <= 0)
+            return false;
+        // Held by a live connection exactly while pg_locks shows it granted.
+        const QString held = queryText(
+            "select exists (select 1 from pg_locks where locktype = 'advisory' and granted and objsubid = 1"
+            " and database = (select oid from pg_database where datname = current_database())"
+            " and ((classid::int8 << 32) | objid::int8) = $1::int8)::text",
+            {QByteArray::number(qlonglong(key))});
+        return held == QLatin1String("true");
+    }
+    bool tryExclusiveUse() override
+    {
+        // A connection's own shared lock does not stand in its way; any other
+        // connection's does. A station that has just closed is given a
+        // moment: the server ends its session a little after it leaves.
+        for (int attempt = 0;; ++attempt) {
+            const QString got = queryText("select pg_try_advisory_lock($1::int4, $2::int4)::text",
+                                          {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
+            if (got == QLatin1String("true"))
+                return true;
+            if (attempt == 20)
+                return false;
+            QThread::msleep(50);
+        }
+    }
+    void endExclusiveUse() override
+    {
+        query("select pg_advisory_unlock($1::int4, $2::int4)",
+              {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
+    }
+
+private:
+    int useKey() const
+    {
+        const QByteArray h = QCryptographicHash::hash("pelorn:" + m_schema.toUtf8(), QCryptographicHash::Sha1);
+        std::int32_t key = 0;
+        std::memcpy(&key, h.constData(), sizeof key);
+        return key;
+    }
+
+    PGconn* m_conn;
+    QString m_schema;
+    QString m_display;
+    std::int64_t m_changes = 0;
+    std::int64_t m_total = 0;
+    std::int64_t m_statements = 0;
+    std::int64_t m_sessionKey = 0;
+    QSet<QString> m_workAliases;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    bool m_tempFirst = false;
+    QHash<QString, QString> m_spelling;  // folded table name -> as the program spells it
+};
+
+// The work database of a server connection: the same server session, its
+// temporary tables first. Its units of work join a transaction the database
+// has open as a savepoint, so they never end the database's own.
+class PgWorkConnection final : public DriverConnection {
+public:
+    explicit PgWorkConnection(PgConnection& pg) : m_pg(pg) {}
+    ~PgWorkConnection() override
+    {
+        // Temporary tables outlive the work database only until the session ends; they go now.
+        try {
+            const QStringList own = as([&] { return m_pg.tableNames(); });
+            for (const QString& t : own + QStringList{QStringLiteral("pelorn_tables"), QStringLiteral("pelorn_fields"),
+                                                      QStringLiteral("pelorn_indexes"), QStringLiteral("pelorn_checks")})
+                as([&] { m_pg.run("drop table if exists pg_temp." + quoteIdentifier(t.toLower()).toUtf8()); });
+        } catch (const EngineError&) {
+            // The session's end removes them anyway.
+        }
+    }
+
+    std::unique_ptr<DriverStatement> prepare(const QString& sql) override { return as([&] { return m_pg.prepare(sql); }); }
+    void execScript(const QString& sql) override
+    {
+        const QString word = sql.trimmed().toLower();
+        if (word == QLatin1String("begin")) {
+            if (m_pg.inTransaction()) {
+                as([&] { m_pg.execScript(QStringLiteral("savepoint pelorn_work")); });
+                m_levels.push_back(true);
+            } else {
+                as([&] { m_pg.execScript(sql); });
+                m_levels.push_back(false);
+            }
+            return;
+        }
+        if ((word == QLatin1String("commit") || word == QLatin1String("rollback")) && !m_levels.empty()) {
+            const bool savepoint = m_levels.back();
+            m_levels.pop_back();
+            if (!savepoint) {
+                as([&] { m_pg.execScript(sql); });
+            } else if (word == QLatin1String("commit")) {
+                as([&] { m_pg.execScript(QStringLiteral("release savepoint pelorn_work")); });
+            } else {
+                as([&] {
+                    m_pg.execScript(QStringLiteral("rollback to savepoint pelorn_work; release savepoint pelorn_work"));
+                });
+            }
+            return;
+        }
+        as([&] { m_pg.execScript(sql); });
+    }
+    std::int64_t lastInsertRowId() const override { return m_pg.lastInsertRowId(); }
+    std::int64_t changes() const override { return m_pg.changes(); }
+    std::int64_t totalChanges() const override { return m_pg.totalChanges(); }
+    std::int64_t dataVersion() override { return m_pg.dataVersion(); }
+    // Only what the work database began itself.
+    bool inTransaction() const override { return !m_levels.empty() && m_pg.inTransaction(); }
+    void setBusyTimeout(int ms) override { m_pg.setBusyTimeout(ms); }
+    QString filePath() const override { return QStringLiteral("pg_temp@") + m_pg.filePath(); }
+    bool isServer() const override { return true; }
+    QString columnType(FieldType type) const override { return m_pg.columnType(type); }
+    QString tableOptions() const override { return m_pg.tableOptions(); }
+    QString tableExtraColumns() const override { return m_pg.tableExtraColumns(); }
+    QString indexTieBreak(bool descending) const override { return m_pg.indexTieBreak(descending); }
+    QString indexNulls(bool descending) const override { return m_pg.indexNulls(descending); }
+    QString beginTransaction() const override { return QStringLiteral("begin"); }
+    void ensureCatalog() override { as([&] { m_pg.ensureCatalog(); }); }
+    void ensureLockTable() override { as([&] { m_pg.ensureLockTable(); }); }
+    QString findTable(const QString& name) override { return as([&] { return m_pg.findTable(name); }); }
+    QStringList tableNames() override { return as([&] { return m_pg.tableNames(); }); }
+    QStringList tableIndexes(const QString& t) override { return as([&] { return m_pg.tableIndexes(t); }); }
+    QList<QPair<QString, QString>> tableColumns(const QString& t) override
+    {
+        return as([&] { return m_pg.tableColumns(t); });
+    }
+    QString sumExpression(const QString& column) const override { return m_pg.sumExpression(column); }
+    void flush() override {}
+    bool mapWorkSchema(const QString& alias) override { return m_pg.mapWorkSchema(alias); }
+    void unmapWorkSchema(const QString& alias) override { m_pg.unmapWorkSchema(alias); }
+    std::int64_t sessionKey() const override { return m_pg.sessionKey(); }
+    bool sessionAlive(std::int64_t key) override { return m_pg.sessionAlive(key); }
+    bool tryExclusiveUse() override { return true; }  // private to this instance already
+    void endExclusiveUse() override {}
+
+private:
+    // Runs f with the temporary tables first.
+    template <typename F>
+    auto as(F&& f) const -> decltype(f())
+    {
+        struct Guard {
+            PgConnection& pg;
+            ~Guard() { pg.m_wantTemp = false; }
+        } guard{m_pg};
+        m_pg.m_wantTemp = true;
+        return f();
+    }
+
+    PgConnection& m_pg;  // not owned; the server database outlives its work database
+    std::vector<bool> m_levels;  // per unit begun: true for a savepoint inside the database's transaction
+};
+
+PgStatement::~PgStatement()
+{
+    // The connection ends its prepared statements itself when it closes.
+    if (!m_alive.expired() && PQstatus(m_conn->raw()) == CONNECTION_OK) {
+        const QByteArray sql = "deallocate " + m_name;
+        PQclear(PQexec(m_conn->raw(), sql.constData()));
+    }
+}
+
+void PgStatement::describe() const
+{
+    if (m_result || m_described || m_alive.expired())
+        return;
+    m_description = wrap(PQdescribePrepared(m_conn->raw(), m_name.constData()));
+    m_described = m_description && PQresultStatus(m_description.get()) == PGRES_COMMAND_OK;
+}
+
+bool PgStatement::step()
+{
+    if (!m_result) {
+        if (m_alive.expired())
+            throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
+        std::vector<const char*> values(m_values.size());
+        std::vector<int> lengths(m_values.size());
+        for (size_t i = 0; i < m_values.size(); ++i) {
+            values[i] = m_null[i] ? nullptr : m_values[i].constData();
+            lengths[i] = int(m_values[i].size());
+        }
+        m_conn->syncPath(m_temp);
+        PGresult* r = PQexecPrepared(m_conn->raw(), m_name.constData(), int(values.size()), values.data(),
+                                     lengths.data(), m_binary.data(), 0);
+        m_result = wrap(r);
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            ResultPtr failed = std::move(m_result);
+            m_result = wrap(nullptr);
+            m_conn->fail(failed.get(), m_sql);
+        }
+        const QByteArray status(PQcmdStatus(r));
+        m_readOnly = status.startsWith("SELECT") || status.startsWith("SHOW") || status.startsWith("VALUES")
+                     || status.startsWith("FETCH") || status.startsWith("EXPLAIN");
+        if (!m_readOnly)
+            m_conn->setChanges(std::strtoll(PQcmdTuples(r), nullptr, 10));
+        m_row = -1;
+    }
+    if (m_row + 1 < PQntuples(m_result.get())) {
+        ++m_row;
+        return true;
+    }
+    m_row = PQntuples(m_result.get());
+    return false;
+}
+
+class PgDriver final : public Driver {
+public:
+    QString name() const override { return QStringLiteral("POSTGRESQL"); }
+    std::unique_ptr<DriverConnection> open(const QString& location, const ConnectionOptions& o) override
+    {
+        const qsizetype hash = location.lastIndexOf(QLatin1Char('#'));
+        const QString connection = hash >= 0 ? location.left(hash) : location;
+        const QString schema = hash >= 0 ? location.mid(hash + 1) : QString();
+        if (schema.isEmpty())
+            throw EngineError::make(EngineErrorCode::DatabaseMissing, location, QStringLiteral("no schema"));
+        // A bare word is a service of the libpq service file.
+        const QString conninfo = connection.contains(QLatin1Char('=')) || connection.contains(QLatin1String("://"))
+                                     ? connection
+                                     : QStringLiteral("service=") + connection;
+        const QByteArray info = conninfo.toUtf8();
+        char* error = nullptr;
+        PQconninfoOption* options = PQconninfoParse(info.constData(), &error);
+        if (!options) {
+            const QString detail = error ? QString::fromUtf8(error) : QString();
+            PQfreemem(error);
+            throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                    QStringLiteral("chybné připojení k serveru: %1").arg(detail.trimmed()));
+        }
+        bool password = false;
+        QString database;
+        for (PQconninfoOption* opt = options; opt->keyword; ++opt) {
+            if (std::strcmp(opt->keyword, "password") == 0 && opt->val && *opt->val)
+                password = true;
+            if (std::strcmp(opt->keyword, "dbname") == 0 && opt->val)
+                database = QString::fromUtf8(opt->val);
+        }
+        PQconninfoFree(options);
+        // The program's settings never keep a password: libpq's password
+        // file or service file does.
+        if (password)
+            throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                    QStringLiteral("heslo nepatří do nastavení připojení, uložte je do souboru ~/.pgpass"));
+        const QString display = database.isEmpty() ? schema : schema + QLatin1Char('@') + database;
+        const QByteArray appInfo = info;
+        PGconn* conn = PQconnectdb(appInfo.constData());
+        if (!conn)
+            throw EngineError::make(EngineErrorCode::IoError, display, QStringLiteral("out of memory"));
+        auto pg = std::make_unique<PgConnection>(conn, schema, display);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            const bool missing = detail.contains(QLatin1String("does not exist"));
+            throw EngineError::make(missing ? EngineErrorCode::DatabaseMissing : EngineErrorCode::IoError, display,
+                                    detail);
+        }
+        pg->connectSession(o);
+        return pg;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<DriverConnection> temporaryTablesOf(DriverConnection& server)
+{
+    auto* pg = dynamic_cast<PgConnection*>(&server);
+    if (!pg)
+        throw EngineError::make(EngineErrorCode::InvalidStatement,
+                                QStringLiteral("pracovní tabulky na serveru vyžadují databázi na serveru"));
+    return std::make_unique<PgWorkConnection>(*pg);
+}
+
+Driver& postgresDriver()
+{
+    static PgDriver driver;
+    return driver;
+}
+
+QString serverLocation(const QString& connection, const QString& schema)
+{
+    return connection + QLatin1Char('#') + schema;
+}
+
+}  // namespace pelorn::db::driver
