@@ -1,9 +1,11 @@
 #include "platform/dataset/TTable.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,53 +14,100 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 
 using namespace pelorn;
 using namespace pelorn::dataset;
 
 namespace {
 
-// One database per size, made once per run: the table "Firmy" with an
-// integer primary key, a case-insensitive name index and a few values.
+// The engines the layer runs on: a SQLite file, and (with PELORN_TEST_PG set
+// to a libpq connection string) a schema of its own on a PostgreSQL server,
+// dropped at the end of the run.
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+db::TableDef firmyDef() {
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Firmy.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Nazev"), db::FieldType::String, 30);
+    b.AddFieldDesc(QStringLiteral("Castka"), db::FieldType::Money);
+    b.AddFieldDesc(QStringLiteral("Datum"), db::FieldType::Date);
+    b.AddPrimaryKey({QStringLiteral("Klic")});
+    b.AddIndexDesc(QStringLiteral("ixNazev"), {QStringLiteral("Nazev")}, db::ixMaintained | db::ixCaseInsensitive);
+    return b.Finish();
+}
+
+// The rows through the layer, one prepared insert in one unit of work.
+void fillThroughLayer(db::Database& database, int rows) {
+    db::Transaction tx = database.begin();
+    db::Statement st =
+        database.prepare(QStringLiteral("insert into Firmy (Klic, Nazev, Castka, Datum) values (?, ?, ?, ?)"));
+    std::mt19937 rng(42);
+    for (int i = 1; i <= rows; ++i) {
+        st.bind(1, i);
+        st.bind(2, QStringLiteral("Firma %1").arg(rng() % 1000000, 7, 10, QLatin1Char('0')));
+        st.bind(3, (i % 10000) / 100.0);
+        st.bind(4, QDate(2008, 1, 1).addDays(i % 365));
+        st.exec();
+        st.reset();
+    }
+    tx.commit();
+}
+
+// The same kind of rows made by the server itself: a round trip per row
+// would make the million-row table take minutes. The names are spread over
+// the same range by a multiplicative hash in place of the generator.
+void fillOnServer(db::Database& database, int rows) {
+    database.exec(QStringLiteral(
+        "insert into Firmy (Klic, Nazev, Castka, Datum)"
+        " select r, 'Firma ' || lpad(((r::bigint * 7919 + 13) % 1000000)::text, 7, '0'),"
+        " (r % 10000) / 100.0, date '2008-01-01' + (r % 365) from generate_series(1, ?) r"),
+        {rows});
+    database.exec(QStringLiteral("analyze Firmy"));
+}
+
+// One database per engine and size, made once per run: the table "Firmy"
+// with an integer primary key, a case-insensitive name index and a few values.
 struct Fixture {
     QTemporaryDir dir;
-    std::map<int, std::unique_ptr<db::Database>> dbs;
+    std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
+    QStringList schemas;
 
-    db::Database& get(int rows) {
-        auto it = dbs.find(rows);
+    db::Database& get(Engine engine, int rows) {
+        auto it = dbs.find({engine, rows});
         if (it != dbs.end()) return *it->second;
         auto database = std::make_unique<db::Database>(QStringLiteral("BENCH%1").arg(rows));
-        database->setPath(dir.filePath(QStringLiteral("bench%1.db").arg(rows)));
+        if (engine == Engine::Postgres) {
+            const QString schema = QStringLiteral("bench_dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
+            schemas << schema;
+            database->setServer(benchServer(), schema);
+        } else {
+            database->setPath(dir.filePath(QStringLiteral("bench%1.db").arg(rows)));
+        }
         db::DatabaseOptions o;
         o.create = true;
         o.shared = false;
         database->setOptions(o);
         database->open();
-        db::TableDescBuilder b;
-        b.NewTableDesc(QStringLiteral("Firmy.DB"), 2048);
-        b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
-        b.AddFieldDesc(QStringLiteral("Nazev"), db::FieldType::String, 30);
-        b.AddFieldDesc(QStringLiteral("Castka"), db::FieldType::Money);
-        b.AddFieldDesc(QStringLiteral("Datum"), db::FieldType::Date);
-        b.AddPrimaryKey({QStringLiteral("Klic")});
-        b.AddIndexDesc(QStringLiteral("ixNazev"), {QStringLiteral("Nazev")}, db::ixMaintained | db::ixCaseInsensitive);
-        database->createTable(b.Finish());
-        {
-            db::Transaction tx = database->begin();
-            db::Statement st = database->prepare(
-                QStringLiteral("insert into Firmy (Klic, Nazev, Castka, Datum) values (?, ?, ?, ?)"));
-            std::mt19937 rng(42);
-            for (int i = 1; i <= rows; ++i) {
-                st.bind(1, i);
-                st.bind(2, QStringLiteral("Firma %1").arg(rng() % 1000000, 7, 10, QLatin1Char('0')));
-                st.bind(3, (i % 10000) / 100.0);
-                st.bind(4, QDate(2008, 1, 1).addDays(i % 365));
-                st.exec();
-                st.reset();
-            }
-            tx.commit();
-        }
-        return *dbs.emplace(rows, std::move(database)).first->second;
+        database->createTable(firmyDef());
+        if (engine == Engine::Postgres) fillOnServer(*database, rows);
+        else fillThroughLayer(*database, rows);
+        return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
+    }
+
+    // Closes everything and drops the server's schemas.
+    void clear() {
+        dbs.clear();
+        if (schemas.isEmpty()) return;
+        db::Database admin(QStringLiteral("admin"));
+        admin.setServer(benchServer(), QStringLiteral("public"));
+        admin.open();
+        for (const QString& schema : schemas)
+            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+        schemas.clear();
     }
 };
 
@@ -76,8 +125,8 @@ long residentKiB() {
     return 0;
 }
 
-void OpenInIndexOrder(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void OpenInIndexOrder(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.SetIndexName(QStringLiteral("ixNazev"));
@@ -88,8 +137,8 @@ void OpenInIndexOrder(benchmark::State& state) {
     }
 }
 
-void LastRecord(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void LastRecord(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.SetIndexName(QStringLiteral("ixNazev"));
@@ -100,8 +149,8 @@ void LastRecord(benchmark::State& state) {
     }
 }
 
-void Page50(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void Page50(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.SetIndexName(QStringLiteral("ixNazev"));
@@ -114,8 +163,8 @@ void Page50(benchmark::State& state) {
 
 // The same pages read by the engine's statement alone: the floor the
 // dataset stands on.
-void Page50Engine(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void Page50Engine(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     QVariant last;
     for (auto _ : state) {
         db::Statement st = database.prepare(QStringLiteral(
@@ -133,9 +182,9 @@ void Page50Engine(benchmark::State& state) {
     }
 }
 
-void LocateKey(benchmark::State& state) {
+void LocateKey(benchmark::State& state, Engine engine) {
     const int rows = static_cast<int>(state.range(0));
-    db::Database& database = fixture().get(rows);
+    db::Database& database = fixture().get(engine, rows);
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.SetIndexName(QStringLiteral("ixNazev"));
@@ -147,8 +196,8 @@ void LocateKey(benchmark::State& state) {
     }
 }
 
-void ScanDataSet(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void ScanDataSet(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.Open();
@@ -168,8 +217,8 @@ void ScanDataSet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void ScanEngineStatement(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void ScanEngineStatement(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
         qint64 len = 0;
@@ -187,8 +236,8 @@ void ScanEngineStatement(benchmark::State& state) {
 }
 
 // Memory of an open big table that has been to its end, paged and searched.
-void OpenTableMemory(benchmark::State& state) {
-    db::Database& database = fixture().get(static_cast<int>(state.range(0)));
+void OpenTableMemory(benchmark::State& state, Engine engine) {
+    db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const long before = residentKiB();
         TTable t(&database);
@@ -203,15 +252,32 @@ void OpenTableMemory(benchmark::State& state) {
     }
 }
 
+// Registers every benchmark on one engine; the server's names end in "Postgres".
+void registerAll(Engine engine) {
+    const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
+    };
+    add("OpenInIndexOrder", OpenInIndexOrder)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    add("LastRecord", LastRecord)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    add("Page50", Page50)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    add("Page50Engine", Page50Engine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    add("LocateKey", LocateKey)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+    add("ScanDataSet", ScanDataSet)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    add("ScanEngineStatement", ScanEngineStatement)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    add("OpenTableMemory", OpenTableMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(OpenInIndexOrder)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LastRecord)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Page50)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Page50Engine)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LocateKey)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ScanDataSet)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ScanEngineStatement)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OpenTableMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty()) registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    fixture().clear();
+    benchmark::Shutdown();
+    return 0;
+}

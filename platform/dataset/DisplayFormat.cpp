@@ -3,7 +3,9 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace pelorn::dataset {
 
@@ -49,6 +51,34 @@ QString generalFloat(double value) {
 }
 
 // Formats the absolute value by one section.
+// The value with the given number of decimals, rounded half away from zero
+// on its shortest decimal text, so that 0.285 shows as 0.29 although the
+// double lies a hair below it.
+QString fixedDecimals(double value, int decimals) {
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc()) return QString::number(value, 'f', decimals);
+    std::string text(buf, res.ptr);
+    std::string intPart = text;
+    std::string fracPart;
+    if (const auto dot = text.find('.'); dot != std::string::npos) {
+        intPart = text.substr(0, dot);
+        fracPart = text.substr(dot + 1);
+    }
+    const bool roundUp = fracPart.size() > size_t(decimals) && fracPart[size_t(decimals)] >= '5';
+    fracPart.resize(size_t(decimals), '0');
+    std::string all = intPart + fracPart;
+    if (roundUp) {
+        int i = int(all.size()) - 1;
+        while (i >= 0 && all[size_t(i)] == '9') all[size_t(i--)] = '0';
+        if (i >= 0) ++all[size_t(i)]; else all.insert(all.begin(), '1');
+    }
+    const size_t intLen = all.size() - size_t(decimals);
+    QString out = QString::fromLatin1(all.data(), qsizetype(intLen));
+    if (decimals > 0) out += QLatin1Char('.') + QString::fromLatin1(all.data() + intLen, decimals);
+    return out;
+}
+
 QString formatSection(const QString& section, double value) {
     // Find the digit pattern: placeholders and separators between the first
     // and the last placeholder; everything else is literal text kept in place.
@@ -85,7 +115,9 @@ QString formatSection(const QString& section, double value) {
             decimalPos = i;
             if (first < 0) first = i;
             last = i;
-        } else if (c == QLatin1Char(',') && first >= 0 && decimalPos < 0) {
+        } else if (c == QLatin1Char(',')) {
+            // A comma anywhere in the section asks for thousand separators
+            // (",0.00" as well as "#,##0.00"); it is never printed itself.
             thousands = true;
         }
     }
@@ -105,7 +137,7 @@ QString formatSection(const QString& section, double value) {
         return out;
     }
     const int decimals = fracZeros + fracHashes;
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
+    QString digits = fixedDecimals(std::fabs(value), decimals);
     QString intPart = digits.section(QLatin1Char('.'), 0, 0);
     QString fracPart = decimals > 0 ? digits.section(QLatin1Char('.'), 1, 1) : QString();
     while (fracPart.size() > fracZeros && fracPart.endsWith(QLatin1Char('0'))) fracPart.chop(1);
@@ -142,7 +174,7 @@ QString formatSection(const QString& section, double value) {
             }
             continue;
         }
-        if (c == QLatin1Char(',') && i > last && decimalPos < 0) continue;
+        if (c == QLatin1Char(',')) continue;
         out += c;
     }
     return out;

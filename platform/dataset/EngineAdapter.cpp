@@ -10,7 +10,8 @@ constexpr qint64 kMappedBytes = 256ll * 1024 * 1024;
 }  // namespace
 
 void PrepareConnectionForDataSets(db::Database& database) {
-    if (!database.isOpen()) return;
+    // A server database has no file to map; its reads are the server's.
+    if (!database.isOpen() || database.isServer()) return;
     if (database.scalar(QStringLiteral("pragma mmap_size")).toLongLong() >= kMappedBytes) return;
     database.scalar(QStringLiteral("pragma mmap_size = %1").arg(kMappedBytes));
 }

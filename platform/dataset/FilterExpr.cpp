@@ -7,6 +7,9 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <cmath>
+#include <cstdint>
+
 namespace pelorn::dataset {
 
 namespace {
@@ -192,17 +195,74 @@ const char* sqlOp(FilterExpr::Op op) {
     return "=";
 }
 
-// A wildcard pattern as a GLOB pattern: "*" stays, GLOB's own special
-// characters are made literal.
-QString toGlob(const QString& pattern) {
-    QString out;
-    for (QChar c : pattern) {
-        if (c == QLatin1Char('?')) out += QStringLiteral("[?]");
-        else if (c == QLatin1Char('[')) out += QStringLiteral("[[]");
-        else if (c == QLatin1Char(']')) out += QStringLiteral("[]]");
-        else out += c;
+// Conditions that hold always and never, in the form both engines read as
+// a truth value (a bare 1 or 0 is no condition to the server).
+const QString kSqlTrue = QStringLiteral("(1 = 1)");
+const QString kSqlFalse = QStringLiteral("(1 = 0)");
+
+// Length of a text as SQL's length() and substr() count it: in characters.
+int sqlLength(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
+// A case-sensitive wildcard comparison ("*" any run of characters) of the
+// column in SQL that both engines read alike; neither GLOB nor a
+// case-sensitive LIKE is common to them. The text (NULL read as empty) must
+// be long enough, begin with the part before the first "*", end with the
+// part after the last one and contain the part between them, each tested
+// exactly with substr, length and replace; every part and length is bound.
+// Answers false for a pattern with more than one part between stars: their
+// order needs a position search the engines spell differently, so such a
+// pattern is left to the per-record evaluation.
+bool wildcardSql(const QString& column, const QString& pattern, bool negated, QString& sql, QVariantList& params) {
+    const QStringList parts = pattern.split(QLatin1Char('*'));
+    const QString head = parts.first();
+    const QString tail = parts.last();
+    QStringList middle;
+    for (int i = 1; i + 1 < parts.size(); ++i) {
+        if (!parts[i].isEmpty()) middle << parts[i];
     }
-    return out;
+    if (middle.size() > 1) return false;
+    const QString text = QStringLiteral("COALESCE(%1,'')").arg(column);
+    const int headLength = sqlLength(head);
+    const int tailLength = sqlLength(tail);
+    const int middleLength = middle.isEmpty() ? 0 : sqlLength(middle.first());
+    QStringList tests;
+    QVariantList values;
+    if (headLength > 0) {
+        tests << QStringLiteral("substr(%1, 1, ?) = ?").arg(text);
+        values << headLength << head;
+    }
+    if (tailLength > 0) {
+        tests << QStringLiteral("substr(%1, length(%1) - ? + 1) = ?").arg(text);
+        values << tailLength << tail;
+    }
+    if (middleLength > 0) {
+        // Found between the head and the tail when removing it shortens them.
+        tests << QStringLiteral("length(replace(substr(%1, ? + 1, length(%1) - ?), ?, '')) < length(%1) - ?").arg(text);
+        values << headLength << headLength + tailLength << middle.first() << headLength + tailLength;
+    }
+    QString condition;
+    if (tests.isEmpty()) {
+        condition = kSqlTrue;
+    } else {
+        // The length test guards the others: no substring of a negative
+        // length is ever asked for.
+        condition = QStringLiteral("(CASE WHEN length(%1) >= ? THEN (%2) ELSE %3 END)")
+                        .arg(text, tests.join(QStringLiteral(" AND ")), kSqlFalse);
+        values.prepend(headLength + tailLength + middleLength);
+    }
+    sql = negated ? QStringLiteral("(NOT %1)").arg(condition) : condition;
+    params << values;
+    return true;
+}
+
+// The range of stored values of an integer field.
+bool integerRange(TFieldType type, qint64& low, qint64& high) {
+    switch (type) {
+    case TFieldType::ftSmallint: low = -32768; high = 32767; return true;
+    case TFieldType::ftInteger: low = INT32_MIN; high = INT32_MAX; return true;
+    case TFieldType::ftLargeint: low = INT64_MIN; high = INT64_MAX; return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -406,7 +466,7 @@ bool FilterExpr::ToSql(const FilterSqlContext& context, TFilterOptions options, 
     QVariantList outParams;
     switch (m_kind) {
     case Kind::Constant:
-        out = m_constant ? QStringLiteral("1") : QStringLiteral("0");
+        out = m_constant ? kSqlTrue : kSqlFalse;
         break;
     case Kind::And:
     case Kind::Or: {
@@ -451,8 +511,8 @@ bool FilterExpr::compareSql(const FilterSqlContext& context, TFilterOptions opti
             return false;
         }
         const QString col2 = context.column(other);
-        if (m_op == Op::Eq) sql = QStringLiteral("(%1 IS %2)").arg(col, col2);
-        else if (m_op == Op::Ne) sql = QStringLiteral("(%1 IS NOT %2)").arg(col, col2);
+        if (m_op == Op::Eq) sql = QStringLiteral("(%1 IS NOT DISTINCT FROM %2)").arg(col, col2);
+        else if (m_op == Op::Ne) sql = QStringLiteral("(%1 IS DISTINCT FROM %2)").arg(col, col2);
         else sql = QStringLiteral("(%1 %2 %3)").arg(col, QLatin1String(sqlOp(m_op)), col2);
         return true;
     }
@@ -462,10 +522,10 @@ bool FilterExpr::compareSql(const FilterSqlContext& context, TFilterOptions opti
     if (text) {
         const QString s = value.isNull() ? QString() : value.toString();
         if (!(options & foNoPartialCompare) && s.contains(QLatin1Char('*')) && (m_op == Op::Eq || m_op == Op::Ne)) {
+            // Case-insensitive: the Czech case folding of the evaluation has
+            // no exact counterpart common to both engines; evaluated per record.
             if (ci) return false;
-            sql = QStringLiteral("(%1COALESCE(%2,'') GLOB ?)").arg(m_op == Op::Ne ? QStringLiteral("NOT ") : QString(), col);
-            params << toGlob(s);
-            return true;
+            return wildcardSql(col, s, m_op == Op::Ne, sql, params);
         }
         if (ci && context.caseInsensitiveCollation.isEmpty()) return false;
         const QString collate = ci ? QStringLiteral(" COLLATE ") + context.caseInsensitiveCollation : QString();
@@ -473,8 +533,8 @@ bool FilterExpr::compareSql(const FilterSqlContext& context, TFilterOptions opti
             switch (m_op) {
             case Op::Eq: case Op::Le: sql = QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col); return true;
             case Op::Ne: case Op::Gt: sql = QStringLiteral("(%1 IS NOT NULL AND %1 <> '')").arg(col); return true;
-            case Op::Lt: sql = QStringLiteral("0"); return true;
-            case Op::Ge: sql = QStringLiteral("1"); return true;
+            case Op::Lt: sql = kSqlFalse; return true;
+            case Op::Ge: sql = kSqlTrue; return true;
             }
         }
         if (m_op == Op::Eq) {
@@ -494,24 +554,47 @@ bool FilterExpr::compareSql(const FilterSqlContext& context, TFilterOptions opti
     if (value.isNull()) {
         if (m_op == Op::Eq) sql = QStringLiteral("(%1 IS NULL)").arg(col);
         else if (m_op == Op::Ne) sql = QStringLiteral("(%1 IS NOT NULL)").arg(col);
-        else sql = QStringLiteral("0");
+        else sql = kSqlFalse;
         return true;
     }
+    Op op = m_op;
     QVariant stored;
-    switch (field->DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
+    qint64 low = 0, high = 0;
+    if (integerRange(field->DataType(), low, high)) {
+        // An integer column meets an integer in its range: the server reads
+        // the bound value as the column's type and refuses 2.5 or 40000 for
+        // a smallint. A bound between two integers moves to the one that
+        // gives the same rows (Pocet > 2.5 is Pocet >= 3); beyond the range
+        // the answer is known without the value.
+        const double v = value.toDouble();
+        double k = v;
+        if (v != std::floor(v)) {
+            switch (op) {
+            case Op::Eq: sql = kSqlFalse; return true;
+            case Op::Ne: sql = kSqlTrue; return true;
+            case Op::Lt: case Op::Ge: k = std::ceil(v); break;
+            case Op::Le: case Op::Gt: k = std::floor(v); break;
+            }
+        }
+        // INT64_MAX has no double of its own: 2^63 is the first value above.
+        const double past = high == INT64_MAX ? std::ldexp(1.0, 63) : static_cast<double>(high) + 1;
+        const bool above = k >= past;
+        const bool below = k < static_cast<double>(low);
+        if (above || below) {
+            const bool all = above ? (op == Op::Lt || op == Op::Le) : (op == Op::Gt || op == Op::Ge);
+            if (op == Op::Ne) sql = kSqlTrue;
+            else if (all) sql = QStringLiteral("(%1 IS NOT NULL)").arg(col);
+            else sql = kSqlFalse;
+            return true;
+        }
+        stored = static_cast<qlonglong>(k);
+    } else if (field->DataType() == TFieldType::ftFloat || field->DataType() == TFieldType::ftCurrency) {
         stored = value.toDouble();
-        break;
-    default:
+    } else {
         stored = context.toStorage(field, value);
-        break;
     }
-    if (m_op == Op::Ne) sql = QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(col);
-    else sql = QStringLiteral("(%1 %2 ?)").arg(col, QLatin1String(sqlOp(m_op)));
+    if (op == Op::Ne) sql = QStringLiteral("(%1 IS NULL OR %1 <> ?)").arg(col);
+    else sql = QStringLiteral("(%1 %2 ?)").arg(col, QLatin1String(sqlOp(op)));
     params << stored;
     return true;
 }

@@ -11,6 +11,15 @@ namespace pelorn::dataset {
 
 namespace {
 
+// A server table carries its row identity as a column of its own, which
+// "select *" lists; the embedded engine keeps it hidden. A query shows it
+// only when its text asks for it by name.
+bool hiddenRowId(const db::Database& database, const QString& column, const QString& sql) {
+    static const QRegularExpression named(QStringLiteral("\\browid\\b"), QRegularExpression::CaseInsensitiveOption);
+    return database.isServer() && column.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0 &&
+           !named.match(sql).hasMatch();
+}
+
 TBookmark rowBookmark(int row) {
     QByteArray b(4, '\0');
     qToBigEndian<qint32>(row, b.data());
@@ -112,10 +121,12 @@ void TQuery::InternalInitFieldDefs(std::vector<TFieldDef>& defs) {
     static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
     auto it = word.globalMatch(m_sql);
     QStringList seen;
+    QHash<QString, QString> textSpelling;  // folded word -> its first spelling in the text
     while (it.hasNext()) {
         const QString w = it.next().captured(0);
         if (seen.contains(w, Qt::CaseInsensitive)) continue;
         seen << w;
+        textSpelling.insert(w.toLower(), w);
         const QString table = m_db->findTable(w);
         if (table.isEmpty()) continue;
         const db::TableDef def = m_db->tableDef(table);
@@ -129,6 +140,15 @@ void TQuery::InternalInitFieldDefs(std::vector<TFieldDef>& defs) {
     for (int c = 0; c < st.columnCount(); ++c) {
         TFieldDef d;
         d.name = st.columnName(c);
+        if (hiddenRowId(*m_db, d.name, m_sql)) continue;
+        // A server gives the names folded to lower case; the fields keep
+        // the spelling the text (or else the table's definition) gives them,
+        // as the embedded engine names them.
+        if (m_db->isServer()) {
+            const auto spelled = textSpelling.constFind(d.name.toLower());
+            if (spelled != textSpelling.cend()) d.name = *spelled;
+            else if (known.contains(d.name.toLower())) d.name = known.value(d.name.toLower()).name;
+        }
         if (const TField* f = FindField(d.name); f && f->FieldKind() == TFieldKind::fkData) {
             d.type = f->DataType();
             d.size = f->Size();
@@ -163,7 +183,10 @@ void TQuery::Start() {
 void TQuery::InternalOpen() {
     m_columnField.clear();
     Start();
-    for (int c = 0; c < m_st.columnCount(); ++c) m_columnField.push_back(FieldByName(m_st.columnName(c))->Index());
+    for (int c = 0; c < m_st.columnCount(); ++c) {
+        const QString name = m_st.columnName(c);
+        m_columnField.push_back(hiddenRowId(*m_db, name, m_sql) ? -1 : FieldByName(name)->Index());
+    }
 }
 
 void TQuery::InternalClose() {
@@ -183,6 +206,7 @@ bool TQuery::FetchOne() {
     TRecordBuffer rec;
     rec.values.resize(FieldCount());
     for (size_t c = 0; c < m_columnField.size(); ++c) {
+        if (m_columnField[c] < 0) continue;
         rec.values[m_columnField[c]] = FieldFromStorage(Fields(m_columnField[c]), m_st, static_cast<int>(c));
     }
     rec.bookmark = rowBookmark(static_cast<int>(m_rows.size()));

@@ -95,7 +95,7 @@ private:
     db::Statement m_st;
     bool m_done = true;
     std::vector<TRecordBuffer> m_rows;
-    std::vector<int> m_columnField;  // field index of each column
+    std::vector<int> m_columnField;  // field index of each column; -1 for a column not shown
     int m_pos = -1;
 };
 

@@ -772,13 +772,13 @@ bool TTable::InternalPrior(TRecordBuffer& rec) {
 SqlBuilder TTable::BookmarkCondition(const TBookmark& bookmark) const {
     char tag = 0;
     QVariantList values;
-    if (!decodeKey(bookmark, tag, values)) return rawSql(QStringLiteral("0"));
+    if (!decodeKey(bookmark, tag, values)) return rawSql(QStringLiteral("1 = 0"));
     SqlBuilder c;
     if (tag == 'R' && values.size() == 1) {
         c.raw(QStringLiteral("rowid = ")).value(values[0]);
         return c;
     }
-    if (tag != 'K' || values.size() != static_cast<int>(m_pkFields.size())) return rawSql(QStringLiteral("0"));
+    if (tag != 'K' || values.size() != static_cast<int>(m_pkFields.size())) return rawSql(QStringLiteral("1 = 0"));
     for (size_t i = 0; i < m_pkFields.size(); ++i) {
         SqlBuilder e;
         const QString name = Fields(m_pkFields[i])->FieldName();
@@ -984,7 +984,9 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
                                         : QString();
             if (options & loPartialKey) {
                 if (s.isEmpty()) continue;
-                c.raw(QStringLiteral("substr(")).ident(f->FieldName()).raw(QStringLiteral(", 1, ")).value(s.size());
+                // substr counts characters, not UTF-16 units.
+                c.raw(QStringLiteral("substr(")).ident(f->FieldName()).raw(QStringLiteral(", 1, "));
+                c.value(static_cast<int>(s.toUcs4().size()));
                 c.raw(QStringLiteral(")") + collate + QStringLiteral(" = ")).value(s);
             } else if (s.isEmpty()) {
                 c.raw(QStringLiteral("(")).ident(f->FieldName()).raw(QStringLiteral(" is null or ")).ident(f->FieldName());

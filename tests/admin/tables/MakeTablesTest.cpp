@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -58,16 +59,78 @@ const std::vector<CreatorCase>& Creators()
     return creators;
 }
 
-class MakeTablesRun : public ::testing::Test {
+// The engines the creators run on: SQLite files in a temporary folder, and
+// schemas of the PostgreSQL server named by the environment variable
+// PELORN_TEST_PG (a libpq connection string). Without the variable the
+// server runs are skipped, except in CI (CI=true), where they fail.
+enum class Engine { Sqlite, Postgres };
+
+std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+void PrintTo(Engine engine, std::ostream* os)
+{
+    *os << (engine == Engine::Sqlite ? "Sqlite" : "Postgres");
+}
+
+QString TestServer()
+{
+    return qEnvironmentVariable("PELORN_TEST_PG");
+}
+
+class MakeTablesRun : public ::testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        if (!Server() || !TestServer().isEmpty())
+            return;
+        if (qEnvironmentVariable("CI") == u"true"_s)
+            FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
+        GTEST_SKIP() << "PELORN_TEST_PG is not set";
+    }
+
+    void TearDown() override
+    {
+        m_dbs.clear();
+        if (m_schemas.isEmpty())
+            return;
+        Database admin(u"admin"_s);
+        admin.setServer(TestServer(), u"public"_s);
+        admin.open();
+        for (const QString& schema : m_schemas)
+            admin.exec(u"drop schema if exists "_s + quoteIdentifier(schema) + u" cascade"_s);
+    }
+
+    bool Server() const { return GetParam() == Engine::Postgres; }
+
+    // Points a database at the one a file name stands for: the file in the
+    // test folder, or a schema of this test on the server.
+    void Place(Database& db, const char* file)
+    {
+        if (!Server()) {
+            db.setPath(m_dir.filePath(QString::fromUtf8(file)));
+            return;
+        }
+        static int runs = 0;
+        if (m_run == 0)
+            m_run = ++runs;
+        QString base = QString::fromUtf8(file).section(u'.', 0, 0).toLower();
+        base.replace(u'-', u'_');
+        const QString schema = u"mk%1_%2_%3"_s.arg(QCoreApplication::applicationPid()).arg(m_run).arg(base);
+        if (!m_schemas.contains(schema))
+            m_schemas << schema;
+        db.setServer(TestServer(), schema);
+    }
 
     Database& Db(const char* file)
     {
         std::unique_ptr<Database>& db = m_dbs[file];
         if (!db) {
             db = std::make_unique<Database>(QString::fromUtf8(file));
-            db->setPath(m_dir.filePath(QString::fromUtf8(file)));
+            Place(*db, file);
             DatabaseOptions options;
             options.create = true;
             options.shared = false;
@@ -89,6 +152,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::map<std::string, std::unique_ptr<Database>> m_dbs;
+    QStringList m_schemas;
+    int m_run = 0;
 };
 
 void ExpectSameIndex(const IndexDef& want, const IndexDef& got)
@@ -146,7 +211,7 @@ void ExpectStructure(const TableDef& want, const TableDef& got)
 // What the storage itself holds for a table: its columns in order, and one
 // index per definition index with the key columns, direction, uniqueness and
 // the case-insensitive Czech collation on text keys where the index asks for it.
-void ExpectPhysical(Database& db, const TableDef& want)
+void ExpectPhysicalFile(Database& db, const TableDef& want)
 {
     SCOPED_TRACE(want.name.toStdString());
     const QString stored = db.requireTable(want.name);
@@ -186,6 +251,106 @@ void ExpectPhysical(Database& db, const TableDef& want)
         }
         EXPECT_EQ(keyFields, ix.fields);
     }
+}
+
+// The server's column type of each field type (format_type's words).
+QString ServerType(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::BlobMemo: return u"text"_s;
+    case FieldType::Date: return u"date"_s;
+    case FieldType::Time: return u"time(3) without time zone"_s;
+    case FieldType::Timestamp: return u"timestamp(3) without time zone"_s;
+    case FieldType::Bool:
+    case FieldType::Int16: return u"smallint"_s;
+    case FieldType::Int32: return u"integer"_s;
+    case FieldType::Float:
+    case FieldType::Money: return u"double precision"_s;
+    case FieldType::BlobBinary: return u"bytea"_s;
+    }
+    return {};
+}
+
+// The same on the server, where names are folded to lower case: the
+// columns in order with their types and the Czech ICU collation on texts,
+// then the indexes as above. The row identity the server adds (a column
+// and, on a table without a key, its unique index; the tie-break ending
+// every non-unique index) is the engine's own and left out.
+void ExpectPhysicalServer(Database& db, const TableDef& want)
+{
+    SCOPED_TRACE(want.name.toStdString());
+    const QString stored = db.requireTable(want.name).toLower();
+    {
+        Statement st = db.prepare(
+            u"select a.attname, format_type(a.atttypid, a.atttypmod), coalesce(co.collname, '')"
+            " from pg_attribute a join pg_class t on t.oid = a.attrelid"
+            " left join pg_collation co on co.oid = a.attcollation"
+            " where t.relname = ? and t.relnamespace = current_schema()::regnamespace"
+            " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum"_s);
+        st.bind(1, stored);
+        size_t i = 0;
+        for (; st.next(); ++i) {
+            ASSERT_LT(i, want.fields.size()) << "column " << st.text(0).toStdString() << " not defined";
+            const FieldDef& f = want.fields[i];
+            SCOPED_TRACE(f.name.toStdString());
+            EXPECT_EQ(st.text(0), f.name.toLower());
+            EXPECT_EQ(st.text(1), ServerType(f.type));
+            if (f.type == FieldType::String) {
+                EXPECT_EQ(st.text(2), u"cs-CZ-x-icu"_s);
+            }
+        }
+        EXPECT_EQ(i, want.fields.size());
+    }
+
+    const QString rowidIndex = Database::sqlIndexName(stored, u"rowid"_s).toLower();
+    EXPECT_EQ(db.scalar(u"select count(*) from pg_index x join pg_class i on i.oid = x.indexrelid"
+                        " join pg_class t on t.oid = x.indrelid"
+                        " where t.relname = ? and t.relnamespace = current_schema()::regnamespace and i.relname <> ?"_s,
+                        {stored, rowidIndex})
+                  .toInt(),
+              int(want.indexes.size()));
+    for (const IndexDef& ix : want.indexes) {
+        SCOPED_TRACE(ix.name.toStdString());
+        const QString sqlName = Database::sqlIndexName(stored, ix.primary() ? QString() : ix.name).toLower();
+        const QVariant unique = db.scalar(u"select x.indisunique::int from pg_index x join pg_class i on i.oid = x.indexrelid"
+                                          " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"_s,
+                                          {sqlName});
+        ASSERT_TRUE(unique.isValid() && !unique.isNull()) << "no index " << sqlName.toStdString();
+        EXPECT_EQ(unique.toInt() != 0, ix.unique());
+        Statement st = db.prepare(
+            u"select a.attname, (x.indoption[k.n - 1] & 1)::int, coalesce(co.collname, '')"
+            " from pg_index x join pg_class i on i.oid = x.indexrelid"
+            " cross join generate_series(1, x.indnkeyatts) k(n)"
+            " join pg_attribute a on a.attrelid = x.indrelid and a.attnum = x.indkey[k.n - 1]"
+            " left join pg_collation co on co.oid = x.indcollation[k.n - 1]"
+            " where i.relname = ? and i.relnamespace = current_schema()::regnamespace order by k.n"_s);
+        st.bind(1, sqlName);
+        QStringList keyFields;
+        while (st.next()) {
+            if (st.text(0) == u"rowid"_s && !ix.unique())
+                continue;
+            keyFields << st.text(0);
+            EXPECT_EQ(st.boolean(1), ix.descending()) << st.text(0).toStdString();
+            const FieldDef* f = want.field(st.text(0));
+            ASSERT_NE(f, nullptr);
+            if (f->type == FieldType::String) {
+                EXPECT_EQ(st.text(2) == u"cz_ci"_s, ix.caseInsensitive()) << st.text(0).toStdString();
+            }
+        }
+        QStringList wantFields;
+        for (const QString& name : ix.fields)
+            wantFields << name.toLower();
+        EXPECT_EQ(keyFields, wantFields);
+    }
+}
+
+void ExpectPhysical(Database& db, const TableDef& want)
+{
+    if (db.isServer())
+        ExpectPhysicalServer(db, want);
+    else
+        ExpectPhysicalFile(db, want);
 }
 
 // A value of each field type that fits the field.
@@ -244,7 +409,7 @@ std::vector<QVariantList> Rows(Database& db, const TableDef& t)
     return rows;
 }
 
-TEST_F(MakeTablesRun, EveryCreatorMakesItsTablesAsDefined)
+TEST_P(MakeTablesRun, EveryCreatorMakesItsTablesAsDefined)
 {
     MakeAll();
     std::map<std::string, int> perFile;
@@ -270,7 +435,7 @@ TEST_F(MakeTablesRun, EveryCreatorMakesItsTablesAsDefined)
         EXPECT_EQ(Db(file.c_str()).tableNames().size(), count) << file;
 }
 
-TEST_F(MakeTablesRun, TablesAreFoundWithoutRegardToCase)
+TEST_P(MakeTablesRun, TablesAreFoundWithoutRegardToCase)
 {
     Database& db = Db("l.db");
     ASSERT_TRUE(MakeTablesLsys(db));
@@ -279,7 +444,7 @@ TEST_F(MakeTablesRun, TablesAreFoundWithoutRegardToCase)
     EXPECT_TRUE(db.findTable(u"GUSR.DB"_s).isEmpty());
 }
 
-TEST_F(MakeTablesRun, SecondRunKeepsEveryRecordAndRebuildsTheIndexes)
+TEST_P(MakeTablesRun, SecondRunKeepsEveryRecordAndRebuildsTheIndexes)
 {
     MakeAll();
     std::map<QString, std::vector<QVariantList>> before;
@@ -329,7 +494,7 @@ TEST_F(MakeTablesRun, SecondRunKeepsEveryRecordAndRebuildsTheIndexes)
     }
 }
 
-TEST_F(MakeTablesRun, StoreGivesCatalogueNumberItsDefault)
+TEST_P(MakeTablesRun, StoreGivesCatalogueNumberItsDefault)
 {
     Database& db = Db("s.db");
     ASSERT_TRUE(MakeTablesS(db));
@@ -337,7 +502,7 @@ TEST_F(MakeTablesRun, StoreGivesCatalogueNumberItsDefault)
     EXPECT_EQ(db.scalar(u"select \"CatalogueNumber\" from \"Store\""_s).toString(), u"0"_s);
 }
 
-TEST_F(MakeTablesRun, ProgressIsReportedBeforeEachTable)
+TEST_P(MakeTablesRun, ProgressIsReportedBeforeEachTable)
 {
     using Call = std::tuple<int, int, QString>;
     std::vector<Call> calls;
@@ -352,7 +517,7 @@ TEST_F(MakeTablesRun, ProgressIsReportedBeforeEachTable)
     EXPECT_EQ(db.tableNames().size(), 3);
 }
 
-TEST_F(MakeTablesRun, FalseAtStepZeroTouchesNothing)
+TEST_P(MakeTablesRun, FalseAtStepZeroTouchesNothing)
 {
     Database& db = Db("gs.db");
     std::vector<int> steps;
@@ -364,7 +529,7 @@ TEST_F(MakeTablesRun, FalseAtStepZeroTouchesNothing)
     EXPECT_TRUE(db.tableNames().isEmpty());
 }
 
-TEST_F(MakeTablesRun, FalseBeforeATableStopsThere)
+TEST_P(MakeTablesRun, FalseBeforeATableStopsThere)
 {
     Database& db = Db("s.db");
     std::vector<int> steps;
@@ -410,11 +575,11 @@ private:
     bool m_open = true;
 };
 
-TEST_F(MakeTablesRun, DataSetsAreClosedForTheWorkAndOpenAgainAfter)
+TEST_P(MakeTablesRun, DataSetsAreClosedForTheWorkAndOpenAgainAfter)
 {
     Session session;
     Database db(u"PelornL"_s, &session);
-    db.setPath(m_dir.filePath(u"l-session.db"_s));
+    Place(db, "l-session.db");
     DatabaseOptions options;
     options.create = true;
     db.setOptions(options);
@@ -441,5 +606,7 @@ TEST_F(MakeTablesRun, DataSetsAreClosedForTheWorkAndOpenAgainAfter)
     EXPECT_TRUE(dataSet.isDataSetOpen());
     session.unregisterDataSet(&dataSet);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, MakeTablesRun, ::testing::Values(Engine::Sqlite, Engine::Postgres), EngineName);
 
 }  // namespace

@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 using namespace pelorn::dataset;
+using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
+using pelorn::dataset::test::engineName;
 
 namespace {
 
 // A table of Firmy with every dataset event writing its name into a log,
 // and an optional abort in one named event.
-class EventOrder : public ::testing::Test {
+class EventOrder : public EngineTest {
 protected:
     void SetUp() override {
+        EngineTest::SetUp();
+        if (stopped()) return;
         db.addFirma(1, "Alfa");
         db.addFirma(2, "Beta");
         t.SetTableName("Firmy");
@@ -48,7 +53,7 @@ protected:
     }
     int count() { return static_cast<int>(db.database().rowCount("Firmy")); }
 
-    TestDb db;
+    TestDb db{GetParam()};
     QStringList log;
     QString abortIn;
     TTable t{&db.database()};
@@ -56,7 +61,7 @@ protected:
 
 }  // namespace
 
-TEST_F(EventOrder, OpenAndClose) {
+TEST_P(EventOrder, OpenAndClose) {
     t.Close();
     EXPECT_EQ(log, QStringList({"BeforeClose", "AfterClose"}));
     log.clear();
@@ -64,7 +69,7 @@ TEST_F(EventOrder, OpenAndClose) {
     EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
 }
 
-TEST_F(EventOrder, InsertAndPost) {
+TEST_P(EventOrder, InsertAndPost) {
     t.Insert();
     t.FieldByName("Klic")->SetAsInteger(3);
     t.Post();
@@ -74,7 +79,7 @@ TEST_F(EventOrder, InsertAndPost) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3);
 }
 
-TEST_F(EventOrder, EditAndPost) {
+TEST_P(EventOrder, EditAndPost) {
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     t.Post();
@@ -82,7 +87,7 @@ TEST_F(EventOrder, EditAndPost) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 1").toString(), "Gama");
 }
 
-TEST_F(EventOrder, CancelOfEditAndOfInsert) {
+TEST_P(EventOrder, CancelOfEditAndOfInsert) {
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     t.Cancel();
@@ -96,14 +101,14 @@ TEST_F(EventOrder, CancelOfEditAndOfInsert) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
 }
 
-TEST_F(EventOrder, Delete) {
+TEST_P(EventOrder, Delete) {
     t.Delete();
     EXPECT_EQ(log, QStringList({"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
 }
 
-TEST_F(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove) {
+TEST_P(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove) {
     t.Next();
     t.Next();
     EXPECT_EQ(log, QStringList({"BeforeScroll", "AfterScroll", "BeforeScroll", "AfterScroll"}));
@@ -113,7 +118,7 @@ TEST_F(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove) {
     EXPECT_EQ(log, QStringList({"BeforeScroll"}));
 }
 
-TEST_F(EventOrder, PendingEditIsPostedBeforeAScroll) {
+TEST_P(EventOrder, PendingEditIsPostedBeforeAScroll) {
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     log.clear();
@@ -123,7 +128,7 @@ TEST_F(EventOrder, PendingEditIsPostedBeforeAScroll) {
 }
 
 // An abort in each event stops the operation exactly there.
-TEST_F(EventOrder, AbortInEachEventStopsThere) {
+TEST_P(EventOrder, AbortInEachEventStopsThere) {
     struct Case {
         const char* event;
         std::function<void(TTable&)> run;
@@ -177,7 +182,7 @@ TEST_F(EventOrder, AbortInEachEventStopsThere) {
     t.Cancel();
 }
 
-TEST_F(EventOrder, AbortInBeforePostKeepsTheTypedValues) {
+TEST_P(EventOrder, AbortInBeforePostKeepsTheTypedValues) {
     abortIn = "BeforePost";
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
@@ -189,7 +194,7 @@ TEST_F(EventOrder, AbortInBeforePostKeepsTheTypedValues) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 1").toString(), "Gama");
 }
 
-TEST_F(EventOrder, PostErrorHandlerDecides) {
+TEST_P(EventOrder, PostErrorHandlerDecides) {
     int calls = 0;
     t.OnPostError = [&](TDataSet& d, const std::exception& e, TDataAction& action) {
         ++calls;
@@ -217,7 +222,7 @@ TEST_F(EventOrder, PostErrorHandlerDecides) {
     t.Cancel();
 }
 
-TEST_F(EventOrder, DataSourceHearsStateDataAndScroll) {
+TEST_P(EventOrder, DataSourceHearsStateDataAndScroll) {
     TDataSource source(&t);
     QStringList heard;
     source.OnStateChange = [&](TDataSource& s) { heard << QStringLiteral("state:%1").arg(int(s.State())); };
@@ -240,3 +245,5 @@ TEST_F(EventOrder, DataSourceHearsStateDataAndScroll) {
     EXPECT_EQ(heard, QStringList({"data"}));
     EXPECT_FALSE(t.ControlsDisabled());
 }
+
+PELORN_BOTH_ENGINES(EventOrder);

@@ -142,6 +142,13 @@ TEST(DisplayFormat, NumberFormatsOfTheProgram) {
         {"#,##0.00;(#,##0.00);nula", 0, "nula"},
         {"0.00 'Kč'", 3, "3,00 Kč"},
         {"", 0.1, "0,1"},
+        {",0.00", 7, "7,00"},
+        {",0.00", 1234567.891, "1\u00a0234\u00a0567,89"},
+        {"0.00", 0.285, "0,29"},
+        {"0.00", 1.005, "1,01"},
+        {"0.00", -2.675, "-2,68"},
+        {"0", 0.5, "1"},
+        {"0.00", 9.995, "10,00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;

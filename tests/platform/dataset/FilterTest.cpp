@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace pelorn::dataset;
+using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
+using pelorn::dataset::test::engineName;
 
 namespace {
 
@@ -29,6 +32,20 @@ const FilterCase kCases[] = {
     {"Nazev = 'Nov*'", 0, {2}},
     {"Nazev = 'nov*'", foCaseInsensitive, {2, 3}},
     {"Nazev = '*ák*'", 0, {2, 3, 5}},
+    {"Nazev = '*k'", 0, {2, 5}},
+    {"Nazev = '*Neil'", 0, {1}},
+    {"Nazev = '*neil'", 0, {}},
+    {"Nazev = '*Ne*'", 0, {1}},
+    {"Nazev = '*NE*'", 0, {}},
+    {"Nazev = 'nov*ová'", 0, {3}},
+    {"Nazev = 'nová*ková'", 0, {3}},
+    {"Nazev = 'novák*ková'", 0, {}},
+    {"Nazev = 'n*v*k*'", 0, {3}},
+    {"Nazev = '_*'", 0, {}},
+    {"Nazev = '%*'", 0, {}},
+    {"Nazev = '*'", 0, {1, 2, 3, 4, 5}},
+    {"Nazev <> 'Nov*'", 0, {1, 3, 4, 5}},
+    {"Nazev = '*Á*'", foCaseInsensitive, {2, 3, 5}},
     {"Nazev = 'Nov*'", foNoPartialCompare, {}},
     {"Nazev = ''", 0, {4}},
     {"Nazev = NULL", 0, {4}},
@@ -36,12 +53,26 @@ const FilterCase kCases[] = {
     {"Nazev = 'NOVÁK'", foCaseInsensitive, {2}},
     {"Nazev = 'NOVÁK'", 0, {}},
     {"Nazev < 'D'", 0, {4, 5}},
+    {"Nazev < ''", 0, {}},
+    {"Nazev >= ''", 0, {1, 2, 3, 4, 5}},
     {"Mesto = 'Brno' and Pocet > 0", 0, {1}},
     {"Mesto = 'Brno' or Mesto = 'Ostrava'", 0, {1, 3, 4}},
     {"not (Mesto = 'Praha')", 0, {1, 3, 4}},
     {"not Mesto = 'Praha' and Pocet >= 0", 0, {1, 4}},
     {"Pocet >= 5 and Pocet <= 7", 0, {1, 5}},
     {"Pocet <> 0", 0, {1, 2, 3, 5}},
+    {"Pocet > 6.5", 0, {2, 5}},
+    {"Pocet >= 6.5", 0, {2, 5}},
+    {"Pocet < 6.5", 0, {1, 3, 4}},
+    {"Pocet <= 6.5", 0, {1, 3, 4}},
+    {"Pocet = 5.5", 0, {}},
+    {"Pocet <> 5.5", 0, {1, 2, 3, 4, 5}},
+    {"Pocet < 40000", 0, {1, 2, 3, 4, 5}},
+    {"Pocet > 40000", 0, {}},
+    {"Pocet <> 40000", 0, {1, 2, 3, 4, 5}},
+    {"Pocet >= -40000", 0, {1, 2, 3, 4, 5}},
+    {"Klic = 100000000000000000000", 0, {}},
+    {"Klic < 100000000000000000000", 0, {1, 2, 3, 4, 5}},
     {"Datum = '1.3.2008'", 0, {1, 5}},
     {"Datum >= '1.3.2008'", 0, {1, 2, 5}},
     {"Datum < '01.03.2008'", 0, {4}},
@@ -86,16 +117,25 @@ QList<int> shown(TDataSet& t) {
     return keys;
 }
 
+// A stored table "Firmy" holding the rows of fill(), on each engine.
+class StoredFilter : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (stopped()) return;
+        t.SetTableName("Firmy");
+        t.Open();
+        fill(t);
+    }
+    TestDb db{GetParam()};
+    TTable t{&db.database()};
+};
+
 }  // namespace
 
 // The same cases through a stored table (the filter becomes SQL) and a
 // memory table (the filter is evaluated per record): both must agree.
-TEST(Filter, CasesOnStoredTable) {
-    TestDb db;
-    TTable t(&db.database());
-    t.SetTableName("Firmy");
-    t.Open();
-    fill(t);
+TEST_P(StoredFilter, CasesAgreeWithTheMemoryTable) {
     for (const FilterCase& c : kCases) {
         t.SetFiltered(false);
         t.SetFilterOptions(c.options);
@@ -125,12 +165,7 @@ TEST(Filter, CasesOnMemoryTable) {
     }
 }
 
-TEST(Filter, OnFilterRecordJoinsTheExpression) {
-    TestDb db;
-    TTable t(&db.database());
-    t.SetTableName("Firmy");
-    t.Open();
-    fill(t);
+TEST_P(StoredFilter, OnFilterRecordJoinsTheExpression) {
     t.SetFilter("Mesto = 'Praha' or Mesto = 'Brno'");
     t.SetOnFilterRecord([](TDataSet& d, bool& accept) { accept = d.FieldByName("Pocet")->AsInteger() > 5; });
     t.SetFiltered(true);
@@ -138,6 +173,37 @@ TEST(Filter, OnFilterRecordJoinsTheExpression) {
     EXPECT_EQ(t.RecordCount(), 2);
     t.SetOnFilterRecord({});
     EXPECT_EQ(shown(t), QList<int>({1, 2, 3, 5}));
+}
+
+// Two fields of one kind compared with each other, NULL equal to NULL.
+TEST_P(StoredFilter, FieldsCompareWithEachOther) {
+    db.addPolozka(1, 1, "a");
+    db.addPolozka(1, 2, "b");
+    db.addPolozka(2, 2, "c");
+    db.addPolozka(3, 1, "d");
+    TTable p(&db.database());
+    p.SetTableName("Polozky");
+    p.Open();
+    auto texts = [&] {
+        QStringList out;
+        for (p.First(); !p.Eof(); p.Next()) out << p.FieldByName("Text")->AsString();
+        return out;
+    };
+    const struct {
+        const char* filter;
+        QStringList texts;
+    } cases[] = {
+        {"Firma = Radek", {"a", "c"}},
+        {"Firma <> Radek", {"b", "d"}},
+        {"Firma < Radek", {"b"}},
+        {"Radek <= Firma", {"a", "c", "d"}},
+    };
+    p.SetFiltered(true);
+    for (const auto& c : cases) {
+        p.SetFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(texts(), c.texts) << c.filter;
+        EXPECT_EQ(p.RecordCount(), c.texts.size()) << c.filter;
+    }
 }
 
 TEST(Filter, ValuesAreBoundNeverPasted) {
@@ -155,6 +221,30 @@ TEST(Filter, ValuesAreBoundNeverPasted) {
     ASSERT_TRUE(expr->ToSql(ctx, 0, sql, params));
     EXPECT_EQ(sql, "((\"Nazev\" = ?) AND (\"Pocet\" > ?))");
     EXPECT_EQ(params, QVariantList({QString("x' or 1=1 --"), 2.0}));
+
+    // A wildcard: the parts and their lengths bound, the quote kept.
+    sql.clear();
+    params.clear();
+    ASSERT_TRUE(FilterExpr::Parse("Nazev = 'O''*'")->ToSql(ctx, 0, sql, params));
+    EXPECT_EQ(sql, "(CASE WHEN length(COALESCE(\"Nazev\",'')) >= ? THEN (substr(COALESCE(\"Nazev\",''), 1, ?) = ?) "
+                   "ELSE (1 = 0) END)");
+    EXPECT_EQ(params, QVariantList({2, 2, QString("O'")}));
+    // An integer field meets the integer that gives the same rows.
+    sql.clear();
+    params.clear();
+    ASSERT_TRUE(FilterExpr::Parse("Pocet >= 2.5")->ToSql(ctx, 0, sql, params));
+    EXPECT_EQ(sql, "(\"Pocet\" >= ?)");
+    EXPECT_EQ(params, QVariantList({QVariant(qlonglong(3))}));
+    // What SQL cannot say exactly stays with the per-record evaluation.
+    const struct {
+        const char* text;
+        TFilterOptions options;
+    } inMemory[] = {{"Nazev = 'a*b*c*'", 0}, {"Nazev = 'a*'", foCaseInsensitive}};
+    for (const auto& c : inMemory) {
+        sql.clear();
+        params.clear();
+        EXPECT_FALSE(FilterExpr::Parse(c.text)->ToSql(ctx, c.options, sql, params)) << c.text;
+    }
 }
 
 TEST(Filter, MalformedTextsAreRefused) {
@@ -211,3 +301,5 @@ TEST(Filter, PartsThatSqlCanSayNarrowTheRowsRead) {
     EXPECT_EQ(sql, "(Mesto COLLATE CZ_CI = ?)");
     EXPECT_EQ(params, QVariantList({QString("Brno")}));
 }
+
+PELORN_BOTH_ENGINES(StoredFilter);

@@ -7,6 +7,7 @@
 #include "platform/dataset/TTable.h"
 
 #include "platform/db/EngineError.h"
+#include "platform/db/TableDef.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
@@ -14,7 +15,10 @@
 #include <gtest/gtest.h>
 
 using namespace pelorn::dataset;
+using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
+using pelorn::dataset::test::engineName;
 namespace db = pelorn::db;
 
 namespace {
@@ -37,16 +41,31 @@ QStringList names(TDataSet& t) {
     return out;
 }
 
-class Table : public ::testing::Test {
+class Table : public EngineTest {
 protected:
-    void SetUp() override { t.SetTableName("Firmy"); }
-    TestDb db;
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (stopped()) return;
+        t.SetTableName("Firmy");
+    }
+    TestDb db{GetParam()};
     TTable t{&db.database()};
+};
+
+// A fresh database on each engine for the tests that make their own tables.
+class Query : public EngineTest {
+protected:
+    TestDb db{GetParam()};
+};
+
+class TableSession : public EngineTest {
+protected:
+    TestDb base{GetParam()};
 };
 
 }  // namespace
 
-TEST_F(Table, WalksAllRecordsAcrossItsWindowBothWays) {
+TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays) {
     {
         auto tx = db.database().begin();
         for (int i = 1; i <= 300; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
@@ -73,7 +92,7 @@ TEST_F(Table, WalksAllRecordsAcrossItsWindowBothWays) {
 
 // Keys with NULLs and long runs of equal values, walked across many
 // windows in both directions, in ascending and descending indexes.
-TEST_F(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
+TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
     struct Expect {
         int klic;
         QVariant mesto;
@@ -125,7 +144,7 @@ TEST_F(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
     EXPECT_TRUE(t.FieldByName("Pocet")->IsNull());
 }
 
-TEST_F(Table, OrdersByIndexNameOrFieldList) {
+TEST_P(Table, OrdersByIndexNameOrFieldList) {
     db.addFirma(1, "hrad", "Praha");
     db.addFirma(2, "Chata", "Brno");
     db.addFirma(3, "Cyril", "Praha");
@@ -146,7 +165,7 @@ TEST_F(Table, OrdersByIndexNameOrFieldList) {
     EXPECT_THROW(t.SetIndexName("ixNeni"), EDatabaseError);
 }
 
-TEST_F(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
+TEST_P(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
     db.addFirma(1, "Alfa");
     db.addFirma(2, QString::fromUtf8("Čermák a syn"));
     db.addFirma(3, "Cermak");
@@ -172,7 +191,7 @@ TEST_F(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1) << "lookup does not move";
 }
 
-TEST_F(Table, FindKeyAndNearestOnTheCurrentIndex) {
+TEST_P(Table, FindKeyAndNearestOnTheCurrentIndex) {
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Praha");
     db.addFirma(3, "Gama", "Brno");
@@ -189,7 +208,7 @@ TEST_F(Table, FindKeyAndNearestOnTheCurrentIndex) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
 }
 
-TEST_F(Table, BookmarksFindTheRecordAgainAfterAResort) {
+TEST_P(Table, BookmarksFindTheRecordAgainAfterAResort) {
     db.addFirma(1, "Zeta");
     db.addFirma(2, "Alfa");
     db.addFirma(3, "Omega");
@@ -224,7 +243,7 @@ TEST_F(Table, BookmarksFindTheRecordAgainAfterAResort) {
     }
 }
 
-TEST_F(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
+TEST_P(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
     db.addFirma(1, "Alfa");
     db.addFirma(2, "Beta");
     auto second = db.openSecond();
@@ -256,7 +275,7 @@ TEST_F(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
     EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Delta");
 }
 
-TEST_F(Table, DeleteMovesToTheNextRecordOrTheLast) {
+TEST_P(Table, DeleteMovesToTheNextRecordOrTheLast) {
     for (int i = 1; i <= 3; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
     t.Open();
     t.Next();
@@ -279,7 +298,7 @@ TEST_F(Table, DeleteMovesToTheNextRecordOrTheLast) {
     t.Cancel();
 }
 
-TEST_F(Table, DetailFollowsItsMaster) {
+TEST_P(Table, DetailFollowsItsMaster) {
     db.addFirma(1, "Alfa");
     db.addFirma(2, "Beta");
     db.addFirma(3, "Gama");
@@ -318,7 +337,7 @@ TEST_F(Table, DetailFollowsItsMaster) {
     EXPECT_EQ(detail.RecordCount(), 4);
 }
 
-TEST_F(Table, RangeOnAnIndexPrefix) {
+TEST_P(Table, RangeOnAnIndexPrefix) {
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Praha");
     db.addFirma(3, "Gama", "Brno");
@@ -338,7 +357,7 @@ TEST_F(Table, RangeOnAnIndexPrefix) {
     EXPECT_EQ(t.RecordCount(), 5);
 }
 
-TEST_F(Table, RecordLockAcrossTwoConnections) {
+TEST_P(Table, RecordLockAcrossTwoConnections) {
     db.addFirma(1, "Alfa");
     db::RecordLocks::ensureLockTable(db.database());
     auto second = db.openSecond();
@@ -372,7 +391,17 @@ TEST_F(Table, RecordLockAcrossTwoConnections) {
     EXPECT_TRUE(locksA.locks().empty());
 }
 
-TEST_F(Table, StoredValuesRoundTrip) {
+// Reads by index map the database file; a server database has none and
+// opens all the same.
+TEST_P(Table, OpeningMapsTheFileOfAnEmbeddedDatabase) {
+    t.Open();
+    EXPECT_TRUE(t.Active());
+    if (!server()) {
+        EXPECT_GE(db.database().scalar("pragma mmap_size").toLongLong(), 256ll * 1024 * 1024);
+    }
+}
+
+TEST_P(Table, StoredValuesRoundTrip) {
     t.Open();
     t.Append();
     t.FieldByName("Klic")->SetAsInteger(7);
@@ -395,8 +424,97 @@ TEST_F(Table, StoredValuesRoundTrip) {
         << "an empty text is stored as NULL";
 }
 
-TEST(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
-    TestDb db;
+// A table without a key: the records are known by their row identity, which
+// each engine gives out itself.
+TEST_P(Table, RecordsOfATableWithoutKeyAreKnownByTheirRow) {
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Texty.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Text"), db::FieldType::String, 20);
+    db.database().createTable(b.Finish());
+    TTable texty(&db.database());
+    texty.SetTableName("Texty");
+    texty.Open();
+    for (const char* text : {"první", "druhý", "třetí", "druhý"}) {
+        texty.Append();
+        texty.FieldByName("Text")->SetAsString(QString::fromUtf8(text));
+        texty.Post();
+    }
+    const TBookmark last = texty.GetBookmark();
+    auto all = [&] {
+        QStringList out;
+        for (texty.First(); !texty.Eof(); texty.Next()) out << texty.FieldByName("Text")->AsString();
+        return out;
+    };
+    EXPECT_EQ(all(), QStringList({QString::fromUtf8("první"), QString::fromUtf8("druhý"), QString::fromUtf8("třetí"),
+                                  QString::fromUtf8("druhý")}));
+    texty.GotoBookmark(last);
+    texty.Edit();
+    texty.FieldByName("Text")->SetAsString(QString::fromUtf8("čtvrtý"));
+    texty.Post();
+    EXPECT_EQ(db.database().scalar("select count(*) from Texty where Text = ?", {QString::fromUtf8("druhý")}).toInt(), 1)
+        << "only the record posted changed";
+    texty.First();
+    texty.Next();
+    texty.Delete();
+    EXPECT_EQ(texty.FieldByName("Text")->AsString(), QString::fromUtf8("třetí"));
+    EXPECT_EQ(all(), QStringList({QString::fromUtf8("první"), QString::fromUtf8("třetí"), QString::fromUtf8("čtvrtý")}));
+    EXPECT_TRUE(texty.Locate("Text", QString::fromUtf8("ČTV"), loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(texty.RecNo(), 3);
+    texty.Append();
+    texty.FieldByName("Text")->SetAsString(QString::fromUtf8("\U0001F600 úsměv"));
+    texty.Post();
+    texty.First();
+    EXPECT_TRUE(texty.Locate("Text", QString::fromUtf8("\U0001F600"), loPartialKey)) << "a prefix counted in characters";
+    EXPECT_EQ(texty.RecNo(), 4);
+}
+
+// Dates, times and stamps as keys: the cursor seeks from the values the
+// engine gives back, which each engine spells in its own way.
+TEST_P(Table, WalksKeysOfDatesTimesAndStamps) {
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Udalosti.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Kdy"), db::FieldType::Timestamp);
+    b.AddFieldDesc(QStringLiteral("Den"), db::FieldType::Date);
+    b.AddFieldDesc(QStringLiteral("Cas"), db::FieldType::Time);
+    b.AddPrimaryKey({QStringLiteral("Kdy")});
+    b.AddIndexDesc(QStringLiteral("ixDenCas"), {QStringLiteral("Den"), QStringLiteral("Cas")}, db::ixMaintained | db::ixDescending);
+    db.database().createTable(b.Finish());
+    TTable u(&db.database());
+    u.SetTableName("Udalosti");
+    u.Open();
+    const QDateTime start(QDate(2008, 2, 28), QTime(23, 59, 58, 500));
+    for (int i = 0; i < 150; ++i) {
+        u.Append();
+        u.FieldByName("Kdy")->SetAsDateTime(start.addMSecs(qint64(i) * 250));
+        u.FieldByName("Den")->SetAsDate(start.addMSecs(qint64(i) * 250).date());
+        u.FieldByName("Cas")->SetValue(start.addMSecs(qint64(i) * 250).time());
+        u.Post();
+    }
+    auto stamps = [&](bool forward) {
+        QList<QDateTime> out;
+        if (forward) {
+            for (u.First(); !u.Eof(); u.Next()) out << u.FieldByName("Kdy")->AsDateTime();
+        } else {
+            for (u.Last(); !u.Bof(); u.Prior()) out << u.FieldByName("Kdy")->AsDateTime();
+        }
+        return out;
+    };
+    QList<QDateTime> expected;
+    for (int i = 0; i < 150; ++i) expected << start.addMSecs(qint64(i) * 250);
+    EXPECT_EQ(stamps(true), expected);
+    u.SetIndexName("ixDenCas");
+    QList<QDateTime> reversed(expected.rbegin(), expected.rend());
+    EXPECT_EQ(stamps(true), reversed);
+    EXPECT_EQ(stamps(false), expected);
+    ASSERT_TRUE(u.Locate("Kdy", start.addMSecs(100 * 250), 0));
+    EXPECT_EQ(u.RecNo(), 50);
+    u.Edit();
+    u.FieldByName("Cas")->SetValue(QTime(12, 0));
+    u.Post();
+    EXPECT_EQ(u.FieldByName("Kdy")->AsDateTime(), start.addMSecs(100 * 250));
+}
+
+TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
     db.addFirma(1, "O'Neil", "Brno");
     db.addFirma(2, "Beta", "Brno");
     db.addFirma(3, "Gama", "Praha");
@@ -412,11 +530,20 @@ TEST(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
     EXPECT_EQ(q.FieldByName("Datum")->DataType(), TFieldType::ftDate);
     EXPECT_EQ(q.FieldByName("Datum")->AsDate(), QDate(2008, 3, 15));
     EXPECT_EQ(q.FieldByName("Dalsi")->AsInteger(), 1);
+    QStringList fieldNames;
+    for (int i = 0; i < q.FieldCount(); ++i) fieldNames << q.Fields(i)->FieldName();
+    EXPECT_EQ(fieldNames, QStringList({"Klic", "Nazev", "Datum", "Dalsi"})) << "the names as the text spells them";
     q.Last();
     EXPECT_EQ(q.FieldByName("Klic")->AsInteger(), 2);
     EXPECT_FALSE(q.CanModify());
     EXPECT_THROW(q.Edit(), EDatabaseError);
     q.Close();
+    TQuery all(&db.database());
+    all.SetSQL("select * from Polozky");
+    all.Open();
+    fieldNames.clear();
+    for (int i = 0; i < all.FieldCount(); ++i) fieldNames << all.Fields(i)->FieldName();
+    EXPECT_EQ(fieldNames, QStringList({"Firma", "Radek", "Text"})) << "the names as the table defines them";
     TQuery upd(&db.database());
     upd.SetSQL("update Firmy set Pocet = :p where Mesto = :m");
     upd.ParamByName("p").SetAsInteger(9);
@@ -452,7 +579,7 @@ TEST(ErrorBoundary, SilentAbortStaysSilentOtherErrorsAreReported) {
     SetErrorReporter(nullptr);
 }
 
-TEST_F(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
+TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
     {
         auto tx = db.database().begin();
         for (int i = 1; i <= 200; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
@@ -488,13 +615,12 @@ TEST_F(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 121").toString(), "abcdefghijklmnopqrst");
 }
 
-TEST(TableSession, ClosedAndReopenedAroundARestructure) {
-    TestDb base;
+TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {
     base.addFirma(1, "Alfa");
     base.addFirma(2, "Beta");
     db::Session session;
     db::Database database("FIRMA", &session);
-    database.setPath(base.path());
+    base.place(database);
     database.open();
     TTable t(&database);
     t.SetTableName("Firmy");
@@ -515,7 +641,7 @@ TEST(TableSession, ClosedAndReopenedAroundARestructure) {
     EXPECT_EQ(stateChanges, 0) << "the controls heard nothing while the table was away";
 }
 
-TEST_F(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase) {
+TEST_P(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase) {
     db.addFirma(1, "Alfa");
     {
         auto second = db.openSecond();
@@ -538,3 +664,7 @@ TEST_F(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase) {
     auto third = db.openSecond();
     EXPECT_EQ(third->scalar("select Nazev from Firmy").toString(), "Beta");
 }
+
+PELORN_BOTH_ENGINES(Table);
+PELORN_BOTH_ENGINES(Query);
+PELORN_BOTH_ENGINES(TableSession);

@@ -1,6 +1,28 @@
 #include "TestDb.h"
 
+#include "platform/db/SqlBuilder.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
 namespace pelorn::dataset::test {
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+void PrintTo(Engine engine, std::ostream* os) { *os << (engine == Engine::Sqlite ? "Sqlite" : "Postgres"); }
+
+QString testServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+void EngineTest::SetUp() {
+    if (!server() || !testServer().isEmpty()) return;
+    if (qEnvironmentVariable("CI") == QLatin1String("true")) {
+        FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
+    }
+    GTEST_SKIP() << "PELORN_TEST_PG is not set";
+}
 
 db::TableDef TestDb::firmyDef() {
     db::TableDescBuilder b;
@@ -30,9 +52,16 @@ db::TableDef TestDb::polozkyDef() {
     return b.Finish();
 }
 
-TestDb::TestDb() {
+TestDb::TestDb(Engine engine) : m_engine(engine) {
     m_db = std::make_unique<db::Database>(QStringLiteral("TEST"));
-    m_db->setPath(path());
+    if (m_engine == Engine::Postgres) {
+        if (testServer().isEmpty()) return;
+        // One schema per process and object, so that parallel test runs
+        // and the objects of one test never meet.
+        static std::atomic<int> counter{0};
+        m_schema = QStringLiteral("dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    }
+    place(*m_db);
     db::DatabaseOptions o;
     o.create = true;
     m_db->setOptions(o);
@@ -41,9 +70,27 @@ TestDb::TestDb() {
     m_db->createTable(polozkyDef());
 }
 
+TestDb::~TestDb() {
+    m_db.reset();
+    if (m_schema.isEmpty()) return;
+    try {
+        db::Database admin(QStringLiteral("admin"));
+        admin.setServer(testServer(), QStringLiteral("public"));
+        admin.open();
+        admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the test schema stays on the server: " << e.what();
+    }
+}
+
+void TestDb::place(db::Database& other) const {
+    if (m_engine == Engine::Postgres) other.setServer(testServer(), m_schema);
+    else other.setPath(path());
+}
+
 std::unique_ptr<db::Database> TestDb::openSecond() {
     auto second = std::make_unique<db::Database>(QStringLiteral("TEST2"));
-    second->setPath(path());
+    place(*second);
     second->open();
     return second;
 }
