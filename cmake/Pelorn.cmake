@@ -6,9 +6,12 @@ endif()
 
 find_program(PELORN_CCACHE ccache)
 if(PELORN_CCACHE)
-  # Precompiled headers and ccache need these sloppiness settings to hit.
+  # Precompiled headers and ccache need these sloppiness settings to hit;
+  # paths relative to the source folder let a fresh clone reuse the cache.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${PELORN_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()

@@ -2,6 +2,7 @@
 
 #include "foundation/FMasks.h"
 #include "foundation/FVerInfo.h"
+#include "platform/archive/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -702,6 +703,31 @@ qint64 DiskFreeMegabytes(const QString& path)
         return -1;
     const long double bytes = static_cast<long double>(fs.f_bavail) * fs.f_frsize;
     return static_cast<qint64>(std::llround(bytes / 1048576.0L));
+}
+
+bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment,
+              int packLevel, bool storePaths, QString& errorText)
+{
+    std::vector<archive::ZipSource> sources;
+    sources.reserve(size_t(files.size()));
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        QString entry = info.fileName();
+        if (storePaths) {
+            entry = QDir::cleanPath(info.absoluteFilePath());
+            while (entry.startsWith(QLatin1Char('/')))
+                entry.remove(0, 1);
+        }
+        sources.push_back({file, entry});
+    }
+    try {
+        archive::WriteZip(zipName, sources, {packLevel, comment});
+    } catch (const archive::ArchiveError& e) {
+        errorText = e.message();
+        return false;
+    }
+    errorText.clear();
+    return true;
 }
 
 }  // namespace pelorn

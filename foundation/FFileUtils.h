@@ -151,6 +151,17 @@ QString GetFileVersionText(const QString& fileName);
 // opened throws EInOutError.
 bool SameFileContent(const QString& a, const QString& b);
 
+// --- Zip archives ----------------------------------------------------------
+
+// A zip archive of the listed files (no recursion into folders) with the
+// deflate level PackLevel and the archive comment Comment. StorePaths keeps
+// each file's folder path (without the leading "/") in its entry name;
+// otherwise only the file name is stored. The new archive replaces an
+// existing ZipName only once it is complete, so a failure keeps the old one.
+// True on success; otherwise false with the reason in ErrorText.
+bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment,
+              int packLevel, bool storePaths, QString& errorText);
+
 // --- Drives ---------------------------------------------------------------
 
 // The file system holding Path is a network file system (NFS, SMB/CIFS, ...).

@@ -1,4 +1,5 @@
 #include "foundation/FFileUtils.h"
+#include "platform/archive/ZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -374,6 +375,30 @@ TEST(Drives, FreeSpaceOfAnExistingFolderAndUnknownPaths)
     EXPECT_TRUE(IsFixedOrNetworkDrive(tmp.path()));
     EXPECT_FALSE(IsFloppyDrive(tmp.path()));
     EXPECT_FALSE(IsNetworkDrive(QStringLiteral("/proc")));
+}
+
+TEST(ZipFilesOfAList, StoresNamesOrPathsAndKeepsTheOldArchiveOnFailure)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("sub/výpis.txt"));
+    WriteFile(a, "obsah");
+    const QString zip = dir.filePath(QStringLiteral("vypis.zip"));
+    QString error = QStringLiteral("stale");
+
+    ASSERT_TRUE(ZipFiles(zip, {a}, QStringLiteral("komentář"), 9, false, error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(archive::ZipEntryNames(zip), QStringList{QStringLiteral("výpis.txt")});
+    EXPECT_EQ(archive::ZipComment(zip), QStringLiteral("komentář"));
+
+    ASSERT_TRUE(ZipFiles(zip, {a}, QString(), 9, true, error)) << error.toStdString();
+    const QString stored = archive::ZipEntryNames(zip).value(0);
+    EXPECT_FALSE(stored.startsWith(QLatin1Char('/')));
+    EXPECT_TRUE(stored.endsWith(QStringLiteral("sub/výpis.txt"))) << stored.toStdString();
+
+    const QByteArray before = ReadFile(zip);
+    EXPECT_FALSE(ZipFiles(zip, {a, dir.filePath(QStringLiteral("chybí.txt"))}, QString(), 9, false, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("chybí.txt"))) << error.toStdString();
+    EXPECT_EQ(ReadFile(zip), before);
 }
 
 }  // namespace

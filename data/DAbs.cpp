@@ -1,0 +1,431 @@
+#include "data/DAbs.h"
+
+#include "data/DMasterTotals.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordValues.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/dataset/TTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+
+namespace pelorn::data {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using dataset::TTable;
+
+namespace {
+
+TdmAbs* s_systemEventsOwner = nullptr;
+TdmAbs::TTableLabelProvider s_tableLabels;
+TdmAbs::TFieldReadOnlyProvider s_fieldReadOnly;
+
+// The open units of work of the posts and deletes under way, by dataset.
+struct TPostUnitState {
+    std::vector<std::unique_ptr<db::Transaction>> transactions;
+    std::vector<db::Database*> databases;  // not owned
+    std::vector<std::function<void()>> pending;
+};
+std::map<const TDataSet*, TPostUnitState>& Units() {
+    static std::map<const TDataSet*, TPostUnitState> units;
+    return units;
+}
+
+bool IsEditing(const TDataSet& dataSet) {
+    const auto s = dataSet.State();
+    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
+}
+
+int CurrentUserId() { return CurrentUser ? CurrentUser->ID() : 0; }
+
+}  // namespace
+
+static std::vector<TdmAbs*>& ModuleList() {
+    static std::vector<TdmAbs*> modules;
+    return modules;
+}
+
+TdmAbs::TdmAbs() { ModuleList().push_back(this); }
+
+const std::vector<TdmAbs*>& TdmAbs::Modules() { return ModuleList(); }
+
+TdmAbs::~TdmAbs() {
+    std::erase(ModuleList(), this);
+    if (s_systemEventsOwner == this) s_systemEventsOwner = nullptr;
+    for (auto* ds : m_dataSets) Units().erase(ds);
+}
+
+void TdmAbs::RegisterDataSet(TDataSet* dataSet, TModuleDb db) {
+    Q_ASSERT(dataSet);
+    m_dataSets.push_back(dataSet);
+    m_dataSetDbs.push_back(db);
+}
+
+TModuleDb TdmAbs::DataSetDb(const TDataSet* dataSet) const {
+    for (size_t i = 0; i < m_dataSets.size(); ++i)
+        if (m_dataSets[i] == dataSet) return m_dataSetDbs[i];
+    return TModuleDb::None;
+}
+
+void TdmAbs::RegisterDataSource(dataset::TDataSource* source) { m_dataSources.push_back(source); }
+
+std::vector<TFTable*> TdmAbs::Tables() const {
+    std::vector<TFTable*> out;
+    for (auto* ds : m_dataSets)
+        if (auto* t = dynamic_cast<TFTable*>(ds)) out.push_back(t);
+    return out;
+}
+
+TdmAbs* TdmAbs::SystemEventsOwner() { return s_systemEventsOwner; }
+void TdmAbs::SetSystemEventsOwner(TdmAbs* module) { s_systemEventsOwner = module; }
+void TdmAbs::SetTableDisplayLabelProvider(TTableLabelProvider provider) { s_tableLabels = std::move(provider); }
+void TdmAbs::SetFieldIsReadOnlyProvider(TFieldReadOnlyProvider provider) { s_fieldReadOnly = std::move(provider); }
+QString TdmAbs::TableDisplayLabel(const QString& tableName) {
+    return s_tableLabels ? s_tableLabels(tableName) : QString();
+}
+
+void TdmAbs::Create() {
+    Q_ASSERT(!m_created);
+    m_created = true;
+    m_checkPeriod = true;
+    // The system events run on the module that governs the period checks
+    // of every module (looked up at each call: it may be created later).
+    auto owner = [this]() { return s_systemEventsOwner ? s_systemEventsOwner : this; };
+    for (TFTable* t : Tables()) {
+        t->OnSysBeforeEdit = [owner](TDataSet& ds) { owner()->CheckEditInPeriod(ds); };
+        t->OnSysBeforeDelete = [owner](TDataSet& ds) { owner()->CheckDeleteInPeriod(ds); };
+        t->OnSysBeforePost = [owner](TDataSet& ds) {
+            try {
+                owner()->CheckPostInPeriod(ds);
+                RunPendingWrites(ds, !static_cast<TFTable&>(ds).InBatch());
+            } catch (...) {
+                RollbackPostUnit(ds);
+                throw;
+            }
+        };
+        t->OnSysNewRecord = [owner](TDataSet& ds) { owner()->WriteCreatorUid(ds); };
+    }
+    HookTables();
+    for (TFTable* t : Tables()) {
+        t->OnAskCanDuplicate = [](TFTable& table, TField* field, bool& canDuplicate) {
+            canDuplicate = !(field && s_fieldReadOnly && s_fieldReadOnly(table.TableName(), field->FieldName()));
+        };
+        AttachPostUnitHandlers(*t);
+    }
+}
+
+// Every way a post or delete can end closes its unit: stored (commit),
+// failed or refused (roll back), cancelled (roll back).
+void TdmAbs::AttachPostUnitHandlers(TDataSet& ds) {
+    auto wrapFailing = [](dataset::TDataSetNotifyEvent prev) {
+        return [prev](TDataSet& d) {
+            try {
+                if (prev) prev(d);
+            } catch (...) {
+                RollbackPostUnit(d);
+                throw;
+            }
+        };
+    };
+    ds.BeforePost = wrapFailing(ds.BeforePost);
+    ds.BeforeDelete = wrapFailing(ds.BeforeDelete);
+    auto committing = [](dataset::TDataSetNotifyEvent prev) {
+        return [prev](TDataSet& d) {
+            CommitPostUnit(d);
+            if (prev) prev(d);
+        };
+    };
+    ds.AfterPost = committing(ds.AfterPost);
+    ds.AfterDelete = committing(ds.AfterDelete);
+    auto prevCancel = ds.AfterCancel;
+    ds.AfterCancel = [prevCancel](TDataSet& d) {
+        RollbackPostUnit(d);
+        if (prevCancel) prevCancel(d);
+    };
+    auto failing = [](dataset::TDataSetErrorEvent prev) {
+        return [prev](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
+            if (prev) prev(d, e, action);
+            if (action != dataset::TDataAction::daRetry) RollbackPostUnit(d);
+        };
+    };
+    ds.OnPostError = failing(ds.OnPostError);
+    ds.OnDeleteError = failing(ds.OnDeleteError);
+}
+
+void TdmAbs::PostUnit(TDataSet& dataSet, db::Database* database) {
+    if (!database) {
+        if (auto* t = dynamic_cast<TTable*>(&dataSet)) database = t->Database();
+    }
+    Q_ASSERT_X(database, "PostUnit", "dataset bez databaze");
+    auto& unit = Units()[&dataSet];
+    for (auto* d : unit.databases)
+        if (d == database) return;
+    unit.transactions.push_back(std::make_unique<db::Transaction>(database->begin()));
+    unit.databases.push_back(database);
+}
+
+bool TdmAbs::HasPostUnit(const TDataSet& dataSet) {
+    auto it = Units().find(&dataSet);
+    return it != Units().end() && !it->second.transactions.empty();
+}
+
+void TdmAbs::AddPendingWrite(TDataSet& owner, std::function<void()> write) {
+    Units()[&owner].pending.push_back(std::move(write));
+}
+
+bool TdmAbs::HasPendingWrites(const TDataSet& owner) {
+    auto it = Units().find(&owner);
+    return it != Units().end() && !it->second.pending.empty();
+}
+
+void TdmAbs::RunPendingWrites(TDataSet& dataSet, bool inUnit) {
+    auto it = Units().find(&dataSet);
+    if (it == Units().end() || it->second.pending.empty()) return;
+    auto pending = std::move(it->second.pending);
+    it->second.pending.clear();
+    if (inUnit) {
+        PostUnit(dataSet);
+        for (auto& write : pending) write();
+        return;
+    }
+    // Batch work has no AfterPost to commit a unit: each write commits at once.
+    if (it->second.transactions.empty()) Units().erase(it);
+    for (auto& write : pending) write();
+    auto left = Units().find(&dataSet);
+    if (left != Units().end() && left->second.pending.empty()) CommitPostUnit(dataSet);
+}
+
+void TdmAbs::CommitPostUnit(TDataSet& dataSet) {
+    auto it = Units().find(&dataSet);
+    if (it == Units().end()) return;
+    TPostUnitState unit = std::move(it->second);
+    Units().erase(it);
+    // The outermost unit first began last: commit in reverse order of
+    // beginning is not needed (each database has its own), but a failing
+    // commit rolls back the rest.
+    for (auto& tx : unit.transactions) tx->commit();
+}
+
+void TdmAbs::RollbackPostUnit(TDataSet& dataSet) {
+    auto it = Units().find(&dataSet);
+    if (it == Units().end()) return;
+    TPostUnitState unit = std::move(it->second);
+    Units().erase(it);
+    for (auto& tx : unit.transactions) {
+        try {
+            tx->rollback();
+        } catch (const std::exception&) {
+            // Already rolled back with its connection.
+        }
+    }
+}
+
+void TdmAbs::DoWriteSysInfo(TDataSet& dataSet) {
+    if (!IsEditing(dataSet)) return;
+    try {
+        if (TField* f = dataSet.FindField(QStringLiteral("Uzivatel"))) f->SetAsString(QString::number(CurrentUserId()));
+        if (TField* f = dataSet.FindField(QStringLiteral("Zmeneno"))) f->SetAsDateTime(QDateTime::currentDateTime());
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString msg = dynamic_cast<const dataset::EDatabaseError*>(&e)
+                                ? static_cast<const dataset::EDatabaseError&>(e).message()
+                                : QString::fromUtf8(e.what());
+        MsgBoxError(QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet.Name(), msg);
+        dataset::Abort();
+    }
+}
+
+namespace {
+void RefuseOutOfPeriod(const QString& text) {
+    MsgBoxInfo(QString(), text);
+    dataset::Abort();
+}
+}  // namespace
+
+void TdmAbs::CheckEditInPeriod(TDataSet& dataSet) {
+    auto* t = dynamic_cast<TFTable*>(&dataSet);
+    if (t && !IsInPeriod(*t))
+        RefuseOutOfPeriod(QStringLiteral("Záznam nelze editovat, protože není ve zpracovávaném období"));
+}
+
+void TdmAbs::CheckDeleteInPeriod(TDataSet& dataSet) {
+    auto* t = dynamic_cast<TFTable*>(&dataSet);
+    if (t && !IsInPeriod(*t))
+        RefuseOutOfPeriod(QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období"));
+}
+
+void TdmAbs::CheckPostInPeriod(TDataSet& dataSet) {
+    auto* t = dynamic_cast<TFTable*>(&dataSet);
+    if (t && !IsInPeriod(*t))
+        RefuseOutOfPeriod(QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období"));
+    DoWriteSysInfo(dataSet);
+}
+
+void TdmAbs::WriteCreatorUid(TDataSet& dataSet) {
+    if (TField* f = dataSet.FindField(QStringLiteral("UID"))) f->SetAsInteger(CurrentUserId());
+}
+
+void TdmAbs::SetCheckPeriod(bool value) { m_checkPeriod = value; }
+void TdmAbs::SetPeriodFrom(const QDateTime& value) { if (m_periodFrom != value) m_periodFrom = value; }
+void TdmAbs::SetPeriodTo(const QDateTime& value) { if (m_periodTo != value) m_periodTo = value; }
+void TdmAbs::SetPeriod(const QDateTime& from, const QDateTime& to) {
+    SetPeriodFrom(from);
+    SetPeriodTo(to);
+}
+
+QString TdmAbs::GetIniFileName() const { return CurrentUser ? CurrentUser->GetIniFileName() : QString(); }
+
+void TdmAbs::SetSepThousand(bool value) {
+    if (value == m_sepThousand) return;
+    ApplySepThousand(value);
+    m_sepThousand = value;
+}
+
+void TdmAbs::ApplySepThousand(bool on) {
+    for (auto* ds : m_dataSets) {
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            TField* f = ds->Fields(i);
+            if (!f->IsNumeric() || f->DisplayFormat().isEmpty()) continue;
+            QString fmt = f->DisplayFormat();
+            if (on && !fmt.startsWith(u',')) fmt.prepend(u',');
+            if (!on && fmt.startsWith(u',')) fmt.remove(0, 1);
+            f->SetDisplayFormat(fmt);
+        }
+    }
+}
+
+void TdmAbs::ReadUniqueMaxValues(TTable& table, std::vector<TUniqueValueGenerator>& generators) {
+    for (auto& g : generators) {
+        const QVariant max = table.Database()->maxValue(table.TableName(), g.FieldName);
+        const QVariant next = IncFieldValue(table.FieldByName(g.FieldName), max);
+        g.StartValue = next;
+        g.CurrentValue = next;
+    }
+}
+
+bool TdmAbs::UniqueValuesUnchanged(TTable& table, std::vector<TUniqueValueGenerator>& generators, bool all) {
+    for (auto& g : generators) {
+        if (!all && g.Locked) continue;
+        g.CurrentValue = IncFieldValue(table.FieldByName(g.FieldName), g.CurrentValue);
+        if (SameVariantValue(g.CurrentValue, g.StartValue)) return false;
+    }
+    return true;
+}
+
+void TdmAbs::HookTables() {
+    for (TFTable* t : Tables()) t->OnPostError = HandlePostError;
+}
+
+void TdmAbs::HandlePostError(TDataSet& dataSet, const std::exception& e, dataset::TDataAction& action) {
+    HandleKeyViolation(dataSet, e, action);
+}
+
+void TdmAbs::WriteCheckRules(TExIniFile& iniFile) {
+    for (auto* ds : m_dataSets) {
+        auto* t = dynamic_cast<TTable*>(ds);
+        if (t && t->MasterSource()) WriteMasterDetailCheck(iniFile, *t, {}, {}, 1, nullptr);
+    }
+}
+
+bool TdmAbs::OpenData(db::Database*, db::Database*, bool, QString& errorText) {
+    errorText.clear();
+    return false;
+}
+
+void TdmAbs::FirmaChanged() { SetDisplayLabels(); }
+
+bool TdmAbs::OwnsDataSet(const TDataSet*) const { return false; }
+
+void TdmAbs::LoadSettings() {
+    TExIniFile ini(GetIniFileName());
+    ReadSettings(ini);
+}
+
+void TdmAbs::SaveSettings() {
+    TExIniFile ini(GetIniFileName());
+    WriteSettings(ini);
+    ini.UpdateFile();
+}
+
+void TdmAbs::ReadSettings(TExIniFile& iniFile) {
+    const bool value = iniFile.ReadBool(ClassName(), QStringLiteral("SepThousand"), true);
+    ApplySepThousand(value);
+    m_sepThousand = value;
+}
+
+void TdmAbs::WriteSettings(TExIniFile& iniFile) {
+    iniFile.WriteBool(ClassName(), QStringLiteral("SepThousand"), m_sepThousand);
+}
+
+void TdmAbs::SetDisplayLabels() {
+    if (!s_tableLabels) return;
+    for (TFTable* t : Tables()) t->SetDisplayLabel(s_tableLabels(t->TableName()));
+}
+
+void TdmAbs::SetTableConfirmations(bool confirmPost, bool confirmDelete) {
+    for (TFTable* t : Tables()) {
+        t->SetConfirmUsrPost(confirmPost);
+        t->SetConfirmUsrDelete(confirmDelete);
+    }
+}
+
+bool TdmAbs::FillFieldCodeList(TField*, QStringList&, int&) { return false; }
+
+void TdmAbs::ImportVormData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&) {
+    if (steps) steps(0);
+}
+
+void TdmAbs::ImportPelorn5xData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&) {
+    if (steps) steps(0);
+}
+
+bool TdmAbs::IsInPeriod(TFTable& table) { return !m_checkPeriod || table.IsInDTInterval(); }
+
+void TdmAbs::OpenTable(TTable& table) {
+    try {
+        table.Open();
+    } catch (const std::exception&) {
+        if (table.IndexName().compare(QStringLiteral("PracIndex"), Qt::CaseInsensitive) != 0) throw;
+        if (!table.MasterFields().isEmpty())
+            table.SetIndexFieldNames(table.MasterFields());
+        else
+            table.SetIndexName(QString());
+        table.Open();
+    }
+}
+
+void TdmAbs::WriteCheckRulesFile(const QString& folder) {
+    QString name = folder;
+    if (!name.isEmpty() && !name.endsWith(u'/')) name += u'/';
+    name += QStringLiteral("OCHECK.INI");
+    QFile::remove(name);
+    TExIniFile ini(name);
+    WriteCheckRules(ini);
+    ini.UpdateFile();
+}
+
+void TdmAbs::WriteMasterDetailCheck(TExIniFile& iniFile, TTable& detailTable, QString detailFields,
+                                    QString masterFields, int ruleNo, TTable* masterTable) {
+    if (!masterTable && detailTable.MasterSource())
+        masterTable = dynamic_cast<TTable*>(detailTable.MasterSource()->DataSet());
+    if (masterFields.isEmpty()) masterFields = detailTable.MasterFields();
+    if (detailFields.isEmpty()) detailFields = detailTable.IndexFieldList();
+    if (!masterTable || masterFields.isEmpty() || detailFields.isEmpty()) return;
+    QString section = detailTable.TableName();
+    const int dot = section.lastIndexOf(u'.');
+    if (dot >= 0) section.truncate(dot);
+    iniFile.WriteString(section, QStringLiteral("MASTER%1").arg(ruleNo), masterTable->TableName());
+    iniFile.WriteString(section, QStringLiteral("MFIELDS%1").arg(ruleNo), masterFields);
+    iniFile.WriteString(section, QStringLiteral("DFIELDS%1").arg(ruleNo), detailFields);
+}
+
+}  // namespace pelorn::data

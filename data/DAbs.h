@@ -1,0 +1,230 @@
+#pragma once
+
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pelorn {
+class TFTable;
+class TExIniFile;
+}  // namespace pelorn
+namespace pelorn::db {
+class Database;
+class Transaction;
+}  // namespace pelorn::db
+namespace pelorn::dataset {
+class TDataSet;
+class TDataSource;
+class TField;
+class TTable;
+}  // namespace pelorn::dataset
+
+namespace pelorn::data {
+
+// One generator of unique values for an import: one field of a table's
+// primary or unique index, with the value it started from, the value it is
+// at and whether it is held still.
+struct TUniqueValueGenerator {
+    QString FieldName;
+    QVariant StartValue;
+    QVariant CurrentValue;
+    bool Locked = false;
+};
+
+// Which of the module's databases a registered dataset works on.
+enum class TModuleDb { Shared, Local, None };
+
+// The base of every data module. A module owns its components (tables,
+// queries, data sources) as members and registers them in its constructor;
+// at the end of its constructor it calls Create(), which attaches the
+// protocol every module follows to the registered tables:
+//  - the system events of every TFTable (period checks, the stamps
+//    Uzivatel and Zmeneno, the creator stamp UID), run by the module that
+//    SystemEventsOwner() names (the general data module once it exists, so
+//    that its CheckPeriod governs every module);
+//  - the post-error handler turning key violations into a message;
+//  - the duplication rule of fields;
+//  - the post unit: every write a post or delete makes besides the record
+//    itself (master totals, memo texts) runs in one transaction with the
+//    record, committed after the record is stored and rolled back when the
+//    post or delete fails or is refused.
+// Create() keeps the handlers the module assigned (BeforePost, AfterPost,
+// BeforeDelete, AfterDelete, AfterCancel, OnPostError, OnDeleteError) and
+// calls them from its own, so a module assigns its handlers before
+// Create(); one assigned later must call the handler it replaces, or the
+// post unit of that table is never committed.
+class TdmAbs {
+public:
+    TdmAbs();
+    TdmAbs(const TdmAbs&) = delete;
+    TdmAbs& operator=(const TdmAbs&) = delete;
+    virtual ~TdmAbs();
+
+    // The module's class name ("TdmLsys"): the section of its settings.
+    virtual QString ClassName() const = 0;
+
+    // --- components ---------------------------------------------------------
+    // Registers a table or query of the module (not owned; it lives as long
+    // as the module). Tables are registered before Create().
+    // OpenData gives it that database (TTable, TQuery).
+    void RegisterDataSet(dataset::TDataSet* dataSet, TModuleDb db = TModuleDb::Shared);
+    TModuleDb DataSetDb(const dataset::TDataSet* dataSet) const;
+    void RegisterDataSource(dataset::TDataSource* source);
+    const std::vector<dataset::TDataSet*>& DataSets() const { return m_dataSets; }
+    // The registered TFTable components, in registration order.
+    std::vector<TFTable*> Tables() const;
+    const std::vector<dataset::TDataSource*>& DataSources() const { return m_dataSources; }
+
+    // Attaches the protocol to the registered tables (steps above); called
+    // once, at the end of the most derived constructor.
+    void Create();
+
+    // The module whose CheckEditInPeriod, CheckDeleteInPeriod,
+    // CheckPostInPeriod and WriteCreatorUid run for every module's tables;
+    // null: each module runs its own. The general data module sets itself.
+    // Every data module alive, in order of creation.
+    static const std::vector<TdmAbs*>& Modules();
+
+    static TdmAbs* SystemEventsOwner();
+    static void SetSystemEventsOwner(TdmAbs* module);
+
+    // --- processed period ---------------------------------------------------
+    bool CheckPeriod() const { return m_checkPeriod; }
+    const QDateTime& PeriodFrom() const { return m_periodFrom; }
+    const QDateTime& PeriodTo() const { return m_periodTo; }
+    bool SepThousand() const { return m_sepThousand; }
+
+    virtual void OpenTables() {}
+    // Uzivatel := the current user's ID, Zmeneno := now, in edit or insert
+    // state, for the fields the dataset has. A failure raises (after an
+    // error box "Chyba v DoWriteSysInfo <name>"): no record is stored
+    // without its stamps.
+    virtual void DoWriteSysInfo(dataset::TDataSet& dataSet);
+    // Outside the processed period: an information box "Záznam nelze
+    // editovat|smazat|uložit, protože není ve zpracovávaném období" and a
+    // silent abort. CheckPostInPeriod then stamps the record.
+    virtual void CheckEditInPeriod(dataset::TDataSet& dataSet);
+    virtual void CheckDeleteInPeriod(dataset::TDataSet& dataSet);
+    virtual void CheckPostInPeriod(dataset::TDataSet& dataSet);
+    // UID := the current user's ID when the dataset has that field.
+    virtual void WriteCreatorUid(dataset::TDataSet& dataSet);
+    virtual void SetCheckPeriod(bool value);
+    virtual void SetPeriodFrom(const QDateTime& value);
+    virtual void SetPeriodTo(const QDateTime& value);
+    virtual void SetPeriod(const QDateTime& from, const QDateTime& to);
+    virtual QString GetIniFileName() const;
+    virtual void SetSepThousand(bool value);
+    // Start and current value of each generator := the next value after
+    // MAX(field) of the table (IncFieldValue rule).
+    virtual void ReadUniqueMaxValues(dataset::TTable& table, std::vector<TUniqueValueGenerator>& generators);
+    // Advances the current value of every generator (only the unlocked ones
+    // unless All); false as soon as one came back to its start value.
+    virtual bool UniqueValuesUnchanged(dataset::TTable& table, std::vector<TUniqueValueGenerator>& generators,
+                                       bool all);
+
+    // --- overridable protocol ----------------------------------------------
+    virtual void HookTables();
+    virtual void WriteCheckRules(TExIniFile& iniFile);
+    // Connects the module to the company's (or the program's) engine
+    // databases and opens its tables unless NoTables. The base reports
+    // failure with an empty error text.
+    virtual bool OpenData(db::Database* local, db::Database* shared, bool noTables, QString& errorText);
+    virtual void CloseData() {}
+    virtual void FirmaChanged();
+    virtual bool IsOpen() const { return false; }
+    // "LDATA", "CDATA", ...; empty in the base.
+    virtual QString ModuleFolder() const { return {}; }
+    virtual bool OwnsDataSet(const dataset::TDataSet* dataSet) const;
+    virtual void RunMaintenance() {}
+    virtual void CloseDataSets() {}
+    virtual void CloseDataSetsL() {}
+    virtual void CloseDataSetsS() {}
+    virtual bool ReopenDataSets() { return true; }
+    virtual bool ReopenDataSetsL() { return true; }
+    virtual bool ReopenDataSetsS() { return true; }
+    void LoadSettings();
+    void SaveSettings();
+    virtual void ReadSettings(TExIniFile& iniFile);
+    virtual void WriteSettings(TExIniFile& iniFile);
+    // DisplayLabel of every TFTable from TableDisplayLabelProvider() (the
+    // table descriptions of the general data module) when one is set.
+    virtual void SetDisplayLabels();
+    virtual void SetTableConfirmations(bool confirmPost, bool confirmDelete);
+    virtual bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value);
+    virtual bool IsInPeriod(TFTable& table);
+    // The module's part of the conversion of older data: Steps announces
+    // how many steps it will take, Step is called before each (false: stop).
+    // The base announces zero steps.
+    using TImportStepsEvent = std::function<void(int steps)>;
+    using TImportStepEvent = std::function<bool(const QString& text)>;
+    virtual void ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps,
+                                const TImportStepEvent& step);
+    virtual void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps,
+                                    const TImportStepEvent& step);
+
+    void ApplySepThousand(bool on);
+    // Opens the table; a missing work index "PracIndex" falls back to the
+    // master fields or the primary key.
+    void OpenTable(dataset::TTable& table);
+    // Writes Folder/"OCHECK.INI" anew with exactly the rules of WriteCheckRules.
+    void WriteCheckRulesFile(const QString& folder);
+    void WriteMasterDetailCheck(TExIniFile& iniFile, dataset::TTable& detailTable, QString detailFields,
+                                QString masterFields, int ruleNo, dataset::TTable* masterTable);
+
+    // --- the post unit -----------------------------------------------------
+    // The transaction of the post or delete under way on DataSet, begun now
+    // on the dataset's database when none is open. It commits after the
+    // record is stored (AfterPost, AfterDelete) and rolls back when the
+    // operation fails, is refused or cancelled.
+    // Post units are process-wide: any module may add to the unit of a
+    // dataset that another module owns (memo texts, master totals).
+    // On the dataset's own database, or on Database when given (a master
+    // table in another database joins the same unit).
+    static void PostUnit(dataset::TDataSet& dataSet, db::Database* database = nullptr);
+    static bool HasPostUnit(const dataset::TDataSet& dataSet);
+    // A write to run inside the owning record's post unit, after the period
+    // check and the stamps (memo texts of the record); dropped on cancel.
+    // The owner must be a table of a module (Create() hooked it).
+    static void AddPendingWrite(dataset::TDataSet& owner, std::function<void()> write);
+    static bool HasPendingWrites(const dataset::TDataSet& owner);
+    // Runs the pending writes of the dataset in its post unit (InUnit), or
+    // each committed at once (batch work, which has no AfterPost).
+    static void RunPendingWrites(dataset::TDataSet& dataSet, bool inUnit = true);
+    static void CommitPostUnit(dataset::TDataSet& dataSet);
+    // Rolls back the unit and drops the pending writes.
+    static void RollbackPostUnit(dataset::TDataSet& dataSet);
+
+    // Shared handlers the protocol installs.
+    static void HandlePostError(dataset::TDataSet& dataSet, const std::exception& e, dataset::TDataAction& action);
+
+    // The table descriptions of the general data module (set by it).
+    using TTableLabelProvider = std::function<QString(const QString& tableName)>;
+    using TFieldReadOnlyProvider = std::function<bool(const QString& tableName, const QString& fieldName)>;
+    static void SetTableDisplayLabelProvider(TTableLabelProvider provider);
+    static void SetFieldIsReadOnlyProvider(TFieldReadOnlyProvider provider);
+    static QString TableDisplayLabel(const QString& tableName);
+
+private:
+    void AttachPostUnitHandlers(dataset::TDataSet& dataSet);
+
+    bool m_checkPeriod = true;
+    QDateTime m_periodFrom;
+    QDateTime m_periodTo;
+    bool m_sepThousand = false;
+    bool m_created = false;
+    std::vector<dataset::TDataSet*> m_dataSets;        // not owned
+    std::vector<TModuleDb> m_dataSetDbs;
+    std::vector<dataset::TDataSource*> m_dataSources;  // not owned
+};
+
+}  // namespace pelorn::data

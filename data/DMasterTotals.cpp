@@ -1,0 +1,209 @@
+#include "data/DMasterTotals.h"
+
+#include "data/DAbs.h"
+#include "data/DataModUtils.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/TableDef.h"
+
+namespace pelorn::data {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+
+namespace {
+
+int s_updateNesting = 0;
+
+QVariant KeyValues(const QVariantList& values) {
+    return values.size() == 1 ? values.first() : QVariant(values);
+}
+
+double AsNumber(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// The master table prepared for one update and restored afterwards, in
+// the order the restore must run.
+class TMasterWork {
+public:
+    explicit TMasterWork(TFTable& master) {
+        if (master.Active() && master.State() == TDataSetState::dsBrowse) {
+            m_work = &master;
+        } else {
+            // The user edits the master: the update works on a copy of it.
+            m_copy = std::make_unique<TFTable>(master.Database());
+            m_copy->SetName(master.Name());
+            m_copy->SetTableName(master.TableName());
+            m_copy->SetDisplayLabel(master.DisplayLabel());
+            m_copy->OnSysBeforeEdit = master.OnSysBeforeEdit;
+            m_copy->OnSysBeforePost = master.OnSysBeforePost;
+            m_copy->OnIsInDTInterval = master.OnIsInDTInterval;
+            m_copy->Open();
+            m_work = m_copy.get();
+        }
+        ++s_updateNesting;
+        m_confirm = m_work->ConfirmUsrPost();
+        m_work->SetConfirmUsrPost(false);
+        m_work->DisableControls();
+        m_bookmark = m_work->GetBookmark();
+        m_filtered = m_work->Filtered();
+        m_work->SetFiltered(false);
+        m_masterSource = m_work->MasterSource();
+        m_work->SetMasterSource(nullptr);
+        m_store = std::make_unique<TStoreEvents>(*m_work);
+        m_store->DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+        m_store->DetachTable(TStoreEvents::stAll);
+    }
+    ~TMasterWork() {
+        if (m_work->State() == TDataSetState::dsEdit || m_work->State() == TDataSetState::dsInsert) {
+            try {
+                m_work->Cancel();
+            } catch (const std::exception&) {
+                // The edit is given up either way.
+            }
+        }
+        m_store->AttachTable();
+        m_store->AttachFields();
+        m_store.reset();
+        try {
+            m_work->SetMasterSource(m_masterSource);
+            m_work->SetFiltered(m_filtered);
+            if (!m_bookmark.isEmpty() && m_work->BookmarkValid(m_bookmark)) m_work->GotoBookmark(m_bookmark);
+        } catch (const std::exception&) {
+            // The record the user was on may be gone; the table stays usable.
+        }
+        m_work->EnableControls();
+        m_work->SetConfirmUsrPost(m_confirm);
+        --s_updateNesting;
+    }
+    TFTable& Work() { return *m_work; }
+
+private:
+    TFTable* m_work;   // not owned
+    std::unique_ptr<TFTable> m_copy;
+    std::unique_ptr<TStoreEvents> m_store;
+    bool m_confirm = false;
+    bool m_filtered = false;
+    dataset::TBookmark m_bookmark;
+    dataset::TDataSource* m_masterSource = nullptr;
+};
+
+QString MasterName(TFTable& t) { return t.Name().isEmpty() ? t.TableName() : t.Name(); }
+
+// Puts the master row into edit, naming the holder of its lock.
+void EditMaster(TFTable& work) {
+    try {
+        work.Edit();
+    } catch (const db::EngineError& e) {
+        QString user;
+        if (e.isLockConflict(&user) && !user.isEmpty())
+            throw dataset::EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user));
+        throw;
+    }
+}
+
+}  // namespace
+
+QVariantList DetailOldValues(TDataSet& detail) {
+    QVariantList out;
+    if (detail.State() != TDataSetState::dsEdit) return out;
+    for (int i = 0; i < detail.FieldCount(); ++i) out.append(detail.Fields(i)->OldValue());
+    return out;
+}
+
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
+                        TField& detailField, const QString& masterFieldName, const QVariantList& oldValues,
+                        bool removing, bool additive, bool required) {
+    TDataSet& detail = *detailField.DataSet();
+    // The master writes belong to the detail's post or delete.
+    TdmAbs::PostUnit(detail);
+    if (masterTable.Database()) TdmAbs::PostUnit(detail, masterTable.Database());
+    try {
+        TMasterWork work(masterTable);
+        TFTable& t = work.Work();
+        const double newValue = AsNumber(detailField.Value());
+        TField* masterField = t.FieldByName(masterFieldName);
+        QVariantList old = oldValues;
+        auto oldDetail = [&]() { return old.isEmpty() ? 0.0 : AsNumber(old.value(detailField.Index())); };
+
+        QVariantList currentKey, oldKey;
+        bool keyChanged = false;
+        for (int idx : detailKeyIndexes) {
+            currentKey.append(detail.Fields(idx)->Value());
+            if (!old.isEmpty()) {
+                oldKey.append(old.value(idx));
+                if (old.value(idx) != detail.Fields(idx)->Value()) keyChanged = true;
+            }
+        }
+        if (removing && old.isEmpty()) {
+            // A row being deleted: its stored values are the current ones.
+            oldKey = currentKey;
+            for (int i = 0; i < detail.FieldCount(); ++i) old.append(detail.Fields(i)->Value());
+        }
+        if (removing || (!old.isEmpty() && keyChanged)) {
+            if (t.Locate(masterKeyFields, KeyValues(oldKey))) {
+                EditMaster(t);
+                if (additive)
+                    masterField->SetValue(AsNumber(masterField->Value()) - oldDetail());
+                else
+                    masterField->Clear();
+                t.Post();
+            } else if (required) {
+                throw dataset::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(MasterName(t)));
+            }
+            old.clear();
+        }
+        if (!removing) {
+            if (t.Locate(masterKeyFields, KeyValues(currentKey))) {
+                EditMaster(t);
+                if (additive)
+                    masterField->SetValue(newValue + AsNumber(masterField->Value()) - oldDetail());
+                else
+                    masterField->SetValue(newValue);
+                t.Post();
+            } else if (required) {
+                throw dataset::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(MasterName(t)));
+            }
+        }
+    } catch (...) {
+        // Nothing of the update stays: the masters are as they were, and the
+        // caller decides whether the detail is stored without the update.
+        TdmAbs::RollbackPostUnit(detail);
+        throw;
+    }
+}
+
+bool MasterSumUpdateIdle() { return s_updateNesting == 0; }
+void BeginMasterUpdate() { ++s_updateNesting; }
+void EndMasterUpdate() { --s_updateNesting; }
+
+bool AskSaveWithoutMasterUpdate(const QString& caption, const QString& tableName, const QString& errorText) {
+    const QString text =
+        QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\n\r\nChcete přesto uložit záznam?\r\n\r\n"
+                       "Ano - záznam bude uložen, ale nezaktualizují se související tabulky. Vazby lze později "
+                       "opravit údržbou dat.\r\nNe - vrátíte se zpět do editace záznamu.\r\n\r\n")
+            .arg(tableName, errorText);
+    if (MsgBoxError(caption, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) dataset::Abort();
+    MsgBoxWarning(caption, QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro opravu "
+                                          "součtovaných údajů a vazeb spusťte údržbu dat."));
+    return true;
+}
+
+void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::TDataAction& action) {
+    auto* engine = dynamic_cast<const db::EngineError*>(&error);
+    if (!engine || !engine->isKeyViolation()) return;
+    QString label;
+    if (auto* t = dynamic_cast<TFTable*>(&table)) label = t->DisplayLabel().isEmpty() ? t->TableName() : t->DisplayLabel();
+    ShowDiscrepancyList(label, {QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu. "
+                                               "Zadejte jinou hodnotu klíčového údaje.")});
+    action = dataset::TDataAction::daAbort;
+    if (auto* t = dynamic_cast<dataset::TTable*>(&table)) {
+        const db::IndexDef* pk = t->TableDef().primaryKey();
+        const QString first = pk ? pk->fields.value(0) : QString();
+        TField* field = first.isEmpty() ? nullptr : t->FindField(first);
+        if (field && ErrorWarningListView()) ErrorWarningListView()->FocusField(field);
+    }
+}
+
+}  // namespace pelorn::data

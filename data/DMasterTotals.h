@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <exception>
+#include <vector>
+
+namespace pelorn {
+class TFTable;
+}
+
+namespace pelorn::data {
+
+// Keeps a total of detail rows in their master row. Moves the detail
+// field's value out of the master row the detail belonged to (old values)
+// and into the one it belongs to now. The master writes join the post unit
+// of the detail dataset (TdmAbs::PostUnit), so they are committed with the
+// detail row and rolled back when the detail's post or delete fails.
+//
+// DetailKeyIndexes are field indexes of the detail dataset holding the
+// master key values (paired with MasterKeyFields, ";"-separated). OldValues
+// are the detail record's values by field index before the change, empty
+// for a new record. Raises "Záznam uzamčen uživatelem %s." when another
+// user holds the master row, "Neexistuje nadřízený záznam - %s" with the
+// master table's name when Required and no master row matches.
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
+                        const std::vector<int>& detailKeyIndexes, dataset::TField& detailField,
+                        const QString& masterFieldName, const QVariantList& oldValues, bool removing,
+                        bool additive, bool required);
+
+// The detail record's values by field index as they were when its edit
+// began (empty while inserting): the OldValues of UpdateMasterTotals.
+QVariantList DetailOldValues(dataset::TDataSet& detail);
+
+// No update runs (UpdateNesting is 0); before-post rules of the modules
+// stand aside while it is false.
+bool MasterSumUpdateIdle();
+void BeginMasterUpdate();
+void EndMasterUpdate();
+
+// Asks whether to store the detail record although its master was not
+// updated: true after Yes (and a warning), silent abort after No.
+bool AskSaveWithoutMasterUpdate(const QString& caption, const QString& tableName, const QString& errorText);
+
+// The post-error handler of program tables: a key violation shows the
+// discrepancy list "Nesrovnalosti - <label>" with "Hodnota klíčového údaje
+// je již použitá v jiném záznamu. Zadejte jinou hodnotu klíčového údaje."
+// and turns into a silent abort; other errors pass unchanged.
+void HandleKeyViolation(dataset::TDataSet& table, const std::exception& error, dataset::TDataAction& action);
+
+}  // namespace pelorn::data

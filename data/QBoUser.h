@@ -1,0 +1,181 @@
+#pragma once
+
+#include "data/Qbo.h"
+#include "data/QDb.h"
+#include "data/QDbUser.h"
+#include "data/QboAccessRights.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace pelorn::dataset {
+class TDataSet;
+}
+
+namespace pelorn::data {
+
+class TdbUsers;
+
+// The open company, or null (not owned; set by the company switch).
+const TFirmaIdentity* CurrentFirma();
+void SetCurrentFirma(const TFirmaIdentity* firma);
+
+// The result of a rights summary: the hints of the granted rights and the
+// image index that sums them up.
+struct TRightsSummary {
+    QString Text;
+    int ImageIndex = -1;
+};
+
+// One user: login name, display name, password hash, the companies the user
+// may open, the rights per company and the view list. The global CurrentUser
+// is the user of this run; further instances edit, look up or copy users.
+//
+// Passwords are never stored: PwdSign holds a salted Argon2id hash text, and
+// an empty PwdSign is the explicit state "no password".
+class TBoUser : public TBo {
+public:
+    explicit TBoUser(TDbUser* db);
+    ~TBoUser() override;
+
+    TDbUser* DbUser() const { return static_cast<TDbUser*>(Db()); }
+
+    // --- storage ---------------------------------------------------------
+    // Reads the row of ID (names and lists cleared first); a missing row
+    // leaves them empty. A row whose signature fails is reported.
+    void Load() override;
+    // Reads the row of UserName and takes its ID; false when none.
+    bool LoadByUserName();
+    // Stores the row, the company list and every modified rights list in
+    // one transaction. Returns the ID; -1 when the store was refused or
+    // failed, with everything rolled back, the object's own ID unchanged and
+    // LastError() telling why.
+    int Save() override;
+    const QString& LastError() const { return m_lastError; }
+    void Assign(const TBo& other) override;
+    // Replaces own companies and rights by copies of the other user's.
+    void CopyAccessFrom(TBoUser& other);
+
+    const QString& UserName() const { return m_userName; }
+    void SetUserName(const QString& v) { m_userName = v; }
+    const QString& DisplayName() const { return m_displayName; }
+    void SetDisplayName(const QString& v) { m_displayName = v; }
+    const QString& PwdSign() const { return m_pwdSign; }
+    void SetPwdSign(const QString& v) { m_pwdSign = v; }
+    const QStringList& Views() const { return m_views; }
+    void SetViews(const QStringList& v) { m_views = v; }
+    void ClearViews() { m_views.clear(); }
+    TIdList& CompanyIds() { return m_companyIds; }
+    const TIdList& CompanyIds() const { return m_companyIds; }
+    // False when the user row failed its signature at the last load: the
+    // password check then refuses.
+    bool SignatureValid() const { return m_signatureValid; }
+
+    void SetOnChange(std::function<void()> f) { m_onChange = std::move(f); }
+    void DoChange();
+
+    // --- rights storage --------------------------------------------------
+    // The rights of the company, loaded on first use.
+    TOpravneni& CompanyRights(int firmaId);
+    bool HasLoadedRights(int firmaId) const { return m_rights.contains(firmaId); }
+    int GetRightState(int firmaId, int entityId, int rightId);
+    void SetRight(int firmaId, int entityId, bool grant, int rightId);
+    // States 0 and 2 are stored; any other removes the item.
+    void SetRightState(int firmaId, int entityId, int state, int rightId);
+    bool HasFirmaAccess(int firmaId) const { return m_companyIds.Contains(firmaId); }
+    void SetFirmaAccess(int firmaId, bool grant, const TOpravneni* templateRights = nullptr);
+    // Sets the dataset's field "UID" to ID when it has one.
+    void WriteCreatorUid(dataset::TDataSet& dataSet) const;
+
+    // --- logon and identity ----------------------------------------------
+    bool LoggedOn() const { return m_loggedOn; }
+    // For the current user, starts or ends the station session; fires OnChange.
+    void SetLoggedOn(bool flag);
+    // Logs on as the built-in administrator (ID 1) without asking, but only
+    // while CanSkipLogon holds: the administrator has no password and is the
+    // only user. Otherwise nothing changes and the result is false; the
+    // caller runs the normal logon.
+    bool LogOnAsAdministrator();
+    void SetupAdministrator();
+    bool IsSpravce() const;
+    bool SpravceHasPassword();
+    bool HasPassword() const { return !m_pwdSign.isEmpty(); }
+    // An empty text removes the password; any other stores a new hash.
+    void SetPassword(const QString& text);
+    // Without a password only the empty text passes; with one the library
+    // verifies the text against the hash. Always false for a row that failed
+    // its signature.
+    bool CheckPassword(const QString& text) const;
+    // The per-user INI: shared data folder + "Pelorn" + the login made safe
+    // for file names + ".ini"; "Pelorn.ini" while nobody is logged on.
+    QString GetIniFileName() const;
+
+    // --- rights checks ---------------------------------------------------
+    bool HasRight(int entityId, int rightId);
+    bool HasRightIn(int firmaId, int entityId, int rightId);
+    bool HasRightOn(int firmaId, const TAccessEntity& entity, int rightId);
+    bool HasAccessToAllFirmy();
+    // The user may open the company: listed, or right 666 on 110 granted.
+    bool CanOpenFirma(int firmaId);
+    // A granted level (11..15 of an agenda, 1 of a group) or, for a
+    // function, any function right: what opening or showing needs.
+    bool CanOpenEntity(int entityId);
+    // Each passes or shows the refusal and aborts silently (dataset::EAbort).
+    void CheckCanAppend(int entityId);
+    void CheckCanEdit(int entityId, const dataset::TDataSet& dataSet);
+    void CheckCanDelete(int entityId);
+    // The refusal text for a right and an entity.
+    static QString RefusalText(int rightId, int entityId);
+    TRightsSummary GetRightsSummary(const TFirmaIdentity* firma, const TAccessEntity& entity);
+    int RightsImage(const TFirmaIdentity* firma, const TAccessEntity& entity);
+    int CurrentRightsImage(const TAccessEntity& entity);
+    QString RightsText(const TFirmaIdentity* firma, const TAccessEntity& entity);
+    QString CurrentRightsText(const TAccessEntity& entity);
+    bool IsFullyGranted(int firmaId, const TAccessEntity& entity);
+    bool HasAnyRight(int firmaId, const TAccessEntity& entity);
+    void GrantDefaultsA(int firmaId);
+    void GrantDefaultsB(int firmaId);
+
+private:
+    bool IsGranted(int firmaId, int entityId, int rightId) { return GetRightState(firmaId, entityId, rightId) == 0; }
+    int FirmaOf(const TFirmaIdentity* firma) const;
+    TRightsSummary SummaryFor(int firmaId, const TFirmaIdentity* firma, const TAccessEntity& entity);
+    void GrantDefaults(int firmaId, bool setA);
+    [[noreturn]] void Refuse(int rightId, int entityId);
+    void ClearRights() { m_rights.clear(); }
+
+    QString m_userName;
+    QString m_displayName;
+    QString m_pwdSign;
+    QStringList m_views;
+    TIdList m_companyIds;
+    QMap<int, std::shared_ptr<TOpravneni>> m_rights;
+    bool m_loggedOn = false;
+    bool m_signatureValid = true;
+    QString m_lastError;
+    std::function<void()> m_onChange;
+};
+
+// The list of all users.
+class TBoUsers : public TBoList {
+public:
+    TBoUsers(TdbUsers* dbList, TDbUser* db);
+    void LoadAll();
+    void Reload() { LoadAll(); }
+    TBoUser* Items(int index) { return static_cast<TBoUser*>(GetBo(index)); }
+    // Login names with their IDs, in list order.
+    QList<QPair<QString, int>> FillNameList();
+    // A new user object over the list's access object, looked up by login name;
+    // the caller owns it and tests IsStored()/the result of the lookup.
+    std::unique_ptr<TBoUser> FindUser(const QString& userName, bool* found = nullptr);
+};
+
+// True when the logon may be skipped: the built-in administrator (ID 1) has
+// no password and is the only user. Any other user makes every logon ask.
+bool CanSkipLogon(TDbUser& dbUser, TdbUsers& dbUsers);
+
+}  // namespace pelorn::data

@@ -1,0 +1,57 @@
+#include "data/QDataGlobals.h"
+
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDb.h"
+#include "data/QDbSession.h"
+#include "data/QDbUser.h"
+
+namespace pelorn::data {
+
+TDbSession* DbSession = nullptr;
+TdbSeznamSession* DbSeznamSession = nullptr;
+TDbUser* DbUser = nullptr;
+TdbUsers* DbUsers = nullptr;
+TBoPrgParam* PrgParam = nullptr;
+TBoUser* CurrentUser = nullptr;
+
+void CreateDataGlobals()
+{
+    DbSession = new TDbSession;
+    DbSeznamSession = new TdbSeznamSession;
+    DbUser = new TDbUser;
+    DbUsers = new TdbUsers;
+    PrgParam = new TBoPrgParam(DbSession, DbSeznamSession);
+    CurrentUser = new TBoUser(DbUser);
+}
+
+void FreeDataGlobals()
+{
+    delete CurrentUser;
+    CurrentUser = nullptr;
+    delete PrgParam;
+    PrgParam = nullptr;
+    delete DbUser;
+    DbUser = nullptr;
+    delete DbUsers;
+    DbUsers = nullptr;
+    delete DbSession;
+    DbSession = nullptr;
+    delete DbSeznamSession;
+    DbSeznamSession = nullptr;
+    // The connection goes with the objects that used it, before the
+    // program's connection context ends.
+    CloseProgramSharedDatabase();
+}
+
+void ReplaceCurrentUser(std::unique_ptr<TBoUser> user)
+{
+    if (CurrentUser)
+        CurrentUser->SetLoggedOn(false);
+    delete CurrentUser;
+    CurrentUser = user.release();
+    if (CurrentUser)
+        CurrentUser->SetLoggedOn(true);
+}
+
+}  // namespace pelorn::data

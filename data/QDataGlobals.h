@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+// The process-wide objects of the data layer: the data-access objects of the
+// program tables, the parameters object and the current user. Created once
+// before any window or data module, freed after all of them. Only CurrentUser
+// is ever replaced (by the logon).
+namespace pelorn::data {
+
+class TDbSession;
+class TdbSeznamSession;
+class TDbUser;
+class TdbUsers;
+class TBoPrgParam;
+class TBoUser;
+
+extern TDbSession* DbSession;
+extern TdbSeznamSession* DbSeznamSession;
+extern TDbUser* DbUser;
+extern TdbUsers* DbUsers;
+extern TBoPrgParam* PrgParam;
+extern TBoUser* CurrentUser;
+
+// Creates DbSession, DbSeznamSession, DbUser, DbUsers, then PrgParam and
+// CurrentUser over DbUser (ID 0, not logged on). Touches no file.
+void CreateDataGlobals();
+// Frees CurrentUser and PrgParam first, then the access objects, and closes
+// the database of the shared program tables.
+void FreeDataGlobals();
+// Logs the previous current user off, puts the new one in its place and logs
+// it on (the logon's last step).
+void ReplaceCurrentUser(std::unique_ptr<TBoUser> user);
+
+}  // namespace pelorn::data

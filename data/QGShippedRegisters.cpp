@@ -1,0 +1,239 @@
+#include "data/QGShippedRegisters.h"
+
+#include "admin/tables/MakeTables.h"
+#include "platform/dataset/StorageValues.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTextStream>
+
+#include <stdexcept>
+
+// The resources live in this static library; they are registered before
+// their first use, outside any namespace as Qt requires.
+static void InitRegisterResources()
+{
+    Q_INIT_RESOURCE(registers);
+}
+
+namespace pelorn::data {
+
+using db::FieldType;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The structure of a program table by name (compared without case).
+const db::TableDef* ProgramTableDef(const QString& tableName)
+{
+    for (const auto* list : {&admin::TablesG1(), &admin::TablesG2()})
+        for (const auto& def : *list)
+            if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                return &def;
+    return nullptr;
+}
+
+const db::FieldDef* FindFieldDef(const db::TableDef& def, const QString& name)
+{
+    for (const auto& f : def.fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+// A value of the file as the field stores it; an empty cell is NULL.
+QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString& file, int line)
+{
+    if (cell.isEmpty())
+        return {};
+    bool ok = true;
+    QVariant value;
+    switch (field.type) {
+    case FieldType::Bool:
+        ok = cell == u"0"_s || cell == u"1"_s;
+        value = cell == u"1"_s;
+        break;
+    case FieldType::Int16:
+    case FieldType::Int32:
+        value = cell.toLongLong(&ok);
+        break;
+    case FieldType::Float:
+    case FieldType::Money:
+        value = cell.toDouble(&ok);
+        break;
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(cell, Qt::ISODate);
+        ok = d.isValid();
+        value = d;
+        break;
+    }
+    default:
+        ok = field.type == FieldType::String && cell.size() <= field.size;
+        value = cell;
+        break;
+    }
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("Chybná hodnota \"%1\" pole %2 v souboru %3, řádek %4.")
+                .arg(cell, field.name, file)
+                .arg(line)
+                .toStdString());
+    return value;
+}
+
+// Fills FieldType and Length of a field description from the described
+// table's structure when the file leaves them out.
+void CompleteFieldDescription(QStringList& names, QVariantList& values)
+{
+    const auto tableIt = names.indexOf(u"TableName"_s);
+    const auto fieldIt = names.indexOf(u"FieldName"_s);
+    if (tableIt < 0 || fieldIt < 0)
+        return;
+    const db::TableDef* def = ProgramTableDef(values[tableIt].toString());
+    const db::FieldDef* field = def ? FindFieldDef(*def, values[fieldIt].toString()) : nullptr;
+    if (!field)
+        throw std::runtime_error(QStringLiteral("Popis pole %1 tabulky %2 neodpovídá žádnému poli.")
+                                     .arg(values[fieldIt].toString(), values[tableIt].toString())
+                                     .toStdString());
+    if (!names.contains(u"FieldType"_s)) {
+        names << u"FieldType"_s;
+        values << static_cast<qlonglong>(dataset::DataSetFieldType(field->type));
+    }
+    if (!names.contains(u"Length"_s)) {
+        names << u"Length"_s;
+        values << static_cast<qlonglong>(field->size);
+    }
+}
+
+int LoadRegister(db::Database& database, const TShippedRegister& reg)
+{
+    const auto rows = ReadShippedRegister(reg.file);
+    const QString stored = database.requireTable(reg.tableName);
+    const db::TableDef def = database.tableDef(stored);
+    const db::IndexDef* pk = def.primaryKey();
+    const QStringList header = rows.front();
+    std::vector<const db::FieldDef*> fields;
+    for (const auto& name : header) {
+        const db::FieldDef* f = FindFieldDef(def, name);
+        if (!f)
+            throw std::runtime_error(
+                QStringLiteral("Soubor %1 uvádí neznámé pole %2.").arg(reg.file, name).toStdString());
+        fields.push_back(f);
+    }
+    const bool describesFields = reg.tableName.compare(u"GZFIELDS.DB"_s, Qt::CaseInsensitive) == 0;
+    int inserted = 0;
+    for (size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& cells = rows[r];
+        if (cells.size() != header.size())
+            throw std::runtime_error(QStringLiteral("Soubor %1, řádek %2: počet hodnot neodpovídá záhlaví.")
+                                         .arg(reg.file)
+                                         .arg(r + 1)
+                                         .toStdString());
+        QStringList names;
+        QVariantList values;
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            names << fields[c]->name;
+            values << CellValue(*fields[c], cells[c], reg.file, int(r + 1));
+        }
+        if (describesFields)
+            CompleteFieldDescription(names, values);
+        if (pk) {
+            QVariantList key;
+            for (const auto& k : pk->fields) {
+                const auto at = names.indexOf(k);
+                key << (at >= 0 ? values[at] : QVariant());
+            }
+            if (database.rowCount(stored, SqlBuilder::equals(pk->fields, key)) > 0)
+                continue;
+        }
+        database.exec(SqlBuilder::insert(stored, names, values));
+        ++inserted;
+    }
+    return inserted;
+}
+
+}  // namespace
+
+const std::vector<TShippedRegister>& ShippedRegisters()
+{
+    static const std::vector<TShippedRegister> registers{
+        {u"GSvatky.csv"_s, u"GSVATKY.DB"_s, TShippedPart::Local},
+        {u"Gbanky.csv"_s, u"GBANKY.DB"_s, TShippedPart::Local},
+        {u"GPravFrm.csv"_s, u"GPRAVFRM.DB"_s, TShippedPart::Local},
+        {u"Gobce.csv"_s, u"GOBCE.DB"_s, TShippedPart::Local},
+        {u"GZTables.csv"_s, u"GZTABLES.DB"_s, TShippedPart::Local},
+        {u"GZFields.csv"_s, u"GZFIELDS.DB"_s, TShippedPart::Local},
+        {u"Gdph.csv"_s, u"GDPH.DB"_s, TShippedPart::Shared},
+        {u"Gparrok.csv"_s, u"GPARROK.DB"_s, TShippedPart::Shared},
+        {u"GZaldan.csv"_s, u"GZALDAN.DB"_s, TShippedPart::Shared},
+    };
+    return registers;
+}
+
+QStringList SplitCsvLine(const QString& line)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                cell += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            cells << cell;
+            cell.clear();
+        } else {
+            cell += ch;
+        }
+    }
+    cells << cell;
+    return cells;
+}
+
+std::vector<QStringList> ReadShippedRegister(const QString& file)
+{
+    InitRegisterResources();
+    QFile f(u":/registers/"_s + file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(QStringLiteral("Chybí data registru %1.").arg(file).toStdString());
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    std::vector<QStringList> rows;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!line.trimmed().isEmpty())
+            rows.push_back(SplitCsvLine(line));
+    }
+    if (rows.empty())
+        throw std::runtime_error(QStringLiteral("Chybí data registru %1.").arg(file).toStdString());
+    return rows;
+}
+
+int LoadShippedRegisters(db::Database& local, db::Database& shared)
+{
+    int inserted = 0;
+    for (auto part : {TShippedPart::Local, TShippedPart::Shared}) {
+        db::Database& database = part == TShippedPart::Local ? local : shared;
+        auto tx = database.begin();
+        for (const auto& reg : ShippedRegisters())
+            if (reg.part == part)
+                inserted += LoadRegister(database, reg);
+        tx.commit();
+    }
+    return inserted;
+}
+
+}  // namespace pelorn::data

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace pelorn::db {
+class Database;
+}
+
+// The contents of the general registers that the program carries: the data
+// files in the program's resources (":/registers/<file>.csv", UTF-8, a header
+// line of field names, comma-separated, double quotes around values that hold
+// a comma or a quote) and the loader that the reference database build runs.
+namespace pelorn::data {
+
+enum class TShippedPart { Local, Shared };
+
+struct TShippedRegister {
+    QString file;       // resource file name, "GSvatky.csv"
+    QString tableName;  // the table it fills, "GSVATKY.DB"
+    TShippedPart part;  // the program database the table lives in
+};
+
+// Every register file the program carries, in loading order.
+const std::vector<TShippedRegister>& ShippedRegisters();
+
+// The rows of one register file: the first row is the header. Raises
+// std::runtime_error "Chybí data registru %1." for a file not carried.
+std::vector<QStringList> ReadShippedRegister(const QString& file);
+// Splits one CSV line (quotes doubled inside quoted values).
+QStringList SplitCsvLine(const QString& line);
+
+// Fills the general registers of the two program databases (made with
+// MakeTablesG1 and MakeTablesG2) with the rows carried: a row whose primary
+// key is already stored is left as the users keep it, every other row is
+// inserted. The field descriptions get their FieldType and Length from the
+// table structures when the file leaves them empty. One transaction per
+// database: on any error nothing of that database is written and the
+// EngineError (or std::runtime_error for a malformed file) reaches the
+// caller. Answers the number of rows inserted.
+int LoadShippedRegisters(db::Database& local, db::Database& shared);
+
+}  // namespace pelorn::data

@@ -1,0 +1,801 @@
+#include "foundation/FDBTable.h"
+
+#include "foundation/FErrors.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
+#include "foundation/FSqlTexts.h"
+
+#include "platform/dataset/StorageValues.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace pelorn {
+
+using dataset::TBookmark;
+using dataset::TDataSetState;
+using dataset::TField;
+using dataset::TFieldType;
+
+namespace {
+
+bool isEditing(TDataSetState s) { return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert; }
+
+// Above this many marked rows the key list is bound as one value.
+constexpr size_t kLargeSelection = 1000;
+
+// Disables a dataset's controls for a scope.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(dataset::TDataSet& ds) : m_ds(ds) { m_ds.DisableControls(); }
+    ~TControlsDisabled() { m_ds.EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    dataset::TDataSet& m_ds;
+};
+
+}  // namespace
+
+// ================================================================ TMarkedRows
+
+TMarkedRows::TMarkedRows(TFTable& table) : m_table(table) {}
+
+TMarkedRows::~TMarkedRows() = default;
+
+int TMarkedRows::Search(const TBookmark& bookmark, bool& found) {
+    if (m_cacheIndex >= 0 && bookmark == m_cacheBookmark) {
+        found = m_cacheFound;
+        return m_cacheIndex;
+    }
+    const auto it = std::lower_bound(m_bookmarks.begin(), m_bookmarks.end(), bookmark,
+                                     [this](const TBookmark& a, const TBookmark& b) {
+                                         return m_table.CompareBookmarks(a, b) < 0;
+                                     });
+    const int index = static_cast<int>(it - m_bookmarks.begin());
+    found = it != m_bookmarks.end() && m_table.CompareBookmarks(*it, bookmark) == 0;
+    m_cacheBookmark = bookmark;
+    m_cacheIndex = index;
+    m_cacheFound = found;
+    return index;
+}
+
+void TMarkedRows::Changed() {
+    m_cacheIndex = -1;
+    m_cacheBookmark.clear();
+}
+
+void TMarkedRows::Repaint() { m_table.DataEvent(dataset::TDataEvent::deLayoutChange); }
+
+bool TMarkedRows::IsMarked() {
+    const TBookmark bm = m_table.GetBookmark();
+    if (bm.isEmpty()) return false;
+    bool found = false;
+    Search(bm, found);
+    return found;
+}
+
+void TMarkedRows::SetMarked(bool value) {
+    const TBookmark bm = m_table.GetBookmark();
+    if (bm.isEmpty()) return;
+    bool found = false;
+    const int index = Search(bm, found);
+    if (found == value) return;
+    if (value) m_bookmarks.insert(m_bookmarks.begin() + index, bm);
+    else m_bookmarks.erase(m_bookmarks.begin() + index);
+    Changed();
+    Repaint();
+}
+
+void TMarkedRows::MarkAll() {
+    // Read through the view in pages without moving the table, so that no
+    // scroll event of the data modules runs for every row.
+    std::vector<TBookmark> all;
+    std::vector<dataset::TRecordBuffer> page;
+    constexpr int kPage = 1000;
+    for (int first = 0;; first += kPage) {
+        page.clear();
+        m_table.PeekRecords(first, kPage, page);
+        for (const dataset::TRecordBuffer& rec : page) all.push_back(rec.bookmark);
+        if (static_cast<int>(page.size()) < kPage) break;
+    }
+    all.insert(all.end(), m_bookmarks.begin(), m_bookmarks.end());
+    const auto less = [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) < 0; };
+    std::sort(all.begin(), all.end(), less);
+    all.erase(std::unique(all.begin(), all.end(),
+                          [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) == 0; }),
+              all.end());
+    m_bookmarks = std::move(all);
+    Changed();
+    Repaint();
+}
+
+void TMarkedRows::Clear() {
+    if (m_bookmarks.empty()) return;
+    m_bookmarks.clear();
+    m_bof = false;
+    m_eof = true;
+    Changed();
+    Repaint();
+}
+
+bool TMarkedRows::Reach(const TBookmark& bookmark) {
+    if (!m_table.BookmarkValid(bookmark)) return false;
+    m_table.GotoBookmark(bookmark);
+    return true;
+}
+
+void TMarkedRows::Remove(int index) {
+    m_bookmarks.erase(m_bookmarks.begin() + index);
+    Changed();
+}
+
+bool TMarkedRows::First() {
+    for (int i = 0; i < Count();) {
+        if (Reach(m_bookmarks[i])) {
+            m_bof = true;
+            m_eof = false;
+            return true;
+        }
+        Remove(i);
+    }
+    return false;
+}
+
+bool TMarkedRows::Last() {
+    for (int i = Count() - 1; i >= 0; --i) {
+        if (Reach(m_bookmarks[i])) {
+            m_bof = false;
+            m_eof = true;
+            return true;
+        }
+        Remove(i);
+    }
+    return false;
+}
+
+bool TMarkedRows::Next() {
+    const TBookmark current = m_table.GetBookmark();
+    bool found = false;
+    int i = std::clamp(Search(current, found), 0, Count());
+    bool reached = false;
+    while (i < Count()) {
+        if (m_table.CompareBookmarks(m_bookmarks[i], current) <= 0) {
+            ++i;
+        } else if (Reach(m_bookmarks[i])) {
+            reached = true;
+            break;
+        } else {
+            Remove(i);
+        }
+    }
+    m_bof = false;
+    m_eof = !reached;
+    return reached;
+}
+
+bool TMarkedRows::Prior() {
+    const TBookmark current = m_table.GetBookmark();
+    bool found = false;
+    int i = std::min(Search(current, found), Count() - 1);
+    bool reached = false;
+    while (i >= 0) {
+        if (m_table.CompareBookmarks(m_bookmarks[i], current) >= 0) {
+            --i;
+        } else if (Reach(m_bookmarks[i])) {
+            reached = true;
+            break;
+        } else {
+            Remove(i);
+            --i;
+        }
+    }
+    m_bof = !reached;
+    m_eof = false;
+    return reached;
+}
+
+void TMarkedRows::SelectRow(bool ctrl) {
+    TControlsDisabled disabled(m_table);
+    if (ctrl || (Count() == 1 && IsMarked())) {
+        ToggleMark();
+        return;
+    }
+    Clear();
+    SetMarked(true);
+    m_bof = true;
+    m_eof = false;
+}
+
+void TMarkedRows::MarkRange(const TBookmark& from, const TBookmark& to) {
+    TControlsDisabled disabled(m_table);
+    if (m_table.CompareBookmarks(from, to) == 0) {
+        ToggleMark();
+        return;
+    }
+    m_table.GotoBookmark(from);
+    const bool state = IsMarked();
+    // The rows between From and To in the table's own order (which need not
+    // be the bookmark order): walk forward from From until To, and when To
+    // lies before From, backward.
+    std::vector<TBookmark> range{from};
+    bool reached = false;
+    for (m_table.Next(); !m_table.Eof(); m_table.Next()) {
+        range.push_back(m_table.GetBookmark());
+        if (m_table.CompareBookmarks(range.back(), to) == 0) {
+            reached = true;
+            break;
+        }
+    }
+    if (!reached) {
+        range.assign(1, from);
+        m_table.GotoBookmark(from);
+        for (m_table.Prior(); !m_table.Bof(); m_table.Prior()) {
+            range.push_back(m_table.GetBookmark());
+            if (m_table.CompareBookmarks(range.back(), to) == 0) break;
+        }
+    }
+    for (const TBookmark& bm : range) {
+        bool found = false;
+        const int index = Search(bm, found);
+        if (found == state) continue;
+        if (state) m_bookmarks.insert(m_bookmarks.begin() + index, bm);
+        else m_bookmarks.erase(m_bookmarks.begin() + index);
+        Changed();
+    }
+    if (m_table.BookmarkValid(to)) m_table.GotoBookmark(to);
+    Repaint();
+}
+
+void TMarkedRows::DeleteMarked() {
+    const bool confirm = m_table.ConfirmUsrDelete();
+    struct TRestoreConfirm {
+        TFTable& t;
+        bool value;
+        ~TRestoreConfirm() { t.SetConfirmUsrDelete(value); }
+    } restore{m_table, confirm};
+    if (confirm) {
+        if (MsgBoxQuestion(m_table.DisplayLabel(), QStringLiteral("Smazat označené záznamy?"), MB_YESNO) != IDYES) return;
+    }
+    m_table.SetConfirmUsrDelete(false);
+    for (int i = Count() - 1; i >= 0; --i) {
+        m_table.GotoBookmark(m_bookmarks[i]);
+        m_table.Delete();
+        Remove(i);
+    }
+    m_bof = false;
+    m_eof = true;
+    Repaint();
+}
+
+void TMarkedRows::ForEachMarked(const std::function<void()>& fn) {
+    TWaitCursorScope wait;
+    TControlsDisabled disabled(m_table);
+    for (bool ok = First(); ok; ok = Next()) fn();
+}
+
+db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
+    db::SqlBuilder out;
+    const db::IndexDef* pk = FindPrimaryIndexDef(&m_table);
+    if (!pk || Count() == 0) return out;
+    std::vector<TField*> fields;
+    for (const QString& name : pk->fields) {
+        TField* f = m_table.FindField(name);
+        if (!f) throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
+        fields.push_back(f);
+    }
+    std::vector<QVariantList> rows;
+    ForEachMarked([&] {
+        QVariantList key;
+        for (TField* f : fields) key << dataset::StorageValue(f, f->Value());
+        rows.push_back(key);
+    });
+    if (rows.empty()) return out;
+    const auto column = [&](db::SqlBuilder& q, TField* f) {
+        if (!alias.isEmpty()) q.ident(alias).raw(QStringLiteral("."));
+        q.ident(f->FieldName());
+    };
+    const bool anyNull = std::any_of(rows.begin(), rows.end(), [](const QVariantList& r) {
+        return std::any_of(r.begin(), r.end(), [](const QVariant& v) { return v.isNull(); });
+    });
+    if (rows.size() > kLargeSelection) {
+        // A big selection goes as one bound JSON array of the keys, which
+        // the engine reads as a table: no limit on the number of marks and
+        // still no value in the statement's text.
+        QJsonArray keys;
+        for (const QVariantList& r : rows) {
+            if (fields.size() == 1) keys.append(QJsonValue::fromVariant(r.first()));
+            else keys.append(QJsonArray::fromVariantList(r));
+        }
+        const QString json = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+        if (fields.size() == 1 && !anyNull) {
+            out.raw(QStringLiteral("("));
+            column(out, fields.front());
+            out.raw(QStringLiteral(" in (select value from json_each(")).value(json).raw(QStringLiteral(")))"));
+            return out;
+        }
+        out.raw(QStringLiteral("(exists (select 1 from json_each(")).value(json).raw(QStringLiteral(") k where "));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out.raw(QStringLiteral(" and "));
+            column(out, fields[i]);
+            out.raw(fields.size() == 1 ? QStringLiteral(" is k.value")
+                                       : QStringLiteral(" is json_extract(k.value, '$[%1]')").arg(i));
+        }
+        out.raw(QStringLiteral("))"));
+        return out;
+    }
+    if (fields.size() == 1 && !anyNull) {
+        QVariantList values;
+        for (const QVariantList& r : rows) values << r.first();
+        out.raw(QStringLiteral("("));
+        column(out, fields.front());
+        out.raw(QStringLiteral(" in (")).valueList(values).raw(QStringLiteral("))"));
+        return out;
+    }
+    out.raw(QStringLiteral("("));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (r > 0) out.raw(QStringLiteral(" or "));
+        out.raw(QStringLiteral("("));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out.raw(QStringLiteral(" and "));
+            column(out, fields[i]);
+            if (rows[r][static_cast<int>(i)].isNull()) out.raw(QStringLiteral(" is null"));
+            else out.raw(QStringLiteral(" = ")).value(rows[r][static_cast<int>(i)]);
+        }
+        out.raw(QStringLiteral(")"));
+    }
+    out.raw(QStringLiteral(")"));
+    return out;
+}
+
+QString TMarkedRows::GetFilterText() {
+    const db::IndexDef* pk = FindPrimaryIndexDef(&m_table);
+    if (!pk || Count() == 0) return QString();
+    std::vector<TField*> fields;
+    for (const QString& name : pk->fields) {
+        TField* f = m_table.FindField(name);
+        if (!f) throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
+        fields.push_back(f);
+    }
+    QStringList terms;
+    ForEachMarked([&] {
+        QStringList parts;
+        for (TField* f : fields) {
+            const QString name = FilterFieldName(f->FieldName());
+            parts << (f->IsNull() ? QStringLiteral("(%1 is null)").arg(name)
+                                  : QStringLiteral("(%1=%2)").arg(name, FilterFieldLiteral(*f)));
+        }
+        const QString row = parts.join(QStringLiteral("and"));
+        terms << (fields.size() > 1 ? QLatin1Char('(') + row + QLatin1Char(')') : row);
+    });
+    return terms.join(QStringLiteral("or"));
+}
+
+// ================================================================ TStoreEvents
+
+struct TStoreEvents::TTableHandlers {
+    dataset::TDataSetNotifyEvent beforeOpen, afterOpen, beforeClose, afterClose, beforeInsert, afterInsert, beforeEdit,
+        afterEdit, beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete, beforeScroll,
+        afterScroll, onNewRecord, onCalcFields;
+    dataset::TDataSetErrorEvent onEditError, onPostError, onDeleteError;
+    dataset::TFilterRecordEvent onFilterRecord;
+    bool filterCleared = false;
+};
+
+TStoreEvents::TStoreEvents(dataset::TDataSet& dataSet) : m_dataSet(dataSet) {}
+
+TStoreEvents::~TStoreEvents() {
+    const auto report = [](const char* text) { qCritical("%s", text); };
+    if (m_onGetText.detached) report("FOnGetTextList neni nil");
+    if (m_onValidate.detached) report("FOnValidateList neni nil");
+    if (m_onSetText.detached) report("FOnSetTextList neni nil");
+    if (m_onChange.detached) report("FOnChangeList neni nil");
+    if (m_table) report("Chybi volani AttachTable");
+    try {
+        AttachFields();
+        if (m_table) AttachTable();
+    } catch (const std::exception&) {
+        // The handlers go back as far as the dataset still has them.
+    }
+}
+
+void TStoreEvents::DetachAll() {
+    DetachFields(sfAll);
+    DetachTable(stAll);
+}
+
+void TStoreEvents::AttachAll() {
+    AttachFields();
+    AttachTable();
+}
+
+void TStoreEvents::DetachFields(unsigned flags) {
+    const bool all = flags & sfAll;
+    const auto check = [](bool detached, const char* name) {
+        if (detached) throw EAssertionFailed(QString::fromLatin1(name) + QStringLiteral(" neni nil, duplicitni volani Detach"));
+    };
+    const bool getText = all || (flags & sfOnGetText), validate = all || (flags & sfOnValidate),
+               setText = all || (flags & sfOnSetText), change = all || (flags & sfOnChange);
+    if (getText) check(m_onGetText.detached, "FOnGetTextList");
+    if (validate) check(m_onValidate.detached, "FOnValidateList");
+    if (setText) check(m_onSetText.detached, "FOnSetTextList");
+    if (change) check(m_onChange.detached, "FOnChangeList");
+    const int n = m_dataSet.FieldCount();
+    const auto detach = [n, this](auto& saved, auto member) {
+        saved.detached = true;
+        saved.handlers.clear();
+        for (int i = 0; i < n; ++i) {
+            TField* f = m_dataSet.Fields(i);
+            saved.handlers.push_back(std::move(f->*member));
+            f->*member = nullptr;
+        }
+    };
+    if (getText) detach(m_onGetText, &TField::OnGetText);
+    if (validate) detach(m_onValidate, &TField::OnValidate);
+    if (setText) detach(m_onSetText, &TField::OnSetText);
+    if (change) detach(m_onChange, &TField::OnChange);
+}
+
+void TStoreEvents::AttachFields() {
+    const int n = m_dataSet.FieldCount();
+    const auto attach = [n, this](auto& saved, auto member) {
+        if (!saved.detached) return;
+        for (int i = 0; i < n && i < static_cast<int>(saved.handlers.size()); ++i) {
+            m_dataSet.Fields(i)->*member = std::move(saved.handlers[i]);
+        }
+        saved.handlers.clear();
+        saved.detached = false;
+    };
+    attach(m_onGetText, &TField::OnGetText);
+    attach(m_onValidate, &TField::OnValidate);
+    attach(m_onSetText, &TField::OnSetText);
+    attach(m_onChange, &TField::OnChange);
+}
+
+void TStoreEvents::DetachTable(unsigned flags) {
+    if (m_table) throw EAssertionFailed(QStringLiteral("Duplicitni volani DetachTable"));
+    auto& d = m_dataSet;
+    auto h = std::make_unique<TTableHandlers>();
+    h->beforeOpen = d.BeforeOpen;
+    h->afterOpen = d.AfterOpen;
+    h->beforeClose = d.BeforeClose;
+    h->afterClose = d.AfterClose;
+    h->beforeInsert = d.BeforeInsert;
+    h->afterInsert = d.AfterInsert;
+    h->beforeEdit = d.BeforeEdit;
+    h->afterEdit = d.AfterEdit;
+    h->beforePost = d.BeforePost;
+    h->afterPost = d.AfterPost;
+    h->beforeCancel = d.BeforeCancel;
+    h->afterCancel = d.AfterCancel;
+    h->beforeDelete = d.BeforeDelete;
+    h->afterDelete = d.AfterDelete;
+    h->beforeScroll = d.BeforeScroll;
+    h->afterScroll = d.AfterScroll;
+    h->onNewRecord = d.OnNewRecord;
+    h->onCalcFields = d.OnCalcFields;
+    h->onEditError = d.OnEditError;
+    h->onPostError = d.OnPostError;
+    h->onDeleteError = d.OnDeleteError;
+    h->onFilterRecord = d.OnFilterRecord();
+    const auto sel = [flags](unsigned bit) { return (flags & stAll) || (flags & bit); };
+    if (sel(stBeforeOpen)) d.BeforeOpen = nullptr;
+    if (sel(stAfterOpen)) d.AfterOpen = nullptr;
+    if (sel(stBeforeClose)) d.BeforeClose = nullptr;
+    if (sel(stAfterClose)) d.AfterClose = nullptr;
+    if (sel(stBeforeInsert)) d.BeforeInsert = nullptr;
+    if (sel(stAfterInsert)) d.AfterInsert = nullptr;
+    if (sel(stBeforeEdit)) d.BeforeEdit = nullptr;
+    if (sel(stAfterEdit)) d.AfterEdit = nullptr;
+    if (sel(stBeforePost)) d.BeforePost = nullptr;
+    if (sel(stAfterPost)) d.AfterPost = nullptr;
+    if (sel(stBeforeCancel)) d.BeforeCancel = nullptr;
+    if (sel(stAfterCancel)) d.AfterCancel = nullptr;
+    if (sel(stBeforeDelete)) d.BeforeDelete = nullptr;
+    if (sel(stAfterDelete)) d.AfterDelete = nullptr;
+    if (sel(stBeforeScroll)) d.BeforeScroll = nullptr;
+    if (sel(stAfterScroll)) d.AfterScroll = nullptr;
+    if (sel(stOnNewRecord)) d.OnNewRecord = nullptr;
+    if (sel(stOnCalcFields)) d.OnCalcFields = nullptr;
+    if (sel(stOnEditError)) d.OnEditError = nullptr;
+    if (sel(stOnPostError)) d.OnPostError = nullptr;
+    if (sel(stOnDeleteError)) d.OnDeleteError = nullptr;
+    if (sel(stOnFilterRecord) && h->onFilterRecord) {
+        h->filterCleared = true;
+        m_table = std::move(h);
+        d.SetOnFilterRecord(nullptr);
+        return;
+    }
+    m_table = std::move(h);
+}
+
+void TStoreEvents::AttachTable() {
+    if (!m_table) throw EAssertionFailed(QStringLiteral("Chybi volani DetachTable"));
+    std::unique_ptr<TTableHandlers> h = std::move(m_table);
+    auto& d = m_dataSet;
+    d.BeforeOpen = h->beforeOpen;
+    d.AfterOpen = h->afterOpen;
+    d.BeforeClose = h->beforeClose;
+    d.AfterClose = h->afterClose;
+    d.BeforeInsert = h->beforeInsert;
+    d.AfterInsert = h->afterInsert;
+    d.BeforeEdit = h->beforeEdit;
+    d.AfterEdit = h->afterEdit;
+    d.BeforePost = h->beforePost;
+    d.AfterPost = h->afterPost;
+    d.BeforeCancel = h->beforeCancel;
+    d.AfterCancel = h->afterCancel;
+    d.BeforeDelete = h->beforeDelete;
+    d.AfterDelete = h->afterDelete;
+    d.BeforeScroll = h->beforeScroll;
+    d.AfterScroll = h->afterScroll;
+    d.OnNewRecord = h->onNewRecord;
+    d.OnCalcFields = h->onCalcFields;
+    d.OnEditError = h->onEditError;
+    d.OnPostError = h->onPostError;
+    d.OnDeleteError = h->onDeleteError;
+    // Through the property, so that an active filter is evaluated with it again.
+    if (h->filterCleared) d.SetOnFilterRecord(h->onFilterRecord);
+}
+
+// ================================================================ TFTable
+
+TFTable::TFTable(db::Database* database) : dataset::TTable(database), m_markedRows(std::make_unique<TMarkedRows>(*this)) {}
+
+TFTable::~TFTable() {
+    if (m_store) {
+        qCritical("FStoreEvent neni nil v Destroy");
+        try {
+            m_store->AttachAll();
+        } catch (const std::exception&) {
+            // The table ends; its handlers go with it.
+        }
+        m_store.reset();
+    }
+}
+
+void TFTable::SetTableName(const QString& name) { dataset::TTable::SetTableName(name.toUpper()); }
+
+void TFTable::SetFlushAfterPost(bool value) {
+    if (value != m_flushAfterPost && Active()) Flush();
+    m_flushAfterPost = value;
+}
+
+void TFTable::Flush() {
+    // Inside a unit of work nothing is committed yet: the outermost commit
+    // writes the changes, and a flush there would be refused by the engine.
+    if (Database() && Database()->isOpen() && Database()->transactionDepth() == 0) Database()->flush();
+}
+
+bool TFTable::IsInDTInterval() {
+    bool isIn = true;
+    if (OnIsInDTInterval) OnIsInDTInterval(*this, isIn);
+    return isIn;
+}
+
+int TFTable::CursorRecNo() {
+    if (!Active() || !HasCurrent()) return 0;
+    return InternalRecNo(CurrentBuffer());
+}
+
+int TFTable::MarkedRecordCount() { return m_markedRows->Count() > 0 ? m_markedRows->Count() : RecordCount(); }
+
+void TFTable::FirstMarked() {
+    // The walk keeps to the marks it began with: when every marked row has
+    // gone meanwhile, it ends instead of running over the whole table.
+    m_walkMarked = m_markedRows->Count() > 0;
+    if (m_walkMarked) m_markedRows->First();
+    else First();
+}
+
+void TFTable::NextMarked() {
+    if (m_walkMarked) m_markedRows->Next();
+    else Next();
+}
+
+bool TFTable::EofMarked() { return m_walkMarked ? m_markedRows->Eof() : Eof(); }
+
+void TFTable::DoBeforeInsert() {
+    if (m_exMode & emNoInsert) dataset::Abort();
+    dataset::TTable::DoBeforeInsert();
+}
+
+void TFTable::DoOnNewRecord() {
+    dataset::TTable::DoOnNewRecord();
+    if (OnSysNewRecord) OnSysNewRecord(*this);
+}
+
+void TFTable::DoBeforeEdit() {
+    m_editBookmark = GetBookmark();
+    dataset::TTable::DoBeforeEdit();
+    if (OnSysBeforeEdit) OnSysBeforeEdit(*this);
+}
+
+void TFTable::DoBeforePost() {
+    if (m_confirmUsrPost) {
+        const QString text = QStringLiteral("Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v editaci");
+        if (MsgBoxQuestion(m_displayLabel, text, MB_YESNO) != IDYES) dataset::Abort();
+    }
+    dataset::TTable::DoBeforePost();
+    if (!isEditing(State())) return;
+    if (m_initNullValues) FillNullValues();
+    if (OnSysBeforePost) OnSysBeforePost(*this);
+}
+
+void TFTable::FillNullValues() {
+    for (int i = 0; i < FieldCount(); ++i) {
+        TField* f = Fields(i);
+        // Only stored fields that can take a value; an empty string is the
+        // same value as NULL in the stored tables, so string fields already
+        // read as the empty text.
+        if (f->FieldKind() != dataset::TFieldKind::fkData || f->ReadOnly() || !f->IsNull()) continue;
+        switch (f->DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            f->SetValue(0);
+            break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            f->SetValue(0.0);
+            break;
+        case TFieldType::ftBoolean:
+            f->SetValue(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TFTable::DoAfterPost() {
+    if (m_flushAfterPost) Flush();
+    dataset::TTable::DoAfterPost();
+    if (m_appendMode) {
+        Append();
+        dataset::Abort();
+    }
+}
+
+void TFTable::DoAfterCancel() {
+    dataset::TTable::DoAfterCancel();
+    if (m_appendMode && Tag() != 100) m_appendMode = false;
+}
+
+void TFTable::DoBeforeDelete() {
+    if (m_exMode & emNoDelete) dataset::Abort();
+    if (OnSysBeforeDelete) OnSysBeforeDelete(*this);
+    if (m_confirmUsrDelete) {
+        if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES) dataset::Abort();
+    }
+    dataset::TTable::DoBeforeDelete();
+}
+
+void TFTable::DoAfterScroll() {
+    m_editBookmark.clear();
+    dataset::TTable::DoAfterScroll();
+}
+
+void TFTable::SetAppendMode(bool value) {
+    if (value == m_appendMode) throw EAssertionFailed(QStringLiteral("Nasobne volani AppendMode:=... (just for your info:)"));
+    if (isEditing(State())) {
+        UpdateRecord();
+        if (!value) {
+            m_appendMode = false;
+            if (Modified()) Post();
+            else Cancel();
+            return;
+        }
+        if (Modified()) Post();
+        else Refresh();
+        m_appendMode = true;
+        Append();
+        return;
+    }
+    if (!value) {
+        // Left on in browse state after a new record could not be appended:
+        // switching off just ends it.
+        m_appendMode = false;
+        return;
+    }
+    m_appendMode = true;
+    try {
+        Append();
+    } catch (const std::exception&) {
+        m_appendMode = State() == TDataSetState::dsInsert;
+    }
+}
+
+bool TFTable::OpenForBatch(bool exclusive) {
+    if (m_store) throw EAssertionFailed(QStringLiteral("FStoreEvents neni nil v OpenForBatch"));
+    m_batch.filtered = Filtered();
+    m_batch.active = Active();
+    m_batch.exclusive = Exclusive();
+    m_batch.confirmUsrPost = m_confirmUsrPost;
+    m_batch.autoCalcFields = AutoCalcFields();
+    m_batch.flushAfterPost = m_flushAfterPost;
+    DisableControls();
+    try {
+        SetFiltered(false);
+        m_confirmUsrPost = false;
+        SetAutoCalcFields(false);
+        SetFlushAfterPost(false);
+        m_store = std::make_unique<TStoreEvents>(*this);
+        m_store->DetachAll();
+        if (exclusive && !ReopenExclusive()) throw dataset::EAbort();
+        return true;
+    } catch (const std::exception&) {
+        try {
+            if (Active() || !m_batch.active) SetFiltered(m_batch.filtered);
+        } catch (const std::exception&) {
+            // The filter stays off; the table's state is what the reopening left.
+        }
+        m_confirmUsrPost = m_batch.confirmUsrPost;
+        SetAutoCalcFields(m_batch.autoCalcFields);
+        m_flushAfterPost = m_batch.flushAfterPost;
+        if (m_store) {
+            m_store->AttachAll();
+            m_store.reset();
+        }
+        EnableControls();
+        return false;
+    }
+}
+
+bool TFTable::ReopenExclusive() {
+    if (Exclusive() && Active()) return true;
+    const bool wasExclusive = Exclusive();
+    const bool wasActive = Active();
+    Close();
+    for (;;) {
+        QString message;
+        try {
+            SetExclusive(true);
+            Open();
+            return true;
+        } catch (const db::EngineError& e) {
+            message = e.message();
+        } catch (const dataset::EDatabaseError& e) {
+            message = e.message();
+        }
+        if (MsgBoxInfo(QString(), message + QLatin1Char('\n') + QStringLiteral("Zkusit znovu ?"), MB_OKCANCEL) != IDOK) {
+            SetExclusive(wasExclusive);
+            if (wasActive) Open();
+            return false;
+        }
+    }
+}
+
+void TFTable::CloseForBatch() {
+    if (!m_store) throw EAssertionFailed(QStringLiteral("FStoreEvents je nil v OpenForBatch"));
+    struct TEnd {
+        TFTable& t;
+        ~TEnd() {
+            try {
+                t.m_store->AttachAll();
+            } catch (const std::exception&) {
+                // The handlers go back as far as the fields still exist.
+            }
+            t.m_store.reset();
+            t.EnableControls();
+        }
+    } end{*this};
+    if (Exclusive() && !m_batch.exclusive) {
+        if (Active()) Close();
+        SetExclusive(false);
+    }
+    SetFiltered(m_batch.filtered);
+    SetActive(m_batch.active);
+    m_confirmUsrPost = m_batch.confirmUsrPost;
+    SetAutoCalcFields(m_batch.autoCalcFields);
+    SetFlushAfterPost(m_batch.flushAfterPost);
+}
+
+}  // namespace pelorn

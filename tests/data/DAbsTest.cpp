@@ -1,0 +1,330 @@
+#include "data/DAbs.h"
+#include "data/DMasterTotals.h"
+#include "data/DataModuleTestSupport.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FExIniFiles.h"
+
+#include <QFile>
+
+namespace pelorn::data::test {
+namespace {
+
+using dataset::EAbort;
+
+class DataModule : public CompanyDataTest {
+protected:
+    void SetUp() override {
+        CompanyDataTest::SetUp();
+        OpenModules();
+    }
+    void AddTrip(const QString& vehicle, int km) {
+        auto& t = m_agenda->taJizdy;
+        t.Insert();
+        t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(vehicle);
+        t.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(km);
+        t.Post();
+    }
+};
+
+TEST_F(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
+    auto& t = m_agenda->taStamp;
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    t.Insert();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("UID"))->AsInteger(), 7);  // after OnNewRecord
+    t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
+    t.Post();
+    EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"), QStringLiteral("\"Uzivatel\" = 7 AND \"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")), 1);
+    EXPECT_GE(t.FieldByName(QStringLiteral("Zmeneno"))->AsDateTime(), before);
+
+    // Another user edits: Uzivatel and Zmeneno follow him, the creator stays.
+    CurrentUser->SetID(9);
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("změna"));
+    t.Post();
+    EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"), QStringLiteral("\"Uzivatel\" = 9 AND \"UID\" = 7")), 1);
+}
+
+TEST_F(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
+    AddVehicle(QStringLiteral("A"));
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+    EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")), 1);
+}
+
+// Each operation outside the processed period is refused with its message
+// and changes nothing.
+TEST_F(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
+    AddVehicle(QStringLiteral("A"), 10);
+    auto& t = m_agenda->taAuta;
+    t.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
+    struct Case {
+        const char* name;
+        std::function<void()> op;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"edit", [&] { t.Edit(); }, QStringLiteral("Záznam nelze editovat, protože není ve zpracovávaném období")},
+        {"delete", [&] { t.Delete(); }, QStringLiteral("Záznam nelze smazat, protože není ve zpracovávaném období")},
+        {"post",
+         [&] {
+             t.Insert();
+             t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("B"));
+             t.Post();
+         },
+         QStringLiteral("Záznam nelze uložit, protože není ve zpracovávaném období")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.texts.clear();
+        EXPECT_THROW(c.op(), EAbort);
+        ASSERT_EQ(m_boxes.texts.size(), 1);
+        EXPECT_EQ(m_boxes.texts.first(), c.message);
+        if (t.State() != dataset::TDataSetState::dsBrowse) t.Cancel();
+    }
+    EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 1);
+
+    // With the check switched off every operation is allowed.
+    m_agenda->SetCheckPeriod(false);
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Octavia"));
+    t.Post();
+    EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"Nazev\" = 'Octavia'")), 1);
+}
+
+TEST_F(DataModule, SystemEventsOwnerGovernsEveryModule) {
+    AddVehicle(QStringLiteral("A"));
+    m_agenda->taAuta.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
+    TdmAbs::SetSystemEventsOwner(m_lsys.get());
+    m_lsys->SetCheckPeriod(false);
+    m_agenda->taAuta.Edit();  // the agenda's own switch is on, the owner's is off
+    m_agenda->taAuta.Cancel();
+    m_lsys->SetCheckPeriod(true);
+    EXPECT_THROW(m_agenda->taAuta.Edit(), EAbort);
+    TdmAbs::SetSystemEventsOwner(nullptr);
+}
+
+// Insert, edit, move and delete of a trip keep the vehicles' totals.
+TEST_F(DataModule, MasterTotalsFollowDetailRows) {
+    AddVehicle(QStringLiteral("A"));
+    AddVehicle(QStringLiteral("B"));
+    auto& trips = m_agenda->taJizdy;
+    AddTrip(QStringLiteral("A"), 100);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
+    trips.Edit();
+    trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(150);
+    trips.Post();
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 150);
+    trips.Edit();
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("B"));
+    trips.Post();
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
+    EXPECT_EQ(VehicleKm(QStringLiteral("B")), 150);
+    trips.Delete();
+    EXPECT_EQ(VehicleKm(QStringLiteral("B")), 0);
+    EXPECT_TRUE(MasterSumUpdateIdle());
+    EXPECT_FALSE(TdmAbs::HasPostUnit(trips));
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+}
+
+// A detail post that fails after its masters were updated leaves the
+// masters as they were.
+TEST_F(DataModule, FailedDetailPostLeavesMasterTotals) {
+    AddVehicle(QStringLiteral("A"));
+    AddTrip(QStringLiteral("A"), 100);
+    auto& trips = m_agenda->taJizdy;
+    const int usedKey = trips.FieldByName(QStringLiteral("Klic"))->AsInteger();
+
+    // Key violation in the engine's write.
+    trips.Insert();
+    trips.FieldByName(QStringLiteral("Klic"))->SetAsInteger(usedKey);
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+    trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(40);
+    EXPECT_THROW(trips.Post(), EAbort);
+    trips.Cancel();
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
+
+    // Refused by the period check after the master was updated.
+    trips.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
+    trips.Insert();
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+    trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(40);
+    EXPECT_THROW(trips.Post(), EAbort);
+    trips.Cancel();
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
+    EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 1);
+    EXPECT_FALSE(TdmAbs::HasPostUnit(trips));
+    EXPECT_TRUE(MasterSumUpdateIdle());
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+}
+
+TEST_F(DataModule, CopiedMasterValueMovesWithItsDetail) {
+    AddVehicle(QStringLiteral("A"));
+    AddVehicle(QStringLiteral("B"));
+    auto& trips = m_agenda->taJizdy;
+    trips.Insert();
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+    trips.FieldByName(QStringLiteral("KonStavTachometru"))->SetAsInteger(12500);
+    trips.Post();
+    const QString odometer = QStringLiteral("SELECT \"KonStavTach\" FROM %1 WHERE \"Vozidlo\" = ?")
+                                 .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB"))));
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("A")}).toInt(), 12500);
+    trips.Edit();
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("B"));
+    trips.Post();
+    // Cleared; the program table stores a cleared number as 0 (null fields filled).
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("A")}).toInt(), 0);
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("B")}).toInt(), 12500);
+}
+
+TEST_F(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
+    AddVehicle(QStringLiteral("A"));
+    BeginMasterUpdate();
+    EXPECT_FALSE(MasterSumUpdateIdle());
+    AddTrip(QStringLiteral("A"), 70);
+    EndMasterUpdate();
+    EXPECT_TRUE(MasterSumUpdateIdle());
+    EXPECT_EQ(m_agenda->RulesSkipped, 1);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
+}
+
+TEST_F(DataModule, MissingRequiredMasterAsksAndNoReturnsToEditing) {
+    m_agenda->RequireMaster = true;
+    auto& trips = m_agenda->taJizdy;
+    trips.Insert();
+    trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("X"));
+    trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(5);
+    EXPECT_THROW(trips.Post(), EAbort);  // the default answer is No
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts.first().startsWith(
+        QStringLiteral("Nelze aktualizovat údaje v tabulce Vozidla. Neexistuje nadřízený záznam - taAuta")));
+    EXPECT_EQ(trips.State(), dataset::TDataSetState::dsInsert);
+    trips.Cancel();
+    EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 0);
+}
+
+TEST_F(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
+    AddVehicle(QStringLiteral("A"));
+    auto& cars = m_agenda->taAuta;
+    cars.Edit();
+    cars.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("rozepsáno"));
+    AddTrip(QStringLiteral("A"), 30);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 30);
+    EXPECT_EQ(cars.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(cars.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("rozepsáno"));
+    cars.Cancel();
+}
+
+TEST_F(DataModule, SepThousandRewritesDisplayFormats) {
+    auto* km = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
+    auto* plain = m_agenda->taAuta.FieldByName(QStringLiteral("Sazba"));
+    km->SetDisplayFormat(QStringLiteral(",0.00"));
+    plain->SetDisplayFormat(QString());
+    m_agenda->ApplySepThousand(false);
+    EXPECT_EQ(km->DisplayFormat(), QStringLiteral("0.00"));
+    m_agenda->ApplySepThousand(true);
+    EXPECT_EQ(km->DisplayFormat(), QStringLiteral(",0.00"));
+    EXPECT_TRUE(plain->DisplayFormat().isEmpty());
+}
+
+TEST_F(DataModule, SettingsKeepTheSeparatorPerModule) {
+    auto* total = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
+    total->SetDisplayFormat(QStringLiteral(",0.00"));
+    const QString file = path(QStringLiteral("uzivatel.ini"));
+    {
+        TExIniFile ini(file);
+        m_agenda->ReadSettings(ini);  // default: on
+        EXPECT_TRUE(m_agenda->SepThousand());
+        m_agenda->SetSepThousand(false);
+        EXPECT_EQ(total->DisplayFormat(), QStringLiteral("0.00"));
+        m_agenda->WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    m_agenda->SetSepThousand(true);
+    TExIniFile ini(file);
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("TdmTestAgenda"), QStringLiteral("SepThousand"), true));
+    m_agenda->ReadSettings(ini);
+    EXPECT_FALSE(m_agenda->SepThousand());
+    EXPECT_EQ(total->DisplayFormat(), QStringLiteral("0.00"));
+}
+
+TEST_F(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps) {
+    int announced = -1;
+    m_agenda->ImportVormData({}, [&](int steps) { announced = steps; }, {});
+    EXPECT_EQ(announced, 0);
+}
+
+TEST_F(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
+    m_agenda->taJizdy.SetMasterSource(&m_agenda->dsAuta);
+    m_agenda->taJizdy.SetMasterFields(QStringLiteral("Vozidlo"));
+    const QString folder = path(QStringLiteral("rules"));
+    QDir().mkpath(folder);
+    {
+        TExIniFile old(folder + QStringLiteral("/OCHECK.INI"));
+        old.WriteString(QStringLiteral("Stara"), QStringLiteral("MASTER1"), QStringLiteral("X.DB"));
+        old.UpdateFile();
+    }
+    m_agenda->WriteCheckRulesFile(folder);
+    m_agenda->WriteCheckRulesFile(folder);
+    TExIniFile ini(folder + QStringLiteral("/OCHECK.INI"));
+    QStringList sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList{QStringLiteral("KJIZDY")});
+    EXPECT_EQ(ini.ReadString(QStringLiteral("KJIZDY"), QStringLiteral("MASTER1"), {}), QStringLiteral("KAUTA.DB"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("KJIZDY"), QStringLiteral("MFIELDS1"), {}), QStringLiteral("Vozidlo"));
+    m_agenda->taJizdy.SetMasterSource(nullptr);
+}
+
+TEST_F(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
+    auto& trips = m_agenda->taJizdy;
+    AddVehicle(QStringLiteral("A"));
+    AddTrip(QStringLiteral("A"), 1);
+    trips.Edit();
+    trips.FieldByName(QStringLiteral("Klic"))->SetAsInteger(41);
+    trips.Post();
+    std::vector<TUniqueValueGenerator> generators{{QStringLiteral("Klic"), {}, {}, false}};
+    m_agenda->ReadUniqueMaxValues(trips, generators);
+    EXPECT_EQ(generators[0].StartValue.toInt(), 42);
+    EXPECT_TRUE(m_agenda->UniqueValuesUnchanged(trips, generators, true));
+    EXPECT_EQ(generators[0].CurrentValue.toInt(), 43);
+}
+
+TEST_F(DataModule, CloseAndReopenDataSets) {
+    m_agenda->CloseDataSets();
+    EXPECT_FALSE(m_agenda->taAuta.Active());
+    EXPECT_TRUE(m_agenda->ReopenDataSets());
+    EXPECT_TRUE(m_agenda->taAuta.Active());
+    EXPECT_FALSE(m_agenda->taAuta.ControlsDisabled());
+    EXPECT_TRUE(m_agenda->OwnsDataSet(&m_agenda->taAuta));
+    m_agenda->CloseData();
+    EXPECT_FALSE(m_agenda->IsOpen());
+    EXPECT_FALSE(m_agenda->taAuta.Active());
+}
+
+TEST_F(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
+    m_agenda->CloseDataSets();
+    m_shared->dropTable(QStringLiteral("XStamp.DB"));
+    EXPECT_FALSE(m_agenda->ReopenDataSets());
+    for (TFTable* t : {&m_agenda->taAuta, &m_agenda->taJizdy, &m_agenda->taTskp}) {
+        EXPECT_TRUE(t->Active()) << t->Name().toStdString();
+        EXPECT_FALSE(t->ControlsDisabled());
+    }
+    EXPECT_FALSE(m_agenda->taStamp.Active());
+    EXPECT_FALSE(m_agenda->taStamp.ControlsDisabled());
+}
+
+TEST_F(CompanyDataTest, OpenDataWithoutDatabaseReportsTheError) {
+    QString error;
+    EXPECT_FALSE(m_agenda->OpenData(m_local.get(), nullptr, false, error));
+    EXPECT_FALSE(error.isEmpty());
+    db::Database missing(QStringLiteral("PelornKS"));
+    missing.setPath(path(QStringLiteral("prog/DATA/CHYBI/Pelorn-S.db")));
+    EXPECT_FALSE(m_agenda->OpenData(m_local.get(), &missing, false, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(m_agenda->taAuta.Active());
+    EXPECT_TRUE(m_agenda->OpenData(m_local.get(), m_shared.get(), true, error));
+    EXPECT_TRUE(m_agenda->IsOpen());
+    EXPECT_FALSE(m_agenda->taAuta.Active());  // NoTables
+}
+
+}  // namespace
+}  // namespace pelorn::data::test

@@ -1,0 +1,152 @@
+#include "data/DataModuleTestSupport.h"
+
+#include "admin/tables/MakeTables.h"
+#include "data/DMasterTotals.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "platform/db/Storage.h"
+#include "platform/db/TableDef.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace pelorn::data::test {
+
+using dataset::TDataSet;
+
+TdmTestAgenda::TdmTestAgenda() {
+    taAuta.SetName(QStringLiteral("taAuta"));
+    taAuta.SetTableName(QStringLiteral("Kauta.DB"));
+    taAuta.SetDisplayLabel(QStringLiteral("Vozidla"));
+    taJizdy.SetName(QStringLiteral("taJizdy"));
+    taJizdy.SetTableName(QStringLiteral("Kjizdy.DB"));
+    taJizdy.SetDisplayLabel(QStringLiteral("Jízdy"));
+    taTskp.SetName(QStringLiteral("taTskp"));
+    taTskp.SetTableName(QStringLiteral("Ktskp.DB"));
+    taTskp.SetDisplayLabel(QStringLiteral("Položky"));
+    taStamp.SetName(QStringLiteral("taStamp"));
+    taStamp.SetTableName(QStringLiteral("XStamp.DB"));
+    for (TFTable* t : {&taAuta, &taJizdy, &taTskp, &taStamp}) {
+        t->SetConfirmUsrPost(false);
+        t->SetConfirmUsrDelete(false);
+        RegisterDataSet(t, TModuleDb::Shared);
+    }
+    dsAuta.SetDataSet(&taAuta);
+    RegisterDataSource(&dsAuta);
+    taJizdy.OnNewRecord = [](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("Klic"))->SetAsInteger(dmLsys->KeyGenNext(QStringLiteral("KJIZDY.DB")));
+    };
+    taTskp.OnNewRecord = [](TDataSet& ds) {
+        ds.FieldByName(QStringLiteral("Klic"))->SetAsInteger(dmLsys->KeyGenNext(QStringLiteral("KTSKP.DB")));
+    };
+    taJizdy.BeforePost = [this](TDataSet& ds) {
+        if (!MasterSumUpdateIdle()) {
+            ++RulesSkipped;
+            return;
+        }
+        UpdateKm(ds, false);
+    };
+    taJizdy.BeforeDelete = [this](TDataSet& ds) { UpdateKm(ds, true); };
+    taTskp.BeforeDelete = [](TDataSet& ds) {
+        dmLsys->DeleteMemoText(ds.FieldByName(QStringLiteral("PoznKlic")), true);
+    };
+    Create();
+}
+
+TdmTestAgenda::~TdmTestAgenda() { CloseData(); }
+
+void TdmTestAgenda::UpdateKm(TDataSet& trips, bool removing) {
+    try {
+        UpdateMasterTotals(taAuta, QStringLiteral("Vozidlo"), {trips.FieldByName(QStringLiteral("Vozidlo"))->Index()},
+                           *trips.FieldByName(QStringLiteral("Vzdalenost")), QStringLiteral("CelkemUjeteKm"),
+                           DetailOldValues(trips), removing, true, RequireMaster);
+        // The vehicle's odometer is a copy of its trip's final reading.
+        UpdateMasterTotals(taAuta, QStringLiteral("Vozidlo"), {trips.FieldByName(QStringLiteral("Vozidlo"))->Index()},
+                           *trips.FieldByName(QStringLiteral("KonStavTachometru")), QStringLiteral("KonStavTach"),
+                           DetailOldValues(trips), removing, false, RequireMaster);
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const dataset::EDatabaseError& e) {
+        AskSaveWithoutMasterUpdate(QStringLiteral("Jízdy"), QStringLiteral("Vozidla"), e.message());
+    }
+}
+
+void TdmTestAgenda::OpenTables() {
+    for (TFTable* t : {&taAuta, &taJizdy, &taTskp, &taStamp}) OpenTable(*t);
+    dmLsys->SyncKeyGenerator(&taJizdy);
+    dmLsys->SyncKeyGenerator(&taTskp);
+}
+
+void TdmTestAgenda::CloseData() { TdmAbsSL::CloseData(); }
+
+void CompanyDataTest::SetUp() {
+    InstallationTest::SetUp();
+    CurrentUser->SetID(7);
+    const QString root = path(QStringLiteral("prog/DATA/FIRMA"));
+    m_localFile = db::storageFile(db::StoragePart::CompanyLocal, root);
+    m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    m_local = std::make_unique<db::Database>(QStringLiteral("PelornLsysL"));
+    m_local->setOptions(options);
+    m_local->setPath(m_localFile);
+    m_local->open();
+    m_shared = std::make_unique<db::Database>(QStringLiteral("PelornLsysS"));
+    m_shared->setOptions(options);
+    m_shared->setPath(m_sharedFile);
+    m_shared->open();
+    QStringList failures;
+    ASSERT_TRUE(admin::MakeTablesLsys(*m_local, {}, &failures)) << failures.join(u'\n').toStdString();
+    ASSERT_TRUE(admin::MakeTablesL(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    ASSERT_TRUE(admin::MakeTablesK(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("XStamp.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Nazev"), db::FieldType::String, 20);
+    b.AddFieldDesc(QStringLiteral("Uzivatel"), db::FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Zmeneno"), db::FieldType::Timestamp);
+    b.AddFieldDesc(QStringLiteral("UID"), db::FieldType::Int32);
+    b.AddPrimaryKey({QStringLiteral("Klic")});
+    m_shared->createTable(b.Finish());
+    m_lsys = std::make_unique<TdmLsys>();
+    m_agenda = std::make_unique<TdmTestAgenda>();
+}
+
+void CompanyDataTest::TearDown() {
+    m_agenda.reset();
+    m_lsys.reset();
+    m_shared.reset();
+    m_local.reset();
+    InstallationTest::TearDown();
+}
+
+void CompanyDataTest::OpenModules() {
+    QString error;
+    ASSERT_TRUE(m_lsys->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    ASSERT_TRUE(m_agenda->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+}
+
+int CompanyDataTest::CountRows(const QString& table, const QString& where, const QVariantList& values) {
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdentifier(m_shared->findTable(table).isEmpty()
+                                                                                      ? m_local->requireTable(table)
+                                                                                      : m_shared->requireTable(table));
+    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+    db::Database& d = m_shared->findTable(table).isEmpty() ? *m_local : *m_shared;
+    return d.scalar(sql, values).toInt();
+}
+
+QVariant CompanyDataTest::Scalar(const QString& sql, const QVariantList& values) { return m_shared->scalar(sql, values); }
+
+void CompanyDataTest::AddVehicle(const QString& code, int km) {
+    auto& t = m_agenda->taAuta;
+    t.Insert();
+    t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(code);
+    t.FieldByName(QStringLiteral("CelkemUjeteKm"))->SetAsInteger(km);
+    t.Post();
+}
+
+int CompanyDataTest::VehicleKm(const QString& code) {
+    return Scalar(QStringLiteral("SELECT \"CelkemUjeteKm\" FROM %1 WHERE \"Vozidlo\" = ?").arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB")))), {code}).toInt();
+}
+
+}  // namespace pelorn::data::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace pelorn::data::test {
+
+// Records every message box instead of showing it; answers with the default button.
+class RecordingMsgBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString& caption, const QString& text, int flags) override;
+    void BringToFront() override {}
+    QStringList texts;
+    QList<int> icons;
+};
+
+// The engines the shared program tables run on: SQLite files under the
+// shared data folder, and a schema of its own per test on the PostgreSQL
+// server named by PELORN_TEST_PG (a libpq connection string). Without the
+// variable the server runs are skipped, except in CI (CI=true), where they fail.
+enum class Engine { Sqlite, Postgres };
+std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+// A fresh installation per test: the program folder, the installation
+// folder and the shared data folder (the program folder itself unless a test
+// moves it) in a temporary folder, the data-layer globals created, and the
+// shared program tables made by the table structures in a real engine
+// database. Message boxes are recorded.
+class ProgramDataTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString path(const QString& relative) const;
+    db::Database& programDb();
+
+    QTemporaryDir m_dir;
+    RecordingMsgBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    std::unique_ptr<db::Database> m_server;  // the server database of a Postgres run
+    QString m_schema;
+};
+
+#define PELORN_DATA_BOTH_ENGINES(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                      \
+                             ::testing::Values(::pelorn::data::test::Engine::Sqlite,              \
+                                               ::pelorn::data::test::Engine::Postgres),           \
+                             ::pelorn::data::test::engineName)
+
+// The same without any tables (configuration and folder tests).
+class InstallationTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    QString path(const QString& relative) const;
+
+    QTemporaryDir m_dir;
+    RecordingMsgBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+}  // namespace pelorn::data::test

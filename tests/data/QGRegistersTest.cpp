@@ -1,0 +1,417 @@
+#include "data/DataTestSupport.h"
+#include "data/QGDescriptions.h"
+#include "data/QGImportLayouts.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+
+#include "admin/tables/MakeTables.h"
+#include "platform/dataset/TTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace pelorn;
+using namespace pelorn::data;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The program data of a fresh installation: both general databases made by
+// the table structures and filled with the registers the program carries.
+class GeneralRegisters : public test::ProgramDataTest {
+protected:
+    void SetUp() override
+    {
+        ProgramDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The local part is always a file of the station; the shared part
+        // runs on the engine under test.
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_local = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_local->setOptions(options);
+        m_local->open();
+        m_shared = &programDb();
+        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        m_loaded = LoadShippedRegisters(*m_local, *m_shared);
+        SetGeneralDatabases(m_local.get(), m_shared);
+    }
+    void TearDown() override
+    {
+        SetGeneralDatabases(nullptr, nullptr);
+        m_local.reset();
+        ProgramDataTest::TearDown();
+    }
+
+    void Insert(db::Database& db, const QString& table, const QStringList& fields, const QVariantList& values)
+    {
+        db.exec(SqlBuilder::insert(db.requireTable(table), fields, values));
+    }
+
+    std::unique_ptr<db::Database> m_local;
+    db::Database* m_shared = nullptr;  // not owned
+    int m_loaded = 0;
+};
+
+PELORN_DATA_BOTH_ENGINES(GeneralRegisters);
+
+QDate D(int y, int m, int d)
+{
+    return QDate(y, m, d);
+}
+
+}  // namespace
+
+// --- shipped registers ---------------------------------------------------------
+
+TEST_P(GeneralRegisters, ShippedRowsLoadOnceAndKeepUsersRows)
+{
+    EXPECT_GT(m_loaded, 0);
+    m_shared->exec(SqlBuilder::update(m_shared->requireTable(u"GDPH.DB"_s), {u"SazbaDPHs"_s}, {7.0},
+                                      SqlBuilder::equals({u"DatumOd"_s}, {D(2008, 1, 1)})));
+    EXPECT_EQ(LoadShippedRegisters(*m_local, *m_shared), 0);
+    double z = 0, s = 0;
+    ASSERT_TRUE(GetVatRatesAtDate(D(2008, 6, 1), z, s));
+    EXPECT_EQ(s, 7.0);
+}
+
+TEST_P(GeneralRegisters, EveryPublicHolidayOf2007And2008IsANonWorkingDay)
+{
+    // The Czech public holidays of both years, Easter Monday included.
+    for (int year : {2007, 2008}) {
+        const QList<QDate> holidays{D(year, 1, 1),   D(year, 5, 1),   D(year, 5, 8),   D(year, 7, 5),
+                                    D(year, 7, 6),   D(year, 9, 28),  D(year, 10, 28), D(year, 11, 17),
+                                    D(year, 12, 24), D(year, 12, 25), D(year, 12, 26)};
+        for (const QDate& d : holidays) {
+            EXPECT_TRUE(IsCalendarHoliday(d)) << d.toString(Qt::ISODate).toStdString();
+            EXPECT_TRUE(IsNonWorkingDay(d)) << d.toString(Qt::ISODate).toStdString();
+        }
+    }
+    EXPECT_TRUE(IsNonWorkingDay(D(2007, 4, 9)));  // Easter Monday 2007
+    EXPECT_EQ(m_local->rowCount(m_local->requireTable(u"GSVATKY.DB"_s),
+                                SqlBuilder::equals({u"Svatek"_s}, {true})),
+              11);
+}
+
+TEST_P(GeneralRegisters, WorkingDaysAcrossEaster2008)
+{
+    struct Case {
+        QDate date;
+        bool nonWorking;
+    };
+    const Case cases[] = {
+        {D(2008, 3, 21), false},  // Friday (no holiday in 2008)
+        {D(2008, 3, 22), true},   // Saturday
+        {D(2008, 3, 23), true},   // Sunday
+        {D(2008, 3, 24), true},   // Easter Monday, computed
+        {D(2008, 3, 25), false},  // Tuesday
+        {D(2008, 2, 29), false},  // a day without a row is a working day
+        {D(2008, 9, 29), false},
+        {D(2008, 12, 27), true},  // Saturday
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNonWorkingDay(c.date), c.nonWorking) << c.date.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(IsCalendarHoliday(D(2008, 3, 24)));  // Easter Monday is not a row of the register
+    EXPECT_EQ(NextWorkingDay(D(2008, 3, 22)), D(2008, 3, 25));
+    EXPECT_EQ(NextWorkingDay(D(2008, 12, 24)), D(2008, 12, 29));
+    EXPECT_EQ(NextWorkingDay(D(2008, 3, 25)), D(2008, 3, 25));
+}
+
+TEST_P(GeneralRegisters, NullHolidayFlagIsAWorkingDayAndNameDaysAreRead)
+{
+    Insert(*m_local, u"GSVATKY.DB"_s, {u"Mesic"_s, u"Den"_s, u"Jmeno"_s}, {3, 3, u"Kamil"_s});
+    EXPECT_FALSE(IsCalendarHoliday(D(2008, 3, 3)));
+    EXPECT_FALSE(IsNonWorkingDay(D(2008, 3, 3)));
+    EXPECT_EQ(NameDayName(D(2009, 3, 3)), u"Kamil"_s);
+    EXPECT_EQ(NameDayName(D(2009, 3, 4)), QString());
+}
+
+// --- VAT ------------------------------------------------------------------------
+
+TEST_P(GeneralRegisters, VatRatesByDate)
+{
+    struct Case {
+        QDate date;
+        bool found;
+        double standard, reduced;
+    };
+    const Case cases[] = {
+        {D(1992, 12, 31), false, 0, 0}, {D(1993, 1, 1), true, 23, 5},  {D(2004, 3, 15), true, 22, 5},
+        {D(2004, 5, 1), true, 19, 5},   {D(2007, 12, 31), true, 19, 5}, {D(2008, 1, 1), true, 19, 9},
+        {D(2008, 7, 15), true, 19, 9},
+    };
+    for (const auto& c : cases) {
+        double z = -1, s = -1;
+        EXPECT_EQ(GetVatRatesAtDate(c.date, z, s), c.found) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(z, c.standard) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(s, c.reduced) << c.date.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_P(GeneralRegisters, VatMarksAndAbbreviationsOfTheValidRow)
+{
+    Insert(*m_shared, u"GDPH.DB"_s,
+           {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s, u"OznDPH0"_s, u"ZkrDPHz"_s,
+            u"ZkrDPHs"_s, u"ZkrDPH0"_s, u"UID"_s},
+           {D(2010, 1, 1), 20.0, 10.0, u"Z20"_s, u"S10"_s, u"N0"_s, u"Z"_s, u"S"_s, u"0"_s, 3});
+    TVatParams p;
+    ASSERT_TRUE(GetVatParamsAtDate(D(2010, 2, 1), p));
+    EXPECT_EQ(p.SazbaDPHz, 20.0);
+    EXPECT_EQ(p.UID, 3);
+    QString z, s, n;
+    ASSERT_TRUE(GetVatMarksAtDate(D(2010, 2, 1), z, s, n));
+    EXPECT_EQ(QStringList({z, s, n}), QStringList({u"Z20"_s, u"S10"_s, u"N0"_s}));
+    ASSERT_TRUE(GetVatAbbreviationsAtDate(D(2010, 2, 1), z, s, n));
+    EXPECT_EQ(QStringList({z, s, n}), QStringList({u"Z"_s, u"S"_s, u"0"_s}));
+    EXPECT_FALSE(GetVatMarksAtDate(D(1990, 1, 1), z, s, n));
+    EXPECT_TRUE(z.isEmpty() && s.isEmpty() && n.isEmpty());
+}
+
+TEST_P(GeneralRegisters, FormatVatPercent)
+{
+    EXPECT_EQ(FormatVatPercent(19), u"19%"_s);
+    EXPECT_EQ(FormatVatPercent(9.5), u"9.5%"_s);
+    EXPECT_EQ(FormatVatPercent(0), QString());
+}
+
+TEST_P(GeneralRegisters, LookupLeavesABrowsedOrEditedRegisterAlone)
+{
+    dataset::TTable window(m_shared);
+    window.SetTableName(u"GDPH.DB"_s);
+    window.Open();
+    window.Last();
+    const auto bookmark = window.GetBookmark();
+    window.Edit();
+    window.FieldByName(u"SazbaDPHz"_s)->SetValue(25.0);
+    double z = 0, s = 0;
+    ASSERT_TRUE(GetVatRatesAtDate(D(2008, 5, 1), z, s));
+    EXPECT_EQ(z, 19.0);  // the stored row, not the edit under way
+    EXPECT_EQ(window.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(window.FieldByName(u"SazbaDPHz"_s)->Value().toDouble(), 25.0);
+    window.Cancel();
+    EXPECT_EQ(window.CompareBookmarks(window.GetBookmark(), bookmark), 0);
+}
+
+// --- yearly parameters ----------------------------------------------------------
+
+TEST_P(GeneralRegisters, YearlyParametersOf2007And2008)
+{
+    TParRok p;
+    EXPECT_FALSE(GetParRok(D(2006, 12, 31), p));
+    EXPECT_EQ(p.SOCPojistneP, 0);
+
+    ASSERT_TRUE(GetParRok(D(2007, 6, 30), p));
+    EXPECT_EQ(p.NezdanitelneMinimum, 7200);
+    EXPECT_EQ(p.Dite, 6000);
+    EXPECT_EQ(p.SOCPojistneP, 8);
+    EXPECT_EQ(p.SOCPodnikatel, 26);
+    EXPECT_EQ(p.ZDRPojistneP, 4.5);
+    EXPECT_EQ(p.ZDRPodnikatel, 9);
+    EXPECT_EQ(p.ZDRMinZaklad, 8000);
+    EXPECT_EQ(p.ZDRMaxZaklad, 0);  // no yearly maximum before 2008
+    EXPECT_EQ(p.DPPOSazba1, 24);
+    EXPECT_EQ(p.Poznamka, u"Parametry 2007"_s);
+
+    ASSERT_TRUE(GetParRok(D(2008, 1, 1), p));
+    EXPECT_EQ(p.NezdanitelneMinimum, 24840);
+    EXPECT_EQ(p.Dite, 10680);
+    EXPECT_EQ(p.Student, 4020);
+    EXPECT_EQ(p.SOCMaxZaklad, 1034880);
+    EXPECT_EQ(p.DPPOSazba1, 21);
+    EXPECT_EQ(p.SazZDanNadSD, 15);
+
+    EXPECT_EQ(ParZPPracForMonth(2008, 2), 4.5);
+    EXPECT_EQ(ParZPPodForMonth(2007, 12), 9);
+    EXPECT_EQ(ParSPPracForMonth(2008, 1), 8);
+    EXPECT_EQ(ParSPPodForMonth(2008, 1), 26);
+    EXPECT_EQ(ParSPPodForMonth(2006, 1), 0);
+    EXPECT_EQ(SrazkovaDanForYear(2008), 5000);
+    double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, g = 0;
+    ASSERT_TRUE(GetParRokAllowancesForYear(2008, a, b, c, d, e, f, g));
+    EXPECT_EQ(QList<double>({a, b, c, d, e, f, g}), QList<double>({24840, 10680, 24840, 2520, 5040, 16140, 4020}));
+    ASSERT_TRUE(GetTaxBonusLimitsAtDate(D(2008, 3, 1), a, b));
+    EXPECT_EQ(a, 50);
+    EXPECT_EQ(b, 4350);
+    ASSERT_TRUE(GetDPPORatesAtDate(D(2007, 1, 1), a, b));
+    EXPECT_EQ(a, 24);
+}
+
+TEST_P(GeneralRegisters, GetParRokIgnoresTheWindowFilterAndPosition)
+{
+    dataset::TTable window(m_shared);
+    window.SetTableName(u"GPARROK.DB"_s);
+    window.SetFilter(u"Poznamka = 'Parametry 2007'"_s);
+    window.SetFiltered(true);
+    window.Open();
+    ASSERT_EQ(window.RecordCount(), 1);
+    const auto bookmark = window.GetBookmark();
+    TParRok p;
+    ASSERT_TRUE(GetParRok(D(2008, 6, 1), p));
+    EXPECT_EQ(p.DPPOSazba1, 21);  // the 2008 row the window does not show
+    EXPECT_TRUE(window.Filtered());
+    EXPECT_EQ(window.Filter(), u"Poznamka = 'Parametry 2007'"_s);
+    EXPECT_EQ(window.CompareBookmarks(window.GetBookmark(), bookmark), 0);
+}
+
+// --- tax advances ---------------------------------------------------------------
+
+TEST_P(GeneralRegisters, TaxAdvanceBrackets)
+{
+    TZalohaBracket z;
+    ASSERT_TRUE(GetZalohaBracket(2007, 150000, z));
+    EXPECT_EQ(z.CastkaOd, 121200);
+    EXPECT_EQ(z.CastkaDo, 218400);
+    EXPECT_EQ(z.Rozdil, 14544);
+    EXPECT_EQ(z.Dan, 19);
+    ASSERT_TRUE(GetZalohaBracket(2007, 121200, z));  // the upper bound belongs to its band
+    EXPECT_EQ(z.Dan, 12);
+    ASSERT_TRUE(GetZalohaBracketMonthly(2007, 400000, z));
+    EXPECT_EQ(z.CastkaOd, 27600);
+    EXPECT_EQ(z.Rozdil, 5101);
+    EXPECT_EQ(z.Dan, 32);  // a rate: not divided
+    ASSERT_TRUE(GetZalohaBracket(2008, 2000000, z));
+    EXPECT_EQ(z.Dan, 15);
+    EXPECT_FALSE(GetZalohaBracket(2009, 1000, z));
+    EXPECT_EQ(z.Dan, 0);
+    EXPECT_FALSE(GetZalohaBracket(2007, 2e9, z));  // above every band of the year
+    EXPECT_EQ(z.CastkaOd, 0);
+}
+
+// --- tax offices, municipalities, banks --------------------------------------------
+
+TEST_P(GeneralRegisters, TaxOfficesMunicipalitiesAndBanks)
+{
+    Insert(*m_local, u"GFINURAD.DB"_s, {u"CisloFU"_s, u"Nazev"_s, u"Misto"_s, u"PSC"_s},
+           {451, u"FÚ Testov"_s, u"Testov"_s, u"12345"_s});
+    TFinUrad f;
+    ASSERT_TRUE(GetFinUrad(451, f));
+    EXPECT_EQ(f.Misto, u"Testov"_s);
+    EXPECT_EQ(FinUradNazev(451), u"FÚ Testov"_s);
+    EXPECT_FALSE(GetFinUrad(452, f));
+    EXPECT_TRUE(f.Nazev.isEmpty());
+
+    EXPECT_EQ(ObecByPSC(u"60200"_s), u"Brno"_s);
+    EXPECT_EQ(ObecByPSC(u" 60200 "_s), u"Brno"_s);
+    EXPECT_EQ(ObecByPSC(u"602 00"_s), QString());  // six characters: no lookup
+    EXPECT_EQ(GetObecOkres(u"37001"_s), u"České Budějovice"_s);
+    EXPECT_EQ(ObecCisloFU(u"60200"_s), QString());  // null value
+    EXPECT_EQ(ObecFieldByPSC(u"60200"_s, u"NoSuchField"_s), QString());
+    EXPECT_EQ(ObecFieldByPSC(u"60200"_s, u"Obec\" from x --"_s), QString());
+
+    EXPECT_TRUE(BankCodeExists(u"0800"_s));
+    EXPECT_TRUE(BankCodeExists(u"0100"_s));
+    EXPECT_FALSE(BankCodeExists(u"9999"_s));
+}
+
+// --- descriptions ---------------------------------------------------------------
+
+TEST_P(GeneralRegisters, ShippedFieldDescriptionsCarryTheStructure)
+{
+    TFieldInfo info;
+    ASSERT_TRUE(FindFieldInfo(u"GOBCE.DB"_s, u"PSC"_s, QString(), info));
+    EXPECT_EQ(info.DisplayLabel, u"PSČ"_s);
+    EXPECT_EQ(m_local->scalar(u"select \"FieldType\" from "_s + db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
+                                  u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
+                              {u"GOBCE.DB"_s, u"HlavniPosta"_s})
+                  .toInt(),
+              int(dataset::TFieldType::ftBoolean));
+    EXPECT_EQ(TableDisplayLabelFor(u"GDPH.DB"_s, 0, QString(), false), u"Sazby DPH"_s);
+}
+
+TEST_P(GeneralRegisters, FieldDescriptionByKindOfBookkeeping)
+{
+    const QStringList cols{u"TableName"_s, u"FieldName"_s, u"ProVorm"_s, u"FieldType"_s, u"DisplayLabel"_s};
+    Insert(*m_local, u"GZFIELDS.DB"_s, cols, {u"LTEST.DB"_s, u"Ucet"_s, QVariant(), 1, u"Účet"_s});
+    Insert(*m_local, u"GZFIELDS.DB"_s, cols, {u"LTEST.DB"_s, u"Ucet"_s, u"P"_s, 1, u"Účet podvojný"_s});
+    Insert(*m_local, u"GZFIELDS.DB"_s, cols, {u"LTEST.DB"_s, u"Strana"_s, u"P"_s, 1, u"Strana"_s});
+    TFieldInfo info;
+    ASSERT_TRUE(FindFieldInfo(u"LTEST.DB"_s, u"Ucet"_s, u"P"_s, info));
+    EXPECT_EQ(info.DisplayLabel, u"Účet"_s);  // the row for all kinds wins
+    EXPECT_TRUE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"R"_s, info));  // through the derived code
+    EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"J"_s, info));
+    EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, QString(), info));
+    EXPECT_FALSE(FindFieldInfo(u"ltest.db"_s, u"Ucet"_s, u"P"_s, info));  // names as stored
+}
+
+TEST_P(GeneralRegisters, FieldRowsApplyToKinds)
+{
+    struct Case {
+        const char* letters;
+        const char* kind;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"", "P", true},  {"J", "J", true},  {"J", "C", true},  {"C", "C", true}, {"C", "J", false},
+        {"P", "R", true}, {"P", "N", true},  {"R", "R", true},  {"R", "N", false}, {"H", "H", true},
+        {"P", "H", false}, {"PV", "V", true}, {"J", "P", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FieldRowAppliesToKind(QString::fromLatin1(c.letters), QString::fromLatin1(c.kind), true), c.applies)
+            << c.letters << " / " << c.kind;
+    EXPECT_FALSE(FieldRowAppliesToKind(QString(), QString(), false));
+    EXPECT_EQ(DerivedKind(u"C"_s), u"J"_s);
+    EXPECT_EQ(DerivedKind(u"V"_s), u"P"_s);
+    EXPECT_EQ(DerivedKind(u"H"_s), u"H"_s);
+}
+
+TEST_P(GeneralRegisters, TableCaptionsByKindAndTag)
+{
+    Insert(*m_local, u"GZTABLES.DB"_s,
+           {u"TableName"_s, u"DisplayLabelDU"_s, u"DisplayLabelJU"_s, u"DisplayLabelPU"_s},
+           {u"LTEST.DB"_s, u"Domácnost"_s, u"Peněžní deník"_s, u"Účetní deník"_s});
+    EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"H"_s, true), u"Domácnost"_s);
+    EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"C"_s, true), u"Peněžní deník"_s);
+    EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"R"_s, true), u"Účetní deník"_s);
+    EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, QString(), false), u"Účetní deník"_s);
+    EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 2, u"P"_s, true), QString());  // only "LTEST.DB_2" counts
+}
+
+// --- import layouts -------------------------------------------------------------
+
+TEST_P(GeneralRegisters, ImportLayoutsOfOlderEditions)
+{
+    EXPECT_EQ(VormProgramOfYear(2007), u"Vorm2005"_s);
+    EXPECT_EQ(VormProgramOfYear(2000), u"Vorm2K"_s);
+    EXPECT_EQ(VormProgramOfYear(1997), QString());
+    EXPECT_EQ(FandProgramOfEdition(5), u"Pelorn5"_s);
+    EXPECT_EQ(FandProgramOfEdition(14), QString());
+
+    Insert(*m_local, u"GZIETBLS.DB"_s, {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {u"Vorm2005"_s, u"FIRMY"_s, true});
+    const QStringList cols{u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s};
+    Insert(*m_local, u"GZIEFLDS.DB"_s, cols, {u"Vorm2005"_s, u"FIRMY"_s, 31, u"F"_s, u"Castka"_s, 0, 10, 2});
+    Insert(*m_local, u"GZIEFLDS.DB"_s, cols, {u"Vorm2005"_s, u"FIRMY"_s, 1, u"A"_s, u"Nazev"_s, 30, 0, 0});
+    Insert(*m_local, u"GZIEFLDS.DB"_s, cols, {u"Vorm2005"_s, u"FIRMY"_s, 41, u"@"_s, u"Datum"_s, 0, 0, 0});
+    Insert(*m_local, u"GZIEFLDS.DB"_s, cols, {u"Vorm2005"_s, u"FIRMY"_s, 45, QVariant(), u"X"_s, 0, 0, 0});
+
+    EXPECT_TRUE(IsFandTableIndexed(VormProgramOfYear(2007), u"FIRMY"_s));
+    EXPECT_FALSE(IsFandTableIndexed(u"Vorm2004"_s, u"FIRMY"_s));
+    std::vector<TFandFieldLayout> fields;
+    ASSERT_TRUE(ReadFandLayout(VormProgramOfYear(2006), u"FIRMY"_s, fields));
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[0].Field, u"Nazev"_s);
+    EXPECT_EQ(fields[0].Kind, TFandFieldKind::Text);
+    EXPECT_EQ(fields[0].Size, 30);
+    EXPECT_EQ(fields[1].Kind, TFandFieldKind::Fixed);
+    EXPECT_EQ(fields[1].L2, 2);
+    EXPECT_EQ(fields[2].Kind, TFandFieldKind::Date);
+    EXPECT_EQ(fields[3].Kind, TFandFieldKind::Unknown);
+    EXPECT_FALSE(ReadFandLayout(u"Pelorn9"_s, u"FIRMY"_s, fields));
+    EXPECT_TRUE(fields.empty());
+}
+
+TEST(ShippedRegisterFiles, CsvLinesSplitWithQuotes)
+{
+    EXPECT_EQ(SplitCsvLine(u"a,\"b,c\",\"d\"\"e\","_s), QStringList({u"a"_s, u"b,c"_s, u"d\"e"_s, QString()}));
+    EXPECT_THROW(ReadShippedRegister(u"Neni.csv"_s), std::runtime_error);
+    for (const auto& reg : ShippedRegisters())
+        EXPECT_GE(ReadShippedRegister(reg.file).size(), 2u) << reg.file.toStdString();
+}
