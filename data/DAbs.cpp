@@ -4,6 +4,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FDBTable.h"
+#include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
@@ -315,7 +316,16 @@ void TdmAbs::ReadUniqueMaxValues(TTable& table, std::vector<TUniqueValueGenerato
 bool TdmAbs::UniqueValuesUnchanged(TTable& table, std::vector<TUniqueValueGenerator>& generators, bool all) {
     for (auto& g : generators) {
         if (!all && g.Locked) continue;
-        g.CurrentValue = IncFieldValue(table.FieldByName(g.FieldName), g.CurrentValue);
+        QVariant next;
+        try {
+            next = IncFieldValue(table.FieldByName(g.FieldName), g.CurrentValue);
+        } catch (const ERangeError&) {
+            // The value cannot grow within its field: the generator has no
+            // values left, just as one that came back to its start. The
+            // current value stays the last one handed out.
+            return false;
+        }
+        g.CurrentValue = next;
         if (SameVariantValue(g.CurrentValue, g.StartValue)) return false;
     }
     return true;

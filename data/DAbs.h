@@ -125,10 +125,13 @@ public:
     virtual QString GetIniFileName() const;
     virtual void SetSepThousand(bool value);
     // Start and current value of each generator := the next value after
-    // MAX(field) of the table (IncFieldValue rule).
+    // MAX(field) of the table (IncFieldValue rule). A maximum that cannot
+    // grow within its field raises IncFieldValue's ERangeError.
     virtual void ReadUniqueMaxValues(dataset::TTable& table, std::vector<TUniqueValueGenerator>& generators);
     // Advances the current value of every generator (only the unlocked ones
-    // unless All); false as soon as one came back to its start value.
+    // unless All); false as soon as one came back to its start value or has
+    // no next value within its field (IncFieldValue's overflow refusal: no
+    // values left; that generator keeps its current value).
     virtual bool UniqueValuesUnchanged(dataset::TTable& table, std::vector<TUniqueValueGenerator>& generators,
                                        bool all);
 

@@ -4,7 +4,9 @@
 #include "data/DataModUtils.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
 
 namespace pelorn::data {
@@ -103,6 +105,33 @@ void EditMaster(TFTable& work) {
     }
 }
 
+// Locks the master row of the key in the unit of work under way before it
+// is read for the update: a write that changes nothing holds the row until
+// the unit ends on every engine. A server reads the last committed row
+// without waiting, so two stations adding to one total at once would
+// otherwise both add to the same old value and one addition would be lost.
+void LockMasterRow(TFTable& work, const QString& masterKeyFields, const QVariantList& key,
+                   const QString& masterFieldName) {
+    db::Database* database = work.Database();
+    if (!database) return;
+    // Field names as the table spells them (callers name them without case).
+    QStringList fields;
+    for (const QString& name : masterKeyFields.split(u';', Qt::SkipEmptyParts)) {
+        TField* f = work.FindField(name.trimmed());
+        if (!f) return;
+        fields << f->FieldName();
+    }
+    TField* total = work.FindField(masterFieldName);
+    if (!total || fields.isEmpty() || fields.size() != key.size()) return;
+    for (const QVariant& v : key)
+        if (v.isNull()) return;  // no master row has a null key
+    db::SqlBuilder lock;
+    lock.raw(QStringLiteral("update ")).ident(database->requireTable(work.TableName())).raw(QStringLiteral(" set "));
+    lock.ident(total->FieldName()).raw(QStringLiteral(" = ")).ident(total->FieldName());
+    lock.where(db::SqlBuilder::equals(fields, key));
+    database->exec(lock);
+}
+
 }  // namespace
 
 QVariantList DetailOldValues(TDataSet& detail) {
@@ -142,6 +171,7 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             for (int i = 0; i < detail.FieldCount(); ++i) old.append(detail.Fields(i)->Value());
         }
         if (removing || (!old.isEmpty() && keyChanged)) {
+            LockMasterRow(t, masterKeyFields, oldKey, masterFieldName);
             if (t.Locate(masterKeyFields, KeyValues(oldKey))) {
                 EditMaster(t);
                 if (additive)
@@ -155,6 +185,7 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             old.clear();
         }
         if (!removing) {
+            LockMasterRow(t, masterKeyFields, currentKey, masterFieldName);
             if (t.Locate(masterKeyFields, KeyValues(currentKey))) {
                 EditMaster(t);
                 if (additive)

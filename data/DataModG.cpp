@@ -349,22 +349,27 @@ int TdmG::KeyGenNextG(const QString& name)
     if (database.exec(step) == 0) {
         // A missing generator starts above the table's highest key.
         next = HighestKey(database, name) + 1;
-        database.exec(SqlBuilder::insert(generators, {u"Nazev"_s, u"DalsiHodnota"_s}, {key, next + 1}));
-    } else {
-        next = database.scalar(SqlBuilder()
-                                   .raw(u"select "_s)
-                                   .ident(u"DalsiHodnota"_s)
-                                   .raw(u" from "_s)
-                                   .ident(generators)
-                                   .where(SqlBuilder::equals({u"Nazev"_s}, {key})))
-                   .toInt() -
-               1;
-        if (next < 1) {
-            // A generator left at 0 or below never hands out key 0.
-            next = std::max(HighestKey(database, name) + 1, 1);
-            database.exec(SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next + 1},
-                                             SqlBuilder::equals({u"Nazev"_s}, {key})));
+        if (database.exec(SqlBuilder::insert(generators, {u"Nazev"_s, u"DalsiHodnota"_s}, {key, next + 1})
+                              .raw(u" on conflict do nothing"_s)) == 1) {
+            tx.commit();
+            return next;
         }
+        // Another instance made it meanwhile: step it as any other.
+        database.exec(step);
+    }
+    next = database.scalar(SqlBuilder()
+                               .raw(u"select "_s)
+                               .ident(u"DalsiHodnota"_s)
+                               .raw(u" from "_s)
+                               .ident(generators)
+                               .where(SqlBuilder::equals({u"Nazev"_s}, {key})))
+               .toInt() -
+           1;
+    if (next < 1) {
+        // A generator left at 0 or below never hands out key 0.
+        next = std::max(HighestKey(database, name) + 1, 1);
+        database.exec(SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next + 1},
+                                         SqlBuilder::equals({u"Nazev"_s}, {key})));
     }
     tx.commit();
     return next;
@@ -379,15 +384,25 @@ bool TdmG::SyncKeyGeneratorG(TTable& table)
     const QString key = table.TableName().toUpper();
     auto tx = database.begin();
     const int next = HighestKey(database, table.TableName()) + 1;
+    // Made when missing, otherwise locked by a write that changes nothing:
+    // two program instances starting at once neither fail on a second
+    // insert of the row nor lower a value the other has just raised.
+    if (database.exec(SqlBuilder::insert(generators, {u"Nazev"_s, u"DalsiHodnota"_s}, {key, next})
+                          .raw(u" on conflict do nothing"_s)) == 1) {
+        tx.commit();
+        return true;
+    }
+    SqlBuilder lock;
+    lock.raw(u"update "_s).ident(generators).raw(u" set "_s).ident(u"DalsiHodnota"_s).raw(u" = "_s);
+    lock.ident(u"DalsiHodnota"_s).where(SqlBuilder::equals({u"Nazev"_s}, {key}));
+    database.exec(lock);
     const QVariant stored = database.scalar(SqlBuilder()
                                                 .raw(u"select "_s)
                                                 .ident(u"DalsiHodnota"_s)
                                                 .raw(u" from "_s)
                                                 .ident(generators)
                                                 .where(SqlBuilder::equals({u"Nazev"_s}, {key})));
-    if (stored.isNull())
-        database.exec(SqlBuilder::insert(generators, {u"Nazev"_s, u"DalsiHodnota"_s}, {key, next}));
-    else if (stored.toInt() < next)
+    if (stored.toInt() < next)
         database.exec(SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next},
                                          SqlBuilder::equals({u"Nazev"_s}, {key})));
     tx.commit();

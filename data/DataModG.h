@@ -14,6 +14,7 @@
 
 namespace pelorn::data {
 
+class TBoFirma;
 class TNotifyEvents;
 class TdmLsys;
 struct TCheckList;
@@ -148,6 +149,17 @@ public:
     void UpdateToDo(int klic, int resourceId, const QString& description, const QDateTime& dueDate,
                     const QString& detail, bool complete);
     void DeleteToDo(int klic);
+
+    // --- companies (DataModGFirma.cpp) --------------------------------------------------------
+    // The company of the ID loaded by a temporary company list (fields empty
+    // when there is no such row); null for an ID of 0 or less. The caller owns it.
+    static std::unique_ptr<TBoFirma> LoadFirmaById(int id);
+    // The number of companies this station lists (local and networked),
+    // without loading them.
+    static int CountFirmy();
+    // The company of the ID, or null for an ID of 0 or less or a company
+    // that does not exist. The caller owns it.
+    static std::unique_ptr<TBoFirma> FindFirma(int id);
 
     // --- clients of a tax adviser -------------------------------------------------------------
     // While off, rows of GKLIENTI can be neither inserted nor deleted

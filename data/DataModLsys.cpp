@@ -163,10 +163,14 @@ int TdmLsys::KeyGenNext(const QString& name) {
     db::Database& database = KeyDb();
     const QString table = TableRef(database, taKlice.TableName());
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // A write transaction from the read to the increment: another
-        // station or program instance waits for it and then reads the value
-        // stored here, so no key is handed out twice.
+        // A write transaction from the read to the increment. Its first
+        // statement writes the generator row, which locks it on every
+        // engine (a server's isolation alone lets two readers see the same
+        // value): another station or program instance waits there and then
+        // reads the value stored here, so no key is handed out twice.
         auto tx = database.begin();
+        database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = \"DalsiHodnota\" WHERE \"Nazev\" = ?").arg(table),
+                      {name});
         const QVariant value = database.scalar(
             QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(table), {name});
         if (!value.isNull()) {
@@ -199,14 +203,22 @@ bool TdmLsys::SyncKeyGeneratorEx(TTable* table, int& oldValue, int& newValue) {
     db::Database& database = KeyDb();
     const QString ref = TableRef(database, taKlice.TableName());
     auto tx = database.begin();
-    const QVariant current =
-        database.scalar(QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(ref),
-                        {table->TableName()});
+    // A missing generator is made (-1); an existing one is locked by a write
+    // that changes nothing. Either way the row is this unit's until it ends:
+    // two stations opening the company at once neither fail on the second
+    // insert of the row nor write from a value read before the other's.
     int value = -1;
-    if (current.isNull()) {
-        database.exec(QStringLiteral("INSERT INTO %1 (\"Nazev\", \"DalsiHodnota\", \"UID\") VALUES (?, ?, ?)").arg(ref),
-                      {table->TableName(), -1, CurrentUserId()});
-    } else {
+    const bool made =
+        database.exec(QStringLiteral("INSERT INTO %1 (\"Nazev\", \"DalsiHodnota\", \"UID\") VALUES (?, ?, ?) "
+                                     "ON CONFLICT DO NOTHING")
+                          .arg(ref),
+                      {table->TableName(), -1, CurrentUserId()}) == 1;
+    if (!made) {
+        database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = \"DalsiHodnota\" WHERE \"Nazev\" = ?").arg(ref),
+                      {table->TableName()});
+        const QVariant current =
+            database.scalar(QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(ref),
+                            {table->TableName()});
         value = current.isNull() ? -1 : current.toInt();
         oldValue = value;
     }

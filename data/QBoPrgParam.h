@@ -1,18 +1,51 @@
 #pragma once
 
+#include "foundation/FErrors.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pelorn::data {
 
 class TBoSession;
 class TBoSeznamSession;
 class TDbSession;
+class TDbUser;
 class TdbSeznamSession;
+
+// The one row of the data-version table "GVERSION.DB": the version of the
+// program that owns the shared program data and when the data were created.
+struct TDataVersion {
+    int VersionMajor = 0;
+    int VersionMinor = 0;
+    int VersionRelease = 0;
+    QDateTime KdyZalozeno;  // null: never stamped
+};
+
+// The shared program data cannot be used as they are (a group of tables only
+// partly present, a data-module reopen that failed, nobody logged on after a
+// switch). The message is Czech and complete.
+class EProgramDataError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The display the program shows its windows on: the colour depth (colour
+// planes times bits per pixel; 0 or less when there is no screen) and the
+// opening of the desktop's display settings. The window layer installs its
+// own at start; without one the program has no display and nothing is checked.
+struct TDisplayHooks {
+    std::function<int()> ColorDepth;
+    // Empty: the foundation's ShowDisplaySettings.
+    std::function<void()> ShowSettings;
+};
+void SetDisplayHooks(TDisplayHooks hooks);
 
 // The backup items whose last use and last backup the configuration keeps.
 enum class TBackupItem { Sestavy, SeznamyProgramu, SystemoveTabulky, PohledyAFiltry, UzivatelskaNastaveni };
@@ -112,6 +145,107 @@ public:
     void DoBeforeDataFolderChange(const QString& oldDir, const QString& newDir);
     void DoDataFolderChanged(const QString& dir);
 
+    // --- start-up checks and data version (QBoPrgStart.cpp) -----------------
+    // The display shows more than 16 colours (2 to the colour depth, counted
+    // in 64 bits). Otherwise the error box "Program nelze spustit. ..." is
+    // shown, the display settings are opened and the result is false. True
+    // when no display hooks are installed.
+    bool CheckColorDepth();
+    bool CheckDisplayColors() { return CheckColorDepth(); }
+    // The engine's settings the program needs: the page cache and the lock
+    // wait of every database made afterwards are raised silently to their
+    // minimums. The engine has no configuration shared with other programs
+    // that would need a restart, so the result is always false (the program
+    // need not end).
+    bool CheckBdeConfig(bool askToApply);
+
+    // Attaches the program to the shared data folder NetFileDir: closes the
+    // shared program database, makes this instance's private and work folders
+    // (new names, created exclusively) and the four view folders, opens the
+    // database, clears the record locks of holders that are gone, makes the
+    // program tables of a brand-new data folder, stamps the data
+    // (InitCreationStamp(forceNewData)) and creates the user and company
+    // tables where their whole group is missing, with the administrator (ID
+    // 1) in a new users table. A group only partly present raises
+    // EProgramDataError pointing to "Údržba dat"; a shared data folder that
+    // does not exist raises db::EngineError DatabaseMissing; other engine
+    // and file errors reach the caller unchanged. No file is deleted.
+    void ConnectData(bool forceNewData);
+    // Closes the shared program database and removes the instance folders
+    // (CleanInstanceDirs). Raises EInOutError when a folder cannot be removed.
+    void DisconnectData();
+    // Deletes everything in this instance's private and work folders and
+    // removes both; nothing when this instance made none.
+    void CleanInstanceDirs();
+    bool IsConnected() const { return m_connected; }
+
+    // The data version of the program data under Root (a shared data folder):
+    // none when the version table is missing, unreadable, empty or not of
+    // its exact structure. Read without holding the other folder's database
+    // open; the connected folder is read through its open database.
+    std::optional<TDataVersion> ReadDataVersion(const QString& root);
+    // "major.minor" of the data under Root; empty when unreadable.
+    QString DataVersionText(const QString& root);
+    // The major number of the data under Root as text; empty when unreadable.
+    QString DataVersionMajor(const QString& root);
+    // The data-version rule of the start: true when DataVersionMajor of
+    // NetFileDir is the program's major version; otherwise false with
+    // errorText "Složka %s již obsahuje data\npro verzi programu %s,\nale
+    // vaše verze programu je %s.".
+    bool CheckDataVersion(QString& errorText);
+    // The version message for a folder (both versions as major.minor).
+    QString DataVersionMismatchText(const QString& folder);
+    // Writes KdyZalozeno = now when forced or never stamped (an empty version
+    // table gets its row with the program's version); derives CreationSeed.
+    // True when the stamp was written. Raises when the table is missing.
+    bool InitCreationStamp(bool force);
+    // A new stamp and the rows of the three user tables signed again under
+    // the new seed, in one transaction (the restore of a backup).
+    void ResetCreationStamp();
+    void RenewDataCreation() { ResetCreationStamp(); }
+
+    // Whether Folder may serve as the shared data folder; asks to create or
+    // fill it. Filled tells that FillDataFolder ran. Every error is shown in
+    // the error box and gives false.
+    bool PrepareDataFolder(const QString& folder, bool& filled);
+    // Copies the program tables of the program folder's own shared part into
+    // Folder + "DATAPRG/GDATA/S" and removes there the users, company and
+    // record-lock contents, so that the next ConnectData(true) makes the
+    // administrator alone. Without a source the tables are made empty.
+    void FillDataFolder(const QString& folder);
+    // Switches the running program to Folder: the current user is logged
+    // off, the folder prepared, the data reconnected, the general data
+    // reopened (SetOnReopenGeneralData) and the logon run. On a failure the
+    // error box "Chyba při připojování dat %s\r\r%s" is shown and the old
+    // folder reconnected; the previous user is logged on again (or the
+    // ordinary logon asks), never the administrator by default. True when the
+    // program now works on Folder. When nobody is logged on at the end, the
+    // application is told to terminate (SetOnTerminate).
+    bool ChangeDataFolder(const QString& folder);
+    // The general data module's reopen from the program data after a switch
+    // of the shared data folder: false with the error text when it failed.
+    using TReopenGeneralData = std::function<bool(QString& errorText)>;
+    void SetOnReopenGeneralData(TReopenGeneralData f) { m_onReopenGeneralData = std::move(f); }
+    // Ends the application (default: QCoreApplication::quit).
+    void SetOnTerminate(std::function<void()> f) { m_onTerminate = std::move(f); }
+
+    // The running marker, section "AppStarted", key "Kdy" of the local file:
+    // the start time in the system's short date and long time format while
+    // the program runs, empty after a normal end. Set and Clear write the
+    // file at once.
+    QString ReadStartedMarker() const;
+    bool IsStartedMarkerSet() const { return !ReadStartedMarker().isEmpty(); }
+    void SetStartedMarker();
+    void ClearStartedMarker();
+    QString ReadAppStarted() const { return ReadStartedMarker(); }
+    bool IsAppStartedMarked() const { return IsStartedMarkerSet(); }
+    void MarkAppStarted() { SetStartedMarker(); }
+    void ClearAppStarted() { ClearStartedMarker(); }
+
+    // The shared data folder under the name the start-up uses.
+    QString DataDir() const { return NetFileDir(); }
+    void SetDataDir(const QString& dir) { SetNetFileDir(dir); }
+
     // --- folders (with a trailing "/" only where ExeDir says so) --------------
     QString ExeDir() const;                // folder of the executable, with "/"
     QString ProgramDir() const;
@@ -184,6 +318,20 @@ private:
     TBeforeDataFolderChange m_onBefore;
     TDataFolderChanged m_onChanged;
     TSessionEnded m_onSessionEnded;
+    TReopenGeneralData m_onReopenGeneralData;
+    std::function<void()> m_onTerminate;
+
+    void MakeInstanceDirs();
+    void StampAndMakeMissingTables(bool forceNewData);
+    void MakeTableGroups(TDbUser& dbUser, const QStringList& missingUsers, const QStringList& missingCompanies,
+                         bool stamped);
+    void RevertDataFolder(const QString& oldDir, int previousUserId, const QString& previousUserName,
+                          bool wasLoggedOn);
+    bool ReopenGeneralData(QString& errorText);
+    void Terminate();
+
+    bool m_connected = false;
+    bool m_instanceDirsMade = false;
 };
 
 // The seed of the row signatures derived from the data-creation stamp alone,

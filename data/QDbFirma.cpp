@@ -2,12 +2,25 @@
 
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
+#include "admin/tables/MakeTables.h"
+#include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace pelorn::data {
+
+using db::SqlBuilder;
 
 namespace {
 
@@ -205,6 +218,784 @@ bool IsValidFirmaFolderName(const QString& name)
     if (trimmed != name)
         return false;
     return !ContainsAnyChar(name, ForbiddenFileNameChars()) && !name.contains(QChar(0));
+}
+
+// --- Companies table -----------------------------------------------------------
+
+namespace {
+
+const QString kFirmy = QStringLiteral("GFIRMY.DB");
+const QString kFirmaSt = QStringLiteral("GFIRMAST.DB");
+const QString kUsrFi = QStringLiteral("GUSRFI.DB");
+const QString kUsrRi = QStringLiteral("GUSRRI.DB");
+
+// How many times a new company ID is taken again when another station took
+// the same one between the look-up and the insert.
+constexpr int kNewIdAttempts = 10;
+
+// The text of an error for a message: the engine's and the program's own
+// Czech messages as they are.
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
+        return engine->message();
+    if (const auto* own = dynamic_cast<const Exception*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The sizes of the row's text fields as the companies table defines them
+// (0 for the memo and the other types: not cut).
+const std::vector<int>& FirmaFieldSizes()
+{
+    static const std::vector<int> sizes = [] {
+        std::vector<int> result;
+        const db::TableDef& def = SharedProgramTableDef(kFirmy);
+        for (const QString& name : TFirmaRow::FieldNames()) {
+            int size = 0;
+            for (const db::FieldDef& f : def.fields)
+                if (f.name.compare(name, Qt::CaseInsensitive) == 0 && f.type == db::FieldType::String)
+                    size = f.size;
+            result.push_back(size);
+        }
+        return result;
+    }();
+    return sizes;
+}
+
+// A text as the table keeps it: cut to its field size, the empty text NULL
+// (an empty string and NULL are one value for the program).
+QVariant TextValue(const QString& text, int fieldIndex)
+{
+    if (text.isEmpty())
+        return {};
+    const int size = FirmaFieldSizes().at(static_cast<size_t>(fieldIndex));
+    return size > 0 ? QVariant(text.left(size)) : QVariant(text);
+}
+
+// The station lines as they are stored: cut to the field size, empty and
+// repeated lines left out, in the given order.
+QStringList StoredStations(const QStringList& stations)
+{
+    QStringList result;
+    for (const QString& line : stations) {
+        const QString station = line.left(kStaniceIdSize);
+        if (!station.isEmpty() && !result.contains(station))
+            result.append(station);
+    }
+    return result;
+}
+
+// Opens a company's engine database file, created (with its folder) when missing.
+std::unique_ptr<db::Database> OpenFirmaDatabase(db::StoragePart part, const QString& root, bool create)
+{
+    auto database = std::make_unique<db::Database>(QStringLiteral("dbPelornCreateIndexes"));
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = create;
+    options.readOnly = !create;
+    database->setOptions(options);
+    database->setPath(db::storageFile(part, root));
+    database->open();
+    return database;
+}
+
+// Replaces target by a copy of source through a temporary file created
+// exclusively beside it, so an interrupted copy never leaves half a file.
+bool CopyFileReplacing(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(1 << 20);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(block) != block.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+bool SameContentNoThrow(const QString& a, const QString& b)
+{
+    try {
+        return SameFileContent(a, b);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+const QStringList& TFirmaRow::FieldNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Oznaceni"),
+        QStringLiteral("Nazev"),
+        QStringLiteral("TypOrganizace"),
+        QStringLiteral("DatumOtevUcetKnih"),
+        QStringLiteral("Adresar"),
+        QStringLiteral("KdyPouziti"),
+        QStringLiteral("KdyZaloha"),
+        QStringLiteral("SitovaData"),
+        QStringLiteral("ObchJmeno"),
+        QStringLiteral("DodatekObJmena"),
+        QStringLiteral("Oddeleni"),
+        QStringLiteral("Jmeno"),
+        QStringLiteral("Prijmeni"),
+        QStringLiteral("RodnePrijmeni"),
+        QStringLiteral("Titul"),
+        QStringLiteral("RodneCislo"),
+        QStringLiteral("CisloOP"),
+        QStringLiteral("StatniPrislusnost"),
+        QStringLiteral("Ulice"),
+        QStringLiteral("CisloPopisne"),
+        QStringLiteral("CisloOrientacni"),
+        QStringLiteral("POBox"),
+        QStringLiteral("PSC"),
+        QStringLiteral("Misto"),
+        QStringLiteral("Okres"),
+        QStringLiteral("Stat"),
+        QStringLiteral("ICO"),
+        QStringLiteral("DIC"),
+        QStringLiteral("UTO"),
+        QStringLiteral("Telefon"),
+        QStringLiteral("Fax"),
+        QStringLiteral("Mobil"),
+        QStringLiteral("Email"),
+        QStringLiteral("WWW"),
+        QStringLiteral("KodBanky"),
+        QStringLiteral("BaUcet"),
+        QStringLiteral("SpecSym"),
+        QStringLiteral("NazevBaUctu"),
+        QStringLiteral("MistoBaUctu"),
+        QStringLiteral("PlatDPH"),
+        QStringLiteral("CtvrtletniPlatceDPH"),
+        QStringLiteral("AktualJazVer"),
+        QStringLiteral("PravnickaOsoba"),
+        QStringLiteral("Poznamka")};
+    return names;
+}
+
+QVariantList TFirmaRow::Values() const
+{
+    QVariantList values;
+    values << TextValue(Oznaceni, 0);
+    values << TextValue(Nazev, 1);
+    values << TextValue(TypOrganizace, 2);
+    values << (DatumOtevUcetKnih.isValid() ? QVariant(DatumOtevUcetKnih) : QVariant());
+    values << TextValue(Adresar, 4);
+    values << (KdyPouziti.isValid() ? QVariant(KdyPouziti) : QVariant());
+    values << (KdyZaloha.isValid() ? QVariant(KdyZaloha) : QVariant());
+    values << QVariant(SitovaData);
+    values << TextValue(ObchJmeno, 8);
+    values << TextValue(DodatekObJmena, 9);
+    values << TextValue(Oddeleni, 10);
+    values << TextValue(Jmeno, 11);
+    values << TextValue(Prijmeni, 12);
+    values << TextValue(RodnePrijmeni, 13);
+    values << TextValue(Titul, 14);
+    values << TextValue(RodneCislo, 15);
+    values << TextValue(CisloOP, 16);
+    values << TextValue(StatniPrislusnost, 17);
+    values << TextValue(Ulice, 18);
+    values << TextValue(CisloPopisne, 19);
+    values << TextValue(CisloOrientacni, 20);
+    values << TextValue(POBox, 21);
+    values << TextValue(PSC, 22);
+    values << TextValue(Misto, 23);
+    values << TextValue(Okres, 24);
+    values << TextValue(Stat, 25);
+    values << TextValue(ICO, 26);
+    values << TextValue(DIC, 27);
+    values << TextValue(UTO, 28);
+    values << TextValue(Telefon, 29);
+    values << TextValue(Fax, 30);
+    values << TextValue(Mobil, 31);
+    values << TextValue(Email, 32);
+    values << TextValue(WWW, 33);
+    values << TextValue(KodBanky, 34);
+    values << TextValue(BaUcet, 35);
+    values << TextValue(SpecSym, 36);
+    values << TextValue(NazevBaUctu, 37);
+    values << TextValue(MistoBaUctu, 38);
+    values << QVariant(PlatDPH);
+    values << QVariant(CtvrtletniPlatceDPH);
+    values << QVariant(AktualJazVer);
+    values << QVariant(PravnickaOsoba);
+    values << TextValue(Poznamka, 43);
+    return values;
+}
+
+void TFirmaRow::ReadFrom(const db::Statement& st, int firstColumn)
+{
+    const int c = firstColumn;
+    Oznaceni = st.text(c + 0);
+    Nazev = st.text(c + 1);
+    TypOrganizace = st.text(c + 2);
+    DatumOtevUcetKnih = st.date(c + 3);
+    Adresar = st.text(c + 4);
+    KdyPouziti = st.timestamp(c + 5);
+    KdyZaloha = st.timestamp(c + 6);
+    SitovaData = st.boolean(c + 7);
+    ObchJmeno = st.text(c + 8);
+    DodatekObJmena = st.text(c + 9);
+    Oddeleni = st.text(c + 10);
+    Jmeno = st.text(c + 11);
+    Prijmeni = st.text(c + 12);
+    RodnePrijmeni = st.text(c + 13);
+    Titul = st.text(c + 14);
+    RodneCislo = st.text(c + 15);
+    CisloOP = st.text(c + 16);
+    StatniPrislusnost = st.text(c + 17);
+    Ulice = st.text(c + 18);
+    CisloPopisne = st.text(c + 19);
+    CisloOrientacni = st.text(c + 20);
+    POBox = st.text(c + 21);
+    PSC = st.text(c + 22);
+    Misto = st.text(c + 23);
+    Okres = st.text(c + 24);
+    Stat = st.text(c + 25);
+    ICO = st.text(c + 26);
+    DIC = st.text(c + 27);
+    UTO = st.text(c + 28);
+    Telefon = st.text(c + 29);
+    Fax = st.text(c + 30);
+    Mobil = st.text(c + 31);
+    Email = st.text(c + 32);
+    WWW = st.text(c + 33);
+    KodBanky = st.text(c + 34);
+    BaUcet = st.text(c + 35);
+    SpecSym = st.text(c + 36);
+    NazevBaUctu = st.text(c + 37);
+    MistoBaUctu = st.text(c + 38);
+    PlatDPH = st.boolean(c + 39);
+    CtvrtletniPlatceDPH = st.boolean(c + 40);
+    AktualJazVer = st.boolean(c + 41);
+    PravnickaOsoba = st.boolean(c + 42);
+    Poznamka = st.text(c + 43);
+}
+
+// --- TDbFirma ------------------------------------------------------------------------
+
+std::unique_ptr<TTblInfo> TDbFirma::TableInfo() const
+{
+    return TTblInfo::FromTableDef(SharedProgramTableDef(kFirmy));
+}
+
+std::unique_ptr<TTblInfo> TDbFirma::StationTableInfo() const
+{
+    return TTblInfo::FromTableDef(SharedProgramTableDef(kFirmaSt));
+}
+
+bool TDbFirma::TablesExist()
+{
+    db::Database& database = Database();
+    return database.tableExists(kFirmy) && database.tableExists(kFirmaSt);
+}
+
+void TDbFirma::CreateTables()
+{
+    CreateTable();
+    CreateTableFromInfo(Database(), StationTableName(), *StationTableInfo());
+}
+
+int TDbFirma::NewId() { return NextIdFrom(kFirmy, 2); }
+
+void TDbFirma::Delete(int id)
+{
+    db::Database& database = Database();
+    auto tx = database.begin();
+    database.exec(SqlBuilder::remove(database.requireTable(kFirmy), SqlBuilder::equals({QStringLiteral("Id")}, {id})));
+    database.exec(SqlBuilder::remove(database.requireTable(kFirmaSt),
+                                     SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
+    for (const QString& userTable : {kUsrFi, kUsrRi}) {
+        const QString stored = database.findTable(userTable);
+        if (!stored.isEmpty())
+            database.exec(SqlBuilder::remove(stored, SqlBuilder::equals({QStringLiteral("FirmaID")}, {id})));
+    }
+    tx.commit();
+}
+
+bool TDbFirma::ReadFirma(int id, TFirmaRow& row, QStringList& stations)
+{
+    row = TFirmaRow();
+    stations.clear();
+    db::Database& database = Database();
+    SqlBuilder q;
+    q.raw(QStringLiteral("select "))
+        .identList(TFirmaRow::FieldNames())
+        .raw(QStringLiteral(" from "))
+        .ident(database.requireTable(kFirmy))
+        .raw(QStringLiteral(" where Id = "))
+        .value(id);
+    {
+        db::Statement st = database.prepare(q);
+        if (!st.next())
+            return false;
+        row.ReadFrom(st, 0);
+    }
+    SqlBuilder s;
+    s.raw(QStringLiteral("select StaniceId from "))
+        .ident(database.requireTable(kFirmaSt))
+        .raw(QStringLiteral(" where FirmaId = "))
+        .value(id)
+        .raw(QStringLiteral(" order by StaniceId"));
+    db::Statement st = database.prepare(s);
+    while (st.next())
+        stations.append(st.text(0));
+    return true;
+}
+
+int TDbFirma::WriteFirma(int id, const TFirmaRow& row, const QStringList& stations)
+{
+    m_lastError.clear();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return WriteFirmaOnce(Database(), id, row, stations);
+        } catch (const db::EngineError& e) {
+            if (id <= 0 && e.isKeyViolation() && attempt < kNewIdAttempts)
+                continue;
+            m_lastError = QStringLiteral("Firmu %1 se nepodařilo uložit. %2").arg(row.Oznaceni, e.message());
+            return -1;
+        } catch (const std::exception& e) {
+            m_lastError = QStringLiteral("Firmu %1 se nepodařilo uložit. %2").arg(row.Oznaceni, ErrorText(e));
+            return -1;
+        }
+    }
+}
+
+int TDbFirma::WriteFirmaOnce(db::Database& database, int id, const TFirmaRow& row, const QStringList& stations)
+{
+    auto tx = database.begin();
+    const QString table = database.requireTable(kFirmy);
+    const QString stationTable = database.requireTable(kFirmaSt);
+    bool exists = false;
+    if (id > 0) {
+        SqlBuilder q;
+        q.raw(QStringLiteral("select Id from ")).ident(table).raw(QStringLiteral(" where Id = ")).value(id);
+        exists = !database.scalar(q).isNull();
+    } else {
+        // Taken inside the write transaction: a second station that took the
+        // same maximum meets the key on insert and takes the next one.
+        id = NewId();
+    }
+    if (exists) {
+        database.exec(SqlBuilder::update(table, TFirmaRow::FieldNames(), row.Values(),
+                                         SqlBuilder::equals({QStringLiteral("Id")}, {id})));
+    } else {
+        QStringList fields = TFirmaRow::FieldNames();
+        fields.prepend(QStringLiteral("Id"));
+        QVariantList values = row.Values();
+        values.prepend(id);
+        database.exec(SqlBuilder::insert(table, fields, values));
+    }
+    database.exec(SqlBuilder::remove(stationTable, SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
+    for (const QString& station : StoredStations(stations))
+        database.exec(SqlBuilder::insert(stationTable, {QStringLiteral("FirmaId"), QStringLiteral("StaniceId")},
+                                         {id, station}));
+    tx.commit();
+    return id;
+}
+
+bool TDbFirma::UpdateKdyPouziti(int id, const QDateTime& when)
+{
+    m_lastError.clear();
+    try {
+        db::Database& database = Database();
+        auto tx = database.begin();
+        const std::int64_t changed = database.exec(
+            SqlBuilder::update(database.requireTable(kFirmy), {QStringLiteral("KdyPouziti")},
+                               {when.isValid() ? QVariant(when) : QVariant()},
+                               SqlBuilder::equals({QStringLiteral("Id")}, {id})));
+        if (changed == 0) {
+            m_lastError = QStringLiteral("Firma s ID %1 neexistuje.").arg(id);
+            return false;
+        }
+        tx.commit();
+        return true;
+    } catch (const std::exception& e) {
+        m_lastError = QStringLiteral("Čas použití firmy se nepodařilo uložit. %1").arg(ErrorText(e));
+        return false;
+    }
+}
+
+bool TDbFirma::HasLedgerData(const QString& dir)
+{
+    if (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile())
+        return false;
+    try {
+        const std::unique_ptr<db::Database> shared = OpenFirmaDatabase(db::StoragePart::CompanyShared, dir, false);
+        return shared->tableExists(QStringLiteral("LFirmaUc"));
+    } catch (const db::EngineError&) {
+        return false;
+    }
+}
+
+bool TDbFirma::Report(int step, int subStep, const QString& tableName, int total)
+{
+    if (m_progress && !m_progress(step, subStep, tableName, total)) {
+        m_stopped = true;
+        return false;
+    }
+    return true;
+}
+
+bool TDbFirma::MakeFirmaTables(const QString& localDir, const QString& sharedDir)
+{
+    m_stopped = false;
+    const int total = 3 + (localDir.isEmpty() ? 0 : 1) + (sharedDir.isEmpty() ? 0 : 3);
+    int step = 0;
+    Report(step++, 0, {}, total);
+    const db::TMakeTablesProgress makerProgress = [this](int tableStep, int tableTotal, const QString& name) {
+        return Report(-1, tableStep, name, tableTotal);
+    };
+    // A creator reports a table it could not make instead of raising; the
+    // company's data are then not usable, so the failure goes on as an error.
+    const auto make = [&](auto maker, db::Database& database) {
+        QStringList failures;
+        maker(database, makerProgress, &failures);
+        if (!failures.isEmpty())
+            throw db::EngineError(db::EngineErrorCode::IoError,
+                                  QStringLiteral("Tabulky firmy se nepodařilo vytvořit:\n") + failures.join(u'\n'));
+    };
+    if (!localDir.isEmpty()) {
+        const std::unique_ptr<db::Database> local = OpenFirmaDatabase(db::StoragePart::CompanyLocal, localDir, true);
+        make(&admin::MakeTablesLsys, *local);
+        Report(step++, 0, {}, total);
+    }
+    if (!sharedDir.isEmpty()) {
+        const std::unique_ptr<db::Database> shared =
+            OpenFirmaDatabase(db::StoragePart::CompanyShared, sharedDir, true);
+        using Maker = bool (*)(db::Database&, const db::TMakeTablesProgress&, QStringList*);
+        const std::pair<const char*, Maker> modules[] = {
+            {"LDATA/S", &admin::MakeTablesL}, {"CDATA/S", &admin::MakeTablesC}, {"KDATA/S", &admin::MakeTablesK},
+            {"JDATA/S", &admin::MakeTablesJ}, {"SDATA/S", &admin::MakeTablesS}, {"MDATA/S", &admin::MakeTablesM},
+        };
+        for (const auto& [folder, maker] : modules) {
+            QDir().mkpath(Join(sharedDir, QString::fromLatin1(folder)));
+            make(maker, *shared);
+            Report(step++, 0, {}, total);
+        }
+    }
+    return !m_stopped;
+}
+
+bool TDbFirma::CopyImagePart(const QStringList& sourceDirs, bool sharedPart, const QString& destDir, bool overwrite)
+{
+    TDataFiles files(sourceDirs.value(0), {}, sharedPart);
+    for (qsizetype i = 1; i < sourceDirs.size(); ++i)
+        files.Merge(TDataFiles(sourceDirs.at(i), {}, sharedPart));
+    return files.ForceFolders(destDir) && files.CopyTo(destDir, overwrite);
+}
+
+bool TDbFirma::CreateLocalPart(const QString& localDir, bool overwrite)
+{
+    return CopyImagePart({NewFirmaCommonImageDir()}, false, localDir, overwrite) && MakeFirmaTables(localDir, {});
+}
+
+bool TDbFirma::CreateFromNewImage(const QString& kind, int year, bool overwrite, const QString& sharedDir,
+                                  const QString& localDir)
+{
+    const QStringList images = {NewFirmaCommonImageDir(), NewFirmaImageDir(kind), NewFirmaYearImageDir(kind, year)};
+    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
+        && MakeFirmaTables(localDir, sharedDir);
+}
+
+bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir)
+{
+    const QStringList images = {ExampleFirmaImageDir(kind)};
+    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
+        && MakeFirmaTables(localDir, sharedDir);
+}
+
+bool TDbFirma::CreateFromOtherFirma(const QString& kind, int year, bool overwrite, const QStringList& tableList,
+                                    const QString& sharedDir, const QString& localDir, const QString& sourceDir)
+{
+    if (!CreateLocalPart(localDir, overwrite))
+        return false;
+    // The other company's committed changes are written from its log into
+    // its database file before the file is read.
+    if (QFileInfo(db::storageFile(db::StoragePart::CompanyShared, sourceDir)).isFile()) {
+        const std::unique_ptr<db::Database> source =
+            OpenFirmaDatabase(db::StoragePart::CompanyShared, sourceDir, true);
+        source->flush();
+    }
+    TDataFiles files(sourceDir, tableList, true);
+    if (!tableList.isEmpty()) {
+        TDataFiles image(NewFirmaCommonImageDir(), {}, true);
+        image.Merge(TDataFiles(NewFirmaImageDir(kind), {}, true));
+        image.Merge(TDataFiles(NewFirmaYearImageDir(kind, year), {}, true));
+        image.Merge(files);
+        if (!image.ForceFolders(sharedDir) || !image.CopyTo(sharedDir, overwrite))
+            return false;
+    } else if (!files.ForceFolders(sharedDir) || !files.CopyTo(sharedDir, overwrite)) {
+        return false;
+    }
+    if (!MakeFirmaTables(localDir, sharedDir))
+        return false;
+    if (!tableList.isEmpty())
+        CopyTablesFrom(sourceDir, sharedDir, tableList);
+    return true;
+}
+
+void TDbFirma::CopyTablesFrom(const QString& sourceDir, const QString& sharedDir, const QStringList& tableList)
+{
+    const QString sourceFile = db::storageFile(db::StoragePart::CompanyShared, sourceDir);
+    if (!QFileInfo(sourceFile).isFile())
+        return;
+    const std::unique_ptr<db::Database> source = OpenFirmaDatabase(db::StoragePart::CompanyShared, sourceDir, false);
+    const std::unique_ptr<db::Database> target = OpenFirmaDatabase(db::StoragePart::CompanyShared, sharedDir, true);
+    const QString schema = QStringLiteral("zdroj");
+    target->attach(schema, sourceFile);
+    try {
+        auto tx = target->begin();
+        for (const QString& name : tableList) {
+            const QString from = source->findTable(name);
+            const QString to = target->findTable(name);
+            if (from.isEmpty() || to.isEmpty())
+                continue;
+            // The fields both structures have; a field the other company's
+            // older structure lacks keeps its default.
+            QStringList common;
+            const db::TableDef sourceDef = source->tableDef(from);
+            for (const db::FieldDef& f : target->tableDef(to).fields)
+                for (const db::FieldDef& g : sourceDef.fields)
+                    if (f.name.compare(g.name, Qt::CaseInsensitive) == 0)
+                        common.append(f.name);
+            target->exec(SqlBuilder::remove(to));
+            SqlBuilder copy;
+            copy.raw(QStringLiteral("insert into "))
+                .ident(to)
+                .raw(QStringLiteral(" ("))
+                .identList(common)
+                .raw(QStringLiteral(") select "))
+                .identList(common)
+                .raw(QStringLiteral(" from "))
+                .table(from, schema);
+            target->exec(copy);
+        }
+        tx.commit();
+    } catch (...) {
+        target->detach(schema);
+        throw;
+    }
+    target->detach(schema);
+}
+
+// --- TdbFirmy -----------------------------------------------------------------------
+
+std::vector<std::pair<QString, int>> TdbFirmy::ListOznaceni(bool local, bool network, const QString& stationId)
+{
+    std::vector<std::pair<QString, int>> result;
+    db::Database& database = Database();
+    const QString table = database.requireTable(kFirmy);
+    const QString stationTable = database.requireTable(kFirmaSt);
+    const auto addGroup = [&](bool shared) {
+        SqlBuilder q;
+        q.raw(QStringLiteral("select f.Id, f.Oznaceni from "))
+            .ident(table)
+            .raw(QStringLiteral(" f where coalesce(f.SitovaData, 0) = "))
+            .value(shared ? 1 : 0)
+            .raw(QStringLiteral(" and exists (select 1 from "))
+            .ident(stationTable)
+            .raw(QStringLiteral(" s where s.FirmaId = f.Id and s.StaniceId = "))
+            .value(stationId.left(kStaniceIdSize))
+            .raw(QStringLiteral(") order by f.Id"));
+        db::Statement st = database.prepare(q);
+        while (st.next())
+            result.emplace_back(st.text(1), st.integer(0));
+    };
+    if (network)
+        addGroup(true);
+    if (local)
+        addGroup(false);
+    return result;
+}
+
+std::unique_ptr<TIdList> TdbFirmy::ListIds(bool local, bool network, const QString& stationId)
+{
+    auto ids = std::make_unique<TIdList>();
+    for (const auto& entry : ListOznaceni(local, network, stationId))
+        ids->Add(entry.second);
+    return ids;
+}
+
+bool TdbFirmy::AnyNeedsBackup(const TIdList& ids, int intervalDays)
+{
+    db::Database& database = Database();
+    const QString table = database.requireTable(kFirmy);
+    for (int id : ids.Ids()) {
+        SqlBuilder q;
+        q.raw(QStringLiteral("select KdyZaloha, KdyPouziti from "))
+            .ident(table)
+            .raw(QStringLiteral(" where Id = "))
+            .value(id);
+        db::Statement st = database.prepare(q);
+        if (st.next() && FirmaNeedsBackup(st.timestamp(0), st.timestamp(1), intervalDays))
+            return true;
+    }
+    return false;
+}
+
+bool FirmaNeedsBackup(const QDateTime& kdyZaloha, const QDateTime& kdyPouziti, int intervalDays)
+{
+    if (!kdyPouziti.isValid())
+        return false;
+    if (!kdyZaloha.isValid())
+        return true;
+    const QDateTime due(kdyZaloha.date().addDays(intervalDays), kdyZaloha.time());
+    return due < kdyPouziti;
+}
+
+TDbFirma& DbFirma()
+{
+    static TDbFirma instance;
+    return instance;
+}
+
+TdbFirmy& DbFirmy()
+{
+    static TdbFirmy instance;
+    return instance;
+}
+
+// --- TDataFiles ---------------------------------------------------------------------
+
+TDataFiles::TDataFiles(const QString& sourceDir, const QStringList& tableFilter, bool sharedPart)
+    : m_sharedPart(sharedPart)
+{
+    m_folders.append(QStringLiteral("LDATA/"));
+    if (sharedPart)
+        for (const char* folder : {"CDATA/", "KDATA/", "JDATA/", "SDATA/", "MDATA/"})
+            m_folders.append(QString::fromLatin1(folder));
+    if (sourceDir.isEmpty())
+        return;
+    const QString part = sharedPart ? QStringLiteral("S") : QStringLiteral("L");
+    if (sharedPart) {
+        AddFilesOf(sourceDir, QStringLiteral("Vzory"), QStringLiteral("*.txt"));
+        AddFilesOf(sourceDir, {}, QString::fromLatin1(db::kCompanySharedFile));
+    }
+    for (const QString& folder : m_folders) {
+        AddFilesOf(sourceDir, folder + part, QStringLiteral("*.DB"));
+        AddFilesOf(sourceDir, folder + part, QStringLiteral("*.MB"));
+    }
+    std::erase_if(m_files, [&](const TDataFile& file) {
+        const QString suffix = QFileInfo(file.Name).suffix();
+        if (suffix.compare(QLatin1String("LCK"), Qt::CaseInsensitive) == 0
+            || suffix.compare(QLatin1String("NET"), Qt::CaseInsensitive) == 0)
+            return true;
+        return !tableFilter.isEmpty() && !tableFilter.contains(ExtractFileNameNoExt(file.Name), Qt::CaseInsensitive);
+    });
+}
+
+void TDataFiles::AddFilesOf(const QString& sourceDir, const QString& relativeDir, const QString& mask)
+{
+    const QString dir = relativeDir.isEmpty() ? sourceDir : Join(sourceDir, relativeDir);
+    QStringList found;
+    if (FindFilesByMask(dir, mask, false, found) <= 0)
+        return;
+    for (const QString& path : found) {
+        const QFileInfo info(path);
+        // Only plain files: a link is never followed into another tree.
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        const QString name = relativeDir.isEmpty() ? info.fileName() : Join(relativeDir, info.fileName());
+        auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
+            return f.Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == m_files.end())
+            m_files.push_back({name, sourceDir});
+    }
+}
+
+bool TDataFiles::ForceFolders(const QString& destDir) const
+{
+    bool ok = true;
+    const QString part = m_sharedPart ? QStringLiteral("S") : QStringLiteral("L");
+    if (m_sharedPart)
+        ok = QDir().mkpath(Join(destDir, QStringLiteral("Vzory"))) && ok;
+    for (const QString& folder : m_folders)
+        ok = QDir().mkpath(Join(destDir, folder + part)) && ok;
+    return ok;
+}
+
+bool TDataFiles::CopyTo(const QString& destDir, bool overwrite) const
+{
+    for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
+        const QString source = SourceFileName(i);
+        const QString target = Join(destDir, m_files[static_cast<size_t>(i)].Name);
+        const QFileInfo targetInfo(target);
+        bool inPlace = false;
+        if (targetInfo.isSymLink())
+            inPlace = false;
+        else if (targetInfo.exists() && !overwrite)
+            inPlace = QFileInfo(source).isFile();
+        else
+            inPlace = CopyFileReplacing(source, target) || (targetInfo.exists() && SameContentNoThrow(source, target));
+        if (!inPlace)
+            return false;
+    }
+    return true;
+}
+
+void TDataFiles::Merge(const TDataFiles& other)
+{
+    if (&other == this)
+        return;
+    for (const TDataFile& file : other.m_files) {
+        auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
+            return f.Name.compare(file.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (it == m_files.end())
+            m_files.push_back(file);
+        else
+            *it = file;
+    }
+}
+
+QString TDataFiles::SourceFileName(int index) const
+{
+    const TDataFile& file = m_files.at(static_cast<size_t>(index));
+    return Join(file.SourceDir, file.Name);
+}
+
+bool DeleteFirmaFolder(const QString& dir, const QString& companiesRoot, QString& errorText)
+{
+    errorText.clear();
+    if (dir.isEmpty()) {
+        errorText = QStringLiteral("Složka dat firmy není určena; data nebyla smazána.");
+        return false;
+    }
+    const QFileInfo info(dir);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    const QString name = info.fileName();
+    if (!IsValidFirmaFolderName(name)) {
+        errorText = QStringLiteral("Název složky dat firmy „%1“ není platný; data nebyla smazána.").arg(name);
+        return false;
+    }
+    // The folder itself may be a link (then only the link goes); its parent,
+    // resolved, must be the companies folder.
+    const bool inside = SamePath(info.absolutePath(), companiesRoot)
+        && (info.isSymLink() || (IsPathWithin(dir, companiesRoot) && !SamePath(dir, companiesRoot)));
+    if (!inside) {
+        errorText = QStringLiteral("Složka %1 neleží ve složce dat firem %2; data nebyla smazána.")
+                        .arg(dir, companiesRoot);
+        return false;
+    }
+    if (!DeleteDirTree(dir)) {
+        errorText = QStringLiteral("Složku %1 se nepodařilo smazat celou.").arg(dir);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pelorn::data

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "data/QDb.h"
+
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
-// Program and company folders: every folder and fixed file name the program
-// uses is derived here from two roots.
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Program and company folders, and the data access of the companies.
+//
+// Folders: every folder and fixed file name the program uses is derived here
+// from two roots.
 //
 // The program folder is the one writable data root of the installation: the
 // first command-line argument when one is given, otherwise the folder
@@ -17,6 +29,14 @@
 // Every folder has one spelling (the one below); names the user types or
 // older settings bring are matched without case by db::findPathIgnoringCase.
 // All routines return paths without a trailing "/" unless they say otherwise.
+//
+// Companies: the rows of "GFIRMY.DB" and "GFIRMAST.DB" among the shared
+// program tables (TDbFirma, TdbFirmy) and the creation of a company's data
+// files and tables (TDataFiles, TDbFirma::MakeFirmaTables).
+namespace pelorn::db {
+class Statement;
+}
+
 namespace pelorn::data {
 
 // Canonical names of the layout.
@@ -110,5 +130,237 @@ bool WriteWorkLogLine(const QString& text);
 // separator, not "." or "..", no forbidden character. Names that are not can
 // never reach a path the program builds or deletes.
 bool IsValidFirmaFolderName(const QString& name);
+
+// --- Companies table -----------------------------------------------------------
+
+// Sizes of the fields the company code cuts or checks.
+inline constexpr int kOznaceniSize = 50;
+inline constexpr int kAdresarSize = 128;
+inline constexpr int kStaniceIdSize = 38;
+
+// One row of the companies table "GFIRMY.DB" without its Id: the fields in
+// table order. Dates and date-times are null for "none"; logical fields read
+// NULL as false.
+struct TFirmaRow {
+    QString Oznaceni;
+    QString Nazev;
+    QString TypOrganizace;
+    QDate DatumOtevUcetKnih;
+    QString Adresar;
+    QDateTime KdyPouziti;
+    QDateTime KdyZaloha;
+    bool SitovaData = false;
+    QString ObchJmeno;
+    QString DodatekObJmena;
+    QString Oddeleni;
+    QString Jmeno;
+    QString Prijmeni;
+    QString RodnePrijmeni;
+    QString Titul;
+    QString RodneCislo;
+    QString CisloOP;
+    QString StatniPrislusnost;
+    QString Ulice;
+    QString CisloPopisne;
+    QString CisloOrientacni;
+    QString POBox;
+    QString PSC;
+    QString Misto;
+    QString Okres;
+    QString Stat;
+    QString ICO;
+    QString DIC;
+    QString UTO;
+    QString Telefon;
+    QString Fax;
+    QString Mobil;
+    QString Email;
+    QString WWW;
+    QString KodBanky;
+    QString BaUcet;
+    QString SpecSym;
+    QString NazevBaUctu;
+    QString MistoBaUctu;
+    bool PlatDPH = false;
+    bool CtvrtletniPlatceDPH = false;
+    bool AktualJazVer = false;
+    bool PravnickaOsoba = false;
+    QString Poznamka;
+
+    // The field names after Id, in table order.
+    static const QStringList& FieldNames();
+    // The values in the order of FieldNames, texts cut to their field sizes.
+    QVariantList Values() const;
+    // Reads the fields from the columns firstColumn .. firstColumn + 43.
+    void ReadFrom(const db::Statement& st, int firstColumn);
+    bool operator==(const TFirmaRow& other) const = default;
+};
+
+// Progress of the creation of a company's data: the steps of the company
+// (step counted from 0, subStep 0, no table name, the total of steps), and
+// the steps of the table creators (step -1, their table step, the table's
+// name and their total). A false answer stops the work.
+using TFirmaProgress = std::function<bool(int step, int subStep, const QString& tableName, int total)>;
+
+// The data access of one company: its row in "GFIRMY.DB", its station rows in
+// "GFIRMAST.DB" (one per station that lists it), its ID, and the creation of a
+// company's data (files copied from the data images or another company, then
+// the tables made by the table creators in the company's engine databases:
+// the local part "LDATA/L/Pelorn-L.db" and the shared part "Pelorn-S.db").
+class TDbFirma : public TDb {
+public:
+    using TDb::TDb;
+
+    QString TableName() const override { return QStringLiteral("GFIRMY.DB"); }
+    static QString StationTableName() { return QStringLiteral("GFIRMAST.DB"); }
+    std::unique_ptr<TTblInfo> TableInfo() const override;
+    std::unique_ptr<TTblInfo> StationTableInfo() const;
+    bool TablesExist();
+    // Creates both tables from their descriptions (EngineError TableExists
+    // when one is there).
+    void CreateTables();
+
+    // 2 for an empty table (1 stands for all companies in the rights
+    // tables), else the maximum plus one.
+    int NewId() override;
+    // Deletes the company row, its station rows and the users' access to the
+    // company and their rights in it, in one transaction. The files stay.
+    void Delete(int id) override;
+
+    // Reads the row and its stations (in index order). False with everything
+    // empty when there is no such row.
+    bool ReadFirma(int id, TFirmaRow& row, QStringList& stations);
+    // Stores the row and replaces its station rows, in one transaction: an
+    // existing row is updated in place, a positive ID without a row is
+    // inserted with that ID, an ID of 0 or less takes a new one (a new ID
+    // that another station took meanwhile is retried with the next one).
+    // Empty and repeated station lines are skipped; station IDs are cut to
+    // 38 characters. Returns the ID written, or -1 with nothing changed and
+    // LastError telling why.
+    int WriteFirma(int id, const TFirmaRow& row, const QStringList& stations);
+    // Sets the time of last use of one company and nothing else, so that
+    // opening a company never writes back older values of its other fields.
+    // False (LastError set) when the row is missing or cannot be written.
+    bool UpdateKdyPouziti(int id, const QDateTime& when);
+    const QString& LastError() const { return m_lastError; }
+
+    // The folder holds a company's ledger data: its shared database exists
+    // and has the ledger's bank-account table "LFirmaUc".
+    static bool HasLedgerData(const QString& dir);
+
+    // The progress of the following creations (none: no reports).
+    void SetProgressCallback(TFirmaProgress progress) { m_progress = std::move(progress); }
+    // Makes the company's tables: the program-system tables in the local part
+    // under localDir (when given), the six modules' tables in the shared part
+    // under sharedDir (when given). Missing databases and folders are
+    // created. True unless stopped through the progress; engine errors reach
+    // the caller.
+    bool MakeFirmaTables(const QString& localDir, const QString& sharedDir);
+    // The local part of the common new-company image copied into localDir,
+    // then its tables made.
+    bool CreateLocalPart(const QString& localDir, bool overwrite);
+    // The new-company image of the kind and year (common part, the kind's,
+    // then the year's, each later file winning): local part, shared part,
+    // then the tables; each step only after the previous one succeeded.
+    bool CreateFromNewImage(const QString& kind, int year, bool overwrite, const QString& sharedDir,
+                            const QString& localDir);
+    // The same from the example image of the kind.
+    bool CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir);
+    // The local part from the common image, the shared part from the
+    // company in sourceDir. With a table list the new-company image of the
+    // kind and year is laid first and the listed tables then take the other
+    // company's rows; without one the other company's shared files are
+    // copied whole.
+    bool CreateFromOtherFirma(const QString& kind, int year, bool overwrite, const QStringList& tableList,
+                              const QString& sharedDir, const QString& localDir, const QString& sourceDir);
+
+private:
+    int WriteFirmaOnce(db::Database& database, int id, const TFirmaRow& row, const QStringList& stations);
+    bool Report(int step, int subStep, const QString& tableName, int total);
+    bool CopyImagePart(const QStringList& sourceDirs, bool sharedPart, const QString& destDir, bool overwrite);
+    void CopyTablesFrom(const QString& sourceDir, const QString& sharedDir, const QStringList& tableList);
+
+    QString m_lastError;
+    TFirmaProgress m_progress;
+    bool m_stopped = false;
+};
+
+// The list queries of the companies.
+class TdbFirmy : public TDbList {
+public:
+    using TDbList::TDbList;
+    QString TableName() const override { return QStringLiteral("GFIRMY.DB"); }
+
+    // Designations with their company IDs: first (when network) the
+    // companies whose data are shared that have a station row for the
+    // station, then (when local) those whose data are local; by ID within
+    // each group. The station ID is used up to 38 characters.
+    std::vector<std::pair<QString, int>> ListOznaceni(bool local, bool network, const QString& stationId);
+    // The IDs of the same list, sorted.
+    std::unique_ptr<TIdList> ListIds(bool local, bool network, const QString& stationId);
+    // One of the listed companies needs a backup (FirmaNeedsBackup).
+    bool AnyNeedsBackup(const TIdList& ids, int intervalDays);
+};
+
+// Last backup plus the interval in days (calendar days of the wall clock)
+// lies before the last use. No last use: false; no backup yet: true.
+bool FirmaNeedsBackup(const QDateTime& kdyZaloha, const QDateTime& kdyPouziti, int intervalDays);
+
+// The program-wide data access of the companies and of their list (they
+// hold no rows and serve the whole run).
+TDbFirma& DbFirma();
+TdbFirmy& DbFirmy();
+
+// One data file of a set: its path relative to its source folder, and that folder.
+struct TDataFile {
+    QString Name;
+    QString SourceDir;
+};
+
+// A set of data files gathered from one or several source folders and copied
+// into a company folder. Names keep the case they have on disk and are
+// compared without case, so a set laid over another replaces its files.
+class TDataFiles {
+public:
+    // The module folders ("LDATA" always; with the shared part also "CDATA",
+    // "KDATA", "JDATA", "SDATA", "MDATA") and the files of the part: for the
+    // shared part the record templates "Vzory/*.txt" and the shared
+    // database; then in each module folder's part ("S" or "L") the files
+    // "*.db" and "*.mb" (no sub-folders). Lock and control files (".lck",
+    // ".net") are left out; with a table list only files named like a listed
+    // table stay. A missing source folder gives no files.
+    TDataFiles(const QString& sourceDir, const QStringList& tableFilter, bool sharedPart);
+
+    const std::vector<TDataFile>& Files() const { return m_files; }
+    const QStringList& Folders() const { return m_folders; }
+    bool SharedPart() const { return m_sharedPart; }
+    // Creates "Vzory" (shared part) and every module folder with its part
+    // letter under destDir. False when one cannot be created.
+    bool ForceFolders(const QString& destDir) const;
+    // Copies every file in order. Without overwrite an existing target is
+    // kept and counts as in place; with it a target is replaced through a
+    // temporary file, and a target that cannot be replaced counts as in
+    // place when its content equals the source. A target that is a symbolic
+    // link is never written through. Stops at the first file not in place;
+    // true when all are.
+    bool CopyTo(const QString& destDir, bool overwrite) const;
+    // Adds the other set's files; a file present in both takes the other's source.
+    void Merge(const TDataFiles& other);
+    QString SourceFileName(int index) const;
+
+private:
+    void AddFilesOf(const QString& sourceDir, const QString& relativeDir, const QString& mask);
+
+    std::vector<TDataFile> m_files;
+    QStringList m_folders;
+    bool m_sharedPart;
+};
+
+// Deletes a company folder tree: dir must lie inside companiesRoot (both
+// resolved, never the root itself) and its last component must be a valid
+// company folder name; symbolic links are deleted as links, never entered.
+// A folder that does not exist is nothing to do (true). False with the Czech
+// reason in errorText when the folder is refused or could not be deleted.
+bool DeleteFirmaFolder(const QString& dir, const QString& companiesRoot, QString& errorText);
 
 }  // namespace pelorn::data

@@ -3,6 +3,7 @@
 #include "data/DataModuleTestSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 
 #include <QFile>
@@ -12,10 +13,11 @@ namespace {
 
 using dataset::EAbort;
 
-class DataModule : public CompanyDataTest {
+class DataModule : public CompanyEngineTest {
 protected:
     void SetUp() override {
-        CompanyDataTest::SetUp();
+        CompanyEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         OpenModules();
     }
     void AddTrip(const QString& vehicle, int km) {
@@ -26,8 +28,12 @@ protected:
         t.Post();
     }
 };
+PELORN_DATA_BOTH_ENGINES(DataModule);
 
-TEST_F(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
+using CompanyData = CompanyEngineTest;
+PELORN_DATA_BOTH_ENGINES(CompanyData);
+
+TEST_P(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
     auto& t = m_agenda->taStamp;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     t.Insert();
@@ -45,7 +51,7 @@ TEST_F(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
     EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"), QStringLiteral("\"Uzivatel\" = 9 AND \"UID\" = 7")), 1);
 }
 
-TEST_F(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
+TEST_P(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
     AddVehicle(QStringLiteral("A"));
     EXPECT_TRUE(m_boxes.texts.isEmpty());
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")), 1);
@@ -53,7 +59,7 @@ TEST_F(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
 
 // Each operation outside the processed period is refused with its message
 // and changes nothing.
-TEST_F(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
+TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
     AddVehicle(QStringLiteral("A"), 10);
     auto& t = m_agenda->taAuta;
     t.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
@@ -91,7 +97,7 @@ TEST_F(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"Nazev\" = 'Octavia'")), 1);
 }
 
-TEST_F(DataModule, SystemEventsOwnerGovernsEveryModule) {
+TEST_P(DataModule, SystemEventsOwnerGovernsEveryModule) {
     AddVehicle(QStringLiteral("A"));
     m_agenda->taAuta.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
     TdmAbs::SetSystemEventsOwner(m_lsys.get());
@@ -104,7 +110,7 @@ TEST_F(DataModule, SystemEventsOwnerGovernsEveryModule) {
 }
 
 // Insert, edit, move and delete of a trip keep the vehicles' totals.
-TEST_F(DataModule, MasterTotalsFollowDetailRows) {
+TEST_P(DataModule, MasterTotalsFollowDetailRows) {
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& trips = m_agenda->taJizdy;
@@ -128,7 +134,7 @@ TEST_F(DataModule, MasterTotalsFollowDetailRows) {
 
 // A detail post that fails after its masters were updated leaves the
 // masters as they were.
-TEST_F(DataModule, FailedDetailPostLeavesMasterTotals) {
+TEST_P(DataModule, FailedDetailPostLeavesMasterTotals) {
     AddVehicle(QStringLiteral("A"));
     AddTrip(QStringLiteral("A"), 100);
     auto& trips = m_agenda->taJizdy;
@@ -157,7 +163,7 @@ TEST_F(DataModule, FailedDetailPostLeavesMasterTotals) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_F(DataModule, CopiedMasterValueMovesWithItsDetail) {
+TEST_P(DataModule, CopiedMasterValueMovesWithItsDetail) {
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& trips = m_agenda->taJizdy;
@@ -176,7 +182,7 @@ TEST_F(DataModule, CopiedMasterValueMovesWithItsDetail) {
     EXPECT_EQ(Scalar(odometer, {QStringLiteral("B")}).toInt(), 12500);
 }
 
-TEST_F(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
+TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
     AddVehicle(QStringLiteral("A"));
     BeginMasterUpdate();
     EXPECT_FALSE(MasterSumUpdateIdle());
@@ -187,7 +193,7 @@ TEST_F(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
 }
 
-TEST_F(DataModule, MissingRequiredMasterAsksAndNoReturnsToEditing) {
+TEST_P(DataModule, MissingRequiredMasterAsksAndNoReturnsToEditing) {
     m_agenda->RequireMaster = true;
     auto& trips = m_agenda->taJizdy;
     trips.Insert();
@@ -202,7 +208,7 @@ TEST_F(DataModule, MissingRequiredMasterAsksAndNoReturnsToEditing) {
     EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 0);
 }
 
-TEST_F(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
+TEST_P(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
     AddVehicle(QStringLiteral("A"));
     auto& cars = m_agenda->taAuta;
     cars.Edit();
@@ -214,7 +220,7 @@ TEST_F(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
     cars.Cancel();
 }
 
-TEST_F(DataModule, SepThousandRewritesDisplayFormats) {
+TEST_P(DataModule, SepThousandRewritesDisplayFormats) {
     auto* km = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
     auto* plain = m_agenda->taAuta.FieldByName(QStringLiteral("Sazba"));
     km->SetDisplayFormat(QStringLiteral(",0.00"));
@@ -226,7 +232,7 @@ TEST_F(DataModule, SepThousandRewritesDisplayFormats) {
     EXPECT_TRUE(plain->DisplayFormat().isEmpty());
 }
 
-TEST_F(DataModule, SettingsKeepTheSeparatorPerModule) {
+TEST_P(DataModule, SettingsKeepTheSeparatorPerModule) {
     auto* total = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
     total->SetDisplayFormat(QStringLiteral(",0.00"));
     const QString file = path(QStringLiteral("uzivatel.ini"));
@@ -247,13 +253,13 @@ TEST_F(DataModule, SettingsKeepTheSeparatorPerModule) {
     EXPECT_EQ(total->DisplayFormat(), QStringLiteral("0.00"));
 }
 
-TEST_F(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps) {
+TEST_P(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps) {
     int announced = -1;
     m_agenda->ImportVormData({}, [&](int steps) { announced = steps; }, {});
     EXPECT_EQ(announced, 0);
 }
 
-TEST_F(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
+TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
     m_agenda->taJizdy.SetMasterSource(&m_agenda->dsAuta);
     m_agenda->taJizdy.SetMasterFields(QStringLiteral("Vozidlo"));
     const QString folder = path(QStringLiteral("rules"));
@@ -274,7 +280,7 @@ TEST_F(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
     m_agenda->taJizdy.SetMasterSource(nullptr);
 }
 
-TEST_F(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
+TEST_P(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
     auto& trips = m_agenda->taJizdy;
     AddVehicle(QStringLiteral("A"));
     AddTrip(QStringLiteral("A"), 1);
@@ -288,7 +294,33 @@ TEST_F(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
     EXPECT_EQ(generators[0].CurrentValue.toInt(), 43);
 }
 
-TEST_F(DataModule, CloseAndReopenDataSets) {
+// A code that cannot grow within its field leaves the generator without
+// values: the import learns it as it learns of a cycle back to the start.
+TEST_P(DataModule, UniqueValueGeneratorWithoutValuesLeftAnswersFalse) {
+    auto& cars = m_agenda->taAuta;
+    AddVehicle(QStringLiteral("99998"));  // Vozidlo holds 5 characters
+    std::vector<TUniqueValueGenerator> generators{{QStringLiteral("Vozidlo"), {}, {}, false}};
+    m_agenda->ReadUniqueMaxValues(cars, generators);
+    EXPECT_EQ(generators[0].StartValue.toString(), QStringLiteral("99999"));
+    EXPECT_FALSE(m_agenda->UniqueValuesUnchanged(cars, generators, true));
+    EXPECT_EQ(generators[0].CurrentValue.toString(), QStringLiteral("99999"));
+    // A locked generator is not advanced unless all are.
+    generators[0].Locked = true;
+    EXPECT_TRUE(m_agenda->UniqueValuesUnchanged(cars, generators, false));
+    EXPECT_FALSE(m_agenda->UniqueValuesUnchanged(cars, generators, true));
+
+    // A table whose highest code is already the last one gives no start.
+    AddVehicle(QStringLiteral("99999"));
+    try {
+        m_agenda->ReadUniqueMaxValues(cars, generators);
+        FAIL() << "a start value after 99999";
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Hodnotu 99999 položky Vozidlo nelze dále zvyšovat: další hodnota by přesáhla 5 znaků."));
+    }
+}
+
+TEST_P(DataModule, CloseAndReopenDataSets) {
     m_agenda->CloseDataSets();
     EXPECT_FALSE(m_agenda->taAuta.Active());
     EXPECT_TRUE(m_agenda->ReopenDataSets());
@@ -300,7 +332,7 @@ TEST_F(DataModule, CloseAndReopenDataSets) {
     EXPECT_FALSE(m_agenda->taAuta.Active());
 }
 
-TEST_F(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
+TEST_P(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
     m_agenda->CloseDataSets();
     m_shared->dropTable(QStringLiteral("XStamp.DB"));
     EXPECT_FALSE(m_agenda->ReopenDataSets());
@@ -312,7 +344,7 @@ TEST_F(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
     EXPECT_FALSE(m_agenda->taStamp.ControlsDisabled());
 }
 
-TEST_F(CompanyDataTest, OpenDataWithoutDatabaseReportsTheError) {
+TEST_P(CompanyData, OpenDataWithoutDatabaseReportsTheError) {
     QString error;
     EXPECT_FALSE(m_agenda->OpenData(m_local.get(), nullptr, false, error));
     EXPECT_FALSE(error.isEmpty());

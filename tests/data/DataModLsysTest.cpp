@@ -1,10 +1,14 @@
 #include "data/DataModLsys.h"
 #include "data/DataModuleTestSupport.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -13,10 +17,11 @@ namespace {
 
 using dataset::EAbort;
 
-class Lsys : public CompanyDataTest {
+class Lsys : public CompanyEngineTest {
 protected:
     void SetUp() override {
-        CompanyDataTest::SetUp();
+        CompanyEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         OpenModules();
     }
     int Generator(const QString& name) {
@@ -35,12 +40,39 @@ protected:
                            .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kjizdy.DB")))),
                        {key});
     }
+    // Starts another instance of the program on this company (the test
+    // `partner` in a child process) and waits until it is ready to work at
+    // the same time as this one.
+    void StartPartner(QProcess& child, const char* partner, const QString& outFile) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELORN_PARTNER_COMPANY"), path(QStringLiteral("prog/DATA/FIRMA")));
+        env.insert(QStringLiteral("PELORN_PARTNER_OUT"), outFile);
+        if (Server()) env.insert(QStringLiteral("PELORN_PARTNER_SCHEMA"), m_sharedSchema);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(partner)});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(outFile + QStringLiteral(".ready")) && child.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QThread::msleep(2);
+        ASSERT_TRUE(QFile::exists(outFile + QStringLiteral(".ready"))) << child.readAll().toStdString();
+    }
+    void FinishPartner(QProcess& child) {
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const std::string output = child.readAll().toStdString();
+        ASSERT_EQ(child.exitCode(), 0) << output;
+        // Ran, not skipped.
+        ASSERT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    }
     TFTable& Tskp() { return m_agenda->taTskp; }
     dataset::TField* Memo() { return Tskp().FieldByName(QStringLiteral("PoznKlic")); }
     int MemoRows() { return CountRows(QStringLiteral("LMemo.DB")); }
 };
+PELORN_DATA_BOTH_ENGINES(Lsys);
 
-TEST_F(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
+TEST_P(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
     for (const char* name : {"LMEMO.DB", "LPIVOTDEFS.DB", "KJIZDY.DB", "KTSKP.DB"})
         EXPECT_EQ(Generator(QString::fromLatin1(name)), 1) << name;
     EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 1);
@@ -48,7 +80,7 @@ TEST_F(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
     EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 3);
 }
 
-TEST_F(Lsys, MissingGeneratorIsCreatedFromItsTable) {
+TEST_P(Lsys, MissingGeneratorIsCreatedFromItsTable) {
     AddVehicle(QStringLiteral("A"));
     m_agenda->taJizdy.Insert();
     m_agenda->taJizdy.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
@@ -61,13 +93,13 @@ TEST_F(Lsys, MissingGeneratorIsCreatedFromItsTable) {
     EXPECT_TRUE(m_boxes.texts.isEmpty());
 }
 
-TEST_F(Lsys, UnknownGeneratorAbortsWithoutKeyZero) {
+TEST_P(Lsys, UnknownGeneratorAbortsWithoutKeyZero) {
     EXPECT_THROW(m_lsys->KeyGenNext(QStringLiteral("NEZNAMA.DB")), EAbort);
     ASSERT_EQ(m_boxes.texts.size(), 1);
     EXPECT_EQ(m_boxes.texts.first(), QStringLiteral("Systémová chyba KeyGenNext\nGenerátor pro NEZNAMA.DB nenalezen."));
 }
 
-TEST_F(Lsys, SyncKeyGeneratorKeepsTheInvariant) {
+TEST_P(Lsys, SyncKeyGeneratorKeepsTheInvariant) {
     AddVehicle(QStringLiteral("A"));
     m_agenda->taJizdy.Insert();
     m_agenda->taJizdy.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
@@ -90,7 +122,7 @@ TEST_F(Lsys, SyncKeyGeneratorKeepsTheInvariant) {
     EXPECT_EQ(newValue, -1);
 }
 
-TEST_F(Lsys, MaintenanceReportsRaisedAndOrphanGenerators) {
+TEST_P(Lsys, MaintenanceReportsRaisedAndOrphanGenerators) {
     m_lsys->SetFindTableByName([this](const QString& name) -> dataset::TTable* {
         return name == m_agenda->taJizdy.TableName() ? &m_agenda->taJizdy : nullptr;
     });
@@ -108,35 +140,106 @@ TEST_F(Lsys, MaintenanceReportsRaisedAndOrphanGenerators) {
     EXPECT_EQ(Generator(QStringLiteral("KTSKP.DB")), 1);
 }
 
-// The child half of the two-instance test: takes keys and writes them to a file.
-TEST(KeyGenChild, TakeKeys) {
-    const QString dir = qEnvironmentVariable("PELORN_KEYGEN_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "run by Lsys.KeysUniqueAcrossTwoProgramInstances";
-    db::Database local(QStringLiteral("PelornLsysL")), shared(QStringLiteral("PelornLsysS"));
-    local.setPath(dir + QStringLiteral("/LDATA/L/Pelorn-L.db"));
-    shared.setPath(dir + QStringLiteral("/Pelorn-S.db"));
-    TdmLsys lsys;
-    QString error;
-    ASSERT_TRUE(lsys.OpenData(&local, &shared, false, error)) << error.toStdString();
-    QFile out(qEnvironmentVariable("PELORN_KEYGEN_OUT"));
+// The other program instance of the two-instance tests, run in a child
+// process on the company the parent names: its own connections to the
+// company's databases, its own modules.
+constexpr int kKeysPerInstance = 400;
+constexpr int kTripsPerInstance = 60;
+
+class PartnerInstance : public InstallationTest {
+protected:
+    void SetUp() override {
+        InstallationTest::SetUp();
+        m_company = qEnvironmentVariable("PELORN_PARTNER_COMPANY");
+        if (m_company.isEmpty()) GTEST_SKIP() << "run by the two-instance tests of Lsys";
+        CurrentUser->SetID(8);
+        m_localDb.setPath(m_company + QStringLiteral("/LDATA/L/Pelorn-L.db"));
+        const QString schema = qEnvironmentVariable("PELORN_PARTNER_SCHEMA");
+        if (schema.isEmpty())
+            m_sharedDb.setPath(m_company + QStringLiteral("/Pelorn-S.db"));
+        else
+            m_sharedDb.setServer(qEnvironmentVariable("PELORN_TEST_PG"), schema);
+        m_lsys = std::make_unique<TdmLsys>();
+        QString error;
+        ASSERT_TRUE(m_lsys->OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
+    }
+    void TearDown() override {
+        m_lsys.reset();
+        InstallationTest::TearDown();
+    }
+    // Tells the parent to start: both work at the same time from here on.
+    void SignalReady() {
+        QFile ready(qEnvironmentVariable("PELORN_PARTNER_OUT") + QStringLiteral(".ready"));
+        ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    }
+
+    QString m_company;
+    db::Database m_localDb{QStringLiteral("PelornLsysL")};
+    db::Database m_sharedDb{QStringLiteral("PelornLsysS")};
+    std::unique_ptr<TdmLsys> m_lsys;
+};
+
+TEST_F(PartnerInstance, TakeKeys) {
+    QFile out(qEnvironmentVariable("PELORN_PARTNER_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    SignalReady();
     QTextStream stream(&out);
-    for (int i = 0; i < 200; ++i) stream << lsys.KeyGenNext(QStringLiteral("KJIZDY.DB")) << '\n';
+    for (int i = 0; i < kKeysPerInstance; ++i) stream << m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")) << '\n';
 }
 
-TEST_F(Lsys, KeysUniqueAcrossTwoProgramInstances) {
+TEST_F(PartnerInstance, InsertTrips) {
+    TdmTestAgenda agenda;
+    QString error;
+    ASSERT_TRUE(agenda.OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
+    SignalReady();
+    for (int i = 0; i < kTripsPerInstance; ++i) {
+        agenda.taJizdy.Insert();
+        agenda.taJizdy.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+        agenda.taJizdy.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(2);
+        agenda.taJizdy.Post();
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
+}
+
+// Makes the trips' generator anew, again and again: the start-up of a
+// company whose generator row is missing.
+void RemakeTripGenerator(TdmLsys& lsys, dataset::TTable& trips, db::Database& shared) {
+    const QString generators = db::quoteIdentifier(shared.requireTable(QStringLiteral("LKlice.DB")));
+    for (int i = 0; i < kKeysPerInstance / 2; ++i) {
+        shared.exec(QStringLiteral("DELETE FROM %1 WHERE \"Nazev\" = ?").arg(generators), {QStringLiteral("KJIZDY.DB")});
+        lsys.SyncKeyGenerator(&trips);
+    }
+}
+
+TEST_F(PartnerInstance, RemakeGenerator) {
+    TdmTestAgenda agenda;
+    QString error;
+    ASSERT_TRUE(agenda.OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
+    SignalReady();
+    RemakeTripGenerator(*m_lsys, agenda.taJizdy, m_sharedDb);
+}
+
+// Two instances making the same missing generator at once both succeed and
+// leave one row.
+TEST_P(Lsys, GeneratorMadeByTwoProgramInstancesAtOnce) {
+    QProcess child;
+    StartPartner(child, "PartnerInstance.RemakeGenerator", path(QStringLiteral("child-sync.txt")));
+    if (HasFatalFailure()) return;
+    RemakeTripGenerator(*m_lsys, m_agenda->taJizdy, *m_shared);
+    FinishPartner(child);
+    m_lsys->SyncKeyGenerator(&m_agenda->taJizdy);
+    EXPECT_EQ(CountRows(QStringLiteral("LKlice.DB"), QStringLiteral("\"Nazev\" = 'KJIZDY.DB'")), 1);
+    EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 1);
+}
+
+TEST_P(Lsys, KeysUniqueAcrossTwoProgramInstances) {
     const QString outFile = path(QStringLiteral("child-keys.txt"));
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PELORN_KEYGEN_DIR"), path(QStringLiteral("prog/DATA/FIRMA")));
-    env.insert(QStringLiteral("PELORN_KEYGEN_OUT"), outFile);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=KeyGenChild.TakeKeys")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    StartPartner(child, "PartnerInstance.TakeKeys", outFile);
+    if (HasFatalFailure()) return;
     QList<int> mine;
-    for (int i = 0; i < 200; ++i) mine.append(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")));
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    for (int i = 0; i < kKeysPerInstance; ++i) mine.append(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")));
+    FinishPartner(child);
     QFile in(outFile);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
     QSet<int> all(mine.begin(), mine.end());
@@ -147,12 +250,36 @@ TEST_F(Lsys, KeysUniqueAcrossTwoProgramInstances) {
         ++childCount;
         all.insert(line.toInt());
     }
-    EXPECT_EQ(childCount, 200);
-    EXPECT_EQ(all.size(), 400);  // no key handed out twice
-    EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 401);
+    EXPECT_EQ(childCount, kKeysPerInstance);
+    EXPECT_EQ(all.size(), 2 * kKeysPerInstance);  // no key handed out twice
+    EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 2 * kKeysPerInstance + 1);
 }
 
-TEST_F(Lsys, MemoTextIsStoredWithItsRecord) {
+// Two instances insert trips of one vehicle at the same time: every trip
+// gets its own key from the generator, is stored, and counts in the
+// vehicle's total (no addition of one instance lost to the other's).
+TEST_P(Lsys, TwoProgramInstancesInsertAtOnce) {
+    AddVehicle(QStringLiteral("A"));
+    QProcess child;
+    StartPartner(child, "PartnerInstance.InsertTrips", path(QStringLiteral("child-trips.txt")));
+    if (HasFatalFailure()) return;
+    auto& trips = m_agenda->taJizdy;
+    for (int i = 0; i < kTripsPerInstance; ++i) {
+        trips.Insert();
+        trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+        trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(1);
+        trips.Post();
+    }
+    FinishPartner(child);
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
+    const QString table = db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kjizdy.DB")));
+    EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 2 * kTripsPerInstance);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT \"Klic\") FROM ") + table).toInt(), 2 * kTripsPerInstance);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(\"Klic\") FROM ") + table).toInt(), 2 * kTripsPerInstance);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), kTripsPerInstance + 2 * kTripsPerInstance);
+}
+
+TEST_P(Lsys, MemoTextIsStoredWithItsRecord) {
     Tskp().Insert();
     EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("Poznámka k položce")));
     EXPECT_FALSE(Memo()->IsNull());
@@ -180,7 +307,7 @@ TEST_F(Lsys, MemoTextIsStoredWithItsRecord) {
     EXPECT_EQ(MemoRows(), 0);
 }
 
-TEST_F(Lsys, CancelledEditLeavesNoMemoRow) {
+TEST_P(Lsys, CancelledEditLeavesNoMemoRow) {
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("zahodit"));
     Tskp().Cancel();
@@ -197,7 +324,7 @@ TEST_F(Lsys, CancelledEditLeavesNoMemoRow) {
     EXPECT_EQ(text, QStringLiteral("platí"));
 }
 
-TEST_F(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew) {
+TEST_P(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew) {
     Tskp().Insert();
     Memo()->SetAsInteger(999);
     EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("nový")));
@@ -208,7 +335,7 @@ TEST_F(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew) {
     EXPECT_EQ(MemoRows(), 1);
 }
 
-TEST_F(Lsys, MemoTextIsRemovedWithItsRecord) {
+TEST_P(Lsys, MemoTextIsRemovedWithItsRecord) {
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("smazat s položkou"));
     Tskp().Post();
@@ -219,7 +346,7 @@ TEST_F(Lsys, MemoTextIsRemovedWithItsRecord) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_F(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
+TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     ASSERT_TRUE(Tskp().OpenForBatch(false));
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("dávka"));
@@ -230,7 +357,7 @@ TEST_F(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_F(Lsys, FieldLabelAndDesc) {
+TEST_P(Lsys, FieldLabelAndDesc) {
     EXPECT_EQ(TdmLsys::FieldLabel(nullptr), QStringLiteral("Údaj je nil"));
     Memo()->SetDisplayLabel(QStringLiteral("Poznámka"));
     Tskp().SetDisplayLabel(QStringLiteral("Vydané faktury"));
@@ -241,7 +368,7 @@ TEST_F(Lsys, FieldLabelAndDesc) {
     Tskp().Cancel();
 }
 
-TEST_F(Lsys, MessagesAreStoredFoundAndRemoved) {
+TEST_P(Lsys, MessagesAreStoredFoundAndRemoved) {
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& cars = m_agenda->taAuta;

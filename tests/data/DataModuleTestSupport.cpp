@@ -79,12 +79,21 @@ void TdmTestAgenda::OpenTables() {
 
 void TdmTestAgenda::CloseData() { TdmAbsSL::CloseData(); }
 
-void CompanyDataTest::SetUp() {
-    InstallationTest::SetUp();
+template <class Base>
+bool CompanyDataFixture<Base>::Server() const {
+    if constexpr (std::is_base_of_v<ProgramDataTest, Base>)
+        return this->GetParam() == Engine::Postgres;
+    else
+        return false;
+}
+
+template <class Base>
+void CompanyDataFixture<Base>::SetUp() {
+    Base::SetUp();
+    if (this->IsSkipped() || this->HasFatalFailure()) return;
     CurrentUser->SetID(7);
-    const QString root = path(QStringLiteral("prog/DATA/FIRMA"));
+    const QString root = this->path(QStringLiteral("prog/DATA/FIRMA"));
     m_localFile = db::storageFile(db::StoragePart::CompanyLocal, root);
-    m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
     m_local = std::make_unique<db::Database>(QStringLiteral("PelornLsysL"));
@@ -93,7 +102,16 @@ void CompanyDataTest::SetUp() {
     m_local->open();
     m_shared = std::make_unique<db::Database>(QStringLiteral("PelornLsysS"));
     m_shared->setOptions(options);
-    m_shared->setPath(m_sharedFile);
+    if constexpr (std::is_base_of_v<ProgramDataTest, Base>) {
+        if (Server()) {
+            m_sharedSchema = this->m_schema + QStringLiteral("_firma");
+            m_shared->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+        }
+    }
+    if (!Server()) {
+        m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
+        m_shared->setPath(m_sharedFile);
+    }
     m_shared->open();
     QStringList failures;
     ASSERT_TRUE(admin::MakeTablesLsys(*m_local, {}, &failures)) << failures.join(u'\n').toStdString();
@@ -112,21 +130,31 @@ void CompanyDataTest::SetUp() {
     m_agenda = std::make_unique<TdmTestAgenda>();
 }
 
-void CompanyDataTest::TearDown() {
+template <class Base>
+void CompanyDataFixture<Base>::TearDown() {
     m_agenda.reset();
     m_lsys.reset();
     m_shared.reset();
     m_local.reset();
-    InstallationTest::TearDown();
+    if (!m_sharedSchema.isEmpty()) {
+        db::Database admin;
+        admin.setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
+        admin.open();
+        admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_sharedSchema) +
+                   QStringLiteral(" cascade"));
+    }
+    Base::TearDown();
 }
 
-void CompanyDataTest::OpenModules() {
+template <class Base>
+void CompanyDataFixture<Base>::OpenModules() {
     QString error;
     ASSERT_TRUE(m_lsys->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
     ASSERT_TRUE(m_agenda->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
 }
 
-int CompanyDataTest::CountRows(const QString& table, const QString& where, const QVariantList& values) {
+template <class Base>
+int CompanyDataFixture<Base>::CountRows(const QString& table, const QString& where, const QVariantList& values) {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdentifier(m_shared->findTable(table).isEmpty()
                                                                                       ? m_local->requireTable(table)
                                                                                       : m_shared->requireTable(table));
@@ -135,9 +163,11 @@ int CompanyDataTest::CountRows(const QString& table, const QString& where, const
     return d.scalar(sql, values).toInt();
 }
 
-QVariant CompanyDataTest::Scalar(const QString& sql, const QVariantList& values) { return m_shared->scalar(sql, values); }
+template <class Base>
+QVariant CompanyDataFixture<Base>::Scalar(const QString& sql, const QVariantList& values) { return m_shared->scalar(sql, values); }
 
-void CompanyDataTest::AddVehicle(const QString& code, int km) {
+template <class Base>
+void CompanyDataFixture<Base>::AddVehicle(const QString& code, int km) {
     auto& t = m_agenda->taAuta;
     t.Insert();
     t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(code);
@@ -145,8 +175,12 @@ void CompanyDataTest::AddVehicle(const QString& code, int km) {
     t.Post();
 }
 
-int CompanyDataTest::VehicleKm(const QString& code) {
+template <class Base>
+int CompanyDataFixture<Base>::VehicleKm(const QString& code) {
     return Scalar(QStringLiteral("SELECT \"CelkemUjeteKm\" FROM %1 WHERE \"Vozidlo\" = ?").arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB")))), {code}).toInt();
 }
+
+template class CompanyDataFixture<InstallationTest>;
+template class CompanyDataFixture<ProgramDataTest>;
 
 }  // namespace pelorn::data::test

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 
 #include <memory>
+#include <type_traits>
 
 namespace pelorn::data::test {
 
@@ -35,13 +36,20 @@ private:
     void UpdateKm(dataset::TDataSet& trips, bool removing);
 };
 
-// A company in a temporary folder: its local part (LDATA/L/Pelorn-L.db) and
-// its shared part (Pelorn-S.db) made by the table creators, the
-// accounting-system module and the test module open on them.
-class CompanyDataTest : public InstallationTest {
+// A company of a fresh installation: its local part (LDATA/L/Pelorn-L.db, a
+// file of the station on either engine) and its shared part made by the
+// table creators on the engine of the run (the file Pelorn-S.db, or a
+// schema of its own on the PostgreSQL server), the accounting-system module
+// and the test module open on them. Base is InstallationTest (SQLite only,
+// TEST_F) or ProgramDataTest (TEST_P, instantiated with
+// PELORN_DATA_BOTH_ENGINES).
+template <class Base>
+class CompanyDataFixture : public Base {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The shared part lives on the PostgreSQL server.
+    bool Server() const;
     // Opens both modules on the company's databases.
     void OpenModules();
     int CountRows(const QString& table, const QString& where = {}, const QVariantList& values = {});
@@ -50,11 +58,20 @@ protected:
     int VehicleKm(const QString& code);
 
     QString m_localFile;
-    QString m_sharedFile;
+    QString m_sharedFile;    // of a file run
+    QString m_sharedSchema;  // of a server run
     std::unique_ptr<db::Database> m_local;
     std::unique_ptr<db::Database> m_shared;
     std::unique_ptr<TdmLsys> m_lsys;
     std::unique_ptr<TdmTestAgenda> m_agenda;
 };
+
+// The company on SQLite files.
+using CompanyDataTest = CompanyDataFixture<InstallationTest>;
+// The company on each engine, program tables included.
+using CompanyEngineTest = CompanyDataFixture<ProgramDataTest>;
+
+extern template class CompanyDataFixture<InstallationTest>;
+extern template class CompanyDataFixture<ProgramDataTest>;
 
 }  // namespace pelorn::data::test

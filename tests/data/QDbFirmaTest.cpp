@@ -3,12 +3,18 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "platform/db/Database.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using namespace pelorn::data;
 using pelorn::data::test::InstallationTest;
@@ -156,4 +162,412 @@ TEST_F(Folders, ProgramFolderFromTheCommandLineOrTheUserDataFolder)
     else
         qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(ProgramDir(), path(QStringLiteral("xdg/Pelorn")));
+}
+
+// --- the companies table ----------------------------------------------------------------
+
+namespace {
+
+using pelorn::data::test::ProgramDataTest;
+
+TFirmaRow SampleRow(const QString& oznaceni)
+{
+    TFirmaRow row;
+    row.Oznaceni = oznaceni;
+    row.Nazev = QStringLiteral("Řeznictví Šťastný s.r.o.");
+    row.TypOrganizace = QStringLiteral("P");
+    row.DatumOtevUcetKnih = QDate(2008, 1, 1);
+    row.Adresar = QStringLiteral("Firma1");
+    row.KdyPouziti = QDateTime(QDate(2008, 3, 4), QTime(10, 11, 12, 345));
+    row.SitovaData = false;
+    row.Ulice = QStringLiteral("Dlouhá");
+    row.Misto = QStringLiteral("Čáslav");
+    row.ICO = QStringLiteral("12345678");
+    row.BaUcet = QStringLiteral("19-123457/0800");
+    row.PlatDPH = true;
+    row.AktualJazVer = true;
+    row.Poznamka = QStringLiteral("první řádek\r\ndruhý řádek");
+    return row;
+}
+
+class FirmaTable : public ProgramDataTest {
+protected:
+    qint64 count(const QString& table, const QString& field = {}, int value = 0)
+    {
+        if (field.isEmpty())
+            return programDb().rowCount(table);
+        return programDb().rowCount(table, pelorn::db::SqlBuilder::equals({field}, {value}));
+    }
+    QString nazevOf(int id)
+    {
+        pelorn::db::SqlBuilder q;
+        q.raw(QStringLiteral("select Nazev from ")).ident(programDb().requireTable(QStringLiteral("GFIRMY.DB")))
+            .raw(QStringLiteral(" where Id = ")).value(id);
+        return programDb().scalar(q).toString();
+    }
+    TDbFirma m_db;
+};
+
+}  // namespace
+
+TEST_P(FirmaTable, WritesReadsAndRewritesOneRowWithItsStations)
+{
+    EXPECT_EQ(m_db.NewId(), 2);
+    const TFirmaRow row = SampleRow(QStringLiteral("Šťastný"));
+    const int id = m_db.WriteFirma(0, row, {QStringLiteral("S1"), QString(), QStringLiteral("S2"), QStringLiteral("S1")});
+    ASSERT_EQ(id, 2) << m_db.LastError().toStdString();
+    EXPECT_EQ(m_db.NewId(), 3);
+
+    TFirmaRow read;
+    QStringList stations;
+    ASSERT_TRUE(m_db.ReadFirma(id, read, stations));
+    EXPECT_EQ(read, row);
+    EXPECT_EQ(stations, (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+
+    TFirmaRow changed = row;
+    changed.Nazev = QStringLiteral("Nový název");
+    changed.DatumOtevUcetKnih = QDate();
+    EXPECT_EQ(m_db.WriteFirma(id, changed, {QStringLiteral("S3")}), id);
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB")), 1);
+    ASSERT_TRUE(m_db.ReadFirma(id, read, stations));
+    EXPECT_EQ(read.Nazev, QStringLiteral("Nový název"));
+    EXPECT_FALSE(read.DatumOtevUcetKnih.isValid());
+    EXPECT_EQ(stations, QStringList{QStringLiteral("S3")});
+
+    EXPECT_FALSE(m_db.ReadFirma(99, read, stations));
+    EXPECT_EQ(read, TFirmaRow());
+    EXPECT_TRUE(stations.isEmpty());
+}
+
+TEST_P(FirmaTable, CutsTextsAndStationsToTheirFieldSizes)
+{
+    TFirmaRow row = SampleRow(QString(60, QLatin1Char('O')));
+    row.ICO = QStringLiteral("1234567890");
+    const QString longStation(45, QLatin1Char('s'));
+    const int id = m_db.WriteFirma(7, row, {longStation});
+    ASSERT_EQ(id, 7) << m_db.LastError().toStdString();  // a positive ID without a row is inserted with it
+    TFirmaRow read;
+    QStringList stations;
+    ASSERT_TRUE(m_db.ReadFirma(id, read, stations));
+    EXPECT_EQ(read.Oznaceni, QString(50, QLatin1Char('O')));
+    EXPECT_EQ(read.ICO, QStringLiteral("12345678"));
+    EXPECT_EQ(stations, QStringList{longStation.left(38)});
+}
+
+TEST_P(FirmaTable, FailedWriteChangesNothingAndSaysWhy)
+{
+    const int id = m_db.WriteFirma(0, SampleRow(QStringLiteral("Alfa")), {QStringLiteral("S1")});
+    ASSERT_EQ(id, 2);
+    programDb().dropTable(QStringLiteral("GFIRMAST"));
+    TFirmaRow changed = SampleRow(QStringLiteral("Alfa"));
+    changed.Nazev = QStringLiteral("Jiný");
+    EXPECT_EQ(m_db.WriteFirma(id, changed, {QStringLiteral("S1")}), -1);
+    EXPECT_TRUE(m_db.LastError().startsWith(QStringLiteral("Firmu Alfa se nepodařilo uložit. ")))
+        << m_db.LastError().toStdString();
+    EXPECT_EQ(nazevOf(id), SampleRow(QString()).Nazev);
+}
+
+TEST_P(FirmaTable, LastUseIsStoredAloneOverOtherStationsChanges)
+{
+    const int id = m_db.WriteFirma(0, SampleRow(QStringLiteral("Alfa")), {QStringLiteral("S1")});
+    TFirmaRow other = SampleRow(QStringLiteral("Alfa"));
+    other.Nazev = QStringLiteral("Změněno jinou stanicí");
+    ASSERT_EQ(m_db.WriteFirma(id, other, {QStringLiteral("S1"), QStringLiteral("S2")}), id);
+
+    const QDateTime now(QDate(2008, 5, 6), QTime(7, 8, 9, 10));
+    ASSERT_TRUE(m_db.UpdateKdyPouziti(id, now)) << m_db.LastError().toStdString();
+    TFirmaRow read;
+    QStringList stations;
+    ASSERT_TRUE(m_db.ReadFirma(id, read, stations));
+    EXPECT_EQ(read.KdyPouziti, now);
+    EXPECT_EQ(read.Nazev, QStringLiteral("Změněno jinou stanicí"));
+    EXPECT_EQ(stations.size(), 2);
+
+    EXPECT_FALSE(m_db.UpdateKdyPouziti(99, now));
+    EXPECT_EQ(m_db.LastError(), QStringLiteral("Firma s ID 99 neexistuje."));
+}
+
+TEST_P(FirmaTable, NewIdsStayUniqueWhenTwoStationsCreateAtOnce)
+{
+    // Station A holds an uncommitted company with ID 2 while station B
+    // creates one: B must not end with A's ID.
+    pelorn::db::Session otherSession;
+    pelorn::db::Database other(QStringLiteral("PelornGS"), &otherSession);
+    if (GetParam() == pelorn::data::test::Engine::Postgres)
+        other.setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_schema);
+    else
+        other.setPath(programDb().path());
+    other.open();
+    TDbFirma stationB(&other);
+
+    QStringList fields = TFirmaRow::FieldNames();
+    fields.prepend(QStringLiteral("Id"));
+    QVariantList values = SampleRow(QStringLiteral("A")).Values();
+    values.prepend(2);
+    auto tx = programDb().begin();
+    programDb().exec(pelorn::db::SqlBuilder::insert(programDb().requireTable(QStringLiteral("GFIRMY.DB")), fields, values));
+    int idB = 0;
+    std::thread b([&] { idB = stationB.WriteFirma(0, SampleRow(QStringLiteral("B")), {QStringLiteral("S2")}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx.commit();
+    b.join();
+    EXPECT_EQ(idB, 3) << stationB.LastError().toStdString();
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB")), 2);
+}
+
+TEST_P(FirmaTable, DeleteTakesTheRowStationsAndUsersAccessOfThatCompanyOnly)
+{
+    const int a = m_db.WriteFirma(0, SampleRow(QStringLiteral("A")), {QStringLiteral("S1"), QStringLiteral("S2")});
+    const int b = m_db.WriteFirma(0, SampleRow(QStringLiteral("B")), {QStringLiteral("S1")});
+    pelorn::db::Database& d = programDb();
+    for (int firma : {a, b}) {
+        d.exec(pelorn::db::SqlBuilder::insert(d.requireTable(QStringLiteral("GUSRFI.DB")),
+                                              {QStringLiteral("UserID"), QStringLiteral("FirmaID")}, {5, firma}));
+        d.exec(pelorn::db::SqlBuilder::insert(
+            d.requireTable(QStringLiteral("GUSRRI.DB")),
+            {QStringLiteral("UserID"), QStringLiteral("FirmaID"), QStringLiteral("EntitaID"), QStringLiteral("RightID")},
+            {5, firma, 1010, 12}));
+    }
+    m_db.Delete(a);
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), a), 0);
+    EXPECT_EQ(count(QStringLiteral("GFIRMAST.DB"), QStringLiteral("FirmaId"), a), 0);
+    EXPECT_EQ(count(QStringLiteral("GUSRFI.DB"), QStringLiteral("FirmaID"), a), 0);
+    EXPECT_EQ(count(QStringLiteral("GUSRRI.DB"), QStringLiteral("FirmaID"), a), 0);
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), b), 1);
+    EXPECT_EQ(count(QStringLiteral("GFIRMAST.DB"), QStringLiteral("FirmaId"), b), 1);
+    EXPECT_EQ(count(QStringLiteral("GUSRFI.DB"), QStringLiteral("FirmaID"), b), 1);
+    EXPECT_EQ(count(QStringLiteral("GUSRRI.DB"), QStringLiteral("FirmaID"), b), 1);
+}
+
+TEST_P(FirmaTable, ListsNetworkedThenLocalCompaniesOfTheStation)
+{
+    const auto add = [&](const char* oznaceni, bool shared, const QStringList& stations) {
+        TFirmaRow row = SampleRow(QString::fromUtf8(oznaceni));
+        row.SitovaData = shared;
+        return m_db.WriteFirma(0, row, stations);
+    };
+    const QString station(40, QLatin1Char('x'));  // used up to 38 characters
+    const int localA = add("Místní", false, {station.left(38)});
+    const int netB = add("Sdílená", true, {station.left(38), QStringLiteral("S2")});
+    add("Jinde sdílená", true, {QStringLiteral("S2")});
+    add("Jinde místní", false, {QStringLiteral("S2")});
+
+    TdbFirmy list;
+    const std::vector<std::pair<QString, int>> both = list.ListOznaceni(true, true, station);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], std::make_pair(QStringLiteral("Sdílená"), netB));
+    EXPECT_EQ(both[1], std::make_pair(QStringLiteral("Místní"), localA));
+    EXPECT_EQ(list.ListOznaceni(true, false, station).size(), 1u);
+    EXPECT_EQ(list.ListOznaceni(false, true, station).at(0).second, netB);
+    EXPECT_TRUE(list.ListOznaceni(true, true, QStringLiteral("S3")).empty());
+    const std::unique_ptr<TIdList> ids = list.ListIds(true, true, station);
+    EXPECT_EQ(ids->Ids(), (std::vector<int>{localA, netB}));
+}
+
+TEST_P(FirmaTable, TellsWhetherAListedCompanyNeedsABackup)
+{
+    TFirmaRow row = SampleRow(QStringLiteral("A"));
+    row.KdyZaloha = QDateTime(QDate(2008, 1, 10), QTime(12, 0));
+    row.KdyPouziti = QDateTime(QDate(2008, 1, 17), QTime(12, 0));
+    const int a = m_db.WriteFirma(0, row, {QStringLiteral("S1")});
+    row.KdyPouziti = QDateTime(QDate(2008, 1, 18), QTime(0, 0));
+    const int b = m_db.WriteFirma(0, row, {QStringLiteral("S1")});
+    TdbFirmy list;
+    TIdList onlyA;
+    onlyA.Add(a);
+    EXPECT_FALSE(list.AnyNeedsBackup(onlyA, 7));
+    TIdList both;
+    both.Add(a);
+    both.Add(b);
+    EXPECT_TRUE(list.AnyNeedsBackup(both, 7));
+}
+
+TEST_P(FirmaTable, CreatesAndDescribesItsTwoTables)
+{
+    EXPECT_TRUE(m_db.TablesExist());
+    EXPECT_TRUE(m_db.CheckTable());
+    programDb().dropTable(QStringLiteral("GFIRMY"));
+    programDb().dropTable(QStringLiteral("GFIRMAST"));
+    EXPECT_FALSE(m_db.TablesExist());
+    m_db.CreateTables();
+    EXPECT_TRUE(m_db.TablesExist());
+    EXPECT_TRUE(m_db.CheckTable());
+    EXPECT_TRUE(TDbFirma::CheckTableInfo(programDb(), TDbFirma::StationTableName(), m_db.StationTableInfo().get()));
+    EXPECT_EQ(m_db.WriteFirma(0, SampleRow(QStringLiteral("A")), {QStringLiteral("S1")}), 2);
+}
+
+PELORN_DATA_BOTH_ENGINES(FirmaTable);
+
+TEST(FirmaBackup, IntervalInWallClockDays)
+{
+    const QDateTime day10(QDate(2008, 1, 10), QTime(0, 0));
+    struct Case {
+        QDateTime zaloha;
+        QDateTime pouziti;
+        bool needs;
+    };
+    const Case cases[] = {
+        {day10, QDateTime(QDate(2008, 1, 17), QTime(0, 0)), false},
+        {day10, QDateTime(QDate(2008, 1, 17), QTime(12, 0)), true},
+        {QDateTime(), QDateTime(QDate(2008, 1, 17), QTime(12, 0)), true},
+        {day10, QDateTime(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pouziti.toString().toStdString());
+        EXPECT_EQ(FirmaNeedsBackup(c.zaloha, c.pouziti, 7), c.needs);
+    }
+}
+
+// --- company data files and tables ------------------------------------------------------
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList NamesOf(const TDataFiles& files)
+{
+    QStringList names;
+    for (const TDataFile& f : files.Files())
+        names.append(f.Name);
+    return names;
+}
+
+}  // namespace
+
+TEST_F(Folders, DataFilesGatherThePartsFilesOnly)
+{
+    const QString src = path(QStringLiteral("src"));
+    for (const char* name : {"Vzory/faktura.txt", "Vzory/logo.bmp", "Pelorn-S.db", "LDATA/S/LROZVRH.DB",
+                             "LDATA/S/lmemo.mb", "LDATA/S/PDOXUSRS.LCK", "LDATA/S/sub/deep.db", "CDATA/S/CPOKL.DB",
+                             "LDATA/L/Pelorn-L.db", "MDATA/S/readme.txt"})
+        WriteFile(src + "/" + name, name);
+
+    const TDataFiles shared(src, {}, true);
+    EXPECT_EQ(shared.Folders(), (QStringList{"LDATA/", "CDATA/", "KDATA/", "JDATA/", "SDATA/", "MDATA/"}));
+    QStringList names = NamesOf(shared);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"CDATA/S/CPOKL.DB", "LDATA/S/LROZVRH.DB", "LDATA/S/lmemo.mb", "Pelorn-S.db",
+                                  "Vzory/faktura.txt"}));
+    EXPECT_EQ(shared.SourceFileName(0), src + "/" + shared.Files().at(0).Name);
+
+    const TDataFiles local(src, {}, false);
+    EXPECT_EQ(local.Folders(), QStringList{"LDATA/"});
+    EXPECT_EQ(NamesOf(local), QStringList{"LDATA/L/Pelorn-L.db"});
+
+    const TDataFiles filtered(src, {QStringLiteral("lrozvrh")}, true);
+    EXPECT_EQ(NamesOf(filtered), QStringList{"LDATA/S/LROZVRH.DB"});
+    EXPECT_TRUE(TDataFiles(path(QStringLiteral("missing")), {}, true).Files().empty());
+}
+
+TEST_F(Folders, DataFilesMergeReplacesTheSourceOfAFileInBoth)
+{
+    WriteFile(path("a/LDATA/S/X.DB"), "a");
+    WriteFile(path("a/LDATA/S/ONLYA.DB"), "a");
+    WriteFile(path("b/LDATA/S/x.db"), "b");
+    TDataFiles files(path("a"), {}, true);
+    files.Merge(TDataFiles(path("b"), {}, true));
+    ASSERT_EQ(files.Files().size(), 2u);
+    QStringList sources;
+    for (int i = 0; i < 2; ++i)
+        sources.append(ReadFile(files.SourceFileName(i)));
+    sources.sort();
+    EXPECT_EQ(sources, (QStringList{"a", "b"}));
+}
+
+TEST_F(Folders, DataFilesCopyKeepsOrReplacesExistingTargets)
+{
+    WriteFile(path("src/LDATA/S/A.DB"), "new");
+    WriteFile(path("src/Vzory/t.txt"), "vzor");
+    const TDataFiles files(path("src"), {}, true);
+    const QString dest = path(QStringLiteral("dest"));
+    ASSERT_TRUE(files.ForceFolders(dest));
+    for (const char* folder : {"Vzory", "LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
+        EXPECT_TRUE(QFileInfo(dest + "/" + folder).isDir()) << folder;
+
+    WriteFile(dest + "/LDATA/S/A.DB", "old");
+    EXPECT_TRUE(files.CopyTo(dest, false));
+    EXPECT_EQ(ReadFile(dest + "/LDATA/S/A.DB"), "old");
+    EXPECT_EQ(ReadFile(dest + "/Vzory/t.txt"), "vzor");
+    EXPECT_TRUE(files.CopyTo(dest, true));
+    EXPECT_EQ(ReadFile(dest + "/LDATA/S/A.DB"), "new");
+
+    // A target that is a link is never written through.
+    WriteFile(path("elsewhere.db"), "keep");
+    QFile::remove(dest + "/LDATA/S/A.DB");
+    ASSERT_TRUE(QFile::link(path("elsewhere.db"), dest + "/LDATA/S/A.DB"));
+    EXPECT_FALSE(files.CopyTo(dest, true));
+    EXPECT_EQ(ReadFile(path("elsewhere.db")), "keep");
+
+    // A target folder that cannot take the file is not "in place".
+    EXPECT_FALSE(files.CopyTo(path("nowhere"), false));
+}
+
+TEST_F(Folders, MakesTheCompanysTablesWithProgress)
+{
+    TDbFirma db;
+    QList<QList<int>> reports;
+    QStringList tables;
+    db.SetProgressCallback([&](int step, int subStep, const QString& table, int total) {
+        if (step >= 0)
+            reports.append({step, subStep, total});
+        else if (!table.isEmpty())
+            tables.append(table);
+        return true;
+    });
+    const QString local = path(QStringLiteral("prog/DATA/F1"));
+    ASSERT_TRUE(db.MakeFirmaTables(local, local));
+    EXPECT_EQ(reports.size(), 8);
+    EXPECT_EQ(reports.first(), (QList<int>{0, 0, 7}));
+    EXPECT_EQ(reports.last(), (QList<int>{7, 0, 7}));
+    EXPECT_TRUE(tables.contains(QStringLiteral("LKLICE.DB"), Qt::CaseInsensitive));
+    EXPECT_TRUE(QFileInfo(local + "/LDATA/L/Pelorn-L.db").isFile());
+    EXPECT_TRUE(QFileInfo(local + "/Pelorn-S.db").isFile());
+    EXPECT_TRUE(QFileInfo(local + "/MDATA/S").isDir());
+    EXPECT_TRUE(TDbFirma::HasLedgerData(local));
+    EXPECT_FALSE(TDbFirma::HasLedgerData(path(QStringLiteral("prog/DATA/F2"))));
+
+    int calls = 0;
+    db.SetProgressCallback([&](int, int, const QString&, int) { return ++calls < 3; });
+    EXPECT_FALSE(db.MakeFirmaTables(path(QStringLiteral("prog/DATA/F3")), {}));
+}
+
+TEST_F(Folders, DeletesOnlyCompanyFoldersInsideTheCompaniesFolder)
+{
+    const QString root = LocalCompaniesDir();
+    const QString outside = path(QStringLiteral("prog/outside"));
+    WriteFile(root + "/F1/LDATA/L/Pelorn-L.db", "x");
+    WriteFile(outside + "/keep.txt", "x");
+    QString error;
+    EXPECT_TRUE(DeleteFirmaFolder(root + "/F1", root, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root + "/F1"));
+    EXPECT_TRUE(DeleteFirmaFolder(root + "/F1", root, error));  // nothing to do
+
+    EXPECT_FALSE(DeleteFirmaFolder(root + "/../outside", root, error));
+    EXPECT_EQ(error, QStringLiteral("Složka %1 neleží ve složce dat firem %2; data nebyla smazána.")
+                         .arg(root + "/../outside", root));
+    EXPECT_FALSE(DeleteFirmaFolder(outside, root, error));
+    EXPECT_FALSE(DeleteFirmaFolder(root + "/..", root, error));
+    EXPECT_EQ(error, QStringLiteral("Název složky dat firmy „..“ není platný; data nebyla smazána."));
+    EXPECT_FALSE(DeleteFirmaFolder(root, root, error));
+    EXPECT_FALSE(DeleteFirmaFolder({}, root, error));
+    EXPECT_EQ(error, QStringLiteral("Složka dat firmy není určena; data nebyla smazána."));
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+
+    // A company folder that is a link: the link goes, never what it points to.
+    ASSERT_TRUE(QFile::link(outside, root + "/F2"));
+    EXPECT_TRUE(DeleteFirmaFolder(root + "/F2", root, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo(root + "/F2").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
 }

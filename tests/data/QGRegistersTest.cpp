@@ -245,6 +245,60 @@ TEST_P(GeneralRegisters, YearlyParametersOf2007And2008)
     EXPECT_EQ(a, 24);
 }
 
+// The legal values of the yearly parameters the program carries, each with
+// the law it comes from; a field the law of that year does not know stays 0.
+TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
+{
+    struct Case {
+        int year;
+        const char* field;
+        double TParRok::*value;
+        double expected;
+    };
+#define PAR(year, field, expected) Case{year, #field, &TParRok::field, expected}
+    const Case cases[] = {
+        // tax credits, zákon 586/1992 Sb. § 35ba, § 35c
+        PAR(2007, ZTPP, 9600), PAR(2007, Student, 2400), PAR(2008, ZTPP, 16140), PAR(2008, Student, 4020),
+        // donations, pension and life insurance, § 15
+        PAR(2007, DarMinProc, 2), PAR(2007, DarMinKc, 1000), PAR(2007, DarMaxProc, 10),
+        PAR(2008, DarMinProc, 2), PAR(2008, DarMinKc, 1000), PAR(2008, DarMaxProc, 10),
+        PAR(2007, PenzMaxKc, 12000), PAR(2007, ZivPojMaxKc, 12000), PAR(2008, PenzMaxKc, 12000),
+        PAR(2008, ZivPojMaxKc, 12000),
+        // no yearly maximum bases before 2008 (zákon 589/1992 Sb., 592/1992 Sb.)
+        PAR(2007, SOCMaxZaklad, 0), PAR(2007, ZDRMaxZaklad, 0), PAR(2008, SOCMaxZaklad, 1034880),
+        // sickness insurance, zákon 54/1956 Sb.: income for participation,
+        // reduction limits, rates and day limits
+        PAR(2007, ZDRMinPrijNP, 400), PAR(2008, ZDRMinPrijNP, 400),
+        PAR(2007, NDMax1, 550), PAR(2007, NDMax2, 790), PAR(2007, NDMaxProc, 60), PAR(2007, NDSazba1, 69),
+        PAR(2007, NDSazba2, 72), PAR(2007, NDNemDny, 14), PAR(2007, NDSazba3, 0), PAR(2007, NDNemDny2, 0),
+        PAR(2008, NDMax1, 550), PAR(2008, NDMax2, 790), PAR(2008, NDMaxProc, 60), PAR(2008, NDRedProc, 90),
+        PAR(2008, NDRedDny, 0), PAR(2008, NDSazba1, 0), PAR(2008, NDSazba2, 60), PAR(2008, NDSazba3, 66),
+        PAR(2008, NDSazba4, 72), PAR(2008, NDNemDny, 3), PAR(2008, NDNemDny2, 30), PAR(2008, NDNemDny3, 60),
+    };
+#undef PAR
+    for (const Case& c : cases) {
+        TParRok p;
+        ASSERT_TRUE(GetParRok(D(c.year, 7, 1), p)) << c.year;
+        EXPECT_EQ(p.*c.value, c.expected) << c.year << " " << c.field;
+    }
+
+    // The same values through the lookups payroll uses; the monthly tax
+    // bonus (§ 35d) has a lookup of its own.
+    double bonusMin = 0, bonusMax = 0;
+    ASSERT_TRUE(GetTaxBonusLimitsAtDate(D(2007, 12, 1), bonusMin, bonusMax));
+    EXPECT_EQ(bonusMin, 50);
+    EXPECT_EQ(bonusMax, 2500);
+    TNDParams nd;
+    ASSERT_TRUE(GetNDParamsAtDate(D(2008, 1, 1), nd));
+    EXPECT_EQ(QList<double>({nd.NDSazba2, nd.NDSazba3, nd.NDSazba4, nd.NDNemDny3}), QList<double>({60, 66, 72, 60}));
+    ASSERT_TRUE(GetNDParamsAtDate(D(2007, 12, 31), nd));
+    EXPECT_EQ(QList<double>({nd.NDSazba1, nd.NDSazba2, nd.NDNemDny, nd.NDSazba4}), QList<double>({69, 72, 14, 0}));
+    TZPParams zp;
+    ASSERT_TRUE(GetZPParamsForMonthEx(2008, 3, zp));
+    EXPECT_EQ(zp.ZDRMinPrijNP, 400);
+    EXPECT_EQ(zp.ZDRMinZaklad, 8000);
+}
+
 TEST_P(GeneralRegisters, GetParRokIgnoresTheWindowFilterAndPosition)
 {
     dataset::TTable window(m_shared);

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+namespace pelorn::dataset {
+class TField;
+}
+
+// Process-wide services that the settings, the views and the import of older
+// data share: recognising the folders of older installations of this program
+// and of the older accounting product Vorm, running one data file of their
+// catalogs through an import routine, the sort flags and condition texts of
+// the grid views, and the outside reference program for an account.
+namespace pelorn::data {
+
+// --- older installations ------------------------------------------------------
+// Each is true when the folder holds the marker files of that installation
+// (names matched without regard to case, as such folders come from other
+// systems). File versions are read from the files' version information.
+bool IsPelorn5xFolder(const QString& folder);    // "p.rdb" and "pelorn0.trg" of 523 bytes
+bool IsPelorn2000Folder(const QString& folder);  // "P2000DU.exe" 2.1, or without it "P2000.exe" 2.1
+bool IsPelorn2007Folder(const QString& folder);  // "Pelorn2007.exe" 9.1
+bool IsVorm98Folder(const QString& folder);      // "vorm98.rdb" and "param3.000" of 1058 bytes
+bool IsVorm99Folder(const QString& folder);      // "vorm99.rdb" and "param3.000" of 1092 bytes
+bool IsVorm2000Folder(const QString& folder);    // "vorm2000.rdb" and "param3.000" of 1199 bytes
+bool IsVorm2001Folder(const QString& folder);    // "vorm2001.rdb"
+bool IsVorm2002Folder(const QString& folder);
+bool IsVorm2003Folder(const QString& folder);
+bool IsVorm2004Folder(const QString& folder);
+bool IsVorm2005Folder(const QString& folder);
+bool IsVorm2006Folder(const QString& folder);
+bool IsVorm2007Folder(const QString& folder);    // "vorm2007.rdb"
+bool IsVormFolder(const QString& folder);        // any of 2000 to 2007 (not 98 and 99)
+
+// --- catalog import ------------------------------------------------------------
+// A catalog of older data (defined by the old-data reader; only referred to here).
+class TFandCatalog;
+
+// One open data file of an older catalog, as the old-data reader gives it.
+class TFandDataFile {
+public:
+    virtual ~TFandDataFile() = default;
+    virtual QString FileName() const = 0;
+    virtual int RecordCount() const = 0;
+    virtual void Close() = 0;
+};
+
+// Opens data files from the catalogs; the general data module (or the
+// old-data reader) installs one. FileKey names the file within its catalog
+// and is passed on unchanged. Null when the file cannot be opened.
+class TFandFileOpener {
+public:
+    virtual ~TFandFileOpener() = default;
+    // A data file of a catalog of the older product Vorm.
+    virtual std::unique_ptr<TFandDataFile> OpenVormFandFile(TFandCatalog& catalog, const QVariantList& fileKey) = 0;
+    // A data file of a catalog of the older version of this program.
+    virtual std::unique_ptr<TFandDataFile> OpenFandFile(TFandCatalog& catalog, const QVariantList& fileKey) = 0;
+};
+// Installs the opener (not owned; null: none). Returns the one before.
+TFandFileOpener* SetFandFileOpener(TFandFileOpener* opener);
+
+// The step callback (step number, step count, file name) and the progress
+// callback (position, maximum, file name); false stops the import.
+using TImportStepEvent = std::function<bool(int step, int stepCount, const QString& fileName)>;
+using TImportProgressEvent = std::function<bool(int position, int maximum, const QString& fileName)>;
+// The import routine: the open file, its catalog, the flags, the option, the
+// progress callback, the cancel flag its loop tests and the progress step.
+// Its result is the import's result.
+using TImportRoutine = std::function<int(TFandDataFile& file, TFandCatalog& catalog, quint8 flags, int option,
+                                         const TImportProgressEvent& onProgress, int& cancel, int progressStep)>;
+
+// Result of a catalog import whose routine failed (after its error box).
+inline constexpr int kCatalogImportFailed = -1;
+
+// Runs one data file of a Vorm catalog (RunVormCatalogImport) or of a
+// catalog of the older version of this program (RunPelorn5xCatalogImport)
+// through the import routine, under the wait cursor: 0 and nothing else when
+// the file cannot be opened (or no opener is installed); 0 when a callback
+// stops the run before the routine; otherwise the routine's result. An error
+// of the routine is shown in the error box "Přenost dat" as "Chyba při
+// importu " + file name + line break + its text, and the result is
+// kCatalogImportFailed. The file is closed in every case.
+int RunVormCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step, int stepCount,
+                         const TImportStepEvent& onStep, const TImportProgressEvent& onProgress, quint8 flags,
+                         const TImportRoutine& importRoutine);
+int RunPelorn5xCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step,
+                             int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
+                             quint8 flags, const TImportRoutine& importRoutine);
+
+// --- grid views ------------------------------------------------------------------
+// 1 when not ascending, plus 2 when the second flag is set.
+int EncodeSortFlags(bool ascending, bool secondFlag);
+// Ascending := bit 0 clear; returns the second flag (bit 1).
+bool DecodeSortFlags(int flags, bool& ascending);
+// A filter condition on the field's current value: the name, then " IS NULL"
+// for a null value; "=" and the filter literal of the value for text, date,
+// time, date-time, integer, boolean and float fields (texts quoted with
+// apostrophes doubled); " IS NOT NULL" for any other type.
+QString FieldConditionText(const dataset::TField& field);
+
+// --- the outside reference program -----------------------------------------------
+// The program is named in the local configuration file, section
+// "ExternalPrograms", key "CompanionProgram"; it counts only when that path
+// names an existing executable file.
+QString FindCompanionProgram();
+bool IsCompanionInstalled();
+// Puts the synthetic account (the first three characters) on the clipboard
+// (through the hook the window layer sets) and starts the program with it as
+// its one argument, not waiting for it. False when the program is not
+// installed or could not be started.
+bool OpenCompanionForAccount(const QString& account);
+// The clipboard of the window layer (null: none).
+void SetClipboardTextHook(std::function<void(const QString&)> hook);
+
+}  // namespace pelorn::data

@@ -1,0 +1,610 @@
+#include "data/DataTestSupport.h"
+
+#include "admin/tables/MakeTables.h"
+#include "data/DataModG.h"
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace pelorn;
+using namespace pelorn::data;
+using pelorn::data::test::InstallationTest;
+using pelorn::data::test::ProgramDataTest;
+
+namespace {
+
+const QString kStationA = QStringLiteral("{STANICE-A}");
+const QString kStationB = QStringLiteral("{STANICE-B}");
+
+void WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Answers every question with the given button and records the texts.
+class AnswerBoxes : public TMsgBoxHandler {
+public:
+    explicit AnswerBoxes(int answer) : m_answer(answer) {}
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        texts.append(text);
+        const int type = flags & MB_TYPEMASK;
+        return type == MB_YESNO || type == MB_YESNOCANCEL ? m_answer : MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    QStringList texts;
+
+private:
+    int m_answer;
+};
+
+class YesBoxes : public AnswerBoxes {
+public:
+    YesBoxes() : AnswerBoxes(IDYES) {}
+};
+
+// Installs a handler for the length of a scope.
+class BoxesScope {
+public:
+    explicit BoxesScope(TMsgBoxHandler* handler) : m_previous(SetMsgBoxHandler(handler)) {}
+    ~BoxesScope() { SetMsgBoxHandler(m_previous); }
+
+private:
+    TMsgBoxHandler* m_previous;
+};
+
+// Company objects without tables.
+class FirmaObjects : public InstallationTest {};
+
+class Companies : public ProgramDataTest {
+protected:
+    void SetUp() override
+    {
+        ProgramDataTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        PrgParam->SetIdStanice(kStationA);
+    }
+    // Creates a company with new data on this station; asserts success.
+    int create(const QString& oznaceni, const QString& folder, const QString& kind = QStringLiteral("P"),
+               bool shared = false)
+    {
+        TBoFirmy firmy;
+        QString message;
+        const int id = firmy.CreateFirmaWithNewData(oznaceni, QStringLiteral("Název ") + oznaceni, false, {}, message,
+                                                    false, shared, QDate(2008, 1, 1), kind, folder);
+        EXPECT_GT(id, 0) << message.toStdString();
+        EXPECT_EQ(message, QString());
+        return id;
+    }
+    qint64 count(const QString& table, const QString& field, int value)
+    {
+        return programDb().rowCount(table, db::SqlBuilder::equals({field}, {value}));
+    }
+};
+
+}  // namespace
+
+// --- kinds of bookkeeping ------------------------------------------------------------------
+
+TEST_F(FirmaObjects, KindsOfBookkeepingDecideTheRulesAndDefaults)
+{
+    struct Case {
+        const char* kind;
+        const char* caption;
+        bool ju, pu, household;
+        int bookkeepingClass;
+        bool platDph, pravnickaOsoba;
+    };
+    const Case cases[] = {
+        {"J", "Daňová evidence pro podnikatele", true, false, false, 0, true, false},
+        {"C", "Jednoduché účetnictví pro nevýdělečné organizace", true, false, false, 0, true, false},
+        {"P", "Účetnictví pro podnikatele", false, true, false, 1, true, true},
+        {"N", "Účetnictví pro nevýdělečné organizace", false, true, false, 1, true, true},
+        {"R", "Podvojné účetnictví pro rozpočtové organizace", false, true, false, 1, true, true},
+        {"V", "Podvojné účetnictví pro příspěvkové organizace", false, true, false, 1, true, true},
+        {"H", "Domácí účetnictví", false, false, true, 2, false, false},
+        {"h", "Neznámý typ účetnictví", false, false, false, 1, false, false},
+        {"", "Neznámý typ účetnictví", false, false, false, 1, false, false},
+    };
+    TBoFirmy firmy;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto firma = firmy.NewFirmaObject({}, QStringLiteral("Novák"), false, QDate(2008, 1, 1),
+                                                QString::fromUtf8(c.kind), QStringLiteral("F"));
+        EXPECT_EQ(firma->KindCaption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(firma->IsJU(), c.ju);
+        EXPECT_EQ(firma->IsPU(), c.pu);
+        EXPECT_EQ(firma->IsDomacnost(), c.household);
+        EXPECT_EQ(firma->BookkeepingClass(), c.bookkeepingClass);
+        EXPECT_EQ(firma->RightsKind(), c.bookkeepingClass);
+        EXPECT_EQ(firma->PlatDPH(), c.platDph);
+        EXPECT_EQ(firma->PravnickaOsoba(), c.pravnickaOsoba);
+        EXPECT_EQ(firma->Oznaceni(), QStringLiteral("Novák"));  // the name stands in for a missing designation
+    }
+    auto v = firmy.NewFirmaObject({}, {}, false, {}, QStringLiteral("V"), QStringLiteral("F"));
+    EXPECT_TRUE(v->IsTypV());
+    EXPECT_FALSE(v->IsTypR());
+    EXPECT_FALSE(v->Oznaceni().isEmpty());
+}
+
+TEST_F(FirmaObjects, SubjectWordsFollowTheOpenHousehold)
+{
+    TBoFirmy firmy;
+    auto household = firmy.NewFirmaObject({}, QStringLiteral("Doma"), false, {}, QStringLiteral("H"), QStringLiteral("D"));
+    EXPECT_EQ(SubjectNounByCase(2), QStringLiteral("firmy"));
+    SetCurrentFirma(household.get());
+    EXPECT_EQ(SubjectNounByCase(2), QStringLiteral("domácnosti"));
+    EXPECT_EQ(SubjectNounByCase(7), QStringLiteral("domácností"));
+    EXPECT_EQ(SubjectNounByCaseGeneral(2), QStringLiteral("firmy"));
+    EXPECT_EQ(SubjectNounByCase(8), QString());
+    EXPECT_EQ(SubjectNounByCase(0), QString());
+    SetCurrentFirma(nullptr);
+    EXPECT_EQ(SubjectNounPluralByCase(2), QStringLiteral("firem"));
+    EXPECT_EQ(SubjectNounPluralByCase(7), QStringLiteral("firmami"));
+}
+
+// --- folders, description, INI -------------------------------------------------------------
+
+TEST_F(FirmaObjects, FoldersFollowSharedDataAndRefuseBadNames)
+{
+    PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
+    TBoFirmy firmy;
+    auto firma = firmy.NewFirmaObjectBasic(QStringLiteral("A"), QStringLiteral("FIRMA"), false);
+    EXPECT_EQ(firma->LocalDataDir(), path(QStringLiteral("prog/DATA/FIRMA")));
+    EXPECT_EQ(firma->DataDir(), firma->LocalDataDir());
+    firma->SetSitovaData(true);
+    EXPECT_EQ(firma->DataDir(), path(QStringLiteral("shared/DATA/FIRMA")));
+    EXPECT_EQ(firma->TemplatesDir(), path(QStringLiteral("shared/DATA/FIRMA/Vzory")));
+    EXPECT_EQ(firma->LogoFileName(), path(QStringLiteral("shared/DATA/FIRMA/logo.bmp")));
+    for (const char* bad : {"..", "../evil", "a/b", ""}) {
+        SCOPED_TRACE(bad);
+        firma->SetAdresar(QString::fromUtf8(bad));
+        EXPECT_EQ(firma->LocalDataDir(), QString());
+        EXPECT_EQ(firma->DataDir(), QString());
+        EXPECT_EQ(firma->TemplatesDir(), QString());
+    }
+}
+
+TEST_F(FirmaObjects, UniqueFolderSkipsExistingFolders)
+{
+    QDir().mkpath(path(QStringLiteral("prog/DATA/FIRMA")));
+    QDir().mkpath(path(QStringLiteral("prog/DATA/FIRMA2")));
+    TBoFirmy firmy;
+    auto firma = firmy.NewFirmaObjectBasic(QStringLiteral("A"), QStringLiteral("FIRMA"), false);
+    firma->MakeUniqueFolder();
+    EXPECT_EQ(firma->Adresar(), QStringLiteral("FIRMA3"));
+    firma->SetAdresar(QStringLiteral("JINA"));
+    firma->MakeUniqueFolder();
+    EXPECT_EQ(firma->Adresar(), QStringLiteral("JINA"));
+}
+
+TEST_F(FirmaObjects, DescriptionListsWhatIsKnown)
+{
+    TBoFirmy firmy;
+    auto firma = firmy.NewFirmaObject({}, QStringLiteral("Pekárna Novák"), false, {}, QStringLiteral("J"),
+                                      QStringLiteral("F"));
+    firma->SetTelefon(QStringLiteral("123"));
+    firma->SetEmail(QStringLiteral("@"));
+    firma->SetICO(QStringLiteral("12345678"));
+    firma->SetDIC(QStringLiteral("CZ12345678"));
+    EXPECT_EQ(firma->Description(),
+              QStringLiteral("Pekárna Novák\r\ntel. 123\r\nIČO 12345678, DIČ CZ12345678\r\nplátce DPH"));
+    firma->SetPlatDPH(false);
+    EXPECT_TRUE(firma->Description().endsWith(QStringLiteral("DIČ CZ12345678, neplátce DPH")));
+}
+
+TEST_F(FirmaObjects, IniSectionKeepsTheCompanyAndItsStations)
+{
+    PrgParam->SetIdStanice(kStationA);
+    TBoFirmy firmy;
+    auto firma = firmy.NewFirmaObject(QStringLiteral("Alfa"), QStringLiteral("Alfa s.r.o."), true, QDate(2008, 1, 1),
+                                      QStringLiteral("P"), QStringLiteral("ALFA"));
+    firma->SetID(5);
+    firma->SetKdyPouziti(QDateTime(QDate(2008, 2, 3), QTime(4, 5, 6)));
+    firma->SetStations({kStationA, kStationB});
+    firma->SetPoznamka(QStringLiteral("řádek 1\r\nřádek 2"));
+    firma->SetMisto(QStringLiteral("Čáslav"));
+    firma->SetAktualJazVer(false);
+    TExIniFile ini(path(QStringLiteral("firma5.ini")));
+    firma->WriteToIni(ini);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("5.NaStanicich"), QStringLiteral("1"), {}), kStationB);
+
+    auto read = firmy.NewFirmaObjectBasic(QStringLiteral("x"), QStringLiteral("x"), false);
+    read->SetID(5);
+    read->ReadSection(5, ini, false);
+    EXPECT_TRUE(read->SameAs(*firma));
+
+    auto dataOnly = firmy.NewFirmaObjectBasic(QStringLiteral("Jiná"), QStringLiteral("JINA"), false);
+    dataOnly->ReadSection(5, ini, true);
+    EXPECT_EQ(dataOnly->Oznaceni(), QStringLiteral("Jiná"));
+    EXPECT_EQ(dataOnly->Adresar(), QStringLiteral("JINA"));
+    EXPECT_EQ(dataOnly->Nazev(), QStringLiteral("Alfa s.r.o."));
+    EXPECT_EQ(dataOnly->Misto(), QStringLiteral("Čáslav"));
+    EXPECT_EQ(dataOnly->Stations(), QStringList{kStationA});
+}
+
+TEST_F(FirmaObjects, CloneCopiesEverythingAndDataCopyLeavesTheIdentity)
+{
+    PrgParam->SetIdStanice(kStationA);
+    TBoFirmy firmy;
+    auto firma = firmy.NewFirmaObject(QStringLiteral("Alfa"), QStringLiteral("Alfa s.r.o."), false, QDate(2008, 1, 1),
+                                      QStringLiteral("P"), QStringLiteral("ALFA"));
+    firma->SetID(4);
+    firma->SetMisto(QStringLiteral("Kolín"));
+    firma->SetPoznamka(QStringLiteral("pozn."));
+    const auto clone = firma->CloneFirma();
+    EXPECT_EQ(clone->ID(), 4);
+    EXPECT_TRUE(clone->SameAs(*firma));
+    clone->SetMisto(QStringLiteral("Kolin"));
+    EXPECT_FALSE(clone->SameAs(*firma));
+
+    auto other = firmy.NewFirmaObject(QStringLiteral("Beta"), QStringLiteral("Beta"), true, {}, QStringLiteral("J"),
+                                      QStringLiteral("BETA"));
+    other->CopyDataFrom(*firma);
+    EXPECT_EQ(other->Oznaceni(), QStringLiteral("Beta"));
+    EXPECT_EQ(other->Adresar(), QStringLiteral("BETA"));
+    EXPECT_EQ(other->TypOrganizace(), QStringLiteral("J"));
+    EXPECT_TRUE(other->SitovaData());
+    EXPECT_EQ(other->Misto(), QStringLiteral("Kolín"));
+    EXPECT_EQ(other->DatumOtevUcetKnih(), QDate(2008, 1, 1));
+    EXPECT_EQ(other->Poznamka(), QStringLiteral("pozn."));
+}
+
+// --- creating, listing, connecting, deleting ----------------------------------------------------
+
+TEST_P(Companies, CreatesACompanyWithItsDataFilesAndTables)
+{
+    // The images: a template of the common part and the year's, which wins.
+    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
+    WriteFile(NewFirmaCommonImageDir() + "/Vzory/dopis.txt", "spolecne");
+    WriteFile(NewFirmaYearImageDir(QStringLiteral("P"), 2008) + "/Vzory/faktura.txt", "rok 2008");
+
+    QList<int> steps;
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    QString message;
+    const int id = firmy.CreateFirmaWithNewData(
+        QStringLiteral(" Alfa "), QStringLiteral("Alfa s.r.o."), false,
+        [&](int step, int, const QString&, int) {
+            if (step >= 0)
+                steps.append(step);
+            return true;
+        },
+        message, false, false, QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA"));
+    ASSERT_EQ(id, 2) << message.toStdString();
+    EXPECT_EQ(message, QString());
+    EXPECT_EQ(steps.size(), 8);
+
+    const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
+    EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "rok 2008");
+    EXPECT_EQ(ReadFile(dir + "/Vzory/dopis.txt"), "spolecne");
+    db::Database local;
+    local.setPath(db::storageFile(db::StoragePart::CompanyLocal, dir));
+    local.open();
+    EXPECT_TRUE(local.tableExists(QStringLiteral("LMsg.DB")));
+    db::Database shared;
+    shared.setPath(db::storageFile(db::StoragePart::CompanyShared, dir));
+    shared.open();
+    EXPECT_TRUE(shared.tableExists(QStringLiteral("LFirmaUc.DB")));
+    EXPECT_TRUE(shared.tableExists(QStringLiteral("CPOKL.DB")));
+
+    const auto firma = firmy.LoadFirma(id);
+    EXPECT_TRUE(firma->Exists());
+    EXPECT_EQ(firma->Oznaceni(), QStringLiteral("Alfa"));
+    EXPECT_EQ(firma->Nazev(), QStringLiteral("Alfa s.r.o."));
+    EXPECT_EQ(firma->OpeningYear(), 2008);
+    EXPECT_EQ(firma->Stations(), QStringList{kStationA});
+    EXPECT_TRUE(firma->IsOnThisStation());
+    EXPECT_TRUE(firma->HasLedgerData());
+    EXPECT_EQ(firmy.Count(), 1);  // the list was reloaded
+}
+
+TEST_P(Companies, RefusesAFolderNameOutsideTheCompaniesFolder)
+{
+    TBoFirmy firmy;
+    QString message;
+    const int id = firmy.CreateFirmaWithNewData(QStringLiteral("Zlá"), {}, false, {}, message, false, false,
+                                                QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("../zla"));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat. Název složky dat firmy „../zla“ není platný."));
+    EXPECT_EQ(programDb().rowCount(QStringLiteral("GFIRMY.DB")), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/zla"))));
+}
+
+TEST_P(Companies, ListsTheStationsCompaniesAndFindsThemByDesignation)
+{
+    const int alfa = create(QStringLiteral("beta"), QStringLiteral("B1"));
+    create(QStringLiteral("Beta v2"), QStringLiteral("B2"));
+    PrgParam->SetIdStanice(kStationB);
+    create(QStringLiteral("Jinde"), QStringLiteral("J1"));
+    PrgParam->SetIdStanice(kStationA);
+
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    EXPECT_EQ(firmy.Count(), 2);
+    EXPECT_EQ(TdmG::CountFirmy(), 2);
+    EXPECT_EQ(firmy.FindByOznaceni(QStringLiteral("Beta")), nullptr);
+    ASSERT_NE(firmy.FindByOznaceniIgnoreCase(QStringLiteral("BETA")), nullptr);
+    EXPECT_EQ(firmy.FindByOznaceniIgnoreCase(QStringLiteral("BETA"))->ID(), alfa);
+    EXPECT_EQ(firmy.MakeUniqueOznaceni(QStringLiteral("Beta")), QStringLiteral("Beta v3"));
+    EXPECT_EQ(firmy.MakeUniqueOznaceni(QStringLiteral("Gama")), QStringLiteral("Gama"));
+    const QString longText(50, QLatin1Char('b'));
+    const QString unique = TBoFirmy().MakeUniqueOznaceni(longText);
+    EXPECT_EQ(unique, longText);
+    firmy.LoadAllSorted();
+    EXPECT_EQ(firmy.GetOznaceniList(), (QStringList{QStringLiteral("beta"), QStringLiteral("Beta v2")}));
+    const auto names = firmy.FillOznaceniList(true, true);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].second, alfa);
+}
+
+TEST_P(Companies, DesignationsStayWithinTheirFieldSize)
+{
+    const QString longText(50, QLatin1Char('b'));
+    create(longText, QStringLiteral("L1"));
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    const QString unique = firmy.MakeUniqueOznaceni(longText);
+    EXPECT_EQ(unique, QString(47, QLatin1Char('b')) + QStringLiteral(" v2"));
+    EXPECT_EQ(unique.size(), kOznaceniSize);
+}
+
+TEST_P(Companies, GeneralModuleLooksCompaniesUp)
+{
+    const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    EXPECT_EQ(TdmG::LoadFirmaById(0), nullptr);
+    EXPECT_EQ(TdmG::FindFirma(-1), nullptr);
+    EXPECT_EQ(TdmG::FindFirma(99), nullptr);
+    const auto missing = TdmG::LoadFirmaById(99);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->Exists());
+    const auto found = TdmG::FindFirma(id);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Oznaceni(), QStringLiteral("Alfa"));
+    EXPECT_TRUE(found->IsConnectedOnStation());
+    PrgParam->SetIdStanice(kStationB);
+    EXPECT_FALSE(found->IsConnectedOnStation());
+    EXPECT_EQ(TdmG::CountFirmy(), 0);
+}
+
+TEST_P(Companies, ConnectsAStationToAnExistingCompany)
+{
+    const int id = create(QStringLiteral("Sdílená"), QStringLiteral("SDIL"), QStringLiteral("P"), true);
+    const QString local = path(QStringLiteral("prog/DATA/SDIL"));
+    ASSERT_TRUE(DeleteDirTree(local));  // station B has no local part yet
+    PrgParam->SetIdStanice(kStationB);
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    EXPECT_EQ(firmy.Count(), 0);
+    QString message;
+    EXPECT_EQ(firmy.ConnectFirmaById(id, message), id) << message.toStdString();
+    EXPECT_EQ(message, QString());
+    const auto firma = firmy.LoadFirma(id);
+    QStringList stations = firma->Stations();
+    stations.sort();
+    EXPECT_EQ(stations, (QStringList{kStationA, kStationB}));
+    EXPECT_TRUE(QFileInfo(db::storageFile(db::StoragePart::CompanyLocal, local)).isFile());
+    EXPECT_EQ(firmy.Count(), 1);
+}
+
+TEST_P(Companies, OpeningStoresTheLastUseAloneAndSaveReportsFailure)
+{
+    const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    TBoFirmy firmy;
+    const auto opened = firmy.LoadFirma(id);
+    const auto elsewhere = firmy.LoadFirma(id);
+    elsewhere->SetNazev(QStringLiteral("Přejmenováno"));
+    ASSERT_EQ(elsewhere->Save(), id);
+
+    TFirmaRow converted = elsewhere->Row();
+    converted.UTO = QStringLiteral("0042");  // written by the conversion of older data only
+    ASSERT_EQ(DbFirma().WriteFirma(id, converted, elsewhere->Stations()), id);
+    EXPECT_EQ(firmy.LoadFirma(id)->UTO(), QString());  // never read back
+
+    const QDateTime now(QDate(2008, 6, 7), QTime(8, 9, 10));
+    EXPECT_TRUE(opened->StoreKdyPouziti(now));
+    const auto stored = firmy.LoadFirma(id);
+    EXPECT_EQ(stored->Nazev(), QStringLiteral("Přejmenováno"));
+    EXPECT_EQ(stored->KdyPouziti(), now);
+
+    programDb().dropTable(QStringLiteral("GFIRMAST"));
+    EXPECT_EQ(opened->Save(), -1);
+    EXPECT_EQ(opened->ID(), -1);
+    EXPECT_TRUE(opened->LastError().startsWith(QStringLiteral("Firmu Alfa se nepodařilo uložit.")));
+}
+
+TEST_P(Companies, DeletingALocalCompanyRemovesItsRowsAndFolder)
+{
+    const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    const int other = create(QStringLiteral("Beta"), QStringLiteral("BETA"));
+    YesBoxes yes;
+    const BoxesScope scope(&yes);
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    EXPECT_TRUE(firmy.DeleteFirmaById(id));
+    EXPECT_EQ(yes.texts, QStringList{QStringLiteral("Firma byla zrušena.\nChcete také smazat data Alfa z disku?")});
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/DATA/ALFA"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("prog/DATA/BETA"))));
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
+    EXPECT_EQ(count(QStringLiteral("GFIRMAST.DB"), QStringLiteral("FirmaId"), id), 0);
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), other), 1);
+    EXPECT_EQ(firmy.Count(), 1);
+}
+
+TEST_P(Companies, DeletingANetworkedCompanyOnOneOfTwoStationsKeepsItForTheOther)
+{
+    // The shared data folder apart from the program folder (the program
+    // tables follow it on the file engine).
+    PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
+    if (GetParam() == test::Engine::Sqlite) {
+        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+    }
+    const int id = create(QStringLiteral("Sdílená"), QStringLiteral("SDIL"), QStringLiteral("P"), true);
+    TBoFirmy firmy;
+    QString message;
+    PrgParam->SetIdStanice(kStationB);
+    ASSERT_EQ(firmy.ConnectFirmaById(id, message), id) << message.toStdString();
+    PrgParam->SetIdStanice(kStationA);
+
+    YesBoxes yes;
+    const BoxesScope scope(&yes);
+    EXPECT_TRUE(firmy.DeleteFirmaById(id));
+    EXPECT_TRUE(yes.texts.isEmpty());  // nothing is asked while another station lists it
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/DATA/SDIL"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL/Pelorn-S.db"))));
+    const auto firma = firmy.LoadFirma(id);
+    EXPECT_TRUE(firma->Exists());
+    EXPECT_EQ(firma->Stations(), QStringList{kStationB});
+
+    PrgParam->SetIdStanice(kStationB);
+    EXPECT_TRUE(firmy.DeleteFirmaById(id));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL"))));
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
+}
+
+TEST_P(Companies, DeletingRefusesAFolderNameThatLeavesTheCompaniesFolder)
+{
+    // A row from a restored archive or another program names a folder
+    // outside the companies folder.
+    TFirmaRow row;
+    row.Oznaceni = QStringLiteral("Zlá");
+    row.Adresar = QStringLiteral("../evil");
+    const int id = DbFirma().WriteFirma(0, row, {kStationA});
+    ASSERT_GT(id, 0);
+    WriteFile(path(QStringLiteral("prog/evil/important.txt")), "keep");
+
+    YesBoxes yes;
+    const BoxesScope scope(&yes);
+    TBoFirmy firmy;
+    EXPECT_FALSE(firmy.DeleteFirmaById(id));
+    EXPECT_EQ(yes.texts.last(), QStringLiteral("Název složky dat firmy „../evil“ není platný. Data nebyla smazána."));
+    EXPECT_EQ(ReadFile(path(QStringLiteral("prog/evil/important.txt"))), "keep");
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
+
+    EXPECT_FALSE(firmy.DeleteFirmaById(id));
+    EXPECT_EQ(yes.texts.last(), QStringLiteral("Firma s ID %1 neexistuje.").arg(id));
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
+}
+
+TEST_P(Companies, CreatesFromAnotherCompanyWithItsChosenTables)
+{
+    const int sourceId = create(QStringLiteral("Zdroj"), QStringLiteral("ZDROJ"));
+    {
+        db::Database shared;
+        shared.setPath(db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("prog/DATA/ZDROJ"))));
+        shared.open();
+        const QString table = shared.requireTable(QStringLiteral("LFirmaUc.DB"));
+        shared.exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"),
+                                                   QStringLiteral("KodBanky"), QStringLiteral("Hlavni")},
+                                           {QStringLiteral("Hlavní účet"), QStringLiteral("19-123457"),
+                                            QStringLiteral("0800"), true}));
+    }
+    TBoFirmy firmy;
+    const auto source = firmy.LoadFirma(sourceId);
+    EXPECT_EQ(source->LedgerBankAccount(), QStringLiteral("19-123457"));
+    QString message;
+    const int id = firmy.CreateFirmaFromOtherById(QStringLiteral("Kopie"), QStringLiteral("Kopie"), false, {}, message,
+                                                  false, {QStringLiteral("LFirmaUc")}, sourceId, false,
+                                                  QStringLiteral("P"), QStringLiteral("KOPIE"));
+    ASSERT_GT(id, 0) << message.toStdString();
+    const auto copy = firmy.LoadFirma(id);
+    EXPECT_EQ(copy->LedgerBankAccount(), QStringLiteral("19-123457"));
+    EXPECT_EQ(copy->BaUcet(), QStringLiteral("19-123457"));
+    EXPECT_EQ(copy->OpeningYear(), 2008);  // the dates come from the source
+}
+
+TEST_P(Companies, AsksBeforeOverwritingAnExistingDataFolder)
+{
+    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "novy");
+    const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
+    WriteFile(dir + "/Vzory/faktura.txt", "puvodni");
+    TBoFirmy firmy;
+    QString message;
+    {
+        AnswerBoxes cancel(IDCANCEL);
+        const BoxesScope scope(&cancel);
+        EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Alfa"), {}, false, {}, message, true, false,
+                                               QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
+                  -1);
+        ASSERT_EQ(cancel.texts.size(), 1);
+        EXPECT_TRUE(cancel.texts.first().startsWith(QStringLiteral("Složka %1 pro data již existuje.").arg(dir)));
+        EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat."));
+        EXPECT_EQ(programDb().rowCount(QStringLiteral("GFIRMY.DB")), 0);
+    }
+    {
+        AnswerBoxes keep(IDNO);
+        const BoxesScope scope(&keep);
+        EXPECT_GT(firmy.CreateFirmaWithNewData(QStringLiteral("Alfa"), {}, false, {}, message, true, false,
+                                               QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
+                  0)
+            << message.toStdString();
+        EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "puvodni");
+    }
+    // With a unique folder nothing is asked and the data go elsewhere.
+    EXPECT_GT(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), {}, true, {}, message, true, false,
+                                           QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
+              0);
+    EXPECT_EQ(ReadFile(path(QStringLiteral("prog/DATA/ALFA2/Vzory/faktura.txt"))), "novy");
+}
+
+TEST_P(Companies, TheCreatorGetsAccessUnlessAllCompaniesAreOpenToHim)
+{
+    CurrentUser->SetUserName(QStringLiteral("novak"));
+    ASSERT_GT(CurrentUser->Save(), 0) << CurrentUser->LastError().toStdString();
+    ASSERT_FALSE(CurrentUser->HasAccessToAllFirmy());
+    const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    EXPECT_TRUE(CurrentUser->HasFirmaAccess(id));
+    EXPECT_EQ(count(QStringLiteral("GUSRFI.DB"), QStringLiteral("FirmaID"), id), 1);
+    EXPECT_GT(count(QStringLiteral("GUSRRI.DB"), QStringLiteral("FirmaID"), id), 0);
+
+    YesBoxes yes;
+    const BoxesScope scope(&yes);
+    TBoFirmy firmy;
+    EXPECT_TRUE(firmy.DeleteFirmaById(id));
+    EXPECT_FALSE(CurrentUser->HasFirmaAccess(id));
+    EXPECT_EQ(count(QStringLiteral("GUSRFI.DB"), QStringLiteral("FirmaID"), id), 0);
+    EXPECT_EQ(count(QStringLiteral("GUSRRI.DB"), QStringLiteral("FirmaID"), id), 0);
+}
+
+TEST_P(Companies, CollectsTheFilesToBackUp)
+{
+    const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
+    WriteFile(dir + "/Vzory/faktura.txt", "v");
+    WriteFile(dir + "/SDATA/PICTURES/zbozi.jpg", "j");
+    WriteFile(dir + "/SDATA/PICTURES/pozn.doc", "d");
+    WriteFile(dir + "/logo.bmp", "b");
+    TBoFirmy firmy;
+    const auto firma = firmy.LoadFirma(id);
+    QStringList files;
+    firma->CollectDataFiles(files, false);
+    EXPECT_EQ(files, (QStringList{dir + "/LDATA/L/Pelorn-L.db", dir + "/Pelorn-S.db", dir + "/SDATA/PICTURES/zbozi.jpg",
+                                  dir + "/Vzory/faktura.txt", dir + "/logo.bmp"}));
+    QStringList all;
+    firma->CollectDataFiles(all, true);
+    EXPECT_TRUE(all.contains(dir + "/SDATA/PICTURES/pozn.doc"));
+}
+
+PELORN_DATA_BOTH_ENGINES(Companies);

@@ -1,0 +1,683 @@
+#include "shell/QStartUp.h"
+
+#include "admin/forms/QFLogon.h"
+#include "data/DataModG.h"
+#include "data/QBoFirma.h"
+#include "data/QBoLogon.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDb.h"
+#include "data/QDbFirma.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FVerInfo.h"
+#include "foundation/forms/FormsTestSupport.h"
+#include "platform/db/Database.h"
+#include "platform/db/Storage.h"
+#include "shell/QFMain.h"
+#include "shell/framework/QFAbsMdi.h"
+#include "shell/framework/QFormServices.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+// The program version the start-up compares the data with.
+PELORN_VERSION_RESOURCE(pelornStartUpTestVersion, "10.2.0.100", "FileVersion\0" "10.2.0.100\0");
+
+namespace pelorn::shell {
+namespace {
+
+using data::PrgParam;
+
+// Message boxes answered from a script (the default button when the script
+// is used up); every text is recorded.
+class ScriptedBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        texts << text;
+        icons << (flags & MB_ICONMASK);
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+
+    std::deque<int> answers;
+    QStringList texts;
+    QList<int> icons;
+};
+
+// Answers the logon: a login name and password, or a cancel; counts the questions.
+class TestPrompt : public data::TLogonPrompt {
+public:
+    bool Ask(const QString&, int, QString& userName, QString& password) override
+    {
+        ++asked;
+        if (cancel)
+            return false;
+        userName = user;
+        password = secret;
+        return true;
+    }
+    bool cancel = false;
+    QString user;
+    QString secret;
+    int asked = 0;
+};
+
+// A fresh installation per test: the program folder given as the first
+// argument, outside the system's temporary folder (which the start-up
+// refuses), a display of 32 bits and a printer, message boxes answered by
+// the script.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::EnsureApp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_previousName = QCoreApplication::applicationName();
+        m_previousSuspended = MenuUpdateSuspended;
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        data::InitProgramDir({QStringLiteral("pelorn"), path(QStringLiteral("prog"))});
+        data::SetInstallDir(path(QStringLiteral("install")));
+        QDir().mkpath(path(QStringLiteral("install")));
+        data::CreateDataGlobals();
+        data::TDisplayHooks hooks;
+        hooks.ColorDepth = [this] { return m_depth; };
+        hooks.ShowSettings = [this] { ++m_settingsShown; };
+        data::SetDisplayHooks(std::move(hooks));
+    }
+    void TearDown() override
+    {
+        data::SetDisplayHooks({});
+        data::CloseProgramSharedDatabase();
+        data::FreeDataGlobals();
+        data::SetProgramDir({});
+        data::SetInstallDir({});
+        SetMsgBoxHandler(m_previousBoxes);
+        // The start-up sets program-wide state; the next test starts without it.
+        QCoreApplication::setApplicationName(m_previousName);
+        MenuUpdateSuspended = m_previousSuspended;
+        EXPECT_EQ(fmMain, nullptr);
+    }
+
+    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    QString Marker() const { return PrgParam->ReadStartedMarker(); }
+    QString ConfigFile() const { return PrgParam->ConfigFileName(); }
+
+    // The start-up of this test, its loop closing the main window at once.
+    std::unique_ptr<TStartUp> NewStartUp()
+    {
+        auto s = std::make_unique<TStartUp>();
+        s->SetPrinterCheck([] { return true; });
+        s->SetLogonPrompt(&m_prompt);
+        TStartUp* raw = s.get();
+        s->SetMessageLoop([this, raw] {
+            ++m_loops;
+            m_userIni = data::CurrentUser->GetIniFileName();
+            raw->MainForm()->close();
+        });
+        s->SetOnSplashDone([this](QProgressBar& bar) {
+            m_splashMaximum = bar.maximum();
+            m_splashValue = bar.value();
+        });
+        return s;
+    }
+    // One whole run on the installation (prepares data for the next one).
+    void RunOnce()
+    {
+        auto s = NewStartUp();
+        ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+        s->Run();
+        s->Shutdown();
+        m_boxes.texts.clear();
+        m_boxes.icons.clear();
+    }
+    QString CannotStart(const QString& message) const
+    {
+        return QStringLiteral("Program nelze spustit.\nNastavení programu je uloženo v %1\n\n%2")
+            .arg(ConfigFile(), message);
+    }
+
+    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/startup-XXXXXX")};
+    ScriptedBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    QString m_previousName;
+    bool m_previousSuspended = false;
+    TestPrompt m_prompt;
+    int m_depth = 32;
+    int m_settingsShown = 0;
+    int m_loops = 0;
+    int m_splashMaximum = -1;
+    int m_splashValue = -1;
+    QString m_userIni;  // the logged-on user's INI of the last loop run
+};
+
+TEST_F(StartUp, FreshInstallationComesUpAndEndsCleanly)
+{
+    auto s = NewStartUp();
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
+    // The reference database was built on the splash's progress bar.
+    EXPECT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
+    EXPECT_EQ(m_splashMaximum, 20);
+    EXPECT_EQ(m_splashValue, 20);
+    EXPECT_EQ(s->SplashProgress(), nullptr);
+    // Nobody had to be asked: the administrator without a password is alone.
+    EXPECT_EQ(m_prompt.asked, 0);
+    EXPECT_TRUE(data::CurrentUser->LoggedOn());
+    EXPECT_EQ(data::CurrentUser->ID(), 1);
+    ASSERT_NE(s->MainForm(), nullptr);
+    EXPECT_EQ(fmMain, s->MainForm());
+    EXPECT_TRUE(MenuUpdateSuspended);
+    EXPECT_FALSE(Marker().isEmpty());
+    const QString privateDir = PrgParam->PrivateDir();
+    const QString workDir = PrgParam->WorkDir();
+    EXPECT_TRUE(QFileInfo(privateDir).isDir());
+
+    s->Run();
+    EXPECT_EQ(m_loops, 1);
+    EXPECT_FALSE(MenuUpdateSuspended);
+    EXPECT_EQ(s->MainForm(), nullptr);
+
+    s->Shutdown();
+    EXPECT_TRUE(Marker().isEmpty());
+    EXPECT_FALSE(data::CurrentUser->LoggedOn());
+    EXPECT_FALSE(QFileInfo::exists(privateDir));
+    EXPECT_FALSE(QFileInfo::exists(workDir));
+    EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+    EXPECT_TRUE(QFileInfo(ConfigFile()).isFile());
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
+}
+
+TEST_F(StartUp, ADisplayOfSixteenColoursRefusesAndOpensTheDisplaySettings)
+{
+    for (int depth : {4, 8}) {
+        SCOPED_TRACE(depth);
+        m_depth = depth;
+        m_settingsShown = 0;
+        m_boxes.texts.clear();
+        auto s = NewStartUp();
+        const TStartUpResult result = s->Start();
+        if (depth == 4) {
+            EXPECT_EQ(result, TStartUpResult::Refused);
+            ASSERT_EQ(m_boxes.texts.size(), 1);
+            EXPECT_TRUE(m_boxes.texts[0].startsWith(
+                QStringLiteral("Program nelze spustit.\n\nProgram vyžaduje minimálně 256 barev.")));
+            EXPECT_EQ(m_settingsShown, 1);
+            // Refused before anything else: no configuration read or
+            // written, no marker, no folder made.
+            EXPECT_FALSE(QFileInfo::exists(ConfigFile()));
+            EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+            EXPECT_FALSE(s->DataConnected());
+        } else {
+            EXPECT_EQ(result, TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+            EXPECT_EQ(m_settingsShown, 0);
+            s->Run();
+            s->Shutdown();
+        }
+    }
+}
+
+TEST_F(StartUp, TheProgramDataFolderMayNotLieInTheTemporaryFolder)
+{
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    struct RestoreTmp {
+        QByteArray value;
+        ~RestoreTmp()
+        {
+            if (value.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", value);
+        }
+    } restore{savedTmp};
+
+    struct Case {
+        const char* name;
+        const char* temp;     // the temporary folder
+        const char* program;  // the program folder
+        bool refused;
+    };
+    const Case cases[] = {
+        {"DataFolderIsTheTemporaryFolder", "same/DATAPRG", "same", true},
+        {"DataFolderBelowTheTemporaryFolder", "tmp", "tmp/prog", true},
+        {"SiblingWithTheSameBeginningPasses", "tmp", "tmpdata", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString temp = path(QString::fromLatin1(c.temp));
+        ASSERT_TRUE(QDir().mkpath(temp));
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        data::SetProgramDir(path(QString::fromLatin1(c.program)));
+        m_boxes.texts.clear();
+
+        auto s = NewStartUp();
+        const TStartUpResult result = s->Start();
+        if (c.refused) {
+            EXPECT_EQ(result, TStartUpResult::Refused);
+            const QString folder = QFileInfo(data::ProgramDataDir()).canonicalFilePath();
+            const QString canonicalTemp = QFileInfo(temp).canonicalFilePath();
+            EXPECT_EQ(m_boxes.texts,
+                      QStringList{QStringLiteral("Program nelze spustit.\n\nBDE je nainstalováno do docasného "
+                                                 "složky.\nSložka s BDE: %1\nDocasná složka: %2\n\nNainstalujte "
+                                                 "znovu program. Zajistete, aby BDE bylo nainstalováno do složky:\n"
+                                                 "C:\\Program Files\\Common Files\\Borland Shared\\BDE")
+                                      .arg(folder, canonicalTemp)});
+            // Refused before the data connection: no marker, no instance folder.
+            EXPECT_TRUE(Marker().isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+        } else {
+            EXPECT_EQ(result, TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+            s->Run();
+            s->Shutdown();
+        }
+        data::CloseProgramSharedDatabase();
+    }
+}
+
+TEST_F(StartUp, AbnormalEndOfTheLastRunIsAskedAbout)
+{
+    RunOnce();
+    const QString stale = QStringLiteral("1.1.2008 10:20:30");
+    const QString question = QStringLiteral(
+        "Program byl nestandardne ukoncen.\nDatum posledního spuštení: 1.1.2008 10:20:30\nDoporucujeme provést "
+        "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na kontrolu a "
+        "opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukoncí se");
+    const QString missing = QStringLiteral("Program %1 nebyl nenalezen.").arg(data::RepairProgramFileName());
+
+    struct Case {
+        const char* name;
+        int answer;
+        TStartUpResult result;
+        QStringList boxes;
+        bool markerKept;  // still the stale text afterwards
+    };
+    const Case cases[] = {
+        {"Cancel", IDCANCEL, TStartUpResult::Refused, {question}, true},
+        {"YesWithoutRepairProgram", IDYES, TStartUpResult::Refused, {question, missing}, true},
+        {"No", IDNO, TStartUpResult::LoggedOn, {question}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExIniFile ini(ConfigFile());
+        ini.WriteString(QStringLiteral("AppStarted"), QStringLiteral("Kdy"), stale);
+        ini.UpdateFile();
+        m_boxes.texts.clear();
+        m_boxes.answers = {c.answer};
+
+        auto s = NewStartUp();
+        EXPECT_EQ(s->Start(), c.result);
+        EXPECT_EQ(m_boxes.texts, c.boxes);
+        if (c.markerKept) {
+            EXPECT_EQ(Marker(), stale);
+            EXPECT_FALSE(s->DataConnected());
+        } else {
+            // The run goes on with the marker of this start.
+            EXPECT_FALSE(Marker().isEmpty());
+            EXPECT_NE(Marker(), stale);
+            s->Run();
+            s->Shutdown();
+            EXPECT_TRUE(Marker().isEmpty());
+        }
+    }
+}
+
+TEST_F(StartUp, YesStartsTheRepairProgramAndEmptiesTheMarker)
+{
+    RunOnce();
+    const QString ran = path(QStringLiteral("install/ran"));
+    QFile script(data::RepairProgramFileName());
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch ran\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PrgParam->SetStartedMarker();
+    m_boxes.answers = {IDYES};
+
+    auto s = NewStartUp();
+    EXPECT_EQ(s->Start(), TStartUpResult::Refused);
+    EXPECT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(Marker().isEmpty());
+    QDeadlineTimer deadline(5000);
+    while (!QFileInfo::exists(ran) && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_TRUE(QFileInfo::exists(ran));
+}
+
+TEST_F(StartUp, DataOfAnotherMajorVersionAreRefusedAndTheMarkerEmptied)
+{
+    RunOnce();
+    {
+        db::Database& shared = data::ProgramSharedDatabase();
+        shared.exec(QStringLiteral("update \"%1\" set \"VersionMajor\" = 9, \"VersionMinor\" = 4")
+                        .arg(shared.requireTable(QStringLiteral("GVERSION.DB"))));
+        data::CloseProgramSharedDatabase();
+    }
+    auto s = NewStartUp();
+    EXPECT_EQ(s->Start(), TStartUpResult::Refused);
+    const QString version = QStringLiteral("Složka %1 již obsahuje data\npro verzi programu 9.4,\nale vaše verze "
+                                           "programu je 10.2.")
+                                .arg(PrgParam->NetFileDir());
+    EXPECT_EQ(m_boxes.texts, QStringList{CannotStart(version)});
+    EXPECT_TRUE(Marker().isEmpty());
+    // The refused instance leaves no folder of its own behind.
+    EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+}
+
+TEST_F(StartUp, AnUnreachableSharedFolderOffersTheLocalDataForThisRunOnly)
+{
+    RunOnce();
+    const QString away = path(QStringLiteral("server/pelorn"));
+    {
+        TExIniFile ini(ConfigFile());
+        ini.WriteString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), away);
+        ini.UpdateFile();
+    }
+    const QString offer = QStringLiteral(
+        "Nebyla nalezena data programu %1.\n\nDoporucujeme nejprve zajistit dostupnost dat a poté program spustit "
+        "znovu.\nPokud program presto spustíte, budou použita lokální data programu \na nebude dostupný puvodní "
+        "seznam firem.\n\nChcete program ukoncit a zajistit nejprve dostupnost složky s daty?")
+                              .arg(away);
+
+    // Yes: the start ends, the marker emptied.
+    m_boxes.answers = {IDYES};
+    {
+        auto s = NewStartUp();
+        EXPECT_EQ(s->Start(), TStartUpResult::Refused);
+        EXPECT_EQ(m_boxes.texts, QStringList{offer});
+        EXPECT_TRUE(Marker().isEmpty());
+    }
+    // No: the run works on the program folder.
+    m_boxes.texts.clear();
+    m_boxes.answers = {IDNO};
+    auto s = NewStartUp();
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(m_boxes.texts, QStringList{offer});
+    EXPECT_TRUE(s->UsingLocalDataFallback());
+    EXPECT_EQ(PrgParam->NetFileDir(), data::ProgramDir());
+    s->Run();
+    s->Shutdown();
+    // The configuration still names the shared folder.
+    TExIniFile ini(ConfigFile());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), QString()), away);
+    EXPECT_FALSE(QFileInfo::exists(away));
+}
+
+TEST_F(StartUp, TheLastCompanyOpensOnlyWhenThisStationWorksWithIt)
+{
+    RunOnce();
+    auto makeFirma = [](const QString& name, const QString& station) {
+        data::TBoFirma firma(&data::DbFirma());
+        firma.SetOznaceni(name);
+        firma.SetNazev(QStringLiteral("Firma ") + name);
+        firma.SetAdresar(name);
+        firma.SetTypOrganizace(QStringLiteral("P"));
+        firma.SetStations({station});
+        const int id = firma.Save();
+        EXPECT_GT(id, 1) << firma.LastError().toStdString();
+        EXPECT_TRUE(data::DbFirma().MakeFirmaTables(firma.LocalDataDir(), firma.DataDir()));
+        return id;
+    };
+    const int alfa = makeFirma(QStringLiteral("Alfa"), PrgParam->IdStanice());
+    const int beta = makeFirma(QStringLiteral("Beta"), QStringLiteral("JINA-STANICE"));
+    const QString userIni = m_userIni;
+    ASSERT_FALSE(userIni.isEmpty());
+    data::CloseProgramSharedDatabase();
+    const QString offer =
+        QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro otevření dat firmy");
+
+    struct Case {
+        const char* name;
+        int firmaId;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"CompanyOfThisStation", alfa, true},
+        {"CompanyOfAnotherStation", beta, false},
+        {"NoCompanyRecorded", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TExIniFile ini(userIni);
+            ini.WriteInteger(QStringLiteral("StartUp"), QStringLiteral("FirmaId"), c.firmaId);
+            ini.UpdateFile();
+        }
+        m_boxes.texts.clear();
+        auto s = NewStartUp();
+        ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+        ASSERT_EQ(IsFirmaOpen(), c.opened) << m_boxes.texts.join(u'|').toStdString();
+        if (c.opened) {
+            EXPECT_EQ(s->MainForm()->Firma()->ID(), alfa);
+            EXPECT_EQ(s->MainForm()->windowTitle(), QStringLiteral("Pelorn 2008, Firma Alfa"));
+        }
+        s->Run();
+        // Without a company the user is offered the companies dialog once
+        // the windows are restored.
+        EXPECT_EQ(m_boxes.texts.filter(offer).size(), c.opened ? 0 : 1) << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_FALSE(IsFirmaOpen());
+        s->Shutdown();
+    }
+}
+
+TEST_F(StartUp, GeneralDataThatCannotBeOpenedRefuseTheStart)
+{
+    RunOnce();
+    const QString file = db::storageFile(db::StoragePart::ProgramLocal, data::ProgramDataDir());
+    for (const QString& extra : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + extra);
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    auto s = NewStartUp();
+    EXPECT_EQ(s->Start(), TStartUpResult::Refused);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts[0].startsWith(CannotStart(QString()))) << m_boxes.texts[0].toStdString();
+    EXPECT_GT(m_boxes.texts[0].size(), CannotStart(QString()).size());
+    // Nothing of the start is left: splash, main window, marker, folders.
+    EXPECT_EQ(s->SplashProgress(), nullptr);
+    EXPECT_EQ(s->MainForm(), nullptr);
+    EXPECT_EQ(data::dmG, nullptr);
+    EXPECT_TRUE(Marker().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+}
+
+// A window of the companies manager's class, made by a test module.
+class TfmFirmy : public TfmAbsMdi {
+    Q_OBJECT
+public:
+    TfmFirmy()
+    {
+        setObjectName(QStringLiteral("fmFirmy"));
+        resize(300, 200);
+    }
+};
+
+TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
+{
+    RunOnce();
+    {
+        TExIniFile ini(m_userIni);
+        ini.WriteBool(QStringLiteral("StartUp"), QStringLiteral("TfmFirmy"), true);
+        ini.WriteBool(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"), false);
+        // A window that needs a company: none is open.
+        ini.WriteBool(QStringLiteral("StartUp"), QStringLiteral("TfmFirmaNastaveni"), true);
+        ini.WriteString(QStringLiteral("StartUp"), QStringLiteral("Active"), QStringLiteral("TfmFirmy"));
+        ini.UpdateFile();
+    }
+    QStringList asked;
+    QPointer<TfmFirmy> made;
+    RegisterFormDispatcher(TFormModule::GeneralRegisters, [&](const QString& className, bool open) -> TfmAbs* {
+        asked << className;
+        if (className != QLatin1String("TfmFirmy") || !open)
+            return nullptr;
+        made = CreateForm<TfmFirmy>();
+        made->show();
+        return made;
+    });
+    struct Unregister {
+        ~Unregister() { RegisterFormDispatcher(TFormModule::GeneralRegisters, {}); }
+    } unregister;
+
+    auto s = NewStartUp();
+    bool shownInLoop = false;
+    s->SetMessageLoop([&] {
+        shownInLoop = made && made->isVisible();
+        s->MainForm()->close();
+    });
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    // Nothing is restored before the logon's windows are over.
+    EXPECT_TRUE(asked.isEmpty());
+    s->Run();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("TfmFirmy")});
+    EXPECT_TRUE(shownInLoop);
+    s->Shutdown();
+    EXPECT_TRUE(made.isNull());
+}
+
+TEST_F(StartUp, AReferenceDatabaseThatCannotBeBuiltEndsTheRunWithItsMessage)
+{
+    // A file where the new-company image must go.
+    const QString uc = data::AccountingImageDir();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(uc).path()));
+    QFile blocker(uc);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto s = NewStartUp();
+    EXPECT_EQ(s->Execute(), 0);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts[0].startsWith(QStringLiteral("Složku "))) << m_boxes.texts[0].toStdString();
+    EXPECT_EQ(m_loops, 0);
+    EXPECT_EQ(s->MainForm(), nullptr);
+    EXPECT_EQ(s->SplashProgress(), nullptr);
+    // The run did not end normally: the next start asks about it. This
+    // instance's folders are gone all the same.
+    EXPECT_FALSE(Marker().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
+    EXPECT_FALSE(QFileInfo::exists(data::GDataImageDir()));
+}
+
+TEST_F(StartUp, AMissingPrinterOnlyWarns)
+{
+    auto s = NewStartUp();
+    s->SetPrinterCheck([] { return false; });
+    EXPECT_EQ(s->Start(), TStartUpResult::LoggedOn);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_EQ(m_boxes.texts[0], QStringLiteral("V systému není nainstalovaná tiskárna !\nV programu proto nelze "
+                                               "tisknout ani zobrazovat náhled tisku"));
+    EXPECT_EQ(m_boxes.icons[0], MB_ICONINFORMATION);
+    s->Run();
+    s->Shutdown();
+}
+
+TEST_F(StartUp, ACancelledLogonRestoresNothingAndStillShutsDown)
+{
+    RunOnce();
+    {
+        data::TBoUser admin(data::DbUser);
+        admin.SetID(1);
+        admin.Load();
+        admin.SetPassword(QStringLiteral("tajne"));
+        ASSERT_EQ(admin.Save(), 1);
+        data::CloseProgramSharedDatabase();
+    }
+    m_prompt.cancel = true;
+    auto s = NewStartUp();
+    EXPECT_EQ(s->Start(), TStartUpResult::NoUser);
+    EXPECT_EQ(m_prompt.asked, 1);
+    EXPECT_FALSE(data::CurrentUser->LoggedOn());
+    const QString privateDir = PrgParam->PrivateDir();
+    s->Run();
+    EXPECT_EQ(m_loops, 1);  // the run of RunOnce only
+    EXPECT_EQ(s->MainForm(), nullptr);
+    EXPECT_EQ(fmMain, nullptr);
+    s->Shutdown();
+    EXPECT_TRUE(Marker().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(privateDir));
+}
+
+TEST_F(StartUp, TheLogonWindowAsksWithTheSplashSteppedAside)
+{
+    RunOnce();
+    {
+        data::TBoUser admin(data::DbUser);
+        admin.SetID(1);
+        admin.Load();
+        admin.SetPassword(QStringLiteral("tajne"));
+        ASSERT_EQ(admin.Save(), 1);
+        data::CloseProgramSharedDatabase();
+    }
+    auto s = NewStartUp();
+    s->SetLogonPrompt(nullptr);
+    bool asked = false;
+    bool splashVisible = true;
+    QString offered;
+    TStartUp* raw = s.get();
+    test::WhenModalShown<admin::TfmLogon>([&](admin::TfmLogon* form) {
+        asked = true;
+        offered = form->feUser()->text();
+        splashVisible = raw->SplashProgress() && raw->SplashProgress()->window()->isVisible();
+        form->feUser()->setText(QStringLiteral("Správce"));
+        form->fePassword()->setText(QStringLiteral("tajne"));
+        form->btOk()->click();
+    });
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(splashVisible);
+    // The last user of this station is offered.
+    EXPECT_EQ(offered, QStringLiteral("Správce"));
+    EXPECT_EQ(data::CurrentUser->UserName(), QStringLiteral("Správce"));
+    s->Run();
+    s->Shutdown();
+}
+
+TEST_F(StartUp, ShutdownRemovesOnlyThisInstancesFolders)
+{
+    RunOnce();
+    // Another instance of this station is running with its folders.
+    const QString other = data::WorkRootDir() + QStringLiteral("/Pri12345");
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile file(other + QStringLiteral("/QRP1.tmp"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    auto s = NewStartUp();
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn);
+    const QString privateDir = PrgParam->PrivateDir();
+    const QString workDir = PrgParam->WorkDir();
+    QFile own(privateDir + QStringLiteral("/QRP2.tmp"));
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+    s->Run();
+    s->Shutdown();
+
+    EXPECT_FALSE(QFileInfo::exists(privateDir));
+    EXPECT_FALSE(QFileInfo::exists(workDir));
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/QRP1.tmp")));
+    EXPECT_TRUE(QFileInfo(data::WorkRootDir()).isDir());
+}
+
+}  // namespace
+}  // namespace pelorn::shell
+
+#include "QStartUpTest.moc"
