@@ -71,20 +71,36 @@ endfunction()
 
 # pelorn_add_test(<name> SOURCES ... LINKS ...)
 # One GoogleTest executable per library; windows run on the offscreen platform.
+# Each test suite is one ctest test (cmake/PelornTestSuites.cmake lists the
+# suites when the executable is linked).
 function(pelorn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE} <gtest/gtest.h>)
-  # The environment goes through the test executor, so that discovery and
-  # every test run see it (a list-valued ENVIRONMENT property would be split).
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  set(emulator ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "|" emulator_arg "${emulator}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND}
+      "-DEMULATOR=${emulator_arg}"
+      -DTEST_EXE=$<TARGET_FILE:${name}>
+      -DOUT_FILE=${suites_file}
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -DTIMEOUT=600
+      -P ${PROJECT_SOURCE_DIR}/cmake/PelornTestSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "else()\n"
+    "  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # pelorn_add_bench(<name> SOURCES ... LINKS ...)

@@ -48,6 +48,7 @@ QString DayName(const QDate& date)
 TdmG::TdmG()
 {
     SetUpComponents();
+    cxSchedulerDB.SetDataSource(&dsScheduler);
     // The module's own handlers first: the protocol wraps them.
     AttachHandlers();
     Create();
@@ -257,6 +258,7 @@ bool TdmG::dmGCreate(db::Database* local, db::Database* shared, QString& errorTe
         for (const auto& [name, source] : sources)
             m_notify.emplace_back(QString::fromUtf8(name), std::make_unique<TNotifyEvents>(*source));
     }
+    SetSchedulerResource();
     return opened;
 }
 
@@ -669,6 +671,13 @@ void TdmG::CloseImportMetadata()
 }
 
 // --- to-do items ------------------------------------------------------------------------------
+
+void TdmG::SetSchedulerResource()
+{
+    if (!CurrentUser)
+        return;
+    cxSchedulerDB.SetFirstResource(CurrentUser->UserName(), CurrentUser->ID());
+}
 
 void TdmG::PrepareToDo()
 {

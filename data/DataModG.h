@@ -2,6 +2,8 @@
 
 #include "data/DAbsSL.h"
 #include "data/QGDescriptions.h"
+#include "data/QGScheduler.h"
+#include "data/QGUpdateTables.h"
 #include "foundation/FDBTable.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TTable.h"
@@ -150,6 +152,14 @@ public:
                     const QString& detail, bool complete);
     void DeleteToDo(int klic);
 
+    // --- scheduler --------------------------------------------------------------------------
+    // The one resource of the scheduler storage := the current user (name
+    // the login name, resource ID the user's ID); created when the storage
+    // has none. dmGCreate calls it, and it is to be called again whenever
+    // another user becomes the current user. Nothing happens without a
+    // current user.
+    void SetSchedulerResource();
+
     // --- companies (DataModGFirma.cpp) --------------------------------------------------------
     // The company of the ID loaded by a temporary company list (fields empty
     // when there is no such row); null for an ID of 0 or less. The caller owns it.
@@ -191,6 +201,11 @@ public:
     // dmGCreate and dmGDestroy): GKALEND, GOBCE, GBANKY, GPRAVFRM, GFINURAD,
     // GSOUVZ, GDPH, GPARROK, GPARSD, GZALDAN, GODPSAZ, GKLIENTI, GKLIENTIDK.
     TNotifyEvents* NotifyEvents(const QString& tableName) const;
+
+    // The scheduler storage over dsScheduler (GSchedule.DB).
+    TSchedulerStorage cxSchedulerDB;
+    // The memory tables of the online update and their CSV stream formats.
+    TGUpdateTables UpdateTables;
 
 private:
     void SetUpComponents();

@@ -63,6 +63,22 @@ private:
     TDbFirma& m_db;
 };
 
+// Points the creations of a company data access at the server schemas of
+// the new and of the other company for the length of a scope.
+class TServerSchemasScope {
+public:
+    TServerSchemasScope(TDbFirma& db, const QString& sharedSchema, const QString& sourceSchema) : m_db(db)
+    {
+        m_db.SetServerSchemas(sharedSchema, sourceSchema);
+    }
+    ~TServerSchemasScope() { m_db.SetServerSchemas({}, {}); }
+    TServerSchemasScope(const TServerSchemasScope&) = delete;
+    TServerSchemasScope& operator=(const TServerSchemasScope&) = delete;
+
+private:
+    TDbFirma& m_db;
+};
+
 QString InvalidFolderText(const QString& folder)
 {
     return QStringLiteral("Název složky dat firmy „%1“ není platný.").arg(folder);
@@ -189,7 +205,33 @@ QString TBoFirma::ExampleCfgFileName() const
     return Joined(ExampleFirmaImageDir(m_row.TypOrganizace), QStringLiteral("Firma.cfg"));
 }
 
-bool TBoFirma::HasLedgerData() const { return TDbFirma::HasLedgerData(DataDir()); }
+bool TBoFirma::HasLedgerData() const
+{
+    try {
+        return TDbFirma::HasLedgerData(DataDir(), SharedSchema());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString TBoFirma::SharedSchema() const
+{
+    if (!m_row.SitovaData || !FirmaDb())
+        return {};
+    const db::Database& program = FirmaDb()->Database();
+    if (!program.isServer())
+        return {};
+    return FirmaServerSchema(m_row.Adresar, program.serverSchema());
+}
+
+std::unique_ptr<db::Database> TBoFirma::OpenSharedDatabase(bool readOnly) const
+{
+    const QString schema = SharedSchema();
+    const QString dir = DataDir();
+    if (schema.isEmpty() && dir.isEmpty())
+        throw Exception(InvalidFolderText(m_row.Adresar));
+    return OpenFirmaSharedDatabase(dir, schema, false, readOnly);
+}
 
 int TBoFirma::OpeningYear() const { return m_row.DatumOtevUcetKnih.isValid() ? m_row.DatumOtevUcetKnih.year() : 0; }
 
@@ -213,30 +255,24 @@ bool TBoFirma::NeedsBackup() const
 
 QString TBoFirma::LedgerBankAccount() const
 {
-    const QString dir = DataDir();
-    if (dir.isEmpty())
-        return {};
-    const QString file = db::storageFile(db::StoragePart::CompanyShared, dir);
-    if (!QFileInfo(file).isFile())
-        return {};
     try {
-        db::Database shared(QStringLiteral("PelornFirmaUc"));
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.readOnly = true;
-        shared.setOptions(options);
-        shared.setPath(file);
-        shared.open();
-        const QString table = shared.findTable(QStringLiteral("LFirmaUc"));
+        const QString schema = SharedSchema();
+        const QString dir = DataDir();
+        if (schema.isEmpty()
+            && (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
+            return {};
+        const std::unique_ptr<db::Database> shared = OpenFirmaSharedDatabase(dir, schema, false, true);
+        const QString table = shared->findTable(QStringLiteral("LFirmaUc"));
         if (table.isEmpty())
             return {};
         db::SqlBuilder q;
         q.raw(QStringLiteral("select BaUcet from ")).ident(table).raw(QStringLiteral(" where Hlavni = ")).value(true);
-        db::Statement st = shared.prepare(q);
+        db::Statement st = shared->prepare(q);
         QStringList accounts;
         while (st.next() && accounts.size() < 2)
             accounts.append(st.text(0));
         return accounts.size() == 1 ? accounts.first() : QString();
-    } catch (const db::EngineError&) {
+    } catch (const std::exception&) {
         return {};
     }
 }
@@ -761,6 +797,8 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         if (makeUniqueFolder)
             firma->MakeUniqueFolder();
         const TProgressScope progressScope(db, progress);
+        const TServerSchemasScope schemasScope(db, firma->SharedSchema(),
+                                               sourceFirma ? sourceFirma->SharedSchema() : QString());
         bool overwrite = true;
         if (askBeforeOverwrite && !firma->AskOverwrite(overwrite, true, true))
             return -1;
@@ -884,8 +922,14 @@ bool TBoFirmy::DeleteFirma(TBoFirma& firma)
     if (firma.SitovaData()) {
         ok = DeleteFolder(firma, false);
         if (firma.Stations().isEmpty()) {
-            if (AskDeleteFiles(firma))
+            if (AskDeleteFiles(firma)) {
                 ok = DeleteFolder(firma, true) && ok;
+                // The schema is checked against the row, so it goes first.
+                if (!firma.SharedSchema().isEmpty() && !FirmaDb()->DropFirmaSchema(firma.ID())) {
+                    MsgBoxError({}, FirmaDb()->LastError());
+                    ok = false;
+                }
+            }
             RemoveFirma(firma);
         }
     } else {

@@ -167,6 +167,13 @@ public:
     // --- folders (empty while Adresar is not a valid folder name) --------------
     QString LocalDataDir() const;   // LocalCompaniesDir + Adresar
     QString DataDir() const;        // SharedCompaniesDir + Adresar when SitovaData, else LocalDataDir
+    // The schema of the shared part on the database server: a networked
+    // company's while the program's shared tables (its row) are on a server;
+    // empty otherwise, the shared part then being the file under DataDir.
+    // Raises EngineError when the program's shared tables cannot be reached.
+    QString SharedSchema() const;
+    // Opens the shared part (the schema or the file); raises EngineError.
+    std::unique_ptr<db::Database> OpenSharedDatabase(bool readOnly) const;
     QString TemplatesDir() const;   // DataDir + "Vzory"
     QString LogoFileName() const;   // DataDir + "logo.bmp"
     QString ExampleCfgFileName() const;  // ExampleFirmaImageDir of the kind + "Firma.cfg"
@@ -278,7 +285,9 @@ public:
 
     // Removes the company from this station; its rows go when it is local or
     // no station lists it any more, its folders when the user agrees (the
-    // local part of a networked company always). A folder outside the
+    // local part of a networked company always), and with them the schema of
+    // a networked company's shared part on the database server
+    // (TDbFirma::DropFirmaSchema; a refusal is shown and the result is false). A folder outside the
     // companies folder or an invalid folder name is refused with an error
     // box and nothing of it is deleted; the result is then false.
     bool DeleteFirma(TBoFirma& firma);

@@ -1,5 +1,6 @@
 #include "data/QDataGlobals.h"
 
+#include "data/DataModG.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDb.h"
@@ -52,6 +53,9 @@ void ReplaceCurrentUser(std::unique_ptr<TBoUser> user)
     CurrentUser = user.release();
     if (CurrentUser)
         CurrentUser->SetLoggedOn(true);
+    // The scheduler's one resource is the current user.
+    if (dmG)
+        dmG->SetSchedulerResource();
 }
 
 }  // namespace pelorn::data

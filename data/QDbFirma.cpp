@@ -12,9 +12,11 @@
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -627,16 +629,157 @@ bool TDbFirma::UpdateKdyPouziti(int id, const QDateTime& when)
     }
 }
 
-bool TDbFirma::HasLedgerData(const QString& dir)
+bool TDbFirma::HasLedgerData(const QString& dir, const QString& schema)
 {
-    if (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile())
+    if (schema.isEmpty()
+        && (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
         return false;
     try {
-        const std::unique_ptr<db::Database> shared = OpenFirmaDatabase(db::StoragePart::CompanyShared, dir, false);
+        const std::unique_ptr<db::Database> shared = OpenFirmaSharedDatabase(dir, schema, false, true);
         return shared->tableExists(QStringLiteral("LFirmaUc"));
-    } catch (const db::EngineError&) {
+    } catch (const std::exception&) {
         return false;
     }
+}
+
+void TDbFirma::SetServerSchemas(const QString& sharedSchema, const QString& sourceSchema)
+{
+    m_sharedSchema = sharedSchema;
+    m_sourceSchema = sourceSchema;
+}
+
+std::unique_ptr<db::Database> TDbFirma::OpenShared(const QString& dir, const QString& schema, bool create) const
+{
+    if (schema.isEmpty())
+        return OpenFirmaDatabase(db::StoragePart::CompanyShared, dir, create);
+    return OpenFirmaSharedDatabase(dir, schema, create);
+}
+
+namespace {
+
+// The IDs of the networked companies whose shared part is that schema.
+QList<int> FirmyOfSchema(db::Database& program, const QString& schema)
+{
+    QList<int> ids;
+    SqlBuilder q;
+    q.raw(QStringLiteral("select Id, Adresar from "))
+        .ident(program.requireTable(kFirmy))
+        .raw(QStringLiteral(" where coalesce(SitovaData, 0) = "))
+        .value(1)
+        .raw(QStringLiteral(" order by Id"));
+    db::Statement st = program.prepare(q);
+    while (st.next())
+        if (FirmaServerSchema(st.text(1), program.serverSchema()) == schema)
+            ids.append(st.integer(0));
+    return ids;
+}
+
+// True when the schema is on the program's database server.
+bool ServerSchemaExists(const QString& schema)
+{
+    try {
+        OpenFirmaSharedDatabase({}, schema, false, true);
+        return true;
+    } catch (const db::EngineError& e) {
+        if (e.code() == db::EngineErrorCode::DatabaseMissing)
+            return false;
+        throw;
+    }
+}
+
+const QString kSchemaPrefix = QStringLiteral("pelorn_firma_");
+
+// Drops a company schema while no other connection has it open. Only the
+// schemas made for company shared parts are ever dropped.
+void DropServerSchema(const QString& schema)
+{
+    if (!schema.startsWith(kSchemaPrefix))
+        throw Exception(QStringLiteral("Schéma %1 nepatří datům firmy; nebylo odstraněno.").arg(schema));
+    const std::unique_ptr<db::Database> database = OpenFirmaSharedDatabase({}, schema, false);
+    if (!database->connection().tryExclusiveUse())
+        throw Exception(QStringLiteral("Data firmy na databázovém serveru (%1) právě používá jiná stanice; "
+                                       "data nebyla smazána.")
+                            .arg(database->displayName()));
+    database->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+    database->close();
+}
+
+}  // namespace
+
+bool TDbFirma::DropFirmaSchema(int id)
+{
+    m_lastError.clear();
+    try {
+        TFirmaRow row;
+        QStringList stations;
+        if (!ReadFirma(id, row, stations)) {
+            m_lastError = QStringLiteral("Firma s ID %1 neexistuje.").arg(id);
+            return false;
+        }
+        if (!row.SitovaData) {
+            m_lastError = QStringLiteral("Firma %1 nemá síťová data; na serveru nemá žádné schéma.").arg(row.Oznaceni);
+            return false;
+        }
+        if (!Database().isServer()) {
+            m_lastError = QStringLiteral("Data programu nejsou na databázovém serveru; schéma firmy %1 nelze "
+                                         "odstranit.")
+                              .arg(row.Oznaceni);
+            return false;
+        }
+        const QString schema = FirmaServerSchema(row.Adresar, Database().serverSchema());
+        if (schema.isEmpty()) {
+            m_lastError = QStringLiteral("Název složky dat firmy „%1“ není platný; data nebyla smazána.")
+                              .arg(row.Adresar);
+            return false;
+        }
+        const QList<int> owners = FirmyOfSchema(Database(), schema);
+        if (owners != QList<int>{id}) {
+            m_lastError = QStringLiteral("Schéma %1 na databázovém serveru sdílí i jiná firma; data nebyla smazána.")
+                              .arg(schema);
+            return false;
+        }
+        if (!ServerSchemaExists(schema))
+            return true;
+        DropServerSchema(schema);
+        return true;
+    } catch (const std::exception& e) {
+        m_lastError = QStringLiteral("Data firmy na databázovém serveru se nepodařilo smazat. %1").arg(ErrorText(e));
+        return false;
+    }
+}
+
+bool TDbFirma::PrepareServerSchema(bool overwrite)
+{
+    if (!ServerSchemaExists(m_sharedSchema))
+        return true;
+    if (!overwrite)
+        return false;
+    if (!FirmyOfSchema(Database(), m_sharedSchema).isEmpty())
+        throw Exception(QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.")
+                            .arg(m_sharedSchema));
+    DropServerSchema(m_sharedSchema);
+    return true;
+}
+
+bool TDbFirma::CreateServerShared(const QStringList& imageDirs, bool overwrite, const QString& sharedDir,
+                                  const QString& localDir)
+{
+    TDataFiles files(imageDirs.value(0), {}, true);
+    for (qsizetype i = 1; i < imageDirs.size(); ++i)
+        files.Merge(TDataFiles(imageDirs.at(i), {}, true));
+    const QString imageDb = files.TakeFile(QString::fromLatin1(db::kCompanySharedFile));
+    // A schema that belongs to another company refuses the creation before
+    // any file of the shared part is written.
+    const bool fresh = PrepareServerSchema(overwrite);
+    if (!files.ForceFolders(sharedDir) || !files.CopyTo(sharedDir, overwrite))
+        return false;
+    if (!MakeFirmaTables(localDir, sharedDir))
+        return false;
+    if (fresh && !imageDb.isEmpty()) {
+        const std::unique_ptr<db::Database> target = OpenShared(sharedDir, m_sharedSchema, true);
+        CopyImageRows(imageDb, *target, {});
+    }
+    return true;
 }
 
 bool TDbFirma::Report(int step, int subStep, const QString& tableName, int total)
@@ -672,8 +815,7 @@ bool TDbFirma::MakeFirmaTables(const QString& localDir, const QString& sharedDir
         Report(step++, 0, {}, total);
     }
     if (!sharedDir.isEmpty()) {
-        const std::unique_ptr<db::Database> shared =
-            OpenFirmaDatabase(db::StoragePart::CompanyShared, sharedDir, true);
+        const std::unique_ptr<db::Database> shared = OpenShared(sharedDir, m_sharedSchema, true);
         using Maker = bool (*)(db::Database&, const db::TMakeTablesProgress&, QStringList*);
         const std::pair<const char*, Maker> modules[] = {
             {"LDATA/S", &admin::MakeTablesL}, {"CDATA/S", &admin::MakeTablesC}, {"KDATA/S", &admin::MakeTablesK},
@@ -705,6 +847,9 @@ bool TDbFirma::CreateFromNewImage(const QString& kind, int year, bool overwrite,
                                   const QString& localDir)
 {
     const QStringList images = {NewFirmaCommonImageDir(), NewFirmaImageDir(kind), NewFirmaYearImageDir(kind, year)};
+    if (ServerShared())
+        return CopyImagePart(images, false, localDir, overwrite)
+            && CreateServerShared(images, overwrite, sharedDir, localDir);
     return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
         && MakeFirmaTables(localDir, sharedDir);
 }
@@ -712,6 +857,9 @@ bool TDbFirma::CreateFromNewImage(const QString& kind, int year, bool overwrite,
 bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir)
 {
     const QStringList images = {ExampleFirmaImageDir(kind)};
+    if (ServerShared())
+        return CopyImagePart(images, false, localDir, overwrite)
+            && CreateServerShared(images, overwrite, sharedDir, localDir);
     return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
         && MakeFirmaTables(localDir, sharedDir);
 }
@@ -719,6 +867,8 @@ bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, b
 bool TDbFirma::CreateFromOtherFirma(const QString& kind, int year, bool overwrite, const QStringList& tableList,
                                     const QString& sharedDir, const QString& localDir, const QString& sourceDir)
 {
+    if (ServerShared() || !m_sourceSchema.isEmpty())
+        return CreateFromOtherOnServer(kind, year, overwrite, tableList, sharedDir, localDir, sourceDir);
     if (!CreateLocalPart(localDir, overwrite))
         return false;
     // The other company's committed changes are written from its log into
@@ -744,6 +894,57 @@ bool TDbFirma::CreateFromOtherFirma(const QString& kind, int year, bool overwrit
     if (!tableList.isEmpty())
         CopyTablesFrom(sourceDir, sharedDir, tableList);
     return true;
+}
+
+bool TDbFirma::CreateFromOtherOnServer(const QString& kind, int year, bool overwrite, const QStringList& tableList,
+                                       const QString& sharedDir, const QString& localDir, const QString& sourceDir)
+{
+    if (!CreateLocalPart(localDir, overwrite))
+        return false;
+    // Opened first: a source that cannot be reached stops the creation
+    // before anything of the shared part is made.
+    const std::unique_ptr<db::Database> source = OpenFirmaSharedDatabase(sourceDir, m_sourceSchema, false);
+    if (!source->isServer())
+        source->flush();
+    // The files beside the databases (record templates, module folders)
+    // come as files; the rows of the databases are copied row by row.
+    const bool fresh = ServerShared() ? PrepareServerSchema(overwrite) : true;
+    TDataFiles files(sourceDir, tableList, true);
+    files.TakeFile(QString::fromLatin1(db::kCompanySharedFile));
+    QString imageDb;
+    if (!tableList.isEmpty()) {
+        TDataFiles image(NewFirmaCommonImageDir(), {}, true);
+        image.Merge(TDataFiles(NewFirmaImageDir(kind), {}, true));
+        image.Merge(TDataFiles(NewFirmaYearImageDir(kind, year), {}, true));
+        if (ServerShared())
+            imageDb = image.TakeFile(QString::fromLatin1(db::kCompanySharedFile));
+        image.Merge(files);
+        if (!image.ForceFolders(sharedDir) || !image.CopyTo(sharedDir, overwrite))
+            return false;
+    } else if (!files.ForceFolders(sharedDir) || !files.CopyTo(sharedDir, overwrite)) {
+        return false;
+    }
+    if (!MakeFirmaTables(localDir, sharedDir))
+        return false;
+    if (!fresh)
+        return true;
+    const std::unique_ptr<db::Database> target = OpenShared(sharedDir, m_sharedSchema, true);
+    if (!imageDb.isEmpty())
+        CopyImageRows(imageDb, *target, {});
+    CopyFirmaRows(*source, *target, tableList);
+    return true;
+}
+
+void TDbFirma::CopyImageRows(const QString& imageFile, db::Database& target, const QStringList& tableList)
+{
+    // The image lies in the read-only installation: it is read from a
+    // private copy, so that opening it never needs to write beside it.
+    QTemporaryDir copyDir;
+    const QString copy = copyDir.filePath(QString::fromLatin1(db::kCompanySharedFile));
+    if (!copyDir.isValid() || !QFile::copy(imageFile, copy))
+        throw Exception(QStringLiteral("Obraz dat %1 se nepodařilo přečíst.").arg(imageFile));
+    const std::unique_ptr<db::Database> image = OpenFirmaSharedDatabase(copyDir.path(), {}, false);
+    CopyFirmaRows(*image, target, tableList);
 }
 
 void TDbFirma::CopyTablesFrom(const QString& sourceDir, const QString& sharedDir, const QStringList& tableList)
@@ -867,6 +1068,138 @@ TdbFirmy& DbFirmy()
     return instance;
 }
 
+// --- Shared parts on the database server ---------------------------------------------
+
+QString ProgramServerConnection()
+{
+    db::Database& program = ProgramSharedDatabase();
+    if (!program.isServer())
+        return {};
+    // A server database's path is "<connection>#<schema>"; schemas hold no "#".
+    const QString location = program.path();
+    return location.left(location.lastIndexOf(QLatin1Char('#')));
+}
+
+QString FirmaServerSchema(const QString& adresar, const QString& programSchema)
+{
+    if (!IsValidFirmaFolderName(adresar) || programSchema.isEmpty())
+        return {};
+    const QString lower = adresar.toLower();
+    QString readable;
+    for (const QChar c : lower) {
+        if (readable.size() == 24)
+            break;
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        readable += plain ? c : QLatin1Char('_');
+    }
+    const QByteArray key = programSchema.toLower().toUtf8() + '/' + lower.toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(12);
+    return kSchemaPrefix + readable + QLatin1Char('_') + QString::fromLatin1(hash);
+}
+
+std::unique_ptr<db::Database> OpenFirmaSharedDatabase(const QString& dir, const QString& schema, bool create,
+                                                      bool readOnly)
+{
+    auto database = std::make_unique<db::Database>(QStringLiteral("PelornFirmaS"));
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = create;
+    options.readOnly = readOnly && !create;
+    database->setOptions(options);
+    if (schema.isEmpty()) {
+        database->setPath(db::storageFile(db::StoragePart::CompanyShared, dir));
+    } else {
+        const QString connection = ProgramServerConnection();
+        if (connection.isEmpty())
+            throw Exception(QStringLiteral(
+                "Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
+        database->setServer(connection, schema);
+    }
+    database->open();
+    return database;
+}
+
+namespace {
+
+// Binds the source row's value of one field to the insert, by the field's type.
+void BindField(db::Statement& insert, int index, const db::Statement& row, int column, db::FieldType type)
+{
+    if (row.isNull(column)) {
+        insert.bindNull(index);
+        return;
+    }
+    switch (type) {
+    case db::FieldType::String:
+    case db::FieldType::BlobMemo: insert.bind(index, row.text(column)); break;
+    case db::FieldType::BlobBinary: insert.bind(index, row.blob(column)); break;
+    case db::FieldType::Bool:
+    case db::FieldType::Int16:
+    case db::FieldType::Int32: insert.bind(index, row.int64(column)); break;
+    case db::FieldType::Float:
+    case db::FieldType::Money: insert.bind(index, row.real(column)); break;
+    case db::FieldType::Date: insert.bind(index, row.date(column)); break;
+    case db::FieldType::Time: insert.bind(index, row.time(column)); break;
+    case db::FieldType::Timestamp: insert.bind(index, row.timestamp(column)); break;
+    }
+}
+
+}  // namespace
+
+void CopyFirmaRows(db::Database& source, db::Database& target, const QStringList& tableList)
+{
+    // The stored names are read once: a company has some hundred tables.
+    const QStringList sourceTables = source.tableNames();
+    const QStringList targetTables = target.tableNames();
+    const auto stored = [](const QStringList& tables, const QString& name) {
+        const QString wanted = db::storedTableName(name);
+        for (const QString& table : tables)
+            if (table.compare(wanted, Qt::CaseInsensitive) == 0)
+                return table;
+        return QString();
+    };
+    const QStringList names = tableList.isEmpty() ? targetTables : tableList;
+    auto tx = target.begin();
+    for (const QString& name : names) {
+        const QString from = stored(sourceTables, name);
+        const QString to = stored(targetTables, name);
+        if (from.isEmpty() || to.isEmpty())
+            continue;
+        target.exec(SqlBuilder::remove(to));
+        if (source.rowCount(from) == 0)
+            continue;
+        const db::TableDef sourceDef = source.tableDef(from);
+        QStringList common;
+        std::vector<db::FieldType> types;
+        for (const db::FieldDef& f : target.tableDef(to).fields)
+            for (const db::FieldDef& g : sourceDef.fields)
+                if (f.name.compare(g.name, Qt::CaseInsensitive) == 0) {
+                    common.append(f.name);
+                    types.push_back(f.type);
+                }
+        if (common.isEmpty())
+            continue;
+        SqlBuilder select;
+        select.raw(QStringLiteral("select ")).identList(common).raw(QStringLiteral(" from ")).ident(from);
+        SqlBuilder insertSql;
+        insertSql.raw(QStringLiteral("insert into "))
+            .ident(to)
+            .raw(QStringLiteral(" ("))
+            .identList(common)
+            .raw(QStringLiteral(") values ("));
+        for (qsizetype i = 0; i < common.size(); ++i)
+            insertSql.raw(i == 0 ? QStringLiteral("?") : QStringLiteral(", ?"));
+        insertSql.raw(QStringLiteral(")"));
+        db::Statement rows = source.prepare(select);
+        db::Statement insert = target.prepare(insertSql);
+        while (rows.next()) {
+            for (int i = 0; i < static_cast<int>(common.size()); ++i)
+                BindField(insert, i + 1, rows, i, types[static_cast<size_t>(i)]);
+            insert.exec();
+        }
+    }
+    tx.commit();
+}
+
 // --- TDataFiles ---------------------------------------------------------------------
 
 TDataFiles::TDataFiles(const QString& sourceDir, const QStringList& tableFilter, bool sharedPart)
@@ -959,6 +1292,18 @@ void TDataFiles::Merge(const TDataFiles& other)
         else
             *it = file;
     }
+}
+
+QString TDataFiles::TakeFile(const QString& name)
+{
+    auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
+        return f.Name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (it == m_files.end())
+        return {};
+    const QString path = Join(it->SourceDir, it->Name);
+    m_files.erase(it);
+    return path;
 }
 
 QString TDataFiles::SourceFileName(int index) const

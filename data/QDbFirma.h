@@ -244,9 +244,27 @@ public:
     bool UpdateKdyPouziti(int id, const QDateTime& when);
     const QString& LastError() const { return m_lastError; }
 
-    // The folder holds a company's ledger data: its shared database exists
-    // and has the ledger's bank-account table "LFirmaUc".
-    static bool HasLedgerData(const QString& dir);
+    // The company's shared database (the file under dir, or with a schema
+    // that schema on the program's database server) exists and has the
+    // ledger's bank-account table "LFirmaUc".
+    static bool HasLedgerData(const QString& dir, const QString& schema = {});
+
+    // Where the shared parts of the following creations lie: with
+    // sharedSchema the new company's shared database is that schema on the
+    // program's database server (its folder still holds the record templates
+    // and the module folders); with sourceSchema the other company's shared
+    // database is read from that schema. Empty: the file under the folder
+    // given to the creation.
+    void SetServerSchemas(const QString& sharedSchema, const QString& sourceSchema);
+    const QString& SharedSchema() const { return m_sharedSchema; }
+    const QString& SourceSchema() const { return m_sourceSchema; }
+    // Drops the server schema of the networked company with that ID, as its
+    // row names it: false with the Czech reason in LastError when the row is
+    // missing or not networked, the program's shared tables are not on a
+    // server, another company row maps to the same schema, or a station
+    // still has the schema open. A schema that is not there is nothing to
+    // do (true).
+    bool DropFirmaSchema(int id);
 
     // The progress of the following creations (none: no reports).
     void SetProgressCallback(TFirmaProgress progress) { m_progress = std::move(progress); }
@@ -279,8 +297,29 @@ private:
     bool Report(int step, int subStep, const QString& tableName, int total);
     bool CopyImagePart(const QStringList& sourceDirs, bool sharedPart, const QString& destDir, bool overwrite);
     void CopyTablesFrom(const QString& sourceDir, const QString& sharedDir, const QStringList& tableList);
+    bool ServerShared() const { return !m_sharedSchema.isEmpty(); }
+    // The shared part on the server: the image's files other than the
+    // database into sharedDir, the tables made, then the rows of the image's
+    // database (the last of imageDirs that has one) copied into the schema
+    // unless the schema was there already and is kept.
+    bool CreateServerShared(const QStringList& imageDirs, bool overwrite, const QString& sharedDir,
+                            const QString& localDir);
+    // Makes the new company's schema ready: an existing one is dropped with
+    // overwrite (when no other company maps to it) or kept without it.
+    // Answers whether the schema is new (its rows are to be filled).
+    bool PrepareServerSchema(bool overwrite);
+    // CreateFromOtherFirma when the new or the other company's shared part is
+    // on the server: the files beside the databases copied as files, the
+    // rows of the databases row by row.
+    bool CreateFromOtherOnServer(const QString& kind, int year, bool overwrite, const QStringList& tableList,
+                                 const QString& sharedDir, const QString& localDir, const QString& sourceDir);
+    // The rows of an image's shared database file copied into target.
+    static void CopyImageRows(const QString& imageFile, db::Database& target, const QStringList& tableList);
+    std::unique_ptr<db::Database> OpenShared(const QString& dir, const QString& schema, bool create) const;
 
     QString m_lastError;
+    QString m_sharedSchema;
+    QString m_sourceSchema;
     TFirmaProgress m_progress;
     bool m_stopped = false;
 };
@@ -346,6 +385,9 @@ public:
     bool CopyTo(const QString& destDir, bool overwrite) const;
     // Adds the other set's files; a file present in both takes the other's source.
     void Merge(const TDataFiles& other);
+    // Takes the file of that relative name (without case) out of the set and
+    // answers its source path; empty when the set has no such file.
+    QString TakeFile(const QString& name);
     QString SourceFileName(int index) const;
 
 private:
@@ -355,6 +397,36 @@ private:
     QStringList m_folders;
     bool m_sharedPart;
 };
+
+// --- Shared parts on the database server ---------------------------------------------
+
+// The connection text of the database server that holds the program's shared
+// tables; empty when they lie in a file.
+QString ProgramServerConnection();
+// The schema of a networked company's shared part on the database server,
+// made from the schema of the program's shared tables that hold its row and
+// its folder name alone: "pelorn_firma_", the folder name's ASCII letters and
+// digits in lower case (any other character as "_", at most 24), "_" and the
+// first 12 hex digits of the SHA-1 of the program's schema, "/" and the folder
+// name in lower case (folder names are compared without case). The same
+// installation and name always give the same schema; another installation
+// on the same server or another name gives another one. Empty for an invalid
+// folder name or an empty program schema.
+QString FirmaServerSchema(const QString& adresar, const QString& programSchema);
+// Opens a company's shared database: with a schema that schema on the
+// program's database server, otherwise the file "Pelorn-S.db" under dir.
+// create makes a missing database; without it a missing one raises
+// DatabaseMissing. A schema while the program's tables are in a file raises
+// the program's exception "Data programu nejsou na databázovém serveru; data
+// firmy ze serveru nelze otevřít."
+std::unique_ptr<db::Database> OpenFirmaSharedDatabase(const QString& dir, const QString& schema, bool create,
+                                                      bool readOnly = false);
+// Replaces the rows of the tables both databases have (the listed ones, or
+// every table of the target when the list is empty) by the source's rows,
+// field by field for the fields both structures have (a field the source
+// lacks keeps its default). The databases may be of either engine; one
+// transaction on the target.
+void CopyFirmaRows(db::Database& source, db::Database& target, const QStringList& tableList);
 
 // Deletes a company folder tree: dir must lie inside companiesRoot (both
 // resolved, never the root itself) and its last component must be a valid

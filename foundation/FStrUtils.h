@@ -166,4 +166,11 @@ QString ValuePart(const QString& S);
 // "..." quoting with "" for a quote); empty when Index is out of range.
 QString CommaTextItem(const QString& CommaText, int Index);
 
+// ---- Code pages ----
+// windows-1250, the code page of older files. Decoding reads every byte as one
+// character (the five undefined bytes as the C1 controls of the same code);
+// encoding writes "?" for a character the code page lacks.
+QString DecodeWindows1250(const QByteArray& Bytes);
+QByteArray EncodeWindows1250(const QString& Text);
+
 }  // namespace pelorn

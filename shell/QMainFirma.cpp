@@ -6,8 +6,10 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Storage.h"
 
 #include <QDateTime>
@@ -30,12 +32,16 @@ bool OpenFirmaDatabaseFiles(const data::TBoFirma& firma, TFirmaDatabases& databa
         auto local = std::make_unique<db::Database>(QStringLiteral("PelornFirmaL"));
         local->setPath(db::storageFile(db::StoragePart::CompanyLocal, firma.LocalDataDir()));
         local->open();
-        auto shared = std::make_unique<db::Database>(QStringLiteral("PelornFirmaS"));
-        shared->setPath(db::storageFile(db::StoragePart::CompanyShared, firma.DataDir()));
-        shared->open();
+        std::unique_ptr<db::Database> shared = firma.OpenSharedDatabase(false);
         databases.Local = std::move(local);
         databases.Shared = std::move(shared);
         return true;
+    } catch (const db::EngineError& e) {
+        errorText = e.message();
+        return false;
+    } catch (const Exception& e) {
+        errorText = e.message();
+        return false;
     } catch (const std::exception& e) {
         errorText = QString::fromUtf8(e.what());
         return false;

@@ -50,10 +50,12 @@ struct TFirmaDatabases {
 using TFirmaDatabaseOpener =
     std::function<bool(const data::TBoFirma& firma, TFirmaDatabases& databases, QString& errorText)>;
 
-// The company files of this installation: the local part under
-// LocalDataDir ("LDATA/L/Pelorn-L.db"), the shared part under DataDir
-// ("Pelorn-S.db"). Missing files are not created: a company whose data are
-// gone is refused with the engine's message.
+// The company databases of this installation: the local part under
+// LocalDataDir ("LDATA/L/Pelorn-L.db"); the shared part in the company's
+// schema on the database server when it is networked and the program's
+// shared tables are on that server, otherwise under DataDir ("Pelorn-S.db").
+// Missing databases are not created: a company whose data are gone is
+// refused with the engine's message.
 bool OpenFirmaDatabaseFiles(const data::TBoFirma& firma, TFirmaDatabases& databases, QString& errorText);
 
 // The one place where the program's current company changes. It owns the

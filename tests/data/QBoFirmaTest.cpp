@@ -11,6 +11,7 @@
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 
@@ -85,6 +86,41 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         PrgParam->SetIdStanice(kStationA);
+    }
+    void TearDown() override
+    {
+        // The shared parts that networked companies left on the server: every
+        // company of the test has a folder under one of the companies folders.
+        if (!IsSkipped() && GetParam() == test::Engine::Postgres && m_server) {
+            const QString program = programDb().serverSchema();
+            QStringList names;
+            for (const QString& root : {SharedCompaniesDir(), LocalCompaniesDir(), path(QStringLiteral("shared/DATA"))})
+                names += QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& name : names)
+                m_server->exec(QStringLiteral("drop schema if exists ")
+                               + db::quoteIdentifier(FirmaServerSchema(name, program)) + QStringLiteral(" cascade"));
+        }
+        ProgramDataTest::TearDown();
+    }
+    bool Server() const { return GetParam() == test::Engine::Postgres; }
+    // The company's shared part exists: its schema on the server, or its file.
+    bool SharedPartExists(const TBoFirma& firma)
+    {
+        try {
+            firma.OpenSharedDatabase(true);
+            return true;
+        } catch (const db::EngineError& e) {
+            EXPECT_EQ(e.code(), db::EngineErrorCode::DatabaseMissing);
+            return false;
+        }
+    }
+    // Adds the main bank account to a company's shared part.
+    void AddMainAccount(db::Database& shared, const QString& account)
+    {
+        const QString table = shared.requireTable(QStringLiteral("LFirmaUc.DB"));
+        shared.exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"),
+                                                   QStringLiteral("KodBanky"), QStringLiteral("Hlavni")},
+                                           {QStringLiteral("Hlavní účet"), account, QStringLiteral("0800"), true}));
     }
     // Creates a company with new data on this station; asserts success.
     int create(const QString& oznaceni, const QString& folder, const QString& kind = QStringLiteral("P"),
@@ -473,15 +509,118 @@ TEST_P(Companies, DeletingANetworkedCompanyOnOneOfTwoStationsKeepsItForTheOther)
     EXPECT_TRUE(firmy.DeleteFirmaById(id));
     EXPECT_TRUE(yes.texts.isEmpty());  // nothing is asked while another station lists it
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/DATA/SDIL"))));
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL/Pelorn-S.db"))));
+    // The shared part is a schema on the program's server, or a file in the shared folder.
+    EXPECT_EQ(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL/Pelorn-S.db"))), !Server());
     const auto firma = firmy.LoadFirma(id);
     EXPECT_TRUE(firma->Exists());
     EXPECT_EQ(firma->Stations(), QStringList{kStationB});
+    EXPECT_EQ(firma->SharedSchema().isEmpty(), !Server());
+    EXPECT_TRUE(SharedPartExists(*firma));
 
     PrgParam->SetIdStanice(kStationB);
     EXPECT_TRUE(firmy.DeleteFirmaById(id));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL"))));
     EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
+    EXPECT_FALSE(SharedPartExists(*firma));  // the schema went with the last station
+}
+
+TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
+{
+    PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
+    if (!Server()) {
+        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+    }
+    // The image: a template and a shared database with the main account.
+    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
+    {
+        db::Database image;
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        image.setOptions(options);
+        image.setPath(db::storageFile(db::StoragePart::CompanyShared, NewFirmaCommonImageDir()));
+        image.open();
+        ASSERT_TRUE(admin::MakeTablesL(image));
+        AddMainAccount(image, QStringLiteral("19-123457"));
+    }
+    const int id = create(QStringLiteral("Síť"), QStringLiteral("SIT"), QStringLiteral("P"), true);
+    TBoFirmy firmy;
+    const auto firma = firmy.LoadFirma(id);
+    ASSERT_TRUE(firma->SitovaData());
+    const QString dir = path(QStringLiteral("shared/DATA/SIT"));
+    EXPECT_EQ(firma->DataDir(), dir);
+    EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "spolecne");  // the templates stay files
+    EXPECT_TRUE(QFileInfo(dir + "/MDATA/S").isDir());
+    EXPECT_EQ(QFileInfo::exists(dir + "/Pelorn-S.db"), !Server());
+    EXPECT_TRUE(QFileInfo(db::storageFile(db::StoragePart::CompanyLocal, firma->LocalDataDir())).isFile());
+
+    const std::unique_ptr<db::Database> shared = firma->OpenSharedDatabase(true);
+    EXPECT_EQ(shared->isServer(), Server());
+    if (Server()) {
+        EXPECT_EQ(shared->serverSchema(), FirmaServerSchema(QStringLiteral("SIT"), programDb().serverSchema()));
+    }
+    EXPECT_TRUE(shared->tableExists(QStringLiteral("CPOKL.DB")));  // the table creators made the rest
+    EXPECT_TRUE(shared->tableExists(QStringLiteral("MNESCH.DB")));
+    EXPECT_TRUE(firma->HasLedgerData());
+    EXPECT_EQ(firma->LedgerBankAccount(), QStringLiteral("19-123457"));  // the image's rows came along
+
+    // A local company beside it keeps its file even with the program's tables on the server.
+    const int localId = create(QStringLiteral("Místní"), QStringLiteral("MISTNI"));
+    const auto local = firmy.LoadFirma(localId);
+    EXPECT_EQ(local->SharedSchema(), QString());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("prog/DATA/MISTNI/Pelorn-S.db"))).isFile());
+}
+
+TEST_P(Companies, CreatesFromAnotherCompanyWhicheverSideIsOnTheServer)
+{
+    const int sourceId = create(QStringLiteral("Zdroj"), QStringLiteral("ZDROJ"), QStringLiteral("P"), true);
+    TBoFirmy firmy;
+    const auto source = firmy.LoadFirma(sourceId);
+    {
+        const std::unique_ptr<db::Database> shared = source->OpenSharedDatabase(false);
+        AddMainAccount(*shared, QStringLiteral("19-123457"));
+    }
+    const int localSourceId = create(QStringLiteral("Místní zdroj"), QStringLiteral("MZDROJ"));
+    {
+        const std::unique_ptr<db::Database> shared = firmy.LoadFirma(localSourceId)->OpenSharedDatabase(false);
+        AddMainAccount(*shared, QStringLiteral("19-123457"));
+    }
+    struct Case {
+        const char* folder;
+        int source;
+        bool sitovaData;
+        QStringList tables;
+    };
+    const Case cases[] = {
+        {"KOPIE1", sourceId, false, {QStringLiteral("LFirmaUc")}},  // server to file
+        {"KOPIE2", sourceId, true, {}},                             // server to server, every table
+        {"KOPIE3", localSourceId, true, {QStringLiteral("LFirmaUc")}},  // file to server
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QString message;
+        const int id = firmy.CreateFirmaFromOtherById(QString::fromUtf8(c.folder), {}, false, {}, message, false,
+                                                      c.tables, c.source, c.sitovaData, QStringLiteral("P"),
+                                                      QString::fromUtf8(c.folder));
+        ASSERT_GT(id, 0) << message.toStdString();
+        const auto copy = firmy.LoadFirma(id);
+        EXPECT_EQ(copy->SharedSchema().isEmpty(), !(Server() && c.sitovaData));
+        EXPECT_EQ(copy->LedgerBankAccount(), QStringLiteral("19-123457"));
+        const std::unique_ptr<db::Database> shared = copy->OpenSharedDatabase(true);
+        EXPECT_TRUE(shared->tableExists(QStringLiteral("CPOKL.DB")));
+    }
+    if (!Server())
+        return;
+    // A source whose schema is gone is refused with the engine's reason, and nothing is listed.
+    m_server->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(source->SharedSchema())
+                   + QStringLiteral(" cascade"));
+    const qint64 before = programDb().rowCount(QStringLiteral("GFIRMY.DB"));
+    QString message;
+    EXPECT_EQ(firmy.CreateFirmaFromOtherById(QStringLiteral("Marná"), {}, false, {}, message, false, {}, sourceId,
+                                             true, QStringLiteral("P"), QStringLiteral("MARNA")),
+              -1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Chyba při přípravě dat podle jiného subjektu. ")))
+        << message.toStdString();
+    EXPECT_EQ(programDb().rowCount(QStringLiteral("GFIRMY.DB")), before);
 }
 
 TEST_P(Companies, DeletingRefusesAFolderNameThatLeavesTheCompaniesFolder)

@@ -3,9 +3,13 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "foundation/FErrors.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -570,4 +574,235 @@ TEST_F(Folders, DeletesOnlyCompanyFoldersInsideTheCompaniesFolder)
     EXPECT_TRUE(DeleteFirmaFolder(root + "/F2", root, error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo(root + "/F2").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+}
+
+// --- shared parts on the database server -------------------------------------------------
+
+TEST_F(Folders, ServerSchemaOfACompanyIsMadeFromItsFolderAndInstallation)
+{
+    const QString program = QStringLiteral("pelorn_gdata_s");
+    EXPECT_EQ(FirmaServerSchema(QStringLiteral("Firma Á-1"), program),
+              QStringLiteral("pelorn_firma_firma___1_25ea6349ee7e"));
+    // The readable part stops at 24 characters; the hash still tells names apart.
+    EXPECT_EQ(FirmaServerSchema(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"), program),
+              QStringLiteral("pelorn_firma_abcdefghijklmnopqrstuvwx_4db6d38a7e48"));
+    // Folder names are compared without case.
+    EXPECT_EQ(FirmaServerSchema(QStringLiteral("FIRMA á-1"), program),
+              FirmaServerSchema(QStringLiteral("firma Á-1"), program));
+    // Names that read alike, and another installation, give other schemas.
+    EXPECT_NE(FirmaServerSchema(QStringLiteral("Firma A-1"), program),
+              FirmaServerSchema(QStringLiteral("Firma Á-1"), program));
+    EXPECT_NE(FirmaServerSchema(QStringLiteral("FIRMA"), program),
+              FirmaServerSchema(QStringLiteral("FIRMA"), QStringLiteral("jina")));
+
+    const QString quote = FirmaServerSchema(QStringLiteral("a\"; drop schema public; --"), program);
+    EXPECT_LE(quote.size(), 63);  // the server's identifier limit
+    for (const QChar c : quote)
+        EXPECT_TRUE((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_') << quote.toStdString();
+
+    for (const char* bad : {"", "..", "a/b", " x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(FirmaServerSchema(QString::fromUtf8(bad), program), QString());
+    }
+    EXPECT_EQ(FirmaServerSchema(QStringLiteral("FIRMA"), QString()), QString());
+}
+
+namespace {
+
+// A table with a field of every type, and one field of each side the other lacks.
+pelorn::db::TableDef AllTypesTable(bool source)
+{
+    using pelorn::db::FieldType;
+    pelorn::db::TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Typy.DB"), 2048);
+    b.AddFieldDesc(QStringLiteral("Id"), FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Text"), FieldType::String, 40);
+    b.AddFieldDesc(QStringLiteral("Datum"), FieldType::Date);
+    b.AddFieldDesc(QStringLiteral("Cas"), FieldType::Time);
+    b.AddFieldDesc(QStringLiteral("Okamzik"), FieldType::Timestamp);
+    b.AddFieldDesc(QStringLiteral("Ano"), FieldType::Bool);
+    b.AddFieldDesc(QStringLiteral("Male"), FieldType::Int16);
+    b.AddFieldDesc(QStringLiteral("Cislo"), FieldType::Float);
+    b.AddFieldDesc(QStringLiteral("Castka"), FieldType::Money);
+    b.AddFieldDesc(QStringLiteral("Poznamka"), FieldType::BlobMemo, 10);
+    b.AddFieldDesc(QStringLiteral("Data"), FieldType::BlobBinary, 0);
+    b.AddFieldDesc(source ? QStringLiteral("JenZdroj") : QStringLiteral("JenCil"), FieldType::String, 10);
+    b.AddPrimaryKey({QStringLiteral("Id")});
+    return b.Finish();
+}
+
+const QStringList kAllTypesFields = {
+    QStringLiteral("Id"),    QStringLiteral("Text"),   QStringLiteral("Datum"),  QStringLiteral("Cas"),
+    QStringLiteral("Okamzik"), QStringLiteral("Ano"),  QStringLiteral("Male"),   QStringLiteral("Cislo"),
+    QStringLiteral("Castka"), QStringLiteral("Poznamka"), QStringLiteral("Data")};
+
+}  // namespace
+
+// Rows go from a file to the engine of the run and back, every type intact.
+TEST_P(FirmaTable, CopiesRowsFieldByFieldBetweenEngines)
+{
+    using pelorn::db::Database;
+    Database file;
+    pelorn::db::DatabaseOptions options = Database::defaultOptions();
+    options.create = true;
+    file.setOptions(options);
+    file.setPath(path(QStringLiteral("zdroj/Pelorn-S.db")));
+    file.open();
+    file.createTable(AllTypesTable(true));
+    const QVariantList full = {1,
+                               QStringLiteral("Žluťoučký kůň's"),
+                               QDate(2008, 2, 29),
+                               QTime(23, 59, 58, 125),
+                               QDateTime(QDate(2008, 3, 4), QTime(10, 11, 12, 345)),
+                               true,
+                               -7,
+                               1.0 / 3.0,
+                               1234.56,
+                               QStringLiteral("řádek\r\nřádek"),
+                               QByteArray("\x00\x01\xff", 3)};
+    file.exec(pelorn::db::SqlBuilder::insert(QStringLiteral("Typy"),
+                                             kAllTypesFields + QStringList{QStringLiteral("JenZdroj")},
+                                             full + QVariantList{QStringLiteral("x")}));
+    file.exec(pelorn::db::SqlBuilder::insert(QStringLiteral("Typy"), {QStringLiteral("Id")}, {2}));
+
+    Database& engine = programDb();
+    engine.createTable(AllTypesTable(false));
+    engine.exec(pelorn::db::SqlBuilder::insert(QStringLiteral("Typy"), {QStringLiteral("Id")}, {99}));  // replaced
+    CopyFirmaRows(file, engine, {QStringLiteral("typy.db"), QStringLiteral("Chybi")});
+
+    Database back;
+    back.setOptions(options);
+    back.setPath(path(QStringLiteral("zpet/Pelorn-S.db")));
+    back.open();
+    back.createTable(AllTypesTable(true));
+    CopyFirmaRows(engine, back, {});  // every table of the target
+
+    for (Database* db : {&engine, &back}) {
+        SCOPED_TRACE(db->displayName().toStdString());
+        EXPECT_EQ(db->rowCount(QStringLiteral("Typy")), 2);
+        pelorn::db::SqlBuilder q;
+        q.raw(QStringLiteral("select ")).identList(kAllTypesFields).raw(QStringLiteral(" from Typy order by Id"));
+        pelorn::db::Statement st = db->prepare(q);
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.integer(0), 1);
+        EXPECT_EQ(st.text(1), full[1].toString());
+        EXPECT_EQ(st.date(2), full[2].toDate());
+        EXPECT_EQ(st.time(3), full[3].toTime());
+        EXPECT_EQ(st.timestamp(4), full[4].toDateTime());
+        EXPECT_TRUE(st.boolean(5));
+        EXPECT_EQ(st.integer(6), -7);
+        EXPECT_DOUBLE_EQ(st.real(7), 1.0 / 3.0);
+        EXPECT_DOUBLE_EQ(st.real(8), 1234.56);
+        EXPECT_EQ(st.text(9), full[9].toString());
+        EXPECT_EQ(st.blob(10), full[10].toByteArray());
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.integer(0), 2);
+        for (int c = 1; c < kAllTypesFields.size(); ++c)
+            EXPECT_TRUE(st.isNull(c)) << c;
+    }
+    // A field the source lacks keeps its default.
+    pelorn::db::SqlBuilder noValue;
+    noValue.raw(QStringLiteral("JenCil is null"));
+    EXPECT_EQ(engine.rowCount(QStringLiteral("Typy"), noValue), 2);
+}
+
+TEST_P(FirmaTable, DropsOnlyTheSchemaOfItsNetworkedCompanyRow)
+{
+    TFirmaRow row;
+    row.Oznaceni = QStringLiteral("Síťová");
+    row.Adresar = QStringLiteral("SITOVA");
+    row.SitovaData = true;
+    const int id = m_db.WriteFirma(0, row, {QStringLiteral("A")});
+    ASSERT_GT(id, 0);
+    if (GetParam() == pelorn::data::test::Engine::Sqlite) {
+        EXPECT_FALSE(m_db.DropFirmaSchema(id));
+        EXPECT_EQ(m_db.LastError(),
+                  QStringLiteral("Data programu nejsou na databázovém serveru; schéma firmy Síťová nelze odstranit."));
+        try {
+            OpenFirmaSharedDatabase(path(QStringLiteral("x")), QStringLiteral("pelorn_firma_x"), true);
+            ADD_FAILURE() << "opened a server schema without a server";
+        } catch (const pelorn::Exception& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
+        }
+        return;
+    }
+    const QString schema = FirmaServerSchema(row.Adresar, programDb().serverSchema());
+    const auto schemaExists = [&] {
+        try {
+            OpenFirmaSharedDatabase({}, schema, false, true);
+            return true;
+        } catch (const pelorn::db::EngineError& e) {
+            EXPECT_EQ(e.code(), pelorn::db::EngineErrorCode::DatabaseMissing);
+            return false;
+        }
+    };
+    {
+        const auto made = OpenFirmaSharedDatabase({}, schema, true);
+        made->exec(QStringLiteral("create table Zkouska (Id integer)"));
+    }
+    ASSERT_TRUE(schemaExists());
+
+    TFirmaRow local = row;
+    local.Oznaceni = QStringLiteral("Místní");
+    local.SitovaData = false;
+    const int localId = m_db.WriteFirma(0, local, {QStringLiteral("A")});
+    EXPECT_FALSE(m_db.DropFirmaSchema(localId));
+    EXPECT_EQ(m_db.LastError(), QStringLiteral("Firma Místní nemá síťová data; na serveru nemá žádné schéma."));
+    EXPECT_FALSE(m_db.DropFirmaSchema(999));
+    EXPECT_EQ(m_db.LastError(), QStringLiteral("Firma s ID 999 neexistuje."));
+
+    // Another networked row whose folder differs only in case maps to the same schema.
+    TFirmaRow twin = row;
+    twin.Adresar = QStringLiteral("sitova");
+    const int twinId = m_db.WriteFirma(0, twin, {QStringLiteral("B")});
+    EXPECT_FALSE(m_db.DropFirmaSchema(id));
+    EXPECT_EQ(m_db.LastError(),
+              QStringLiteral("Schéma %1 na databázovém serveru sdílí i jiná firma; data nebyla smazána.").arg(schema));
+    m_db.Delete(twinId);
+
+    {
+        // A station that has the company open keeps its schema.
+        const auto station = OpenFirmaSharedDatabase({}, schema, false);
+        EXPECT_FALSE(m_db.DropFirmaSchema(id));
+        EXPECT_TRUE(m_db.LastError().startsWith(QStringLiteral(
+            "Data firmy na databázovém serveru se nepodařilo smazat. Data firmy na databázovém serveru")))
+            << m_db.LastError().toStdString();
+        EXPECT_TRUE(schemaExists());
+    }
+    EXPECT_TRUE(m_db.DropFirmaSchema(id)) << m_db.LastError().toStdString();
+    EXPECT_FALSE(schemaExists());
+    EXPECT_TRUE(programDb().tableExists(QStringLiteral("GFIRMY.DB")));  // the program's schema stays
+    EXPECT_TRUE(m_db.DropFirmaSchema(id));  // nothing left to drop
+}
+
+TEST_P(FirmaTable, NewCompanyNeverTakesOverTheSchemaOfAnotherCompany)
+{
+    if (GetParam() != pelorn::data::test::Engine::Postgres)
+        GTEST_SKIP() << "company schemas exist only with the program's tables on a server";
+    TFirmaRow row;
+    row.Oznaceni = QStringLiteral("Stará");
+    row.Adresar = QStringLiteral("STARA");
+    row.SitovaData = true;
+    ASSERT_GT(m_db.WriteFirma(0, row, {QStringLiteral("A")}), 0);
+    const QString schema = FirmaServerSchema(row.Adresar, programDb().serverSchema());
+    {
+        const auto made = OpenFirmaSharedDatabase({}, schema, true);
+        made->exec(QStringLiteral("create table Zkouska (Id integer)"));
+        made->exec(QStringLiteral("insert into Zkouska (Id) values (7)"));
+    }
+    m_db.SetServerSchemas(schema, {});
+    try {
+        m_db.CreateFromNewImage(QStringLiteral("P"), 2008, true, path(QStringLiteral("shared/DATA/STARA")),
+                                path(QStringLiteral("prog/DATA/STARA")));
+        ADD_FAILURE() << "the other company's schema was overwritten";
+    } catch (const pelorn::Exception& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.").arg(schema));
+    }
+    m_db.SetServerSchemas({}, {});
+    const auto kept = OpenFirmaSharedDatabase({}, schema, false);
+    EXPECT_EQ(kept->rowCount(QStringLiteral("Zkouska")), 1);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("shared/DATA/STARA/Vzory"))));  // nothing of it was written
+    kept->exec(QStringLiteral("drop schema ") + pelorn::db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
 }

@@ -296,3 +296,20 @@ TEST(FloatToStrGeneral, WritesFifteenSignificantDigits)
 }
 
 }  // namespace
+
+TEST(Windows1250, CzechLettersRoundTripAndMissingCharactersBecomeQuestionMarks)
+{
+    const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy ŘŠČŽÝÁÍÉŮÚĚŤĎŇ");
+    const QByteArray bytes = pelorn::EncodeWindows1250(czech);
+    EXPECT_EQ(bytes.size(), czech.size());
+    EXPECT_EQ(static_cast<unsigned char>(bytes.at(1)), 0xF8u);  // ř
+    EXPECT_EQ(pelorn::DecodeWindows1250(bytes), czech);
+    EXPECT_EQ(pelorn::EncodeWindows1250(QStringLiteral("a€Ωb")), QByteArray("a\x80?b"));
+    // Every byte reads as one character, the undefined ones included.
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const QString decoded = pelorn::DecodeWindows1250(all);
+    ASSERT_EQ(decoded.size(), 256);
+    EXPECT_EQ(pelorn::EncodeWindows1250(decoded), all);
+}

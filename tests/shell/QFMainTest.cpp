@@ -18,8 +18,10 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/QMainBackground.h"
+#include "shell/QMainFirma.h"
 #include "shell/QMainStartUp.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFormServices.h"
@@ -439,6 +441,13 @@ protected:
     void TearDown() override
     {
         FreeMain();
+        // The shared parts that networked companies keep on the server.
+        if (m_server) {
+            for (const QString& name : {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")})
+                m_server->exec(QStringLiteral("drop schema if exists ")
+                               + db::quoteIdentifier(data::FirmaServerSchema(name, programDb().serverSchema()))
+                               + QStringLiteral(" cascade"));
+        }
         if (m_dmG) {
             m_dmG->CloseDataAll();
             m_dmG->CloseData();
@@ -463,13 +472,20 @@ protected:
         const int id = firma.Save();
         EXPECT_GT(id, 1) << firma.LastError().toStdString();
         if (withData) {
+            // A networked company's shared part is a schema when the program's tables are on a server.
+            data::DbFirma().SetServerSchemas(firma.SharedSchema(), {});
             EXPECT_TRUE(data::DbFirma().MakeFirmaTables(firma.LocalDataDir(), firma.DataDir()));
+            data::DbFirma().SetServerSchemas({}, {});
         }
         return id;
     }
+    // Where the company's shared part lies, as its database names it.
     QString SharedFile(int id) const
     {
-        return db::storageFile(db::StoragePart::CompanyShared, data::TdmG::FindFirma(id)->DataDir());
+        const auto firma = data::TdmG::FindFirma(id);
+        if (!firma->SharedSchema().isEmpty())
+            return data::ProgramServerConnection() + QLatin1Char('#') + firma->SharedSchema();
+        return db::storageFile(db::StoragePart::CompanyShared, firma->DataDir());
     }
 
     std::unique_ptr<db::Database> m_local;
@@ -596,6 +612,52 @@ TEST_P(CompanySwitch, ExitRecordsTheOpenCompany)
     m_main->close();
     TExIniFile ini(UserIni());
     EXPECT_EQ(ReadStartUpFirmaId(ini), m_alfa);
+}
+
+TEST_P(CompanySwitch, NetworkedCompanyOpensOnTheServerAndASecondStationSharesItsRows)
+{
+    const bool server = GetParam() == data::test::Engine::Postgres;
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(m_beta, error, true)) << error.toStdString();
+    db::Database* shared = m_lsys->dbS();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->isServer(), server);
+    EXPECT_EQ(shared->path(), SharedFile(m_beta));
+    EXPECT_FALSE(m_lsys->dbL()->isServer());  // the local part stays the station's file
+    const QString table = shared->requireTable(QStringLiteral("LFirmaUc.DB"));
+    shared->exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet")},
+                                        {QStringLiteral("Účet první stanice"), QStringLiteral("1-11")}));
+
+    // A second station lists the company, gets its own local part and opens the same shared part.
+    PrgParam->SetIdStanice(QStringLiteral("ST2"));
+    data::TBoFirmy firmy;
+    QString message;
+    ASSERT_EQ(firmy.ConnectFirmaById(m_beta, message), m_beta) << message.toStdString();
+    const auto firma = firmy.LoadFirma(m_beta);
+    EXPECT_TRUE(firma->IsOnThisStation());
+    TFirmaDatabases station2;
+    ASSERT_TRUE(OpenFirmaDatabaseFiles(*firma, station2, error)) << error.toStdString();
+    EXPECT_EQ(station2.Shared->path(), shared->path());
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select BaUcet from ")).ident(table).raw(QStringLiteral(" where NazevUctu = "))
+        .value(QStringLiteral("Účet první stanice"));
+    EXPECT_EQ(station2.Shared->scalar(q).toString(), QStringLiteral("1-11"));
+    station2.Shared->exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet")},
+                                                 {QStringLiteral("Účet druhé stanice"), QStringLiteral("2-22")}));
+    EXPECT_EQ(shared->rowCount(table), 2);
+}
+
+TEST_P(CompanySwitch, ANetworkedCompanyWhoseSchemaIsGoneIsNotOpened)
+{
+    if (GetParam() != data::test::Engine::Postgres)
+        GTEST_SKIP() << "the shared part lies on the server only with the program's tables there";
+    const QString schema = data::TdmG::FindFirma(m_beta)->SharedSchema();
+    m_server->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+    QString error;
+    EXPECT_FALSE(m_main->OpenFirmaByIdEx(m_beta, error, true));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Chyba při připojování dat Firma Beta\n"))) << error.toStdString();
+    EXPECT_FALSE(IsFirmaOpen());
+    EXPECT_EQ(m_lsys->dbS(), nullptr);
 }
 
 TEST_P(CompanySwitch, ConfirmationsReachEveryDataModuleAndTheFileAtOnce)

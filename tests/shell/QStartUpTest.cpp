@@ -91,6 +91,12 @@ protected:
     {
         test::EnsureApp();
         ASSERT_TRUE(m_dir.isValid());
+        // The system's temporary folder is a folder of the test's own, so the
+        // program folder lies outside it wherever the tests run (a checkout
+        // below /tmp included).
+        m_previousTmp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("systmp"))));
+        qputenv("TMPDIR", path(QStringLiteral("systmp")).toLocal8Bit());
         m_previousName = QCoreApplication::applicationName();
         m_previousSuspended = MenuUpdateSuspended;
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -114,6 +120,10 @@ protected:
         // The start-up sets program-wide state; the next test starts without it.
         QCoreApplication::setApplicationName(m_previousName);
         MenuUpdateSuspended = m_previousSuspended;
+        if (m_previousTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", m_previousTmp);
         EXPECT_EQ(fmMain, nullptr);
     }
 
@@ -159,6 +169,7 @@ protected:
     ScriptedBoxes m_boxes;
     TMsgBoxHandler* m_previousBoxes = nullptr;
     QString m_previousName;
+    QByteArray m_previousTmp;
     bool m_previousSuspended = false;
     TestPrompt m_prompt;
     int m_depth = 32;

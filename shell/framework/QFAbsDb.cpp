@@ -1,0 +1,500 @@
+#include "shell/framework/QFAbsDb.h"
+
+#include "data/DataModG.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FSysUtils.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFormServices.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace pelorn::shell {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TDataSource;
+using dataset::TField;
+
+namespace {
+
+constexpr int kSplitterMin = 1;
+
+// Key releases are not previewed by the root window class; this filter
+// hands the first delivery of each release to the agenda window that holds
+// the receiving control.
+class TKeyUpPreview : public QObject {
+public:
+    using QObject::QObject;
+    static void Install() {
+        static QPointer<TKeyUpPreview> installed;
+        if (installed || !qApp) return;
+        installed = new TKeyUpPreview(qApp);
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyRelease || !watched->isWidgetType()) return false;
+        if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && receiver != focus && receiver->isAncestorOf(focus)) return false;
+        for (QWidget* w = receiver; w; w = w->parentWidget()) {
+            if (auto* form = qobject_cast<TfmAbsDb*>(w)) {
+                if (form->IsCreated() && !form->IsDestroying()) form->FormKeyUp();
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+bool IsEditState(TDataSetState state) {
+    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey;
+}
+
+QString DataSetCaption(TDataSet* ds) {
+    if (auto* table = dynamic_cast<TFTable*>(ds); table && !table->DisplayLabel().isEmpty())
+        return table->DisplayLabel();
+    return ds->Name();
+}
+
+}  // namespace
+
+// The window's own link to each listed data source: it turns the source's
+// notifications into the window's hooks without touching the events the data
+// module set on the source.
+class TfmAbsDb::TSourceLink : public dataset::TDataLink {
+public:
+    TSourceLink(TfmAbsDb& form, TDataSource* source) : m_form(form) { SetDataSource(source); }
+    ~TSourceLink() override { SetDataSource(nullptr); }
+
+protected:
+    void ActiveChanged() override { m_form.DataChange(DataSource(), nullptr); }
+    void EditingChanged() override { m_form.DataStateChanged(DataSource()); }
+    void RecordChanged(TField* field) override { m_form.DataChange(DataSource(), field); }
+    void DataSetScrolled(int /*distance*/) override {
+        m_form.DataSetChanged(DataSet());
+        m_form.DataChange(DataSource(), nullptr);
+    }
+
+private:
+    TfmAbsDb& m_form;
+};
+
+TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
+    TKeyUpPreview::Install();
+    setWindowTitle(QStringLiteral("fmAbsDb"));
+    resize(615, 420);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("Splitter1"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(3);
+
+    m_paTop = new QWidget(m_splitter);
+    m_paTop->setObjectName(QStringLiteral("paTop"));
+    m_paTop->setMinimumHeight(kSplitterMin);
+    auto* topLayout = new QVBoxLayout(m_paTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    m_scrollBox = new TFScrollBox(m_paTop);
+    m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
+    m_scrollBox->setFrameShape(QFrame::NoFrame);
+    m_scrollBox->setWidgetResizable(true);
+    m_detail = new QWidget;
+    m_detail->setObjectName(QStringLiteral("paDetail"));
+    m_scrollBox->setWidget(m_detail);
+    topLayout->addWidget(m_scrollBox);
+
+    m_paGrid = new QWidget(m_splitter);
+    m_paGrid->setObjectName(QStringLiteral("paGrid"));
+    m_paGrid->setMinimumHeight(kSplitterMin);
+    auto* gridLayout = new QVBoxLayout(m_paGrid);
+    gridLayout->setContentsMargins(0, 1, 0, 0);
+    m_grid = new TFDBGrid(m_paGrid);
+    m_grid->setObjectName(QStringLiteral("FDBGrid1"));
+    gridLayout->addWidget(m_grid);
+
+    m_splitter->addWidget(m_paTop);
+    m_splitter->addWidget(m_paGrid);
+    m_splitter->setSizes({209, 420 - 209 - 19});
+    m_topHeightDefault = 209;
+    root->addWidget(m_splitter, 1);
+
+    m_paStatusBar = new QWidget(this);
+    m_paStatusBar->setObjectName(QStringLiteral("paStatusBar"));
+    m_paStatusBar->setFixedHeight(19);
+    auto* statusLayout = new QHBoxLayout(m_paStatusBar);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->setSpacing(0);
+    m_statusBar = new TAbsDbStatusBar(this, m_paStatusBar);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusLayout->addWidget(m_statusBar, 1);
+    m_progressBar = new QProgressBar(m_paStatusBar);
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    statusLayout->addWidget(m_progressBar);
+    root->addWidget(m_paStatusBar);
+
+    m_editTimer.setSingleShot(true);
+    connect(&m_editTimer, &QTimer::timeout, this, [this] { EditTimerFired(); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDoubleClicked(); });
+}
+
+TfmAbsDb::~TfmAbsDb() {
+    m_editTimer.stop();
+    m_links.clear();
+}
+
+// --- creation and destruction ------------------------------------------------------
+
+void TfmAbsDb::CheckNoPendingEdits() {
+    for (TDataSource* source : DataSources()) {
+        TDataSet* ds = source->DataSet();
+        if (!ds || !IsEditState(ds->State())) continue;
+        TfmAbs* holder = FindUnsavedAgendaForm();
+        const QString caption = holder && holder != this ? holder->windowTitle() : DataSetCaption(ds);
+        MsgBoxInfo(windowTitle(), UnsavedAgendaText(caption));
+        dataset::Abort();
+    }
+}
+
+void TfmAbsDb::FormCreate() {
+    CheckNoPendingEdits();
+    if (!m_grid->DataSource() && MainDataSource()) m_grid->SetDataSource(MainDataSource());
+    // The data sets open before the settings are read, so that the saved
+    // active column can be found in the grid.
+    for (TDataSource* source : DataSources()) {
+        if (source->DataSet() && !source->DataSet()->Active()) source->DataSet()->Open();
+    }
+    TfmAbsMdiData::FormCreate();
+    for (TDataSource* source : DataSources()) m_links.push_back(std::make_unique<TSourceLink>(*this, source));
+    for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = m_grid->OnDuplicateQuery;
+    SetCaptionText(windowTitle());
+    UpdateStatusBar();
+}
+
+void TfmAbsDb::FormDestroy() {
+    StopEditTimer();
+    if (m_statusBar) m_statusBar->CloseCountHint();
+    m_links.clear();
+    TfmAbsMdiData::FormDestroy();
+}
+
+void TfmAbsDb::FormActivate() {
+    TfmAbsMdiData::FormActivate();
+    UpdateStatusBar();
+}
+
+// --- settings ---------------------------------------------------------------------------
+
+void TfmAbsDb::ReadSettings(TExIniFile& ini) {
+    TfmAbsMdiData::ReadSettings(ini);
+    const QString section = GetIniSection();
+    m_topHeightSaved = ini.ReadInteger(section, QStringLiteral("SplA"), -1);
+    m_grid->SetMultiLineHeader(ini.ReadBool(section, m_grid->objectName() + QStringLiteral("MLH"), true));
+    int mode = ini.ReadInteger(section, QStringLiteral("VM"), GetDefaultViewMode());
+    if (mode < 1 || mode > 5) mode = GetDefaultViewMode();
+    m_viewMode = 0;
+    SetViewMode(mode);
+    const QString active = ini.ReadString(section, QStringLiteral("ActCtrl"), QString());
+    QWidget* control = active.isEmpty() ? nullptr : findChild<QWidget*>(active);
+    if (control && control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
+        control->setFocus();
+        if (auto* grid = qobject_cast<TFDBGrid*>(control); grid && grid->DataSet()) {
+            const QString fieldName = ini.ReadString(section, QStringLiteral("ActFld"), QString());
+            if (TField* field = fieldName.isEmpty() ? nullptr : grid->DataSet()->FindField(fieldName)) {
+                for (int c = 0; c < grid->ColumnCount(); ++c) {
+                    if (grid->ColumnField(c) == field) {
+                        grid->SetSelectedIndex(c);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void TfmAbsDb::WriteSettings(TExIniFile& ini) {
+    TfmAbsMdiData::WriteSettings(ini);
+    const QString section = GetIniSection();
+    ini.WriteInteger(section, QStringLiteral("clCalc"), static_cast<int>(ColorCalc()));
+    ini.WriteInteger(section, QStringLiteral("clGrid"), static_cast<int>(ColorGrid()));
+    ini.WriteInteger(section, QStringLiteral("clLkp"), static_cast<int>(ColorLkp()));
+    ini.WriteInteger(section, QStringLiteral("clSel"), static_cast<int>(ColorSel()));
+    ini.WriteBool(section, m_grid->objectName() + QStringLiteral("MLH"), m_grid->MultiLineHeader());
+    ini.WriteInteger(section, QStringLiteral("SplA"), m_paTop->isVisible() ? m_paTop->height() : m_topHeightDefault);
+    ini.WriteInteger(section, QStringLiteral("VM"), m_viewMode);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && !focus->objectName().isEmpty())
+        ini.WriteString(section, QStringLiteral("ActCtrl"), focus->objectName());
+    if (TField* field = GetFocusedField()) ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
+}
+
+// --- layout --------------------------------------------------------------------------------
+
+void TfmAbsDb::SetTopPanelHeight(int height) {
+    m_topHeightSaved = height;
+    m_topHeightDefault = height;
+}
+
+bool TfmAbsDb::IsListLayout() const { return m_viewMode == 4; }
+
+void TfmAbsDb::SetViewMode(int mode) {
+    if (mode < 1 || mode > 5) return;
+    if (mode == m_viewMode && mode < 3) return;
+    const int previous = m_viewMode;
+    const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
+    if (mode == 1) {
+        m_paGrid->hide();
+        m_paTop->show();
+    } else if (mode == 2) {
+        m_paTop->hide();
+        m_paGrid->show();
+    } else {
+        int top = 0;
+        if (mode == 3) {
+            top = available - kSplitterMin;
+        } else if (mode == 4) {
+            top = kSplitterMin;
+        } else if (m_topHeightSaved >= 0) {
+            top = m_topHeightSaved;
+            m_topHeightSaved = -1;  // the settings' height is used once
+        } else if (m_topHeightDefault >= 0) {
+            top = m_topHeightDefault;
+        } else {
+            top = available / 2;
+        }
+        top = std::max(top, kSplitterMin);
+        const bool gridActive = qobject_cast<TFDBGrid*>(QApplication::focusWidget()) != nullptr;
+        if ((mode == 3 && (previous == 4 || (previous == 5 && gridActive))) ||
+            (mode == 4 && (previous == 3 || (previous == 5 && !gridActive))))
+            ToggleGridDetail();
+        m_paTop->show();
+        m_paGrid->show();
+        m_splitter->setSizes({top, std::max(kSplitterMin, available - top)});
+    }
+    m_viewMode = mode;
+}
+
+// --- hooks --------------------------------------------------------------------------------
+
+void TfmAbsDb::DataChange(TDataSource* /*source*/, TField* /*field*/) { InvalidateStatusBar(); }
+
+void TfmAbsDb::DataStateChanged(TDataSource* source) {
+    if (source && source->DataSet() && source->DataSet()->State() != TDataSetState::dsEdit) StopEditTimer();
+    InvalidateStatusBar();
+}
+
+void TfmAbsDb::DataSetChanged(TDataSet* dataSet) {
+    if (HighlightCurrentRow() && m_grid->DataSet() == dataSet) m_grid->viewport()->update();
+}
+
+bool TfmAbsDb::TestDataSourcesFlag(std::initializer_list<TDataSetState> states) const {
+    for (TDataSource* source : DataSources()) {
+        TDataSet* ds = source->DataSet();
+        if (!ds) continue;
+        for (TDataSetState s : states) {
+            if (ds->State() == s) return true;
+        }
+    }
+    return false;
+}
+
+void TfmAbsDb::ShowFieldHint() {
+    if (IsDestroying() || !m_statusBar) return;
+    TField* field = GetFocusedField();
+    m_statusBar->SetLastPanelText(field && data::dmG ? data::dmG->FieldShortHint(*field) : QString());
+}
+
+void TfmAbsDb::InvalidateStatusBar() {
+    if (m_statusBar) m_statusBar->update();
+}
+
+void TfmAbsDb::UpdateStatusBar() {
+    InvalidateStatusBar();
+    ShowFieldHint();
+}
+
+// --- focus ----------------------------------------------------------------------------------
+
+QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container) {
+    if (!container) return nullptr;
+    QWidget* fallback = nullptr;
+    QWidget* preferred = nullptr;
+    // The children in the window's tab order.
+    QWidget* first = container->nextInFocusChain();
+    for (QWidget* w = first; w; w = w->nextInFocusChain()) {
+        if (w->parentWidget() == container &&
+            (qobject_cast<TFDBEdit*>(w) || qobject_cast<TFDBCheckBox*>(w) || qobject_cast<TFDBRadioGroup*>(w)) &&
+            w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+            if (!fallback) fallback = w;
+            if (field && !preferred && GetDataControlField(w) == field) preferred = w;
+        }
+        if (w->nextInFocusChain() == first) break;
+    }
+    return preferred ? preferred : fallback;
+}
+
+void TfmAbsDb::FocusDetailEditor(TField* field) {
+    if (QWidget* editor = FindDetailEditor(field, m_detail); editor && editor->isVisible()) editor->setFocus();
+}
+
+void TfmAbsDb::FocusGridField(TField* field) {
+    if (!field || !m_grid->isVisible() || !m_grid->isEnabled()) return;
+    m_grid->setFocus();
+    for (int c = 0; c < m_grid->ColumnCount(); ++c) {
+        if (m_grid->ColumnField(c) == field) {
+            m_grid->SetSelectedIndex(c);
+            break;
+        }
+    }
+}
+
+void TfmAbsDb::ToggleGridDetail() {
+    if (QApplication::focusWidget() == m_grid) FocusDetailEditor(m_grid->SelectedField());
+    else FocusGridField(GetFocusedField());
+}
+
+// --- lookup -----------------------------------------------------------------------------------
+
+void TfmAbsDb::SetLookupCaller(TfmAbsMdiData* caller) {
+    TfmAbsMdiData::SetLookupCaller(caller);
+    SetHighlightCurrentRow(true);
+    if (m_grid->ColumnCount() > 0) m_grid->SetSelectedIndex(0);
+    if (m_grid->isVisible() && m_grid->isEnabled()) m_grid->setFocus();
+}
+
+void TfmAbsDb::ClearLookupState() {
+    TfmAbsMdiData::ClearLookupState();
+    SetHighlightCurrentRow(false);
+}
+
+void TfmAbsDb::GridDoubleClicked() {
+    if (LookupMode() && !TestDataSourcesFlag({TDataSetState::dsEdit, TDataSetState::dsInsert, TDataSetState::dsSetKey}))
+        ReturnLookupValue(true);
+}
+
+void TfmAbsDb::LockDetailEditors() {
+    UnlockDetailEditors();
+    LockEditorsIn(m_paTop);
+}
+
+// --- keys -----------------------------------------------------------------------------------------
+
+bool TfmAbsDb::CanCloseByEscape() {
+    TDataSource* source = GetActiveDataSource();
+    QWidget* focus = QApplication::focusWidget();
+    if (!source || !focus || !source->DataSet()) return true;
+    if (source->DataSet()->State() != TDataSetState::dsBrowse) return false;
+    // The grid's in-cell editor takes its own Esc.
+    if (qobject_cast<QLineEdit*>(focus)) {
+        for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget()) {
+            if (qobject_cast<TFDBGrid*>(w)) return false;
+        }
+    }
+    return true;
+}
+
+void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int key = event->key();
+    if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
+        if (OpenFieldLookup()) event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+        if (CanCloseByEscape()) {
+            event->accept();
+            if (LookupMode() && LookupCaller()) {
+                ReturnLookupValue(false);
+            } else if (QMdiSubWindow* sub = SubWindow()) {
+                sub->close();
+            } else {
+                close();
+            }
+        }
+        return;
+    }
+    if (key == Qt::Key_F11 && mods == Qt::ShiftModifier) {
+        if (m_viewMode == 4) SetViewMode(5);
+        else if (m_viewMode == 5) SetViewMode(4);
+        return;
+    }
+    TfmAbsMdiData::FormKeyDown(event);
+}
+
+// --- edit time-out ---------------------------------------------------------------------------------
+
+void TfmAbsDb::FormKeyUp() {
+    if (TestDataSourcesFlag({TDataSetState::dsEdit})) StartEditTimer();
+}
+
+void TfmAbsDb::StartEditTimer() {
+    StopEditTimer();
+    const TEditTimeOutOptions& options = EditTimeOutOptions();
+    if (options.Enabled && options.IdleSeconds > 0) m_editTimer.start(options.IdleSeconds * 1000);
+}
+
+void TfmAbsDb::StopEditTimer() { m_editTimer.stop(); }
+
+void TfmAbsDb::EditTimerFired() {
+    StopEditTimer();
+    if (!TestDataSourcesFlag({TDataSetState::dsEdit}) || CountEngineUsers() <= 1) return;
+    const TAbortEditDialog& dialog = AbortEditDialog();
+    // Without the dialog the record stays as the user left it.
+    if (!dialog) return;
+    QPointer<TfmAbsDb> self(this);
+    const TAbortEditResult result = dialog(this, windowTitle(), EditTimeOutOptions().CountdownSeconds);
+    if (!self) return;
+    const auto& sources = DataSources();
+    switch (result) {
+    case TAbortEditResult::Save:
+        for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+            TDataSet* ds = (*it)->DataSet();
+            if (!ds || ds->State() != TDataSetState::dsEdit) continue;
+            try {
+                ds->Post();
+            } catch (const dataset::EAbort&) {
+            } catch (const dataset::EDatabaseError& e) {
+                // The record stays in edit; the user sees why it was not saved.
+                MsgBoxError(windowTitle(), e.message());
+            } catch (const std::exception& e) {
+                MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
+            }
+        }
+        break;
+    case TAbortEditResult::Cancel:
+    case TAbortEditResult::TimedOut:
+        for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+            TDataSet* ds = (*it)->DataSet();
+            if (ds && IsEditState(ds->State())) ds->Cancel();
+        }
+        if (result == TAbortEditResult::TimedOut) MsgBoxWarning(windowTitle(), EditTimeOutCancelledText());
+        break;
+    case TAbortEditResult::Continue:
+        StartEditTimer();
+        break;
+    }
+}
+
+}  // namespace pelorn::shell

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "shell/framework/QFAbsMdiData.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class QProgressBar;
+class QSplitter;
+
+namespace pelorn {
+class TFDBGrid;
+class TFScrollBox;
+}  // namespace pelorn
+
+namespace pelorn::shell {
+
+class TAbsDbStatusBar;
+
+// The abstract agenda window every data agenda of every module derives from:
+// a detail panel of data-aware editors above a grid, with a splitter between
+// them and a status bar below. It never owns data: its data sources belong to
+// the data modules.
+//
+// A module window is mostly a declaration. Its constructor places its
+// editors on DetailPanel() and sets its object name and caption; its
+// FormCreate adds its data sources (the main one first) and calls the
+// inherited FormCreate, which binds the grid to the main source, opens the
+// listed data sets, reads the settings and shows the counts.
+//
+// Records are worked through the keys of the grid and the editors (Ctrl+N
+// or Insert to insert, F2 or typing to edit, F9 to save, Esc to cancel,
+// Ctrl+Del to delete); the window adds Ctrl+Tab / Ctrl+Up (the register of
+// the focused field), Esc (closes the window while nothing is being edited;
+// in lookup mode returns to the caller without a value) and Shift+F11 (list
+// and combined layout).
+//
+// Opening the window never discards another window's unsaved record: when a
+// listed (shared) data set is being edited or inserted, the window refuses
+// to open with the message naming the window that holds the record.
+//
+// Edit time-out: after a key release with a record in edit state, a timer
+// of the configured idle seconds starts; when it fires with the record still
+// in edit and other users on the data, the time-out dialog offers to save,
+// cancel or go on; its countdown running out cancels with a warning.
+class TfmAbsDb : public TfmAbsMdiData {
+    Q_OBJECT
+public:
+    explicit TfmAbsDb(QWidget* parent = nullptr);
+    ~TfmAbsDb() override;
+
+    TFDBGrid* FDBGrid1() const { return m_grid; }
+    // The panel on which descendants place their detail editors.
+    QWidget* DetailPanel() const { return m_detail; }
+    TFScrollBox* ScrollBox1() const { return m_scrollBox; }
+    QWidget* paTop() const { return m_paTop; }
+    QWidget* paGrid() const { return m_paGrid; }
+    TAbsDbStatusBar* StatusBar1() const { return m_statusBar; }
+    QProgressBar* ProgressBar1() const { return m_progressBar; }
+
+    // --- layout --------------------------------------------------------------
+    // 1 detail only, 2 grid only, 3 detail maximised, 4 list, 5 combined.
+    virtual void SetViewMode(int mode);
+    int GetViewMode() const { return m_viewMode; }
+    virtual int GetDefaultViewMode() { return 5; }
+    bool IsListLayout() const;
+    void SetTopPanelHeight(int height);
+
+    // --- hooks of the data sources --------------------------------------
+    // A data change of a listed source: the status bar is repainted.
+    virtual void DataChange(dataset::TDataSource* source, dataset::TField* field);
+    // A state change: leaving the edit state stops the edit time-out.
+    virtual void DataStateChanged(dataset::TDataSource* source);
+    // After scrolling: the current row is repainted.
+    virtual void DataSetChanged(dataset::TDataSet* dataSet);
+    virtual void RefreshDependentForms(dataset::TDataSet* /*dataSet*/) {}
+    // True when a listed data set is in one of the states.
+    bool TestDataSourcesFlag(std::initializer_list<dataset::TDataSetState> states) const;
+    void ShowFieldHint();
+    void InvalidateStatusBar();
+    void UpdateStatusBar() override;
+
+    // --- focus -------------------------------------------------------------------
+    // The detail editor of Field inside Container (the first in tab order
+    // when none is bound to it); nullptr.
+    QWidget* FindDetailEditor(dataset::TField* field, QWidget* container);
+    void FocusDetailEditor(dataset::TField* field);
+    void FocusGridField(dataset::TField* field);
+    void ToggleGridDetail();
+
+    // --- lookup -----------------------------------------------------------------
+    void SetLookupCaller(TfmAbsMdiData* caller) override;
+    void ClearLookupState() override;
+    // Returns the value only in lookup mode and while nothing is being edited.
+    void GridDoubleClicked() override;
+    void LockDetailEditors() override;
+
+    // --- edit time-out --------------------------------------------------------
+    void StartEditTimer();
+    void StopEditTimer();
+    bool EditTimerActive() const { return m_editTimer.isActive(); }
+    int EditTimerInterval() const { return m_editTimer.interval(); }
+    // What the timer runs when it fires.
+    void EditTimerFired();
+    // The key release of the window (any key released in it).
+    virtual void FormKeyUp();
+
+    bool CanCloseByEscape() override;
+    void FormKeyDown(QKeyEvent* event) override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormActivate() override;
+
+    // Refuses the opening when a listed data set holds an unsaved record.
+    void CheckNoPendingEdits();
+
+private:
+    class TSourceLink;
+
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_paTop = nullptr;
+    TFScrollBox* m_scrollBox = nullptr;
+    QWidget* m_detail = nullptr;
+    QWidget* m_paGrid = nullptr;
+    TFDBGrid* m_grid = nullptr;
+    QWidget* m_paStatusBar = nullptr;
+    TAbsDbStatusBar* m_statusBar = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    std::vector<std::unique_ptr<TSourceLink>> m_links;
+    QTimer m_editTimer;
+    int m_viewMode = 5;
+    int m_topHeightSaved = -1;
+    int m_topHeightDefault = -1;
+};
+
+}  // namespace pelorn::shell

@@ -1,0 +1,178 @@
+#include "shell/framework/QFRecordList.h"
+
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBGrids.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pelorn::shell {
+
+namespace {
+// The wait cursor from the creation of the window until just before it is
+// shown, also when the query fails.
+class TWaitScope {
+public:
+    TWaitScope() { BeginWaitCursor(); }
+    ~TWaitScope() { End(); }
+    void End() {
+        if (m_on)
+            EndWaitCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+}  // namespace
+
+TfmRecordList::TfmRecordList(QWidget* parent)
+    : QDialog(parent), m_query(std::make_unique<dataset::TQuery>()),
+      m_dsQ(std::make_unique<dataset::TDataSource>(m_query.get())) {
+    setObjectName(QStringLiteral("fmRecordList"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    FDBGrid1 = new TFDBGrid(this);
+    FDBGrid1->setObjectName(QStringLiteral("FDBGrid1"));
+    paMsg = new QLabel(this);
+    paMsg->setObjectName(QStringLiteral("paMsg"));
+    paMsg->setFrameShape(QFrame::Panel);
+    paMsg->setFrameShadow(QFrame::Sunken);
+    paMsg->setAlignment(Qt::AlignCenter);
+    btOK = new QPushButton(this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel = new QPushButton(QStringLiteral("&Zavřít"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The grid moves to the row on the double click itself; OK is pressed
+    // after that, with the row current.
+    FDBGrid1->viewport()->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(FDBGrid1, 1);
+    layout->addWidget(paMsg, 1);
+    layout->addLayout(buttons);
+    resize(504, 242);
+    SetOpenRecordMode(false);
+}
+
+TfmRecordList::~TfmRecordList() {
+    FDBGrid1->SetDataSource(nullptr);
+    if (m_query->Active())
+        m_query->Close();
+}
+
+bool TfmRecordList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        QMetaObject::invokeMethod(btOK, &QPushButton::click, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfmRecordList::OpenQuery(const TRecordListQuery& query) {
+    m_query->SetDatabase(query.Database);
+    m_query->SetSQL(query.SqlText);
+    for (auto it = query.Params.cbegin(); it != query.Params.cend(); ++it)
+        m_query->ParamByName(it.key()).SetValue(it.value());
+    m_query->Open();
+    return !m_query->IsEmpty();
+}
+
+void TfmRecordList::SetOpenRecordMode(bool openRecordMode) {
+    btOK->setText(QStringLiteral("&") + (openRecordMode ? QStringLiteral("Otevřít záznam") : QStringLiteral("Vybrat")));
+    btOK->setFixedWidth(openRecordMode ? 95 : 75);
+}
+
+void TfmRecordList::ShowResult(bool hasRows, bool showOk, bool rowSelect) {
+    if (hasRows) {
+        paMsg->hide();
+        FDBGrid1->SetDataSource(m_dsQ.get());
+        FDBGrid1->SetReadOnly(true);
+        FDBGrid1->show();
+        FDBGrid1->setFocus();
+        if (rowSelect)
+            FDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+        btOK->setVisible(showOk);
+        btOK->setDefault(showOk);
+        btCancel->setDefault(!showOk);
+    } else {
+        paMsg->setText(QStringLiteral("Nenalezen žádný odpovídající záznam."));
+        paMsg->show();
+        FDBGrid1->hide();
+        btOK->hide();
+        btOK->setDefault(false);
+        btCancel->setDefault(true);
+        btCancel->setFocus();
+    }
+}
+
+QVariantList TfmRecordList::CurrentRowValues() const {
+    QVariantList values;
+    for (int i = 0; i < m_query->FieldCount(); ++i)
+        values.append(m_query->Fields(i)->Value());
+    return values;
+}
+
+void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target) {
+    for (int i = 0; i < target.FieldCount(); ++i) {
+        dataset::TField* field = target.Fields(i);
+        const dataset::TField* from = source.FindField(field->FieldName());
+        if (!from)
+            continue;
+        field->SetDisplayLabel(from->DisplayLabel());
+        if (from->IsNumeric() && field->IsNumeric())
+            field->SetDisplayFormat(from->DisplayFormat());
+    }
+}
+
+namespace {
+void ApplyTables(TfmRecordList& form, const std::vector<const dataset::TDataSet*>& tables) {
+    for (const dataset::TDataSet* table : tables) {
+        if (table)
+            CopyFieldDisplay(*table, form.Q());
+    }
+}
+}  // namespace
+
+bool SelectFromRecordList(const QString& caption, const TRecordListQuery& query,
+                          const std::vector<const dataset::TDataSet*>& tables, bool openRecordMode,
+                          QVariantList& values, bool rowSelect) {
+    values.clear();
+    TWaitScope wait;
+    TfmRecordList form;
+    form.setWindowTitle(caption);
+    form.SetOpenRecordMode(openRecordMode);
+    const bool hasRows = form.OpenQuery(query);
+    if (hasRows)
+        ApplyTables(form, tables);
+    form.ShowResult(hasRows, true, rowSelect);
+    wait.End();
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    values = form.CurrentRowValues();
+    return true;
+}
+
+bool ShowRecordList(const QString& caption, const TRecordListQuery& query,
+                    const std::vector<const dataset::TDataSet*>& tables) {
+    TWaitScope wait;
+    TfmRecordList form;
+    form.setWindowTitle(caption);
+    if (!form.OpenQuery(query))
+        return true;
+    ApplyTables(form, tables);
+    form.ShowResult(true, false, true);
+    wait.End();
+    return form.exec() == QDialog::Accepted;
+}
+
+}  // namespace pelorn::shell
