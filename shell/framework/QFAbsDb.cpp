@@ -10,6 +10,8 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAbsDbSearch.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFormServices.h"
 
@@ -100,6 +102,7 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     TKeyUpPreview::Install();
     setWindowTitle(QStringLiteral("fmAbsDb"));
     resize(615, 420);
+    m_pmEditor = new TAbsDbMenu(this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -418,6 +421,17 @@ bool TfmAbsDb::CanCloseByEscape() {
 void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = event->key();
+    // Fast search and filter: the open search's edit takes its own keys
+    // (Enter, Esc, the arrows); F3 starts or ends it, Ctrl+F3 toggles the filter.
+    if (key == Qt::Key_F3 && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
+        event->accept();
+        if (mods == Qt::NoModifier) TAgendaSearch::Of(this)->ToggleFastSearch();
+        else ToggleFilter(this);
+        return;
+    }
+    if (auto* search = findChild<TAgendaSearch*>(QString(), Qt::FindDirectChildrenOnly);
+        search && search->FastSearching() && QApplication::focusWidget() == search->edFastSearch())
+        return;
     if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
         if (OpenFieldLookup()) event->accept();
         return;

@@ -18,6 +18,7 @@ class TFScrollBox;
 namespace pelorn::shell {
 
 class TAbsDbStatusBar;
+class TAbsDbMenu;
 
 // The abstract agenda window every data agenda of every module derives from:
 // a detail panel of data-aware editors above a grid, with a splitter between
@@ -59,6 +60,8 @@ public:
     QWidget* paGrid() const { return m_paGrid; }
     TAbsDbStatusBar* StatusBar1() const { return m_statusBar; }
     QProgressBar* ProgressBar1() const { return m_progressBar; }
+    // The local menu with the record and field commands and their keys.
+    TAbsDbMenu* pmEditor() const { return m_pmEditor; }
 
     // --- layout --------------------------------------------------------------
     // 1 detail only, 2 grid only, 3 detail maximised, 4 list, 5 combined.
@@ -132,6 +135,7 @@ private:
     QWidget* m_paStatusBar = nullptr;
     TAbsDbStatusBar* m_statusBar = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    TAbsDbMenu* m_pmEditor = nullptr;
     std::vector<std::unique_ptr<TSourceLink>> m_links;
     QTimer m_editTimer;
     int m_viewMode = 5;

@@ -1,0 +1,299 @@
+#include "shell/framework/QFAbsDbMenu.h"
+
+#include "AgendaTestSupport.h"
+#include "FrameworkTestSupport.h"
+
+#include "foundation/FFieldsInfo.h"
+#include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FFieldsInfoLink.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QFAbsDbStatus.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::shell::test {
+namespace {
+
+using dataset::TDataSetState;
+
+// The banks agenda open in the main window, its grid focused on 0100.
+class AgendaMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTestIniFileName(ini.FileName());
+        ShowMainActive(main);
+        form = CreateForm<TfmTestBanky>(data);
+        Flush();
+        // The field information of the grid, as a module's agenda has it.
+        info.SetDataSource(&data.dsBanky);
+        form->FDBGrid1()->SetFieldsInfo(&info);
+        form->FDBGrid1()->setFocus();
+        Flush();
+        menu = form->pmEditor();
+    }
+    void TearDown() override {
+        form->FDBGrid1()->SetFieldsInfo(nullptr);
+        FreeForm(form);
+        Flush();
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, static_cast<Qt::Key>(key), mods);
+        Flush();
+    }
+    void Click(const char* item) {
+        menu->UpdatePopupMenu();
+        QAction* a = menu->Item(QLatin1String(item));
+        ASSERT_NE(a, nullptr) << item;
+        ASSERT_TRUE(a->isEnabled()) << item;
+        a->trigger();
+        Flush();
+    }
+    TDataSetState State() { return data.taBanky.State(); }
+    QString Kod() { return data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(); }
+
+    TFakeMain main;
+    TTestIni ini;
+    TAgendaData data;
+    TFFieldsInfo info;
+    TRecordingBoxes boxes;
+    TfmTestBanky* form = nullptr;
+    TAbsDbMenu* menu = nullptr;
+};
+
+TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
+    const struct {
+        const char* name;
+        QString caption;
+        QKeySequence key;
+    } items[] = {
+        {"miNavigator", QStringLiteral("&Navigátor"), QKeySequence(Qt::Key_F12)},
+        {"miNovy", QStringLiteral("&Nový"), QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"miSmazat", QStringLiteral("&Smazat"), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {"miEditovat", QStringLiteral("&Editovat"), QKeySequence()},
+        {"miZrusitZmeny", QStringLiteral("&Zrušit změny"), QKeySequence()},
+        {"miUlozitAAktualizovat", QStringLiteral("&Uložit a aktualizovat"), QKeySequence(Qt::Key_F9)},
+        {"miOznacit", QStringLiteral("&Označit"), QKeySequence(Qt::Key_F8)},
+        {"miTriditVzestupne", QStringLiteral("Třídit &vzestupně"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z)},
+        {"miTriditSestupne", QStringLiteral("Třídit &sestupně"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
+        {"miNetridit", QStringLiteral("&Netřídit"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
+        {"miTabelator", QStringLiteral("&Tabelátor"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
+        {"miDuplikace", QStringLiteral("&Duplikace"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)},
+    };
+    for (const auto& i : items) {
+        QAction* a = menu->Item(QLatin1String(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text(), i.caption) << i.name;
+        EXPECT_EQ(a->shortcut(), i.key) << i.name;
+    }
+    EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
+    // Commands whose tools do not exist in this build are absent.
+    EXPECT_EQ(menu->Item(QStringLiteral("miDataExport")), nullptr);
+    EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
+}
+
+TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miOznacit"))->isEnabled());
+    EXPECT_EQ(menu->Item(QStringLiteral("miOznacit"))->text(), QStringLiteral("&Označit"));
+    EXPECT_EQ(menu->Item(QStringLiteral("miOznacitVse"))->text(), QStringLiteral("Označit &všechny"));
+    data.taBanky.MarkedRows().SetMarked(true);
+    menu->UpdatePopupMenu();
+    EXPECT_EQ(menu->Item(QStringLiteral("miOznacit"))->text(), QStringLiteral("Zrušit &označení"));
+    EXPECT_EQ(menu->Item(QStringLiteral("miOznacitVse"))->text(), QStringLiteral("Zrušit označení &všech"));
+
+    for (auto state : {TDataSetState::dsEdit, TDataSetState::dsInsert}) {
+        if (state == TDataSetState::dsEdit) data.taBanky.Edit();
+        else data.taBanky.Insert();
+        menu->UpdatePopupMenu();
+        EXPECT_FALSE(menu->Item(QStringLiteral("miOznacit"))->isEnabled());
+        EXPECT_FALSE(menu->Item(QStringLiteral("miOznacitVse"))->isEnabled());
+        EXPECT_TRUE(menu->Item(QStringLiteral("miZaznam"))->isVisible());
+        data.taBanky.Cancel();
+    }
+}
+
+TEST_F(AgendaMenu, LockedEditorsHideTheDataEntriesForTheMainDataSet) {
+    form->LockDetailEditors();
+    ASSERT_FALSE(form->AreEditorsUnlocked());
+    menu->UpdatePopupMenu();
+    EXPECT_FALSE(menu->Item(QStringLiteral("miZaznam"))->isVisible());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miUdaj"))->isVisible());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miNavigator"))->isEnabled());
+    form->UnlockDetailEditors();
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miZaznam"))->isVisible());
+    EXPECT_TRUE(menu->Item(QStringLiteral("miNavigator"))->isEnabled());
+}
+
+TEST_F(AgendaMenu, CommandsNeedAFocusedDataControl) {
+    form->FDBGrid1()->SetFieldsInfo(nullptr);
+    menu->UpdatePopupMenu();
+    EXPECT_FALSE(menu->Item(QStringLiteral("miZaznam"))->isVisible());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miUdaj"))->isVisible());
+    form->StatusBar1()->setFocus();
+    Flush();
+    EXPECT_FALSE(menu->RecordInsert());
+    EXPECT_FALSE(menu->PostAndRefresh());
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(AgendaMenu, RecordCommandsThroughTheMenu) {
+    Click("miNovy");
+    ASSERT_EQ(State(), TDataSetState::dsInsert);
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
+    data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Fio banka"));
+    Click("miUlozitAAktualizovat");
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 4);
+
+    data.taBanky.First();
+    Click("miEditovat");
+    ASSERT_EQ(State(), TDataSetState::dsEdit);
+    data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Jiná"));
+    Click("miZrusitZmeny");
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Nazev")).toString(),
+              QStringLiteral("Komerční banka"));
+
+    Click("miSmazat");
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
+    EXPECT_FALSE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Kod")).isValid());
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
+TEST_F(AgendaMenu, RecordCommandsThroughTheKeys) {
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(State(), TDataSetState::dsInsert);
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
+    data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Fio banka"));
+    Key(Qt::Key_F9);
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 4);
+
+    data.taBanky.First();
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
+}
+
+TEST_F(AgendaMenu, DeleteRemovesAllMarkedRowsAtOnce) {
+    data.taBanky.First();
+    data.taBanky.MarkedRows().SetMarked(true);
+    data.taBanky.Next();
+    data.taBanky.MarkedRows().SetMarked(true);
+    Click("miSmazat");
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 1);
+    EXPECT_EQ(data.taBanky.MarkedRows().Count(), 0);
+}
+
+TEST_F(AgendaMenu, F8MarksAndMovesOnStayingOnTheLastRecord) {
+    data.taBanky.First();
+    const QString first = Kod();
+    Key(Qt::Key_F8);
+    EXPECT_EQ(data.taBanky.MarkedRows().Count(), 1);
+    EXPECT_NE(Kod(), first);
+    data.taBanky.Last();
+    const QString last = Kod();
+    Key(Qt::Key_F8);
+    EXPECT_EQ(Kod(), last);
+    EXPECT_TRUE(data.taBanky.MarkedRows().IsMarked());
+    EXPECT_EQ(data.taBanky.MarkedRows().Count(), 2);
+    EXPECT_TRUE(menu->UnmarkAll());
+    EXPECT_EQ(data.taBanky.MarkedRows().Count(), 0);
+}
+
+TEST_F(AgendaMenu, FailedSaveIsReportedAndTheRecordStaysInInsert) {
+    // Through the command (its answer) and through F9.
+    for (bool byKey : {false, true}) {
+        boxes.Texts.clear();
+        Click("miNovy");
+        // The code of an existing bank: the store refuses the duplicate key.
+        data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0300"));
+        data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Dvojník"));
+        if (byKey) Key(Qt::Key_F9);
+        else EXPECT_FALSE(menu->PostAndRefresh());
+        EXPECT_EQ(State(), TDataSetState::dsInsert) << byKey;
+        ASSERT_EQ(boxes.Texts.size(), 1) << byKey;
+        EXPECT_FALSE(boxes.Texts.first().isEmpty());
+        EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
+        data.taBanky.Cancel();
+    }
+}
+
+TEST_F(AgendaMenu, SortItemsFollowTheCycleAndOrderTheGrid) {
+    form->FocusGridField(data.taBanky.FieldByName(QStringLiteral("Nazev")));
+    Flush();
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miTriditVzestupne"))->isEnabled());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miTriditSestupne"))->isEnabled());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miNetridit"))->isEnabled());
+    EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
+
+    Click("miTriditVzestupne");
+    data.taBanky.First();
+    const QString firstAscending = Kod();
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miTriditVzestupne"))->isChecked());
+    EXPECT_FALSE(menu->Item(QStringLiteral("miTriditVzestupne"))->isEnabled());
+
+    Click("miTriditSestupne");
+    data.taBanky.Last();
+    EXPECT_EQ(Kod(), firstAscending);
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miTriditSestupne"))->isChecked());
+    EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isEnabled());
+    Click("miNetridit");
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
+}
+
+TEST_F(AgendaMenu, TabulatorAndDuplicationFlagsBelongToTheFieldInformation) {
+    form->FocusGridField(data.taBanky.FieldByName(QStringLiteral("Nazev")));
+    Flush();
+    for (const char* item : {"miTabelator", "miDuplikace"}) {
+        menu->UpdatePopupMenu();
+        EXPECT_FALSE(menu->Item(QLatin1String(item))->isChecked()) << item;
+        Click(item);
+        menu->UpdatePopupMenu();
+        EXPECT_TRUE(menu->Item(QLatin1String(item))->isChecked()) << item;
+    }
+    EXPECT_TRUE(fi::IsTabulator(&info, QStringLiteral("Nazev")));
+    EXPECT_TRUE(fi::IsDuplicate(&info, QStringLiteral("Nazev")));
+    EXPECT_FALSE(fi::IsTabulator(&info, QStringLiteral("Kod")));
+}
+
+TEST(AgendaMenuAccel, PrefixesCountDigitsThenLettersFromK) {
+    const struct {
+        int n;
+        const char* prefix;
+    } cases[] = {{0, "&0. "}, {1, "&1. "}, {9, "&9. "}, {10, "&K. "}, {11, "&L. "}};
+    for (const auto& c : cases) EXPECT_EQ(TAbsDbMenu::MenuAccelPrefix(c.n), QString::fromUtf8(c.prefix)) << c.n;
+}
+
+TEST_F(AgendaMenu, TemplateItemsListTheSavedTemplatesAndApplyOne) {
+    ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Fio"), QStringLiteral("Nazev=Fio banka")));
+    ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Raiffeisen"), QStringLiteral("Nazev=Raiffeisenbank")));
+    menu->UpdatePopupMenu();
+    const QList<QAction*> items = menu->TemplatesMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(menu->TemplatesMenu()->menuAction()->isVisible());
+    const QStringList names = form->TemplateNames();
+    EXPECT_EQ(items.at(0)->text(), QStringLiteral("&1. ") + names.at(0));
+    const int raif = names.indexOf(QStringLiteral("Raiffeisen"));
+    ASSERT_GE(raif, 0);
+    // The proving window's template fills the record being inserted.
+    data.taBanky.Insert();
+    items.at(raif)->trigger();
+    Flush();
+    EXPECT_EQ(State(), TDataSetState::dsInsert);
+    EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Raiffeisenbank"));
+    data.taBanky.Cancel();
+}
+
+}  // namespace
+}  // namespace pelorn::shell::test
