@@ -168,7 +168,7 @@ TableDef TableLAdruct()
     return b.Finish();
 }
 
-// Rows of the financial-statement algorithms, keyed by statement, row and the one-letter row variant `Spec`.
+// Rows of the financial-statement algorithms, keyed by statement, row and the one-letter row variant.
 TableDef TableLAlgorit()
 {
     using enum FieldType;
