@@ -4,6 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FSysInfo.h"
@@ -14,6 +15,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Transaction.h"
+
+#include <optional>
 
 namespace pelorn::data {
 
@@ -530,6 +533,233 @@ void TBoUser::GrantDefaults(int firmaId, bool setA)
 
 void TBoUser::GrantDefaultsA(int firmaId) { GrantDefaults(firmaId, true); }
 void TBoUser::GrantDefaultsB(int firmaId) { GrantDefaults(firmaId, false); }
+
+// --- administration of users ----------------------------------------------------------
+
+bool TBoUser::MayManageUsers(int rightId)
+{
+    return IsAdministrator() || HasRight(EntitySpravceUzivatelu, rightId);
+}
+
+QString TBoUser::ManageUsersRefusal(int rightId)
+{
+    return MayManageUsers(rightId) ? QString() : RefusalText(rightId, EntitySpravceUzivatelu);
+}
+
+QString TBoUser::ChangeUserRefusal(const TBoUser& edited)
+{
+    if (edited.ID() == 1 && !IsAdministrator())
+        return QStringLiteral("Správce programu může měnit jen on sám.");
+    return ManageUsersRefusal(edited.ID() > 0 ? RightZmenit : RightZalozit);
+}
+
+QString TBoUser::StoreUser(TBoUser& edited)
+{
+    const QString refusal = ChangeUserRefusal(edited);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (edited.Save() < 0)
+        return edited.LastError();
+    return {};
+}
+
+QString TBoUser::DeleteUserRefusal(int userId)
+{
+    if (userId == 1)
+        return QStringLiteral("Správce programu nelze smazat.");
+    if (userId == ID())
+        return QStringLiteral("Přihlášeného uživatele nelze smazat.");
+    return ManageUsersRefusal(RightSmazat);
+}
+
+QString TBoUser::DeleteUser(int userId)
+{
+    const QString refusal = DeleteUserRefusal(userId);
+    if (!refusal.isEmpty())
+        return refusal;
+    try {
+        DbUser()->Delete(userId);
+    } catch (const db::EngineError& e) {
+        return QStringLiteral("Uživatele se nepodařilo smazat: %1").arg(e.message());
+    }
+    return {};
+}
+
+QString TBoUser::ProgramSettingsRefusal()
+{
+    return HasRight(EntityNastaveniProgramu, RightZmenit) ? QString()
+                                                          : RefusalText(RightZmenit, EntityNastaveniProgramu);
+}
+
+QString TBoUser::WrongOldPasswordText() { return QStringLiteral("Původní heslo není správné."); }
+
+QString TBoUser::PasswordConfirmationText()
+{
+    return QStringLiteral("Nové heslo a jeho potvrzení se neshodují.");
+}
+
+QString TBoUser::SetPasswordConfirmed(const QString& newPassword, const QString& confirmation)
+{
+    if (newPassword != confirmation)
+        return PasswordConfirmationText();
+    SetPassword(newPassword);
+    return {};
+}
+
+QString TBoUser::ChangeOwnPassword(const QString& oldPassword, const QString& newPassword,
+                                   const QString& confirmation)
+{
+    // The check and the store work on the row as stored, so that neither a
+    // password changed meanwhile elsewhere nor this object's unsaved
+    // companies and rights slip in.
+    TBoUser stored(DbUser());
+    stored.SetID(ID());
+    if (ID() > 0)
+        stored.Load();
+    if (ID() <= 0 || stored.UserName().isEmpty())
+        return QStringLiteral("Uživatel %1 není uložen.").arg(m_userName);
+    if (!stored.CheckPassword(oldPassword))
+        return WrongOldPasswordText();
+    if (newPassword != confirmation)
+        return PasswordConfirmationText();
+    stored.SetPassword(newPassword);
+    if (stored.Save() < 0)
+        return QStringLiteral("Heslo se nepodařilo uložit: %1").arg(stored.LastError());
+    m_pwdSign = stored.PwdSign();
+    return {};
+}
+
+// --- editing rights ----------------------------------------------------------------------
+
+namespace {
+
+enum class TCoverage { None, Full, Mixed };
+
+TCoverage Combine(TCoverage a, TCoverage b)
+{
+    return a == b ? a : TCoverage::Mixed;
+}
+
+bool IsGroup(const TAccessEntity& entity)
+{
+    return entity.HasOnlyGroupLevels();
+}
+
+}  // namespace
+
+int TBoUser::EntityLevel(int firmaId, const TAccessEntity& entity)
+{
+    if (IsGroup(entity)) {
+        const int all = GetRightState(firmaId, entity.ID(), RightGroupAll);
+        if (all == 0)
+            return RightGroupAll;
+        if (all == RightStateMixed)
+            return RightMixed;
+        return IsGranted(firmaId, entity.ID(), RightGroupNone) ? RightGroupNone : -1;
+    }
+    const TAccessRights& levels = entity.LevelRights();
+    for (int i = 0; i < levels.Count(); ++i)
+        if (IsGranted(firmaId, entity.ID(), levels.Items(i)->ID))
+            return levels.Items(i)->ID;
+    return -1;
+}
+
+void TBoUser::SetEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId)
+{
+    if (!entity.LevelRights().Contains(levelRightId))
+        throw EAssertionFailed(QStringLiteral("SetEntityLevel: uroven neni nabizena"));
+    if (!IsGroup(entity) || entity.Children().Count() == 0) {
+        const TAccessRights& levels = entity.LevelRights();
+        for (int i = 0; i < levels.Count(); ++i)
+            SetRightState(firmaId, entity.ID(), 1, levels.Items(i)->ID);
+        SetRightState(firmaId, entity.ID(), 0, levelRightId);
+    } else {
+        const bool all = levelRightId == RightGroupAll;
+        std::function<void(const TAccessEntity&)> pass = [&](const TAccessEntity& e) {
+            if (IsGroup(e)) {
+                if (e.Children().Count() == 0) {
+                    SetRightState(firmaId, e.ID(), 1, all ? RightGroupNone : RightGroupAll);
+                    SetRightState(firmaId, e.ID(), 0, all ? RightGroupAll : RightGroupNone);
+                }
+            } else {
+                const TAccessRights& levels = e.LevelRights();
+                for (int i = 0; i < levels.Count(); ++i)
+                    SetRightState(firmaId, e.ID(), 1, levels.Items(i)->ID);
+                if (levels.Count() > 0)
+                    SetRightState(firmaId, e.ID(), 0, all ? RightFull : RightNone);
+                const TAccessRights& functions = e.FunctionRights();
+                for (int i = 0; i < functions.Count(); ++i)
+                    SetRight(firmaId, e.ID(), all, functions.Items(i)->ID);
+            }
+            for (int i = 0; i < e.Children().Count(); ++i)
+                pass(*e.Children().Items(i));
+        };
+        for (int i = 0; i < entity.Children().Count(); ++i)
+            pass(*entity.Children().Items(i));
+    }
+    UpdateGroupStates(firmaId);
+}
+
+void TBoUser::SetEntityFunction(int firmaId, const TAccessEntity& entity, int rightId, bool grant)
+{
+    if (!entity.FunctionRights().Contains(rightId))
+        throw EAssertionFailed(QStringLiteral("SetEntityFunction: pravo neni nabizeno"));
+    SetRight(firmaId, entity.ID(), grant, rightId);
+    UpdateGroupStates(firmaId);
+}
+
+void TBoUser::UpdateGroupStates(int firmaId)
+{
+    // The coverage of an entity: whether it holds every right it offers,
+    // none, or some. A group's own coverage is that of its children.
+    std::function<TCoverage(const TAccessEntity&)> update = [&](const TAccessEntity& e) -> TCoverage {
+        std::optional<TCoverage> children;
+        for (int i = 0; i < e.Children().Count(); ++i) {
+            const TCoverage child = update(*e.Children().Items(i));
+            children = children ? Combine(*children, child) : child;
+        }
+        if (IsGroup(e)) {
+            if (!children) {
+                const int level = EntityLevel(firmaId, e);
+                return level == RightGroupAll ? TCoverage::Full
+                                              : (level == RightMixed ? TCoverage::Mixed : TCoverage::None);
+            }
+            SetRightState(firmaId, e.ID(), 1, RightGroupAll);
+            SetRightState(firmaId, e.ID(), 1, RightGroupNone);
+            if (*children == TCoverage::Full)
+                SetRightState(firmaId, e.ID(), 0, RightGroupAll);
+            else if (*children == TCoverage::None)
+                SetRightState(firmaId, e.ID(), 0, RightGroupNone);
+            else
+                SetRightState(firmaId, e.ID(), RightStateMixed, RightGroupAll);
+            return *children;
+        }
+        bool allFunctions = true;
+        bool anyFunction = false;
+        const TAccessRights& functions = e.FunctionRights();
+        for (int i = 0; i < functions.Count(); ++i) {
+            if (IsGranted(firmaId, e.ID(), functions.Items(i)->ID))
+                anyFunction = true;
+            else
+                allFunctions = false;
+        }
+        bool fullLevel = true;
+        bool noLevel = true;
+        if (e.LevelRights().Count() > 0) {
+            const int level = EntityLevel(firmaId, e);
+            fullLevel = level == RightFull;
+            noLevel = level == -1 || level == RightNone;
+        } else if (functions.Count() == 0) {
+            fullLevel = false;
+        }
+        if (fullLevel && allFunctions)
+            return TCoverage::Full;
+        if (noLevel && !anyFunction)
+            return TCoverage::None;
+        return TCoverage::Mixed;
+    };
+    update(AccessEntityRoot());
+}
 
 // --- TBoUsers ------------------------------------------------------------------------
 

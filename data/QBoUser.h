@@ -140,6 +140,70 @@ public:
     void GrantDefaultsA(int firmaId);
     void GrantDefaultsB(int firmaId);
 
+    // --- administration of users (asked of the user at work) ---------------
+    // The built-in administrator, user 1.
+    bool IsAdministrator() const { return ID() == 1; }
+    // Whether this user may use a function of the users manager (entity
+    // 7020): 100 new users, 102 changes of users and of anybody's rights, 103
+    // deleting users. The administrator always may, so that the users can
+    // never be locked out of their own administration.
+    bool MayManageUsers(int rightId);
+    // Empty when MayManageUsers, otherwise the refusal text naming the right
+    // and "Správce uživatelů".
+    QString ManageUsersRefusal(int rightId);
+    // Whether this user may change rights, his own included: the
+    // administrator or right 102 of entity 7020.
+    bool CanChangeRights() { return MayManageUsers(RightZmenit); }
+    // Empty when this user may change Edited: a new user needs right 100, a
+    // stored one 102, and the administrator (ID 1) is changed only by
+    // himself, so that no right given to another user reaches his password.
+    // Otherwise the refusal text.
+    QString ChangeUserRefusal(const TBoUser& edited);
+    // Stores Edited after ChangeUserRefusal. Empty on success, otherwise the
+    // refusal or the reason of the failure; a refused or failed store changes
+    // nothing stored.
+    QString StoreUser(TBoUser& edited);
+    // Empty when this user may delete the user with that ID, otherwise why
+    // not: the administrator (ID 1) is never deleted, nor the user at work,
+    // and right 103 is needed.
+    QString DeleteUserRefusal(int userId);
+    // Deletes the user with its rights and company rows after
+    // DeleteUserRefusal; empty on success, otherwise the refusal or failure.
+    QString DeleteUser(int userId);
+    // Changes this user's own password: the old one must pass CheckPassword
+    // against the stored row and the new one must be typed twice alike (an
+    // empty new password removes it). Only the password of the stored row
+    // changes; companies and rights stay as stored. Empty on success,
+    // otherwise the Czech reason with nothing changed.
+    QString ChangeOwnPassword(const QString& oldPassword, const QString& newPassword,
+                              const QString& confirmation);
+    // Sets a new password typed twice (the users manager for another user);
+    // empty on success, otherwise PasswordConfirmationText and nothing set.
+    QString SetPasswordConfirmed(const QString& newPassword, const QString& confirmation);
+    // Empty when this user may change the program settings (right 102 of
+    // "Nastavení programu", 7030, held for all companies), otherwise the
+    // refusal text.
+    QString ProgramSettingsRefusal();
+    static QString WrongOldPasswordText();
+    static QString PasswordConfirmationText();
+
+    // --- editing rights (the rights tree of the users manager) ---------------
+    // The level recorded for the entity in the company: the granted level
+    // right of an agenda (10..15), 0 or 1 of a group, RightMixed for a group
+    // recorded as mixed; -1 when none is recorded.
+    int EntityLevel(int firmaId, const TAccessEntity& entity);
+    // Sets a level right. An agenda keeps only that level. A group passes it
+    // down its whole subtree: 1 gives every agenda 15 and every function
+    // right, 0 gives every agenda 10 and removes every function right. The
+    // group states are then recomputed.
+    void SetEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId);
+    // Grants or removes a function right, then recomputes the group states.
+    void SetEntityFunction(int firmaId, const TAccessEntity& entity, int rightId, bool grant);
+    // Recomputes every group of the tree from its children: all of them
+    // holding every right gives level 1, none holding any right level 0,
+    // anything else right 1 recorded with RightStateMixed.
+    void UpdateGroupStates(int firmaId);
+
 private:
     bool IsGranted(int firmaId, int entityId, int rightId) { return GetRightState(firmaId, entityId, rightId) == 0; }
     int FirmaOf(const TFirmaIdentity* firma) const;

@@ -63,9 +63,22 @@ inline constexpr int RightEditAll = 14;
 inline constexpr int RightFull = 15;
 inline constexpr int RightMixed = 66;
 inline constexpr int RightAccessAllFirmy = 666;
+// The function rights of the registry.
+inline constexpr int RightZalozit = 100;
+inline constexpr int RightPouzit = 101;
+inline constexpr int RightZmenit = 102;
+inline constexpr int RightSmazat = 103;
 // Entity of the companies manager, whose right 666 opens every company by
 // the rights recorded for company 1.
 inline constexpr int EntitySpravceFirem = 110;
+// Entity of the users manager: 100 new users, 102 changes of users and
+// rights, 103 deleting users.
+inline constexpr int EntitySpravceUzivatelu = 7020;
+// Entity of the program settings: 102 changes them.
+inline constexpr int EntityNastaveniProgramu = 7030;
+// The state recorded for a group whose children hold different rights; every
+// check treats it as not granted.
+inline constexpr int RightStateMixed = 2;
 // The rights that stand for all companies and for entities bound to none.
 inline constexpr int FirmaAll = 1;
 

@@ -450,7 +450,7 @@ QString UniqueFileName(const QString& fileName)
     const QString base = dot < 0 ? name : name.left(dot);
     const QString ext = dot < 0 ? QString() : name.mid(dot);
     for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(ext);
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(base, QString::number(n), ext);
         if (!LStat(folder + candidate).exists)
             return folder + candidate;
     }

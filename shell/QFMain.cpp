@@ -13,10 +13,13 @@
 #include "foundation/forms/FScreenInfo.h"
 #include "platform/dataset/TDataSet.h"
 #include "shell/QMainBackground.h"
+#include "shell/QMainCommands.h"
+#include "shell/QMainCommandsBars.h"
 #include "shell/QMainStartUp.h"
 #include "shell/framework/QAllFormList.h"
 #include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
 #include "shell/framework/QWindowBar.h"
 
 #include <QApplication>
@@ -116,14 +119,18 @@ TfmMain::TfmMain(QWidget* parent)
     m_sbMain->Panel(0)->setMaximumWidth(QWIDGETSIZE_MAX);
     layout->addWidget(m_sbMain);
     SetWindowBarWidth(TWindowBar::kDefaultWidth);
+    m_bars = new TMainCommandBars(*this, layout);
 
     fmMain = this;
     SetMainFormLink(this);
+    RegisterShellCommands(*this);
 }
 
 TfmMain::~TfmMain()
 {
     DoFormDestroy();
+    if (fmMain == this)
+        UnregisterShellCommands();
     if (MainFormLink() == this)
         SetMainFormLink(nullptr);
     if (fmMain == this)
@@ -162,7 +169,12 @@ void TfmMain::SetWindowBarWidth(int width)
 
 void TfmMain::ToggleWindowBar() { SetWindowBarWidth(TWindowBar::ToggledWidth(dxWindowBarWidth())); }
 
-void TfmMain::UpdateWindowMenu() { emit WindowMenuNeedsUpdate(); }
+void TfmMain::UpdateWindowMenu()
+{
+    if (m_bars && !IsDestroying())
+        m_bars->UpdateWindowGroup();
+    emit WindowMenuNeedsUpdate();
+}
 
 // --- options -------------------------------------------------------------------------
 
@@ -475,8 +487,9 @@ void TfmMain::UpdateCaption()
 
 void TfmMain::UpdateMenus()
 {
-    if (MenuUpdateSuspended)
+    if (MenuUpdateSuspended || IsDestroying())
         return;
+    m_bars->UpdateMenus();
     emit MenusNeedUpdate();
     UpdateWindowMenu();
 }
@@ -642,8 +655,16 @@ void TfmMain::OfferCompanyOpen()
                                       QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro "
                                                      "otevření dat firmy"),
                                       MB_YESNO | MB_DEFBUTTON2);
-    if (answer == IDYES && m_openCompanyManager)
+    if (answer == IDYES)
+        OpenCompanyManager();
+}
+
+void TfmMain::OpenCompanyManager()
+{
+    if (m_openCompanyManager)
         m_openCompanyManager();
+    else
+        CallMainCommandHandler(QStringLiteral("miSFirmy"));
 }
 
 // --- windows of a company switch -------------------------------------------------------

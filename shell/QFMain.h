@@ -26,6 +26,7 @@ namespace pelorn::shell {
 
 class TAllFormList;
 class TMainClientArea;
+class TMainCommandBars;
 class TWindowBar;
 
 // The caption of the main window and the program's title.
@@ -56,6 +57,8 @@ public:
     TMainClientArea* ClientArea() const { return m_clientArea; }
     TWindowBar* WindowBar() const { return m_windowBar; }
     TFMainStatusBar* StatusBar() const { return m_sbMain; }
+    // The menu bar and toolbars of the commands (owned by the window).
+    TMainCommandBars* CommandBars() const { return m_bars; }
 
     // --- TMainFormLink -----------------------------------------------------------
     QWidget* MainWidget() override { return this; }
@@ -179,7 +182,8 @@ public:
     void RestoreApplication();
     // The program's title, with ", " and the company's name while one is open.
     void UpdateCaption() override;
-    // The refresh of menu and toolbar states; nothing while MenuUpdateSuspended.
+    // Every menu item and toolbar button takes its state from the rules of
+    // the commands; nothing changes while MenuUpdateSuspended.
     void UpdateMenus() override;
     // With a company open, the toolbars load (or store) their layout from the
     // user INI: the toolbars answer BarLayoutLoadRequested and
@@ -218,6 +222,9 @@ public:
     void OfferOpenFirma() { OfferCompanyOpen(); }
     // Opens the companies manager; set by the module that owns it.
     void SetCompanyManagerOpener(std::function<void()> opener) { m_openCompanyManager = std::move(opener); }
+    // The companies manager: the opener set, else the command "miSFirmy"
+    // registered by the module that owns the manager; nothing without either.
+    void OpenCompanyManager();
     // Opens the backup wizard; with closeAfter the wizard closes the main
     // window again when it is done (CloseAfterBackup). Set by the module
     // that owns the wizard; without it the program does not offer a backup
@@ -305,6 +312,7 @@ private:
     TWindowBar* m_windowBar = nullptr;
     TMainClientArea* m_clientArea = nullptr;
     TFMainStatusBar* m_sbMain = nullptr;
+    TMainCommandBars* m_bars = nullptr;
     QList<TStatusPanel> m_statusPanels;
     QList<QWidget*> m_statusWidgets;
     QMetaObject::Connection m_focusConnection;

@@ -24,6 +24,9 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
+#include "shell/QStartUpModules.h"
+#include "shell/framework/ELsysMsg.h"
+#include "ledger/data/DataModL.h"
 #include "shell/QReferenceDb.h"
 #include "shell/framework/QFUvodni.h"
 #include "shell/framework/QFormServices.h"
@@ -386,10 +389,15 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         TTimed timed(QStringLiteral("dmLsys"));
         m_dmLsys = std::make_unique<data::TdmLsys>();
         data::dmLsys = m_dmLsys.get();
+        StepIt(bar);
+    }
+    {
+        TTimed timed(QStringLiteral("dmL"));
+        m_dmL = std::make_unique<ledger::TdmL>();
         data::TModuleDataModules modules;
         modules.Lsys = m_dmLsys.get();
+        modules.L = m_dmL.get();
         m_dmG->SetModules(modules);
-        StepIt(bar);
     }
     m_dmG->ApplyDisplayLabels(*m_dmG);
     StepIt(bar);
@@ -398,6 +406,7 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         TTimed timed(QStringLiteral("fmMain"));
         m_main = CreateForm<TfmMain>();
         fmMain = m_main;
+        InstallModuleServices(*m_main);
         m_main->show();
         m_splash->raise();
         StepIt(bar);
@@ -508,9 +517,10 @@ void TStartUp::Run()
         FreeMainWindow();
         return;
     }
-    // The windows of the last run, then the message loop.
-    MenuUpdateSuspended = false;
+    // The windows of the last run (the menus keep still meanwhile), then
+    // the message loop.
     RestoreLastWindows();
+    MenuUpdateSuspended = false;
     m_main->RestoreApplication();
     m_main->UpdateAllMenus();
     m_main->ApplyConfirmOptions();
@@ -536,6 +546,7 @@ void TStartUp::RestoreLastWindows()
     RestoreRecordedForms(ini, {"TfmGrMapa", "TfmFirmy", "TfmUzivatele", "TfmSestavy"}, false);
     m_dmG->ReadSettingsAll(ini);
     RestoreRecordedForms(ini, {"TfmFirmaNastaveni", "TfmKTiskopisy", "TfmViewAdm"}, true);
+    RestoreLsysMsgForm(ini);
     ActivateRecordedWindow(ini.ReadString(kStartUp, QStringLiteral("Active"), QString()));
 }
 
@@ -670,6 +681,12 @@ void TStartUp::FreeMainWindow()
 
 void TStartUp::FreeDataModules()
 {
+    UninstallModuleServices();
+    if (m_dmL) {
+        m_dmL->CloseData();
+        m_dmL.reset();
+        if (m_dmG) m_dmG->SetModules(data::TModuleDataModules{m_dmLsys.get()});
+    }
     if (m_dmLsys) {
         m_dmLsys->CloseData();
         data::dmLsys = nullptr;

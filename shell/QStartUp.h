@@ -23,6 +23,10 @@ class TLogonPrompt;
 
 // The program's entry: the start-up in its fixed order, the run of the main
 // window and the shutdown.
+namespace pelorn::ledger {
+class TdmL;
+}
+
 namespace pelorn::shell {
 
 class TfmUvodni;
@@ -157,6 +161,7 @@ private:
     std::unique_ptr<db::Database> m_programLocal;
     std::unique_ptr<data::TdmG> m_dmG;
     std::unique_ptr<data::TdmLsys> m_dmLsys;
+    std::unique_ptr<ledger::TdmL> m_dmL;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

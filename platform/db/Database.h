@@ -192,6 +192,7 @@ private:
     friend class Transaction;
     friend class Statement;
     friend class ExclusiveUse;
+    friend class FileSalvage;
     friend class WorkDatabase;
     // Opens on a connection made elsewhere (the temporary tables of a server
     // session); `location` names it in messages.

@@ -243,7 +243,20 @@ void TfmAbs::SetInterfaceMode(TInterfaceMode mode) {
     for (TFDBGrid* grid : findChildren<TFDBGrid*>()) grid->SetInterfaceMode(mode);
 }
 
+namespace {
+TFormColorDialog& FormColorDialog() {
+    static TFormColorDialog dialog;
+    return dialog;
+}
+}  // namespace
+
+void SetFormColorDialog(TFormColorDialog dialog) { FormColorDialog() = std::move(dialog); }
+
 void TfmAbs::ChangeFormColor() {
+    if (FormColorDialog()) {
+        FormColorDialog()(*this);
+        return;
+    }
     const TColor chosen = PickColorWithCustomColors(m_colorForm, GetIniFileName());
     if (chosen == m_colorForm) return;
     m_rootColors = false;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -161,6 +162,8 @@ public:
     // Opens the colour dialog of the window (modal); the base picks the
     // window's colour with the user's custom colours and stores it as
     // the window's own ("RootColors" off).
+    // The window's colour dialog (SetFormColorDialog), else the plain colour
+    // dialog with the user's custom colours.
     virtual void ChangeFormColor();
     // Centre over the main window's client area, in screen coordinates;
     // centred on the screen without a main window.
@@ -309,5 +312,11 @@ struct TFormDeleter {
 };
 template <class T>
 using TFormPtr = std::unique_ptr<T, TFormDeleter>;
+
+// The colour dialog of a window (the form, grid and root-colour choices)
+// that the settings windows provide; an empty function leaves the plain
+// colour dialog. True when the window's colours changed.
+using TFormColorDialog = std::function<bool(TfmAbs& form)>;
+void SetFormColorDialog(TFormColorDialog dialog);
 
 }  // namespace pelorn::shell

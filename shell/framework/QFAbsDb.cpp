@@ -3,6 +3,8 @@
 #include "data/DataModG.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -13,9 +15,15 @@
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbSearch.h"
 #include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAbsDbCalc.h"
+#include "shell/framework/QFMainLink.h"
+#include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -121,6 +129,8 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     m_scrollBox = new TFScrollBox(m_paTop);
     m_scrollBox->setObjectName(QStringLiteral("ScrollBox1"));
     m_scrollBox->setFrameShape(QFrame::NoFrame);
+    // The panel only scrolls; the Tab key passes through it to the editors.
+    m_scrollBox->setFocusPolicy(Qt::NoFocus);
     m_scrollBox->setWidgetResizable(true);
     m_detail = new QWidget;
     m_detail->setObjectName(QStringLiteral("paDetail"));
@@ -191,7 +201,11 @@ void TfmAbsDb::FormCreate() {
     }
     TfmAbsMdiData::FormCreate();
     for (TDataSource* source : DataSources()) m_links.push_back(std::make_unique<TSourceLink>(*this, source));
-    for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = m_grid->OnDuplicateQuery;
+    // Every data control of the window asks the window's duplicate question.
+    const TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) { GridDuplicateQuery(f, v, may); };
+    for (auto* grid : findChildren<TFDBGrid*>()) grid->OnDuplicateQuery = query;
+    for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = query;
+    for (auto* box : findChildren<TFDBCheckBox*>()) box->OnDuplicateQuery = query;
     SetCaptionText(windowTitle());
     UpdateStatusBar();
 }
@@ -509,6 +523,166 @@ void TfmAbsDb::EditTimerFired() {
         StartEditTimer();
         break;
     }
+}
+
+// --- closing, duplication, templates -------------------------------------------------------------
+
+bool TfmAbsDb::FormCloseQuery() {
+    const auto& sources = DataSources();
+    auto pending = [&] {
+        for (TDataSource* source : sources) {
+            if (source->DataSet() && IsEditState(source->DataSet()->State())) return true;
+        }
+        return false;
+    };
+    if (!pending()) return true;
+    const int answer = MsgBoxQuestion(windowTitle(),
+                                      QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\n"
+                                                     "Ne - zrušit změny\nStorno - pokračovat v editaci"),
+                                      MB_YESNOCANCEL);
+    if (answer != IDYES && answer != IDNO) return false;
+    try {
+        if (answer == IDYES) {
+            for (TDataSource* source : sources) {
+                if (auto* t = dynamic_cast<TFTable*>(source->DataSet())) t->SetConfirmUsrPost(false);
+            }
+            const bool confPost = MainFormLink() ? MainFormLink()->ConfPost() : true;
+            auto restore = [&] {
+                for (TDataSource* source : sources) {
+                    if (auto* t = dynamic_cast<TFTable*>(source->DataSet())) t->SetConfirmUsrPost(confPost);
+                }
+            };
+            try {
+                for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+                    TDataSet* ds = (*it)->DataSet();
+                    if (ds && IsEditState(ds->State())) ds->Post();
+                }
+            } catch (...) {
+                restore();
+                throw;
+            }
+            restore();
+        } else {
+            for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+                TDataSet* ds = (*it)->DataSet();
+                if (ds && IsEditState(ds->State())) ds->Cancel();
+            }
+        }
+    } catch (const dataset::EAbort&) {
+    } catch (const dataset::EDatabaseError& e) {
+        MsgBoxError(windowTitle(), QStringLiteral("Nastala chyba: \n%1").arg(e.message()));
+    } catch (const std::exception& e) {
+        MsgBoxError(windowTitle(), QStringLiteral("Nastala chyba: \n%1").arg(QString::fromUtf8(e.what())));
+    }
+    // A record that could not be stored keeps the window open.
+    return !pending();
+}
+
+void TfmAbsDb::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TfmAbsMdiData::closeEvent(event);
+}
+
+void TfmAbsDb::GridDuplicateQuery(TField* field, const QVariant& newValue, bool& canRewrite) {
+    const TMainFormLink* main = MainFormLink();
+    if (main && !main->AskDupl()) return;
+    if (!field) return;
+    const QString text = QStringLiteral("Chcete přepsat údaj %1?\nNový: %2\nPůvodní: %3")
+                             .arg(field->DisplayLabel(), newValue.toString(), field->AsString());
+    canRewrite = MsgBoxQuestion(windowTitle(), text, MB_YESNO) == IDYES;
+}
+
+QString TfmAbsDb::GetRecordAsTemplate() {
+    TDataSet* ds = MainDataSet();
+    if (!ds) return QString();
+    QStringList lines;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields(i);
+        lines << f->FieldName() + QLatin1Char('=') + f->AsString();
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+void TfmAbsDb::ApplyTemplateText(const QString& text) {
+    TDataSet* ds = MainDataSet();
+    if (!ds) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestoreCursor {
+        ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restoreCursor;
+    QHash<QString, QString> values;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0) values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+    }
+    QStringList keyFields;
+    if (const db::IndexDef* primary = FindPrimaryIndexDef(ds)) {
+        for (const QString& name : primary->fields) keyFields << name.toUpper();
+    }
+    ds->Insert();
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TField* f = ds->Fields(i);
+        if (!f->CanModify() || f->FieldKind() != dataset::TFieldKind::fkData) continue;
+        if (keyFields.contains(f->FieldName().toUpper())) continue;
+        f->SetAsString(values.value(f->FieldName().toUpper()));
+    }
+}
+
+QString TfmAbsDb::GetTemplateDefaultName() {
+    TDataSet* ds = MainDataSet();
+    if (!ds) return QString();
+    QString name;
+    if (TField* f = ds->FindField(QStringLiteral("Nazev")); f && !f->AsString().isEmpty()) name = f->AsString();
+    else if (TField* t = ds->FindField(QStringLiteral("Text"))) name = t->AsString();
+    return RemoveInvalidFileChars(name);
+}
+
+// --- calculator and code list ---------------------------------------------------------------------
+
+namespace {
+// After a value was stored from a helper the focus moves on like Enter does.
+void MoveFocusOn(TfmAbsDb* window) {
+    QWidget* control = nullptr;
+    TField* next = nullptr;
+    window->GetNextFocusTarget(control, next);
+    if (control) window->FocusControlField(control, next);
+}
+}  // namespace
+
+bool TfmAbsDb::OpenCalculator() {
+    TField* field = GetFocusedField();
+    if (!field) return false;
+    if (EditFieldByCalculator(field)) MoveFocusOn(this);
+    return true;
+}
+
+bool TfmAbsDb::EditFieldByCalculator(TField* field) { return shell::EditFieldByCalculator(this, field); }
+
+bool TfmAbsDb::OpenTextHelper() {
+    TField* field = GetFocusedField();
+    if (!field || field->DataType() != dataset::TFieldType::ftString) return false;
+    QStringList items;
+    int extra = -1;
+    if (!GetFieldCodeList(field, items, extra) || items.isEmpty()) return false;
+    if (ChooseFieldCode(field)) MoveFocusOn(this);
+    return true;
+}
+
+bool TfmAbsDb::ChooseFieldCode(TField* field) {
+    if (!field) return false;
+    QStringList items;
+    int index = -1;
+    if (!GetFieldCodeList(field, items, index) || items.isEmpty()) return false;
+    if (ShowMsgListOkCancel(field->DisplayName(), items, index) != IDOK || index < 0 || index >= items.size())
+        return false;
+    TDataSet* ds = field->DataSet();
+    return ReportedCall([&] {
+        if (!IsEditState(ds->State())) ds->Edit();
+        field->SetAsString(field->Size() > 0 ? items.at(index).left(field->Size()) : items.at(index));
+    });
 }
 
 }  // namespace pelorn::shell

@@ -110,6 +110,41 @@ public:
     // The key release of the window (any key released in it).
     virtual void FormKeyUp();
 
+    // --- closing ------------------------------------------------------------
+    // With a listed data set editing or inserting, asks "Chcete uložit
+    // provedené změny?" (Yes/No/Cancel): Yes posts every pending record (last
+    // listed first) without the tables' own post confirmation, No cancels
+    // them, Cancel keeps the window. True when the window may close: nothing
+    // is left pending.
+    virtual bool FormCloseQuery();
+
+    // --- duplication and templates --------------------------------------------
+    // The duplicate question of the window's data controls: with the main
+    // window's option "AskDupl" on, overwriting needs a Yes.
+    void GridDuplicateQuery(dataset::TField* field, const QVariant& newValue, bool& canRewrite);
+    // --- calculator and code list ------------------------------------------------
+    // The calculator on the focused field; after a stored value the focus
+    // moves on. False without a focused field.
+    bool OpenCalculator() override;
+    // The code list of a focused string field; true when the field has one.
+    bool OpenTextHelper() override;
+    // The calculator on a field (see QFAbsDbCalc.h); descendants open
+    // another calculator on some fields (the VAT calculator on VAT amounts).
+    virtual bool EditFieldByCalculator(dataset::TField* field);
+    // The field's code list from its data module; on OK the chosen entry,
+    // cut to the field's size, is stored. True when a value was stored.
+    bool ChooseFieldCode(dataset::TField* field);
+
+    // One "name=value" line per field of the main data set, joined by CR.
+    QString GetRecordAsTemplate() override;
+    // Inserts a new record into the main data set and gives every field that
+    // can be modified and is not part of the primary key the value of its
+    // name in Text (an empty value when the name is missing).
+    void ApplyTemplateText(const QString& text) override;
+    // The main data set's "Nazev", else its "Text", without the characters
+    // that file names forbid.
+    QString GetTemplateDefaultName() override;
+
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;
     void ReadSettings(TExIniFile& ini) override;
@@ -119,6 +154,7 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormActivate() override;
+    void closeEvent(QCloseEvent* event) override;
 
     // Refuses the opening when a listed data set holds an unsaved record.
     void CheckNoPendingEdits();

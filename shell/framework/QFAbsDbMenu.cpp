@@ -1,6 +1,7 @@
 #include "shell/framework/QFAbsDbMenu.h"
 
 #include "foundation/FDBTable.h"
+#include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
 #include "foundation/forms/FDBGrids.h"
 #include "foundation/forms/FFieldsInfoLink.h"
@@ -9,12 +10,27 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QFAbsDbChange.h"
+#include "shell/framework/QFAbsDbSearch.h"
+#include "shell/framework/QFAskUlozJako.h"
+#include "shell/framework/QFMainLink.h"
+#include "shell/framework/QFMsgList.h"
+#include "shell/framework/QFUnivExport.h"
+#include "shell/framework/QFViewAdm.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QContextMenuEvent>
 
 namespace pelorn::shell {
+
+namespace {
+// The right to export the records of an agenda.
+constexpr int kRightExport = 251;
+}  // namespace
 
 using dataset::TDataSet;
 using dataset::TDataSetState;
@@ -26,6 +42,37 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
         QStringLiteral("Otevřít seznam pro výběr hodnoty nebo kalkulačku "), QKeySequence(Qt::Key_F12));
     QAction* twin = Add(this, QStringLiteral("miNavigator2"), QString(), QString(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
     twin->setVisible(false);
+    addSeparator();
+
+    m_vyber = addMenu(QStringLiteral("&Výběr záznamů"));
+    m_vyber->menuAction()->setObjectName(QStringLiteral("miVyberZaznamu"));
+    m_vyber->menuAction()->setStatusTip(QStringLiteral("Výběr záznamů, hledání, historie filtrů"));
+    m_vyberTop = m_vyber->addSeparator();
+    // F3 and Ctrl+F3 are the window's own keys (the fast search takes them
+    // while it is open): the items only show them.
+    Add(m_vyber, QStringLiteral("miHledani"), QStringLiteral("&Hledání\tF3"),
+        QStringLiteral("Vyhledat záznam podle akuálního údaje"));
+    Add(m_vyber, QStringLiteral("miFiltr"), QStringLiteral("&Filtr"),
+        QStringLiteral("Zobrazit formulář pro zadání podmínky filtru"), QKeySequence(Qt::ALT | Qt::Key_F3));
+    Add(m_vyber, QStringLiteral("miVypnoutFiltr"), QStringLiteral("&Vypnout filtr\tCtrl+F3"),
+        QStringLiteral("Vypnout nastavený filtr"));
+
+    m_pohledy = addMenu(QStringLiteral("&Pohledy"));
+    m_pohledy->menuAction()->setObjectName(QStringLiteral("miPohledy"));
+    m_pohledy->menuAction()->setStatusTip(QStringLiteral("Správce, editor a historie pohledů"));
+    m_pohledyTop = m_pohledy->addSeparator();
+    // F5 stays with the data controls (cancel and refresh, or their popup).
+    Add(m_pohledy, QStringLiteral("miUpravaPohledu"), QStringLiteral("&Úprava pohledu\tF5"),
+        QStringLiteral("Otevřít editor aktuálního pohledu"));
+    Add(m_pohledy, QStringLiteral("miSpravcePohledu"), QStringLiteral("&Správce pohledů"),
+        QStringLiteral("Otevřít Správce pohledů"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
+    Add(m_pohledy, QStringLiteral("miSaveAktualniPohled"), QStringLiteral("&Uložit aktuální pohled"),
+        QStringLiteral("Uložit aktuální pohled pro přiští otevření agendy"));
+    connect(m_pohledy, &QMenu::aboutToShow, this, &TAbsDbMenu::RebuildViewsMenu);
+
+    m_funkce = addMenu(QStringLiteral("&Funkce"));
+    m_funkce->menuAction()->setObjectName(QStringLiteral("miFunkce"));
+    m_funkce->menuAction()->setStatusTip(QStringLiteral("Funkce formuláře"));
     addSeparator();
 
     m_zaznam = addMenu(QStringLiteral("&Záznam"));
@@ -70,6 +117,13 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     }
     Item(QStringLiteral("miNetridit"))->setChecked(true);
     m_udaj->addSeparator();
+    Add(m_udaj, QStringLiteral("miDuplikovat"), QStringLiteral("D&uplikovat"),
+        QStringLiteral("Zkopirovat hodnotu údaje podle předchozího záznamu"));
+    // Shift+F4 is the data controls' own key for the default value.
+    Add(m_udaj, QStringLiteral("miNaplnitImplicitne"), QStringLiteral("N&aplnit implicitně\tShift+F4"),
+        QStringLiteral("Nastavit základní hodnotu pro údaj"));
+    Add(m_udaj, QStringLiteral("miZmenaGlobalne"), QStringLiteral("Změna hodnoty údaje"), QString());
+    m_udaj->addSeparator();
     Add(m_udaj, QStringLiteral("miTabelator"), QStringLiteral("&Tabelátor"), QStringLiteral("Nastavit příznak Tabelátor k údaji"),
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T))
         ->setCheckable(true);
@@ -78,9 +132,18 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
         ->setCheckable(true);
 
     addSeparator();
+    Add(this, QStringLiteral("miUniverzalExport"), QStringLiteral("Univerzální export"),
+        QStringLiteral("Exportuje aktivní datový zdroj do více formátů"));
+
+    addSeparator();
     m_vzory = addMenu(QStringLiteral("V&zory"));
     m_vzory->menuAction()->setObjectName(QStringLiteral("miVzory"));
     m_vzory->menuAction()->setStatusTip(QStringLiteral("Uložit, použít vzor a historie vzorů"));
+    m_vzoryTail = m_vzory->addSeparator();
+    Add(m_vzory, QStringLiteral("miVzoryNovy"), QStringLiteral("&Vytvořit nový vzor"),
+        QStringLiteral("Vytvořit nový vzor podle aktuálního záznamu"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    Add(m_vzory, QStringLiteral("miVzorySmazat"), QStringLiteral("&Smazat"),
+        QStringLiteral("Otevřít okno pro výběr vzoru ke smazání."));
 
     connect(this, &QMenu::aboutToShow, this, &TAbsDbMenu::UpdatePopupMenu);
     form->installEventFilter(this);
@@ -109,6 +172,20 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
         else if (name == QLatin1String("miTriditVzestupne")) SetFieldOrder(fi::kOrderAsc);
         else if (name == QLatin1String("miTriditSestupne")) SetFieldOrder(fi::kOrderDesc);
         else if (name == QLatin1String("miNetridit")) SetFieldOrder(fi::kOrderNone);
+        else if (name == QLatin1String("miHledani")) TAgendaSearch::Of(m_form)->ToggleFastSearch();
+        else if (name == QLatin1String("miFiltr")) EditView(m_form, true);
+        else if (name == QLatin1String("miVypnoutFiltr")) {
+            ToggleFilter(m_form);
+            m_form->UpdateStatusBar();
+        } else if (name == QLatin1String("miUpravaPohledu")) EditView(m_form, false);
+        else if (name == QLatin1String("miSpravcePohledu")) ShowViewAdm(m_form);
+        else if (name == QLatin1String("miSaveAktualniPohled")) SaveCurrentView(m_form);
+        else if (name == QLatin1String("miDuplikovat")) DuplicateField();
+        else if (name == QLatin1String("miNaplnitImplicitne")) FillDefaultValue();
+        else if (name == QLatin1String("miZmenaGlobalne")) ChangeFieldGlobally(m_form);
+        else if (name == QLatin1String("miUniverzalExport")) UniversalExport();
+        else if (name == QLatin1String("miVzoryNovy")) NewTemplate();
+        else if (name == QLatin1String("miVzorySmazat")) DeleteTemplateAsked();
         else if (name == QLatin1String("miTabelator") || name == QLatin1String("miDuplikace")) {
             TInterfaceToMarkedRows* marks = nullptr;
             TFFieldsInfo* info = nullptr;
@@ -127,17 +204,127 @@ QString TAbsDbMenu::MenuAccelPrefix(int n) {
 }
 
 void TAbsDbMenu::RebuildTemplatesMenu() {
-    m_vzory->clear();
+    // Everything before the separator and the two fixed items goes.
+    for (QAction* a : m_vzory->actions()) {
+        if (a == m_vzoryTail) break;
+        m_vzory->removeAction(a);
+        a->deleteLater();
+    }
     const QStringList names = m_form->TemplateNames();
+    QList<QAction*> items;
     for (int i = 0; i < names.size(); ++i) {
-        QAction* a = m_vzory->addAction(MenuAccelPrefix(i + 1) + names.at(i));
+        auto* a = new QAction(MenuAccelPrefix(i + 1) + names.at(i), m_vzory);
         a->setData(i);
         const QString name = names.at(i);
         connect(a, &QAction::triggered, this, [this, name] {
             const QString text = m_form->LoadTemplateText(name);
             ReportedCall([&] { m_form->ApplyRecordTemplateText(text); });
         });
+        items << a;
     }
+    m_vzory->insertActions(m_vzoryTail, items);
+    m_vzoryTail->setVisible(!names.isEmpty());
+    Item(QStringLiteral("miVzorySmazat"))->setVisible(!names.isEmpty());
+}
+
+void TAbsDbMenu::RebuildViewsMenu() {
+    for (QAction* a : m_pohledy->actions()) {
+        if (a == m_pohledyTop) break;
+        m_pohledy->removeAction(a);
+        a->deleteLater();
+    }
+    const std::vector<TViewFrm> views = ListWindowViews(m_form);
+    QList<QAction*> items;
+    for (int i = 0; i < static_cast<int>(views.size()); ++i) {
+        // The views count from 0: the eleventh gets the letter K.
+        auto* a = new QAction(MenuAccelPrefix(i) + views[static_cast<size_t>(i)].Title, m_pohledy);
+        a->setData(i);
+        connect(a, &QAction::triggered, this, [this, i] { ApplyWindowView(m_form, i); });
+        items << a;
+    }
+    m_pohledy->insertActions(m_pohledyTop, items);
+    m_pohledyTop->setVisible(!items.isEmpty());
+    const TMainFormLink* main = MainFormLink();
+    Item(QStringLiteral("miSaveAktualniPohled"))->setVisible(!(main ? main->UkladatPohledy() : true));
+}
+
+bool TAbsDbMenu::DuplicateField() {
+    TInterfaceToMarkedRows* marks = nullptr;
+    TFFieldsInfo* info = nullptr;
+    TField* field = nullptr;
+    if (!Focused(marks, info, field)) return false;
+    QWidget* focus = QApplication::focusWidget();
+    TDataControl* control = DataControlOf(focus);
+    TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) { m_form->GridDuplicateQuery(f, v, may); };
+    bool copied = false;
+    if (!ReportedCall([&] { copied = DuplicateFromPreviousRecord(field->DataSet(), field, query); }) || !copied)
+        return false;
+    // The focus moves on: a grid to its next column, any other control to
+    // the next control of the tab order.
+    if (auto* grid = dynamic_cast<TFDBGrid*>(control)) {
+        SelectTabColumnFrom(grid, grid->SelectedIndex() + 1);
+    } else if (focus) {
+        FocusControl(focus, fmNext);
+    }
+    return true;
+}
+
+bool TAbsDbMenu::FillDefaultValue() {
+    TInterfaceToMarkedRows* marks = nullptr;
+    TFFieldsInfo* info = nullptr;
+    TField* field = nullptr;
+    if (!Focused(marks, info, field)) return false;
+    TDataControl* control = DataControlOf(QApplication::focusWidget());
+    if (!control) return false;
+    return ReportedCall([&] { control->DoDefaultDBValue(field); });
+}
+
+bool TAbsDbMenu::MayExport() const {
+    // The records leave the program: the window's export right is needed.
+    const data::TAccessEntity* entity = m_form->AccessEntity();
+    return !entity || (data::CurrentUser && data::CurrentUser->HasRight(entity->ID(), kRightExport));
+}
+
+int TAbsDbMenu::UniversalExport() {
+    dataset::TDataSource* source = m_form->GetActiveDataSource();
+    dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (!ds || !ds->Active() || !MayExport()) return -1;
+    return RunUniversalExport(*ds, m_form);
+}
+
+bool TAbsDbMenu::NewTemplate() {
+    QString name = m_form->GetTemplateDefaultName();
+    if (!AskSaveAsName(name, m_form->TemplateNames())) return false;
+    if (!m_form->SaveTemplate(name, m_form->GetRecordTemplateText())) return false;
+    RebuildTemplatesMenu();
+    return true;
+}
+
+bool TAbsDbMenu::DeleteTemplateAsked() {
+    const QStringList names = m_form->TemplateNames();
+    if (names.isEmpty()) return false;
+    int index = -1;
+    if (ShowMsgListDelete(QStringLiteral("Smazat vzor"), names, index) != IDOK || index < 0 || index >= names.size())
+        return false;
+    if (!m_form->DeleteTemplate(names.at(index))) return false;
+    RebuildTemplatesMenu();
+    return true;
+}
+
+void TAbsDbMenu::PopupFunctionsMenu(QMenu* item, const QPoint& point, Qt::Alignment alignment) {
+    if (!item || !item->menuAction()->isEnabled()) return;
+    bool usable = false;
+    for (QAction* a : item->actions()) {
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) usable = true;
+    }
+    if (!usable) return;
+    QPoint global = m_form->mapToGlobal(point);
+    if (alignment & Qt::AlignRight) global.rx() -= item->sizeHint().width();
+    item->popup(global, item->actions().value(0));
+}
+
+void TAbsDbMenu::PopupFunctionsMenuAtRight(QMenu* item) {
+    PopupFunctionsMenu(item, QPoint(m_form->width(), 0), Qt::AlignRight);
 }
 
 QAction* TAbsDbMenu::Item(const QString& name) const {
@@ -179,12 +366,19 @@ void TAbsDbMenu::UpdateEditorMenu() {
     const bool data = usable && focused;
     Item(QStringLiteral("miNavigator"))->setEnabled(usable);
     RebuildTemplatesMenu();
-    m_vzory->menuAction()->setVisible(data && !m_vzory->isEmpty());
+    m_vzory->menuAction()->setVisible(data);
     m_vzory->menuAction()->setEnabled(data);
-    for (QMenu* sub : {m_zaznam, m_udaj}) {
+    for (QMenu* sub : {m_vyber, m_pohledy, m_zaznam, m_udaj}) {
         sub->menuAction()->setVisible(data);
         sub->menuAction()->setEnabled(data);
     }
+    bool functions = false;
+    for (QAction* a : m_funkce->actions()) functions = functions || a->isVisible();
+    m_funkce->menuAction()->setVisible(functions && usable);
+    m_funkce->menuAction()->setEnabled(data);
+    Item(QStringLiteral("miUniverzalExport"))->setVisible(MayExport());
+    Item(QStringLiteral("miDuplikovat"))->setEnabled(focused && CanDuplicateField(field));
+    Item(QStringLiteral("miNaplnitImplicitne"))->setEnabled(focused);
 
     // Sorting follows the cycle the field information offers: the next
     // direction is enabled, and "Netřídit" also when it is the current one.
@@ -223,6 +417,32 @@ void TAbsDbMenu::UpdateEditorMenu() {
         mark->setText(marks->IsMarked() ? QStringLiteral("Zrušit &označení") : QStringLiteral("&Označit"));
         all->setText(marks->Count() == 0 ? QStringLiteral("Označit &všechny") : QStringLiteral("Zrušit označení &všech"));
     }
+}
+
+void TAbsDbMenu::UpdatePopupMenu() {
+    UpdateEditorMenu();
+    QAction* filter = Item(QStringLiteral("miVypnoutFiltr"));
+    dataset::TDataSource* source = m_form->GetActiveDataSource();
+    dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (ds && IsFiltered(ds)) {
+        filter->setText(QStringLiteral("Vypnout filt&r\tCtrl+F3"));
+        filter->setEnabled(true);
+    } else if (ds && CanSwitchFilterOn(ds)) {
+        filter->setText(QStringLiteral("Zapnout filt&r\tCtrl+F3"));
+        filter->setEnabled(true);
+    } else {
+        filter->setText(QStringLiteral("Vypnout filt&r\tCtrl+F3"));
+        filter->setEnabled(false);
+    }
+    QAction* zmena = Item(QStringLiteral("miZmenaGlobalne"));
+    bool inGrid = false;
+    for (QWidget* w = QApplication::focusWidget(); w && w != m_form; w = w->parentWidget()) {
+        if (qobject_cast<TFDBGrid*>(w)) inGrid = true;
+    }
+    zmena->setEnabled(inGrid);
+    // Descendants add their own selection items; the separator above the
+    // fixed three shows only then.
+    m_vyberTop->setVisible(m_vyber->actions().size() > 4);
 }
 
 bool TAbsDbMenu::RecordInsert() {

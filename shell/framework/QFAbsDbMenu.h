@@ -49,7 +49,9 @@ public:
     // Shows, enables, checks and names the items for the focused control
     // (run before each popup).
     void UpdateEditorMenu();
-    void UpdatePopupMenu() { UpdateEditorMenu(); }
+    // UpdateEditorMenu, then the filter item's text and state, the mass
+    // change (only from a grid) and the selection submenu's separator.
+    void UpdatePopupMenu();
 
     // The record commands; false when there was nothing to work on or the
     // command failed (the failure is shown in an error box).
@@ -65,6 +67,28 @@ public:
     // Sets the sort direction of the focused field (0 none, 1 ascending,
     // 2 descending) and reorders the data set.
     bool SetFieldOrder(int order);
+    // "D&uplikovat": the focused field takes its value from the previous
+    // record (with the window's duplicate question); the focus then moves on.
+    bool DuplicateField();
+    // "N&aplnit implicitně": the focused control fills its default value.
+    bool FillDefaultValue();
+    // "Univerzální export" of the active data set (with the export right of
+    // the window's agenda); the number of records written, -1 for none.
+    int UniversalExport();
+    bool MayExport() const;
+    // "&Vytvořit nový vzor" and "&Smazat" of the templates submenu.
+    bool NewTemplate();
+    bool DeleteTemplateAsked();
+    // Refills the run-time view items at the top of "&Pohledy" (counted
+    // from 0) and shows "&Uložit aktuální pohled" only while views are not
+    // saved on closing.
+    void RebuildViewsMenu();
+    // The "&Funkce" submenu that descendants fill with their functions.
+    QMenu* FunctionsMenu() const { return m_funkce; }
+    // Pops up a submenu at Point (window coordinates) when at least one of
+    // its items can be used; right-aligned at the window's top right corner.
+    void PopupFunctionsMenu(QMenu* item, const QPoint& point, Qt::Alignment alignment);
+    void PopupFunctionsMenuAtRight(QMenu* item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,9 +101,15 @@ private:
     dataset::TDataSet* FocusedDataSet() const;
 
     TfmAbsDb* m_form;  // not owned: the menu's parent
+    QMenu* m_vyber = nullptr;
+    QAction* m_vyberTop = nullptr;
+    QMenu* m_pohledy = nullptr;
+    QAction* m_pohledyTop = nullptr;
+    QMenu* m_funkce = nullptr;
     QMenu* m_zaznam = nullptr;
     QMenu* m_udaj = nullptr;
     QMenu* m_vzory = nullptr;
+    QAction* m_vzoryTail = nullptr;
 };
 
 }  // namespace pelorn::shell

@@ -13,6 +13,7 @@
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFViewEditor.h"
+#include "shell/framework/QGHledani.h"
 #include "shell/framework/QSavedFilters.h"
 
 #include <QApplication>
@@ -160,6 +161,16 @@ bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSe
     return found;
 }
 
+QString SearchHistoryName(TfmAbsDb* window, dataset::TDataSource* source) {
+    QString name = source && source->DataSet() ? source->DataSet()->Name() : QString();
+    if (name.isEmpty()) {
+        const auto& sources = window->DataSources();
+        const auto it = std::find(sources.begin(), sources.end(), source);
+        name = QStringLiteral("ds") + QString::number(it == sources.end() ? -1 : static_cast<int>(it - sources.begin()));
+    }
+    return window->GetIniSection() + QLatin1Char('.') + name;
+}
+
 // --- TAgendaSearch -------------------------------------------------------------------------
 
 TAgendaSearch* TAgendaSearch::Of(TfmAbsDb* window) {
@@ -228,6 +239,8 @@ void TAgendaSearch::StartFastSearch(bool start) {
     }
     m_source = source;
     m_fieldName = field->FieldName();
+    m_search = std::make_unique<THledani>(source);
+    m_search->SetSingle(m_fieldName, field->AsString());
     m_startBookmark = ds->GetBookmark();
     m_hasStartBookmark = true;
     m_label->setText(field->DisplayName() + QStringLiteral(" =  "));
@@ -259,6 +272,7 @@ void TAgendaSearch::edFastSearchChange(const QString& text) {
     TDataSet* ds = m_source->DataSet();
     TField* field = ds->FindField(m_fieldName);
     if (!field) return;
+    if (m_search) m_search->SetValue(m_fieldName, text);
     const TFastSearchValue value = FastSearchValue(field->DataType(), text);
     if (!value.Valid) return;
     FastSearchLocate(*ds, m_fieldName, value);
@@ -272,11 +286,21 @@ void TAgendaSearch::EndFastSearch(bool keep) {
     m_searching = false;
     try {
         TDataSet* ds = m_source ? m_source->DataSet() : nullptr;
-        if (!keep && ds && ds->Active() && m_hasStartBookmark && ds->GetBookmark() != m_startBookmark)
+        if (keep) {
+            const QString iniFile = m_window->GetIniFileName();
+            if (m_search && m_source && !iniFile.isEmpty()) {
+                THledaniHist history(m_source, SearchHistoryName(m_window, m_source), iniFile);
+                history.Load();
+                history.AddSearch(*m_search);
+            }
+        } else if (ds && ds->Active() && m_hasStartBookmark && ds->GetBookmark() != m_startBookmark) {
             ds->GotoBookmark(m_startBookmark);
+        }
     } catch (...) {
-        // A record that went away meanwhile: the search ends where it is.
+        // A record that went away meanwhile, or a settings file that cannot
+        // be written: the search ends where it is.
     }
+    m_search.reset();
     m_startBookmark.clear();
     m_hasStartBookmark = false;
     m_fieldName.clear();

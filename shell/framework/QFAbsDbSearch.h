@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -20,6 +21,7 @@ class TDataSource;
 namespace pelorn::shell {
 
 class TfmAbsDb;
+class THledani;
 
 // --- fast search ---------------------------------------------------------------------
 //
@@ -46,9 +48,19 @@ bool FastSearchMatches(const dataset::TField& field, const TFastSearchValue& val
 // the data set stays where it was and false is returned.
 bool FastSearchLocate(dataset::TDataSet& dataSet, const QString& fieldName, const TFastSearchValue& value);
 
+// The name of the search history of a data source in a window: the
+// window's settings section, ".", the name of the source's data set (or
+// "ds" and the source's position among the window's data sources when the
+// data set has no name). Two windows never share a history.
+QString SearchHistoryName(TfmAbsDb* window, dataset::TDataSource* source);
+
 // The fast search of one agenda window: the panel laid over the status bar
 // with the searched field's name and the edit. Created on demand as a child
 // of the window; it ends (without keeping the position) when the window goes.
+// A search that ends keeping its position is remembered, first, in the
+// search history of its data source in this window (THledaniHist in the
+// user's settings file); a failure to write the history never disturbs the
+// search.
 class TAgendaSearch : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +79,8 @@ public:
     void EndFastSearch(bool keep);
     bool FastSearching() const { return m_searching; }
     QString SearchFieldName() const { return m_fieldName; }
+    // The running search (field and typed text); null while none is open.
+    const THledani* Search() const { return m_search.get(); }
 
     QWidget* paFastSearch() const { return m_panel; }
     QLabel* laSearchFieldName() const { return m_label; }
@@ -92,6 +106,7 @@ private:
     bool m_hasStartBookmark = false;
     QString m_startText;
     QPointer<QWidget> m_returnControl;
+    std::unique_ptr<THledani> m_search;
 };
 
 // --- filter ---------------------------------------------------------------------------

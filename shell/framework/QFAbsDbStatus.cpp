@@ -48,7 +48,7 @@ dataset::TDataSet* StatusDataSet(TfmAbsDb* form) {
 
 void SetUserPropertiesDialog(TUserPropertiesDialog dialog) { UserPropertiesDialog() = std::move(dialog); }
 
-bool MayAdministerUsers(const data::TBoUser& user) { return user.IsSpravce(); }
+bool MayAdministerUsers(data::TBoUser& user) { return user.CanChangeRights(); }
 
 void SetEditTimeOutOptions(const TEditTimeOutOptions& options) { Options() = options; }
 const TEditTimeOutOptions& EditTimeOutOptions() { return Options(); }

@@ -27,8 +27,9 @@ class TfmAbsDb;
 using TUserPropertiesDialog =
     std::function<bool(data::TBoUser& user, const data::TAccessEntity* entity, bool readOnly)>;
 void SetUserPropertiesDialog(TUserPropertiesDialog dialog);
-// Whether the user may change users' rights: the administrator only.
-bool MayAdministerUsers(const data::TBoUser& user);
+// Whether the user may change users' rights: the administrator, or right
+// 102 of the users' entity.
+bool MayAdministerUsers(data::TBoUser& user);
 
 // The edit time-out options of the program settings ("TiEdEn", "TiToEd",
 // "TiToAb").

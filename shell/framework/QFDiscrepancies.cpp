@@ -58,23 +58,32 @@ void FocusInGridWindow(TfmAbsDb& form, TField* field) {
 
 }  // namespace
 
-bool ShowDiscrepanciesMdi(TfmAbsMdiData* form, const QString& caption, const data::TCheckList& errors,
-                          const data::TCheckList& warnings) {
+bool AskDiscrepancies(const QString& caption, const data::TCheckList& errors, const data::TCheckList& warnings,
+                      TField*& field, data::TErrorWarningListView*& view) {
+    field = nullptr;
+    view = nullptr;
     if (errors.IsEmpty() && warnings.IsEmpty()) return false;
-    data::TErrorWarningListView* view = data::ErrorWarningListView();
-    const bool reportWarnings = view && view->ReportWarnings();
+    data::TErrorWarningListView* list = data::ErrorWarningListView();
+    const bool reportWarnings = list && list->ReportWarnings();
     bool result = !errors.IsEmpty();
-    if (!view || (errors.IsEmpty() && !reportWarnings)) return result;
-
-    const data::TErrorWarningAnswer answer = view->Show(QStringLiteral("Nesrovnalosti - ") + caption, errors.Lines,
+    if (!list || (errors.IsEmpty() && !reportWarnings)) return result;
+    const data::TErrorWarningAnswer answer = list->Show(QStringLiteral("Nesrovnalosti - ") + caption, errors.Lines,
                                                         reportWarnings ? warnings.Lines : QStringList());
     if (!answer.Ok || answer.PickedIndex < 0) return result;
-    const data::TCheckList& list = answer.PickedWarning ? warnings : errors;
-    if (answer.PickedIndex >= list.Count()) return result;
+    const data::TCheckList& picked = answer.PickedWarning ? warnings : errors;
+    if (answer.PickedIndex >= picked.Count()) return result;
     if (answer.PickedWarning) result = true;
+    field = answer.PickedIndex < static_cast<int>(picked.Fields.size()) ? picked.Fields.at(answer.PickedIndex) : nullptr;
+    view = list;
+    return result;
+}
 
-    TField* field = answer.PickedIndex < static_cast<int>(list.Fields.size()) ? list.Fields.at(answer.PickedIndex)
-                                                                             : nullptr;
+bool ShowDiscrepanciesMdi(TfmAbsMdiData* form, const QString& caption, const data::TCheckList& errors,
+                          const data::TCheckList& warnings) {
+    TField* field = nullptr;
+    data::TErrorWarningListView* view = nullptr;
+    const bool result = AskDiscrepancies(caption, errors, warnings, field, view);
+    if (!view) return result;
     if (auto* gridWindow = qobject_cast<TfmAbsDb*>(form)) {
         FocusInGridWindow(*gridWindow, field);
     } else if (field) {

@@ -5,8 +5,12 @@
 namespace pelorn {
 class TFDBGrid;
 }
+namespace pelorn::dataset {
+class TField;
+}
 namespace pelorn::data {
 struct TCheckList;
+class TErrorWarningListView;
 }
 
 namespace pelorn::shell {
@@ -30,6 +34,12 @@ class TfmAbsMdiData;
 // window the line's field gets the focus through its data links.
 bool ShowDiscrepanciesMdi(TfmAbsMdiData* form, const QString& caption, const data::TCheckList& errors,
                           const data::TCheckList& warnings);
+
+// The list part of both: shows the results and answers as above; Field is
+// the field of the line chosen with OK (null for a line without a field),
+// and View the list window, set only when a line was chosen with OK.
+bool AskDiscrepancies(const QString& caption, const data::TCheckList& errors, const data::TCheckList& warnings,
+                      dataset::TField*& field, data::TErrorWarningListView*& view);
 
 // The first column of the grid whose field name equals FieldName (compared
 // with regard to case); -1 when none (or no grid).

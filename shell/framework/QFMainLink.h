@@ -35,6 +35,11 @@ public:
     virtual TColor RootColorForm() const = 0;  // "clRForm"
     virtual bool ShowHints() const = 0;        // "Hints"
     virtual bool SepThousand() const = 0;      // "SepThousand"
+    // Record options of the main window's settings; a program without a main
+    // window asks, confirms and saves views as the defaults do.
+    virtual bool AskDupl() const { return true; }         // "AskDupl": ask before duplication overwrites
+    virtual bool ConfPost() const { return true; }        // "ConfPost": tables confirm their posts
+    virtual bool UkladatPohledy() const { return true; }  // "UkladatPohledy": views saved on close
 
     // Refreshes every menu and toolbar state (after an MDI window was activated).
     virtual void UpdateAllMenus() = 0;

@@ -22,7 +22,7 @@ namespace pelorn::shell {
 
 namespace {
 
-constexpr int kFormModuleCount = static_cast<int>(TFormModule::Office) + 1;
+constexpr int kFormModuleCount = static_cast<int>(TFormModule::Company) + 1;
 
 std::array<TFormDispatcher, kFormModuleCount>& Dispatchers() {
     static std::array<TFormDispatcher, kFormModuleCount> dispatchers;

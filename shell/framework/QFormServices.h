@@ -30,7 +30,8 @@ namespace pelorn::shell {
 // --- module window dispatchers ------------------------------------------------
 
 // The modules whose dispatchers are asked, in the order in which they are asked.
-enum class TFormModule { LedgerRegisters, GeneralRegisters, Documents, InvoicingWarehouse, Payroll, Assets, Office };
+// Company is the program's own windows of companies, users and settings.
+enum class TFormModule { LedgerRegisters, GeneralRegisters, Documents, InvoicingWarehouse, Payroll, Assets, Office, Company };
 
 // A module's window dispatcher: the window of that class when the module owns
 // the class (opened when Open is set, else only when it already exists);

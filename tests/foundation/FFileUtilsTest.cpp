@@ -138,6 +138,9 @@ TEST(FileNames, UniqueFileNameSkipsTakenNumbers)
     WriteFile(tmp.filePath("a (2).txt"), "2");
     EXPECT_EQ(UniqueFileName(tmp.filePath("a.txt")), tmp.filePath("a (3).txt"));
     EXPECT_EQ(UniqueFileName(tmp.filePath("b.txt")), tmp.filePath("b.txt"));
+    // Percent signs of an encoded name are text, not placeholders.
+    WriteFile(tmp.filePath("x%1%3.txt"), "1");
+    EXPECT_EQ(UniqueFileName(tmp.filePath("x%1%3.txt")), tmp.filePath("x%1%3 (2).txt"));
     // A dangling link occupies its name.
     ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(tmp.filePath("c.txt")).constData()), 0);
     EXPECT_EQ(UniqueFileName(tmp.filePath("c.txt")), tmp.filePath("c (2).txt"));

@@ -102,17 +102,6 @@ void TfmTestBanky::FormCreate() {
     TfmAbsDb::FormCreate();
 }
 
-QString TfmTestBanky::GetRecordAsTemplate() {
-    return QStringLiteral("Nazev=") + m_data.taBanky.FieldByName(QStringLiteral("Nazev"))->AsString();
-}
-
-void TfmTestBanky::ApplyTemplateText(const QString& text) {
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (line.startsWith(QStringLiteral("Nazev=")))
-            m_data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(line.mid(6));
-    }
-}
-
 TfmTestFirmy::TfmTestFirmy(TAgendaData& data) : m_data(data) {
     setObjectName(QStringLiteral("fmTFirmy"));
     setWindowTitle(QStringLiteral("Firmy"));

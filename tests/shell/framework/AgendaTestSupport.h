@@ -48,9 +48,6 @@ public:
     ~TfmTestBanky() override;
     QString GetIniFileName() override { return TestIniFileName(); }
     QString GetTemplateDir() override { return m_data.TemplateDir(); }
-    // A template is the name of the bank ("Nazev=...").
-    QString GetRecordAsTemplate() override;
-    void ApplyTemplateText(const QString& text) override;
 
     TFDBEdit* edKod;
     TFDBEdit* edNazev;

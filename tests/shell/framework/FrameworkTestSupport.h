@@ -48,6 +48,9 @@ public:
     TColor RootColorForm() const override { return RootColor; }
     bool ShowHints() const override { return Hints; }
     bool SepThousand() const override { return Sep; }
+    bool AskDupl() const override { return Dupl; }
+    bool ConfPost() const override { return Confirm; }
+    bool UkladatPohledy() const override { return SaveViews; }
     void UpdateAllMenus() override { ++AllMenuUpdates; }
     void UpdateWindowMenu() override { ++WindowMenuUpdates; }
     bool IsMainDestroying() const override { return false; }
@@ -62,6 +65,9 @@ public:
     TColor RootColor = 0x00C0FFEEu;
     bool Hints = true;
     bool Sep = false;
+    bool Dupl = true;
+    bool Confirm = true;
+    bool SaveViews = true;
     int AllMenuUpdates = 0;
     int WindowMenuUpdates = 0;
 };

@@ -2,15 +2,23 @@
 
 #include "AgendaTestSupport.h"
 #include "FrameworkTestSupport.h"
+#include "QFAskTestSupport.h"
 
 #include "foundation/FFieldsInfo.h"
 #include "foundation/forms/FDBGrids.h"
 #include "foundation/forms/FFieldsInfoLink.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QFAbsDbChange.h"
 #include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAskUlozJako.h"
+#include "shell/framework/QFAskZadaniHodnoty.h"
+#include "platform/dataset/TMemTable.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -279,20 +287,242 @@ TEST_F(AgendaMenu, TemplateItemsListTheSavedTemplatesAndApplyOne) {
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Fio"), QStringLiteral("Nazev=Fio banka")));
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Raiffeisen"), QStringLiteral("Nazev=Raiffeisenbank")));
     menu->UpdatePopupMenu();
+    // The two templates, then the separator, "&Vytvořit nový vzor" and "&Smazat".
     const QList<QAction*> items = menu->TemplatesMenu()->actions();
-    ASSERT_EQ(items.size(), 2);
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_TRUE(items.at(2)->isSeparator());
+    EXPECT_EQ(items.at(3)->objectName(), QStringLiteral("miVzoryNovy"));
+    EXPECT_TRUE(items.at(4)->isVisible());
     EXPECT_TRUE(menu->TemplatesMenu()->menuAction()->isVisible());
     const QStringList names = form->TemplateNames();
     EXPECT_EQ(items.at(0)->text(), QStringLiteral("&1. ") + names.at(0));
     const int raif = names.indexOf(QStringLiteral("Raiffeisen"));
     ASSERT_GE(raif, 0);
-    // The proving window's template fills the record being inserted.
-    data.taBanky.Insert();
+    // A template inserts a new record and fills it.
     items.at(raif)->trigger();
     Flush();
     EXPECT_EQ(State(), TDataSetState::dsInsert);
     EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Raiffeisenbank"));
     data.taBanky.Cancel();
+}
+
+
+// --- mass change -------------------------------------------------------------------------------
+
+TEST(ChangeOperator, ComputesByFieldTypeWithHalvesToEvenForIntegers) {
+    EnsureApp();
+    dataset::TMemTable t;
+    t.AddFieldDef(QStringLiteral("Nazev"), dataset::TFieldType::ftString, 20);
+    t.AddFieldDef(QStringLiteral("Pocet"), dataset::TFieldType::ftInteger);
+    t.AddFieldDef(QStringLiteral("Castka"), dataset::TFieldType::ftFloat);
+    t.Open();
+    t.Append();
+    const struct {
+        const char* field;
+        QVariant start;
+        int op;
+        QVariant value;
+        QVariant expected;
+    } cases[] = {
+        {"Pocet", 5, coDivide, 2, 2},      {"Pocet", 7, coDivide, 2, 4},     {"Pocet", -5, coDivide, 2, -2},
+        {"Pocet", 9, coDivide, 4, 2},      {"Pocet", 6, coMultiply, 3, 18},  {"Pocet", 5, coSubtract, 7, -2},
+        {"Pocet", 5, coAdd, QString(), 5}, {"Castka", 10.5, coAdd, 2, 12.5}, {"Castka", 10.5, coDivide, 4, 2.625},
+        {"Castka", 3.0, coSubtract, 0.5, 2.5}, {"Nazev", QStringLiteral("Ab"), coAdd, QStringLiteral(" a.s."),
+                                                QStringLiteral("Ab a.s.")},
+    };
+    for (const auto& c : cases) {
+        dataset::TField* f = t.FieldByName(QLatin1String(c.field));
+        f->SetValue(c.start);
+        ApplyChangeOperator(c.op, *f, c.value);
+        const QString got = f->DataType() == dataset::TFieldType::ftFloat ? QString::number(f->AsFloat()) : f->AsString();
+        EXPECT_EQ(got, c.expected.toString()) << c.field << " " << c.start.toString().toStdString() << " op "
+                                                         << c.op << " " << c.value.toString().toStdString();
+    }
+    // A division by zero and an operator a text does not offer change nothing.
+    dataset::TField* pocet = t.FieldByName(QStringLiteral("Pocet"));
+    pocet->SetAsInteger(8);
+    EXPECT_THROW(ApplyChangeOperator(coDivide, *pocet, 0), dataset::EDatabaseError);
+    EXPECT_EQ(pocet->AsInteger(), 8);
+    dataset::TField* nazev = t.FieldByName(QStringLiteral("Nazev"));
+    nazev->SetAsString(QStringLiteral("X"));
+    EXPECT_THROW(ApplyChangeOperator(coSubtract, *nazev, QStringLiteral("Y")), dataset::EDatabaseError);
+    EXPECT_EQ(nazev->AsString(), QStringLiteral("X"));
+    t.Cancel();
+}
+
+class AgendaMassChange : public AgendaMenu {
+protected:
+    void FocusColumn(const QString& field) {
+        TFDBGrid* grid = form->FDBGrid1();
+        for (int col = 0; col < grid->model()->columnCount(); ++col) {
+            if (grid->ColumnField(col) && grid->ColumnField(col)->FieldName() == field) grid->SetSelectedIndex(col);
+        }
+        grid->setFocus();
+        Flush();
+        ASSERT_EQ(grid->SelectedField()->FieldName(), field);
+    }
+    void MarkRow(const char* kod) {
+        ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QString::fromLatin1(kod), {}));
+        form->FDBGrid1()->MarkedRows().ToggleMark();
+    }
+    QString StoredName(const char* kod) {
+        return data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QString::fromLatin1(kod), QStringLiteral("Nazev"))
+            .toString();
+    }
+};
+
+TEST_F(AgendaMassChange, ChangesExactlyTheMarkedRowsAfterBothQuestions) {
+    FocusColumn(QStringLiteral("Nazev"));
+    MarkRow("0100");
+    MarkRow("0800");
+    TAnsweringBoxes answers(IDYES);
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfmZadaniHodnoty*>(w);
+        ASSERT_NE(d, nullptr);
+        d->cmbOperace->setCurrentIndex(1);
+        d->edText->setText(QStringLiteral(" a.s."));
+        d->btnOK->click();
+    });
+    EXPECT_EQ(ChangeFieldGlobally(form), 2);
+    ASSERT_EQ(answers.Texts.size(), 2);
+    EXPECT_TRUE(answers.Texts.at(0).startsWith(QStringLiteral("Chcete změnit hodnotu ve vybraném údaji")));
+    EXPECT_EQ(answers.Texts.at(1), QStringLiteral("Chcete opravdu změnit hodnoty ve všech záznamech vybraného údaje Nazev"));
+    EXPECT_EQ(StoredName("0100"), QStringLiteral("Komerční banka a.s."));
+    EXPECT_EQ(StoredName("0300"), QStringLiteral("ČSOB"));
+    EXPECT_EQ(StoredName("0800"), QStringLiteral("Česká spořitelna a.s."));
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing) {
+    FocusColumn(QStringLiteral("Nazev"));
+    {
+        TAnsweringBoxes answers(IDNO);
+        EXPECT_EQ(ChangeFieldGlobally(form), -1);
+        EXPECT_EQ(answers.Texts.size(), 1);
+    }
+    TAnsweringBoxes answers(IDYES);
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfmZadaniHodnoty*>(w);
+        ASSERT_NE(d, nullptr);
+        d->edText->setText(QStringLiteral("Banka"));
+        d->btnOK->click();
+    });
+    EXPECT_EQ(ChangeFieldGlobally(form), 3);
+    for (const char* kod : {"0100", "0300", "0800"}) EXPECT_EQ(StoredName(kod), QStringLiteral("Banka")) << kod;
+}
+
+TEST_F(AgendaMassChange, KeyFieldIsRefusedBeforeTheValueDialog) {
+    FocusColumn(QStringLiteral("Kod"));
+    // Had the value dialog opened, nothing would answer it.
+    TAnsweringBoxes answers(IDYES);
+    EXPECT_EQ(ChangeFieldGlobally(form), -1);
+    ASSERT_EQ(answers.Texts.size(), 2);
+    EXPECT_EQ(answers.Texts.at(1), QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
+}
+
+// --- closing, duplication, templates --------------------------------------------------------
+
+TEST_F(AgendaMenu, ClosingWithAPendingRecordAsksAndFollowsTheAnswer) {
+    const QString question =
+        QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit změny\nStorno - pokračovat v editaci");
+    data.taBanky.SetConfirmUsrPost(true);
+    main.Confirm = false;
+    data.taBanky.Insert();
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0600"));
+    {
+        TAnsweringBoxes answers(IDCANCEL);
+        EXPECT_FALSE(form->FormCloseQuery());
+        EXPECT_EQ(answers.Texts, QStringList{question});
+        EXPECT_EQ(State(), TDataSetState::dsInsert);
+    }
+    {
+        // Yes posts without the table's own confirmation (no second box),
+        // then the confirmation follows the main window's option.
+        TAnsweringBoxes answers(IDYES);
+        EXPECT_TRUE(form->FormCloseQuery());
+        EXPECT_EQ(answers.Texts, QStringList{question});
+        EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 4);
+        EXPECT_FALSE(data.taBanky.ConfirmUsrPost());
+    }
+    data.taBanky.Edit();
+    data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Změněno"));
+    {
+        TAnsweringBoxes answers(IDNO);
+        EXPECT_TRUE(form->FormCloseQuery());
+        EXPECT_EQ(State(), TDataSetState::dsBrowse);
+        EXPECT_TRUE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"), QStringLiteral("Nazev"))
+                        .toString()
+                        .isEmpty());
+    }
+    // Nothing pending: no question.
+    TAnsweringBoxes answers(IDCANCEL);
+    EXPECT_TRUE(form->FormCloseQuery());
+    EXPECT_TRUE(answers.Texts.isEmpty());
+}
+
+TEST_F(AgendaMenu, DuplicateQueryAsksOnlyWithTheOptionOn) {
+    dataset::TField* nazev = data.taBanky.FieldByName(QStringLiteral("Nazev"));
+    bool may = true;
+    main.Dupl = false;
+    {
+        TAnsweringBoxes answers(IDNO);
+        form->GridDuplicateQuery(nazev, QStringLiteral("ČSOB"), may);
+        EXPECT_TRUE(may);
+        EXPECT_TRUE(answers.Texts.isEmpty());
+    }
+    main.Dupl = true;
+    TAnsweringBoxes answers(IDNO);
+    form->GridDuplicateQuery(nazev, QStringLiteral("ČSOB"), may);
+    EXPECT_FALSE(may);
+    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Chcete přepsat údaj Nazev?\nNový: ČSOB\nPůvodní: Komerční banka")});
+    answers.Answer = IDYES;
+    form->GridDuplicateQuery(nazev, QStringLiteral("ČSOB"), may);
+    EXPECT_TRUE(may);
+}
+
+TEST_F(AgendaMenu, NewTemplateFromTheMenuTakesTheRecordAndKeepsTheKeyOutOfTheCopy) {
+    EXPECT_EQ(form->GetRecordAsTemplate(), QStringLiteral("Kod=0100\rNazev=Komerční banka"));
+    EXPECT_EQ(form->GetTemplateDefaultName(), QStringLiteral("Komerční banka"));
+    WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfmUlozJako*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->edNazev->text(), QStringLiteral("Komerční banka"));
+        d->edNazev->setText(QStringLiteral("KB"));
+        d->btUlozit->click();
+    });
+    Click("miVzoryNovy");
+    EXPECT_EQ(form->TemplateNames(), QStringList{QStringLiteral("KB")});
+    menu->UpdatePopupMenu();
+    QAction* first = menu->TemplatesMenu()->actions().value(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("&1. KB"));
+    first->trigger();
+    Flush();
+    EXPECT_EQ(State(), TDataSetState::dsInsert);
+    EXPECT_TRUE(data.taBanky.FieldByName(QStringLiteral("Kod"))->IsNull());
+    EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Komerční banka"));
+    data.taBanky.Cancel();
+}
+
+TEST_F(AgendaMenu, SelectionAndViewsSubmenusFollowTheFocusAndTheOptions) {
+    main.SaveViews = true;
+    menu->UpdatePopupMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miVyberZaznamu"))->isVisible());
+    EXPECT_TRUE(menu->Item(QStringLiteral("miPohledy"))->isVisible());
+    menu->RebuildViewsMenu();
+    EXPECT_FALSE(menu->Item(QStringLiteral("miSaveAktualniPohled"))->isVisible());
+    main.SaveViews = false;
+    menu->RebuildViewsMenu();
+    EXPECT_TRUE(menu->Item(QStringLiteral("miSaveAktualniPohled"))->isVisible());
+    // No filter defined: the filter item is disabled and reads "Vypnout".
+    EXPECT_FALSE(menu->Item(QStringLiteral("miVypnoutFiltr"))->isEnabled());
+    EXPECT_TRUE(menu->Item(QStringLiteral("miVypnoutFiltr"))->text().startsWith(QStringLiteral("Vypnout filt&r")));
+    // The mass change works only from a grid.
+    EXPECT_TRUE(menu->Item(QStringLiteral("miZmenaGlobalne"))->isEnabled());
+    form->edNazev->setFocus();
+    Flush();
+    menu->UpdatePopupMenu();
+    EXPECT_FALSE(menu->Item(QStringLiteral("miZmenaGlobalne"))->isEnabled());
 }
 
 }  // namespace

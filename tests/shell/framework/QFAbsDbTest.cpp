@@ -124,6 +124,15 @@ TEST_F(AgendaWindow, EscInBrowseClosesTheWindow) {
     form = nullptr;
 }
 
+TEST_F(AgendaWindow, TabOrderPassesThroughTheScrollingDetailPanel) {
+    form->edKod->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), form->edKod);
+    QTest::keyClick(form->edKod, Qt::Key_Backtab, Qt::ShiftModifier);
+    Flush();
+    EXPECT_NE(QApplication::focusWidget(), form->ScrollBox1());
+}
+
 TEST_F(AgendaWindow, ShiftF11SwitchesListAndCombinedLayout) {
     Key(Qt::Key_F11, Qt::ShiftModifier);
     EXPECT_EQ(form->GetViewMode(), 4);
@@ -204,11 +213,15 @@ TEST_F(AgendaWindow, WindowWithoutAccessEntityHasNoRightsImage) {
 TEST_F(AgendaWindow, RightsDoubleClickIsReadOnlyUnlessTheUserAdministersUsers) {
     struct Case {
         QString login;
+        int id;
         bool readOnly;
     };
-    for (const Case& c : {Case{QStringLiteral("novak"), true}, Case{QStringLiteral("Správce"), false}}) {
+    // A user without the users' rights sees them read-only; the
+    // administrator (ID 1) may change them.
+    for (const Case& c : {Case{QStringLiteral("novak"), 0, true}, Case{QStringLiteral("Správce"), 1, false}}) {
         TLoggedOnUser user;
         user.User.SetUserName(c.login);
+        user.User.SetID(c.id);
         int changes = 0;
         user.User.SetOnChange([&] { ++changes; });
         int calls = 0;

@@ -183,9 +183,10 @@ TEST_F(RecordTemplates, TemplateIsSavedUnderTheWindowSectionAndUsedForANewRecord
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Leden"), form->GetRecordTemplateText()));
     EXPECT_EQ(form->TemplateNames().size(), 1);
 
-    data.taBanky.Insert();
-    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0600"));
+    // The template inserts a new record with every field but the key.
     form->ApplyRecordTemplateText(form->LoadTemplateText(QStringLiteral("leden")));
+    EXPECT_TRUE(data.taBanky.FieldByName(QStringLiteral("Kod"))->IsNull());
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0600"));
     data.taBanky.Post();
     EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"),
                           QStringLiteral("Nazev")).toString(),

@@ -25,7 +25,7 @@ protected:
     ~FormDispatchers() override {
         for (TFormModule m : {TFormModule::LedgerRegisters, TFormModule::GeneralRegisters, TFormModule::Documents,
                               TFormModule::InvoicingWarehouse, TFormModule::Payroll, TFormModule::Assets,
-                              TFormModule::Office})
+                              TFormModule::Office, TFormModule::Company})
             RegisterFormDispatcher(m, {});
     }
 };

@@ -1,0 +1,16 @@
+#pragma once
+
+// The main-window commands of data administration.
+namespace pelorn::admin {
+
+// Registers the handlers of the data-maintenance command ("miYUdrzbaDat",
+// and the opener "OpenDataMaintenance" the program map calls).
+void RegisterAdminFormsCommands();
+
+// The data-maintenance command: refused without the right to run it
+// (entity 7040); closes every data window (refused with "Údržbu dat nelze
+// spustit." while one holds an unsaved record), then runs the options
+// window "Údržba dat" modally.
+void OpenDataMaintenance();
+
+}  // namespace pelorn::admin

@@ -1,0 +1,237 @@
+#include "ledger/data/DataModLRozvrh.h"
+
+#include "admin/tables/MakeTables.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/WorkDatabase.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+using namespace pelorn;
+
+namespace {
+
+// The engines: a SQLite company file, and (with PELORN_TEST_PG set to a
+// libpq connection string) a schema of its own on a PostgreSQL server,
+// dropped at the end of the run.
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)
+{
+    for (const db::TableDef& d : defs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    throw std::runtime_error("table definition missing");
+}
+
+// 500 accounts: 100 synthetic ones ("100" to "199") with four analytic
+// accounts each ("100001" ... "199004").
+void fillChart(db::Database& database)
+{
+    db::Transaction tx = database.begin();
+    db::Statement st = database.prepare(QStringLiteral(
+        "insert into Lrozvrh (Ucet, SU, AU, Nazev, TypUctu, PSMD, PSD, ObratMD, ObratD, PocetAU) "
+        "values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"));
+    for (int s = 100; s < 200; ++s) {
+        const QString su = QString::number(s);
+        const QString typ = s < 140 ? QStringLiteral("A") : s < 170 ? QStringLiteral("P") : QStringLiteral("R");
+        for (int a = 0; a <= 4; ++a) {
+            const QString au = a ? QStringLiteral("%1").arg(a, 3, 10, QLatin1Char('0')) : QString();
+            st.bind(1, su + au);
+            st.bind(2, su);
+            st.bind(3, au);
+            st.bind(4, QStringLiteral("Účet ") + su + au);
+            st.bind(5, typ);
+            st.bind(6, a ? 0 : 4);
+            st.exec();
+            st.reset();
+        }
+    }
+    tx.commit();
+}
+
+// Journal lines made by the engine itself, on analytic accounts spread by
+// multiplicative hashes, dated over a year, every 50th of the opening kind.
+void fillJournal(db::Database& database, int rows)
+{
+    if (database.isServer()) {
+        database.exec(QStringLiteral(
+            "insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
+            " select 'ID', i::text, 0, 0, date '2008-01-01' + (i % 366)::int,"
+            " case when i % 50 = 0 then 'PS' else '' end,"
+            " (100 + (i * 7919 % 400) / 4)::text || lpad((1 + (i * 7919 % 400) % 4)::text, 3, '0'),"
+            " (100 + ((i * 104729 + 13) % 400) / 4)::text || lpad((1 + ((i * 104729 + 13) % 400) % 4)::text, 3, '0'),"
+            " ((i::bigint * 37) % 100000) / 100.0 from generate_series(1::bigint, ?::bigint) i"),
+            {rows});
+        database.exec(QStringLiteral("analyze Cdenik"));
+        return;
+    }
+    db::Transaction tx = database.begin();
+    database.exec(QStringLiteral(
+        "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
+        " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
+        " select 'ID', cast(i as text), 0, 0, date('2008-01-01', '+' || (i % 366) || ' days'),"
+        " case when i % 50 = 0 then 'PS' else '' end,"
+        " printf('%03d%03d', 100 + (i * 7919 % 400) / 4, 1 + (i * 7919 % 400) % 4),"
+        " printf('%03d%03d', 100 + ((i * 104729 + 13) % 400) / 4, 1 + ((i * 104729 + 13) % 400) % 4),"
+        " ((i * 37) % 100000) / 100.0 from r"),
+        {rows});
+    tx.commit();
+}
+
+// One company per engine and size, made once per run: the chart and the
+// journal with their indexes (built after the rows, as a restore would).
+struct Fixture {
+    QTemporaryDir dir;
+    std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
+    QStringList schemas;
+    std::unique_ptr<db::WorkDatabase> work;
+
+    db::Database& get(Engine engine, int rows)
+    {
+        auto it = dbs.find({engine, rows});
+        if (it != dbs.end())
+            return *it->second;
+        auto database = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
+        db::DatabaseOptions o = db::Database::defaultOptions();
+        o.create = true;
+        database->setOptions(o);
+        if (engine == Engine::Postgres) {
+            const QString schema = QStringLiteral("pelorn_bench_ledger_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
+            database->setServer(benchServer(), schema);
+            schemas << schema;
+        } else {
+            database->setPath(dir.filePath(QStringLiteral("firma%1/Pelorn-S.db").arg(rows)));
+        }
+        database->open();
+        const db::TableDef& chart = findDef(admin::TablesL(), QStringLiteral("Lrozvrh.DB"));
+        const db::TableDef& journal = findDef(admin::TablesC(), QStringLiteral("Cdenik.DB"));
+        db::TableDef bare = journal;
+        bare.indexes.resize(1);  // the primary key; the rest is built once filled
+        database->createTable(chart);
+        database->createTable(bare);
+        fillChart(*database);
+        fillJournal(*database, rows);
+        database->rebuildIndexes(journal);
+        return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
+    }
+
+    db::Database& workDb()
+    {
+        if (!work)
+            work = std::make_unique<db::WorkDatabase>(dir.path());
+        return work->database();
+    }
+
+    void clear()
+    {
+        work.reset();
+        dbs.clear();
+        if (!schemas.isEmpty()) {
+            db::Database admin;
+            admin.setServer(benchServer(), QStringLiteral("public"));
+            admin.open();
+            for (const QString& s : schemas)
+                admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(s) + QStringLiteral(" cascade"));
+        }
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The preparation for a quarter with the opening kind: opening balances,
+// turnovers, roll-up to the synthetic rows and the work table of 500 rows.
+void PrepareUcRozvrh(benchmark::State& state, Engine engine)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    db::Database& work = fixture().workDb();
+    ledger::TPrepareUcRozvrhParams p;
+    p.DatumOd = QDate(2008, 4, 1);
+    p.DatumDo = QDate(2008, 6, 30);
+    p.DruhPS = QStringLiteral("PS");
+    for (auto _ : state) {
+        const QString table = ledger::PrepareUcRozvrh(company, work, p);
+        state.PauseTiming();
+        work.dropTable(table);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The engine's plain aggregation over the same journal: the debit side per
+// account (GROUP BY account), read to the end.
+void GroupByDebitAccount(benchmark::State& state, Engine engine)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double sum = 0;
+        db::Statement st = company.prepare(QStringLiteral("select UcetMD, sum(Celkem) from Cdenik group by UcetMD"));
+        while (st.next())
+            sum += st.real(1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same for both sides: what a trial balance needs at the least.
+void GroupByBothSides(benchmark::State& state, Engine engine)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double sum = 0;
+        for (const char* sql : {"select UcetMD, sum(Celkem) from Cdenik group by UcetMD",
+                                "select UcetD, sum(Celkem) from Cdenik group by UcetD"}) {
+            db::Statement st = company.prepare(QLatin1String(sql));
+            while (st.next())
+                sum += st.real(1);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void registerAll(Engine engine)
+{
+    const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
+    };
+    for (int rows : {10000, 1000000}) {
+        add("PrepareUcRozvrh", PrepareUcRozvrh)->Arg(rows)->Unit(benchmark::kMillisecond);
+        add("GroupByDebitAccount", GroupByDebitAccount)->Arg(rows)->Unit(benchmark::kMillisecond);
+        add("GroupByBothSides", GroupByBothSides)->Arg(rows)->Unit(benchmark::kMillisecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    fixture().clear();
+    benchmark::Shutdown();
+    return 0;
+}

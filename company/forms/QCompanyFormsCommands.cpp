@@ -1,0 +1,19 @@
+#include "company/forms/QCompanyFormsCommands.h"
+
+#include "company/forms/QFAbout.h"
+#include "company/forms/QFNastPrg.h"
+#include "company/forms/QFUzivVlast.h"
+#include "company/forms/QFUzivatele.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+namespace pelorn::company {
+
+void RegisterCompanyFormsCommands()
+{
+    shell::RegisterMainCommand(QStringLiteral("miSUzivatele"), [] { ShowUzivateleForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miYNastPrg"), [] { OpenProgramSettings(-1); });
+    shell::RegisterMainCommand(QStringLiteral("miHOprogramu"), [] { ShowAbout(); });
+    InstallUserPropertiesDialog();
+}
+
+}  // namespace pelorn::company

@@ -1,0 +1,14 @@
+#pragma once
+
+// The main-window commands of the users, the program settings and the about
+// box, and the dialogs this library lends the window framework (the user's
+// properties of the agenda status bars).
+namespace pelorn::company {
+
+// Registers "miSUzivatele" (the users manager), "miYNastPrg" (the program
+// settings, no page selected) and "miHOprogramu" (the about box), and
+// installs TfmUzivVlast as the status bars' user-properties dialog. Called
+// once by the program's start-up.
+void RegisterCompanyFormsCommands();
+
+}  // namespace pelorn::company

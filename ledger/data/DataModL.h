@@ -1,0 +1,353 @@
+#pragma once
+
+#include "data/DAbsSL.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pelorn::data {
+class TNotifyEvents;
+struct TCheckList;
+}  // namespace pelorn::data
+namespace pelorn::db {
+class ExclusiveUse;
+}
+
+namespace pelorn::ledger {
+
+// The fields of one of the company's own bank accounts (LFIRMAUC).
+struct TFirmaUctData {
+    QString NazevUctu;
+    QString BaUcet;
+    QString KodBanky;
+    QString SpecSym;
+    QString Misto;
+    QString DoklRada;
+    QString IBAN;
+    QString SWIFT;
+    QString AdresaBanky;
+};
+
+// What a refused change of the VAT period answers.
+enum class TObdobiDPHResult {
+    Done,
+    AlreadyLocked,   // the period is locked; nothing changed
+    NotLocked,       // unlocking a period that is not locked; nothing changed
+    WholePeriod,     // the lock would leave no open VAT period; nothing changed
+    InvalidPeriod,   // a bound is missing or the start lies after the end
+    NoFirma,         // no company is open
+};
+
+// The ledger data module of the open company: the company's settings row
+// (LFIRMA), its own bank accounts, the address book, the document series,
+// kinds, VAT types, currencies with their rates, the chart of accounts, the
+// cash-journal columns and the small registers (centres, activities, jobs,
+// texts, account classes, statement algorithms and VAT record groups) on the
+// company's shared database (dbS "PelornLS", folder "LDATA\S"), and the
+// agendas (LAGENDY) on its local database (dbL "PelornLL", "LDATA\L").
+//
+// With no company open every table is closed, the settings read as false,
+// 0 or empty and the checks answer as for a company with no periods set.
+class TdmL : public data::TdmAbsSL {
+public:
+    TdmL();
+    ~TdmL() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmL"); }
+    QString DatabaseNameS() const override { return QStringLiteral("PelornLS"); }
+    QString DatabaseNameL() const override { return QStringLiteral("PelornLL"); }
+    QString ModuleFolder() const override { return QStringLiteral("LDATA"); }
+
+    // --- data-module protocol ---------------------------------------------------
+    // Opens every ledger table of the company; LFIRMA gets its one row (one
+    // is appended with the defaults "CZK", posting mode "A" and VAT rounded
+    // to 2 places, DPHZaokMist -2, when the table is empty) and the
+    // processed period is loaded from it.
+    void OpenTables() override;
+    // Closes every table (pending edits cancelled) and forgets the databases.
+    void CloseData() override;
+    // Sets the captions of the kind of bookkeeping of the open company (or
+    // the company's defaults when none is open) and reloads the periods.
+    void FirmaChanged() override;
+    void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+    // LFIRMAUC.FormatHB: the home-banking formats with their descriptions.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+
+    // A company is open: the settings row is there.
+    bool IsFirmaOpen() const;
+
+    // --- captions of the kind of bookkeeping --------------------------------------
+    // Set at every company change: a household keeps cash and planned
+    // receipts and expenses; double-entry books keep an accounting journal.
+    const QString& CashCaption() const { return m_cashCaption; }
+    const QString& PZCaption() const { return m_pzCaption; }
+    const QString& JournalCaption() const { return m_journalCaption; }
+    const QString& ColumnsCaption() const { return m_columnsCaption; }
+    const QString& KindsCaption() const { return m_kindsCaption; }
+    const QString& SubjectGenitive() const { return m_subjectGenitive; }
+    // The kind of bookkeeping the captions were set for: "J" double entry,
+    // "P" single entry, "H" household (empty when no company is open).
+    const QString& FirmaKind() const { return m_firmaKind; }
+    // Sets the captions for a kind of bookkeeping (TypOrganizace of the
+    // company); FirmaChanged calls it with the open company's kind.
+    void SetFirmaKind(const QString& typOrganizace);
+    bool IsDoubleEntry() const;
+    bool IsHousehold() const;
+
+    // --- the settings row (LFIRMA) ------------------------------------------------
+    // The settings values; false, 0 or empty with no company open.
+    bool FirmaBool(const QString& fieldName) const;
+    int FirmaInt(const QString& fieldName) const;
+    QString FirmaString(const QString& fieldName) const;
+    // A date bound: null for Null and for a date at or before 30.12.1899
+    // (the stored zero date), which both mean "no bound".
+    QDate FirmaDate(const QString& fieldName) const;
+    // Loads the processed period from ZpracovavaneObdobiOd/Do (a Null or 0
+    // bound is open); called on opening and after the settings row is saved.
+    void LoadZpracovavaneObdobi();
+
+    // --- period checks ----------------------------------------------------------------
+    // True when the check is off, or the date is not before the start and,
+    // when the end is set, not after it.
+    bool IsDateInZpracovavaneObdobi(const QDate& date) const;
+    // The same for a date field; true for a Null date.
+    bool IsDateFieldInZpracovavaneObdobi(const dataset::TField* field) const;
+    // True when the company has no monitored period, or the date lies in it
+    // (an end of Null or 0 is open).
+    bool IsInSledovaneObdobi(const QDate& date) const;
+    // True when either date that is set lies outside the VAT period
+    // ObdobiDPHOd..ObdobiDPHDo (a bound of Null or 0 is open).
+    bool IsOutsideObdobiDPH(const QDate& date1, const QDate& date2) const;
+    // Clears TextNadKlic and TextPodKlic of the settings row (to 0, no key)
+    // when their memo text (LMEMO) is missing, and stores the row; true when
+    // one was cleared.
+    bool CheckFirmaTextKeys();
+    // Stamps LFIRMA.DatumCasZmenyDeniku with the present time and stores it.
+    void MarkDenikChanged();
+
+    // --- the VAT-period lock ---------------------------------------------------------
+    // Whether the VAT period is locked; Info is the lock's text when locked,
+    // otherwise the last unlock's text.
+    bool IsObdobiDPHLocked(QString& info) const;
+    // Locks From..To: the open VAT period becomes the larger part of it left
+    // outside From..To, the period before is kept in the Old fields and the
+    // lock names the user and time. Refused when already locked, and when
+    // From..To covers the whole open period (nothing would be left open).
+    TObdobiDPHResult LockObdobiDPH(const QDate& from, const QDate& to);
+    // Sets the open VAT period (and the Old fields); refused when locked.
+    TObdobiDPHResult SetObdobiDPH(const QDate& from, const QDate& to);
+    // Clears the lock and restores the period from the Old fields.
+    TObdobiDPHResult UnlockObdobiDPH();
+
+    // --- document series and numbering -----------------------------------------------
+    // Document numbers compare by length, then by text: the order IncAlphaNum
+    // produces, so "100" follows "99" and "A10" follows "A9". <0, 0, >0.
+    static int CompareDocumentNumbers(const QString& a, const QString& b);
+    // The series code followed by its PristiCislo; empty for an unknown series.
+    QString GetNextDocumentNumber(const QString& rada);
+    // After the number Cislo of the series was used: when PristiCislo is not
+    // greater than Cislo it becomes IncAlphaNum(Cislo). False with the
+    // message (a locked series row naming its holder, a missing series, any
+    // other error) in ErrorText, or shown in an error box when ErrorText is null.
+    bool AdvanceNextDocumentNumber(const QString& rada, const QString& cislo, QString* errorText = nullptr);
+    // The longest series of LDOKLADY (compared case-sensitively) that
+    // prefixes the designation, and the rest. An empty designation gives
+    // true with both empty; no matching series false with both empty.
+    bool SplitDocumentNumber(const QString& designation, QString& rada, QString& cislo);
+    // Stores the split of the designation into the series and number fields.
+    // A series not in the list is shown in the discrepancy list
+    // "Nesrovnalosti - " + Caption and aborts silently.
+    void SplitDocumentNumberToFields(dataset::TField* designationField, const QString& caption,
+                                     dataset::TField* numberField, dataset::TField* seriesField);
+    // Checks the designation in Field: the series must be in LDOKLADY, the
+    // number must not be empty, and in agenda mode the series' agenda must
+    // be Agenda ("PZ" also takes "PF" and "VF"); otherwise the series must
+    // be the Rada of SeriesTable's current row. Messages go to List with
+    // Field as their object; answers the number added.
+    int ValidateDocumentNumber(data::TCheckList& list, dataset::TField* field, const QString& agenda,
+                               bool agendaMode, dataset::TDataSet* seriesTable);
+    // Adds "Označení dokladu %s neodpovídá klíčovým údajům ..." when the
+    // designation differs from series + number.
+    void CheckDocumentDesignationKeys(dataset::TField* designationField, dataset::TField* seriesField,
+                                      dataset::TField* numberField, int& count, data::TCheckList& errors);
+    // When another record of the fields' table already has that series and
+    // number: asks whether to take the number after the highest one used in
+    // the series; true on a duplicate, Proposal empty when declined.
+    bool OfferNextFreeDocumentNumber(dataset::TField* seriesField, dataset::TField* numberField,
+                                     const QString& caption, QString& proposal);
+    // The same, but false at once when series and number both equal their
+    // values at the start of the edit.
+    bool OfferNextFreeDocumentNumberOnChange(dataset::TField* seriesField, dataset::TField* numberField,
+                                             const QString& editStartSeries, const QString& editStartNumber,
+                                             const QString& caption, QString& proposal);
+    // The highest number used in the series (CompareDocumentNumbers order)
+    // among the stored rows of the table, or empty.
+    QString HighestDocumentNumber(dataset::TTable& table, const QString& seriesField, const QString& numberField,
+                                  const QString& rada);
+    // The series of an agenda (and a document type when given), in code order.
+    QStringList DoklRadyOfAgenda(const QString& agenda, const QString& typDokladu = {});
+    // The user's choice of a series from a list titled "Vyberte dokladovou
+    // řadu " + Caption; the windows install the chooser. False when none.
+    using TSelectDoklRadaHandler =
+        std::function<bool(const QString& title, const QStringList& rady, const QStringList& nazvy, QString& rada)>;
+    static void SetSelectDoklRadaHandler(TSelectDoklRadaHandler handler);
+    bool SelectDoklRada(const QString& caption, const QString& agenda, QString& rada,
+                        const QString& typDokladu = {});
+    // The series exists and its agenda is "ID".
+    bool IsRadaOfInternalDocuments(const QString& rada);
+    QString LookupDoklRadyAgenda(const QString& rada);
+    // When a ledger register holds an unsaved record: the message naming the
+    // registers in "[%s]" and true.
+    bool WarnUnsavedRegisters();
+
+    // --- kinds, accounts, VAT, turnovers ---------------------------------------------
+    // The kind's accounts; the series' Ucet, when set, replaces the debit
+    // account of a receipt kind or the credit account of an expense kind.
+    // False unless exactly one kind matches.
+    bool GetPostingAccounts(const QString& rada, const QString& druh, QString& ucetD, QString& ucetMD);
+    bool LookupDruhAccounts(const QString& druh, QString& ucetMD, QString& ucetD);
+    QString LookupDruhSloupec(const QString& druh);
+    // The default kind for paying a document ("PF", "VF" by document type,
+    // other agendas by Direction "P" receipt / "V" expense), else DefaultKind.
+    QString GetDefaultDruhForDocument(const QString& agenda, const QString& typDokladu, const QString& defaultKind,
+                                      const QString& direction);
+    // A kind with a VAT type used without VAT, or the reverse: true with the
+    // message. Checked only while a company is open.
+    bool CheckDruhMatchesVat(const QString& druh, bool processVat, const QDate& datumDPH, QString& message);
+    // False when base and VAT are both 0; otherwise true when the entered VAT
+    // differs from the VAT computed from the base by more than the split of
+    // (base + VAT) as a gross amount would explain, plus 0.51.
+    bool IsVatAmountOutOfTolerance(bool isBasicRate, double reducedRate, double basicRate, double vat,
+                                   double base) const;
+    // The non-zero amounts whose VAT-return line the VAT type does not set
+    // (layout before 1.5.2004 or from then, by Date); true when any.
+    bool ListAmountsWithoutVatReturnLine(const QString& typDPH, double zaklDPHz, double dphz, double zaklDPHs,
+                                         double dphs, double bezDane, const QDate& date, QStringList& list);
+    // 0 when the VAT type sets both a main and a secondary VAT-return line.
+    double VatTypeAmountOrZero(const QString& typDPH, double amount);
+    // Writes into the synthetic row of an analytic account the sums of its
+    // analytic accounts' PSMD, PSD, ObratMD, ObratD and their count in
+    // PocetAU (Excluding: the account itself is about to go, left out of the
+    // sums and the count). Nothing for a synthetic account. A locked
+    // synthetic row raises "Záznam uzamčen uživatelem %s.".
+    void RollUpSyntheticAccount(const QString& ucet, bool excluding);
+    // LSLOUPCE.Rozpocet := the sum of LDRUHY.Rozpocet of the column's kinds.
+    void UpdateSloupecRozpocet(const QString& sloupec);
+    // The calculated fields of a chart-of-accounts row (taRozvrh and any
+    // table with its fields): CaZustatek, CaZustatekMD, CaZustatekD, CaSign,
+    // CaTrida, CaPrevStr, CaTyp, CaPS, CaObrat, CaNazevTypu, CaLzeUctovat.
+    static void CalcRozvrhFields(dataset::TDataSet& dataSet);
+    // Adds those calculated fields to a table with the fields of LROZVRH.
+    static void AddRozvrhCalcFields(dataset::TDataSet& dataSet);
+
+    // --- currencies ---------------------------------------------------------------------
+    // Amount in the home currency: unchanged when Mena is empty or the
+    // company keeps no foreign currencies; otherwise RoundEx(-6, Amount ×
+    // Kurz / KurzMn), KurzMn 0 counting as 1. False, Result 0 and the text
+    // on a computing failure.
+    bool ConvertCurrencyAmount(const QString& mena, double kurzMn, double kurz, double amount, double& result,
+                               QString& errorText) const;
+    // The rate of LMENYKURZY for the date, stepping back over non-working
+    // days (weekends, Easter Monday and the holidays of the general
+    // calendar; at most 10 steps) to the last working day; otherwise the
+    // rate stored in LMENY (0 for an unknown currency). FromTable tells
+    // whether a dated rate was found, so a caller can warn of the fallback.
+    double GetCurrencyRateForDate(const QString& mena, const QDate& date, bool* fromTable = nullptr);
+
+    // --- address book -----------------------------------------------------------------------
+    // A field of the LADRESY row of the partner as text; empty when not found.
+    QString LookupAdresyField(const QString& firma, const QString& fieldName);
+    QString LookupAdresyNazevInformativni(const QString& firma);
+    QString LookupAdresyBaUcet(const QString& firma);
+    QString LookupAdresyKodBanky(const QString& firma);
+    QString LookupAdresySpecSym(const QString& firma);
+    QString LookupAdresyTitul(const QString& firma);
+    QString LookupAdresyKrestniJmeno(const QString& firma);
+    QString LookupAdresyPrijmeni(const QString& firma);
+    QString LookupAdresyZaPrijmenim(const QString& firma);
+    QString LookupAdresyTelefon(const QString& firma);
+    QString LookupAdresyMobil(const QString& firma);
+    QString LookupAdresyEmail(const QString& firma);
+    QString LookupAdresyUlice(const QString& firma);
+    QString LookupAdresyPOBox(const QString& firma);
+    QString LookupAdresyPSC(const QString& firma);
+    QString LookupAdresyMisto(const QString& firma);
+    // The Nazev of a centre, job, activity or account; empty when not found.
+    QString LookupStrediskoNazev(const QString& kod);
+    QString LookupZakazkaNazev(const QString& kod);
+    QString LookupVykonNazev(const QString& kod);
+    QString LookupUcetNazev(const QString& ucet);
+    // Checks of the current address-book record, or of one field of it
+    // (Field null: all). True when a message was added.
+    bool CheckAddressErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckAddressWarnings(data::TCheckList& list, dataset::TField* field);
+
+    // --- own bank accounts --------------------------------------------------------------------
+    // The main account (Hlavni true) of the open company; false when none.
+    bool GetMainFirmaUctData(TFirmaUctData& data);
+    QString GetMainFirmaUctNazevUctu();
+    QString GetMainFirmaUctBaUcet();
+    QString GetMainFirmaUctKodBanky();
+    QString GetMainFirmaUctSpecSym();
+    QString GetMainFirmaUctIBAN();
+    QString GetMainFirmaUctSWIFT();
+    QString GetMainFirmaUctAdresaBanky();
+    QString GetMainFirmaUctMisto();
+
+    // --- texts register -----------------------------------------------------------------------
+    // The first text of LTEXTY beginning with Typed (empty when the company
+    // does not complete texts or none matches).
+    QString CompleteFromTexty(const QString& typed);
+    // Appends a non-empty text that is not yet in LTEXTY when the company
+    // adds texts; true when appended.
+    bool AddTextToTexty(const QString& text);
+
+    // --- exclusive use of the company ------------------------------------------------
+    // The company's shared data in exclusive use of this program instance
+    // for as long as the returned object lives, so that no other station or
+    // instance can open the company until the caller's work is done. Null,
+    // with the reason in ErrorText, while another station or instance uses
+    // the company, or when no company is open.
+    std::unique_ptr<db::ExclusiveUse> LockFirmaExclusively(QString& errorText);
+
+    // --- VAT record groups --------------------------------------------------------------------
+    // Points taSkZazPv at "LSkZazPv.DB" or, with V11, at "LSkZPv11.DB"
+    // (closed meanwhile, reopened when it was open).
+    void SetSkZazPvTable(bool v11);
+
+    // --- tables --------------------------------------------------------------------------------
+    TFTable taFirma, taFirmaUct, taAdresy, taAdrUct, taAdrAdr, taAdrOs, taAlgoritmy, taDoklRady, taDruhy, taMeny,
+        taMenyKurzy, taRozvrh, taSDph, taSkZazPv, taSloupce, taStred, taTexty, taTridy, taVykony, taZakazky,
+        taAgendy;
+    dataset::TDataSource dsFirma, dsFirmaUct, dsAdresy, dsAdrUct, dsAdrAdr, dsAdrOs, dsAlgoritmy, dsDoklRady,
+        dsDruhy, dsMeny, dsMenyKurzy, dsRozvrh, dsSDph, dsSkZazPv, dsSloupce, dsStred, dsTexty, dsTridy, dsVykony,
+        dsZakazky, dsAgendy;
+    // The multiplexer of dsSloupce the column windows subscribe to.
+    data::TNotifyEvents* SloupceNotify() const { return m_sloupceNotify.get(); }
+
+private:
+    void SetUpComponents();
+    void AttachHandlers();
+    void EnsureFirmaRow();
+    db::Database& SharedDb() const;
+    QVariant FirmaValue(const QString& fieldName) const;
+    bool ReadMainFirmaUct(TFirmaUctData& data);
+    void PostFirma(const std::function<void(dataset::TDataSet&)>& change);
+
+    std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
+    QString m_firmaKind;
+    QString m_cashCaption, m_pzCaption, m_journalCaption, m_columnsCaption, m_kindsCaption, m_subjectGenitive;
+};
+
+// The ledger data module of the program (null until created).
+extern TdmL* dmL;
+
+}  // namespace pelorn::ledger

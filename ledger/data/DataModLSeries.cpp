@@ -1,0 +1,333 @@
+// Document series and their numbering.
+
+#include "ledger/data/DataModL.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FStrUtils.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
+
+namespace pelorn::ledger {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using dataset::TTable;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TdmL::TSelectDoklRadaHandler& SelectHandler()
+{
+    static TdmL::TSelectDoklRadaHandler handler;
+    return handler;
+}
+
+const QString kRadaNotInList =
+    u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
+    u"dokladových řad."_s;
+
+QString ErrorText(const std::exception& e)
+{
+    if (auto* ee = dynamic_cast<const db::EngineError*>(&e))
+        return ee->message();
+    if (auto* de = dynamic_cast<const dataset::EDatabaseError*>(&e))
+        return de->message();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+int TdmL::CompareDocumentNumbers(const QString& a, const QString& b)
+{
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    return x.compare(y, Qt::CaseSensitive) < 0 ? -1 : (x == y ? 0 : 1);
+}
+
+QString TdmL::GetNextDocumentNumber(const QString& rada)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Rada"_s).raw(u", "_s).ident(u"PristiCislo"_s).raw(u" from "_s);
+    q.ident(database.requireTable(taDoklRady.TableName())).raw(u" where "_s).ident(u"Rada"_s).raw(u" = "_s).value(rada);
+    db::Statement st = database.prepare(q);
+    if (!st.next())
+        return {};
+    return st.text(0) + st.text(1);
+}
+
+bool TdmL::AdvanceNextDocumentNumber(const QString& rada, const QString& cislo, QString* errorText)
+{
+    QString message;
+    try {
+        // A cursor of its own: the series register's position and edits stay.
+        TTable series(&SharedDb());
+        series.SetTableName(taDoklRady.TableName());
+        series.SetRecordLocks(taDoklRady.RecordLocks());
+        series.Open();
+        if (!series.Locate(u"Rada"_s, rada)) {
+            message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová řada). Opravte označení "
+                      u"dokladu, případně zkontrolujte seznam dokladových řad."_s.arg(rada);
+        } else {
+            TField* next = series.FieldByName(u"PristiCislo"_s);
+            if (CompareDocumentNumbers(next->AsString(), cislo) > 0)
+                return true;
+            const QString following = IncAlphaNum(cislo.trimmed());
+            if (next->Size() > 0 && following.size() > next->Size())
+                throw dataset::EDatabaseError(
+                    u"číslo %1 je delší než %2 znaků"_s.arg(following).arg(next->Size()));
+            try {
+                series.Edit();
+            } catch (const db::EngineError& e) {
+                QString holder;
+                if (!e.isLockConflict(&holder))
+                    throw;
+                message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem %2. Nastavte "
+                          u"příští číslo v seznamu dokladových řad ručně."_s.arg(rada, holder);
+            }
+            if (message.isEmpty()) {
+                next->SetAsString(following);
+                series.Post();
+                if (taDoklRady.Active() && taDoklRady.State() == TDataSetState::dsBrowse)
+                    taDoklRady.Refresh();
+                return true;
+            }
+        }
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: %2). Nastavte příští číslo v seznamu "
+                  u"dokladových řad ručně."_s.arg(rada, ErrorText(e));
+    }
+    if (errorText)
+        *errorText = message;
+    else
+        MsgBoxError(QString(), message);
+    return false;
+}
+
+bool TdmL::SplitDocumentNumber(const QString& designation, QString& rada, QString& cislo)
+{
+    rada.clear();
+    cislo.clear();
+    if (designation.isEmpty())
+        return true;
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Rada"_s).raw(u" from "_s).ident(database.requireTable(taDoklRady.TableName()));
+    db::Statement st = database.prepare(q);
+    QString best;
+    while (st.next()) {
+        const QString code = st.text(0);
+        if (!code.isEmpty() && code.size() > best.size() && designation.startsWith(code, Qt::CaseSensitive))
+            best = code;
+    }
+    if (best.isEmpty())
+        return false;
+    rada = best;
+    cislo = designation.mid(best.size());
+    return true;
+}
+
+void TdmL::SplitDocumentNumberToFields(TField* designationField, const QString& caption, TField* numberField,
+                                       TField* seriesField)
+{
+    QString rada, cislo;
+    if (!SplitDocumentNumber(designationField->AsString(), rada, cislo)) {
+        data::TCheckList errors;
+        errors.Add(u"L001 "_s + kRadaNotInList, designationField);
+        data::ShowDiscrepancies(caption, errors, data::TCheckList());
+        dataset::Abort();
+    }
+    seriesField->SetAsString(rada);
+    numberField->SetAsString(cislo);
+}
+
+int TdmL::ValidateDocumentNumber(data::TCheckList& list, TField* field, const QString& agenda, bool agendaMode,
+                                 TDataSet* seriesTable)
+{
+    const int before = list.Count();
+    QString rada, cislo;
+    if (!SplitDocumentNumber(field->AsString(), rada, cislo) || rada.isEmpty()) {
+        list.Add(u"L001 "_s + kRadaNotInList, field);
+        return list.Count() - before;
+    }
+    if (cislo.trimmed().isEmpty())
+        list.Add(u"L002 Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a číslo, "
+                 u"např. p0001)."_s,
+                 field);
+    if (agendaMode) {
+        const QString seriesAgenda = LookupDoklRadyAgenda(rada);
+        const bool fits = seriesAgenda == agenda
+            || (agenda == u"PZ"_s && (seriesAgenda == u"PF"_s || seriesAgenda == u"VF"_s));
+        if (!fits)
+            list.Add(u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. Agenda "
+                     u"je určena v seznamu dokladových řad."_s,
+                     field);
+    } else if (seriesTable && seriesTable->Active() && !seriesTable->IsEmpty()) {
+        const QString selected = seriesTable->FieldByName(u"Rada"_s)->AsString();
+        if (rada != selected)
+            list.Add(u"L004 Chybná řada dokladů, můžete použít pouze řadu %1 nastavenou v obsahu."_s.arg(selected),
+                     field);
+    }
+    return list.Count() - before;
+}
+
+void TdmL::CheckDocumentDesignationKeys(TField* designationField, TField* seriesField, TField* numberField,
+                                        int& count, data::TCheckList& errors)
+{
+    const QString designation = designationField->AsString();
+    const QString rada = seriesField->AsString();
+    const QString cislo = numberField->AsString();
+    if (designation == rada + cislo)
+        return;
+    errors.Add(u"L005 Označení dokladu %1 neodpovídá klíčovým údajům (řada a číslo dokladu) %2%3. Problém může "
+               u"pocházet např. z importu dat. Změňte a znovu uložte uvedený doklad."_s.arg(designation, rada, cislo),
+               designationField);
+    ++count;
+}
+
+QString TdmL::HighestDocumentNumber(TTable& table, const QString& seriesField, const QString& numberField,
+                                    const QString& rada)
+{
+    db::Database* database = table.Database();
+    if (!database)
+        return {};
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(numberField).raw(u" from "_s).ident(database->requireTable(table.TableName()));
+    q.raw(u" where "_s).ident(seriesField).raw(u" = "_s).value(rada);
+    db::Statement st = database->prepare(q);
+    QString highest;
+    while (st.next()) {
+        const QString number = st.text(0);
+        if (CompareDocumentNumbers(number, highest) > 0)
+            highest = number.trimmed();
+    }
+    return highest;
+}
+
+bool TdmL::OfferNextFreeDocumentNumber(TField* seriesField, TField* numberField, const QString& caption,
+                                       QString& proposal)
+{
+    Q_UNUSED(caption);
+    proposal.clear();
+    auto* table = dynamic_cast<TTable*>(seriesField->DataSet());
+    if (!table || !table->Database())
+        return false;
+    const QString rada = seriesField->AsString();
+    const QString cislo = numberField->AsString();
+    db::Database& database = *table->Database();
+    const QString stored = database.requireTable(table->TableName());
+    const qint64 same = database.rowCount(
+        stored, SqlBuilder::equals({seriesField->FieldName(), numberField->FieldName()}, {rada, cislo}));
+    // The stored row of a record under edit is the record itself while its
+    // series and number are those it was read with.
+    qint64 others = same;
+    if (table->State() == TDataSetState::dsEdit && seriesField->OldValue().toString() == rada
+        && numberField->OldValue().toString() == cislo)
+        --others;
+    if (others <= 0)
+        return false;
+    const QString next = IncAlphaNum(HighestDocumentNumber(*table, seriesField->FieldName(), numberField->FieldName(), rada));
+    const QString text = u"Označení dokladu %1 je již použité. Chcete nastavit označení dokladu podle posledního "
+                         u"použitého čísla na %2?"_s.arg(rada + cislo, rada + next);
+    if (MsgBoxWarning(QString(), text, MB_YESNO) == IDYES)
+        proposal = next;
+    return true;
+}
+
+bool TdmL::OfferNextFreeDocumentNumberOnChange(TField* seriesField, TField* numberField,
+                                               const QString& editStartSeries, const QString& editStartNumber,
+                                               const QString& caption, QString& proposal)
+{
+    proposal.clear();
+    if (seriesField->AsString() == editStartSeries && numberField->AsString() == editStartNumber)
+        return false;
+    return OfferNextFreeDocumentNumber(seriesField, numberField, caption, proposal);
+}
+
+namespace {
+
+void ReadDoklRady(db::Database& database, const QString& table, const QString& agenda, const QString& typDokladu,
+                  QStringList& rady, QStringList& nazvy)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Rada"_s).raw(u", "_s).ident(u"Nazev"_s).raw(u" from "_s).ident(table);
+    q.raw(u" where "_s).ident(u"Agenda"_s).raw(u" = "_s).value(agenda);
+    if (!typDokladu.isEmpty())
+        q.raw(u" and "_s).ident(u"TypDokladu"_s).raw(u" = "_s).value(typDokladu);
+    q.raw(u" order by "_s).ident(u"Rada"_s);
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        rady.append(st.text(0));
+        nazvy.append(st.text(1));
+    }
+}
+
+}  // namespace
+
+QStringList TdmL::DoklRadyOfAgenda(const QString& agenda, const QString& typDokladu)
+{
+    db::Database& database = SharedDb();
+    QStringList rady, nazvy;
+    ReadDoklRady(database, database.requireTable(taDoklRady.TableName()), agenda, typDokladu, rady, nazvy);
+    return rady;
+}
+
+void TdmL::SetSelectDoklRadaHandler(TSelectDoklRadaHandler handler) { SelectHandler() = std::move(handler); }
+
+bool TdmL::SelectDoklRada(const QString& caption, const QString& agenda, QString& rada, const QString& typDokladu)
+{
+    rada.clear();
+    if (!SelectHandler())
+        return false;
+    db::Database& database = SharedDb();
+    QStringList rady, nazvy;
+    ReadDoklRady(database, database.requireTable(taDoklRady.TableName()), agenda, typDokladu, rady, nazvy);
+    QString chosen;
+    if (!SelectHandler()(u"Vyberte dokladovou řadu "_s + caption, rady, nazvy, chosen) || chosen.isEmpty())
+        return false;
+    if (!rady.contains(chosen))
+        return false;
+    rada = chosen;
+    return true;
+}
+
+QString TdmL::LookupDoklRadyAgenda(const QString& rada)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Agenda"_s).raw(u" from "_s).ident(database.requireTable(taDoklRady.TableName()));
+    q.raw(u" where "_s).ident(u"Rada"_s).raw(u" = "_s).value(rada);
+    return database.scalar(q).toString();
+}
+
+bool TdmL::IsRadaOfInternalDocuments(const QString& rada) { return LookupDoklRadyAgenda(rada) == u"ID"_s; }
+
+bool TdmL::WarnUnsavedRegisters()
+{
+    QString names;
+    for (TFTable* t : {&taDoklRady, &taDruhy, &taSDph, &taMeny, &taMenyKurzy, &taRozvrh, &taSloupce, &taStred,
+                       &taVykony, &taZakazky, &taAdresy, &taAdrUct, &taAdrAdr, &taAdrOs, &taFirmaUct, &taTexty,
+                       &taTridy, &taAlgoritmy, &taSkZazPv, &taFirma})
+        data::CollectEditingTable(*t, names);
+    if (names.isEmpty())
+        return false;
+    MsgBoxError(QString(),
+                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+                u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s
+                    .arg(names));
+    return true;
+}
+
+}  // namespace pelorn::ledger

@@ -1,0 +1,138 @@
+#include "ledger/forms/QFZauctovani.h"
+
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/dataset/TTable.h"
+#include "shell/framework/QFAbsMdiData.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace pelorn::ledger {
+
+// The posting page's data source, owned by the document window so that the
+// window's list of data sources never points at a freed page.
+class TZauctovaniSource : public QObject {
+public:
+    explicit TZauctovaniSource(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("dsZauctovani")); }
+    dataset::TDataSource Source;
+};
+
+namespace {
+
+const QString kJournal = QStringLiteral("Cdenik.DB");
+const QString kCaption = QStringLiteral("Zaúčtování");
+
+}  // namespace
+
+TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
+{
+    setObjectName(QStringLiteral("fmZauctovani"));
+    taZauctovani.SetName(QStringLiteral("taZauctovani"));
+    taZauctovani.SetTableName(kJournal);
+    taZauctovani.SetConfirmUsrPost(false);
+    taZauctovani.SetConfirmUsrDelete(false);
+    taZauctovani.BeforeInsert = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+    taZauctovani.BeforeEdit = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+    taZauctovani.BeforeDelete = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+    auto* layout = new QVBoxLayout(PageArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new TFDBGrid(PageArea());
+    m_grid->setObjectName(QStringLiteral("FDBGridZauctovani"));
+    m_grid->SetReadOnly(true);
+    layout->addWidget(m_grid);
+}
+
+TfmZauctovani::~TfmZauctovani()
+{
+    m_grid->SetDataSource(nullptr);
+    if (m_source && m_source->Source.DataSet() == &taZauctovani)
+        m_source->Source.SetDataSet(nullptr);
+    if (taZauctovani.Active())
+        taZauctovani.Close();
+}
+
+dataset::TDataSource& TfmZauctovani::dsZauctovani() const
+{
+    Q_ASSERT(m_source);
+    return m_source->Source;
+}
+
+void TfmZauctovani::Link(dataset::TDataSource* document, const TZauctovaniFields& fields, const QString& agenda)
+{
+    m_agenda = agenda;
+    if (taZauctovani.Active())
+        taZauctovani.Close();
+    auto* documents = document ? dynamic_cast<dataset::TTable*>(document->DataSet()) : nullptr;
+    db::Database* database = documents ? documents->Database() : nullptr;
+    if (!database && dmL)
+        database = dmL->dbS();
+    taZauctovani.SetDatabase(database);
+    // The journal's primary key begins with the document's series, number
+    // and item key, so the lines of one document are one range of it.
+    QString master = fields.DoklRada + u';' + fields.DoklCislo;
+    if (!fields.Klic.isEmpty())
+        master += u';' + fields.Klic;
+    taZauctovani.SetIndexName({});
+    taZauctovani.SetMasterFields(master);
+    taZauctovani.SetMasterSource(document);
+    if (database)
+        taZauctovani.Open();
+}
+
+void TfmZauctovani::RefreshData()
+{
+    if (taZauctovani.Active())
+        taZauctovani.Refresh();
+}
+
+void TfmZauctovani::RefuseHandEdit()
+{
+    MsgBoxInfo(kCaption, QString::fromUtf8(kZauctovaniReadOnlyText));
+    dataset::Abort();
+}
+
+TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData* form, TfmZauctovani* oldPage, QWidget* panel,
+                                    const TZauctovaniFields& fields, const QString& agenda,
+                                    dataset::TDataSource* document)
+{
+    TZauctovaniSource* source = oldPage ? oldPage->m_source.data() : nullptr;
+    if (oldPage) {
+        oldPage->DoFormDestroy();
+        delete oldPage;
+    }
+    if (!source) {
+        source = new TZauctovaniSource(form);
+        form->AddDataSource(&source->Source);
+    }
+    auto* page = new TfmZauctovani(panel);
+    page->m_source = source;
+    source->Source.SetDataSet(&page->taZauctovani);
+    page->FDBGridZauctovani()->SetDataSource(&source->Source);
+    if (!panel->layout()) {
+        auto* layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    panel->layout()->addWidget(page);
+    page->SetColorGrid(form->ColorGrid());
+    page->SetColorSel(form->ColorSel());
+    page->SetInterfaceMode(form->InterfaceMode());
+    page->Create();
+    page->Link(document, fields, agenda);
+    page->show();
+    return page;
+}
+
+void FreeZauctovaniPage(TfmZauctovani*& page)
+{
+    if (!page)
+        return;
+    page->DoFormDestroy();
+    delete page;
+    page = nullptr;
+}
+
+}  // namespace pelorn::ledger

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "foundation/FDBTable.h"
+#include "shell/framework/QFAbsPage.h"
+
+#include <QPointer>
+#include <QString>
+
+namespace pelorn {
+class TFDBGrid;
+}
+namespace pelorn::dataset {
+class TDataSource;
+}
+namespace pelorn::shell {
+class TfmAbsMdiData;
+}
+
+namespace pelorn::ledger {
+
+class TZauctovaniSource;
+
+// The fields of the document (or document item) table that name its journal
+// lines: the series and number of the document and, for a page over one
+// item, the item's key. Empty Klic: the lines of the whole document.
+struct TZauctovaniFields {
+    QString DoklRada = QStringLiteral("DoklRada");
+    QString DoklCislo = QStringLiteral("DoklCislo");
+    QString Klic;
+};
+
+// What a hand edit of the posting page is told while the journal's rules
+// are not part of the program: lines are changed through their document.
+inline constexpr const char* kZauctovaniReadOnlyText =
+    "Řádky zaúčtování nelze upravovat ručně. Zaúčtování se mění úpravou dokladu.";
+
+// The posting page of a document window: the journal lines (CDENIK) of the
+// window's current document or item, in journal order, following the
+// document as the window moves. Inserting, editing or deleting a line is
+// refused with kZauctovaniReadOnlyText and a silent abort.
+//
+// The page's data source (dsZauctovani) is listed among the window's data
+// sources; it belongs to the window and outlives a page that is replaced.
+class TfmZauctovani : public shell::TfmAbsPage {
+    Q_OBJECT
+public:
+    explicit TfmZauctovani(QWidget* parent = nullptr);
+    ~TfmZauctovani() override;
+
+    // Shows the lines of Document's current record (its table holds the
+    // named fields; the journal lies in the same company database).
+    void Link(dataset::TDataSource* document, const TZauctovaniFields& fields, const QString& agenda);
+
+    TFTable taZauctovani;
+    dataset::TDataSource& dsZauctovani() const;
+    TFDBGrid* FDBGridZauctovani() const { return m_grid; }
+    const QString& Agenda() const { return m_agenda; }
+
+    // Reads the lines again.
+    void RefreshData() override;
+
+private:
+    friend TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData*, TfmZauctovani*, QWidget*,
+                                               const TZauctovaniFields&, const QString&, dataset::TDataSource*);
+    void RefuseHandEdit();
+
+    TFDBGrid* m_grid = nullptr;
+    QPointer<TZauctovaniSource> m_source;  // owned by the host window
+    QString m_agenda;
+};
+
+// Creates the posting page inside Panel of the document window Form (filling
+// the panel), frees OldPage (its data source passes to the new page) and
+// lists the page's data source with the window. Document is the window's
+// data source of the documents (or items) whose lines the page shows.
+TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData* form, TfmZauctovani* oldPage, QWidget* panel,
+                                    const TZauctovaniFields& fields, const QString& agenda,
+                                    dataset::TDataSource* document);
+// Frees the page and clears the pointer; its data source stays listed with
+// the window, showing nothing.
+void FreeZauctovaniPage(TfmZauctovani*& page);
+
+}  // namespace pelorn::ledger

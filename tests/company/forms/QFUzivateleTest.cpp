@@ -1,0 +1,296 @@
+// The users manager, the user's properties with the rights tree and the
+// password change of the logged-on user, driven on the offscreen platform.
+
+#include "CompanyFormsTestSupport.h"
+
+#include "company/forms/QCompanyFormsCommands.h"
+#include "company/forms/QFRightsEditor.h"
+#include "company/forms/QFUzivVlast.h"
+#include "company/forms/QFUzivatele.h"
+#include "company/forms/QFZmenaHesla.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::company::test {
+namespace {
+
+using data::CurrentUser;
+using data::FirmaAll;
+
+class UsersWindow : public UsersTest {
+protected:
+    void TearDown() override
+    {
+        if (fmUzivatele)
+            shell::FreeForm(fmUzivatele);
+        shell::test::Flush();
+        UsersTest::TearDown();
+    }
+    TfmUzivatele& Open()
+    {
+        ShowUzivateleForm();
+        EXPECT_TRUE(fmUzivatele);
+        return *fmUzivatele;
+    }
+    void Select(TfmUzivatele& form, int id)
+    {
+        form.lbSeznam->setCurrentRow(form.IndexOfId(id));
+        ASSERT_EQ(form.GetSelectedId(), id);
+    }
+    // Chooses a level of an entity in the dialog's rights tree as the user would.
+    static void ChooseLevel(TfmUzivVlast* dialog, int entityId, int rightId)
+    {
+        ASSERT_TRUE(dialog->Prava->SelectEntity(entityId));
+        QComboBox* combo = dialog->Prava->cbUroven;
+        const int index = combo->findData(rightId);
+        ASSERT_GE(index, 0);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    shell::test::TFakeMain m_main;
+};
+
+TEST_P(UsersWindow, UserWithoutRightsIsRefusedAndSeesPropertiesReadOnly)
+{
+    LogOn(m_jana);
+    TfmUzivatele& form = Open();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Uživatelé"));
+    ASSERT_EQ(form.lbSeznam->count(), 2);
+    EXPECT_EQ(form.lbSeznam->item(0)->text(), QStringLiteral("Správce"));
+    EXPECT_EQ(form.lbSeznam->item(1)->text(), QStringLiteral("Jana"));
+    Select(form, 1);
+    EXPECT_FALSE(form.btNovy->isEnabled());
+    EXPECT_FALSE(form.btZkopirovat->isEnabled());
+    EXPECT_FALSE(form.btSmazat->isEnabled());
+    EXPECT_TRUE(form.btVlastnosti->isEnabled());
+    EXPECT_TRUE(form.btPouzit->isEnabled());
+
+    TScriptedBoxes boxes;
+    form.DoNew();
+    EXPECT_EQ(boxes.Texts,
+              QStringList{QStringLiteral("Nemáte přístupové oprávnění\n'založit' pro Správce uživatelů.")});
+
+    bool seen = false;
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        seen = true;
+        EXPECT_TRUE(dialog->IsReadOnly());
+        EXPECT_FALSE(dialog->btOK->isVisible());
+        EXPECT_TRUE(dialog->feUserName->isReadOnly());
+        EXPECT_EQ(dialog->feUserName->text(), QStringLiteral("Správce"));
+        EXPECT_FALSE(dialog->Prava->cbUroven->isEnabled());
+        dialog->btStorno->click();
+    });
+    form.DoProperties();
+    EXPECT_TRUE(seen);
+}
+
+TEST_P(UsersWindow, RightsSetInTheWindowRefuseAddingInARegister)
+{
+    LogOn(1);
+    TfmUzivatele& form = Open();
+    Select(form, m_jana);
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        EXPECT_FALSE(dialog->IsReadOnly());
+        ChooseLevel(dialog, 7210, data::RightRead);
+        dialog->btOK->click();
+    });
+    form.btVlastnosti->click();
+    auto stored = Load(m_jana);
+    EXPECT_EQ(stored->EntityLevel(FirmaAll, *data::FindAccessEntity(7210)), data::RightRead);
+
+    LogOn(m_jana);
+    TScriptedBoxes boxes;
+    EXPECT_THROW(CurrentUser->CheckCanAppend(7210), dataset::EAbort);
+    EXPECT_THROW(CurrentUser->CheckCanDelete(7210), dataset::EAbort);
+    EXPECT_EQ(boxes.Texts, (QStringList{QStringLiteral("Nemáte přístupové oprávnění\n'zápis nových' pro Banky."),
+                                        QStringLiteral("Nemáte přístupové oprávnění\n'bez omezení' pro Banky.")}));
+    EXPECT_NO_THROW(CurrentUser->CheckCanAppend(7220));
+}
+
+TEST_P(UsersWindow, NewUserStartsWithTheRightsOfANewUser)
+{
+    LogOn(1);
+    TfmUzivatele& form = Open();
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        EXPECT_EQ(dialog->feUserName->text(), QString());
+        dialog->feUserName->setText(QStringLiteral("  Petr "));
+        dialog->feDisplayName->setText(QStringLiteral("Petr Novák"));
+        dialog->btOK->click();
+    });
+    form.btNovy->click();
+    ASSERT_EQ(form.lbSeznam->count(), 3);
+    EXPECT_EQ(form.GetSelectedName(), QStringLiteral("Petr"));
+    auto petr = Load(form.GetSelectedId());
+    EXPECT_EQ(petr->DisplayName(), QStringLiteral("Petr Novák"));
+    EXPECT_EQ(petr->GetRightState(FirmaAll, 1010, data::RightFull), 0);
+    EXPECT_EQ(petr->GetRightState(FirmaAll, 110, data::RightAccessAllFirmy), 1);
+    EXPECT_FALSE(petr->HasRightIn(FirmaAll, data::EntitySpravceUzivatelu, data::RightZmenit));
+}
+
+TEST_P(UsersWindow, AdministratorIsNeverDeletedOtherUsersAfterTheQuestion)
+{
+    LogOn(1);
+    TfmUzivatele& form = Open();
+    Select(form, 1);
+    EXPECT_FALSE(form.btSmazat->isEnabled());
+    TScriptedBoxes boxes;
+    form.DoDelete();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Správce programu nelze smazat.")});
+    EXPECT_EQ(Load(1)->UserName(), QStringLiteral("Správce"));
+
+    Select(form, m_jana);
+    ASSERT_TRUE(form.btSmazat->isEnabled());
+    boxes.Texts.clear();
+    form.btSmazat->click();  // the question's default is No
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Smazat uživatele Jana?")});
+    EXPECT_EQ(form.lbSeznam->count(), 2);
+    boxes.Answers = {IDYES};
+    form.btSmazat->click();
+    EXPECT_EQ(form.lbSeznam->count(), 1);
+    EXPECT_TRUE(Load(m_jana)->UserName().isEmpty());
+}
+
+TEST_P(UsersWindow, OwnPasswordNeedsTheOldOneAndTheNewOneTwice)
+{
+    {
+        auto jana = Load(m_jana);
+        jana->SetPassword(QStringLiteral("jaro2008"));
+        ASSERT_EQ(jana->Save(), m_jana);
+    }
+    LogOn(m_jana);
+    TScriptedBoxes boxes;
+    bool stayedOpen = false;
+    QPointer<TfmZmenaHesla> shown;
+    WhenModal<TfmZmenaHesla>([&](TfmZmenaHesla* dialog) {
+        shown = dialog;
+        EXPECT_EQ(dialog->feStare->echoMode(), QLineEdit::Password);
+        dialog->feStare->setText(QStringLiteral("zima"));
+        dialog->feNove->setText(QStringLiteral("leto"));
+        dialog->feNove2->setText(QStringLiteral("leto"));
+        dialog->btOK->click();
+        stayedOpen = dialog->isVisible();
+        dialog->feStare->setText(QStringLiteral("jaro2008"));
+        dialog->btOK->click();
+    });
+    EXPECT_TRUE(ChangeOwnPassword());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(boxes.Texts,
+              (QStringList{data::TBoUser::WrongOldPasswordText(), QStringLiteral("Heslo bylo změněno.")}));
+    EXPECT_EQ(Load(m_jana)->PwdSign(), CurrentUser->PwdSign());
+    EXPECT_TRUE(CurrentUser->CheckPassword(QStringLiteral("leto")));
+}
+
+TEST_P(UsersWindow, OwnRightsChangeOnlyWithTheRightToChangeUsers)
+{
+    LogOn(m_jana);
+    const data::TAccessEntity* pokladna = data::FindAccessEntity(1010);
+    {
+        data::TBoUser copy(data::DbUser);
+        copy.SetUserName(QStringLiteral("Jana"));
+        ASSERT_TRUE(copy.LoadByUserName());
+        TfmUzivVlast dialog;
+        // Asked editable, but the user may not change rights.
+        dialog.Init(&copy, pokladna, false);
+        EXPECT_TRUE(dialog.IsReadOnly());
+        EXPECT_TRUE(dialog.Prava->IsReadOnly());
+        EXPECT_FALSE(dialog.Prava->cbUroven->isEnabled());
+        EXPECT_EQ(dialog.Prava->EntityOf(dialog.Prava->tvPrava->currentItem()), pokladna);
+        copy.SetEntityLevel(FirmaAll, *pokladna, data::RightNone);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(Load(m_jana)->EntityLevel(FirmaAll, *pokladna), data::RightFull);
+
+    {
+        auto admin = Load(1);
+        auto jana = Load(m_jana);
+        jana->SetRight(FirmaAll, data::EntitySpravceUzivatelu, true, data::RightZmenit);
+        ASSERT_EQ(admin->StoreUser(*jana), QString());
+    }
+    LogOn(m_jana);
+    data::TBoUser copy(data::DbUser);
+    copy.SetUserName(QStringLiteral("Jana"));
+    ASSERT_TRUE(copy.LoadByUserName());
+    TfmUzivVlast dialog;
+    dialog.Init(&copy, pokladna, false);
+    ASSERT_FALSE(dialog.IsReadOnly());
+    ChooseLevel(&dialog, 1010, data::RightEditOwn);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Load(m_jana)->EntityLevel(FirmaAll, *pokladna), data::RightEditOwn);
+}
+
+TEST_P(UsersWindow, GroupShowsTheMixedStateOfItsChildren)
+{
+    LogOn(1);
+    auto jana = Load(m_jana);
+    TfmUzivVlast dialog;
+    dialog.Init(jana.get(), nullptr, false);
+    TRightsEditor& tree = *dialog.Prava;
+    QTreeWidgetItem* soubor = tree.ItemOf(100);
+    ASSERT_NE(soubor, nullptr);
+    EXPECT_EQ(soubor->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(TRightsEditor::ImageIndexOf(soubor), 6);  // "SOME"
+    EXPECT_EQ(TRightsEditor::ImageIndexOf(tree.ItemOf(110)), 6);
+    // An editable tree records the mixed group as state 2.
+    EXPECT_EQ(jana->GetRightState(FirmaAll, 100, data::RightGroupAll), data::RightStateMixed);
+
+    soubor->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(jana->EntityLevel(FirmaAll, *data::FindAccessEntity(100)), data::RightGroupAll);
+    EXPECT_EQ(TRightsEditor::ImageIndexOf(tree.ItemOf(110)), 5);  // "FULL"
+    EXPECT_EQ(soubor->checkState(0), Qt::Checked);
+
+    soubor->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(TRightsEditor::ImageIndexOf(tree.ItemOf(110)), 0);  // "EMPTY"
+    // An agenda of the group offers its levels; a group only its two.
+    ASSERT_TRUE(tree.SelectEntity(7020));
+    EXPECT_EQ(tree.cbUroven->count(), 0);
+    EXPECT_EQ(tree.lwFunkce->count(), 3);
+    ASSERT_TRUE(tree.SelectEntity(1010));
+    EXPECT_EQ(tree.cbUroven->count(), 6);
+    EXPECT_EQ(tree.cbUroven->currentData().toInt(), data::RightFull);
+}
+
+TEST_P(UsersWindow, CommandsOpenOneManagerThatRefreshes)
+{
+    LogOn(1);
+    RegisterCompanyFormsCommands();
+    for (const char* name : {"miSUzivatele", "miYNastPrg", "miHOprogramu"})
+        EXPECT_TRUE(shell::IsMainCommandRegistered(QString::fromLatin1(name))) << name;
+    shell::FindMainCommand(QStringLiteral("miSUzivatele"))();
+    ASSERT_TRUE(fmUzivatele);
+    TfmUzivatele* first = fmUzivatele;
+    shell::FindMainCommand(QStringLiteral("miSUzivatele"))();
+    EXPECT_EQ(fmUzivatele, first);
+    EXPECT_EQ(FindUzivateleForm(QStringLiteral("TfmUzivatele"), false), first);
+    EXPECT_EQ(FindUzivateleForm(QStringLiteral("TfmFirmy"), true), nullptr);
+
+    // A user stored elsewhere appears after the refresh, the selection kept.
+    Select(*first, m_jana);
+    AddUser(QStringLiteral("Petr"), QString());
+    EXPECT_EQ(first->lbSeznam->count(), 2);
+    RefreshUzivateleForm();
+    EXPECT_EQ(first->lbSeznam->count(), 3);
+    EXPECT_EQ(first->GetSelectedId(), m_jana);
+    for (const char* name : {"miSUzivatele", "miYNastPrg", "miHOprogramu"})
+        shell::RegisterMainCommand(QString::fromLatin1(name), {});
+    shell::SetUserPropertiesDialog({});
+}
+
+PELORN_DATA_BOTH_ENGINES(UsersWindow);
+
+}  // namespace
+}  // namespace pelorn::company::test
