@@ -8,7 +8,9 @@
 #include "company/forms/QFNastPrgHost.h"
 #include "company/forms/QFUzivatele.h"
 #include "data/QBoFirma.h"
+#include "ledger/data/DataModL.h"
 #include "ledger/forms/QLFormServices.h"
+#include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
@@ -27,6 +29,8 @@ void InstallModuleServices(TfmMain& main) {
     TrackActiveDataForms();
 
     ledger::RegisterLedgerFormsDispatcher();
+    // The calculator's VAT page rounds company rows by the company's order.
+    SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
         return company::FindUzivateleForm(className, open);
     });
@@ -50,6 +54,7 @@ void UninstallModuleServices() {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
     SetFormColorDialog({});
+    SetFirmaVatPlacesProvider({});
     company::SetProgramSettingsHost(nullptr);
     SetReportWarningsSource({});
     admin::TUdrzbaEnvironment& env = admin::UdrzbaEnvironment();
