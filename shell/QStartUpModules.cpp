@@ -17,6 +17,8 @@
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace pelorn::shell {
@@ -37,6 +39,18 @@ void InstallModuleServices(TfmMain& main) {
     company::RegisterCompanyFormsCommands();
     company::SetProgramSettingsHost(std::make_unique<company::TMainWindowSettingsHost<TfmMain>>(main));
     SetFormColorDialog([](TfmAbs& form) { return company::ChangeFormColors(form); });
+    SetMsgColorsDialog([](TfmLsysMsg& form) {
+        const company::TMessageColors current{form.ErrorColor(), form.WarningColor(), form.TipColor(),
+                                              form.InvalidColor()};
+        QPointer<TfmLsysMsg> guard(&form);
+        company::ChangeMessageColors(current, [guard](const company::TMessageColors& colors) {
+            if (!guard) return;
+            guard->SetErrorColor(colors.ErrorColor);
+            guard->SetWarningColor(colors.WarningColor);
+            guard->SetTipColor(colors.TipColor);
+            guard->SetInvalidColor(colors.InvalidColor);
+        });
+    });
 
     admin::RegisterAdminFormsCommands();
     admin::TUdrzbaEnvironment& env = admin::UdrzbaEnvironment();
@@ -54,6 +68,7 @@ void UninstallModuleServices() {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
     SetFormColorDialog({});
+    SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});
     company::SetProgramSettingsHost(nullptr);
     SetReportWarningsSource({});
