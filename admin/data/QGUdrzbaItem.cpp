@@ -210,10 +210,8 @@ bool TUdrzbaItem::RunTablePhase()
     return TablesPassed();
 }
 
-void TUdrzbaItem::Execute()
+void TUdrzbaItem::RunDataPhase()
 {
-    if (!RunTablePhase())
-        return;
     DataState = kRunning;
     WarningCount = ErrorCount = CriticalCount = 0;
     if (OnDataPhaseBegin)
@@ -225,6 +223,13 @@ void TUdrzbaItem::Execute()
     if (OnDataPhaseEnd)
         OnDataPhaseEnd(*this);
     ProcessMessages();
+}
+
+void TUdrzbaItem::Execute()
+{
+    if (!RunTablePhase())
+        return;
+    RunDataPhase();
 }
 
 bool TUdrzbaItem::FolderSelected(const QString& folder) const
@@ -798,17 +803,7 @@ void TUdrzbaFirmaItem::Execute()
         RaiseLevel(DataLevel, 5);
         return;
     }
-    DataState = kRunning;
-    WarningCount = ErrorCount = CriticalCount = 0;
-    if (OnDataPhaseBegin)
-        OnDataPhaseBegin(*this);
-    ProcessMessages();
-    RunDataSteps();
-    if (DataState == kRunning)
-        DataState = kFinished;
-    if (OnDataPhaseEnd)
-        OnDataPhaseEnd(*this);
-    ProcessMessages();
+    RunDataPhase();
 }
 
 void TUdrzbaFirmaItem::RunDataSteps()

@@ -206,6 +206,8 @@ protected:
     // The table phase with its events; true when its tables passed and the
     // data phase may follow.
     bool RunTablePhase();
+    // The data phase with its events and counters.
+    void RunDataPhase();
     // Adds Base/SubFolder when that folder exists and has the module's
     // check rules written into it.
     void AddFolder(const QString& moduleFolder, const QString& base, const QString& subFolder);
