@@ -58,4 +58,12 @@ if [ "$(admin -tAc "select 1 from pg_database where datname = 'pelorn_test'")" !
   admin -c "create database pelorn_test owner \"$user\" encoding 'UTF8' template template0" >&2
 fi
 
+# The cluster holds only throwaway test schemas: it need not survive a crash,
+# so it does not wait for the disk on every commit.
+if [ "$(admin -tAc "show fsync")" != off ]; then
+  say "turning off durability of the test cluster"
+  admin -c "alter system set fsync = off" -c "alter system set synchronous_commit = off" \
+        -c "alter system set full_page_writes = off" -c "select pg_reload_conf()" >&2
+fi
+
 printf 'host=%s port=%s dbname=pelorn_test\n' "$socket" "$port"

@@ -79,8 +79,12 @@ function(pelorn_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE} <gtest/gtest.h>)
+  # A small quarantine of freed memory still catches a use after free of
+  # the recent blocks; the default one costs a third of a suite's time in
+  # fresh pages.
   set(emulator ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp)
+      LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
+      ASAN_OPTIONS=quarantine_size_mb=16)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "|" emulator_arg "${emulator}")
   add_custom_command(TARGET ${name} POST_BUILD

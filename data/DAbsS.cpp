@@ -110,6 +110,9 @@ void TdmAbsS::CloseAllOf(db::Database* database) {
             ds->Cancel();
             ds->Close();
         }
+        // The owner of the database may free it once the module has let go:
+        // a closed dataset keeps no pointer to it.
+        SetDatabaseOf(ds, nullptr);
     }
 }
 

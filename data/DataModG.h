@@ -14,6 +14,12 @@
 #include <memory>
 #include <vector>
 
+namespace pelorn::exchange {
+class TFandData;
+class TPelorn5xCatalog;
+class TVormCatalog;
+}  // namespace pelorn::exchange
+
 namespace pelorn::data {
 
 class TBoFirma;
@@ -142,6 +148,30 @@ public:
     // Opens GZIETBLS and GZIEFLDS; errors swallowed; true when both are open.
     bool OpenImportMetadata();
     void CloseImportMetadata();
+    // (DataModGFand.cpp) Indexed of the GZIETBLS row of the old table: its
+    // records carry a delete-flag byte. False when there is no row.
+    bool IsFandTableIndexed(const QString& program, const QString& lTable);
+    // Adds the old table's fields to the reader's layout in the order of their
+    // offsets; false when GZIETBLS has no row for it. A layout row of an
+    // unknown kind raises exchange::EFandDataError (the table cannot be read).
+    bool BuildFandLayout(exchange::TFandData& data, const QString& program, const QString& lTable);
+    // The opened data file of an older edition of this program (version 5 to
+    // 13), located through its catalog: the file fileName, or when empty the
+    // file of the catalog entry, in the entry's folder for the locating
+    // values. Null when it cannot be opened. A table missing from the catalog
+    // ("Chybí záznam o %s v katalogu.") or from the metadata ("Chybí popis
+    // struktury v metadatech.") and any other error are shown in the error
+    // box "Chyba při převodu dat z %s.\n%s" (file name, message) and give null.
+    std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TPelorn5xCatalog& catalog, int version,
+                                                      const QString& programRoot, const QString& companyDir,
+                                                      const QString& dataDir, const QString& tableName,
+                                                      const QString& fileName = QString());
+    // The same for the other product's year (1998 to 2007; 2006 and 2007 read
+    // with the layouts of 2005); the path comes from the catalog for the root,
+    // the address folder and the company key, and the error box names it.
+    std::unique_ptr<exchange::TFandData> OpenVormFandFile(exchange::TVormCatalog& catalog, int year,
+                                                          const QString& root, const QString& addressDir,
+                                                          const QString& key, const QString& tableName);
 
     // --- to-do items, calendar -------------------------------------------------------------
     void AddToDo(int resourceId, const QString& description, const QDateTime& dueDate, const QString& detail,

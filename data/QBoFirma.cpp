@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::data {
 
@@ -91,6 +92,37 @@ void RequireValidFolder(const QString& folder)
     if (!IsValidFirmaFolderName(folder) || folder.size() > kAdresarSize)
         throw Exception(InvalidFolderText(folder));
 }
+
+// The company folders (local and shared part) that did not exist when a
+// creation began; unless kept, they are deleted again when the scope ends.
+class TNewFolderScope {
+public:
+    explicit TNewFolderScope(const TBoFirma& firma)
+    {
+        const QString local = firma.LocalDataDir();
+        if (!local.isEmpty() && !QFileInfo::exists(local))
+            m_folders.append({local, LocalCompaniesDir()});
+        const QString data = firma.DataDir();
+        if (firma.SitovaData() && !data.isEmpty() && !QFileInfo::exists(data))
+            m_folders.append({data, SharedCompaniesDir()});
+    }
+    ~TNewFolderScope()
+    {
+        if (m_keep)
+            return;
+        for (const auto& [dir, root] : std::as_const(m_folders)) {
+            QString error;
+            DeleteFirmaFolder(dir, root, error);
+        }
+    }
+    void Keep() { m_keep = true; }
+    TNewFolderScope(const TNewFolderScope&) = delete;
+    TNewFolderScope& operator=(const TNewFolderScope&) = delete;
+
+private:
+    QList<QPair<QString, QString>> m_folders;  // folder, companies root
+    bool m_keep = false;
+};
 
 // Both are empty, or both are equal.
 bool SameDateTime(const QDateTime& a, const QDateTime& b)
@@ -802,6 +834,9 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         bool overwrite = true;
         if (askBeforeOverwrite && !firma->AskOverwrite(overwrite, true, true))
             return -1;
+        // Folders this creation makes go again when it fails or is stopped,
+        // so that no half company is left; folders that were there stay.
+        TNewFolderScope newFolders(*firma);
         bool created = false;
         switch (source) {
         case TCreationSource::NewData:
@@ -828,6 +863,7 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
             return -1;
         }
         result = id;
+        newFolders.Keep();
         message.clear();
         GrantToCurrentUser(id, message);
         Reload(false);

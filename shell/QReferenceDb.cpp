@@ -5,6 +5,7 @@
 #include "data/QGShippedRegisters.h"
 #include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
+#include "ledger/data/QLStartingData.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
 
@@ -109,6 +110,11 @@ void BuildReferenceDatabase(QProgressBar* progressBar)
     QStringList failures;
     try {
         BuildSteps(imageRoot, newFirmaRoot, database, progressBar, failures);
+        // The starting data of new companies go into the per-kind and
+        // per-year images made from the common one.
+        database.close();
+        if (failures.isEmpty())
+            ledger::BuildStartingDataImages();
     } catch (...) {
         database.close();
         if (!markerExisted)

@@ -1,8 +1,11 @@
 #include "shell/QStartUp.h"
 
 #include "admin/forms/QFLogon.h"
+#include "admin/forms/QFUpdate.h"
 #include "admin/tables/MakeTables.h"
 #include "data/DataModG.h"
+#include "ledger/forms/QLRegisterCommands.h"
+#include "office/forms/QOfficeFormsCommands.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
@@ -526,6 +529,8 @@ void TStartUp::Run()
     m_main->ApplyConfirmOptions();
     QCoreApplication::setApplicationName(ProgramTitle());
     m_main->OfferOpenFirma();
+    admin::PrepareUpdateAtStart();
+    admin::RunStartupUpdateCheck();
     if (!m_terminate) {
         if (m_messageLoop)
             m_messageLoop();
@@ -545,7 +550,10 @@ void TStartUp::RestoreLastWindows()
     // the windows that need a company.
     RestoreRecordedForms(ini, {"TfmGrMapa", "TfmFirmy", "TfmUzivatele", "TfmSestavy"}, false);
     m_dmG->ReadSettingsAll(ini);
-    RestoreRecordedForms(ini, {"TfmFirmaNastaveni", "TfmKTiskopisy", "TfmViewAdm"}, true);
+    RestoreRecordedForms(ini, {"TfmFirmaNastaveni", "TfmKTiskopisy"}, true);
+    ledger::ReopenLFormsAtStartUp(ini);
+    office::RestoreGStartupForms(ini);
+    RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);
     ActivateRecordedWindow(ini.ReadString(kStartUp, QStringLiteral("Active"), QString()));
 }

@@ -2,14 +2,23 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "admin/forms/QAdminCommands.h"
+#include "admin/forms/QFAbsZalohy.h"
+#include "admin/forms/QFZalArchivace.h"
 #include "company/forms/QCompanyFormsCommands.h"
 #include "company/forms/QFBarvy.h"
+#include "company/forms/QFFirmaNastaveni.h"
+#include "company/forms/QFFirmy.h"
+#include "company/forms/QFirmaEnvironment.h"
 #include "company/forms/QFNastPrg.h"
 #include "company/forms/QFNastPrgHost.h"
 #include "company/forms/QFUzivatele.h"
+#include "data/DataModG.h"
 #include "data/QBoFirma.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QLFormServices.h"
+#include "ledger/forms/QLRegisterCommands.h"
+#include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
 #include "shell/framework/ELsysMsg.h"
@@ -31,12 +40,29 @@ void InstallModuleServices(TfmMain& main) {
     TrackActiveDataForms();
 
     ledger::RegisterLedgerFormsDispatcher();
+    ledger::RegisterLedgerRegisterCommands();
+    ledger::InstallSelectDoklRada();
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
+        if (TfmAbs* form = company::FindFirmyForm(className, open)) return form;
+        if (TfmAbs* form = company::FindFirmaNastaveniForm(className, open)) return form;
         return company::FindUzivateleForm(className, open);
     });
+    company::TFirmaEnvironment& firmaEnv = company::FirmaEnvironment();
+    firmaEnv.OpenFirma = [](std::unique_ptr<data::TBoFirma> firma, QString& errorText) {
+        return fmMain && fmMain->SetCurrentFirmaEx(std::move(firma), &errorText, true);
+    };
+    firmaEnv.CurrentFirma = []() -> data::TBoFirma* { return fmMain ? fmMain->Firma() : nullptr; };
+    firmaEnv.CloseFirma = [] {
+        if (fmMain) fmMain->CloseFirma();
+        return !fmMain || !fmMain->IsFirmaOpen();
+    };
+    firmaEnv.FirmaDataChanged = [] {
+        if (fmMain) fmMain->UpdateCaption();
+    };
     company::RegisterCompanyFormsCommands();
+    office::RegisterOfficeFormsCommands();
     company::SetProgramSettingsHost(std::make_unique<company::TMainWindowSettingsHost<TfmMain>>(main));
     SetFormColorDialog([](TfmAbs& form) { return company::ChangeFormColors(form); });
     SetMsgColorsDialog([](TfmLsysMsg& form) {
@@ -62,21 +88,58 @@ void InstallModuleServices(TfmMain& main) {
         if (fmMain) fmMain->CloseFirma();
     };
     env.ReportWarnings = [] { return !fmMain || fmMain->HlasitVarovani(); };
+
+    // Backup and restore close the company and the datasets around their work.
+    admin::TZalohyHost zalohy;
+    zalohy.OpenFirmaId = [] { return fmMain && fmMain->IsFirmaOpen() && fmMain->Firma() ? fmMain->Firma()->FirmaId() : -1; };
+    zalohy.CloseFirma = [] {
+        if (fmMain) fmMain->CloseFirma();
+    };
+    zalohy.OpenFirmaById = [](int firmaId) {
+        QString errorText;
+        if (fmMain) fmMain->OpenFirmaByIdEx(firmaId, errorText, false);
+    };
+    zalohy.CloseAllDataSets = [] {
+        if (data::dmG) data::dmG->CloseAllDatasets();
+    };
+    zalohy.ReopenDataSets = [] {
+        if (data::dmG) data::dmG->ReopenAllDatasets();
+    };
+    zalohy.WriteMainSettings = [] {
+        if (fmMain) fmMain->SaveSettings();
+    };
+    zalohy.ReadMainSettings = [] {
+        if (fmMain) fmMain->LoadFormSettings();
+    };
+    zalohy.RefreshCompanies = [] {
+        company::RefreshFirmyForm();
+        company::RefreshUzivateleForm();
+    };
+    admin::SetZalohyHost(std::move(zalohy));
+    main.SetBackupWizardOpener([](bool closeAfter) {
+        admin::OpenBackupWizard(closeAfter, [] {
+            if (fmMain) fmMain->CloseAfterBackup();
+        });
+    });
 }
 
 void UninstallModuleServices() {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
+    office::UnregisterOfficeFormsCommands();
+    ledger::TdmL::SetSelectDoklRadaHandler({});
     SetFormColorDialog({});
     SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});
     company::SetProgramSettingsHost(nullptr);
+    company::FirmaEnvironment() = {};
     SetReportWarningsSource({});
     admin::TUdrzbaEnvironment& env = admin::UdrzbaEnvironment();
     env.OpenFirmaById = {};
     env.OpenFirmaId = {};
     env.CloseFirma = {};
     env.ReportWarnings = {};
+    admin::SetZalohyHost({});
 }
 
 }  // namespace pelorn::shell

@@ -1,6 +1,9 @@
 #include "admin/forms/QAdminCommands.h"
 
 #include "admin/forms/QFUdrzba.h"
+#include "admin/forms/QFUpdate.h"
+#include "admin/forms/QFZalArchivace.h"
+#include "admin/forms/QFZalObnova.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
@@ -50,6 +53,8 @@ bool CloseDataFormsOrWarn(const QString& text)
 
 }  // namespace
 
+bool CloseDataWindowsOrWarn(const QString& text) { return CloseDataFormsOrWarn(text); }
+
 void OpenDataMaintenance()
 {
     const QString caption = QStringLiteral("Údržba dat");
@@ -67,6 +72,10 @@ void RegisterAdminFormsCommands()
 {
     shell::RegisterMainCommand(QStringLiteral("miYUdrzbaDat"), [] { OpenDataMaintenance(); });
     shell::RegisterMainCommand(QStringLiteral("OpenDataMaintenance"), [] { OpenDataMaintenance(); });
+    shell::RegisterMainCommand(QStringLiteral("miYAktualizace"), [] { OpenUpdateWizard(); });
+    shell::RegisterMainCommand(QStringLiteral("OpenUpdateWizard"), [] { OpenUpdateWizard(); });
+    shell::RegisterMainCommand(QStringLiteral("miYZalohovaniDat"), [] { OpenBackupWizard(false); });
+    shell::RegisterMainCommand(QStringLiteral("miYObnovaDat"), [] { OpenRestoreWizard(); });
 }
 
 }  // namespace pelorn::admin

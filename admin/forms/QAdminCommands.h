@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The main-window commands of data administration.
 namespace pelorn::admin {
 
@@ -12,5 +14,9 @@ void RegisterAdminFormsCommands();
 // spustit." while one holds an unsaved record), then runs the options
 // window "Údržba dat" modally.
 void OpenDataMaintenance();
+
+// Closes every data window that holds no unsaved record; false (after the
+// box with Text and the request to save the edited records) when one does.
+bool CloseDataWindowsOrWarn(const QString& text);
 
 }  // namespace pelorn::admin

@@ -7,8 +7,10 @@ namespace pelorn::company {
 
 // Registers "miSUzivatele" (the users manager), "miYNastPrg" (the program
 // settings, no page selected) and "miHOprogramu" (the about box), and
-// installs TfmUzivVlast as the status bars' user-properties dialog. Called
-// once by the program's start-up.
+// installs TfmUzivVlast as the status bars' user-properties dialog; registers
+// "miSFirmy" (the companies manager), "ShowNewFirmaWizard" (the new-company
+// wizard) and "miYNastaveniFirmy" (the company settings) with the settings'
+// own pages. Called once by the program's start-up.
 void RegisterCompanyFormsCommands();
 
 }  // namespace pelorn::company

@@ -468,7 +468,38 @@ void TFDBGrid::SetColumnTabStop(int column, bool value) {
 
 bool TFDBGrid::ColumnReadOnly(int column) const {
     TField* f = ColumnField(column);
-    return m_readOnly || !f || f->ReadOnly() || f->FieldKind() != dataset::TFieldKind::fkData;
+    return m_readOnly || !f || f->ReadOnly() || f->FieldKind() != dataset::TFieldKind::fkData ||
+           m_readOnlyFields.contains(f->FieldName().toLower());
+}
+
+void TFDBGrid::SetColumnReadOnly(int column, bool value) {
+    if (TField* f = ColumnField(column)) SetColumnReadOnly(f->FieldName(), value);
+}
+
+void TFDBGrid::SetColumnReadOnly(const QString& fieldName, bool value) {
+    if (fieldName.isEmpty()) return;
+    const QString key = fieldName.toLower();
+    if (value == m_readOnlyFields.contains(key)) return;
+    if (value) {
+        m_readOnlyFields.insert(key);
+        // A cell being edited in that column loses its editor without writing.
+        TField* selected = SelectedField();
+        if (selected && selected->FieldName().toLower() == key) {
+            if (QLineEdit* e = CellEditor()) closeEditor(e, QAbstractItemDelegate::RevertModelCache);
+        }
+    } else {
+        m_readOnlyFields.remove(key);
+    }
+    viewport()->update();
+}
+
+bool TFDBGrid::ColumnReadOnlyFlag(int column) const {
+    TField* f = ColumnField(column);
+    return f && m_readOnlyFields.contains(f->FieldName().toLower());
+}
+
+bool TFDBGrid::ColumnReadOnlyFlag(const QString& fieldName) const {
+    return m_readOnlyFields.contains(fieldName.toLower());
 }
 
 void TFDBGrid::SetReadOnly(bool value) {
@@ -900,6 +931,8 @@ bool TFDBGrid::WriteEditorText(int column, const QString& text) {
     TField* f = ColumnField(column);
     TDataSet* ds = DataSet();
     if (!f || !ds) return false;
+    // A column locked while its editor was open keeps its value.
+    if (ColumnReadOnlyFlag(column)) return true;
     return ReportedCall([&] {
         if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
         f->SetText(text);
@@ -1400,7 +1433,8 @@ bool TFDBGrid::DropDownLookupList() {
     TDataSet* lookup = field->LookupDataSet();
     // A lookup field itself is always read-only; whether the user may
     // change it is decided by its key fields below.
-    if (m_readOnly || !ds->CanModify() || !lookup || !lookup->Active()) return false;
+    if (m_readOnly || ColumnReadOnlyFlag(SelectedIndex()) || !ds->CanModify() || !lookup || !lookup->Active())
+        return false;
     std::vector<TField*> keyFields;
     std::vector<TField*> lookupKeys;
     TField* result = nullptr;
@@ -1413,7 +1447,7 @@ bool TFDBGrid::DropDownLookupList() {
     });
     if (!read || keyFields.size() != lookupKeys.size()) return false;
     for (TField* k : keyFields) {
-        if (k->ReadOnly()) return false;
+        if (k->ReadOnly() || ColumnReadOnlyFlag(k->FieldName())) return false;
     }
     m_checkBox->CommitAndDetach();
     if (!m_lookupList) m_lookupList = new TLookupList(this);
@@ -1563,7 +1597,8 @@ bool TFInplaceCkBox::CommitAndDetach() {
     const QVariant value = m_displayedValue;
     TDataSet* ds = f->DataSet();
     bool ok = true;
-    if (ds && ds->CanModify() && !f->ReadOnly() && !SameVariantValue(f->Value(), value)) {
+    if (ds && ds->CanModify() && !f->ReadOnly() && !m_grid->ColumnReadOnlyFlag(f->FieldName()) &&
+        !SameVariantValue(f->Value(), value)) {
         ok = ReportedCall([&] {
             if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
             f->SetValue(value);
@@ -1592,7 +1627,9 @@ bool TFInplaceCkBox::Checked() const {
 }
 
 void TFInplaceCkBox::SetChecked(bool value) {
-    if (!m_field || m_field->ReadOnly() || !m_field->DataSet()->CanModify()) return;
+    if (!m_field || m_field->ReadOnly() || m_grid->ColumnReadOnlyFlag(m_field->FieldName()) ||
+        !m_field->DataSet()->CanModify())
+        return;
     if (m_displayedValue.isValid() && !m_displayedValue.isNull() && m_displayedValue.toBool() == value) return;
     m_displayedValue = value;
     update();

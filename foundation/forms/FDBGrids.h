@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QTableView>
 #include <QWidget>
 
@@ -118,7 +119,19 @@ public:
     int SelectedColumn() const { return SelectedIndex(); }
     bool ColumnTabStop(int column) const;
     void SetColumnTabStop(int column, bool value);
+    // Whether the user may not change the column's value: the grid, the
+    // column (SetColumnReadOnly) or its field is read-only, or the field is
+    // not a data field.
     bool ColumnReadOnly(int column) const;
+    // Keeps a column read-only for the user whatever its field allows, so a
+    // window can lock a value that its own code still writes (the field's
+    // ReadOnly would block those writes too). The flag belongs to the field
+    // name and follows it through column moves, layouts and a new data source.
+    void SetColumnReadOnly(int column, bool value);
+    void SetColumnReadOnly(const QString& fieldName, bool value);
+    // The grid's own read-only flag of the column (not the field's).
+    bool ColumnReadOnlyFlag(int column) const;
+    bool ColumnReadOnlyFlag(const QString& fieldName) const;
 
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value);
@@ -289,6 +302,7 @@ private:
     TMemoEdit* m_memoEdit = nullptr;       // owned by the view, made on first use
     TFFieldsInfo* m_fieldsInfo = nullptr;  // not owned
     std::vector<char> m_tabStops;
+    QSet<QString> m_readOnlyFields;  // lower-case field names
     bool m_readOnly = false;
     TInterfaceMode m_interfaceMode = TInterfaceMode::imOld;
     bool m_lkpMode = false;

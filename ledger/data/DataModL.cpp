@@ -325,7 +325,10 @@ void TdmL::SetFirmaKind(const QString& typOrganizace)
 
 // Double entry: kinds "J" and "C" (legal persons and natural persons keeping
 // accounts); "H" a household; every other kind keeps single-entry books.
-bool TdmL::IsDoubleEntry() const { return m_firmaKind == u"J"_s || m_firmaKind == u"C"_s; }
+bool TdmL::IsDoubleEntry() const
+{
+    return m_firmaKind == u"P"_s || m_firmaKind == u"N"_s || m_firmaKind == u"R"_s || m_firmaKind == u"V"_s;
+}
 
 bool TdmL::IsHousehold() const { return m_firmaKind == u"H"_s; }
 

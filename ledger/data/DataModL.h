@@ -323,6 +323,45 @@ public:
     // (closed meanwhile, reopened when it was open).
     void SetSkZazPvTable(bool v11);
 
+    // --- register rules (DataModLRegisters.cpp) ----------------------------------------------
+    // Installs the rules the register windows rely on; runs once, later
+    // calls do nothing. Tables open meanwhile are closed and reopened on
+    // their current record.
+    //  - LSLOUPCE: calculated CaNazevTypu (the column type's name) and
+    //    CaRozdil (budget less turnover, to hundredths);
+    //  - LDRUHY: a stored or deleted kind sets the budget of its column
+    //    (and of the column it left) to the sum of its kinds' budgets;
+    //  - LROZVRH: SU and AU follow Ucet (characters 1-3 and 4-6); a stored
+    //    or deleted analytic account rolls its synthetic account up;
+    //  - LADRESY: a partner is stored only when CheckAddressErrors finds
+    //    nothing (the discrepancy list "Nesrovnalosti - Adresář" shows the
+    //    errors and warnings, and the post ends silently);
+    //    deleting a partner deletes its accounts, addresses and
+    //    persons, and a changed partner code moves them along, in the same
+    //    unit of work; PocetUctu and PocetOsob count its accounts and persons;
+    //  - LMENY: deleting a currency deletes its dated rates (LMENYKURZY),
+    //    and a changed currency code moves them along, in the same unit;
+    //  - LTEXTY: a new text takes its Klic from the key generator.
+    void SetUpRegisterRules();
+    bool RegisterRulesSetUp() const { return m_registerRulesSetUp; }
+    // The captions of the centres, activities and jobs registers: a
+    // household keeps places, activities and persons.
+    QString StrediskaCaption() const;
+    QString VykonyCaption() const;
+    QString ZakazkyCaption() const;
+    // The sums of the turnovers and budgets over all kinds (LDRUHY), to
+    // hundredths, and the status text the kinds window shows them in.
+    struct TDruhyTotals {
+        double Obrat = 0.0;
+        double Rozpocet = 0.0;
+        int Count = 0;
+    };
+    TDruhyTotals DruhyTotals();
+    QString DruhyTotalsText();
+    // Recounts the accounts (LADRUCT) and persons (LADROS) of a partner
+    // into its PocetUctu and PocetOsob.
+    void UpdateAdresyCounts(const QString& firma);
+
     // --- tables --------------------------------------------------------------------------------
     TFTable taFirma, taFirmaUct, taAdresy, taAdrUct, taAdrAdr, taAdrOs, taAlgoritmy, taDoklRady, taDruhy, taMeny,
         taMenyKurzy, taRozvrh, taSDph, taSkZazPv, taSloupce, taStred, taTexty, taTridy, taVykony, taZakazky,
@@ -343,6 +382,7 @@ private:
     void PostFirma(const std::function<void(dataset::TDataSet&)>& change);
 
     std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
+    bool m_registerRulesSetUp = false;
     QString m_firmaKind;
     QString m_cashCaption, m_pzCaption, m_journalCaption, m_columnsCaption, m_kindsCaption, m_subjectGenitive;
 };

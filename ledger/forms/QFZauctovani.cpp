@@ -6,6 +6,7 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TTable.h"
+#include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsMdiData.h"
 
 #include <QPointer>
@@ -100,6 +101,18 @@ TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData* form, TfmZauctovani* o
                                     dataset::TDataSource* document)
 {
     TZauctovaniSource* source = oldPage ? oldPage->m_source.data() : nullptr;
+    // The window's posting-page entry the new page takes: that of the page
+    // it replaces, else the first free one.
+    auto* agendaWindow = qobject_cast<shell::TfmAbsDb*>(form);
+    QPointer<shell::TfmAbsPage>* slot = nullptr;
+    if (agendaWindow) {
+        if (oldPage && agendaWindow->FPostingPage2 == oldPage)
+            slot = &agendaWindow->FPostingPage2;
+        else if ((oldPage && agendaWindow->FPostingPage1 == oldPage) || !agendaWindow->FPostingPage1)
+            slot = &agendaWindow->FPostingPage1;
+        else if (!agendaWindow->FPostingPage2)
+            slot = &agendaWindow->FPostingPage2;
+    }
     if (oldPage) {
         oldPage->DoFormDestroy();
         delete oldPage;
@@ -117,10 +130,20 @@ TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData* form, TfmZauctovani* o
         layout->setContentsMargins(0, 0, 0, 0);
     }
     panel->layout()->addWidget(page);
-    page->SetColorGrid(form->ColorGrid());
-    page->SetColorSel(form->ColorSel());
-    page->SetInterfaceMode(form->InterfaceMode());
     page->Create();
+    // After Create, which sets the page's own starting colours: the page
+    // takes the window's colours and interface mode.
+    page->SetHighlightCurrentRow(form->HighlightCurrentRow());
+    page->SetColorGrid(form->ColorGrid());
+    page->SetColorCalc(form->ColorCalc());
+    page->SetColorLkp(form->ColorLkp());
+    page->SetColorSel(form->ColorSel());
+    page->SetColorEditRowFont(form->ColorEditRowFont());
+    page->SetColorCurRowFont(form->ColorCurRowFont());
+    page->SetColorCurRow(form->ColorCurRow());
+    page->SetInterfaceMode(form->InterfaceMode());
+    if (slot)
+        *slot = page;
     page->Link(document, fields, agenda);
     page->show();
     return page;

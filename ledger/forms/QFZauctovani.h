@@ -72,7 +72,9 @@ private:
 // Creates the posting page inside Panel of the document window Form (filling
 // the panel), frees OldPage (its data source passes to the new page) and
 // lists the page's data source with the window. Document is the window's
-// data source of the documents (or items) whose lines the page shows.
+// data source of the documents (or items) whose lines the page shows. In an
+// agenda window the page takes OldPage's entry FPostingPage1/FPostingPage2,
+// else the first free one, and shows the window's colours and interface mode.
 TfmZauctovani* CreateZauctovaniPage(shell::TfmAbsMdiData* form, TfmZauctovani* oldPage, QWidget* panel,
                                     const TZauctovaniFields& fields, const QString& agenda,
                                     dataset::TDataSource* document);

@@ -416,6 +416,72 @@ void TfmAbsDb::LockDetailEditors() {
     LockEditorsIn(m_paTop);
 }
 
+// --- colours and the posting pages ---------------------------------------------------------------
+
+namespace {
+
+template <class Setter>
+void ForPostingPages(const QPointer<TfmAbsPage>& page1, const QPointer<TfmAbsPage>& page2, Setter setter) {
+    if (page1) setter(*page1);
+    if (page2 && page2 != page1) setter(*page2);
+}
+
+}  // namespace
+
+void TfmAbsDb::SetHighlightCurrentRow(bool value) {
+    TfmAbsMdiData::SetHighlightCurrentRow(value);
+    ForPostingPages(FPostingPage1, FPostingPage2, [value](TfmAbsPage& p) { p.SetHighlightCurrentRow(value); });
+}
+
+void TfmAbsDb::SetColorGrid(TColor color) {
+    TfmAbsMdiData::SetColorGrid(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorGrid(color); });
+}
+
+void TfmAbsDb::SetColorCalc(TColor color) {
+    TfmAbsMdiData::SetColorCalc(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCalc(color); });
+}
+
+void TfmAbsDb::SetColorLkp(TColor color) {
+    TfmAbsMdiData::SetColorLkp(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorLkp(color); });
+}
+
+void TfmAbsDb::SetColorSel(TColor color) {
+    TfmAbsMdiData::SetColorSel(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorSel(color); });
+}
+
+void TfmAbsDb::SetColorEditRowFont(TColor color) {
+    TfmAbsMdiData::SetColorEditRowFont(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorEditRowFont(color); });
+}
+
+void TfmAbsDb::SetColorCurRowFont(TColor color) {
+    TfmAbsMdiData::SetColorCurRowFont(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCurRowFont(color); });
+}
+
+void TfmAbsDb::SetColorCurRow(TColor color) {
+    TfmAbsMdiData::SetColorCurRow(color);
+    ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCurRow(color); });
+}
+
+void TfmAbsDb::SetInterfaceMode(TInterfaceMode mode) {
+    TfmAbsMdiData::SetInterfaceMode(mode);
+    ForPostingPages(FPostingPage1, FPostingPage2, [mode](TfmAbsPage& p) { p.SetInterfaceMode(mode); });
+}
+
+TFDBGrid* TfmAbsDb::FindGridOfDataSource(TDataSource* source) {
+    if (TFDBGrid* grid = TfmAbsMdiData::FindGridOfDataSource(source)) return grid;
+    for (TfmAbsPage* page : {FPostingPage1.data(), FPostingPage2.data()}) {
+        if (!page) continue;
+        if (TFDBGrid* grid = page->FindGridOfDataSource(source)) return grid;
+    }
+    return nullptr;
+}
+
 // --- keys -----------------------------------------------------------------------------------------
 
 bool TfmAbsDb::CanCloseByEscape() {

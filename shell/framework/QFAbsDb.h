@@ -1,7 +1,9 @@
 #pragma once
 
 #include "shell/framework/QFAbsMdiData.h"
+#include "shell/framework/QFAbsPage.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -144,6 +146,29 @@ public:
     // The main data set's "Nazev", else its "Text", without the characters
     // that file names forbid.
     QString GetTemplateDefaultName() override;
+
+    // --- embedded posting pages ---------------------------------------------------
+    // The posting pages a document window embeds (of the document, and of
+    // its items), set by the code that creates a page; null when none. A
+    // page that is freed clears its entry by itself. The window's colours
+    // and interface mode pass on to both pages, and the grids of the pages
+    // are among the window's grids found by data source.
+    QPointer<TfmAbsPage> FPostingPage1;
+    QPointer<TfmAbsPage> FPostingPage2;
+
+    // --- colours and interface mode ---------------------------------------------
+    // Each does the inherited work and passes the value on to the posting pages.
+    void SetHighlightCurrentRow(bool value) override;
+    void SetColorGrid(TColor color) override;
+    void SetColorCalc(TColor color) override;
+    void SetColorLkp(TColor color) override;
+    void SetColorSel(TColor color) override;
+    void SetColorEditRowFont(TColor color) override;
+    void SetColorCurRowFont(TColor color) override;
+    void SetColorCurRow(TColor color) override;
+    void SetInterfaceMode(TInterfaceMode mode) override;
+    // The inherited search, then the grids of the posting pages.
+    TFDBGrid* FindGridOfDataSource(dataset::TDataSource* source) override;
 
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;

@@ -14,12 +14,14 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFMainLink.h"
+#include "shell/framework/QFViewAdm.h"
 #include "shell/framework/QFormServices.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +52,55 @@ std::vector<TfmAbsMdiData*>& AllDataForms() {
     static std::vector<TfmAbsMdiData*> forms;
     return forms;
 }
+
+// Ctrl+Tab inside a data window opens the register of the focused field
+// (FormKeyDown); only when the window opened nothing does the key switch the
+// MDI windows. Every QMdiArea handles Ctrl+Tab in an application event filter
+// of its own that swallows the key, and application filters run newest
+// first, so an area made after the program's key preview would take the key
+// from every data window. This filter is brought in front of them whenever a
+// data window is attached or activated: it lets the window answer first and
+// hands a key the window left to the MDI area it belongs to.
+class TCtrlTabPreview : public QObject {
+public:
+    using QObject::QObject;
+
+    static void BringToFront() {
+        static QPointer<TCtrlTabPreview> installed;
+        if (!qApp) return;
+        if (!installed) installed = new TCtrlTabPreview(qApp);
+        // Installing again moves the filter to the front of the list.
+        qApp->installEventFilter(installed);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() != Qt::Key_Tab || mods != Qt::ControlModifier) return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        // Only the first delivery: to the focused control, or to a widget
+        // that does not contain the focus.
+        if (focus && receiver != focus && receiver->isAncestorOf(focus)) return false;
+        TfmAbsMdiData* form = nullptr;
+        for (QWidget* w = receiver; w && !form; w = w->parentWidget()) {
+            form = qobject_cast<TfmAbsMdiData*>(w);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && !form)
+                form = qobject_cast<TfmAbsMdiData*>(sub->widget());
+        }
+        if (!form || !form->IsCreated() || form->IsDestroying()) return false;
+        key->ignore();
+        form->FormKeyDown(key);
+        if (key->isAccepted()) return true;
+        // The window left the key: it switches the MDI windows as usual.
+        QMdiArea* area = nullptr;
+        for (QWidget* w = receiver->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
+        if (!area) return false;
+        return static_cast<QObject*>(area)->eventFilter(watched, event);
+    }
+};
 
 struct TFlagScope {
     bool& flag;
@@ -136,6 +187,7 @@ void TfmAbsMdiData::RefreshData() {
 
 void TfmAbsMdiData::FormCreate() {
     TfmAbsMdi::FormCreate();
+    TCtrlTabPreview::BringToFront();
     const QString listFile = TemplateListFileName();
     QFile file(listFile);
     if (!listFile.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -493,6 +545,10 @@ void TfmAbsMdiData::FormActivate() {
         // Activating a window outside the protocol ends the lookup.
         SetLookupMode(false);
     }
+    TCtrlTabPreview::BringToFront();
+    // The view manager serves the agenda window activated last.
+    if (fmViewAdm && inherits("pelorn::shell::TfmAbsDb") && fmViewAdm->AttachedForm() != this)
+        fmViewAdm->LoadForForm(this);
     TfmAbsMdi::FormActivate();
 }
 

@@ -9,12 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace pelorn::shell {
 
@@ -47,50 +43,20 @@ bool EditWithEditor(QStringList& lines, const QList<TFDBGrid*>& grids, QWidget* 
 
 }  // namespace
 
-TfmViewAdm::TfmViewAdm(QWidget* parent) : TfmAbsMdi(parent) {
+TfmViewAdm::TfmViewAdm(QWidget* parent) : TfmAbsSpravce(parent) {
     setObjectName(QStringLiteral("fmViewAdm"));
     SetBaseCaption(QStringLiteral("Správce pohledů"));
     setWindowTitle(QStringLiteral("Správce pohledů"));
-    resize(360, 320);
     AskName = AskWithDialog;
     EditView = EditWithEditor;
-
-    laSeznam = new QLabel(QStringLiteral("O&bsah"), this);
-    lbSeznam = new QListWidget(this);
-    lbSeznam->setObjectName(QStringLiteral("lbSeznam"));
-    laSeznam->setBuddy(lbSeznam);
-    auto button = [this](const QString& name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        return b;
-    };
-    btNovy = button(QStringLiteral("btNovy"), QStringLiteral("&Nový"));
-    btZkopirovat = button(QStringLiteral("btZkopirovat"), QStringLiteral("K&opie"));
-    btSmazat = button(QStringLiteral("btSmazat"), QStringLiteral("Sm&azat"));
-    btVlastnosti = button(QStringLiteral("btVlastnosti"), QStringLiteral("&Vlastnosti"));
-    btPouzit = button(QStringLiteral("btPouzit"), QStringLiteral("&Použít"));
-    btPouzit->setDefault(true);
-    btKonec = button(QStringLiteral("btKonec"), QStringLiteral("&Konec"));
-
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {btNovy, btZkopirovat, btSmazat, btVlastnosti, btPouzit}) buttons->addWidget(b);
-    buttons->addStretch();
-    buttons->addWidget(btKonec);
-    auto* left = new QVBoxLayout;
-    left->addWidget(laSeznam);
-    left->addWidget(lbSeznam);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(buttons);
-
-    connect(btNovy, &QPushButton::clicked, this, [this] { NewView(); });
-    connect(btZkopirovat, &QPushButton::clicked, this, [this] { CopyView(); });
-    connect(btSmazat, &QPushButton::clicked, this, [this] { DeleteView(); });
-    connect(btVlastnosti, &QPushButton::clicked, this, [this] { EditViewProperties(); });
-    connect(btPouzit, &QPushButton::clicked, this, [this] { UseView(); });
-    connect(btKonec, &QPushButton::clicked, this, [this] { close(); });
-    connect(lbSeznam, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(lbSeznam, &QListWidget::itemDoubleClicked, this, [this] { UseView(); });
+    // The manager base wires the buttons, the list and the keys to the Do*
+    // commands; the view manager names its buttons without the ellipses.
+    btNovy->setText(QStringLiteral("&Nový"));
+    btZkopirovat->setText(QStringLiteral("K&opie"));
+    btSmazat->setText(QStringLiteral("Sm&azat"));
+    btVlastnosti->setText(QStringLiteral("&Vlastnosti"));
+    btPouzit->setText(QStringLiteral("&Použít"));
+    btKonec->setText(QStringLiteral("&Konec"));
     fmViewAdm = this;
     UpdateButtons();
 }
@@ -246,25 +212,10 @@ void TfmViewAdm::UseView() {
     LoadViewFile(m_form, v->FileName);
 }
 
-void TfmViewAdm::keyPressEvent(QKeyEvent* e) {
-    const bool selected = SelectedView() != nullptr;
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (selected && btVlastnosti->isEnabled()) EditViewProperties();
-        return;
-    case Qt::Key_Insert:
-        if (btNovy->isEnabled()) NewView();
-        return;
-    case Qt::Key_Delete:
-        if (selected && btSmazat->isEnabled()) DeleteView();
-        return;
-    default: TfmAbsMdi::keyPressEvent(e);
-    }
-}
+void TfmViewAdm::ReloadList() { FillList(); }
 
 void TfmViewAdm::showEvent(QShowEvent* e) {
-    TfmAbsMdi::showEvent(e);
+    TfmAbsSpravce::showEvent(e);
     lbSeznam->setFocus();
     if (lbSeznam->currentRow() < 0 && lbSeznam->count() > 0) lbSeznam->setCurrentRow(0);
     UpdateButtons();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsMdi.h"
+#include "shell/framework/QFAbsSpravce.h"
 #include "shell/framework/QGridViews.h"
 
 #include <QPointer>
@@ -8,10 +8,6 @@
 
 #include <functional>
 #include <vector>
-
-class QLabel;
-class QListWidget;
-class QPushButton;
 
 namespace pelorn {
 class TFDBGrid;
@@ -28,7 +24,12 @@ namespace pelorn::shell {
 // A name typed for a view becomes part of a file name in the user views
 // folder: it must be one name component (CheckViewTitle), the resolved path
 // must stay in that folder, and a copy never replaces an existing file.
-class TfmViewAdm : public TfmAbsMdi {
+//
+// It is a manager window: the buttons read "&Nový", "K&opie", "Sm&azat",
+// "&Vlastnosti", "&Použít" and "&Konec", and the manager base routes Enter,
+// Insert and Delete to the properties, a new view and the deletion (each only
+// with its button enabled and a view selected).
+class TfmViewAdm : public TfmAbsSpravce {
     Q_OBJECT
 public:
     explicit TfmViewAdm(QWidget* parent = nullptr);
@@ -48,7 +49,15 @@ public:
     void DeleteView();
     void EditViewProperties();
     void UseView();
-    void UpdateButtons();
+    void UpdateButtons() override;
+
+    // The manager commands are the view commands.
+    void DoNew() override { NewView(); }
+    void DoCopy() override { CopyView(); }
+    void DoDelete() override { DeleteView(); }
+    void DoProperties() override { EditViewProperties(); }
+    void DoUse() override { UseView(); }
+    void ReloadList() override;
 
     // Asks for a view name (caption, prompt, the text in and out); false when
     // cancelled. The default shows TfmAskStr modally.
@@ -57,17 +66,7 @@ public:
     // shows the view editor modally.
     std::function<bool(QStringList& lines, const QList<TFDBGrid*>& grids, QWidget* owner)> EditView;
 
-    QLabel* laSeznam;
-    QListWidget* lbSeznam;
-    QPushButton* btNovy;
-    QPushButton* btZkopirovat;
-    QPushButton* btSmazat;
-    QPushButton* btVlastnosti;
-    QPushButton* btPouzit;
-    QPushButton* btKonec;
-
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

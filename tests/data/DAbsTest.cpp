@@ -330,6 +330,12 @@ TEST_P(DataModule, CloseAndReopenDataSets) {
     m_agenda->CloseData();
     EXPECT_FALSE(m_agenda->IsOpen());
     EXPECT_FALSE(m_agenda->taAuta.Active());
+    // The company switch frees the databases after closing: no table of the
+    // module may still point at them.
+    for (TFTable* t : m_agenda->Tables())
+        EXPECT_EQ(t->Database(), nullptr) << t->Name().toStdString();
+    m_shared.reset();
+    m_local.reset();
 }
 
 TEST_P(DataModule, ReopenAfterARemovedTableReopensTheOthers) {

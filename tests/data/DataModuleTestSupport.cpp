@@ -94,8 +94,28 @@ void CompanyDataFixture<Base>::SetUp() {
     CurrentUser->SetID(7);
     const QString root = this->path(QStringLiteral("prog/DATA/FIRMA"));
     m_localFile = db::storageFile(db::StoragePart::CompanyLocal, root);
+    const auto makeLocal = [](db::Database& local) {
+        QStringList failures;
+        ASSERT_TRUE(admin::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
+    };
+    const auto makeShared = [](db::Database& shared) {
+        QStringList failures;
+        ASSERT_TRUE(admin::MakeTablesL(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(admin::MakeTablesK(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        db::TableDescBuilder b;
+        b.NewTableDesc(QStringLiteral("XStamp.DB"), 2048);
+        b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
+        b.AddFieldDesc(QStringLiteral("Nazev"), db::FieldType::String, 20);
+        b.AddFieldDesc(QStringLiteral("Uzivatel"), db::FieldType::Int32);
+        b.AddFieldDesc(QStringLiteral("Zmeneno"), db::FieldType::Timestamp);
+        b.AddFieldDesc(QStringLiteral("UID"), db::FieldType::Int32);
+        b.AddPrimaryKey({QStringLiteral("Klic")});
+        shared.createTable(b.Finish());
+    };
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
+    CopyBuiltSqliteFile(QStringLiteral("company-local"), m_localFile, makeLocal);
+    if (this->HasFatalFailure()) return;
     m_local = std::make_unique<db::Database>(QStringLiteral("PelornLsysL"));
     m_local->setOptions(options);
     m_local->setPath(m_localFile);
@@ -110,22 +130,15 @@ void CompanyDataFixture<Base>::SetUp() {
     }
     if (!Server()) {
         m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
+        CopyBuiltSqliteFile(QStringLiteral("company-shared"), m_sharedFile, makeShared);
+        if (this->HasFatalFailure()) return;
         m_shared->setPath(m_sharedFile);
     }
     m_shared->open();
-    QStringList failures;
-    ASSERT_TRUE(admin::MakeTablesLsys(*m_local, {}, &failures)) << failures.join(u'\n').toStdString();
-    ASSERT_TRUE(admin::MakeTablesL(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
-    ASSERT_TRUE(admin::MakeTablesK(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
-    db::TableDescBuilder b;
-    b.NewTableDesc(QStringLiteral("XStamp.DB"), 2048);
-    b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
-    b.AddFieldDesc(QStringLiteral("Nazev"), db::FieldType::String, 20);
-    b.AddFieldDesc(QStringLiteral("Uzivatel"), db::FieldType::Int32);
-    b.AddFieldDesc(QStringLiteral("Zmeneno"), db::FieldType::Timestamp);
-    b.AddFieldDesc(QStringLiteral("UID"), db::FieldType::Int32);
-    b.AddPrimaryKey({QStringLiteral("Klic")});
-    m_shared->createTable(b.Finish());
+    if (Server()) {
+        makeShared(*m_shared);
+        if (this->HasFatalFailure()) return;
+    }
     m_lsys = std::make_unique<TdmLsys>();
     m_agenda = std::make_unique<TdmTestAgenda>();
 }

@@ -8,9 +8,15 @@
 #include "data/QDbFirma.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <vector>
 
 namespace pelorn::data::test {
 
@@ -108,6 +114,73 @@ void InstallationTest::TearDown()
 {
     EndInstallation();
     SetMsgBoxHandler(m_previousBoxes);
+}
+
+namespace {
+
+// The folder of the built files of this process, removed at exit.
+struct TBuiltFiles {
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/pelorn-built-XXXXXX")};
+    QHash<QString, QString> files;
+};
+
+TBuiltFiles& BuiltFiles()
+{
+    static TBuiltFiles built;
+    return built;
+}
+
+}  // namespace
+
+void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::function<void(db::Database&)>& build)
+{
+    TBuiltFiles& built = BuiltFiles();
+    ASSERT_TRUE(built.dir.isValid());
+    QString source = built.files.value(key);
+    if (source.isEmpty()) {
+        source = built.dir.filePath(QString::number(built.files.size()) + QStringLiteral(".db"));
+        db::Database database;
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        options.shared = false;
+        database.setOptions(options);
+        database.setPath(source);
+        database.open();
+        build(database);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        database.close();
+        built.files.insert(key, source);
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::copy(source, file)) << file.toStdString();
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, const QString& sharedSchema)
+{
+    if (!sharedSchema.isEmpty())
+        return DbFirma().MakeFirmaTables(localDir, sharedDir);
+    const auto makeAll = [](auto makers) {
+        return [makers](db::Database& database) {
+            for (const auto& maker : makers) {
+                QStringList failures;
+                ASSERT_TRUE(maker(database, {}, &failures)) << failures.join(u'\n').toStdString();
+            }
+        };
+    };
+    using Maker = bool (*)(db::Database&, const db::TMakeTablesProgress&, QStringList*);
+    CopyBuiltSqliteFile(QStringLiteral("firma-local"), db::storageFile(db::StoragePart::CompanyLocal, localDir),
+                        makeAll(std::vector<Maker>{&admin::MakeTablesLsys}));
+    if (::testing::Test::HasFatalFailure())
+        return false;
+    for (const char* folder : {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
+        QDir().mkpath(QDir(sharedDir).filePath(QString::fromLatin1(folder)));
+    CopyBuiltSqliteFile(QStringLiteral("firma-shared"), db::storageFile(db::StoragePart::CompanyShared, sharedDir),
+                        makeAll(std::vector<Maker>{&admin::MakeTablesL, &admin::MakeTablesC, &admin::MakeTablesK,
+                                                   &admin::MakeTablesJ, &admin::MakeTablesS, &admin::MakeTablesM}));
+    return !::testing::Test::HasFatalFailure();
 }
 
 QString InstallationTest::path(const QString& relative) const { return m_dir.filePath(relative); }

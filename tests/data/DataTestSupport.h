@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,19 @@ protected:
                              ::testing::Values(::pelorn::data::test::Engine::Sqlite,              \
                                                ::pelorn::data::test::Engine::Postgres),           \
                              ::pelorn::data::test::engineName)
+
+// Makes the SQLite database File as Build makes it in a fresh file. Making a
+// set of tables costs far more than copying the finished file, so each test
+// process builds the file of one Key once (in a folder of its own, removed at
+// exit) and copies it for every later request. The built database is closed
+// before it is copied; File's folder is created when missing.
+void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::function<void(db::Database&)>& build);
+
+// The company tables TDbFirma::MakeFirmaTables makes in LocalDir and
+// SharedDir. On SQLite files (SharedSchema empty) they are copied from files
+// built once per test process; a shared part on the server (SharedSchema,
+// set on the company access object by the caller) is made there.
+bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, const QString& sharedSchema);
 
 // The same without any tables (configuration and folder tests).
 class InstallationTest : public ::testing::Test {

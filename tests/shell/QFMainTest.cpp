@@ -474,7 +474,7 @@ protected:
         if (withData) {
             // A networked company's shared part is a schema when the program's tables are on a server.
             data::DbFirma().SetServerSchemas(firma.SharedSchema(), {});
-            EXPECT_TRUE(data::DbFirma().MakeFirmaTables(firma.LocalDataDir(), firma.DataDir()));
+            EXPECT_TRUE(data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
             data::DbFirma().SetServerSchemas({}, {});
         }
         return id;

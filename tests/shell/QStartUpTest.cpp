@@ -2,6 +2,7 @@
 
 #include "admin/forms/QFLogon.h"
 #include "data/DataModG.h"
+#include "data/DataTestSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
 #include "data/QBoPrgParam.h"
@@ -443,7 +444,7 @@ TEST_F(StartUp, TheLastCompanyOpensOnlyWhenThisStationWorksWithIt)
         firma.SetStations({station});
         const int id = firma.Save();
         EXPECT_GT(id, 1) << firma.LastError().toStdString();
-        EXPECT_TRUE(data::DbFirma().MakeFirmaTables(firma.LocalDataDir(), firma.DataDir()));
+        EXPECT_TRUE(data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
         return id;
     };
     const int alfa = makeFirma(QStringLiteral("Alfa"), PrgParam->IdStanice());
@@ -537,7 +538,9 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
     }
     QStringList asked;
     QPointer<TfmFirmy> made;
-    RegisterFormDispatcher(TFormModule::GeneralRegisters, [&](const QString& className, bool open) -> TfmAbs* {
+    // A module slot that no module of the program fills (the start-up
+    // installs the real dispatchers of the others).
+    RegisterFormDispatcher(TFormModule::Assets, [&](const QString& className, bool open) -> TfmAbs* {
         asked << className;
         if (className != QLatin1String("TfmFirmy") || !open)
             return nullptr;
@@ -546,7 +549,7 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
         return made;
     });
     struct Unregister {
-        ~Unregister() { RegisterFormDispatcher(TFormModule::GeneralRegisters, {}); }
+        ~Unregister() { RegisterFormDispatcher(TFormModule::Assets, {}); }
     } unregister;
 
     auto s = NewStartUp();

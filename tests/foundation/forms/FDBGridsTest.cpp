@@ -386,6 +386,55 @@ TEST_F(GridFixture, RefusedPostWhenLeavingTheCheckBoxIsShown) {
     EXPECT_FALSE(data.Table().FieldByName(QStringLiteral("Aktivni"))->AsBoolean());
 }
 
+// A column locked by the grid refuses every way the user changes a value
+// (typing, Space, F4, the check box) while the field stays writable for the
+// program; the lock follows the field's name and is lifted again.
+TEST_F(GridFixture, ReadOnlyColumnRefusesTheUserButNotTheProgram) {
+    const int nazev = Column(QStringLiteral("Nazev"));
+    grid->SetSelectedIndex(nazev);
+    Type(QStringLiteral("Ab"));
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+    grid->SetColumnReadOnly(QStringLiteral("nazev"), true);
+    EXPECT_EQ(QApplication::focusWidget(), grid) << "an open editor of the locked column closes without writing";
+    EXPECT_EQ(Text(QStringLiteral("Nazev")), QStringLiteral("Firma 1"));
+    ASSERT_TRUE(grid->ColumnReadOnly(nazev));
+    EXPECT_TRUE(grid->ColumnReadOnlyFlag(nazev));
+    EXPECT_FALSE(data.Table().FieldByName(QStringLiteral("Nazev"))->ReadOnly());
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(data.Table().State(), TDataSetState::dsBrowse);
+
+    Type(QStringLiteral("X"));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_F4);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
+    EXPECT_FALSE(grid->ColumnReadOnly(Column(QStringLiteral("Mesto"))));
+
+    grid->SetColumnReadOnly(Column(QStringLiteral("Aktivni")), true);
+    grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_N);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(data.Stored(1, QStringLiteral("Aktivni")).toBool(), true) << "the check box writes nothing";
+
+    data.Table().First();
+    data.Table().Edit();
+    data.Table().FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Programem"));
+    data.Table().Post();
+    EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("Programem"));
+
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(&data.Source());
+    EXPECT_TRUE(grid->ColumnReadOnly(Column(QStringLiteral("Nazev")))) << "the lock belongs to the field name";
+    grid->SetColumnReadOnly(QStringLiteral("Nazev"), false);
+    grid->setFocus();
+    grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
+    Type(QStringLiteral("Nová"));
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("Nová"));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
 // --- memo editor ------------------------------------------------------------
 
 TEST_F(GridFixture, TypedCharacterOpensTheMemoEditorAndEscStoresTheText) {

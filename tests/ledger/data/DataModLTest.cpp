@@ -83,8 +83,10 @@ TEST_P(LedgerModule, CaptionsFollowTheKindOfBookkeeping)
         const char* subject;
     };
     const Case cases[] = {
-        {"J", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
-        {"P", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
+        {"J", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
+        {"C", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
+        {"P", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
+        {"V", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
         {"H", "Hotovost", "Plánované příjmy a výdaje", "Peněžní deník", "Skupiny příjmů a výdajů",
          "Druhy příjmů a výdajů", "domácnosti"},
     };

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,35 @@ TEST_F(RegisterLookup, CtrlUpOpensTheRegisterLocatedOnTheFieldsValue) {
     EXPECT_EQ(banky->LookupCaller(), firmy);
     EXPECT_TRUE(LookupMode());
     EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("0300"));
+}
+
+// Every MDI area swallows Ctrl+Tab in an application filter of its own, and
+// the filter of an area made later runs first; inside a data window the
+// window's meaning still wins, and only a key it leaves switches windows.
+TEST_F(RegisterLookup, CtrlTabOpensTheRegisterAndOtherwiseSwitchesWindows) {
+    QMdiArea later;
+    QPointer<TfmTestBanky> banky = CreateForm<TfmTestBanky>(data);
+    firmy->ShowAndActivate();
+    firmy->edBanka->setFocus();
+    Flush();
+    ASSERT_EQ(main.Area->activeSubWindow(), firmy->SubWindow());
+    QTest::keyClick(firmy->edBanka, Qt::Key_Tab, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(firmy->LookupWindow(), banky.data());
+    EXPECT_TRUE(LookupMode());
+    SetLookupMode(false);
+
+    // A field without a register: the key goes to the MDI area, which
+    // activates the other window when Ctrl is released.
+    firmy->ShowAndActivate();
+    firmy->edNazev->setFocus();
+    Flush();
+    ASSERT_EQ(main.Area->activeSubWindow(), firmy->SubWindow());
+    QTest::keyClick(firmy->edNazev, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(firmy->edNazev, Qt::Key_Control);
+    Flush();
+    EXPECT_EQ(firmy->LookupWindow(), nullptr);
+    EXPECT_EQ(main.Area->activeSubWindow(), banky->SubWindow());
 }
 
 TEST_F(RegisterLookup, ClickOnTheLookupLabelOpensTheRegister) {

@@ -3,11 +3,14 @@
 #include "data/QDbFirma.h"
 #include "foundation/forms/DataControlsSupport.h"
 #include "foundation/forms/FDBGrids.h"
+#include "shell/framework/AgendaTestSupport.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsSpravce.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -257,6 +260,67 @@ TEST_F(ViewAdmTest, OneManagerServesTheLastActivatedWindow) {
     EXPECT_EQ(shown->AttachedForm(), &other);
     FreeForm(shown);
     EXPECT_EQ(fmViewAdm, nullptr);
+}
+
+TEST_F(ViewAdmTest, ManagerBaseRoutesTheKeysToTheViewCommands) {
+    auto* manager = qobject_cast<TfmAbsSpravce*>(adm);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(adm->btNovy->text(), QStringLiteral("&Nový"));
+    EXPECT_EQ(adm->btZkopirovat->text(), QStringLiteral("K&opie"));
+    EXPECT_EQ(adm->btVlastnosti->text(), QStringLiteral("&Vlastnosti"));
+    EXPECT_TRUE(adm->btPouzit->isDefault());
+    WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
+    adm->LoadForForm(window);
+    int edits = 0;
+    adm->EditView = [&](QStringList&, const QList<TFDBGrid*>&, QWidget*) {
+        ++edits;
+        return false;
+    };
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        manager->FormKeyDown(&e);
+        EXPECT_TRUE(e.isAccepted());
+    };
+    press(Qt::Key_Return);
+    EXPECT_EQ(edits, 1);
+    press(Qt::Key_Insert);
+    EXPECT_EQ(asked.size(), 1);  // the new view's name was asked (and cancelled)
+    boxes.Answer = IDNO;
+    press(Qt::Key_Delete);
+    EXPECT_EQ(boxes.Texts, QStringList({QStringLiteral("Chcete opravdu smazat pohled Adresy?")}));
+    EXPECT_EQ(UserFiles().size(), 1);
+    // Without a selected view the keys do nothing.
+    adm->lbSeznam->setCurrentRow(-1);
+    press(Qt::Key_Return);
+    press(Qt::Key_Delete);
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(boxes.Texts.size(), 1);
+}
+
+// The manager follows the agenda window activated last.
+TEST(ViewAdmFollowsAgenda, ActivatingAnAgendaWindowAttachesTheManager) {
+    TFakeMain main;
+    TTestIni ini;
+    SetTestIniFileName(ini.FileName());
+    TAgendaData data;
+    TRecordingBoxes boxes;
+    ShowMainActive(main);
+    TfmTestBanky* banky = CreateForm<TfmTestBanky>(data);
+    TfmTestFirmy* firmy = CreateForm<TfmTestFirmy>(data);
+    Flush();
+    TfmViewAdm* adm = ShowViewAdm(banky);
+    Flush();
+    EXPECT_EQ(adm->AttachedForm(), banky);
+    firmy->ShowAndActivate();
+    Flush();
+    EXPECT_EQ(adm->AttachedForm(), firmy);
+    banky->ShowAndActivate();
+    Flush();
+    EXPECT_EQ(adm->AttachedForm(), banky);
+    FreeForm(adm);
+    FreeForm(firmy);
+    FreeForm(banky);
+    Flush();
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+// The general data module's openers of the data files of older editions and
+// of the other older product: catalog entry, import layout, reader.
+
+#include "data/DataModG.h"
+
+#include "data/QGImportLayouts.h"
+#include "exchange/fand/QGFandCatalog.h"
+#include "exchange/fand/QGFandData.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/EngineError.h"
+
+#include <QFileInfo>
+
+namespace pelorn::data {
+
+using namespace exchange;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString MessageOf(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const pelorn::Exception*>(&e))
+        return own->message();
+    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
+        return engine->message();
+    return QString::fromUtf8(e.what());
+}
+
+void ShowTransferError(const QString& file, const std::exception& e)
+{
+    MsgBoxError(QString(), u"Chyba při převodu dat z %1.\n%2"_s.arg(file, MessageOf(e)));
+}
+
+// Opens the reader with its layout: errors of the catalog and the metadata
+// are raised, a file that does not open gives null.
+std::unique_ptr<TFandData> OpenWithLayout(TdmG& g, const QString& dir, const QString& file, const QString& program,
+                                          const QString& tableName)
+{
+    auto data = std::make_unique<TFandData>(dir, file, g.IsFandTableIndexed(program, tableName));
+    if (!g.BuildFandLayout(*data, program, tableName))
+        throw EFandDataError(u"Chybí popis struktury v metadatech."_s);
+    data->SetActive(true);
+    if (!data->Active())
+        return nullptr;
+    return data;
+}
+
+}  // namespace
+
+bool TdmG::IsFandTableIndexed(const QString& program, const QString& lTable)
+{
+    return data::IsFandTableIndexed(program, lTable);
+}
+
+bool TdmG::BuildFandLayout(TFandData& data, const QString& program, const QString& lTable)
+{
+    std::vector<TFandFieldLayout> layout;
+    if (!ReadFandLayout(program, lTable, layout))
+        return false;
+    for (const auto& row : layout) {
+        std::unique_ptr<TFandField> field;
+        switch (row.Kind) {
+        case TFandFieldKind::Date:
+            field = std::make_unique<TFandFieldD>(&data, row.Field, row.Offset, row.Mask);
+            break;
+        case TFandFieldKind::Text:
+            field = std::make_unique<TFandFieldA>(&data, row.Field, row.Offset, row.Size, row.Coded);
+            break;
+        case TFandFieldKind::Boolean:
+            field = std::make_unique<TFandFieldB>(&data, row.Field, row.Offset);
+            break;
+        case TFandFieldKind::Fixed:
+            field = std::make_unique<TFandFieldF>(&data, row.Field, row.Offset, row.L1, row.L2);
+            break;
+        case TFandFieldKind::Memo:
+            field = std::make_unique<TFandFieldT>(&data, row.Field, row.Offset, row.Coded);
+            break;
+        case TFandFieldKind::Numeric:
+            field = std::make_unique<TFandFieldN>(&data, row.Field, row.Offset, row.L1);
+            break;
+        case TFandFieldKind::Real:
+            field = std::make_unique<TFandFieldR>(&data, row.Field, row.Offset);
+            break;
+        case TFandFieldKind::Unknown:
+            // A field the reader cannot decode would shift nothing but would
+            // leave its value unread; the table is refused as a whole.
+            throw EFandDataError(u"Neznámý typ položky %1 v popisu struktury %2."_s.arg(row.Field, lTable));
+        }
+        data.Fields().Add(std::move(field));
+    }
+    return true;
+}
+
+std::unique_ptr<TFandData> TdmG::OpenFandFile(TPelorn5xCatalog& catalog, int version, const QString& programRoot,
+                                              const QString& companyDir, const QString& dataDir,
+                                              const QString& tableName, const QString& fileName)
+{
+    QString shown = fileName;
+    try {
+        if (!catalog.LocateFile(tableName))
+            throw EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(tableName));
+        if (shown.isEmpty())
+            shown = catalog.EntryFileName();
+        const QString program = PelornProgramKey(version);
+        return OpenWithLayout(*this, catalog.EntryDataDir(programRoot, companyDir, dataDir), shown, program,
+                              tableName);
+    } catch (const std::exception& e) {
+        ShowTransferError(shown.isEmpty() ? tableName : shown, e);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<TFandData> TdmG::OpenVormFandFile(TVormCatalog& catalog, int year, const QString& root,
+                                                  const QString& addressDir, const QString& key,
+                                                  const QString& tableName)
+{
+    QString path;
+    try {
+        if (!catalog.LocateFile(tableName))
+            throw EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(tableName));
+        path = catalog.VormEntryPath(root, addressDir, key);
+        if (path.isEmpty())
+            throw EFandDataError(u"Neplatná cesta k souboru %1 v katalogu."_s.arg(tableName));
+        const QFileInfo info(path);
+        return OpenWithLayout(*this, info.path(), info.fileName(), VormProgramKey(year), tableName);
+    } catch (const std::exception& e) {
+        ShowTransferError(path.isEmpty() ? tableName : path, e);
+        return nullptr;
+    }
+}
+
+}  // namespace pelorn::data

@@ -1,0 +1,126 @@
+#include "ledger/forms/QFLAdresy.h"
+
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace pelorn::ledger {
+
+QPointer<TfmLAdresy> fmLAdresy;
+
+namespace {
+
+QFormLayout* NewPageForm(QTabWidget* pages, const QString& name, const QString& caption)
+{
+    auto* page = new QWidget(pages);
+    page->setObjectName(name);
+    auto* columns = new QHBoxLayout(page);
+    auto* form = new QFormLayout();
+    columns->addLayout(form);
+    pages->addTab(page, caption);
+    return form;
+}
+
+TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& caption,
+                      dataset::TDataSource* source)
+{
+    auto* page = new QWidget(pages);
+    auto* layout = new QVBoxLayout(page);
+    auto* grid = new TFDBGrid(page);
+    grid->setObjectName(name);
+    grid->SetDataSource(source);
+    layout->addWidget(grid);
+    pages->addTab(page, caption);
+    return grid;
+}
+
+}  // namespace
+
+TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(6020, parent)
+{
+    setObjectName(QStringLiteral("fmLAdresy"));
+    setWindowTitle(QStringLiteral("Adresář"));
+    TdmL& dm = Module();
+    m_pages = new QTabWidget(DetailPanel());
+    m_pages->setObjectName(QStringLiteral("pcDetail"));
+    DetailForm()->addRow(m_pages);
+
+    QFormLayout* partner = NewPageForm(m_pages, QStringLiteral("tsFirma"), QStringLiteral("&Firma"));
+    const std::pair<const char*, const char*> partnerFields[] = {
+        {"Firma", "&Kód"},       {"Nazev", "&Název"},       {"Oddeleni", "&Oddělení"},
+        {"Titul", "&Titul"},     {"KrestniJmeno", "&Jméno"}, {"Prijmeni", "&Příjmení"},
+        {"ZaPrijmenim", "Za příjmením"}, {"Ulice", "&Ulice"}, {"POBox", "P.O.Box"},
+        {"PSC", "PS&Č"},         {"Misto", "&Místo"},       {"Stat", "&Stát"},
+        {"ICO", "&IČO"},         {"DIC", "&DIČ"},           {"Telefon", "Telefon"},
+        {"Mobil", "Mobil"},      {"Fax", "Fax"},            {"Email", "E-mail"},
+        {"WWW", "WWW"},
+    };
+    for (const auto& [field, label] : partnerFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), partner);
+    AddCheck(&dm.dsAdresy, QStringLiteral("PlatDPH"), QStringLiteral("Plátce &DPH"), partner);
+
+    QFormLayout* terms = NewPageForm(m_pages, QStringLiteral("tsPlatby"), QStringLiteral("&Platby"));
+    const std::pair<const char*, const char*> termFields[] = {
+        {"BaUcet", "Bankovní účet"}, {"KodBanky", "Kód banky"}, {"SpecSym", "Specifický symbol"},
+        {"IBAN", "IBAN"},            {"SWIFT", "SWIFT"},        {"AdresaBanky", "Adresa banky"},
+        {"TypCeny", "Typ ceny"},     {"Splatnost", "Splatnost"}, {"UrokZProdleni", "Úrok z prodlení"},
+    };
+    for (const auto& [field, label] : termFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), terms);
+    AddCheck(&dm.dsAdresy, QStringLiteral("Odberatel"), QStringLiteral("Odběratel"), terms);
+    AddCheck(&dm.dsAdresy, QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel"), terms);
+
+    m_ucty = NewPageGrid(m_pages, QStringLiteral("FDBGridUcty"), QStringLiteral("Ú&čty"), &dm.dsAdrUct);
+    m_adresy = NewPageGrid(m_pages, QStringLiteral("FDBGridAdresy"), QStringLiteral("&Adresy"), &dm.dsAdrAdr);
+    m_osoby = NewPageGrid(m_pages, QStringLiteral("FDBGridOsoby"), QStringLiteral("O&soby"), &dm.dsAdrOs);
+
+    SetGridColumns(FDBGrid1(), {{QStringLiteral("Firma"), 75},
+                                {QStringLiteral("CaCelyNazev"), 220},
+                                {QStringLiteral("Misto"), 130},
+                                {QStringLiteral("ICO"), 75},
+                                {QStringLiteral("DIC"), 95},
+                                {QStringLiteral("Telefon"), 100},
+                                {QStringLiteral("Email"), 140}});
+    SetGridColumns(m_ucty, {{QStringLiteral("BaUcet"), 130},
+                            {QStringLiteral("KodBanky"), 45},
+                            {QStringLiteral("SpecSym"), 80},
+                            {QStringLiteral("Nazev"), 150},
+                            {QStringLiteral("Hlavni"), 0},
+                            {QStringLiteral("IBAN"), 200}});
+    SetGridColumns(m_adresy, {{QStringLiteral("Oddeleni"), 130},
+                              {QStringLiteral("Ulice"), 150},
+                              {QStringLiteral("PSC"), 55},
+                              {QStringLiteral("Misto"), 130},
+                              {QStringLiteral("Stat"), 40},
+                              {QStringLiteral("Poznamka"), 150}});
+    SetGridColumns(m_osoby, {{QStringLiteral("Prijmeni"), 110},
+                             {QStringLiteral("KrestniJmeno"), 90},
+                             {QStringLiteral("Titul"), 50},
+                             {QStringLiteral("Funkce"), 110},
+                             {QStringLiteral("Telefon"), 100},
+                             {QStringLiteral("Mobil"), 100},
+                             {QStringLiteral("Email"), 140}});
+}
+
+TfmLAdresy::~TfmLAdresy() = default;
+
+void TfmLAdresy::FormCreate()
+{
+    TdmL& dm = Module();
+    AddDataSource(&dm.dsAdresy);
+    AddDataSource(&dm.dsAdrUct);
+    AddDataSource(&dm.dsAdrAdr);
+    AddDataSource(&dm.dsAdrOs);
+    TfmLRegister::FormCreate();
+}
+
+bool ShowLAdresyForm()
+{
+    return ShowLRegisterForm(fmLAdresy);
+}
+
+}  // namespace pelorn::ledger

@@ -1,0 +1,69 @@
+#include "office/forms/QOfficeFormsCommands.h"
+
+#include "office/forms/EGBanky.h"
+#include "office/forms/EGObce.h"
+#include "office/forms/EGPravFrm.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <functional>
+
+namespace pelorn::office {
+
+namespace {
+
+struct TGForm {
+    const char* className;
+    std::function<bool()> show;  // the opener: true when the window was open
+    std::function<shell::TfmAbs*()> instance;
+};
+
+const TGForm* GForms() {
+    static const TGForm forms[] = {
+        {"TfmGObce", ShowGObceForm, [] { return static_cast<shell::TfmAbs*>(fmGObce.data()); }},
+        {"TfmGBanky", ShowGBankyForm, [] { return static_cast<shell::TfmAbs*>(fmGBanky.data()); }},
+        {"TfmGPravFrm", ShowGPravFrmForm, [] { return static_cast<shell::TfmAbs*>(fmGPravFrm.data()); }},
+        {nullptr, {}, {}},
+    };
+    return forms;
+}
+
+}  // namespace
+
+shell::TfmAbs* OpenGFormByClassName(const QString& className, bool& opened, bool open, bool& found) {
+    opened = false;
+    found = false;
+    for (const TGForm* form = GForms(); form->className; ++form) {
+        if (className.compare(QLatin1String(form->className), Qt::CaseInsensitive) != 0) continue;
+        found = true;
+        if (open) opened = form->show();
+        return form->instance();
+    }
+    return nullptr;
+}
+
+void RegisterOfficeFormsCommands() {
+    shell::RegisterMainCommand(QStringLiteral("miYBanky"), [] { ShowGBankyForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miYObce"), [] { ShowGObceForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miYPravFrm"), [] { ShowGPravFrmForm(); });
+    shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
+                                  [](const QString& className, bool open) -> shell::TfmAbs* {
+                                      bool opened = false;
+                                      bool found = false;
+                                      return OpenGFormByClassName(className, opened, open, found);
+                                  });
+}
+
+void UnregisterOfficeFormsCommands() {
+    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm"})
+        shell::RegisterMainCommand(QString::fromLatin1(name), {});
+    shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
+}
+
+void RestoreGStartupForms(const TExIniFile& ini) {
+    shell::RestoreStartupForm(ini, fmGObce, false);
+    shell::RestoreStartupForm(ini, fmGBanky, false);
+    shell::RestoreStartupForm(ini, fmGPravFrm, false);
+}
+
+}  // namespace pelorn::office

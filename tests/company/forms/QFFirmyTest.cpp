@@ -1,0 +1,503 @@
+// The companies manager, the new-company wizard and the company settings on
+// the program's own main window, with the general, accounting-system and
+// ledger data modules over real company data.
+
+#include "CompanyFormsTestSupport.h"
+
+#include "admin/tables/MakeTables.h"
+#include "company/forms/QFFirmaNastaveni.h"
+#include "company/forms/QFFirmaPages.h"
+#include "company/forms/QFFirmaPruvA.h"
+#include "company/forms/QFFirmy.h"
+#include "company/forms/QFLFirmaUct.h"
+#include "company/forms/QFirmaEnvironment.h"
+#include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGShippedRegisters.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/QFMain.h"
+#include "shell/QStartUpModules.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::company::test {
+namespace {
+
+using data::CurrentUser;
+
+constexpr const char* kStation = "ST1";
+
+// With PELORN_SCREENSHOTS set to a folder, the window is saved there as
+// Name.png (pictures of the windows for their description).
+void SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
+    if (!dir.isEmpty())
+        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class Firmy : public UsersTest {
+protected:
+    void SetUp() override
+    {
+        UsersTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        shell::MenuUpdateSuspended = false;
+        data::PrgParam->SetIdStanice(QString::fromLatin1(kStation));
+        data::CreateCheckLists();
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
+        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_local->setOptions(options);
+        m_local->open();
+        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        data::LoadShippedRegisters(*m_local, programDb());
+        m_dmG = std::make_unique<data::TdmG>();
+        data::dmG = m_dmG.get();
+        QString error;
+        ASSERT_TRUE(m_dmG->dmGCreate(m_local.get(), &programDb(), error)) << error.toStdString();
+        m_lsys = std::make_unique<data::TdmLsys>();
+        data::dmLsys = m_lsys.get();
+        m_dmL = std::make_unique<ledger::TdmL>();
+        data::TModuleDataModules modules;
+        modules.Lsys = m_lsys.get();
+        modules.L = m_dmL.get();
+        m_dmG->SetModules(modules);
+        LogOn(1);
+        m_main = shell::CreateForm<shell::TfmMain>();
+        m_main->show();
+        shell::InstallModuleServices(*m_main);
+    }
+    void TearDown() override
+    {
+        if (fmFirmaNastaveni)
+            shell::FreeForm(fmFirmaNastaveni);
+        if (fmFirmy)
+            shell::FreeForm(fmFirmy);
+        if (m_main) {
+            m_main->CloseFirma();
+            shell::UninstallModuleServices();
+            shell::FreeForm(m_main);
+        }
+        if (m_dmG) {
+            m_dmG->CloseDataAll();
+            m_dmG->CloseData();
+        }
+        m_dmL.reset();
+        data::dmLsys = nullptr;
+        m_lsys.reset();
+        data::dmG = nullptr;
+        m_dmG.reset();
+        m_local.reset();
+        data::FreeCheckLists();
+        UsersTest::TearDown();
+    }
+
+    // Runs the wizard through the user's steps: the kind, the designation
+    // and name (the folder proposed from them), the new data; then
+    // Dokončit. Answers the question whether to open the company with
+    // OpenIt, and the messages shown before it (errorsBefore) with OK.
+    int RunWizard(const QString& kind, const QString& oznaceni, bool openIt, int errorsBefore = 0)
+    {
+        TScriptedBoxes boxes;
+        for (int i = 0; i < errorsBefore; ++i)
+            boxes.Answers.append(IDOK);
+        boxes.Answers.append(openIt ? IDYES : IDNO);
+        WhenModal<TfmFirmaPruvA>([&](TfmFirmaPruvA* wizard) {
+            wizard->SetKind(kind);
+            wizard->bibDalsi->click();
+            wizard->leOznaceni->setText(oznaceni);
+            wizard->leNazev->setText(QStringLiteral("Firma ") + oznaceni);
+            // Next until the wizard finishes (a refused page stays once).
+            for (int i = 0; i < 6 && !wizard->IsClosed(); ++i) {
+                if (wizard->PageIndex == wizard->LastPage)
+                    SaveScreenshot(wizard, QStringLiteral("FirmaPruvA"));
+                wizard->bibDalsi->click();
+            }
+            if (!wizard->IsClosed())
+                wizard->bibStorno->click();
+        });
+        const int id = ShowNewFirmaWizard();
+        m_texts = boxes.Texts;
+        return id;
+    }
+    TfmFirmy* Manager()
+    {
+        ShowFirmyForm();
+        return fmFirmy;
+    }
+    void Select(TfmFirmy* manager, int id)
+    {
+        manager->SetRememberedId(id);
+        manager->SelectRememberedId();
+        manager->UpdateButtons();
+    }
+    qint64 FirmaRows(int id)
+    {
+        return programDb().rowCount(programDb().requireTable(QStringLiteral("GFIRMY.DB")),
+                                    db::SqlBuilder::equals({QStringLiteral("Id")}, {id}));
+    }
+    QString CompaniesDir(const QString& name) const { return data::LocalCompaniesDir() + QLatin1Char('/') + name; }
+
+    std::unique_ptr<db::Database> m_local;
+    std::unique_ptr<data::TdmG> m_dmG;
+    std::unique_ptr<data::TdmLsys> m_lsys;
+    std::unique_ptr<ledger::TdmL> m_dmL;
+    shell::TfmMain* m_main = nullptr;
+    QStringList m_texts;
+};
+
+TEST_P(Firmy, WizardCreatesEveryKindWhichIsListedOpenedAndRemovedOnThisStation)
+{
+    struct TCase {
+        const char* Kind;
+        const char* Oznaceni;
+        const char* Folder;
+    };
+    const TCase cases[] = {{"J", "Jedna", "JEDNA"}, {"C", "Spolek", "SPOLEK"}, {"P", "Podnik", "PODNIK"},
+                           {"N", "Nadace", "NADACE"}, {"R", "Obec", "OBEC"},     {"V", "Skola", "SKOLA"},
+                           {"H", "Domov", "DOMOV"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const int id = RunWizard(QString::fromLatin1(c.Kind), QString::fromLatin1(c.Oznaceni), false);
+        ASSERT_GT(id, 1) << m_texts.join(QLatin1Char('|')).toStdString();
+        const auto firma = data::TBoFirmy().LoadFirma(id);
+        EXPECT_EQ(firma->TypOrganizace(), QString::fromLatin1(c.Kind));
+        EXPECT_EQ(firma->Adresar(), QString::fromLatin1(c.Folder));
+        EXPECT_TRUE(firma->HasLedgerData());
+        EXPECT_TRUE(m_texts.last().startsWith(QStringLiteral("Firma %1 byla zavedena.").arg(c.Oznaceni)));
+    }
+
+    TfmFirmy* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->lbSeznam->count(), 7);
+    EXPECT_EQ(manager->lbSeznam->item(2)->text(), QStringLiteral("Podnik"));
+
+    // Opened from the list: the main window shows it.
+    const int podnik = manager->GetIdAt(2);
+    Select(manager, podnik);
+    manager->btPouzit->click();
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    EXPECT_EQ(m_main->Firma()->ID(), podnik);
+    EXPECT_TRUE(m_main->windowTitle().contains(QStringLiteral("Firma Podnik")));
+    EXPECT_TRUE(ledger::dmL->IsFirmaOpen());
+    EXPECT_TRUE(data::TBoFirmy().LoadFirma(podnik)->KdyPouziti().isValid());  // last use stored
+
+    // The open company cannot be deleted.
+    EXPECT_FALSE(manager->btSmazat->isEnabled());
+
+    // Removed on this station: the rows go, the data stay unless asked.
+    const int domov = manager->GetIdAt(6);
+    Select(manager, domov);
+    TScriptedBoxes boxes;
+    boxes.Answers = {IDYES, IDNO};  // delete? yes; data from disk? no
+    manager->btSmazat->click();
+    EXPECT_EQ(FirmaRows(domov), 0);
+    EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("DOMOV"))).exists());
+    EXPECT_EQ(manager->lbSeznam->count(), 6);
+    EXPECT_EQ(boxes.Texts.at(1), QStringLiteral("Firma byla zrušena.\nChcete také smazat data Domov z disku?"));
+}
+
+TEST_P(Firmy, WizardOffersToOpenTheNewCompanyAndKeepsDesignationsUnique)
+{
+    const int first = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    ASSERT_GT(first, 1);
+    // The same designation again: the wizard proposes "alfa v2" and the
+    // folder proposed from it.
+    const int second = RunWizard(QStringLiteral("P"), QStringLiteral("alfa"), true, 1);
+    ASSERT_GT(second, first) << m_texts.join(QLatin1Char('|')).toStdString();
+    const auto firma = data::TBoFirmy().LoadFirma(second);
+    EXPECT_EQ(firma->Oznaceni(), QStringLiteral("alfa v2"));
+    EXPECT_EQ(firma->Adresar(), QStringLiteral("ALFAV2"));
+    EXPECT_TRUE(m_texts.first().contains(QStringLiteral("Navrženo označení „alfa v2“")));
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    EXPECT_EQ(m_main->Firma()->ID(), second);
+}
+
+TEST_P(Firmy, WizardRefusesAFolderThatIsNotOnePlainName)
+{
+    shell::TFormPtr<TfmFirmaPruvA> wizard(shell::CreateForm<TfmFirmaPruvA>());
+    wizard->StartWizard();
+    wizard->leOznaceni->setText(QStringLiteral("Beta"));
+    for (const char* folder : {"", "..", ".", "a/b", "../ven", "x\\y"}) {
+        SCOPED_TRACE(folder);
+        wizard->leAdresar->setText(QString::fromLatin1(folder));
+        QString reason;
+        EXPECT_FALSE(wizard->ValidatePage(1, reason));
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("Složka dat"))) << reason.toStdString();
+    }
+    wizard->leAdresar->setText(QStringLiteral("BETA"));
+    QString reason;
+    EXPECT_TRUE(wizard->ValidatePage(1, reason)) << reason.toStdString();
+    EXPECT_EQ(TfmFirmaPruvA::ProposeFolder(QStringLiteral("Účetní kancelář č. 1")), QStringLiteral("UCETNIKANCELARC1"));
+    EXPECT_EQ(TfmFirmaPruvA::ProposeFolder(QStringLiteral("..")), QStringLiteral("FIRMA"));
+}
+
+TEST_P(Firmy, WizardStoppedHalfWayLeavesNoCompanyBehind)
+{
+    TScriptedBoxes boxes;
+    bool stopClicked = false;
+    WhenModal<TfmFirmaPruvA>([&](TfmFirmaPruvA* wizard) {
+        wizard->SetKind(QStringLiteral("P"));
+        wizard->bibDalsi->click();
+        wizard->leOznaceni->setText(QStringLiteral("Gama"));
+        wizard->bibDalsi->click();
+        wizard->bibDalsi->click();
+        // Storno while the data are being made.
+        auto* timer = new QTimer(wizard);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, wizard, [wizard, timer, &stopClicked] {
+            if (wizard->IsRunning()) {
+                wizard->bibStorno->click();
+                stopClicked = true;
+                timer->stop();
+            }
+        });
+        timer->start();
+        wizard->bibDalsi->click();
+        EXPECT_FALSE(wizard->IsClosed());
+        wizard->bibStorno->click();
+    });
+    EXPECT_EQ(ShowNewFirmaWizard(), -1);
+    EXPECT_TRUE(stopClicked);
+    EXPECT_TRUE(boxes.Texts.contains(QStringLiteral("Zavedení firmy bylo přerušeno. Firma nebyla zavedena.")));
+    EXPECT_FALSE(QDir(CompaniesDir(QStringLiteral("GAMA"))).exists());
+    data::TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    EXPECT_EQ(firmy.Count(), 0);
+}
+
+TEST_P(Firmy, DeletingRefusesAVanishedRowAnEmptyFolderAndTheOpenCompany)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    const int beta = RunWizard(QStringLiteral("J"), QStringLiteral("Beta"), false);
+    ASSERT_GT(beta, alfa);
+    // A row whose folder name is empty (damaged data): refused, nothing changes.
+    data::TFirmaRow row;
+    QStringList stations;
+    ASSERT_TRUE(data::DbFirma().ReadFirma(beta, row, stations));
+    row.Adresar.clear();
+    ASSERT_EQ(data::DbFirma().WriteFirma(beta, row, stations), beta);
+
+    TfmFirmy* manager = Manager();
+    {
+        TScriptedBoxes boxes;
+        boxes.Answers = {IDYES, IDYES};
+        Select(manager, beta);
+        manager->btSmazat->click();
+        ASSERT_FALSE(boxes.Texts.isEmpty());
+        EXPECT_TRUE(boxes.Texts.first().contains(QStringLiteral("není platný"))) << boxes.Texts.first().toStdString();
+        EXPECT_EQ(boxes.Texts.size(), 1);  // not even asked
+        EXPECT_EQ(FirmaRows(beta), 1);
+        EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("ALFA"))).exists());
+        EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("BETA"))).exists());
+    }
+    {
+        // The row vanished (another station removed it) while listed here.
+        data::DbFirma().Delete(alfa);
+        TScriptedBoxes boxes;
+        boxes.Answers = {IDYES, IDYES};
+        Select(manager, alfa);
+        manager->btSmazat->click();
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_EQ(boxes.Texts.first(), QStringLiteral("Firma Alfa již neexistuje."));
+        EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("ALFA"))).exists());
+        EXPECT_TRUE(QDir(data::LocalCompaniesDir()).exists());
+    }
+    {
+        const int gama = RunWizard(QStringLiteral("P"), QStringLiteral("Gama"), true);
+        ASSERT_TRUE(m_main->IsFirmaOpen());
+        manager->RefreshData();
+        Select(manager, gama);
+        TScriptedBoxes boxes;
+        manager->DoDelete();
+        EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Otevřenou firmu nelze zrušit. Nejprve otevřete jinou firmu.")});
+        EXPECT_EQ(FirmaRows(gama), 1);
+    }
+}
+
+TEST_P(Firmy, ManagerChecksTheRightsOfItsEntityAtEveryChange)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    ASSERT_GT(alfa, 1);
+    auto jana = Load(m_jana);
+    jana->SetFirmaAccess(alfa, true);
+    jana->SetRight(data::FirmaAll, data::EntitySpravceFirem, false, data::RightZalozit);
+    jana->SetRight(data::FirmaAll, data::EntitySpravceFirem, false, data::RightSmazat);
+    ASSERT_GT(jana->Save(), 0) << jana->LastError().toStdString();
+    LogOn(m_jana);
+
+    TfmFirmy* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(manager->btNovy->isEnabled());
+    EXPECT_FALSE(manager->btSmazat->isEnabled());
+    // Called past the buttons, the window refuses by itself.
+    TScriptedBoxes boxes;
+    Select(manager, alfa);
+    manager->DoDelete();
+    manager->DoNew();
+    EXPECT_EQ(ShowNewFirmaWizard(), -1);
+    ASSERT_EQ(boxes.Texts.size(), 3);
+    for (const QString& text : boxes.Texts)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Nemáte přístupové oprávnění"))) << text.toStdString();
+    EXPECT_EQ(FirmaRows(alfa), 1);
+    // Opening needs no right of the manager.
+    manager->DoUse();
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    EXPECT_EQ(m_main->Firma()->ID(), alfa);
+}
+
+TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), true);
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    const shell::TMainCommandHandler command = shell::FindMainCommand(QStringLiteral("miYNastaveniFirmy"));
+    ASSERT_TRUE(command);
+    command();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Nastavení firmy"));
+    EXPECT_EQ(window->pcStranky->count(), 6);
+
+    auto* ident = static_cast<TfmFirmaIdentPage*>(window->PageByCaption(QStringLiteral("Firma")));
+    auto* uctovani = static_cast<TfmLFirmaFieldsPage*>(window->PageByCaption(QStringLiteral("Účtování")));
+    ASSERT_NE(ident, nullptr);
+    ASSERT_NE(uctovani, nullptr);
+    EXPECT_EQ(ident->Edit(QStringLiteral("Nazev"))->text(), QStringLiteral("Firma Alfa"));
+    auto* mode = static_cast<QComboBox*>(uctovani->Control(QStringLiteral("ImplZpusobUctovani")));
+    EXPECT_EQ(mode->currentData().toString(), QStringLiteral("A"));
+
+    ident->Edit(QStringLiteral("Nazev"))->setText(QStringLiteral("Alfa a syn s.r.o."));
+    ident->Edit(QStringLiteral("ICO"))->setText(QStringLiteral("25596641"));
+    mode->setCurrentIndex(mode->findData(QStringLiteral("P")));
+    static_cast<QLineEdit*>(uctovani->Control(QStringLiteral("Mena")))->setText(QStringLiteral("EUR"));
+    ASSERT_TRUE(window->SaveAll());
+    window->pcStranky->setCurrentWidget(uctovani);
+    SaveScreenshot(window->FormWindow(), QStringLiteral("FirmaNastaveni"));
+
+    // What a new record of the ledger reads as the company's default.
+    EXPECT_EQ(ledger::dmL->FirmaString(QStringLiteral("ImplZpusobUctovani")), QStringLiteral("P"));
+    EXPECT_EQ(ledger::dmL->FirmaString(QStringLiteral("Mena")), QStringLiteral("EUR"));
+    const auto stored = data::TBoFirmy().LoadFirma(alfa);
+    EXPECT_EQ(stored->Nazev(), QStringLiteral("Alfa a syn s.r.o."));
+    EXPECT_EQ(stored->ICO(), QStringLiteral("25596641"));
+    EXPECT_EQ(stored->Stations(), QStringList{QString::fromLatin1(kStation)});
+    EXPECT_EQ(m_main->Firma()->Nazev(), QStringLiteral("Alfa a syn s.r.o."));
+    EXPECT_TRUE(m_main->windowTitle().contains(QStringLiteral("Alfa a syn s.r.o.")));
+
+    // Read back from the file, the row keeps what was stored.
+    ledger::dmL->taFirma.Refresh();
+    EXPECT_EQ(ledger::dmL->FirmaString(QStringLiteral("ImplZpusobUctovani")), QStringLiteral("P"));
+
+    // Closing the company destroys the window at once.
+    m_main->CloseFirma();
+    EXPECT_TRUE(fmFirmaNastaveni.isNull());
+}
+
+TEST_P(Firmy, SettingsHonourTheVatLockAndRefuseBadDates)
+{
+    RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), true);
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    ASSERT_EQ(ledger::dmL->SetObdobiDPH(QDate(2008, 1, 1), QDate(2008, 12, 31)), ledger::TObdobiDPHResult::Done);
+    ASSERT_EQ(ledger::dmL->LockObdobiDPH(QDate(2008, 1, 1), QDate(2008, 3, 31)), ledger::TObdobiDPHResult::Done);
+    ShowFirmaNastaveniForm();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    auto* obdobi = static_cast<TfmLFirmaObdobiPage*>(window->PageByCaption(QStringLiteral("Období")));
+    ASSERT_NE(obdobi, nullptr);
+    EXPECT_TRUE(obdobi->leObdobiDPHOd->isReadOnly());
+    EXPECT_TRUE(obdobi->lbZamek->text().startsWith(QStringLiteral("Období DPH je uzamčeno")));
+    const QDate lockedFrom = ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"));
+
+    TScriptedBoxes boxes;
+    obdobi->leObdobiDPHOd->setText(QStringLiteral("1.1.2008"));
+    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("SledovaneObdobiOd")))->setText(QStringLiteral("1.1.2008"));
+    EXPECT_FALSE(window->SaveAll());
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Období DPH je uzamčeno"))) << boxes.Texts.first().toStdString();
+    // Nothing of any page was stored.
+    EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd")), lockedFrom);
+    EXPECT_FALSE(ledger::dmL->FirmaDate(QStringLiteral("SledovaneObdobiOd")).isValid());
+
+    window->LoadAll();
+    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("ZpracovavaneObdobiOd")))->setText(QStringLiteral("31.2.2008"));
+    EXPECT_FALSE(window->SaveAll());
+    EXPECT_TRUE(boxes.Texts.last().contains(QStringLiteral("není platné datum"))) << boxes.Texts.last().toStdString();
+
+    // Unlocked, the VAT period changes through the ledger's rule.
+    window->LoadAll();
+    ASSERT_EQ(ledger::dmL->UnlockObdobiDPH(), ledger::TObdobiDPHResult::Done);
+    window->LoadAll();
+    obdobi->leObdobiDPHOd->setText(QStringLiteral("1.7.2008"));
+    obdobi->leObdobiDPHDo->setText(QStringLiteral("30.9.2008"));
+    ASSERT_TRUE(window->SaveAll()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd")), QDate(2008, 7, 1));
+    EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo")), QDate(2008, 9, 30));
+}
+
+TEST_P(Firmy, SettingsWindowChecksItsRightAtEveryChange)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    auto jana = Load(m_jana);
+    jana->SetFirmaAccess(alfa, true);
+    jana->SetRight(alfa, EntityNastaveniFirmy, false, data::RightZmenit);
+    ASSERT_GT(jana->Save(), 0) << jana->LastError().toStdString();
+    LogOn(m_jana);
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(alfa, error, false)) << error.toStdString();
+
+    ShowFirmaNastaveniForm();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->btUlozit->isEnabled());
+    auto* ident = static_cast<TfmFirmaIdentPage*>(window->PageByCaption(QStringLiteral("Firma")));
+    ident->Edit(QStringLiteral("Nazev"))->setText(QStringLiteral("Cizí zásah"));
+    TScriptedBoxes boxes;
+    EXPECT_FALSE(window->SaveAll());
+    // The bank accounts edit the ledger's table directly: refused there too.
+    auto* ucty = static_cast<TfmLFirmaUct*>(window->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
+    EXPECT_THROW(ledger::dmL->taFirmaUct.Append(), dataset::EAbort);
+    ASSERT_EQ(boxes.Texts.size(), 2);
+    for (const QString& text : boxes.Texts)
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Nemáte přístupové oprávnění"))) << text.toStdString();
+    EXPECT_EQ(data::TBoFirmy().LoadFirma(alfa)->Nazev(), QStringLiteral("Firma Alfa"));
+    EXPECT_TRUE(ledger::dmL->taFirmaUct.IsEmpty());
+
+    // With the right the account is stored.
+    LogOn(1);
+    ucty->NewAccount();
+    ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("NazevUctu"))->SetValue(QStringLiteral("KB"));
+    ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("BaUcet"))->SetValue(QStringLiteral("123457"));
+    ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("Hlavni"))->SetValue(true);
+    ucty->PostAccount();
+    EXPECT_EQ(ledger::dmL->GetMainFirmaUctBaUcet(), QStringLiteral("123457"));
+}
+
+PELORN_DATA_BOTH_ENGINES(Firmy);
+
+}  // namespace
+}  // namespace pelorn::company::test

@@ -1,0 +1,227 @@
+#include "ledger/data/DataModL.h"
+
+#include "ledger/data/LedgerTestSupport.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::ledger::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The register rules on real company data of each engine.
+class LedgerRegisterRules : public LedgerTest {
+protected:
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_ledger->SetTableConfirmations(false, false);
+        m_ledger->SetUpRegisterRules();
+    }
+    double Stored(const QString& table, const QString& keyField, const QString& key, const QString& field)
+    {
+        return Scalar(u"select %1 from %2 where %3 = ?"_s.arg(db::quoteIdentifier(field),
+                                                              db::quoteIdentifier(m_shared->requireTable(table)),
+                                                              db::quoteIdentifier(keyField)),
+                      {key})
+            .toDouble();
+    }
+    void AppendKind(const QString& druh, const QString& sloupec, double rozpocet)
+    {
+        TFTable& t = m_ledger->taDruhy;
+        t.Append();
+        t.FieldByName(u"Druh"_s)->SetValue(druh);
+        t.FieldByName(u"Sloupec"_s)->SetValue(sloupec);
+        t.FieldByName(u"Rozpocet"_s)->SetValue(rozpocet);
+        t.Post();
+    }
+    void AppendAccount(const QString& ucet, double psmd)
+    {
+        TFTable& t = m_ledger->taRozvrh;
+        t.Append();
+        t.FieldByName(u"Ucet"_s)->SetValue(ucet);
+        t.FieldByName(u"TypUctu"_s)->SetValue(u"A"_s);
+        t.FieldByName(u"PSMD"_s)->SetValue(psmd);
+        t.Post();
+    }
+};
+
+TEST_P(LedgerRegisterRules, KindsSetTheBudgetsOfTheirColumns)
+{
+    for (const char* sloupec : {"S1", "S2"})
+        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {QString::fromLatin1(sloupec), u"V"_s});
+    AppendKind(u"K1"_s, u"S1"_s, 1000.10);
+    AppendKind(u"K2"_s, u"S1"_s, 200.20);
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Rozpocet"_s), 1200.30);
+
+    // A kind moved to another column leaves the first one.
+    TFTable& t = m_ledger->taDruhy;
+    ASSERT_TRUE(t.Locate(u"Druh"_s, u"K2"_s));
+    t.Edit();
+    t.FieldByName(u"Sloupec"_s)->SetValue(u"S2"_s);
+    t.Post();
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Rozpocet"_s), 1000.10);
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S2"_s, u"Rozpocet"_s), 200.20);
+
+    ASSERT_TRUE(t.Locate(u"Druh"_s, u"K1"_s));
+    t.Delete();
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Rozpocet"_s), 0.0);
+
+    const TdmL::TDruhyTotals totals = m_ledger->DruhyTotals();
+    EXPECT_EQ(totals.Count, 1);
+    EXPECT_DOUBLE_EQ(totals.Rozpocet, 200.20);
+
+    // The columns show their type's name and the budget left.
+    TFTable& sloupce = m_ledger->taSloupce;
+    sloupce.Refresh();
+    ASSERT_TRUE(sloupce.Locate(u"Sloupec"_s, u"S2"_s));
+    EXPECT_EQ(sloupce.FieldByName(u"CaNazevTypu"_s)->AsString(), u"Výdaje"_s);
+    EXPECT_DOUBLE_EQ(sloupce.FieldByName(u"CaRozdil"_s)->AsFloat(), 200.20);
+}
+
+TEST_P(LedgerRegisterRules, ChartKeepsItsPartsAndRollsAnalyticAccountsUp)
+{
+    AppendAccount(u"311"_s, 0.0);
+    AppendAccount(u"311001"_s, 100.25);
+    AppendAccount(u"311002"_s, 50.50);
+    TFTable& t = m_ledger->taRozvrh;
+    ASSERT_TRUE(t.Locate(u"Ucet"_s, u"311002"_s));
+    EXPECT_EQ(t.FieldByName(u"SU"_s)->AsString(), u"311"_s);
+    EXPECT_EQ(t.FieldByName(u"AU"_s)->AsString(), u"002"_s);
+    EXPECT_DOUBLE_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PSMD"_s), 150.75);
+    EXPECT_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PocetAU"_s), 2);
+
+    ASSERT_TRUE(t.Locate(u"Ucet"_s, u"311002"_s));
+    t.Delete();
+    EXPECT_DOUBLE_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PSMD"_s), 100.25);
+    EXPECT_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PocetAU"_s), 1);
+}
+
+TEST_P(LedgerRegisterRules, PartnerKeepsItsAccountsAddressesAndPersons)
+{
+    TFTable& adresy = m_ledger->taAdresy;
+    adresy.Append();
+    adresy.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+    adresy.FieldByName(u"Nazev"_s)->SetValue(u"Alfa s.r.o."_s);
+    adresy.Post();
+    ASSERT_TRUE(adresy.Locate(u"Firma"_s, u"ALFA"_s));
+    // The detail rows take the partner from the address book.
+    for (const char* ucet : {"19-2000145399", "2000145399"}) {
+        m_ledger->taAdrUct.Append();
+        m_ledger->taAdrUct.FieldByName(u"BaUcet"_s)->SetValue(QString::fromLatin1(ucet));
+        m_ledger->taAdrUct.FieldByName(u"KodBanky"_s)->SetValue(u"0800"_s);
+        m_ledger->taAdrUct.Post();
+    }
+    m_ledger->taAdrOs.Append();
+    m_ledger->taAdrOs.FieldByName(u"Prijmeni"_s)->SetValue(u"Nováková"_s);
+    m_ledger->taAdrOs.Post();
+    m_ledger->taAdrAdr.Append();
+    m_ledger->taAdrAdr.FieldByName(u"Ulice"_s)->SetValue(u"Dlouhá 5"_s);
+    m_ledger->taAdrAdr.Post();
+    EXPECT_EQ(Stored(u"LADRESY.DB"_s, u"Firma"_s, u"ALFA"_s, u"PocetUctu"_s), 2);
+    EXPECT_EQ(Stored(u"LADRESY.DB"_s, u"Firma"_s, u"ALFA"_s, u"PocetOsob"_s), 1);
+
+    // A new partner code takes the details along.
+    ASSERT_TRUE(adresy.Locate(u"Firma"_s, u"ALFA"_s));
+    adresy.Edit();
+    adresy.FieldByName(u"Firma"_s)->SetValue(u"ALFA2"_s);
+    adresy.Post();
+    for (const char* table : {"LADRUCT.DB", "LADRADR.DB", "LADROS.DB"}) {
+        EXPECT_EQ(CountRows(QString::fromLatin1(table), u"\"Firma\" = ?"_s, {u"ALFA"_s}), 0) << table;
+        EXPECT_GT(CountRows(QString::fromLatin1(table), u"\"Firma\" = ?"_s, {u"ALFA2"_s}), 0) << table;
+    }
+    ASSERT_TRUE(adresy.Locate(u"Firma"_s, u"ALFA2"_s));
+    EXPECT_EQ(m_ledger->taAdrUct.RecordCount(), 2);
+
+    // Deleting the partner deletes its details with it.
+    m_ledger->taAdrOs.First();
+    m_ledger->taAdrOs.Delete();
+    EXPECT_EQ(Stored(u"LADRESY.DB"_s, u"Firma"_s, u"ALFA2"_s, u"PocetOsob"_s), 0);
+    ASSERT_TRUE(adresy.Locate(u"Firma"_s, u"ALFA2"_s));
+    adresy.Delete();
+    for (const char* table : {"LADRESY.DB", "LADRUCT.DB", "LADRADR.DB", "LADROS.DB"})
+        EXPECT_EQ(CountRows(QString::fromLatin1(table)), 0) << table;
+}
+
+TEST_P(LedgerRegisterRules, CurrencyKeepsItsRates)
+{
+    TFTable& meny = m_ledger->taMeny;
+    meny.Append();
+    meny.FieldByName(u"Mena"_s)->SetValue(u"EUR"_s);
+    meny.FieldByName(u"Mnozstvi"_s)->SetValue(1.0);
+    meny.FieldByName(u"Kurz"_s)->SetValue(25.0);
+    meny.Post();
+    ASSERT_TRUE(meny.Locate(u"Mena"_s, u"EUR"_s));
+    TFTable& kurzy = m_ledger->taMenyKurzy;
+    kurzy.Append();  // the rate takes the currency from the register
+    kurzy.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 1, 2));
+    kurzy.FieldByName(u"Kurz"_s)->SetValue(26.62);
+    kurzy.Post();
+    EXPECT_DOUBLE_EQ(m_ledger->GetCurrencyRateForDate(u"EUR"_s, QDate(2008, 1, 2)), 26.62);
+
+    meny.Edit();
+    meny.FieldByName(u"Mena"_s)->SetValue(u"EUX"_s);
+    meny.Post();
+    EXPECT_EQ(CountRows(u"LMENYKURZY.DB"_s, u"\"Mena\" = ?"_s, {u"EUX"_s}), 1);
+    ASSERT_TRUE(meny.Locate(u"Mena"_s, u"EUX"_s));
+    EXPECT_EQ(kurzy.RecordCount(), 1);
+    meny.Delete();
+    EXPECT_EQ(CountRows(u"LMENYKURZY.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(m_ledger->GetCurrencyRateForDate(u"EUX"_s, QDate(2008, 1, 2)), 0.0);
+}
+
+TEST_P(LedgerRegisterRules, PartnerWithAnErrorIsNotStored)
+{
+    TFTable& adresy = m_ledger->taAdresy;
+    struct Case {
+        const char* firma;
+        const char* symbol;
+    };
+    for (const Case& c : {Case{"", ""}, Case{" B", ""}, Case{"BETA", "12A"}}) {
+        adresy.Append();
+        adresy.FieldByName(u"Firma"_s)->SetValue(QString::fromLatin1(c.firma));
+        adresy.FieldByName(u"SpecSym"_s)->SetValue(QString::fromLatin1(c.symbol));
+        EXPECT_THROW(adresy.Post(), dataset::EAbort) << c.firma << "/" << c.symbol;
+        EXPECT_EQ(adresy.State(), dataset::TDataSetState::dsInsert);
+        adresy.Cancel();
+    }
+    EXPECT_EQ(CountRows(u"LADRESY.DB"_s), 0);
+}
+
+TEST_P(LedgerRegisterRules, TextsTakeTheirKeysAndRegistersTheirCaptions)
+{
+    TFTable& texty = m_ledger->taTexty;
+    for (const char* text : {"Nákup materiálu", "Tržba"}) {
+        texty.Append();
+        texty.FieldByName(u"Text"_s)->SetValue(QString::fromUtf8(text));
+        texty.Post();
+    }
+    EXPECT_EQ(CountRows(u"LTEXTY.DB"_s, u"\"Klic\" is not null"_s), 2);
+    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(
+                        db::quoteIdentifier(m_shared->requireTable(u"LTEXTY.DB"_s)))).toInt(), 2);
+
+    struct Case {
+        const char* kind;
+        const char* stred;
+        const char* vykony;
+        const char* zakazky;
+    };
+    for (const Case& c : {Case{"J", "Střediska", "Výkony", "Zakázky"}, Case{"P", "Střediska", "Výkony", "Zakázky"},
+                          Case{"H", "Místa", "Činnosti", "Osoby"}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.kind));
+        EXPECT_EQ(m_ledger->StrediskaCaption(), QString::fromUtf8(c.stred)) << c.kind;
+        EXPECT_EQ(m_ledger->VykonyCaption(), QString::fromUtf8(c.vykony)) << c.kind;
+        EXPECT_EQ(m_ledger->ZakazkyCaption(), QString::fromUtf8(c.zakazky)) << c.kind;
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(LedgerRegisterRules);
+
+}  // namespace
+}  // namespace pelorn::ledger::test

@@ -1,0 +1,445 @@
+#include "ledger/forms/QLRegisterCommands.h"
+
+#include "admin/tables/MakeTables.h"
+#include "data/QBoUser.h"
+#include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QFLDoklRady.h"
+#include "ledger/forms/QFLDruhy.h"
+#include "ledger/forms/QFLMeny.h"
+#include "ledger/forms/QFLRozvrh.h"
+#include "ledger/forms/QFLSDph.h"
+#include "ledger/forms/QFLSloupce.h"
+#include "ledger/forms/QFLStred.h"
+#include "ledger/forms/QFLTexty.h"
+#include "ledger/forms/QFLTridy.h"
+#include "ledger/forms/QFLVykony.h"
+#include "ledger/forms/QFLZakazky.h"
+#include "ledger/forms/QLFormServices.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QDate>
+#include <QFormLayout>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace pelorn::ledger::test {
+namespace {
+
+using dataset::TDataSetState;
+using shell::test::Flush;
+
+// The company stands for every kind of bookkeeping the registers know.
+class TTestFirma : public data::TFirmaIdentity {
+public:
+    int FirmaId() const override { return 7; }
+    int RightsKind() const override { return 0; }
+};
+
+// One company for the whole suite: the ledger tables made by the table
+// creators, the ledger data module open on them with its register rules,
+// a user with the default rights and the main window's MDI area.
+struct TRegisterSuite {
+    TRegisterSuite()
+    {
+        shell::test::EnsureApp();
+        previousProgramDir = data::ProgramDir();
+        // The user's settings file lies in the program folder of the run.
+        data::SetProgramDir(dir.path());
+        local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
+        shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
+        db::DatabaseOptions options;
+        options.create = true;
+        local->setOptions(options);
+        shared->setOptions(options);
+        local->setPath(dir.filePath(QStringLiteral("Pelorn-L.db")));
+        shared->setPath(dir.filePath(QStringLiteral("Pelorn-S.db")));
+        local->open();
+        shared->open();
+        admin::MakeTablesLsys(*local);
+        admin::MakeTablesL(*shared);
+        const QStringList series{QStringLiteral("Rada"), QStringLiteral("Nazev"), QStringLiteral("PristiCislo"),
+                                 QStringLiteral("Agenda")};
+        shared->exec(db::SqlBuilder::insert(shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
+                                            {QStringLiteral("P"), QStringLiteral("Pokladna"), QStringLiteral("0005"),
+                                             QStringLiteral("P")}));
+        shared->exec(db::SqlBuilder::insert(shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
+                                            {QStringLiteral("FV"), QStringLiteral("Vydané faktury"),
+                                             QStringLiteral("2008001"), QStringLiteral("VF")}));
+        // A document table whose number field takes the series' next number.
+        db::TableDescBuilder b;
+        b.NewTableDesc(QStringLiteral("XDOKLAD.DB"), 2048);
+        b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
+        b.AddFieldDesc(QStringLiteral("DoklSRada"), db::FieldType::String, 5);
+        b.AddFieldDesc(QStringLiteral("DokladS"), db::FieldType::String, 16);
+        b.AddPrimaryKey({QStringLiteral("Klic")});
+        shared->createTable(b.Finish());
+        shared->exec(db::SqlBuilder::insert(QStringLiteral("XDOKLAD"),
+                                            {QStringLiteral("Klic"), QStringLiteral("DoklSRada")},
+                                            {1, QStringLiteral("FV")}));
+
+        ledger = std::make_unique<TdmL>();
+        QString error;
+        if (!ledger->OpenData(local.get(), shared.get(), false, error))
+            throw std::runtime_error(error.toStdString());
+        ledger->SetTableConfirmations(false, false);
+        ledger->SetFirmaKind(QStringLiteral("P"));
+        user = std::make_unique<shell::test::TLoggedOnUser>();
+        user->User.SetFirmaAccess(firma.FirmaId(), true);
+        data::SetCurrentFirma(&firma);
+    }
+    ~TRegisterSuite()
+    {
+        data::SetCurrentFirma(nullptr);
+        user.reset();
+        ledger.reset();
+        shared.reset();
+        local.reset();
+        data::SetProgramDir(previousProgramDir);
+    }
+
+    QTemporaryDir dir;
+    QString previousProgramDir;
+    std::unique_ptr<db::Database> local, shared;
+    std::unique_ptr<TdmL> ledger;
+    TTestFirma firma;
+    std::unique_ptr<shell::test::TLoggedOnUser> user;
+    shell::test::TFakeMain main;
+};
+
+// One register as the table drives it: its class, menu command, opener,
+// access entity, caption, kind of bookkeeping, the key field that leads
+// its grid and a value of it for a new record.
+struct TRegisterCase {
+    const char* className;
+    const char* command;
+    std::function<bool()> opener;
+    std::function<TfmLRegister*()> window;
+    int entity;
+    const char* caption;
+    const char* kind;
+    const char* keyField;
+    const char* keyValue;
+    bool reopened;
+};
+
+void PrintTo(const TRegisterCase& c, std::ostream* os) { *os << c.className; }
+
+template <class T>
+std::function<TfmLRegister*()> Global(QPointer<T>& form)
+{
+    return [&form]() -> TfmLRegister* { return form.data(); };
+}
+
+const TRegisterCase kRegisters[] = {
+    {"TfmLDoklRady", "miLRady", ShowLDoklRadyForm, Global(fmLDoklRady), 7110, "Dokladové řady", "P", "Rada", "TST", true},
+    {"TfmLRozvrh", "miUUctovyRozvrh", ShowLRozvrhForm, Global(fmLRozvrh), 1110, "Účtový rozvrh", "P", "Ucet", "999", true},
+    {"TfmLDruhy", "miUDruhyUctovani", ShowLDruhyForm, Global(fmLDruhy), 1100, "Druhy", "P", "Druh", "TST", true},
+    {"TfmLSDph", "miLSkupinyDPH", ShowLSDphForm, Global(fmLSDph), 7120, "Typy DPH", "P", "TypDPH", "TST", true},
+    {"TfmLMeny", "miLMeny", ShowLMenyForm, Global(fmLMeny), 7130, "Měny", "P", "Mena", "TST", true},
+    {"TfmLSloupce", "miLSloupce", ShowLSloupceForm, Global(fmLSloupce), 1170, "Sloupce peněžního deníku", "J",
+     "Sloupec", "T1", true},
+    {"TfmLAdresy", "miKAdresy", ShowLAdresyForm, Global(fmLAdresy), 6020, "Adresář", "P", "Firma", "TST", true},
+    {"TfmLStred", "miLStrediska", ShowLStredForm, Global(fmLStred), 7140, "Střediska", "P", "Stredisko", "TST", true},
+    {"TfmLVykony", "miLVykony", ShowLVykonyForm, Global(fmLVykony), 7150, "Výkony", "P", "Vykon", "TST", true},
+    {"TfmLZakazky", "miLZakazky", ShowLZakazkyForm, Global(fmLZakazky), 7160, "Zakázky", "P", "Zakazka", "TST", true},
+    {"TfmLTexty", "miLTexty", ShowLTextyForm, Global(fmLTexty), 7170, "Texty", "P", "Text", "Testovací text", false},
+    {"TfmLTridy", "miUUctoveTridy", ShowLTridyForm, Global(fmLTridy), 1120, "Třídy účtů", "P", "Trida", "9", true},
+};
+
+class LedgerRegisters : public ::testing::TestWithParam<TRegisterCase> {
+protected:
+    static void SetUpTestSuite() { s_suite = new TRegisterSuite(); }
+    static void TearDownTestSuite()
+    {
+        delete s_suite;
+        s_suite = nullptr;
+    }
+    void SetUp() override
+    {
+        RegisterLedgerFormsDispatcher();
+        RegisterLedgerRegisterCommands();
+        Dm().SetFirmaKind(QString::fromLatin1(GetParam().kind));
+        // The no-rights level is not held.
+        s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), GetParam().entity, 1,
+                                          shell::TfmAbs::kNoRightsLevel);
+    }
+    void TearDown() override
+    {
+        for (TfmLRegister* form : {static_cast<TfmLRegister*>(fmLDoklRady.data()), static_cast<TfmLRegister*>(fmLRozvrh.data()),
+                                   static_cast<TfmLRegister*>(fmLDruhy.data()), static_cast<TfmLRegister*>(fmLSDph.data()),
+                                   static_cast<TfmLRegister*>(fmLMeny.data()), static_cast<TfmLRegister*>(fmLSloupce.data()),
+                                   static_cast<TfmLRegister*>(fmLAdresy.data()), static_cast<TfmLRegister*>(fmLStred.data()),
+                                   static_cast<TfmLRegister*>(fmLVykony.data()), static_cast<TfmLRegister*>(fmLZakazky.data()),
+                                   static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data())})
+            if (form) {
+                for (dataset::TDataSource* source : form->DataSources())
+                    if (source->DataSet()->State() != TDataSetState::dsBrowse)
+                        source->DataSet()->Cancel();
+                shell::FreeForm(form);
+            }
+        shell::SetLookupMode(false);
+        Flush();
+        shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
+    }
+    static TdmL& Dm() { return *s_suite->ledger; }
+    static TfmLRegister* Open(const TRegisterCase& c)
+    {
+        shell::TMainCommandHandler handler = shell::FindMainCommand(QString::fromLatin1(c.command));
+        EXPECT_TRUE(handler) << c.command;
+        if (handler)
+            handler();
+        Flush();
+        return c.window();
+    }
+
+    shell::test::TRecordingBoxes boxes;
+    static TRegisterSuite* s_suite;
+};
+
+TRegisterSuite* LedgerRegisters::s_suite = nullptr;
+
+// Opened from its menu command (the next command brings it to front), the
+// register edits its records and finds them for a lookup.
+TEST_P(LedgerRegisters, OpensFromItsCommandEditsAndLooksUp)
+{
+    const TRegisterCase& c = GetParam();
+    TfmLRegister* form = Open(c);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(shell::FormClassName(form), QString::fromLatin1(c.className));
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+    ASSERT_NE(form->AccessEntity(), nullptr);
+    EXPECT_EQ(form->AccessEntity(), data::FindAccessEntity(c.entity));
+    // The grid is led by the register's key.
+    const QStringList columns = form->VisibleColumnFields(form->FDBGrid1());
+    ASSERT_FALSE(columns.isEmpty());
+    EXPECT_EQ(columns.first(), QString::fromLatin1(c.keyField));
+    EXPECT_FALSE(columns.contains(QStringLiteral("UID")));
+    EXPECT_TRUE(c.opener()) << "the open window comes to front";
+    EXPECT_EQ(c.window(), form);
+    bool shown = false, found = false;
+    EXPECT_EQ(FindOrShowModuleLForm(QString::fromLatin1(c.className), shown, false, found), form);
+    EXPECT_TRUE(found);
+
+    dataset::TDataSet* table = form->MainDataSet();
+    ASSERT_NE(table, nullptr);
+    const QString key = QString::fromLatin1(c.keyField);
+    const QString value = QString::fromUtf8(c.keyValue);
+    table->Append();
+    table->FieldByName(key)->SetValue(value);
+    if (dataset::TField* nazev = table->FindField(QStringLiteral("Nazev")))
+        nazev->SetValue(QStringLiteral("Zkouška"));
+    table->Post();
+    table->First();
+    form->LocateLookupValue(key, value);
+    EXPECT_EQ(table->FieldByName(key)->AsString(), value);
+    if (table->FindField(QStringLiteral("Nazev"))) {
+        table->Edit();
+        table->FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Opraveno"));
+        table->Post();
+        EXPECT_EQ(table->Lookup(key, value, QStringLiteral("Nazev")).toString(), QStringLiteral("Opraveno"));
+    }
+    table->Delete();
+    EXPECT_FALSE(table->Locate(key, value));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
+TEST_P(LedgerRegisters, IsRefusedWithoutItsRight)
+{
+    const TRegisterCase& c = GetParam();
+    const data::TAccessEntity* entity = data::FindAccessEntity(c.entity);
+    ASSERT_NE(entity, nullptr);
+    s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), c.entity, 0, shell::TfmAbs::kNoRightsLevel);
+    EXPECT_FALSE(c.opener());
+    EXPECT_EQ(c.window(), nullptr);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(boxes.Texts.first(), QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(entity->Caption()));
+}
+
+TEST_P(LedgerRegisters, ReopensAtTheNextStartWhenItWasOpen)
+{
+    const TRegisterCase& c = GetParam();
+    shell::test::TTestIni file;
+    TExIniFile ini(file.FileName());
+    ini.WriteBool(QStringLiteral("StartUp"), QString::fromLatin1(c.className), true);
+    ReopenLFormsAtStartUp(ini);
+    Flush();
+    EXPECT_EQ(c.window() != nullptr, c.reopened);
+    // Without a company nothing returns.
+    if (TfmLRegister* form = c.window())
+        shell::FreeForm(form);
+    Flush();
+    data::SetCurrentFirma(nullptr);
+    ReopenLFormsAtStartUp(ini);
+    data::SetCurrentFirma(&s_suite->firma);
+    EXPECT_EQ(c.window(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registers, LedgerRegisters, ::testing::ValuesIn(kRegisters),
+                         [](const ::testing::TestParamInfo<TRegisterCase>& info) {
+                             return std::string(info.param.className);
+                         });
+
+// --- the windows' own behaviour ----------------------------------------------------------
+
+// The series register answers a document-number field with the series' next
+// document number.
+class TfmTestDoklad : public shell::TfmAbsDb {
+public:
+    explicit TfmTestDoklad(db::Database& database)
+    {
+        setObjectName(QStringLiteral("fmTestDoklad"));
+        setWindowTitle(QStringLiteral("Doklady"));
+        table.SetDatabase(&database);
+        table.SetTableName(QStringLiteral("XDOKLAD"));
+        table.SetConfirmUsrPost(false);
+        source.SetDataSet(&table);
+        auto* form = new QFormLayout(DetailPanel());
+        edDokladS = new TFDBEdit(DetailPanel());
+        edDokladS->SetDataSource(&source);
+        edDokladS->SetDataField(QStringLiteral("DokladS"));
+        form->addRow(QStringLiteral("Doklad"), edDokladS);
+    }
+    ~TfmTestDoklad() override
+    {
+        source.SetDataSet(nullptr);
+        table.Close();
+    }
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override
+    {
+        if (!field || field->FieldName() != QLatin1String("DokladS"))
+            return false;
+        formClass = QStringLiteral("TfmLDoklRady");
+        fields = QStringLiteral("Rada");
+        return true;
+    }
+    TFTable table;
+    dataset::TDataSource source;
+    TFDBEdit* edDokladS;
+
+protected:
+    void FormCreate() override
+    {
+        AddDataSource(&source);
+        TfmAbsDb::FormCreate();
+    }
+};
+
+using LedgerRegisterWindows = LedgerRegisters;
+
+TEST_P(LedgerRegisterWindows, SeriesRegisterAnswersALookupWithTheNextNumber)
+{
+    s_suite->main.Window.show();
+    s_suite->main.Window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&s_suite->main.Window);
+    auto* caller = shell::CreateForm<TfmTestDoklad>(*s_suite->shared);
+    caller->ShowAndActivate();
+    caller->edDokladS->setFocus();
+    Flush();
+    ASSERT_TRUE(caller->OpenFieldLookup());
+    ASSERT_TRUE(fmLDoklRady);
+    EXPECT_EQ(fmLDoklRady->LookupCaller(), caller);
+    // Located on the series named by the record's DoklSRada.
+    EXPECT_EQ(Dm().taDoklRady.FieldByName(QStringLiteral("Rada"))->AsString(), QStringLiteral("FV"));
+    fmLDoklRady->GridDoubleClicked();
+    Flush();
+    EXPECT_EQ(caller->table.FieldByName(QStringLiteral("DokladS"))->AsString(), QStringLiteral("FV2008001"));
+    EXPECT_FALSE(fmLDoklRady) << "the register opened for the lookup closes";
+    caller->table.Cancel();
+    shell::FreeForm(caller);
+}
+
+TEST_P(LedgerRegisterWindows, KindsWindowShowsTheTotalsOfAllKinds)
+{
+    TfmLRegister* form = Open(GetParam());
+    ASSERT_TRUE(fmLDruhy);
+    TFTable& druhy = Dm().taDruhy;
+    druhy.Append();
+    druhy.FieldByName(QStringLiteral("Druh"))->SetValue(QStringLiteral("K1"));
+    druhy.FieldByName(QStringLiteral("Obrat"))->SetValue(1200.5);
+    druhy.FieldByName(QStringLiteral("Rozpocet"))->SetValue(2000.0);
+    druhy.Post();
+    EXPECT_EQ(fmLDruhy->laTotals()->text(), Dm().DruhyTotalsText());
+    EXPECT_TRUE(fmLDruhy->laTotals()->text().contains(QStringLiteral("1")));
+    EXPECT_EQ(Dm().DruhyTotals().Rozpocet, 2000.0);
+    druhy.Delete();
+    fmLDruhy->UpdateTotalsStatus();
+    EXPECT_EQ(Dm().DruhyTotals().Count, 0);
+    EXPECT_EQ(fmLDruhy->laTotals()->text(), Dm().DruhyTotalsText());
+    EXPECT_EQ(form, fmLDruhy.data());
+}
+
+TEST_P(LedgerRegisterWindows, CompanyKindSetsCaptionsAndClosesRegistersItDoesNotKeep)
+{
+    Dm().SetFirmaKind(QStringLiteral("H"));
+    ShowLSloupceForm();
+    ShowLStredForm();
+    Flush();
+    ASSERT_TRUE(fmLSloupce && fmLStred);
+    EXPECT_EQ(fmLSloupce->windowTitle(), QStringLiteral("Skupiny příjmů a výdajů"));
+    EXPECT_EQ(fmLStred->windowTitle(), QStringLiteral("Místa"));
+    EXPECT_EQ(fmLSloupce->VisibleColumnFields(fmLSloupce->FDBGrid1()),
+              QStringList({QStringLiteral("Sloupec"), QStringLiteral("Nazev"), QStringLiteral("Typ"),
+                           QStringLiteral("CaNazevTypu"), QStringLiteral("Obrat"), QStringLiteral("Rozpocet"),
+                           QStringLiteral("CaRozdil")}));
+    Dm().SetFirmaKind(QStringLiteral("P"));
+    fmLStred->FirmaChanged();
+    fmLSloupce->FirmaChanged();
+    Flush();
+    EXPECT_EQ(fmLStred->windowTitle(), QStringLiteral("Střediska"));
+    EXPECT_FALSE(fmLSloupce) << "double-entry books keep no columns";
+}
+
+TEST_P(LedgerRegisterWindows, CurrencyAndPartnerShowTheirDetailsBelow)
+{
+    ShowLMenyForm();
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLMeny && fmLAdresy);
+    EXPECT_EQ(fmLMeny->FDBGridKurzy()->DataSource(), &Dm().dsMenyKurzy);
+    EXPECT_EQ(fmLMeny->VisibleColumnFields(fmLMeny->FDBGridKurzy()),
+              QStringList({QStringLiteral("Datum"), QStringLiteral("Kurz")}));
+    EXPECT_EQ(fmLAdresy->FDBGridUcty()->DataSource(), &Dm().dsAdrUct);
+    EXPECT_EQ(fmLAdresy->FDBGridAdresy()->DataSource(), &Dm().dsAdrAdr);
+    EXPECT_EQ(fmLAdresy->FDBGridOsoby()->DataSource(), &Dm().dsAdrOs);
+    EXPECT_EQ(fmLAdresy->VisibleColumnFields(fmLAdresy->FDBGridUcty()).first(), QStringLiteral("BaUcet"));
+
+    // A rate typed in the currency's grid belongs to that currency.
+    TFTable& meny = Dm().taMeny;
+    meny.Append();
+    meny.FieldByName(QStringLiteral("Mena"))->SetValue(QStringLiteral("USD"));
+    meny.Post();
+    TFTable& kurzy = Dm().taMenyKurzy;
+    kurzy.Append();
+    kurzy.FieldByName(QStringLiteral("Datum"))->SetValue(QDate(2008, 3, 3));
+    kurzy.FieldByName(QStringLiteral("Kurz"))->SetValue(17.5);
+    kurzy.Post();
+    EXPECT_EQ(kurzy.FieldByName(QStringLiteral("Mena"))->AsString(), QStringLiteral("USD"));
+    EXPECT_EQ(fmLMeny->FDBGridKurzy()->model()->rowCount(), 1);
+    meny.Delete();
+    EXPECT_TRUE(kurzy.IsEmpty());
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LedgerRegisterWindows, ::testing::Values(kRegisters[2]),
+                         [](const ::testing::TestParamInfo<TRegisterCase>&) { return std::string("TfmLDruhy"); });
+
+}  // namespace
+}  // namespace pelorn::ledger::test

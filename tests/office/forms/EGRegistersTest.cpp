@@ -1,0 +1,449 @@
+#include "office/forms/EGBanky.h"
+#include "office/forms/EGObce.h"
+#include "office/forms/EGPravFrm.h"
+#include "office/forms/QOfficeFormsCommands.h"
+
+#include "admin/tables/MakeTables.h"
+#include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDb.h"
+#include "data/QDbFirma.h"
+#include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TTable.h"
+#include "platform/db/Database.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAbsDbSearch.h"
+#include "shell/framework/QFViewAdm.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QGridViews.h"
+#include "shell/framework/QMainCommandRegistry.h"
+#include "shell/framework/QSavedFilters.h"
+
+#include "shell/framework/FrameworkTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelorn::office::test {
+namespace {
+
+using namespace pelorn::shell::test;
+using dataset::TDataSetState;
+using shell::TfmAbs;
+
+// Records every message box and answers it with Answer, or with its
+// default button while Answer is 0.
+class TAnsweringBoxes : public TMsgBoxHandler {
+public:
+    TAnsweringBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+    ~TAnsweringBoxes() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString& /*caption*/, const QString& text, int flags) override {
+        Texts << text;
+        return Answer ? Answer : MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    QStringList Texts;
+    int Answer = 0;
+
+private:
+    TMsgBoxHandler* m_previous;
+};
+
+// The program data of a fresh installation (both parts made by the table
+// structures and filled with the registers the program carries), the general
+// data module over them, a user with full rights on the three registers and
+// the main window: made once for the suite, the windows once per test.
+class GRegisters : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EnsureApp();
+        s_dir = new QTemporaryDir;
+        const QString prog = s_dir->filePath(QStringLiteral("prog"));
+        QDir().mkpath(prog);
+        QDir().mkpath(s_dir->filePath(QStringLiteral("install")));
+        data::SetProgramDir(prog);
+        data::SetInstallDir(s_dir->filePath(QStringLiteral("install")));
+        data::CreateDataGlobals();
+        data::PrgParam->SetNetFileDir(prog);
+        data::CreateCheckLists();
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        s_local = new db::Database(QStringLiteral("PelornGL"));
+        s_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, s_dir->path()));
+        s_local->setOptions(options);
+        s_local->open();
+        ASSERT_TRUE(admin::MakeTablesG1(*s_local));
+        ASSERT_TRUE(admin::MakeTablesG2(data::ProgramSharedDatabase()));
+        data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
+        data::CurrentUser->SetID(3);
+        for (int entity : {7210, 7220, 7230}) data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+        s_dmG = new data::TdmG;
+        data::dmG = s_dmG;
+        QString error;
+        ASSERT_TRUE(s_dmG->dmGCreate(s_local, &data::ProgramSharedDatabase(), error)) << error.toStdString();
+        s_dmG->SetTableConfirmations(false, false);
+        // The captions of the module's own tables and fields, as the program
+        // block gives them at start-up.
+        s_dmG->ApplyDisplayLabels(*s_dmG);
+        s_main = new TFakeMain;
+        s_main->Window.show();
+        s_main->Window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&s_main->Window);
+        RegisterOfficeFormsCommands();
+    }
+    static void TearDownTestSuite() {
+        UnregisterOfficeFormsCommands();
+        delete s_main;
+        s_main = nullptr;
+        if (s_dmG) {
+            s_dmG->CloseData();
+            s_dmG->dmGDestroy();
+        }
+        data::dmG = nullptr;
+        delete s_dmG;
+        s_dmG = nullptr;
+        delete s_local;
+        s_local = nullptr;
+        data::FreeCheckLists();
+        data::SetProgramSharedDatabase(nullptr);
+        data::CloseProgramSharedDatabase();
+        data::FreeDataGlobals();
+        data::SetProgramDir({});
+        data::SetInstallDir({});
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void TearDown() override {
+        for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm}) {
+            if (t->State() != TDataSetState::dsBrowse && t->Active()) t->Cancel();
+            if (t->Filtered()) t->SetFiltered(false);
+        }
+        if (shell::fmViewAdm) shell::FreeForm(shell::fmViewAdm);
+        FreeForm(fmGBanky.data());
+        FreeForm(fmGObce.data());
+        FreeForm(fmGPravFrm.data());
+        Flush();
+    }
+
+    static void FreeForm(TfmAbs* form) {
+        if (form) shell::FreeForm(form);
+    }
+    static TfmGBanky* OpenBanky() {
+        EXPECT_FALSE(ShowGBankyForm());
+        Flush();
+        return fmGBanky.data();
+    }
+    static int StoredBanks() {
+        dataset::TTable t(s_local);
+        t.SetTableName(QStringLiteral("GBANKY"));
+        t.Open();
+        return t.RecordCount();
+    }
+    static QVariant StoredBank(const QString& kod, const QString& field) {
+        dataset::TTable t(s_local);
+        t.SetTableName(QStringLiteral("GBANKY"));
+        t.Open();
+        return t.Lookup(QStringLiteral("Kod"), kod, field);
+    }
+    static QString Field(const QString& name) { return s_dmG->taBanky.FieldByName(name)->AsString(); }
+    static void FocusColumn(TfmGBanky* form, const QString& field) {
+        TFDBGrid* grid = form->FDBGrid1();
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field) grid->SetSelectedIndex(c);
+        grid->setFocus();
+        Flush();
+    }
+
+    // The field descriptions offer fields to views and filters only for an
+    // open company; the general data module is told of a double-entry one
+    // for the length of a test.
+    struct TOpenFirmaKind {
+        TOpenFirmaKind() { s_dmG->SetFirmaKind(true, QStringLiteral("P")); }
+        ~TOpenFirmaKind() { s_dmG->SetFirmaKind(false, QString()); }
+    };
+
+    TAnsweringBoxes boxes;
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline db::Database* s_local = nullptr;
+    static inline data::TdmG* s_dmG = nullptr;
+    static inline TFakeMain* s_main = nullptr;
+};
+
+TEST_F(GRegisters, BanksOpenAsAGridOfTheShippedRowsAndTheOpenerBringsTheOneWindowToFront) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    EXPECT_EQ(banky->windowTitle(), QStringLiteral("Banky"));
+    EXPECT_EQ(banky->GetViewMode(), 2);
+    EXPECT_FALSE(banky->paTop()->isVisible());
+    EXPECT_EQ(banky->VisibleColumnFields(),
+              QStringList({QStringLiteral("Kod"), QStringLiteral("Zkratka"), QStringLiteral("Nazev")}));
+    EXPECT_GT(StoredBanks(), 3);
+    EXPECT_EQ(banky->FDBGrid1()->model()->rowCount(), StoredBanks());
+
+    EXPECT_TRUE(ShowGBankyForm());
+    EXPECT_EQ(fmGBanky.data(), banky);
+    int frames = 0;
+    for (QMdiSubWindow* sub : s_main->Area->subWindowList()) frames += sub->widget() == banky ? 1 : 0;
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(s_main->Area->activeSubWindow(), banky->SubWindow());
+}
+
+TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns) {
+    struct Case {
+        std::function<bool()> show;
+        std::function<TfmGAbsRegister*()> window;
+        const char* caption;
+        QStringList columns;
+        TFTable* table;
+    };
+    const Case cases[] = {
+        {ShowGObceForm, [] { return static_cast<TfmGAbsRegister*>(fmGObce.data()); }, "Obce",
+         {QStringLiteral("PSC"), QStringLiteral("Obec"), QStringLiteral("Okres")}, &s_dmG->taObce},
+        {ShowGPravFrmForm, [] { return static_cast<TfmGAbsRegister*>(fmGPravFrm.data()); }, "Právní formy",
+         {QStringLiteral("PravniForma"), QStringLiteral("Nazev")}, &s_dmG->taPravFrm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_FALSE(c.show());
+        TfmGAbsRegister* window = c.window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(window->VisibleColumnFields(), c.columns);
+        EXPECT_EQ(window->MainDataSet(), c.table);
+        EXPECT_GT(window->FDBGrid1()->model()->rowCount(), 0);
+    }
+}
+
+TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName) {
+    bool opened = true;
+    bool found = false;
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("tfmgbanky"), opened, false, found), nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(opened);
+    TfmAbs* banky = OpenGFormByClassName(QStringLiteral("TFMGBANKY"), opened, true, found);
+    ASSERT_NE(banky, nullptr);
+    EXPECT_EQ(banky, fmGBanky.data());
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("TfmGBanky"), opened, true, found), banky);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("TfmGKalendarN"), opened, true, found), nullptr);
+    EXPECT_FALSE(found);
+    // Other windows reach them through the module dispatchers.
+    TfmAbs* obce = shell::FindModuleFormByClassName(QStringLiteral("tfmgobce"), true);
+    ASSERT_NE(obce, nullptr);
+    EXPECT_EQ(obce, fmGObce.data());
+    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm"})
+        EXPECT_TRUE(shell::IsMainCommandRegistered(QString::fromLatin1(name))) << name;
+    shell::FindMainCommand(QStringLiteral("miYPravFrm"))();
+    EXPECT_NE(fmGPravFrm.data(), nullptr);
+}
+
+TEST_F(GRegisters, UserWithoutRightsOnTheRegisterIsRefused) {
+    data::CurrentUser->SetRightState(data::FirmaAll, 7230, 0, TfmAbs::kNoRightsLevel);
+    EXPECT_FALSE(ShowGPravFrmForm());
+    data::CurrentUser->SetRightState(data::FirmaAll, 7230, 1, TfmAbs::kNoRightsLevel);
+    EXPECT_EQ(fmGPravFrm.data(), nullptr);
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Nemáte přístupové oprávnění pro "))) << boxes.Texts[0].toStdString();
+}
+
+TEST_F(GRegisters, RecordsAreInsertedEditedCancelledAndDeletedThroughTheLocalMenu) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    banky->SetViewMode(5);
+    const int before = StoredBanks();
+    FocusColumn(banky, QStringLiteral("Kod"));
+    shell::TAbsDbMenu* menu = banky->pmEditor();
+    ASSERT_TRUE(menu->RecordInsert());
+    auto* edKod = banky->findChild<TFDBEdit*>(QStringLiteral("edKod"));
+    auto* edNazev = banky->findChild<TFDBEdit*>(QStringLiteral("edNazev"));
+    ASSERT_TRUE(edKod && edNazev);
+    // Typed into the detail editors, saved with "Uložit a aktualizovat".
+    edKod->setFocus();
+    QTest::keyClicks(edKod, QStringLiteral("9990"));
+    edNazev->setFocus();
+    QTest::keyClicks(edNazev, QStringLiteral("Banka U Novaku"));
+    FocusColumn(banky, QStringLiteral("Nazev"));
+    ASSERT_TRUE(menu->PostAndRefresh());
+    EXPECT_EQ(StoredBanks(), before + 1);
+    EXPECT_EQ(StoredBank(QStringLiteral("9990"), QStringLiteral("Nazev")).toString(), QStringLiteral("Banka U Novaku"));
+    EXPECT_EQ(StoredBank(QStringLiteral("9990"), QStringLiteral("UID")).toInt(), 3);
+
+    // An edit cancelled leaves the stored record as it was.
+    ASSERT_TRUE(s_dmG->taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("9990"), {}));
+    ASSERT_TRUE(menu->RecordEdit());
+    s_dmG->taBanky.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Jiná"));
+    ASSERT_TRUE(menu->RecordCancel());
+    EXPECT_EQ(Field(QStringLiteral("Nazev")), QStringLiteral("Banka U Novaku"));
+    EXPECT_EQ(StoredBank(QStringLiteral("9990"), QStringLiteral("Nazev")).toString(), QStringLiteral("Banka U Novaku"));
+
+    FocusColumn(banky, QStringLiteral("Nazev"));
+    ASSERT_TRUE(menu->RecordDelete());
+    EXPECT_EQ(StoredBanks(), before);
+    EXPECT_FALSE(StoredBank(QStringLiteral("9990"), QStringLiteral("Nazev")).isValid());
+}
+
+TEST_F(GRegisters, FastSearchFindsCzechTextAndTakesAnApostropheAsAValue) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    s_dmG->taBanky.First();
+    FocusColumn(banky, QStringLiteral("Nazev"));
+    shell::TAgendaSearch* search = shell::TAgendaSearch::Of(banky);
+    search->ToggleFastSearch();
+    Flush();
+    ASSERT_TRUE(search->FastSearching());
+    EXPECT_EQ(search->SearchFieldName(), QStringLiteral("Nazev"));
+    search->edFastSearch()->setText(QStringLiteral("česká spoř"));
+    Flush();
+    EXPECT_EQ(Field(QStringLiteral("Kod")), QStringLiteral("0800"));
+    // Text that would change an expression is searched literally: nothing
+    // matches, and the position stays.
+    search->edFastSearch()->setText(QStringLiteral("x' or 'a'='a"));
+    Flush();
+    EXPECT_EQ(Field(QStringLiteral("Kod")), QStringLiteral("0800"));
+    search->EndFastSearch(false);
+    EXPECT_FALSE(search->FastSearching());
+}
+
+TEST_F(GRegisters, FilterIsBuiltAndCleared) {
+    TOpenFirmaKind firma;
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    int ceske = 0;
+    for (s_dmG->taBanky.First(); !s_dmG->taBanky.Eof(); s_dmG->taBanky.Next())
+        ceske += Field(QStringLiteral("Nazev")).startsWith(QStringLiteral("Česk")) ? 1 : 0;
+    ASSERT_GT(ceske, 0);
+    const int all = banky->FDBGrid1()->model()->rowCount();
+    shell::TViewFilter filter;
+    filter.Conditions.push_back({QStringLiteral("Nazev"), shell::TViewFilterCond::StartsWith, QStringLiteral("Česk"), {}});
+    s_dmG->taBanky.SetAdvFilterDfmText(filter.ToLines().join(QLatin1Char('\n')));
+    FocusColumn(banky, QStringLiteral("Nazev"));
+    shell::ToggleFilter(banky);
+    EXPECT_TRUE(shell::IsFiltered(&s_dmG->taBanky));
+    EXPECT_EQ(banky->FDBGrid1()->model()->rowCount(), ceske);
+    shell::ToggleFilter(banky);
+    EXPECT_FALSE(shell::IsFiltered(&s_dmG->taBanky));
+    EXPECT_EQ(banky->FDBGrid1()->model()->rowCount(), all);
+    s_dmG->taBanky.SetAdvFilterDfmText(QString());
+}
+
+TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager) {
+    TOpenFirmaKind firma;
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    shell::TfmViewAdm* adm = shell::ShowViewAdm(banky);
+    ASSERT_NE(adm, nullptr);
+    QStringList answers{QStringLiteral("Bez zkratky")};
+    adm->AskName = [&](const QString&, const QString&, QString& text) {
+        if (answers.isEmpty()) return false;
+        text = answers.takeFirst();
+        return true;
+    };
+    const int zkratka = [&] {
+        for (int c = 0; c < banky->FDBGrid1()->ColumnCount(); ++c)
+            if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Zkratka")) return c;
+        return -1;
+    }();
+    ASSERT_GE(zkratka, 0);
+    banky->FDBGrid1()->setColumnHidden(zkratka, true);
+    adm->NewView();
+    ASSERT_EQ(adm->lbSeznam->count(), 1);
+    EXPECT_EQ(adm->lbSeznam->item(0)->text(), QStringLiteral("Bez zkratky"));
+
+    banky->FDBGrid1()->setColumnHidden(zkratka, false);
+    adm->lbSeznam->setCurrentRow(0);
+    adm->UseView();
+    EXPECT_EQ(banky->VisibleColumnFields(), QStringList({QStringLiteral("Kod"), QStringLiteral("Nazev")}));
+    EXPECT_EQ(banky->windowTitle(), QStringLiteral("Banky - Bez zkratky"));
+
+    boxes.Answer = IDYES;
+    adm->DeleteView();
+    EXPECT_EQ(adm->lbSeznam->count(), 0);
+    EXPECT_TRUE(QDir(data::UserViewsDir()).entryList({QStringLiteral("fmGBanky_*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    ASSERT_TRUE(s_dmG->taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0100"), {}));
+    ASSERT_TRUE(banky->SaveTemplate(QStringLiteral("Obchodní banka"), banky->GetRecordTemplateText()));
+    EXPECT_TRUE(banky->TemplateNames().contains(QStringLiteral("Obchodní banka")));
+    banky->ApplyRecordTemplateText(banky->LoadTemplateText(QStringLiteral("Obchodní banka")));
+    EXPECT_EQ(s_dmG->taBanky.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Field(QStringLiteral("Kod")), QString());
+    EXPECT_EQ(Field(QStringLiteral("Zkratka")), StoredBank(QStringLiteral("0100"), QStringLiteral("Zkratka")).toString());
+    EXPECT_EQ(Field(QStringLiteral("Nazev")), StoredBank(QStringLiteral("0100"), QStringLiteral("Nazev")).toString());
+    EXPECT_FALSE(Field(QStringLiteral("Nazev")).isEmpty());
+    s_dmG->taBanky.Cancel();
+    EXPECT_TRUE(banky->DeleteTemplate(QStringLiteral("Obchodní banka")));
+    EXPECT_FALSE(banky->TemplateNames().contains(QStringLiteral("Obchodní banka")));
+}
+
+// The window offscreen with grid and detail: the picture is drawn and the
+// grid holds the register's rows. PELORN_SCREENSHOT_DIR, when set, receives
+// the picture as "Banky.png".
+TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    banky->SubWindow()->resize(640, 440);
+    banky->SetViewMode(5);
+    s_dmG->taBanky.First();
+    Flush();
+    const QImage picture = banky->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 400);
+    EXPECT_GE(picture.height(), 300);
+    const QString dir = qEnvironmentVariable("PELORN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) picture.save(QDir(dir).filePath(QStringLiteral("Banky.png")));
+
+    // Both parts are shown, and each holds drawn content (more than a
+    // couple of colours: text on a background).
+    EXPECT_TRUE(banky->paTop()->isVisible());
+    EXPECT_TRUE(banky->paGrid()->isVisible());
+    auto colours = [](const QImage& image) {
+        QSet<QRgb> seen;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GT(colours(banky->FDBGrid1()->viewport()->grab().toImage()), 2);
+    EXPECT_GT(colours(banky->DetailPanel()->grab().toImage()), 2);
+
+    // The grid shows the register's rows, the first one on top.
+    QAbstractItemModel* model = banky->FDBGrid1()->model();
+    EXPECT_EQ(model->rowCount(), StoredBanks());
+    int kod = -1;
+    for (int c = 0; c < banky->FDBGrid1()->ColumnCount(); ++c)
+        if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Kod")) kod = c;
+    ASSERT_GE(kod, 0);
+    EXPECT_EQ(model->data(model->index(0, kod)).toString(), QStringLiteral("0100"));
+    EXPECT_TRUE(banky->FDBGrid1()->visualRect(model->index(0, kod)).isValid());
+    auto* edNazev = banky->findChild<TFDBEdit*>(QStringLiteral("edNazev"));
+    ASSERT_NE(edNazev, nullptr);
+    EXPECT_EQ(edNazev->text(), StoredBank(QStringLiteral("0100"), QStringLiteral("Nazev")).toString());
+}
+
+}  // namespace
+}  // namespace pelorn::office::test
