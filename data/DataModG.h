@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "data/QGDescriptions.h"
+#include "data/QGOlderInst.h"
 #include "data/QGScheduler.h"
 #include "data/QGUpdateTables.h"
 #include "foundation/FDBTable.h"
@@ -21,6 +22,33 @@ class TVormCatalog;
 }  // namespace pelorn::exchange
 
 namespace pelorn::data {
+
+class TdmG;
+
+// The opener of older data files for the catalog imports (QGOlderInst),
+// built on the general data module's OpenFandFile and OpenVormFandFile. It
+// installs itself when made and takes itself out again when it goes (the
+// general data module has one for as long as it lives). The file keys: for
+// the older version of this program {program root, company folder, data
+// folder, table name[, file name]}; for the older product {root, address
+// folder, company key, table name}; the edition or year is the catalog's
+// Version. A key with fewer values opens nothing.
+class TdmGFandOpener : public TFandFileOpener {
+public:
+    explicit TdmGFandOpener(TdmG& g);
+    ~TdmGFandOpener() override;
+    TdmGFandOpener(const TdmGFandOpener&) = delete;
+    TdmGFandOpener& operator=(const TdmGFandOpener&) = delete;
+
+    std::unique_ptr<exchange::TFandData> OpenVormFandFile(exchange::TVormCatalog& catalog,
+                                                          const QVariantList& fileKey) override;
+    std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TPelorn5xCatalog& catalog,
+                                                      const QVariantList& fileKey) override;
+
+private:
+    TdmG& m_g;
+    TFandFileOpener* m_previous = nullptr;
+};
 
 class TBoFirma;
 class TNotifyEvents;
@@ -249,6 +277,8 @@ private:
     TFieldInfo m_fieldInfo;
     bool m_clientSyncActive = false;
     std::vector<std::pair<QString, std::unique_ptr<TNotifyEvents>>> m_notify;
+    // The catalog imports open older data files through this module.
+    TdmGFandOpener m_fandOpener{*this};
 };
 
 // The one general data module of the program (not owned here; the program

@@ -130,4 +130,33 @@ std::unique_ptr<TFandData> TdmG::OpenVormFandFile(TVormCatalog& catalog, int yea
     }
 }
 
+// --- the opener of the catalog imports ---------------------------------------------------
+
+TdmGFandOpener::TdmGFandOpener(TdmG& g) : m_g(g), m_previous(SetFandFileOpener(this)) {}
+
+TdmGFandOpener::~TdmGFandOpener()
+{
+    // Only the opener still installed is taken out; one installed after
+    // this stays.
+    TFandFileOpener* current = SetFandFileOpener(m_previous);
+    if (current != this)
+        SetFandFileOpener(current);
+}
+
+std::unique_ptr<TFandData> TdmGFandOpener::OpenVormFandFile(TVormCatalog& catalog, const QVariantList& fileKey)
+{
+    if (fileKey.size() < 4)
+        return nullptr;
+    return m_g.OpenVormFandFile(catalog, catalog.Version(), fileKey.at(0).toString(), fileKey.at(1).toString(),
+                                fileKey.at(2).toString(), fileKey.at(3).toString());
+}
+
+std::unique_ptr<TFandData> TdmGFandOpener::OpenFandFile(TPelorn5xCatalog& catalog, const QVariantList& fileKey)
+{
+    if (fileKey.size() < 4)
+        return nullptr;
+    return m_g.OpenFandFile(catalog, catalog.Version(), fileKey.at(0).toString(), fileKey.at(1).toString(),
+                            fileKey.at(2).toString(), fileKey.at(3).toString(), fileKey.value(4).toString());
+}
+
 }  // namespace pelorn::data

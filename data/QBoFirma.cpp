@@ -124,6 +124,35 @@ private:
     bool m_keep = false;
 };
 
+// The server schema of a networked company's shared part when it was not
+// there as a creation began; unless kept, it is dropped again when the scope
+// ends, so that a failed or stopped creation leaves no data on the server. A
+// schema that was there stays. A failed drop is added to the message.
+class TNewSchemaScope {
+public:
+    TNewSchemaScope(TDbFirma& db, const QString& schema, QString& message) : m_db(db), m_message(message)
+    {
+        if (!schema.isEmpty() && !TDbFirma::HasServerSchema(schema))
+            m_schema = schema;
+    }
+    ~TNewSchemaScope()
+    {
+        if (m_keep || m_schema.isEmpty())
+            return;
+        if (!m_db.DropNewFirmaSchema(m_schema))
+            m_message += QLatin1Char(' ') + m_db.LastError();
+    }
+    void Keep() { m_keep = true; }
+    TNewSchemaScope(const TNewSchemaScope&) = delete;
+    TNewSchemaScope& operator=(const TNewSchemaScope&) = delete;
+
+private:
+    TDbFirma& m_db;
+    QString& m_message;
+    QString m_schema;
+    bool m_keep = false;
+};
+
 // Both are empty, or both are equal.
 bool SameDateTime(const QDateTime& a, const QDateTime& b)
 {
@@ -837,6 +866,7 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         // Folders this creation makes go again when it fails or is stopped,
         // so that no half company is left; folders that were there stay.
         TNewFolderScope newFolders(*firma);
+        TNewSchemaScope newSchema(db, firma->SharedSchema(), message);
         bool created = false;
         switch (source) {
         case TCreationSource::NewData:
@@ -864,6 +894,7 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         }
         result = id;
         newFolders.Keep();
+        newSchema.Keep();
         message.clear();
         GrantToCurrentUser(id, message);
         Reload(false);

@@ -748,6 +748,33 @@ bool TDbFirma::DropFirmaSchema(int id)
     }
 }
 
+bool TDbFirma::HasServerSchema(const QString& schema)
+{
+    return !schema.isEmpty() && ServerSchemaExists(schema);
+}
+
+bool TDbFirma::DropNewFirmaSchema(const QString& schema)
+{
+    m_lastError.clear();
+    try {
+        if (schema.isEmpty() || !ServerSchemaExists(schema))
+            return true;
+        // A row that maps to the schema, stored meanwhile by another station,
+        // makes it that company's data.
+        if (!FirmyOfSchema(Database(), schema).isEmpty()) {
+            m_lastError = QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; nebylo odstraněno.")
+                              .arg(schema);
+            return false;
+        }
+        DropServerSchema(schema);
+        return true;
+    } catch (const std::exception& e) {
+        m_lastError = QStringLiteral("Data nové firmy na databázovém serveru se nepodařilo smazat. %1")
+                          .arg(ErrorText(e));
+        return false;
+    }
+}
+
 bool TDbFirma::PrepareServerSchema(bool overwrite)
 {
     if (!ServerSchemaExists(m_sharedSchema))

@@ -265,6 +265,13 @@ public:
     // still has the schema open. A schema that is not there is nothing to
     // do (true).
     bool DropFirmaSchema(int id);
+    // True when that schema is on the program's database server.
+    static bool HasServerSchema(const QString& schema);
+    // Drops the server schema that a failed or stopped creation made for
+    // its new company. False with the Czech reason in LastError when a
+    // company row maps to the schema (it is that company's data) or a station
+    // has it open. A schema that is not there is nothing to do (true).
+    bool DropNewFirmaSchema(const QString& schema);
 
     // The progress of the following creations (none: no reports).
     void SetProgressCallback(TFirmaProgress progress) { m_progress = std::move(progress); }

@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <limits>
 
 namespace pelorn::data {
 
@@ -67,25 +68,22 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-using TOpen = std::unique_ptr<TFandDataFile> (TFandFileOpener::*)(TFandCatalog&, const QVariantList&);
-
-int RunCatalogImport(TOpen open, TFandCatalog& catalog, const QVariantList& fileKey, int option, int step,
-                     int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
+// Runs the opened file (null: nothing to do) through the import routine and
+// closes it at the end.
+int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandCatalog& catalog, int option,
+                     int step, int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
                      quint8 flags, const TImportRoutine& importRoutine)
 {
-    if (!g_opener)
-        return 0;
-    std::unique_ptr<TFandDataFile> file = (g_opener->*open)(catalog, fileKey);
     if (!file)
         return 0;
     struct CloseAtEnd {
-        TFandDataFile& file;
-        ~CloseAtEnd() { file.Close(); }
+        exchange::TFandData& file;
+        ~CloseAtEnd() { file.SetActive(false); }
     } closeAtEnd{*file};
     TWaitCursorScope wait;
 
     int cancel = 0;
-    const int recordCount = file->RecordCount();
+    const int recordCount = int(std::min<qint64>(file->RecordCount(), std::numeric_limits<int>::max()));
     const int progressStep = std::max(1, recordCount / 10);
     const QString fileName = file->FileName();
     if (onStep && !onStep(step, stepCount, fileName))
@@ -167,19 +165,23 @@ TFandFileOpener* SetFandFileOpener(TFandFileOpener* opener)
     return previous;
 }
 
-int RunVormCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step, int stepCount,
-                         const TImportStepEvent& onStep, const TImportProgressEvent& onProgress, quint8 flags,
-                         const TImportRoutine& importRoutine)
+int RunVormCatalogImport(exchange::TVormCatalog& catalog, const QVariantList& fileKey, int option, int step,
+                         int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
+                         quint8 flags, const TImportRoutine& importRoutine)
 {
-    return RunCatalogImport(&TFandFileOpener::OpenVormFandFile, catalog, fileKey, option, step, stepCount, onStep,
+    if (!g_opener)
+        return 0;
+    return RunCatalogImport(g_opener->OpenVormFandFile(catalog, fileKey), catalog, option, step, stepCount, onStep,
                             onProgress, flags, importRoutine);
 }
 
-int RunPelorn5xCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step,
+int RunPelorn5xCatalogImport(exchange::TPelorn5xCatalog& catalog, const QVariantList& fileKey, int option, int step,
                              int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
                              quint8 flags, const TImportRoutine& importRoutine)
 {
-    return RunCatalogImport(&TFandFileOpener::OpenFandFile, catalog, fileKey, option, step, stepCount, onStep,
+    if (!g_opener)
+        return 0;
+    return RunCatalogImport(g_opener->OpenFandFile(catalog, fileKey), catalog, option, step, stepCount, onStep,
                             onProgress, flags, importRoutine);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "exchange/fand/QGFandCatalog.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -37,28 +39,19 @@ bool IsVorm2007Folder(const QString& folder);    // "vorm2007.rdb"
 bool IsVormFolder(const QString& folder);        // any of 2000 to 2007 (not 98 and 99)
 
 // --- catalog import ------------------------------------------------------------
-// A catalog of older data (defined by the old-data reader; only referred to here).
-class TFandCatalog;
-
-// One open data file of an older catalog, as the old-data reader gives it.
-class TFandDataFile {
-public:
-    virtual ~TFandDataFile() = default;
-    virtual QString FileName() const = 0;
-    virtual int RecordCount() const = 0;
-    virtual void Close() = 0;
-};
-
-// Opens data files from the catalogs; the general data module (or the
-// old-data reader) installs one. FileKey names the file within its catalog
-// and is passed on unchanged. Null when the file cannot be opened.
+// Opens data files from the catalogs of older data; the general data module
+// installs one built on its openers. FileKey names the file within its
+// catalog and is passed on unchanged; the catalog's Version gives the older
+// edition or year. Null when the file cannot be opened.
 class TFandFileOpener {
 public:
     virtual ~TFandFileOpener() = default;
     // A data file of a catalog of the older product Vorm.
-    virtual std::unique_ptr<TFandDataFile> OpenVormFandFile(TFandCatalog& catalog, const QVariantList& fileKey) = 0;
+    virtual std::unique_ptr<exchange::TFandData> OpenVormFandFile(exchange::TVormCatalog& catalog,
+                                                                  const QVariantList& fileKey) = 0;
     // A data file of a catalog of the older version of this program.
-    virtual std::unique_ptr<TFandDataFile> OpenFandFile(TFandCatalog& catalog, const QVariantList& fileKey) = 0;
+    virtual std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TPelorn5xCatalog& catalog,
+                                                              const QVariantList& fileKey) = 0;
 };
 // Installs the opener (not owned; null: none). Returns the one before.
 TFandFileOpener* SetFandFileOpener(TFandFileOpener* opener);
@@ -70,8 +63,9 @@ using TImportProgressEvent = std::function<bool(int position, int maximum, const
 // The import routine: the open file, its catalog, the flags, the option, the
 // progress callback, the cancel flag its loop tests and the progress step.
 // Its result is the import's result.
-using TImportRoutine = std::function<int(TFandDataFile& file, TFandCatalog& catalog, quint8 flags, int option,
-                                         const TImportProgressEvent& onProgress, int& cancel, int progressStep)>;
+using TImportRoutine =
+    std::function<int(exchange::TFandData& file, exchange::TFandCatalog& catalog, quint8 flags, int option,
+                      const TImportProgressEvent& onProgress, int& cancel, int progressStep)>;
 
 // Result of a catalog import whose routine failed (after its error box).
 inline constexpr int kCatalogImportFailed = -1;
@@ -84,10 +78,10 @@ inline constexpr int kCatalogImportFailed = -1;
 // of the routine is shown in the error box "Přenost dat" as "Chyba při
 // importu " + file name + line break + its text, and the result is
 // kCatalogImportFailed. The file is closed in every case.
-int RunVormCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step, int stepCount,
-                         const TImportStepEvent& onStep, const TImportProgressEvent& onProgress, quint8 flags,
-                         const TImportRoutine& importRoutine);
-int RunPelorn5xCatalogImport(TFandCatalog& catalog, const QVariantList& fileKey, int option, int step,
+int RunVormCatalogImport(exchange::TVormCatalog& catalog, const QVariantList& fileKey, int option, int step,
+                         int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
+                         quint8 flags, const TImportRoutine& importRoutine);
+int RunPelorn5xCatalogImport(exchange::TPelorn5xCatalog& catalog, const QVariantList& fileKey, int option, int step,
                              int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
                              quint8 flags, const TImportRoutine& importRoutine);
 

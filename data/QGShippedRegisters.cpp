@@ -37,45 +37,11 @@ const db::TableDef* ProgramTableDef(const QString& tableName)
     return nullptr;
 }
 
-const db::FieldDef* FindFieldDef(const db::TableDef& def, const QString& name)
-{
-    for (const auto& f : def.fields)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
-}
-
 // A value of the file as the field stores it; an empty cell is NULL.
 QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString& file, int line)
 {
-    if (cell.isEmpty())
-        return {};
     bool ok = true;
-    QVariant value;
-    switch (field.type) {
-    case FieldType::Bool:
-        ok = cell == u"0"_s || cell == u"1"_s;
-        value = cell == u"1"_s;
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-        value = cell.toLongLong(&ok);
-        break;
-    case FieldType::Float:
-    case FieldType::Money:
-        value = cell.toDouble(&ok);
-        break;
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(cell, Qt::ISODate);
-        ok = d.isValid();
-        value = d;
-        break;
-    }
-    default:
-        ok = field.type == FieldType::String && cell.size() <= field.size;
-        value = cell;
-        break;
-    }
+    QVariant value = DataFileCellValue(field, cell, ok);
     if (!ok)
         throw std::runtime_error(
             QStringLiteral("Chybná hodnota \"%1\" pole %2 v souboru %3, řádek %4.")
@@ -157,6 +123,47 @@ int LoadRegister(db::Database& database, const TShippedRegister& reg)
 }
 
 }  // namespace
+
+const db::FieldDef* FindFieldDef(const db::TableDef& def, const QString& name)
+{
+    for (const auto& f : def.fields)
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool& ok)
+{
+    ok = true;
+    if (cell.isEmpty())
+        return {};
+    QVariant value;
+    switch (field.type) {
+    case FieldType::Bool:
+        ok = cell == u"0"_s || cell == u"1"_s;
+        value = cell == u"1"_s;
+        break;
+    case FieldType::Int16:
+    case FieldType::Int32:
+        value = cell.toLongLong(&ok);
+        break;
+    case FieldType::Float:
+    case FieldType::Money:
+        value = cell.toDouble(&ok);
+        break;
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(cell, Qt::ISODate);
+        ok = d.isValid();
+        value = d;
+        break;
+    }
+    default:
+        ok = field.type == FieldType::String && cell.size() <= field.size;
+        value = cell;
+        break;
+    }
+    return value;
+}
 
 const std::vector<TShippedRegister>& ShippedRegisters()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include "platform/db/TableDef.h"
+
 #include <QStringList>
 
 #include <vector>
@@ -31,6 +33,13 @@ const std::vector<TShippedRegister>& ShippedRegisters();
 std::vector<QStringList> ReadShippedRegister(const QString& file);
 // Splits one CSV line (quotes doubled inside quoted values).
 QStringList SplitCsvLine(const QString& line);
+// The field of a table structure by name (compared without case); null when
+// the table has no such field.
+const db::FieldDef* FindFieldDef(const db::TableDef& def, const QString& name);
+// A cell of a carried data file as the field stores it (logical 0/1, whole
+// and decimal numbers, ISO dates, texts up to the field's size); an empty
+// cell is NULL. Ok becomes false for a text that is no value of the field.
+QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool& ok);
 
 // Fills the general registers of the two program databases (made with
 // MakeTablesG1 and MakeTablesG2) with the rows carried: a row whose primary

@@ -75,6 +75,8 @@ TdmL::TdmL()
     // After Create(): the multiplexer keeps the protocol's handlers as the
     // previous ones and puts them back when it ends.
     m_sloupceNotify = std::make_unique<data::TNotifyEvents>(dsSloupce);
+    // The registers' rules hold for every writer, with or without a window.
+    SetUpRegisterRules();
     SetFirmaKind(QString());
     if (!dmL) {
         dmL = this;

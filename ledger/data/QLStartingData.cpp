@@ -97,48 +97,11 @@ const db::TableDef& TableDefOf(const QString& tableName, bool local)
     Fail(u"Tabulka %1 počátečních dat neexistuje."_s.arg(tableName));
 }
 
-const db::FieldDef* FindField(const db::TableDef& def, const QString& name)
-{
-    for (const auto& f : def.fields)
-        if (f.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
-}
-
 // A cell as its field stores it; an empty cell is NULL.
 QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString& file, int line)
 {
-    if (cell.isEmpty())
-        return {};
     bool ok = true;
-    QVariant value;
-    switch (field.type) {
-    case FieldType::Bool:
-        ok = cell == u"0"_s || cell == u"1"_s;
-        value = cell == u"1"_s;
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-        value = cell.toLongLong(&ok);
-        break;
-    case FieldType::Float:
-    case FieldType::Money:
-        value = cell.toDouble(&ok);
-        break;
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(cell, Qt::ISODate);
-        ok = d.isValid();
-        value = d;
-        break;
-    }
-    case FieldType::String:
-        ok = cell.size() <= field.size;
-        value = cell;
-        break;
-    default:
-        ok = false;
-        break;
-    }
+    QVariant value = data::DataFileCellValue(field, cell, ok);
     if (!ok)
         Fail(u"Chybná hodnota „%1“ pole %2 v počátečních datech %3, řádek %4."_s.arg(cell, field.name, file)
                  .arg(line));
@@ -198,7 +161,7 @@ TStartingTable ReadTable(const TStartingFile& file, const QString& kind, int dat
     const QStringList& header = rows.front();
     std::vector<const db::FieldDef*> fields;
     for (qsizetype c = 2; c < header.size(); ++c) {
-        const db::FieldDef* f = FindField(def, header[c]);
+        const db::FieldDef* f = data::FindFieldDef(def, header[c]);
         if (!f)
             Fail(u"Počáteční data %1 uvádějí neznámé pole %2."_s.arg(name, header[c]));
         fields.push_back(f);

@@ -42,13 +42,9 @@ private:
 
 TfmGAbsRegister::TfmGAbsRegister(int entity, TFTable& table, TDataSource& source, QWidget* parent)
     : TfmAbsDb(parent), m_entity(entity), m_table(table), m_source(source),
-      m_notify(std::make_unique<TNotifyAdapter>(*this)) {
-    m_fiMaster.SetName(QStringLiteral("fiMaster"));
-}
+      m_notify(std::make_unique<TNotifyAdapter>(*this)) {}
 
 TfmGAbsRegister::~TfmGAbsRegister() {
-    // The grid outlives the field information it points to.
-    FDBGrid1()->SetFieldsInfo(nullptr);
     // A window deleted without FormDestroy must not stay subscribed.
     if (m_subscribed && data::dmG) {
         if (data::TNotifyEvents* events = data::dmG->NotifyEvents(m_table.TableName()))
@@ -67,11 +63,14 @@ void TfmGAbsRegister::InitAccessEntity() {
 
 void TfmGAbsRegister::FormCreate() {
     AddDataSource(&m_source);
-    m_fiMaster.SetDataSource(&m_source);
+    fiMaster().SetDataSource(&m_source);
     FDBGrid1()->SetDataSource(&m_source);
-    FDBGrid1()->SetFieldsInfo(&m_fiMaster);
-    TfmAbsDb::FormCreate();
+    FDBGrid1()->SetFieldsInfo(&fiMaster());
+    // The declared columns are the window's own layout; its saved view,
+    // loaded at the end of the inherited FormCreate, comes over them.
+    if (!m_table.Active()) m_table.Open();
     ApplyGridColumns();
+    TfmAbsDb::FormCreate();
     if (data::dmG) {
         if (data::TNotifyEvents* events = data::dmG->NotifyEvents(m_table.TableName())) {
             events->AddHooks(m_notify.get(), kRegisterHooks);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "foundation/FFieldsInfo.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "shell/framework/QFAbsDb.h"
@@ -33,7 +32,8 @@ namespace pelorn::office {
 // detail layouts. The window follows the table's change notifications of the
 // general data module (data change, state change, after scroll) while it
 // lives. The rules of the records (rights, checks, stamps) belong to the
-// general data module; everything else comes from the agenda frame.
+// general data module; everything else comes from the agenda frame, whose
+// field information (fiMaster) is bound to the table's source and the grid.
 class TfmGAbsRegister : public shell::TfmAbsDb {
     Q_OBJECT
 public:
@@ -47,10 +47,6 @@ public:
 
     void InitAccessEntity() override;
     int GetDefaultViewMode() override { return 2; }
-
-    // The field information of the register's table (sort order, tabulator
-    // and duplication flags), bound to the grid.
-    TFFieldsInfo& fiMaster() { return m_fiMaster; }
 
     // The fields shown as grid columns, in their visual order.
     QStringList VisibleColumnFields() const;
@@ -73,7 +69,6 @@ private:
     int m_entity;
     TFTable& m_table;
     dataset::TDataSource& m_source;
-    TFFieldsInfo m_fiMaster;
     QFormLayout* m_detailForm = nullptr;
     QStringList m_columns;
     std::unique_ptr<TNotifyAdapter> m_notify;

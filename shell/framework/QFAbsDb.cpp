@@ -16,6 +16,7 @@
 #include "shell/framework/QFAbsDbSearch.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFAbsDbCalc.h"
+#include "shell/framework/QFAbsDbFunkce.h"
 #include "shell/framework/QFMainLink.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
@@ -108,6 +109,7 @@ private:
 
 TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     TKeyUpPreview::Install();
+    m_fiMaster.SetName(QStringLiteral("fiMaster"));
     setWindowTitle(QStringLiteral("fmAbsDb"));
     resize(615, 420);
     m_pmEditor = new TAbsDbMenu(this);
@@ -176,6 +178,10 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
 TfmAbsDb::~TfmAbsDb() {
     m_editTimer.stop();
     m_links.clear();
+    // The grids outlive the field information they point to.
+    for (auto* grid : findChildren<TFDBGrid*>()) {
+        if (grid->FieldsInfo() == &m_fiMaster) grid->SetFieldsInfo(nullptr);
+    }
 }
 
 // --- creation and destruction ------------------------------------------------------
@@ -194,6 +200,9 @@ void TfmAbsDb::CheckNoPendingEdits() {
 void TfmAbsDb::FormCreate() {
     CheckNoPendingEdits();
     if (!m_grid->DataSource() && MainDataSource()) m_grid->SetDataSource(MainDataSource());
+    // The grid takes fiMaster from the descendant, which keeps the grid's and
+    // the field information's sources together for the window's life.
+    if (!m_fiMaster.DataSource() && MainDataSource()) m_fiMaster.SetDataSource(MainDataSource());
     // The data sets open before the settings are read, so that the saved
     // active column can be found in the grid.
     for (TDataSource* source : DataSources()) {
@@ -207,10 +216,42 @@ void TfmAbsDb::FormCreate() {
     for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = query;
     for (auto* box : findChildren<TFDBCheckBox*>()) box->OnDuplicateQuery = query;
     SetCaptionText(windowTitle());
+    // The link panel follows the window's size and its submenus from now on.
+    TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
     UpdateStatusBar();
+    LoadCurrentView();
+}
+
+namespace {
+// A view names the columns it shows, and only fields the field descriptions
+// (or the view gate put in their place) show are taken from it. When they
+// show no field of the main grid's table, a loaded view would leave the grid
+// without a column: the window then keeps its own layout and stores no
+// view.
+bool ViewFieldsKnown(TFDBGrid* grid) {
+    TDataSet* ds = grid ? grid->DataSet() : nullptr;
+    if (!ds) return false;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        if (ViewFieldShown(*ds, *ds->Fields(i))) return true;
+    }
+    return false;
+}
+}  // namespace
+
+void TfmAbsDb::LoadCurrentView() {
+    if (ViewFieldsKnown(m_grid)) shell::LoadCurrentView(this);
+}
+
+bool TfmAbsDb::GetFunctionPanelPos(QPoint& pos) {
+    pos = QPoint(0, 0);
+    return false;
 }
 
 void TfmAbsDb::FormDestroy() {
+    // With the option "UkladatPohledy" on, the view the user leaves is the
+    // one the window opens with next time.
+    if (const TMainFormLink* main = MainFormLink(); main && main->UkladatPohledy() && ViewFieldsKnown(m_grid))
+        SaveCurrentView(this);
     StopEditTimer();
     if (m_statusBar) m_statusBar->CloseCountHint();
     m_links.clear();
@@ -220,6 +261,12 @@ void TfmAbsDb::FormDestroy() {
 void TfmAbsDb::FormActivate() {
     TfmAbsMdiData::FormActivate();
     UpdateStatusBar();
+    TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
+}
+
+void TfmAbsDb::FormResize() {
+    TfmAbsMdiData::FormResize();
+    TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
 }
 
 // --- settings ---------------------------------------------------------------------------
@@ -684,15 +731,18 @@ void TfmAbsDb::ApplyTemplateText(const QString& text) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq > 0) values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
     }
-    QStringList keyFields;
+    QStringList keptFields;
     if (const db::IndexDef* primary = FindPrimaryIndexDef(ds)) {
-        for (const QString& name : primary->fields) keyFields << name.toUpper();
+        for (const QString& name : primary->fields) keptFields << name.toUpper();
     }
+    // The stamps belong to the new record: its creator and writer are the
+    // user applying the template, never whoever the text names.
+    keptFields << QStringLiteral("UID") << QStringLiteral("UZIVATEL") << QStringLiteral("ZMENENO");
     ds->Insert();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
         if (!f->CanModify() || f->FieldKind() != dataset::TFieldKind::fkData) continue;
-        if (keyFields.contains(f->FieldName().toUpper())) continue;
+        if (keptFields.contains(f->FieldName().toUpper())) continue;
         f->SetAsString(values.value(f->FieldName().toUpper()));
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "foundation/FFieldsInfo.h"
 #include "shell/framework/QFAbsMdiData.h"
 #include "shell/framework/QFAbsPage.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QTimer>
 
@@ -30,8 +32,11 @@ class TAbsDbMenu;
 // A module window is mostly a declaration. Its constructor places its
 // editors on DetailPanel() and sets its object name and caption; its
 // FormCreate adds its data sources (the main one first) and calls the
-// inherited FormCreate, which binds the grid to the main source, opens the
-// listed data sets, reads the settings and shows the counts.
+// inherited FormCreate, which binds the grid and fiMaster to the main source
+// when the descendant did not,
+// opens the listed data sets, reads the settings, shows the counts and loads
+// the window's last view. Destroying the window stores the view it shows as
+// its last view while the main window's option "UkladatPohledy" is on.
 //
 // Records are worked through the keys of the grid and the editors (Ctrl+N
 // or Insert to insert, F2 or typing to edit, F9 to save, Esc to cancel,
@@ -64,6 +69,11 @@ public:
     QProgressBar* ProgressBar1() const { return m_progressBar; }
     // The local menu with the record and field commands and their keys.
     TAbsDbMenu* pmEditor() const { return m_pmEditor; }
+    // The field information of the main data source (sort order, tabulator
+    // and duplication flags). A descendant binds it and FDBGrid1 to its main
+    // source and FDBGrid1 to it before the inherited FormCreate; left
+    // unbound, FormCreate binds it to the main source.
+    TFFieldsInfo& fiMaster() { return m_fiMaster; }
 
     // --- layout --------------------------------------------------------------
     // 1 detail only, 2 grid only, 3 detail maximised, 4 list, 5 combined.
@@ -72,6 +82,20 @@ public:
     virtual int GetDefaultViewMode() { return 5; }
     bool IsListLayout() const;
     void SetTopPanelHeight(int height);
+
+    // --- function panel ------------------------------------------------------
+    // The place of the link panel "paFunkce": the top right corner of the
+    // detail area in window coordinates. The base window has no place for
+    // it: Pos becomes (0, 0), the answer is false and the panel stays hidden;
+    // descendants with room for it return their corner and true.
+    virtual bool GetFunctionPanelPos(QPoint& pos);
+
+    // --- views ---------------------------------------------------------------
+    // Loads and applies the window's last view (else its default system
+    // view; else the current layout is first stored as the last view). Runs
+    // at the end of FormCreate; descendants run it again when the open
+    // company changed.
+    void LoadCurrentView();
 
     // --- hooks of the data sources --------------------------------------
     // A data change of a listed source: the status bar is repainted.
@@ -141,7 +165,10 @@ public:
     QString GetRecordAsTemplate() override;
     // Inserts a new record into the main data set and gives every field that
     // can be modified and is not part of the primary key the value of its
-    // name in Text (an empty value when the name is missing).
+    // name in Text (an empty value when the name is missing). The record
+    // stamps (creator "UID", last writer "Uzivatel", time "Zmeneno") keep
+    // what the data module gives the new record: a template never names
+    // the creator or the writer of a record.
     void ApplyTemplateText(const QString& text) override;
     // The main data set's "Nazev", else its "Text", without the characters
     // that file names forbid.
@@ -179,6 +206,7 @@ protected:
     void FormCreate() override;
     void FormDestroy() override;
     void FormActivate() override;
+    void FormResize() override;
     void closeEvent(QCloseEvent* event) override;
 
     // Refuses the opening when a listed data set holds an unsaved record.
@@ -197,6 +225,7 @@ private:
     TAbsDbStatusBar* m_statusBar = nullptr;
     QProgressBar* m_progressBar = nullptr;
     TAbsDbMenu* m_pmEditor = nullptr;
+    TFFieldsInfo m_fiMaster;
     std::vector<std::unique_ptr<TSourceLink>> m_links;
     QTimer m_editTimer;
     int m_viewMode = 5;

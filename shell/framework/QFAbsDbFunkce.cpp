@@ -77,8 +77,17 @@ void TAbsDbFunctionPanel::SetPositionFunction(TPositionFunction position) {
     UpdateFunctionPanel();
 }
 
+bool TAbsDbFunctionPanel::PanelCorner(QPoint& corner) const {
+    if (m_position) {
+        corner = m_position();
+        return true;
+    }
+    return m_window->GetFunctionPanelPos(corner);
+}
+
 bool TAbsDbFunctionPanel::IsFunctionPanelVisible() const {
-    return m_position && m_window->GetViewMode() != 2;
+    QPoint corner;
+    return m_window->GetViewMode() != 2 && PanelCorner(corner);
 }
 
 void TAbsDbFunctionPanel::UpdateFunctionLabels() {
@@ -89,12 +98,12 @@ void TAbsDbFunctionPanel::UpdateFunctionLabels() {
 
 void TAbsDbFunctionPanel::UpdateFunctionPanel() {
     UpdateFunctionLabels();
-    if (!IsFunctionPanelVisible()) {
+    QPoint corner;
+    if (m_window->GetViewMode() == 2 || !PanelCorner(corner)) {
         hide();
         return;
     }
     adjustSize();
-    const QPoint corner = m_position();
     move(corner.x() - 2 - width(), corner.y() + 2);
     show();
     raise();

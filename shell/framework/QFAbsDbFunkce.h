@@ -20,9 +20,10 @@ class TfmAbsDb;
 // reports of the window's group).
 //
 // The panel lies at the top right corner of the window's detail area, which
-// the window gives through the position function (window coordinates);
-// without one the panel stays hidden, and it is hidden in the grid-only
-// layout. It follows the window's size, its detail panel and its submenus.
+// the window gives through its GetFunctionPanelPos (window coordinates), or
+// a position function set on the panel in its place; without a place the
+// panel stays hidden, and it is hidden in the grid-only layout. It follows
+// the window's size, its detail panel and its submenus.
 class TAbsDbFunctionPanel : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +32,8 @@ public:
     // The window's panel, created on the first call.
     static TAbsDbFunctionPanel* Of(TfmAbsDb* window);
 
-    // GetFunctionPanelPos of the window: the top right corner of its detail area.
+    // Replaces the window's GetFunctionPanelPos: the top right corner of its
+    // detail area. An empty function gives the place back to the window.
     void SetPositionFunction(TPositionFunction position);
     // Enables each label by its submenu's items.
     void UpdateFunctionLabels();
@@ -55,6 +57,8 @@ protected:
 private:
     explicit TAbsDbFunctionPanel(TfmAbsDb* window);
     QMenu* SubMenu(const QString& name) const;
+    // The corner the panel hangs from; false when it has none.
+    bool PanelCorner(QPoint& corner) const;
     void PopupSubMenu(const QString& name);
 
     TfmAbsDb* m_window;  // not owned: the parent

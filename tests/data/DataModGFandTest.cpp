@@ -212,3 +212,43 @@ TEST_F(FandImportLayouts, MissingEntriesAndLayoutsAreReportedAndGiveNothing)
         EXPECT_EQ(m_boxes.texts, QStringList{c.box});
     }
 }
+
+TEST_F(FandImportLayouts, CatalogImportsOpenOldFilesThroughTheModule)
+{
+    QDir(m_old.path()).mkpath(u"DATAPRG"_s);
+    ASSERT_TRUE(WriteFile(Old(u"S.CAT"_s), FandFile({CatalogRecord("KURZY", 0x09, "C:\\UCTO\\DATAPRG\\KURZY.000")})));
+    ASSERT_TRUE(WriteFile(Old(u"DATAPRG/KURZY.000"_s), FandFile({Text("EUR", 3) + FandDate(2008, 1, 2),
+                                                                 Text("USD", 3) + FandDate(2008, 1, 2),
+                                                                 Text("GBP", 3) + FandDate(2008, 1, 3)})));
+    TPelorn5xCatalog catalog(m_old.path(), 13);
+    catalog.SetActive(true);
+    ASSERT_TRUE(catalog.Active());
+    const QVariantList key = {m_old.path() + u'/', u"/firma"_s, u"/data"_s, u"KURZY"_s};
+
+    int shownMaximum = -1;
+    QString shownName;
+    const auto onProgress = [&](int position, int maximum, const QString& name) {
+        if (position == 0) {
+            shownMaximum = maximum;
+            shownName = name;
+        }
+        return true;
+    };
+    const auto countCodes = [](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent&, int&, int) {
+        int codes = 0;
+        for (file.First(); !file.Eof(); file.Next())
+            codes += file.Fields().FindField(u"Mena"_s)->AsString().isEmpty() ? 0 : 1;
+        return codes;
+    };
+    EXPECT_EQ(RunPelorn5xCatalogImport(catalog, key, 0, 1, 1, {}, onProgress, 0, countCodes), 3)
+        << m_boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(shownMaximum, 3);
+    EXPECT_EQ(shownName, Old(u"DATAPRG/KURZY.000"_s));
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+
+    // A key that does not name a file opens nothing; without the module no
+    // opener is left behind.
+    EXPECT_EQ(RunPelorn5xCatalogImport(catalog, {u"KURZY"_s}, 0, 1, 1, {}, {}, 0, countCodes), 0);
+    m_dmG.reset();
+    EXPECT_EQ(RunPelorn5xCatalogImport(catalog, key, 0, 1, 1, {}, {}, 0, countCodes), 0);
+}

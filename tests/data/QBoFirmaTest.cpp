@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 
 #include <QDir>
@@ -522,6 +523,59 @@ TEST_P(Companies, DeletingANetworkedCompanyOnOneOfTwoStationsKeepsItForTheOther)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("shared/DATA/SDIL"))));
     EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
     EXPECT_FALSE(SharedPartExists(*firma));  // the schema went with the last station
+}
+
+TEST_P(Companies, AStoppedNetworkedCreationRemovesOnlyTheSharedPartItMade)
+{
+    PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
+    if (!Server()) {
+        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+    }
+    const QString program = programDb().serverSchema();
+    // Stops the creation once the first module's tables are in the shared
+    // part (the steps from 2 on follow the shared part's modules).
+    const auto stopInShared = [](int step, int, const QString&, int) { return step < 2; };
+    const auto sharedPartOf = [&](const QString& folder) {
+        if (Server())
+            return TDbFirma::HasServerSchema(FirmaServerSchema(folder, program));
+        return QFileInfo::exists(path(QStringLiteral("shared/DATA/%1/Pelorn-S.db").arg(folder)));
+    };
+    TBoFirmy firmy;
+    QString message;
+
+    // A new shared part goes again with the new folders.
+    EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Nová"), {}, false, stopInShared, message, false, true,
+                                           QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("NOVA")),
+              -1);
+    EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat.")) << message.toStdString();
+    EXPECT_FALSE(sharedPartOf(QStringLiteral("NOVA")));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("shared/DATA/NOVA"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/DATA/NOVA"))));
+    EXPECT_EQ(programDb().rowCount(QStringLiteral("GFIRMY.DB")), 0);
+
+    if (!Server())
+        return;
+    // A schema that was there before (kept on the question) stays with its
+    // rows when the creation is stopped.
+    const QString schema = FirmaServerSchema(QStringLiteral("STARA"), program);
+    m_server->exec(QStringLiteral("create schema ") + db::quoteIdentifier(schema));
+    m_server->exec(QStringLiteral("create table ") + db::quoteIdentifier(schema) + QStringLiteral(".znacka (a int)"));
+    WriteFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt")), "puvodni");
+    AnswerBoxes keep(IDNO);
+    const BoxesScope scope(&keep);
+    EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Stará"), {}, false, stopInShared, message, true, true,
+                                           QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("STARA")),
+              -1);
+    EXPECT_EQ(keep.texts.size(), 1);
+    EXPECT_TRUE(TDbFirma::HasServerSchema(schema));
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select count(*) from pg_tables where schemaname = "))
+        .value(schema)
+        .raw(QStringLiteral(" and tablename = 'znacka'"));
+    db::Statement st = m_server->prepare(q);
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.integer(0), 1);
+    EXPECT_EQ(ReadFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt"))), "puvodni");
 }
 
 TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)

@@ -3,6 +3,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QGOlderInst.h"
+#include "exchange/fand/FandTestFiles.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -138,39 +139,51 @@ TEST_F(OlderInstallations, ProgramFilesAreRecognisedByTheirVersion)
 
 namespace {
 
-class FakeFile : public TFandDataFile {
+// An old data file of the test's folder with one four-character field;
+// records that it was closed before it went.
+class LoggedFile : public exchange::TFandData {
 public:
-    FakeFile(QString name, int count, QStringList* log) : m_name(std::move(name)), m_count(count), m_log(log) {}
-    QString FileName() const override { return m_name; }
-    int RecordCount() const override { return m_count; }
-    void Close() override { m_log->append(QStringLiteral("close ") + m_name); }
+    LoggedFile(const QString& dir, const QString& name, QStringList* log)
+        : TFandData(dir, name, false), m_name(name), m_log(log)
+    {
+        Fields().Add(std::make_unique<exchange::TFandFieldA>(this, QStringLiteral("Kod"), 0, 4, false));
+    }
+    ~LoggedFile() override { m_log->append((Active() ? QStringLiteral("open ") : QStringLiteral("close ")) + m_name); }
 
 private:
     QString m_name;
-    int m_count;
     QStringList* m_log;
 };
 
 class FakeOpener : public TFandFileOpener {
 public:
-    std::unique_ptr<TFandDataFile> OpenVormFandFile(TFandCatalog&, const QVariantList& key) override
+    std::unique_ptr<exchange::TFandData> OpenVormFandFile(exchange::TVormCatalog&, const QVariantList& key) override
     {
         return open(QStringLiteral("vorm"), key);
     }
-    std::unique_ptr<TFandDataFile> OpenFandFile(TFandCatalog&, const QVariantList& key) override
+    std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TPelorn5xCatalog&, const QVariantList& key) override
     {
         return open(QStringLiteral("pelorn"), key);
     }
+    QString dir;
     QStringList log;
     int records = 25;
 
 private:
-    std::unique_ptr<TFandDataFile> open(const QString& kind, const QVariantList& key)
+    std::unique_ptr<exchange::TFandData> open(const QString& kind, const QVariantList& key)
     {
         log.append(kind + QLatin1Char(' ') + key.value(0).toString());
         if (key.value(0).toString() == QStringLiteral("chybi"))
             return nullptr;
-        return std::make_unique<FakeFile>(key.value(0).toString() + QStringLiteral(".DAT"), records, &log);
+        const QString name = key.value(0).toString() + QStringLiteral(".DAT");
+        QFile f(dir + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::WriteOnly))
+            return nullptr;
+        f.write(exchange::test::FandFile(QList<QByteArray>(records, QByteArrayLiteral("KOD1"))));
+        f.close();
+        auto file = std::make_unique<LoggedFile>(dir, name, &log);
+        file->SetActive(true);
+        return file;
     }
 };
 
@@ -179,6 +192,7 @@ protected:
     void SetUp() override
     {
         InstallationTest::SetUp();
+        m_opener.dir = m_dir.path();
         m_previous = SetFandFileOpener(&m_opener);
     }
     void TearDown() override
@@ -186,11 +200,13 @@ protected:
         SetFandFileOpener(m_previous);
         InstallationTest::TearDown();
     }
-    TFandCatalog& catalog() { return *reinterpret_cast<TFandCatalog*>(&m_catalogStorage); }
+    QString file(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
 
     FakeOpener m_opener;
     TFandFileOpener* m_previous = nullptr;
-    int m_catalogStorage = 0;  // the catalog is only passed through
+    // Only passed through to the opener and the routine.
+    exchange::TVormCatalog m_vorm{QString(), 2005};
+    exchange::TPelorn5xCatalog m_pelorn{QString(), 13};
 };
 
 }  // namespace
@@ -209,27 +225,31 @@ TEST_F(CatalogImport, RunsTheRoutineWithStepsProgressAndTheOpenFile)
     int seenStep = 0;
     quint8 seenFlags = 0;
     int seenOption = 0;
-    auto routine = [&](TFandDataFile& file, TFandCatalog& cat, quint8 flags, int option, const TImportProgressEvent&,
-                       int& cancel, int progressStep) {
-        EXPECT_EQ(&cat, &catalog());
+    exchange::TFandCatalog* expected = &m_vorm;
+    auto routine = [&](exchange::TFandData& data, exchange::TFandCatalog& cat, quint8 flags, int option,
+                       const TImportProgressEvent&, int& cancel, int progressStep) {
+        EXPECT_EQ(&cat, expected);
+        EXPECT_TRUE(data.Active());
         seenFlags = flags;
         seenOption = option;
         EXPECT_EQ(cancel, 0);
         seenStep = progressStep;
-        events << QStringLiteral("import ") + file.FileName();
+        events << QStringLiteral("import ") + data.FileName();
         return 42;
     };
-    EXPECT_EQ(RunVormCatalogImport(catalog(), {QStringLiteral("FAKTURY")}, 7, 2, 9, onStep, onProgress, 5, routine), 42);
+    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("FAKTURY")}, 7, 2, 9, onStep, onProgress, 5, routine), 42);
     EXPECT_EQ(seenStep, 2);  // a tenth of 25 records
     EXPECT_EQ(seenFlags, 5);
     EXPECT_EQ(seenOption, 7);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("step 2/9 FAKTURY.DAT"), QStringLiteral("progress 0/25 FAKTURY.DAT"),
-                                   QStringLiteral("import FAKTURY.DAT"), QStringLiteral("progress 25/25 FAKTURY.DAT")}));
+    const QString faktury = file(QStringLiteral("FAKTURY.DAT"));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("step 2/9 ") + faktury, QStringLiteral("progress 0/25 ") + faktury,
+                                   QStringLiteral("import ") + faktury, QStringLiteral("progress 25/25 ") + faktury}));
     EXPECT_EQ(m_opener.log, (QStringList{QStringLiteral("vorm FAKTURY"), QStringLiteral("close FAKTURY.DAT")}));
 
     m_opener.log.clear();
     m_opener.records = 3;
-    EXPECT_EQ(RunPelorn5xCatalogImport(catalog(), {QStringLiteral("SKLAD")}, 0, 1, 1, {}, {}, 0, routine), 42);
+    expected = &m_pelorn;
+    EXPECT_EQ(RunPelorn5xCatalogImport(m_pelorn, {QStringLiteral("SKLAD")}, 0, 1, 1, {}, {}, 0, routine), 42);
     EXPECT_EQ(seenStep, 1);  // never below 1
     EXPECT_EQ(seenFlags, 0);
     EXPECT_EQ(seenOption, 0);
@@ -240,37 +260,40 @@ TEST_F(CatalogImport, RunsTheRoutineWithStepsProgressAndTheOpenFile)
 TEST_F(CatalogImport, StopsQuietlyWhenTheFileIsMissingOrACallbackSaysNo)
 {
     int imported = 0;
-    auto routine = [&](TFandDataFile&, TFandCatalog&, quint8, int, const TImportProgressEvent&, int&, int) {
+    auto routine = [&](exchange::TFandData&, exchange::TFandCatalog&, quint8, int, const TImportProgressEvent&, int&,
+                       int) {
         ++imported;
         return 1;
     };
-    EXPECT_EQ(RunVormCatalogImport(catalog(), {QStringLiteral("chybi")}, 0, 1, 1, {}, {}, 0, routine), 0);
-    EXPECT_EQ(RunVormCatalogImport(catalog(), {QStringLiteral("A")}, 0, 1, 1,
+    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("chybi")}, 0, 1, 1, {}, {}, 0, routine), 0);
+    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("A")}, 0, 1, 1,
                                    [](int, int, const QString&) { return false; }, {}, 0, routine),
               0);
-    EXPECT_EQ(RunVormCatalogImport(catalog(), {QStringLiteral("B")}, 0, 1, 1, {},
+    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("B")}, 0, 1, 1, {},
                                    [](int, int, const QString&) { return false; }, 0, routine),
               0);
     EXPECT_EQ(imported, 0);
-    EXPECT_EQ(m_opener.log, (QStringList{QStringLiteral("vorm chybi"), QStringLiteral("vorm A"), QStringLiteral("close A.DAT"),
-                                         QStringLiteral("vorm B"), QStringLiteral("close B.DAT")}));
+    EXPECT_EQ(m_opener.log, (QStringList{QStringLiteral("vorm chybi"), QStringLiteral("vorm A"),
+                                         QStringLiteral("close A.DAT"), QStringLiteral("vorm B"),
+                                         QStringLiteral("close B.DAT")}));
     EXPECT_TRUE(m_boxes.texts.isEmpty());
 
     SetFandFileOpener(nullptr);
-    EXPECT_EQ(RunVormCatalogImport(catalog(), {QStringLiteral("C")}, 0, 1, 1, {}, {}, 0, routine), 0);
+    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("C")}, 0, 1, 1, {}, {}, 0, routine), 0);
 }
 
 TEST_F(CatalogImport, FailedRoutineIsReportedOnceAndGivesTheFailureResult)
 {
-    auto routine = [](TFandDataFile&, TFandCatalog&, quint8, int, const TImportProgressEvent&, int& cancel,
-                      int) -> int {
+    auto routine = [](exchange::TFandData&, exchange::TFandCatalog&, quint8, int, const TImportProgressEvent&,
+                      int& cancel, int) -> int {
         cancel = 1;
         throw EInOutError(QStringLiteral("Soubor je poškozen."));
     };
-    EXPECT_EQ(RunPelorn5xCatalogImport(catalog(), {QStringLiteral("UCTY")}, 0, 1, 1, {}, {}, 0, routine),
+    EXPECT_EQ(RunPelorn5xCatalogImport(m_pelorn, {QStringLiteral("UCTY")}, 0, 1, 1, {}, {}, 0, routine),
               kCatalogImportFailed);
     ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts.first(), QStringLiteral("Chyba při importu UCTY.DAT\nSoubor je poškozen."));
+    EXPECT_EQ(m_boxes.texts.first(),
+              QStringLiteral("Chyba při importu ") + file(QStringLiteral("UCTY.DAT")) + "\nSoubor je poškozen.");
     EXPECT_EQ(m_boxes.icons.first(), MB_ICONERROR);
     EXPECT_TRUE(m_opener.log.contains(QStringLiteral("close UCTY.DAT")));
     EXPECT_EQ(WaitCursorNesting(), 0);

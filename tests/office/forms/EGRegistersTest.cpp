@@ -144,6 +144,8 @@ protected:
         FreeForm(fmGObce.data());
         FreeForm(fmGPravFrm.data());
         Flush();
+        // Each test opens the registers with their declared layout.
+        QDir(data::LastViewsDir()).removeRecursively();
     }
 
     static void FreeForm(TfmAbs* form) {
@@ -382,6 +384,14 @@ TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager) {
     adm->DeleteView();
     EXPECT_EQ(adm->lbSeznam->count(), 0);
     EXPECT_TRUE(QDir(data::UserViewsDir()).entryList({QStringLiteral("fmGBanky_*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(GRegisters, RegisterGridUsesTheFieldInformationOfTheFrame) {
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    EXPECT_EQ(banky->fiMaster().DataSource(), &s_dmG->dsBanky);
+    EXPECT_EQ(banky->FDBGrid1()->FieldsInfo(), &banky->fiMaster());
+    EXPECT_TRUE(banky->FDBGrid1()->HasFieldsInfo());
 }
 
 TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {

@@ -1,5 +1,6 @@
 #include "AgendaTestSupport.h"
 
+#include "data/QDbFirma.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/TableDef.h"
@@ -10,8 +11,11 @@
 
 namespace pelorn::shell::test {
 
-TAgendaData::TAgendaData() {
+TAgendaData::TAgendaData() : m_previousProgramDir(data::ProgramDir()) {
     EnsureApp();
+    // The windows keep their views under the program folder: a fresh one
+    // per data set, so that no run sees the views of an earlier one.
+    data::SetProgramDir(m_dir.path());
     m_db = std::make_unique<db::Database>(QStringLiteral("AGENDA"));
     m_db->setPath(m_dir.filePath(QStringLiteral("agenda.db")));
     db::DatabaseOptions o;
@@ -54,6 +58,7 @@ TAgendaData::TAgendaData() {
 }
 
 TAgendaData::~TAgendaData() {
+    data::SetProgramDir(m_previousProgramDir);
     dsBanky.SetDataSet(nullptr);
     dsFirmy.SetDataSet(nullptr);
     taBanky.Close();

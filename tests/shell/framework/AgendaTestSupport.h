@@ -36,6 +36,7 @@ public:
     QString Root() const { return m_dir.path(); }
 
 private:
+    QString m_previousProgramDir;
     QTemporaryDir m_dir;
     std::unique_ptr<db::Database> m_db;
 };
