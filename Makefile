@@ -6,7 +6,7 @@
 PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev
+            lld libgtest-dev libgmock-dev libbenchmark-dev
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 

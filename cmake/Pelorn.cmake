@@ -24,6 +24,13 @@ add_compile_options(-Wall -Wextra)
 if(PELORN_WERROR)
   add_compile_options(-Werror)
 endif()
+# The LLVM linker links the large test programs several times faster.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" PELORN_HAVE_LLD)
+if(PELORN_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(PELORN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

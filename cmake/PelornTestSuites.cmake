@@ -1,7 +1,10 @@
 # Runs after a test executable is linked: lists its GoogleTest suites and
-# writes one ctest test per suite into OUT_FILE. A suite runs in one process,
-# so its tests share the cost of starting the program (Qt, the sanitizers),
-# which is most of the time of a small test.
+# writes ctest tests into OUT_FILE, each running a few whole suites in one
+# process. Starting the program (loading it, the sanitizers, Qt) and the leak
+# check at its end cost about a second, which is most of the time of a small
+# suite; the suites that run on both database engines take much longer, so
+# they go two to a process and the rest eight, which keeps the work spread
+# over the cores. A test is named by its suites joined with " + ".
 #
 # Inputs: TEST_EXE, OUT_FILE, WORK_DIR, TIMEOUT, and EMULATOR (the command
 # that sets the test environment, its words separated by "|").
@@ -27,17 +30,46 @@ foreach(line IN LISTS lines)
 endforeach()
 list(REMOVE_DUPLICATES suites)
 
+set(cmd "")
+foreach(part IN LISTS EMULATOR)
+  string(APPEND cmd " [==[${part}]==]")
+endforeach()
+
 set(content "")
+set(batch "")
+set(batch_size 0)
+set(batch_limit 0)
+macro(_pelorn_flush_batch)
+  if(batch)
+    list(JOIN batch " + " test_name)
+    list(TRANSFORM batch APPEND ".*" OUTPUT_VARIABLE patterns)
+    list(JOIN patterns ":" filter)
+    string(APPEND content
+      "add_test([==[${test_name}]==]${cmd} [==[${TEST_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT})\n")
+  endif()
+  set(batch "")
+  set(batch_size 0)
+endmacro()
+
 foreach(suite IN LISTS suites)
   if(suite MATCHES "^DISABLED_")
     continue()
   endif()
-  set(cmd "")
-  foreach(part IN LISTS EMULATOR)
-    string(APPEND cmd " [==[${part}]==]")
-  endforeach()
-  string(APPEND content
-    "add_test([==[${suite}]==]${cmd} [==[${TEST_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT})\n")
+  if(suite MATCHES "^Engines/")
+    set(limit 2)
+  else()
+    set(limit 8)
+  endif()
+  if(NOT limit EQUAL batch_limit)
+    _pelorn_flush_batch()
+    set(batch_limit ${limit})
+  endif()
+  list(APPEND batch "${suite}")
+  math(EXPR batch_size "${batch_size} + 1")
+  if(batch_size EQUAL batch_limit)
+    _pelorn_flush_batch()
+  endif()
 endforeach()
+_pelorn_flush_batch()
 file(WRITE "${OUT_FILE}" "${content}")

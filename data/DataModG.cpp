@@ -225,9 +225,12 @@ void TdmG::AttachHandlers()
         if (!m_clientSyncActive)
             dataset::Abort();
     };
-    taPoplatnici.BeforeDelete = [this](TDataSet&) {
+    taPoplatnici.BeforeDelete = [this](TDataSet& ds) {
         if (!m_clientSyncActive)
             dataset::Abort();
+        // The client's payment calendar goes in the unit of work of the
+        // client's delete: both stay when the delete fails.
+        DeleteClientDetailRowsInUnit(ds);
     };
 }
 

@@ -241,6 +241,32 @@ public:
     // deleted on its own through taPoplatniciDK.
     void DeleteClientDetailRows(int id);
 
+    // A company as its client row takes it over (its row of GFIRMY).
+    struct TKlientFirma {
+        int Id = 0;
+        QString Oznaceni, Nazev, Prijmeni, ICO, DIC, Telefon, Mobil, Email;
+    };
+    // (DataModGKlienti.cpp) The companies this station lists, with the
+    // fields of their rows, in the order of their IDs; a listed company
+    // whose row has vanished is left out.
+    static std::vector<TKlientFirma> ListKlientFirmy();
+    // Brings GKLIENTI into line with the companies: a pending edit of a
+    // client is posted without confirmation (cancelled when that fails); the
+    // filter is switched off; ClientSyncActive is on while client rows of
+    // vanished companies are deleted (their payment calendars with them, in
+    // the same unit of work) and rows of new companies are appended as
+    // active clients; the companies' Oznaceni, name, surname, IČO, DIČ,
+    // telephone, mobile and e-mail are copied into their rows (a row is
+    // written only when one of them differs). The adviser's own fields stay.
+    // Afterwards, also after an error (which goes on to the caller), the
+    // flag is off, the filter as it was, the client of the same Id current
+    // again (else the first) and the controls enabled.
+    void SyncClientsWithFirmy(const std::vector<TKlientFirma>& firmy);
+    void SyncClientsWithFirmy() { SyncClientsWithFirmy(ListKlientFirmy()); }
+    // Moves the client list to the client of the company; false when there
+    // is none (also with the filter hiding it).
+    bool LocateClient(int firmaId);
+
     // --- record checks of municipalities -------------------------------------------------------
     // Clears the lists; the one tip check: a name of at most 4 characters.
     // True when a check added a line.
@@ -269,6 +295,9 @@ private:
     void SetUpComponents();
     void AttachHandlers();
     void RefreshObecMessages(dataset::TField* field);
+    // The payment-calendar rows of the client being deleted, in that
+    // delete's unit of work.
+    void DeleteClientDetailRowsInUnit(dataset::TDataSet& client);
     void PrepareToDo();
 
     TModuleDataModules m_modules;

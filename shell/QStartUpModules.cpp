@@ -18,9 +18,13 @@
 #include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
+#include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
+#include "shell/QMainCommands.h"
+#include "shell/framework/QMainCommandRegistry.h"
+#include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
 #include "shell/framework/QFMsgList.h"
@@ -63,6 +67,21 @@ void InstallModuleServices(TfmMain& main) {
     };
     company::RegisterCompanyFormsCommands();
     office::RegisterOfficeFormsCommands();
+    // The client management follows the companies window and, in
+    // client-management mode, takes the place of the companies manager.
+    firmaEnv.FirmyChanged = [] { office::RefreshGPoplatniciForm(); };
+    firmaEnv.ShowClientsForm = [] {
+        const bool existed = office::ShowGPoplatniciForm();
+        if (office::fmGPoplatnici) office::fmGPoplatnici->LocateCurrentFirma();
+        return existed;
+    };
+    office::SetGPoplatniciHost({[] { return fmMain && fmMain->SpravaKlientu(); },
+                                [](const QString& text) { return CloseDataFormsOrWarn(text); }, {}});
+    RegisterMainCommand(QStringLiteral("miSFirmy"), [] {
+        TWaitCursorScope wait;
+        if (fmMain && fmMain->SpravaKlientu()) office::ShowGPoplatniciForm();
+        else company::ShowFirmyForm();
+    });
     company::SetProgramSettingsHost(std::make_unique<company::TMainWindowSettingsHost<TfmMain>>(main));
     SetFormColorDialog([](TfmAbs& form) { return company::ChangeFormColors(form); });
     SetMsgColorsDialog([](TfmLsysMsg& form) {
@@ -127,6 +146,7 @@ void UninstallModuleServices() {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
     office::UnregisterOfficeFormsCommands();
+    office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
     SetFormColorDialog({});
     SetMsgColorsDialog({});

@@ -7,17 +7,20 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
+#include <QCheckBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -85,6 +88,33 @@ TfmFirmy::TfmFirmy(QWidget* parent) : TfmAbsSpravce(parent)
     btZkopirovat->setText(QStringLiteral("&Připojit ..."));
     btPouzit->setText(QStringLiteral("&Otevřít"));
     btVlastnosti->hide();
+    cbAutOtevrit = new QCheckBox(QStringLiteral("Aut. otevřít"), btKonec->parentWidget());
+    cbAutOtevrit->setObjectName(QStringLiteral("cbAutOtevrit"));
+    cbAutOtevrit->setToolTip(QStringLiteral("Otevřít správu klientů po změně firem"));
+    if (auto* column = qobject_cast<QVBoxLayout*>(btKonec->parentWidget()->layout()))
+        column->insertWidget(column->indexOf(btKonec) + 1, cbAutOtevrit);
+}
+
+void TfmFirmy::ReadSettings(TExIniFile& ini)
+{
+    TfmAbsSpravce::ReadSettings(ini);
+    cbAutOtevrit->setChecked(ini.ReadBool(GetIniSection(), QStringLiteral("AutOtevrit"), false));
+}
+
+void TfmFirmy::WriteSettings(TExIniFile& ini)
+{
+    TfmAbsSpravce::WriteSettings(ini);
+    ini.WriteBool(GetIniSection(), QStringLiteral("AutOtevrit"), cbAutOtevrit->isChecked());
+}
+
+void TfmFirmy::NotifyClients()
+{
+    QPointer<TfmFirmy> self(this);
+    TFirmaEnvironment& env = FirmaEnvironment();
+    if (env.FirmyChanged)
+        env.FirmyChanged();
+    if (self && cbAutOtevrit->isChecked() && env.ShowClientsForm)
+        env.ShowClientsForm();
 }
 
 TfmFirmy::~TfmFirmy() = default;
@@ -143,8 +173,7 @@ void TfmFirmy::AfterFirmyChanged(int selectId)
 {
     ReloadList();
     SelectId(selectId);
-    if (FirmaEnvironment().FirmyChanged)
-        FirmaEnvironment().FirmyChanged();
+    NotifyClients();
 }
 
 void TfmFirmy::DoNew()
@@ -278,8 +307,7 @@ void TfmFirmy::DoUse()
     if (!env.OpenFirma(std::move(firma), error) && !error.isEmpty())
         MsgBoxError(QString(), error);
     RefreshData();
-    if (env.FirmyChanged)
-        env.FirmyChanged();
+    NotifyClients();
 }
 
 bool ShowFirmyForm()

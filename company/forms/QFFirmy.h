@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
+
 namespace pelorn::company {
 
 // "Firmy": the companies of this station, the place where a company is
@@ -43,6 +45,13 @@ public:
     // The open company changed: the list and the buttons follow.
     void FirmaChanged() override { RefreshData(); }
 
+    // "Aut. otevřít": after a company was created, connected, opened or
+    // deleted here, the client management opens too. Kept in the window's
+    // settings ("AutOtevrit").
+    QCheckBox* cbAutOtevrit = nullptr;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+
     // Chooses one of the companies that can be connected (designations);
     // false when the user declined. The default asks in a list dialog.
     using TConnectChooser = std::function<bool(const QStringList& oznaceni, int& index)>;
@@ -51,6 +60,9 @@ public:
 private:
     void SelectId(int id);
     void AfterFirmyChanged(int selectId);
+    // The client management follows the companies (FirmyChanged) and opens
+    // with "Aut. otevřít".
+    void NotifyClients();
 };
 
 // The one companies manager while it is open.

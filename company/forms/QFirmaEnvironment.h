@@ -26,8 +26,13 @@ struct TFirmaEnvironment {
     std::function<bool()> CloseFirma;
     // The open company's stored row changed (its name in the caption).
     std::function<void()> FirmaDataChanged;
-    // The companies of the station changed (created, connected, deleted).
+    // The companies of the station changed (created, connected, deleted) or
+    // another company was opened: the client management follows (its list
+    // rebuilt, the open company's row current).
     std::function<void()> FirmyChanged;
+    // Opens the client management or brings it to front, on the open
+    // company's row; true when it was open.
+    std::function<bool()> ShowClientsForm;
 };
 
 TFirmaEnvironment& FirmaEnvironment();

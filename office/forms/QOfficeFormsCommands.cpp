@@ -2,6 +2,7 @@
 
 #include "office/forms/EGBanky.h"
 #include "office/forms/EGObce.h"
+#include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -46,6 +47,7 @@ void RegisterOfficeFormsCommands() {
     shell::RegisterMainCommand(QStringLiteral("miYBanky"), [] { ShowGBankyForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYObce"), [] { ShowGObceForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYPravFrm"), [] { ShowGPravFrmForm(); });
+    shell::RegisterMainCommand(QStringLiteral("ShowGPoplatniciForm"), [] { ShowGPoplatniciForm(); });
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
                                       bool opened = false;
@@ -55,7 +57,7 @@ void RegisterOfficeFormsCommands() {
 }
 
 void UnregisterOfficeFormsCommands() {
-    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm"})
+    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "ShowGPoplatniciForm"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }
@@ -64,6 +66,7 @@ void RestoreGStartupForms(const TExIniFile& ini) {
     shell::RestoreStartupForm(ini, fmGObce, false);
     shell::RestoreStartupForm(ini, fmGBanky, false);
     shell::RestoreStartupForm(ini, fmGPravFrm, false);
+    shell::RestoreStartupForm(ini, fmGPoplatnici, false);
 }
 
 }  // namespace pelorn::office

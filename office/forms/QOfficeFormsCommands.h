@@ -12,7 +12,9 @@ class TfmAbs;
 namespace pelorn::office {
 
 // Makes the general registers' windows available: the main-window commands
-// "miYBanky", "miYObce" and "miYPravFrm", and the dispatcher of the general
+// "miYBanky", "miYObce" and "miYPravFrm", the opener of the client
+// management "ShowGPoplatniciForm" (which the command "miSFirmy" runs in
+// client-management mode), and the dispatcher of the general
 // registers by which other windows find a register by its class name. The
 // program's start-up calls it once the main window exists.
 void RegisterOfficeFormsCommands();
@@ -29,7 +31,7 @@ shell::TfmAbs* OpenGFormByClassName(const QString& className, bool& opened, bool
 
 // Recreates the general registers' windows open at the last exit (section
 // "StartUp" of the user's INI), each not bound to an open company, in the
-// order municipalities, banks, legal forms.
+// order municipalities, banks, legal forms, client management.
 void RestoreGStartupForms(const TExIniFile& ini);
 
 }  // namespace pelorn::office

@@ -1,6 +1,8 @@
 #include "shell/framework/QFAbsDb.h"
 
 #include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "data/QBoUser.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
@@ -17,6 +19,7 @@
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFAbsDbCalc.h"
 #include "shell/framework/QFAbsDbFunkce.h"
+#include "shell/framework/QFAbsDbNvg.h"
 #include "shell/framework/QFMainLink.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
@@ -27,6 +30,7 @@
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProgressBar>
@@ -198,6 +202,7 @@ void TfmAbsDb::CheckNoPendingEdits() {
 }
 
 void TfmAbsDb::FormCreate() {
+    m_fiMaster.OnReOrderDataSet = [this](TFFieldsInfo&) { FieldsInfoReordered(); };
     CheckNoPendingEdits();
     if (!m_grid->DataSource() && MainDataSource()) m_grid->SetDataSource(MainDataSource());
     // The grid takes fiMaster from the descendant, which keeps the grid's and
@@ -220,6 +225,49 @@ void TfmAbsDb::FormCreate() {
     TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
     UpdateStatusBar();
     LoadCurrentView();
+    AfterCreateHook();
+    RestoreTablePosition();
+    UpdateStatusBar();
+}
+
+int TfmAbsDb::CountSiblingForms() const {
+    QMdiArea* area = shell::MdiArea();
+    if (!area) return 0;
+    const QString prefix = objectName().left(3);
+    int count = 0;
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        auto* form = qobject_cast<TfmAbsDb*>(sub->widget());
+        if (form && form->objectName().startsWith(prefix)) ++count;
+    }
+    return count;
+}
+
+void TfmAbsDb::NotifyNavigatorForms(TFTable* table) {
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* navigator = qobject_cast<TfmAbsDbNvg*>(widget);
+        if (navigator && navigator->IsCreated() && !navigator->IsDestroying()) navigator->RefreshNavigatorFor(table);
+    }
+}
+
+QString TfmAbsDb::GetTableStateSection() {
+    QString section = GetIniSection();
+    if (const data::TFirmaIdentity* firma = data::CurrentFirma())
+        section += QLatin1Char('.') + QString::number(firma->FirmaId());
+    return section;
+}
+
+void TfmAbsDb::RestoreTablePosition() {
+    auto* table = dynamic_cast<dataset::TTable*>(MainDataSet());
+    if (!table || !table->Active() || table->State() != TDataSetState::dsBrowse) return;
+    const QString file = GetIniFileName();
+    if (file.isEmpty()) return;
+    try {
+        TExIniFile ini(file);
+        LoadRecordKeyFromIni(*table, ini, GetTableStateSection());
+    } catch (const std::exception&) {
+        // A position that cannot be restored is not worth a message: the
+        // table stays on the record it is on.
+    }
 }
 
 namespace {
@@ -254,9 +302,20 @@ void TfmAbsDb::FormDestroy() {
         SaveCurrentView(this);
     StopEditTimer();
     if (m_statusBar) m_statusBar->CloseCountHint();
+    for (TDataSource* source : DataSources()) DeleteFormMessages(source->DataSet());
     m_links.clear();
     TfmAbsMdiData::FormDestroy();
+    BeforeDestroyHook(CountSiblingForms());
 }
+
+void TfmAbsDb::DeleteFormMessages(TDataSet* dataSet) {
+    auto* table = dynamic_cast<dataset::TTable*>(dataSet);
+    if (!table || !data::dmLsys) return;
+    const QString formClass = FormClassName(this);
+    ReportedCall([&] { data::dmLsys->DeleteMessages(3, formClass, table, nullptr, false); });
+}
+
+void TfmAbsDb::FieldsInfoReordered() { DeleteFormMessages(MainDataSet()); }
 
 void TfmAbsDb::FormActivate() {
     TfmAbsMdiData::FormActivate();
@@ -312,6 +371,9 @@ void TfmAbsDb::WriteSettings(TExIniFile& ini) {
     if (focus && isAncestorOf(focus) && !focus->objectName().isEmpty())
         ini.WriteString(section, QStringLiteral("ActCtrl"), focus->objectName());
     if (TField* field = GetFocusedField()) ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
+    if (auto* table = dynamic_cast<dataset::TTable*>(MainDataSet());
+        table && table->Active() && table->State() == TDataSetState::dsBrowse)
+        SaveRecordKeyToIni(*table, ini, GetTableStateSection());
 }
 
 // --- layout --------------------------------------------------------------------------------
@@ -419,8 +481,10 @@ QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container) {
     return preferred ? preferred : fallback;
 }
 
+QWidget* TfmAbsDb::FindControlByTag(TField* field) { return FindDetailEditor(field, m_detail); }
+
 void TfmAbsDb::FocusDetailEditor(TField* field) {
-    if (QWidget* editor = FindDetailEditor(field, m_detail); editor && editor->isVisible()) editor->setFocus();
+    if (QWidget* editor = FindControlByTag(field); editor && editor->isVisible()) editor->setFocus();
 }
 
 void TfmAbsDb::FocusGridField(TField* field) {

@@ -45,6 +45,10 @@ class TAbsDbMenu;
 // in lookup mode returns to the caller without a value) and Shift+F11 (list
 // and combined layout).
 //
+// The messages stored for the window's class and its tables (the results of
+// record checks shown by the messages window) are deleted when the window is
+// destroyed and whenever the main table is re-sorted through fiMaster.
+//
 // Opening the window never discards another window's unsaved record: when a
 // listed (shared) data set is being edited or inserted, the window refuses
 // to open with the message naming the window that holds the record.
@@ -97,6 +101,25 @@ public:
     // company changed.
     void LoadCurrentView();
 
+    // --- siblings and navigators ------------------------------------------------
+    // The number of open MDI windows derived from TfmAbsDb (this one
+    // included) whose object name begins with the same three characters as
+    // this window's name.
+    int CountSiblingForms() const;
+    // Every open navigator window refreshes what it shows of Table.
+    void NotifyNavigatorForms(TFTable* table);
+
+    // --- stored messages ------------------------------------------------------
+    // Deletes the stored messages of every type that were written for this
+    // window's class and the table DataSet (nothing for a data set that is
+    // not a table, or while no company's messages are open). A failure of
+    // the engine is shown in an error box.
+    void DeleteFormMessages(dataset::TDataSet* dataSet);
+    // fiMaster's reorder event: the messages stored for this window's class
+    // and the main table point at records by their place in the old order,
+    // so they are deleted.
+    void FieldsInfoReordered();
+
     // --- hooks of the data sources --------------------------------------
     // A data change of a listed source: the status bar is repainted.
     virtual void DataChange(dataset::TDataSource* source, dataset::TField* field);
@@ -115,6 +138,10 @@ public:
     // The detail editor of Field inside Container (the first in tab order
     // when none is bound to it); nullptr.
     QWidget* FindDetailEditor(dataset::TField* field, QWidget* container);
+    // The editor FocusDetailEditor focuses for Field: here the detail editor
+    // of the detail panel; descendants with editors elsewhere (pages of a
+    // tab set) find them themselves.
+    virtual QWidget* FindControlByTag(dataset::TField* field);
     void FocusDetailEditor(dataset::TField* field);
     void FocusGridField(dataset::TField* field);
     void ToggleGridDetail();
@@ -200,9 +227,26 @@ public:
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;
     void ReadSettings(TExIniFile& ini) override;
+    // Besides the window's own keys, the position of the main table: its
+    // current record's key as "PK" of the section GetTableStateSection +
+    // the table name without extension.
     void WriteSettings(TExIniFile& ini) override;
+    // The settings section of the main table's position: GetIniSection,
+    // followed by "." and the open company's ID when a company is open, so
+    // that each company keeps its own record.
+    QString GetTableStateSection();
+    // Makes the record stored by WriteSettings current again (at the end of
+    // FormCreate). A record that is gone, or a table that is not browsing,
+    // leaves the table where it is.
+    void RestoreTablePosition();
 
 protected:
+    // Run at the end of FormCreate, when the data sets are open and the
+    // settings read; empty here.
+    virtual void AfterCreateHook() {}
+    // Run at the end of FormDestroy with CountSiblingForms; empty here.
+    virtual void BeforeDestroyHook(int /*count*/) {}
+
     void FormCreate() override;
     void FormDestroy() override;
     void FormActivate() override;

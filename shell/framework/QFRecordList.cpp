@@ -1,12 +1,20 @@
 #include "shell/framework/QFRecordList.h"
 
+#include "data/DataModUtils.h"
+#include "data/QDbFirma.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "platform/db/Transaction.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -70,6 +78,12 @@ TfmRecordList::~TfmRecordList() {
     FDBGrid1->SetDataSource(nullptr);
     if (m_query->Active())
         m_query->Close();
+    // The work table leaves exclusive use before its database closes.
+    m_dsTaQ.reset();
+    if (m_taQ && m_taQ->Active())
+        m_taQ->Close();
+    m_taQ.reset();
+    m_workDb.reset();
 }
 
 bool TfmRecordList::eventFilter(QObject* watched, QEvent* event) {
@@ -120,6 +134,96 @@ QVariantList TfmRecordList::CurrentRowValues() const {
     for (int i = 0; i < m_query->FieldCount(); ++i)
         values.append(m_query->Fields(i)->Value());
     return values;
+}
+
+QString WorkFolderDatabaseFile() {
+    return QDir(data::CurrentWorkDir()).filePath(QString::fromLatin1(db::kWorkFile));
+}
+
+bool IsPlainWorkTableName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+void TfmRecordList::OpenWorkTable(const QString& workTableName) {
+    if (!IsPlainWorkTableName(workTableName))
+        throw dataset::EDatabaseError(QStringLiteral("Neplatný název pracovní tabulky \"%1\".").arg(workTableName));
+    m_workDb = std::make_unique<db::Database>(QStringLiteral("PelornRecordListWork"));
+    m_workDb->setPath(WorkFolderDatabaseFile());
+    m_workDb->open();
+    m_taQ = std::make_unique<TFTable>(m_workDb.get());
+    m_taQ->SetName(QStringLiteral("taQ"));
+    m_taQ->SetTableName(workTableName);
+    m_taQ->SetExclusive(true);
+    m_taQ->SetConfirmUsrPost(false);
+    m_taQ->SetConfirmUsrDelete(false);
+    m_taQ->Open();
+    // The name reaches the statement only as the stored name of a table the
+    // catalogue knows, quoted as an identifier.
+    m_workDb->exec(QStringLiteral("DELETE FROM ") + db::quoteIdentifier(m_workDb->requireTable(workTableName)));
+    m_taQ->Refresh();
+    m_dsTaQ = std::make_unique<dataset::TDataSource>(m_taQ.get());
+}
+
+void TfmRecordList::FillWorkTable(bool showFirstField) {
+    TFTable& table = *m_taQ;
+    std::vector<std::pair<dataset::TField*, const dataset::TField*>> pairs;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        dataset::TField* target = table.Fields(i);
+        if (const dataset::TField* source = m_query->FindField(target->FieldName())) {
+            target->SetDisplayLabel(source->DisplayLabel());
+            pairs.emplace_back(target, source);
+        }
+    }
+    table.DisableControls();
+    try {
+        // One unit of work for the whole copy; the engine writes it once.
+        auto tx = m_workDb->begin();
+        m_query->First();
+        while (!m_query->Eof()) {
+            table.Append();
+            for (const auto& [target, source] : pairs)
+                target->SetValue(source->Value());
+            data::PostWithoutConfirmation(table);
+            m_query->Next();
+        }
+        tx.commit();
+    } catch (...) {
+        if (table.State() == dataset::TDataSetState::dsInsert)
+            table.Cancel();
+        table.EnableControls();
+        throw;
+    }
+    table.EnableControls();
+    table.First();
+    if (!showFirstField && table.FieldCount() > 0)
+        table.Fields(0)->SetVisible(false);
+    FDBGrid1->SetDataSource(m_dsTaQ.get());
+    FDBGrid1->SetReadOnly(true);
+}
+
+QVariantList TfmRecordList::WorkRowValues() const {
+    QVariantList values;
+    for (int i = 0; i < m_taQ->FieldCount(); ++i)
+        values.append(m_taQ->Fields(i)->Value());
+    return values;
+}
+
+std::vector<QVariantList> TfmRecordList::MarkedRowValues() {
+    std::vector<QVariantList> rows;
+    TMarkedRows& marked = m_taQ->MarkedRows();
+    const int count = marked.Count();
+    if (count == 0)
+        return rows;
+    rows.reserve(count);
+    for (bool on = marked.First(); on && int(rows.size()) < count; on = marked.Next())
+        rows.push_back(WorkRowValues());
+    return rows;
 }
 
 void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target) {
@@ -173,6 +277,36 @@ bool ShowRecordList(const QString& caption, const TRecordListQuery& query,
     form.ShowResult(true, false, true);
     wait.End();
     return form.exec() == QDialog::Accepted;
+}
+
+bool SelectMarkedFromRecordList(const QString& caption, const TRecordListQuery& query, const QString& workTableName,
+                                const std::vector<const dataset::TDataSet*>& tables, bool openRecordMode,
+                                QVariantList& values, int& count, bool rowSelect, bool showFirstField) {
+    values.clear();
+    count = 0;
+    TWaitScope wait;
+    TfmRecordList form;
+    form.setWindowTitle(caption);
+    form.SetOpenRecordMode(openRecordMode);
+    form.OpenWorkTable(workTableName);
+    const bool hasRows = form.OpenQuery(query);
+    if (hasRows)
+        ApplyTables(form, tables);
+    form.ShowResult(hasRows, true, rowSelect);
+    if (hasRows)
+        form.FillWorkTable(showFirstField);
+    wait.End();
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    const std::vector<QVariantList> marked = form.MarkedRowValues();
+    if (marked.empty()) {
+        values = form.WorkRowValues();
+        return true;
+    }
+    count = int(marked.size());
+    for (const QVariantList& row : marked)
+        values.append(QVariant(row));
+    return true;
 }
 
 }  // namespace pelorn::shell

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace pelorn {
 class TFDBGrid;
+class TFTable;
 }
 namespace pelorn::db {
 class Database;
@@ -58,7 +59,26 @@ public:
     // The values of the current row, field by field.
     QVariantList CurrentRowValues() const;
 
+    // The marked-rows mode: opens taQ on the work table WorkTableName of
+    // the running instance's work folder (WorkFolderDatabaseFile), in
+    // exclusive use, and empties it. A name that is not one plain file-name
+    // component is refused with EDatabaseError; a missing work database or
+    // table, or one in use elsewhere, raises the engine's error.
+    void OpenWorkTable(const QString& workTableName);
+    // Appends every row of the query to taQ: each field of taQ that has a
+    // same-named query field takes its value and display label; the rows are
+    // posted without confirmation. Then the grid shows taQ read-only and,
+    // unless ShowFirstField, without taQ's first field.
+    void FillWorkTable(bool showFirstField);
+    // The values of taQ's current row, field by field.
+    QVariantList WorkRowValues() const;
+    // The marked rows of taQ in marked-row order, one list of field values
+    // per row; empty when no row is marked.
+    std::vector<QVariantList> MarkedRowValues();
+
     dataset::TQuery& Q() const { return *m_query; }
+    // The work table of the marked-rows mode (closed in the other modes).
+    TFTable& taQ() const { return *m_taQ; }
     TFDBGrid* FDBGrid1;
     QLabel* paMsg;
     QPushButton* btOK;
@@ -70,7 +90,22 @@ protected:
 private:
     std::unique_ptr<dataset::TQuery> m_query;
     std::unique_ptr<dataset::TDataSource> m_dsQ;
+    // The work folder's database and the work table on it; the table is
+    // declared after the database so that it closes first.
+    std::unique_ptr<db::Database> m_workDb;
+    std::unique_ptr<TFTable> m_taQ;
+    std::unique_ptr<dataset::TDataSource> m_dsTaQ;
 };
+
+// The engine database of the running instance's work folder, which holds
+// the work tables of the record lists: CurrentWorkDir + "Pelorn-Work.db". A
+// caller creates its work table there and closes its own connection before
+// SelectMarkedFromRecordList opens the table exclusively.
+QString WorkFolderDatabaseFile();
+// True when Name can name a work table: one plain file-name component (not
+// empty, no folder separator, drive colon or control character, not "." or
+// "..").
+bool IsPlainWorkTableName(const QString& name);
 
 // For every field of Target that has a same-named field in Source: the
 // display label, and when both are numeric the display format.
@@ -87,5 +122,16 @@ bool SelectFromRecordList(const QString& caption, const TRecordListQuery& query,
 // row, false when closed with "&Zavřít".
 bool ShowRecordList(const QString& caption, const TRecordListQuery& query,
                     const std::vector<const dataset::TDataSet*>& tables);
+// Shows the rows as records of the work table WorkTableName (see
+// TfmRecordList::OpenWorkTable), so that the user can mark several of them.
+// True when the user confirmed (OK or a double click). Count is then 0 and
+// Values the current row's field values when no row is marked; otherwise
+// Count is the number of marked rows and Values holds Count rows in
+// marked-row order, each a QVariantList of the work table's field values.
+// Errors of the query and of the work table reach the caller as
+// exceptions after the window is freed; the wait cursor is restored.
+bool SelectMarkedFromRecordList(const QString& caption, const TRecordListQuery& query, const QString& workTableName,
+                                const std::vector<const dataset::TDataSet*>& tables, bool openRecordMode,
+                                QVariantList& values, int& count, bool rowSelect, bool showFirstField);
 
 }  // namespace pelorn::shell

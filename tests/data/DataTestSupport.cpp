@@ -118,15 +118,22 @@ void InstallationTest::TearDown()
 
 namespace {
 
-// The folder of the built files of this process, removed at exit.
+// The folder of the built files of this process, removed at exit. A test
+// that points the temporary folder elsewhere may remove the folder under it
+// (several suites share a process), so a folder that is gone is made again
+// and its files built again.
 struct TBuiltFiles {
-    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/pelorn-built-XXXXXX")};
+    std::unique_ptr<QTemporaryDir> dir;
     QHash<QString, QString> files;
 };
 
 TBuiltFiles& BuiltFiles()
 {
     static TBuiltFiles built;
+    if (!built.dir || !QFileInfo::exists(built.dir->path())) {
+        built.dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelorn-built-XXXXXX"));
+        built.files.clear();
+    }
     return built;
 }
 
@@ -135,10 +142,10 @@ TBuiltFiles& BuiltFiles()
 void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::function<void(db::Database&)>& build)
 {
     TBuiltFiles& built = BuiltFiles();
-    ASSERT_TRUE(built.dir.isValid());
+    ASSERT_TRUE(built.dir->isValid());
     QString source = built.files.value(key);
     if (source.isEmpty()) {
-        source = built.dir.filePath(QString::number(built.files.size()) + QStringLiteral(".db"));
+        source = built.dir->filePath(QString::number(built.files.size()) + QStringLiteral(".db"));
         db::Database database;
         db::DatabaseOptions options = db::Database::defaultOptions();
         options.create = true;

@@ -299,6 +299,8 @@ protected:
     void SetUp() override
     {
         ProgramDataTest::SetUp();
+        if (IsSkipped())
+            return;
         if (GetParam() == test::Engine::Postgres) {
             ASSERT_TRUE(PrgParam->SetDatabaseServer(qEnvironmentVariable("PELORN_TEST_PG")));
         }

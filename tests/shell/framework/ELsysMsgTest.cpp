@@ -2,9 +2,9 @@
 
 #include "AgendaTestSupport.h"
 #include "FrameworkTestSupport.h"
+#include "LsysTestSupport.h"
 #include "QFAskTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
 #include "data/DataModLsys.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -30,37 +30,6 @@ public:
     QString GetIniFileName() override { return TestIniFileName(); }
 };
 
-// The accounting-system module over the four tables it opens: the messages
-// and pivot definitions in a local file, the generators and memo texts in a
-// shared one.
-class TLsysData {
-public:
-    TLsysData() {
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        local.setOptions(options);
-        local.setPath(dir.filePath(QStringLiteral("Pelorn-L.db")));
-        local.open();
-        shared.setOptions(options);
-        shared.setPath(dir.filePath(QStringLiteral("Pelorn-S.db")));
-        shared.open();
-        QStringList failures;
-        EXPECT_TRUE(admin::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
-        for (const db::TableDef& def : admin::TablesL()) {
-            if (def.name.compare(QStringLiteral("LKlice.DB"), Qt::CaseInsensitive) == 0 ||
-                def.name.compare(QStringLiteral("LMemo.DB"), Qt::CaseInsensitive) == 0)
-                shared.createTable(def);
-        }
-        QString error;
-        EXPECT_TRUE(lsys.OpenData(&local, &shared, false, error)) << error.toStdString();
-    }
-
-    QTemporaryDir dir;
-    db::Database local{QStringLiteral("PelornLsysL")};
-    db::Database shared{QStringLiteral("PelornLsysS")};
-    data::TdmLsys lsys;
-};
-
 // The banks register and the messages of its checks: an error on the name
 // of 0100, a warning of 0300, a tip bound to no window and a warning of
 // another window.
@@ -73,14 +42,8 @@ protected:
         data::dmLsys = &store.lsys;
         banks = CreateForm<TfmTestBanky>(data);
         Flush();
-        const data::TMsgForm form{QStringLiteral("TfmTestBanky"), QStringLiteral("Banky")};
+        WriteBankMessages();
         data::TCheckList errors, warnings, tips;
-        Locate(QStringLiteral("0100"));
-        errors.Add(QStringLiteral("B001 Název je příliš dlouhý"), data.taBanky.FieldByName(QStringLiteral("Nazev")));
-        Lsys().WriteMessages(form.ClassName, &form, &data.taBanky, errors, warnings, tips);
-        Locate(QStringLiteral("0300"));
-        warnings.Add(QStringLiteral("B002 Chybí SWIFT"));
-        Lsys().WriteMessages(form.ClassName, &form, &data.taBanky, errors, warnings, tips);
         tips.Add(QStringLiteral("T001 Zálohujte data"));
         Lsys().WriteMessages(QString(), nullptr, nullptr, errors, warnings, tips);
         const data::TMsgForm other{QStringLiteral("TfmJine"), QStringLiteral("Jiné okno")};
@@ -97,6 +60,17 @@ protected:
         data::dmLsys = previousLsys;
     }
     data::TdmLsys& Lsys() { return store.lsys; }
+    // The register's check results: an error on the name of 0100, a warning of 0300.
+    void WriteBankMessages() {
+        const data::TMsgForm form{QStringLiteral("TfmTestBanky"), QStringLiteral("Banky")};
+        data::TCheckList errors, warnings, tips;
+        Locate(QStringLiteral("0100"));
+        errors.Add(QStringLiteral("B001 Název je příliš dlouhý"), data.taBanky.FieldByName(QStringLiteral("Nazev")));
+        Lsys().WriteMessages(form.ClassName, &form, &data.taBanky, errors, warnings, tips);
+        Locate(QStringLiteral("0300"));
+        warnings.Add(QStringLiteral("B002 Chybí SWIFT"));
+        Lsys().WriteMessages(form.ClassName, &form, &data.taBanky, errors, warnings, tips);
+    }
     void Locate(const QString& kod) { ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), kod)); }
     void OpenMessages() {
         messages = CreateForm<TTestLsysMsg>(&Lsys());
@@ -115,11 +89,7 @@ protected:
         return codes;
     }
     void GoToMessage(const QString& kod) { ASSERT_TRUE(Lsys().taMsg.Locate(QStringLiteral("Kod"), kod)); }
-    int StoredMessages() {
-        return store.local.scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
-                                  db::quoteIdentifier(store.local.requireTable(QStringLiteral("LMsg.DB"))))
-            .toInt();
-    }
+    int StoredMessages() { return store.StoredMessages(); }
 
     TFakeMain main;
     TTestIni ini;
@@ -207,10 +177,12 @@ TEST_F(MessagesWindow, FollowsTheActiveWindowAndItsRecord) {
 TEST_F(MessagesWindow, LeadsToTheRecordOfTheMessage) {
     OpenMessages();
     messages->SetMsgViewMode(TfmLsysMsg::kAllMessages);
-    // The register is closed: the dispatcher opens it.
+    // The register is closed: the dispatcher opens it. Closing it deleted
+    // its messages; the check writes them again while it is closed.
     FreeForm(banks);
     banks = nullptr;
     Flush();
+    WriteBankMessages();
     GoToMessage(QStringLiteral("B001"));
     messages->GotoHlaseni();
     Flush();
