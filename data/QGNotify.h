@@ -23,6 +23,25 @@ public:
     virtual void RefreshDependentForms(dataset::TDataSet& dataSet) = 0;
 };
 
+// Passes a multiplexer's events on to a data window's own handlers
+// (DataChange, DataStateChanged, DataSetChanged, RefreshDependentForms),
+// which take pointers. A window that keeps its handlers protected makes
+// this adapter its friend.
+template <class TForm>
+class TFormNotifyAdapter : public TNotifyTarget {
+public:
+    explicit TFormNotifyAdapter(TForm& form) : m_form(form) {}
+    QString Name() const override { return m_form.objectName(); }
+    void DataChange(dataset::TDataSource& source, dataset::TField* field) override { m_form.DataChange(&source, field); }
+    void DataStateChanged(dataset::TDataSource& source) override { m_form.DataStateChanged(&source); }
+    void DataSetChanged(dataset::TDataSet& dataSet) override { m_form.DataSetChanged(&dataSet); }
+    void AfterNewRecord(dataset::TDataSet& /*dataSet*/) override {}
+    void RefreshDependentForms(dataset::TDataSet& dataSet) override { m_form.RefreshDependentForms(&dataSet); }
+
+private:
+    TForm& m_form;
+};
+
 // The kinds of events a window subscribes to (bits of AddHooks' Kinds).
 enum TNotifyKind : unsigned {
     nkDataChange = 1, nkStateChange = 2, nkAfterScroll = 4, nkAfterInsert = 8, nkAfterDelete = 16,

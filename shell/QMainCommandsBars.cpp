@@ -385,7 +385,7 @@ void TMainCommandBars::UpdateWindowGroup()
     const QHash<QString, TMainCommandState> states = EvaluateMainCommands(CurrentMainMenuContext());
     Apply(states, names);
     TfmAbsDb* data = ActiveDataWindow();
-    m_actions.value(QStringLiteral("miXDefault"))->setChecked(data && data->GetViewMode() == 5);
+    m_actions.value(QStringLiteral("miXDefault"))->setChecked(data && data->IsCombinedLayout());
     m_actions.value(QStringLiteral("miXSeznam"))->setChecked(data && data->IsListLayout());
     TfmAbs* active = ActiveMdiForm();
     m_actions.value(QStringLiteral("miXZakladniVelikost"))->setChecked(active && IsFormAtDefaultPlacement(active));

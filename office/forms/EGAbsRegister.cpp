@@ -24,25 +24,9 @@ namespace {
 constexpr unsigned kRegisterHooks = data::nkDataChange | data::nkStateChange | data::nkAfterScroll;
 }
 
-// The window's subscription to the table's event multiplexer of the general
-// data module: the notifications reach the agenda frame's hooks.
-class TfmGAbsRegister::TNotifyAdapter : public data::TNotifyTarget {
-public:
-    explicit TNotifyAdapter(TfmGAbsRegister& form) : m_form(form) {}
-    QString Name() const override { return m_form.objectName(); }
-    void DataChange(TDataSource& source, TField* field) override { m_form.DataChange(&source, field); }
-    void DataStateChanged(TDataSource& source) override { m_form.DataStateChanged(&source); }
-    void DataSetChanged(TDataSet& dataSet) override { m_form.DataSetChanged(&dataSet); }
-    void AfterNewRecord(TDataSet& /*dataSet*/) override {}
-    void RefreshDependentForms(TDataSet& dataSet) override { m_form.RefreshDependentForms(&dataSet); }
-
-private:
-    TfmGAbsRegister& m_form;
-};
-
 TfmGAbsRegister::TfmGAbsRegister(int entity, TFTable& table, TDataSource& source, QWidget* parent)
     : TfmAbsDb(parent), m_entity(entity), m_table(table), m_source(source),
-      m_notify(std::make_unique<TNotifyAdapter>(*this)) {}
+      m_notify(std::make_unique<data::TFormNotifyAdapter<TfmGAbsRegister>>(*this)) {}
 
 TfmGAbsRegister::~TfmGAbsRegister() {
     // A window deleted without FormDestroy must not stay subscribed.

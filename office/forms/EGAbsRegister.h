@@ -2,6 +2,7 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "data/QGNotify.h"
 #include "shell/framework/QFAbsDb.h"
 
 #include <QPointer>
@@ -63,7 +64,7 @@ protected:
     void SetGridColumns(const QStringList& fields) { m_columns = fields; }
 
 private:
-    class TNotifyAdapter;
+    friend class data::TFormNotifyAdapter<TfmGAbsRegister>;
     void ApplyGridColumns();
 
     int m_entity;
@@ -71,7 +72,7 @@ private:
     dataset::TDataSource& m_source;
     QFormLayout* m_detailForm = nullptr;
     QStringList m_columns;
-    std::unique_ptr<TNotifyAdapter> m_notify;
+    std::unique_ptr<data::TFormNotifyAdapter<TfmGAbsRegister>> m_notify;
     bool m_subscribed = false;
 };
 

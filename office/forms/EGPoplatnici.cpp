@@ -205,24 +205,8 @@ QString ClientMailtoText(const QString& email)
     return text;
 }
 
-// The window's subscription to the event multiplexers of the clients and
-// their payment calendars.
-class TfmGPoplatnici::TNotifyAdapter : public data::TNotifyTarget {
-public:
-    explicit TNotifyAdapter(TfmGPoplatnici& form) : m_form(form) {}
-    QString Name() const override { return m_form.objectName(); }
-    void DataChange(TDataSource& source, TField* field) override { m_form.DataChange(&source, field); }
-    void DataStateChanged(TDataSource& source) override { m_form.DataStateChanged(&source); }
-    void DataSetChanged(TDataSet& dataSet) override { m_form.DataSetChanged(&dataSet); }
-    void AfterNewRecord(TDataSet& /*dataSet*/) override {}
-    void RefreshDependentForms(TDataSet& dataSet) override { m_form.RefreshDependentForms(&dataSet); }
-
-private:
-    TfmGPoplatnici& m_form;
-};
-
 TfmGPoplatnici::TfmGPoplatnici(QWidget* parent)
-    : TfmAbsDb(parent), m_notify(std::make_unique<TNotifyAdapter>(*this))
+    : TfmAbsDb(parent), m_notify(std::make_unique<data::TFormNotifyAdapter<TfmGPoplatnici>>(*this))
 {
     setObjectName(QStringLiteral("fmGPoplatnici"));
     setWindowTitle(QStringLiteral("Správa klientů"));

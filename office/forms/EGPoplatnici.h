@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/FFieldsInfo.h"
+#include "data/QGNotify.h"
 #include "shell/framework/QFAbsDb.h"
 
 #include <QPointer>
@@ -122,7 +123,7 @@ protected:
     void FormDestroy() override;
 
 private:
-    class TNotifyAdapter;
+    friend class data::TFormNotifyAdapter<TfmGPoplatnici>;
     void BuildDetailPanel();
     void ApplyColumns(TFDBGrid* grid, const QStringList& fields);
     void PaintClientCell(int column, int row, bool highlighted, QColor& background);
@@ -142,7 +143,7 @@ private:
     QLabel* m_lbEmail = nullptr;
     QStringList m_clientColumns;
     QStringList m_paymentColumns;
-    std::unique_ptr<TNotifyAdapter> m_notify;
+    std::unique_ptr<data::TFormNotifyAdapter<TfmGPoplatnici>> m_notify;
     bool m_subscribed = false;
     bool m_syncing = false;
     QMetaObject::Connection m_focusConnection;

@@ -10,6 +10,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FStdCtrls.h"
 #include "foundation/forms/FSysUtils.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
@@ -17,6 +18,7 @@
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbSearch.h"
 #include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAbsDbCalc.h"
 #include "shell/framework/QFAbsDbFunkce.h"
 #include "shell/framework/QFAbsDbNvg.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QKeyEvent>
@@ -114,6 +117,7 @@ private:
 TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     TKeyUpPreview::Install();
     m_fiMaster.SetName(QStringLiteral("fiMaster"));
+    AddFieldsInfo(&m_fiMaster);
     setWindowTitle(QStringLiteral("fmAbsDb"));
     resize(615, 420);
     m_pmEditor = new TAbsDbMenu(this);
@@ -151,11 +155,18 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     m_grid = new TFDBGrid(m_paGrid);
     m_grid->setObjectName(QStringLiteral("FDBGrid1"));
     gridLayout->addWidget(m_grid);
+    m_tabSet = new TAbsDbTabSet(this, m_paGrid);
+    gridLayout->addWidget(m_tabSet);
 
     m_splitter->addWidget(m_paTop);
     m_splitter->addWidget(m_paGrid);
+    // The detail panel keeps its height when the window is resized; the
+    // grid takes what is left.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({209, 420 - 209 - 19});
     m_topHeightDefault = 209;
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { RefreshViewButtons(); });
     root->addWidget(m_splitter, 1);
 
     m_paStatusBar = new QWidget(this);
@@ -182,9 +193,19 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
 TfmAbsDb::~TfmAbsDb() {
     m_editTimer.stop();
     m_links.clear();
-    // The grids outlive the field information they point to.
+    m_tabSet->DetachForm();
+    // The controls outlive the field information they point to.
     for (auto* grid : findChildren<TFDBGrid*>()) {
         if (grid->FieldsInfo() == &m_fiMaster) grid->SetFieldsInfo(nullptr);
+    }
+    for (auto* label : findChildren<TFLabel*>()) {
+        if (label->FieldsInfo() == &m_fiMaster) label->SetFieldsInfo(nullptr);
+    }
+    for (auto* edit : findChildren<TFDBEdit*>()) {
+        if (edit->FieldsInfo() == &m_fiMaster) edit->SetFieldsInfo(nullptr);
+    }
+    for (auto* box : findChildren<TFDBCheckBox*>()) {
+        if (box->FieldsInfo() == &m_fiMaster) box->SetFieldsInfo(nullptr);
     }
 }
 
@@ -220,6 +241,18 @@ void TfmAbsDb::FormCreate() {
     for (auto* grid : findChildren<TFDBGrid*>()) grid->OnDuplicateQuery = query;
     for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = query;
     for (auto* box : findChildren<TFDBCheckBox*>()) box->OnDuplicateQuery = query;
+    // The editors use the field information of their data source (its tab
+    // stops and duplication flags); a label shows the flags of its edit.
+    for (auto* edit : findChildren<TFDBEdit*>()) {
+        if (!edit->FieldsInfo()) edit->SetFieldsInfo(FindFieldsInfo(edit->DataSource()));
+    }
+    for (auto* box : findChildren<TFDBCheckBox*>()) {
+        if (!box->FieldsInfo()) box->SetFieldsInfo(FindFieldsInfo(box->DataSource()));
+    }
+    for (auto* label : findChildren<TFLabel*>()) {
+        auto* edit = qobject_cast<TFDBEdit*>(label->FocusControl());
+        if (!label->FieldsInfo() && edit) label->SetFieldsInfo(edit->FieldsInfo());
+    }
     SetCaptionText(windowTitle());
     // The link panel follows the window's size and its submenus from now on.
     TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
@@ -383,11 +416,34 @@ void TfmAbsDb::SetTopPanelHeight(int height) {
     m_topHeightDefault = height;
 }
 
-bool TfmAbsDb::IsListLayout() const { return m_viewMode == 4; }
+int TfmAbsDb::SplitterHeight() const {
+    // The splitter takes no room while one of its parts is hidden (modes 1 and 2).
+    return m_paTop->isHidden() || m_paGrid->isHidden() ? 0 : m_splitter->handleWidth();
+}
+
+bool TfmAbsDb::IsListLayout() const { return m_paTop->height() == kSplitterMin; }
+
+bool TfmAbsDb::IsDetailLayout() const {
+    return m_paTop->height() == height() - m_paStatusBar->height() - kSplitterMin - SplitterHeight();
+}
+
+bool TfmAbsDb::IsCombinedLayout() const {
+    const int defaultHeight =
+        m_topHeightDefault >= 0 ? m_topHeightDefault : (height() - m_paStatusBar->height() - SplitterHeight()) / 2;
+    return m_paTop->height() == defaultHeight;
+}
+
+void TfmAbsDb::RefreshViewButtons() {
+    if (IsDestroying()) return;
+    if (TMainFormLink* main = MainFormLink(); main && !main->IsMainDestroying()) main->UpdateWindowMenu();
+}
 
 void TfmAbsDb::SetViewMode(int mode) {
     if (mode < 1 || mode > 5) return;
-    if (mode == m_viewMode && mode < 3) return;
+    if (mode == m_viewMode && mode < 3) {
+        RefreshViewButtons();
+        return;
+    }
     const int previous = m_viewMode;
     const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
     if (mode == 1) {
@@ -420,6 +476,17 @@ void TfmAbsDb::SetViewMode(int mode) {
         m_splitter->setSizes({top, std::max(kSplitterMin, available - top)});
     }
     m_viewMode = mode;
+    RefreshViewButtons();
+}
+
+// --- tabs and posting ---------------------------------------------------------------------
+
+void TfmAbsDb::TabSet1Change(int /*newTab*/, bool& /*allowChange*/) {
+    if (!IsLoadingOrDestroying()) UpdateStatusBar();
+}
+
+QString TfmAbsDb::GetPostingAgendaTable() {
+    return QFileInfo(UniqueFileName(QStringLiteral("ZauctAgd"))).fileName() + QStringLiteral(".DB");
 }
 
 // --- hooks --------------------------------------------------------------------------------
@@ -480,6 +547,13 @@ QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container) {
     }
     return preferred ? preferred : fallback;
 }
+
+QWidget* TfmAbsDb::GetActiveControlHook() {
+    QWidget* control = focusWidget();
+    return control && isAncestorOf(control) ? control : nullptr;
+}
+
+QWidget* TfmAbsDb::GetFirstTabControl() { return FindTabOrderControl(nullptr, this, true); }
 
 QWidget* TfmAbsDb::FindControlByTag(TField* field) { return FindDetailEditor(field, m_detail); }
 

@@ -23,6 +23,7 @@ namespace pelorn::shell {
 
 class TAbsDbStatusBar;
 class TAbsDbMenu;
+class TAbsDbTabSet;
 
 // The abstract agenda window every data agenda of every module derives from:
 // a detail panel of data-aware editors above a grid, with a splitter between
@@ -71,6 +72,8 @@ public:
     QWidget* paGrid() const { return m_paGrid; }
     TAbsDbStatusBar* StatusBar1() const { return m_statusBar; }
     QProgressBar* ProgressBar1() const { return m_progressBar; }
+    // The tabs under the grid; hidden until a descendant adds tabs and shows it.
+    TAbsDbTabSet* TabSet1() const { return m_tabSet; }
     // The local menu with the record and field commands and their keys.
     TAbsDbMenu* pmEditor() const { return m_pmEditor; }
     // The field information of the main data source (sort order, tabulator
@@ -84,7 +87,17 @@ public:
     virtual void SetViewMode(int mode);
     int GetViewMode() const { return m_viewMode; }
     virtual int GetDefaultViewMode() { return 5; }
+    // The layouts by the height of the detail panel paTop, whatever mode set
+    // it (the user may drag the splitter): list when it is at the splitter's
+    // minimum (1); detail when it fills the window but for the status bar,
+    // the splitter and the grid's minimum; combined when it has its default
+    // height (the one of SetTopPanelHeight, or half of the room above the
+    // status bar less the splitter when that is below 0). The main window
+    // shows its "&Seznam" and "&Kombinovaný pohled" buttons down for the
+    // list and the combined layout.
     bool IsListLayout() const;
+    bool IsDetailLayout() const;
+    bool IsCombinedLayout() const;
     void SetTopPanelHeight(int height);
 
     // --- function panel ------------------------------------------------------
@@ -134,7 +147,33 @@ public:
     void InvalidateStatusBar();
     void UpdateStatusBar() override;
 
+    // --- tabs -------------------------------------------------------------------
+    // The state image (see StateImages) tab Index of TabSet1 shows; -1 for
+    // none. Descendants show the state of the record's items, texts or
+    // posting on their tabs.
+    virtual int GetTabImageIndex(int /*index*/) { return -1; }
+    // TabSet1's current tab became NewTab; clearing AllowChange selects the
+    // previous tab again. Here: the status bar follows the new tab (not
+    // while the window is being created or destroyed).
+    virtual void TabSet1Change(int newTab, bool& allowChange);
+
+    // --- posting ----------------------------------------------------------------
+    // The name of the work table of the window's posting page: "ZauctAgd"
+    // made unique among the files of the current folder (UniqueFileName),
+    // without the folder, followed by ".DB". Document windows name their own.
+    virtual QString GetPostingAgendaTable();
+    // Run after the posting state of a record may have changed; empty here.
+    // Document windows refresh their posting page and redraw their tabs.
+    virtual void RefreshPostingState() {}
+
     // --- focus -------------------------------------------------------------------
+    // The window's active control (the control inside it that has or last
+    // had the focus); nullptr.
+    virtual QWidget* GetActiveControlHook();
+    // The first control of the window's tab order (the foundation's tab
+    // order search from the start, in this window only); nullptr when no
+    // control of the window can take the focus by Tab.
+    virtual QWidget* GetFirstTabControl();
     // The detail editor of Field inside Container (the first in tab order
     // when none is bound to it); nullptr.
     QWidget* FindDetailEditor(dataset::TField* field, QWidget* container);
@@ -252,12 +291,17 @@ protected:
     void FormActivate() override;
     void FormResize() override;
     void closeEvent(QCloseEvent* event) override;
+    // The main window shows its view buttons for the layout now in effect.
+    void RefreshViewButtons();
 
     // Refuses the opening when a listed data set holds an unsaved record.
     void CheckNoPendingEdits();
 
 private:
     class TSourceLink;
+
+    // The room the splitter takes between the detail panel and the grid.
+    int SplitterHeight() const;
 
     QSplitter* m_splitter = nullptr;
     QWidget* m_paTop = nullptr;
@@ -268,6 +312,7 @@ private:
     QWidget* m_paStatusBar = nullptr;
     TAbsDbStatusBar* m_statusBar = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    TAbsDbTabSet* m_tabSet = nullptr;
     TAbsDbMenu* m_pmEditor = nullptr;
     TFFieldsInfo m_fiMaster;
     std::vector<std::unique_ptr<TSourceLink>> m_links;

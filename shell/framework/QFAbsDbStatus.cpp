@@ -5,6 +5,7 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QFAbsDbTabs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -200,13 +201,11 @@ void TAbsDbStatusBar::paintEvent(QPaintEvent* /*event*/) {
     const QString selection = SelectionText();
     if (!selection.isEmpty()) {
         if (SelectionFiltered()) {
-            // The filter mark: a small yellow funnel before the red text.
-            p.setBrush(QColor(Qt::yellow));
-            p.setPen(Qt::black);
-            p.drawPolygon(QPolygon({QPoint(2, 3), QPoint(13, 3), QPoint(9, 9), QPoint(9, 14), QPoint(6, 14),
-                                    QPoint(6, 9)}));
+            // The filter image of the shared state images before the red text.
+            const QPixmap& filter = StateImages().at(kStateImageFiltrMode);
+            p.drawPixmap(r0.left() + 1, r0.top(), filter);
             p.setPen(Qt::red);
-            p.drawText(r0.adjusted(17, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, selection);
+            p.drawText(r0.adjusted(filter.width() + 3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, selection);
         } else {
             p.setPen(palette().color(QPalette::WindowText));
             p.drawText(r0.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, selection);

@@ -169,6 +169,22 @@ TDataSet* TfmAbsMdiData::MainDataSet() const {
     return source ? source->DataSet() : nullptr;
 }
 
+void TfmAbsMdiData::AddFieldsInfo(TFFieldsInfo* info) {
+    if (info && std::find(m_fieldsInfos.begin(), m_fieldsInfos.end(), info) == m_fieldsInfos.end())
+        m_fieldsInfos.push_back(info);
+}
+
+TFFieldsInfo* TfmAbsMdiData::FindFieldsInfo(TDataSource* source) const {
+    if (!source) return nullptr;
+    for (TFFieldsInfo* info : m_fieldsInfos) {
+        if (info->DataSource() == source) return info;
+    }
+    for (TFDBGrid* grid : findChildren<TFDBGrid*>()) {
+        if (TFFieldsInfo* info = grid->FieldsInfo(); info && info->DataSource() == source) return info;
+    }
+    return nullptr;
+}
+
 bool TfmAbsMdiData::IsEditing() {
     for (TDataSource* source : m_dataSources) {
         if (source->DataSet() && IsEditState(source->DataSet()->State())) return true;

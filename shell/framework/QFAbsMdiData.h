@@ -12,6 +12,10 @@
 
 class QWidget;
 
+namespace pelorn {
+class TFFieldsInfo;
+}  // namespace pelorn
+
 namespace pelorn::dataset {
 class TDataSet;
 class TDataSource;
@@ -54,6 +58,15 @@ public:
     const std::vector<dataset::TDataSource*>& DataSources() const { return m_dataSources; }
     dataset::TDataSource* MainDataSource() const;
     dataset::TDataSet* MainDataSet() const;
+
+    // --- field information -------------------------------------------------
+    // Makes a field information object of this window (not owned; a member
+    // of the window that outlives its controls) known to FindFieldsInfo.
+    void AddFieldsInfo(TFFieldsInfo* info);
+    // The window's field information whose data source is Source: first
+    // among those added by AddFieldsInfo, then among those of the window's
+    // grids; nullptr for none.
+    TFFieldsInfo* FindFieldsInfo(dataset::TDataSource* source) const;
 
     // True while any listed data set is in edit, insert or set-key state.
     bool IsEditing() override;
@@ -146,6 +159,10 @@ public:
     static QString InvalidTemplateNameText(const QString& name);
 
     virtual QString GetReportGroup() { return QString(); }
+    // Run after a view definition (columns, order, filter of the grids) was
+    // loaded into the window; nothing here. Descendants apply again what a
+    // view may have undone, such as the read-only state of some columns.
+    virtual void OnLoadPohledMetaData() {}
     virtual void UpdateStatusBar() {}
 
 protected:
@@ -164,6 +181,7 @@ private:
     friend void SetLookupMode(bool value);
 
     std::vector<dataset::TDataSource*> m_dataSources;  // not owned
+    std::vector<TFFieldsInfo*> m_fieldsInfos;          // not owned
     std::vector<QPointer<QWidget>> m_lookupLabels;
     QStringList m_templateNames;
     struct TLockedControl {

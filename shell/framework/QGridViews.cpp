@@ -17,6 +17,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "shell/framework/QFAbs.h"
+#include "shell/framework/QFAbsMdiData.h"
 
 #include <QDate>
 #include <QDir>
@@ -711,6 +712,8 @@ void ApplyViewLines(QWidget* window, const QStringList& lines) {
         else if (part == kPartDups) cur.Flag(false, name, entryKey, value);
     }
     cur.Finish();
+    // A data window applies again what the loaded columns may have undone.
+    if (auto* dataWindow = qobject_cast<TfmAbsMdiData*>(window)) dataWindow->OnLoadPohledMetaData();
 }
 
 bool LoadViewFile(QWidget* window, const QString& fileName) {

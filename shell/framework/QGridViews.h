@@ -140,7 +140,8 @@ QList<TFDBGrid*> CollectViewGrids(QWidget* window);
 // Appends the sections of every grid of the window.
 void SaveViewToLines(QWidget* window, QStringList& lines);
 bool SaveViewToFile(QWidget* window, const QString& fileName, QString& error);
-// Applies a view text to the window's grids.
+// Applies a view text to the window's grids; a data window then runs its
+// OnLoadPohledMetaData.
 void ApplyViewLines(QWidget* window, const QStringList& lines);
 // False when the file does not exist (nothing changes); otherwise applies it
 // and, for a TfmAbs window, sets the caption to the base caption + " - " +
