@@ -3,6 +3,7 @@
 // ledger data modules over real company data.
 
 #include "CompanyFormsTestSupport.h"
+#include "MainWindowTestSupport.h"
 
 #include "admin/tables/MakeTables.h"
 #include "company/forms/QFFirmaNastaveni.h"
@@ -57,39 +58,14 @@ void SaveScreenshot(QWidget* window, const QString& name)
         window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-class Firmy : public UsersTest {
+class Firmy : public MainWindowTest {
 protected:
     void SetUp() override
     {
         UsersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        shell::MenuUpdateSuspended = false;
-        data::PrgParam->SetIdStanice(QString::fromLatin1(kStation));
-        data::CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
-        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
-        m_local->setOptions(options);
-        m_local->open();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
-        data::LoadShippedRegisters(*m_local, programDb());
-        m_dmG = std::make_unique<data::TdmG>();
-        data::dmG = m_dmG.get();
-        QString error;
-        ASSERT_TRUE(m_dmG->dmGCreate(m_local.get(), &programDb(), error)) << error.toStdString();
-        m_lsys = std::make_unique<data::TdmLsys>();
-        data::dmLsys = m_lsys.get();
-        m_dmL = std::make_unique<ledger::TdmL>();
-        data::TModuleDataModules modules;
-        modules.Lsys = m_lsys.get();
-        modules.L = m_dmL.get();
-        m_dmG->SetModules(modules);
-        LogOn(1);
-        m_main = shell::CreateForm<shell::TfmMain>();
-        m_main->show();
-        shell::InstallModuleServices(*m_main);
+        SetUpMainWindow(QString::fromLatin1(kStation), true);
     }
     void TearDown() override
     {
@@ -97,22 +73,7 @@ protected:
             shell::FreeForm(fmFirmaNastaveni);
         if (fmFirmy)
             shell::FreeForm(fmFirmy);
-        if (m_main) {
-            m_main->CloseFirma();
-            shell::UninstallModuleServices();
-            shell::FreeForm(m_main);
-        }
-        if (m_dmG) {
-            m_dmG->CloseDataAll();
-            m_dmG->CloseData();
-        }
-        m_dmL.reset();
-        data::dmLsys = nullptr;
-        m_lsys.reset();
-        data::dmG = nullptr;
-        m_dmG.reset();
-        m_local.reset();
-        data::FreeCheckLists();
+        TearDownMainWindow();
         UsersTest::TearDown();
     }
 
@@ -162,11 +123,6 @@ protected:
     }
     QString CompaniesDir(const QString& name) const { return data::LocalCompaniesDir() + QLatin1Char('/') + name; }
 
-    std::unique_ptr<db::Database> m_local;
-    std::unique_ptr<data::TdmG> m_dmG;
-    std::unique_ptr<data::TdmLsys> m_lsys;
-    std::unique_ptr<ledger::TdmL> m_dmL;
-    shell::TfmMain* m_main = nullptr;
     QStringList m_texts;
 };
 

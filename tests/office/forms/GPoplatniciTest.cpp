@@ -3,6 +3,7 @@
 // deletes them, keeps the payment calendar and follows the companies window.
 
 #include "company/forms/CompanyFormsTestSupport.h"
+#include "company/forms/MainWindowTestSupport.h"
 
 #include "admin/tables/MakeTables.h"
 #include "company/forms/QFFirmy.h"
@@ -47,38 +48,16 @@ using company::test::TScriptedBoxes;
 using data::CurrentUser;
 using namespace Qt::Literals::StringLiterals;
 
-class Poplatnici : public company::test::UsersTest {
+class Poplatnici : public company::test::MainWindowTest {
 protected:
     void SetUp() override
     {
         UsersTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        shell::MenuUpdateSuspended = false;
-        data::PrgParam->SetIdStanice(u"ST1"_s);
-        data::CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_local = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
-        m_local->setOptions(options);
-        m_local->open();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
-        m_dmG = std::make_unique<data::TdmG>();
-        data::dmG = m_dmG.get();
-        QString error;
-        ASSERT_TRUE(m_dmG->dmGCreate(m_local.get(), &programDb(), error)) << error.toStdString();
-        m_lsys = std::make_unique<data::TdmLsys>();
-        data::dmLsys = m_lsys.get();
-        m_dmL = std::make_unique<ledger::TdmL>();
-        data::TModuleDataModules modules;
-        modules.Lsys = m_lsys.get();
-        modules.L = m_dmL.get();
-        m_dmG->SetModules(modules);
-        LogOn(1);
-        m_main = shell::CreateForm<shell::TfmMain>();
-        m_main->show();
-        shell::InstallModuleServices(*m_main);
+        SetUpMainWindow(u"ST1"_s, false);
+        if (HasFatalFailure())
+            return;
         SetGPoplatniciHost({GPoplatniciHost().SpravaKlientu, GPoplatniciHost().CloseDataForms,
                             [this](const QUrl& url) {
                                 m_mailto << url.toString();
@@ -93,22 +72,7 @@ protected:
             shell::FreeForm(fmGBanky);
         if (company::fmFirmy)
             shell::FreeForm(company::fmFirmy);
-        if (m_main) {
-            m_main->CloseFirma();
-            shell::UninstallModuleServices();
-            shell::FreeForm(m_main);
-        }
-        if (m_dmG) {
-            m_dmG->CloseDataAll();
-            m_dmG->CloseData();
-        }
-        m_dmL.reset();
-        data::dmLsys = nullptr;
-        m_lsys.reset();
-        data::dmG = nullptr;
-        m_dmG.reset();
-        m_local.reset();
-        data::FreeCheckLists();
+        TearDownMainWindow();
         UsersTest::TearDown();
     }
 
@@ -154,11 +118,6 @@ protected:
     }
     int CurrentClient() { return m_dmG->taPoplatnici.FieldByName(u"Id"_s)->AsInteger(); }
 
-    std::unique_ptr<db::Database> m_local;
-    std::unique_ptr<data::TdmG> m_dmG;
-    std::unique_ptr<data::TdmLsys> m_lsys;
-    std::unique_ptr<ledger::TdmL> m_dmL;
-    shell::TfmMain* m_main = nullptr;
     QStringList m_mailto;
 };
 

@@ -1,0 +1,72 @@
+#include "MainWindowTestSupport.h"
+
+#include "admin/tables/MakeTables.h"
+#include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "data/QBoPrgParam.h"
+#include "data/QDataGlobals.h"
+#include "data/QGShippedRegisters.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/Storage.h"
+#include "shell/QFMain.h"
+#include "shell/QStartUpModules.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorn::company::test {
+
+void MainWindowTest::SetUpMainWindow(const QString& station, bool registers)
+{
+    shell::MenuUpdateSuspended = false;
+    data::PrgParam->SetIdStanice(station);
+    data::CreateCheckLists();
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    m_local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
+    m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+    m_local->setOptions(options);
+    m_local->open();
+    ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+    if (registers)
+        data::LoadShippedRegisters(*m_local, programDb());
+    m_dmG = std::make_unique<data::TdmG>();
+    data::dmG = m_dmG.get();
+    QString error;
+    ASSERT_TRUE(m_dmG->dmGCreate(m_local.get(), &programDb(), error)) << error.toStdString();
+    m_lsys = std::make_unique<data::TdmLsys>();
+    data::dmLsys = m_lsys.get();
+    m_dmL = std::make_unique<ledger::TdmL>();
+    data::TModuleDataModules modules;
+    modules.Lsys = m_lsys.get();
+    modules.L = m_dmL.get();
+    m_dmG->SetModules(modules);
+    LogOn(1);
+    m_main = shell::CreateForm<shell::TfmMain>();
+    m_main->show();
+    shell::InstallModuleServices(*m_main);
+}
+
+void MainWindowTest::TearDownMainWindow()
+{
+    if (m_main) {
+        m_main->CloseFirma();
+        shell::UninstallModuleServices();
+        shell::FreeForm(m_main);
+    }
+    if (m_dmG) {
+        m_dmG->CloseDataAll();
+        m_dmG->CloseData();
+    }
+    m_dmL.reset();
+    data::dmLsys = nullptr;
+    m_lsys.reset();
+    data::dmG = nullptr;
+    m_dmG.reset();
+    m_local.reset();
+    data::FreeCheckLists();
+}
+
+}  // namespace pelorn::company::test
