@@ -8,14 +8,10 @@ find_program(PELORN_CCACHE ccache)
 if(PELORN_CCACHE)
   # Precompiled headers and ccache need these sloppiness settings to hit;
   # paths relative to the source folder let a fresh clone reuse the cache.
-  # Qt's test library defines the absolute source and build folders of a
-  # test target for its test-data lookup, which our tests do not use; left
-  # in the hash, they would make every test object of a fresh clone a miss.
   set(CMAKE_CXX_COMPILER_LAUNCHER
       ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
       ${PELORN_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
@@ -86,6 +82,7 @@ endfunction()
 # suites when the executable is linked).
 function(pelorn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  list(TRANSFORM ARG_LINKS REPLACE "^Qt6::Test$" pelorn_qt_test)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)

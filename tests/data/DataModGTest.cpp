@@ -39,12 +39,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_local = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
-        m_local->setOptions(options);
-        m_local->open();
+        m_local = OpenLocalGeneralDb();
         m_shared = &programDb();
         ASSERT_TRUE(admin::MakeTablesG1(*m_local));
         LoadShippedRegisters(*m_local, *m_shared);

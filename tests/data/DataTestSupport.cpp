@@ -190,6 +190,17 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
     return !::testing::Test::HasFatalFailure();
 }
 
+std::unique_ptr<db::Database> ProgramDataTest::OpenLocalGeneralDb(const QString& root)
+{
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    auto local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
+    local->setPath(db::storageFile(db::StoragePart::ProgramLocal, root.isEmpty() ? m_dir.path() : root));
+    local->setOptions(options);
+    local->open();
+    return local;
+}
+
 QString InstallationTest::path(const QString& relative) const { return m_dir.filePath(relative); }
 
 }  // namespace pelorn::data::test

@@ -41,6 +41,9 @@ protected:
     void TearDown() override;
     QString path(const QString& relative) const;
     db::Database& programDb();
+    // The station's local part of the general data, a new database file
+    // in Root (the test's folder when empty), opened.
+    std::unique_ptr<db::Database> OpenLocalGeneralDb(const QString& root = {});
 
     QTemporaryDir m_dir;
     RecordingMsgBoxes m_boxes;

@@ -414,12 +414,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         data::CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
-        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
-        m_local->setOptions(options);
-        m_local->open();
+        m_local = OpenLocalGeneralDb();
         ASSERT_TRUE(admin::MakeTablesG1(*m_local));
         data::LoadShippedRegisters(*m_local, programDb());
         m_dmG = std::make_unique<data::TdmG>();

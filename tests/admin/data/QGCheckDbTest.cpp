@@ -554,12 +554,7 @@ protected:
         m_localRoot = path(QStringLiteral("prog/DATAPRG"));
         m_sharedRoot = path(QStringLiteral("shared/DATAPRG"));
         QDir().mkpath(m_sharedRoot + QStringLiteral("/GDATA/S"));
-        m_local = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
-        db::DatabaseOptions o = db::Database::defaultOptions();
-        o.create = true;
-        m_local->setOptions(o);
-        m_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_localRoot));
-        m_local->open();
+        m_local = OpenLocalGeneralDb(m_localRoot);
         ASSERT_TRUE(MakeTablesG1(*m_local));
         UdrzbaEnvironment() = TUdrzbaEnvironment();
         UdrzbaEnvironment().ProgramLocalDb = [this] { return m_local.get(); };
