@@ -5,7 +5,7 @@
 
 #include "data/QBoPrgParam.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoLogon.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -236,14 +236,14 @@ void TBoPrgParam::ConnectData(bool forceNewData)
     // A brand-new data folder (no program table at all) gets the program
     // tables; the version row follows with the stamp.
     bool anyTable = false;
-    for (const db::TableDef& def : admin::TablesG2())
+    for (const db::TableDef& def : tables::TablesG2())
         if (shared.tableExists(def.name)) {
             anyTable = true;
             break;
         }
     if (!anyTable) {
         QStringList failures;
-        if (!admin::MakeTablesG2(shared, {}, &failures))
+        if (!tables::MakeTablesG2(shared, {}, &failures))
             throw EProgramDataError(QStringLiteral("Tabulky dat programu nelze vytvořit:\n") + failures.join(u'\n'));
     }
 
@@ -508,7 +508,7 @@ void TBoPrgParam::FillDataFolder(const QString& folder)
     copy.setPath(targetFile);
     copy.open();
     QStringList failures;
-    if (!QFileInfo::exists(sourceFile) && !admin::MakeTablesG2(copy, {}, &failures))
+    if (!QFileInfo::exists(sourceFile) && !tables::MakeTablesG2(copy, {}, &failures))
         throw EProgramDataError(QStringLiteral("Tabulky dat programu nelze vytvořit:\n") + failures.join(u'\n'));
     // The copy starts without users and companies and without the record
     // locks of the folder it came from.

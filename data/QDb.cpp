@@ -5,7 +5,7 @@
 #include "data/QDbFirma.h"
 #include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
 
@@ -72,7 +72,7 @@ void CloseProgramSharedDatabase()
 
 const db::TableDef& SharedProgramTableDef(const QString& fileName)
 {
-    for (const db::TableDef& def : admin::TablesG2())
+    for (const db::TableDef& def : tables::TablesG2())
         if (def.name.compare(fileName, Qt::CaseInsensitive) == 0)
             return def;
     throw EAssertionFailed(QStringLiteral("Neznama tabulka programu ") + fileName);

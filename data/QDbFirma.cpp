@@ -2,7 +2,7 @@
 
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
 #include "platform/db/Database.h"
@@ -838,15 +838,15 @@ bool TDbFirma::MakeFirmaTables(const QString& localDir, const QString& sharedDir
     };
     if (!localDir.isEmpty()) {
         const std::unique_ptr<db::Database> local = OpenFirmaDatabase(db::StoragePart::CompanyLocal, localDir, true);
-        make(&admin::MakeTablesLsys, *local);
+        make(&tables::MakeTablesLsys, *local);
         Report(step++, 0, {}, total);
     }
     if (!sharedDir.isEmpty()) {
         const std::unique_ptr<db::Database> shared = OpenShared(sharedDir, m_sharedSchema, true);
         using Maker = bool (*)(db::Database&, const db::TMakeTablesProgress&, QStringList*);
         const std::pair<const char*, Maker> modules[] = {
-            {"LDATA/S", &admin::MakeTablesL}, {"CDATA/S", &admin::MakeTablesC}, {"KDATA/S", &admin::MakeTablesK},
-            {"JDATA/S", &admin::MakeTablesJ}, {"SDATA/S", &admin::MakeTablesS}, {"MDATA/S", &admin::MakeTablesM},
+            {"LDATA/S", &tables::MakeTablesL}, {"CDATA/S", &tables::MakeTablesC}, {"KDATA/S", &tables::MakeTablesK},
+            {"JDATA/S", &tables::MakeTablesJ}, {"SDATA/S", &tables::MakeTablesS}, {"MDATA/S", &tables::MakeTablesM},
         };
         for (const auto& [folder, maker] : modules) {
             QDir().mkpath(Join(sharedDir, QString::fromLatin1(folder)));

@@ -1,6 +1,6 @@
 #include "data/QGShippedRegisters.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/StorageValues.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -30,7 +30,7 @@ namespace {
 // The structure of a program table by name (compared without case).
 const db::TableDef* ProgramTableDef(const QString& tableName)
 {
-    for (const auto* list : {&admin::TablesG1(), &admin::TablesG2()})
+    for (const auto* list : {&tables::TablesG1(), &tables::TablesG2()})
         for (const auto& def : *list)
             if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
                 return &def;

@@ -1,6 +1,6 @@
 #include "shell/QReferenceDb.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
 #include "foundation/FErrors.h"
@@ -28,14 +28,14 @@ struct TReferenceStep {
 
 // The folders of the reference database in the order they are built.
 const TReferenceStep kSteps[] = {
-    {false, "GDATA/L", db::StoragePart::ProgramLocal, &admin::MakeTablesG1},
-    {false, "GDATA/S", db::StoragePart::ProgramShared, &admin::MakeTablesG2},
-    {true, "LDATA/L", db::StoragePart::CompanyLocal, &admin::MakeTablesLsys},
-    {true, "LDATA/S", db::StoragePart::CompanyShared, &admin::MakeTablesL},
-    {true, "CDATA/S", db::StoragePart::CompanyShared, &admin::MakeTablesC},
-    {true, "KDATA/S", db::StoragePart::CompanyShared, &admin::MakeTablesK},
-    {true, "SDATA/S", db::StoragePart::CompanyShared, &admin::MakeTablesS},
-    {true, "MDATA/S", db::StoragePart::CompanyShared, &admin::MakeTablesM},
+    {false, "GDATA/L", db::StoragePart::ProgramLocal, &tables::MakeTablesG1},
+    {false, "GDATA/S", db::StoragePart::ProgramShared, &tables::MakeTablesG2},
+    {true, "LDATA/L", db::StoragePart::CompanyLocal, &tables::MakeTablesLsys},
+    {true, "LDATA/S", db::StoragePart::CompanyShared, &tables::MakeTablesL},
+    {true, "CDATA/S", db::StoragePart::CompanyShared, &tables::MakeTablesC},
+    {true, "KDATA/S", db::StoragePart::CompanyShared, &tables::MakeTablesK},
+    {true, "SDATA/S", db::StoragePart::CompanyShared, &tables::MakeTablesS},
+    {true, "MDATA/S", db::StoragePart::CompanyShared, &tables::MakeTablesM},
 };
 
 void StepProgress(QProgressBar* progressBar)

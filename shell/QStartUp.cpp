@@ -2,7 +2,7 @@
 
 #include "admin/forms/QFLogon.h"
 #include "admin/forms/QFUpdate.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
@@ -453,14 +453,14 @@ bool TStartUp::OpenProgramLocalData(QString& errorText)
         m_programLocal->setPath(db::storageFile(db::StoragePart::ProgramLocal, data::ProgramDataDir()));
         m_programLocal->open();
         bool missing = false;
-        for (const db::TableDef& def : admin::TablesG1())
+        for (const db::TableDef& def : tables::TablesG1())
             if (!m_programLocal->tableExists(def.name)) {
                 missing = true;
                 break;
             }
         if (missing) {
             QStringList failures;
-            if (!admin::MakeTablesG1(*m_programLocal, {}, &failures)) {
+            if (!tables::MakeTablesG1(*m_programLocal, {}, &failures)) {
                 errorText = failures.join(QLatin1Char('\n'));
                 return false;
             }

@@ -1,6 +1,6 @@
 #include "admin/data/QGObnova.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
@@ -124,7 +124,7 @@ void SwapIn(const std::vector<std::pair<QString, QString>>& stagesAndTargets, co
 QStringList GroupTablesOfPart(int code, bool shared)
 {
     QSet<QString> local;
-    for (const db::TableDef& def : TablesG1())
+    for (const db::TableDef& def : tables::TablesG1())
         local.insert(db::storedTableName(def.name).toUpper());
     QStringList tables;
     for (const QString& t : BackupGroupTables(code))
@@ -630,9 +630,9 @@ void TObnova::RestoreGroupTables(int code)
         // Missing tables are made first, so that every table of the group
         // takes its rows; all rows of the part are replaced in one transaction.
         if (shared)
-            MakeTablesG2(*target, {});
+            tables::MakeTablesG2(*target, {});
         else
-            MakeTablesG1(*target, {});
+            tables::MakeTablesG1(*target, {});
         auto tx = target->begin();
         data::CopyFirmaRows(*snapshot, *target, tables);
         tx.commit();
@@ -642,9 +642,9 @@ void TObnova::RestoreGroupTables(int code)
                 return true;
             };
             if (shared)
-                MakeTablesG2(*target, progress);
+                tables::MakeTablesG2(*target, progress);
             else
-                MakeTablesG1(*target, progress);
+                tables::MakeTablesG1(*target, progress);
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "admin/data/QGUdrzbaItem.h"
 
 #include "admin/data/QGCheckDb.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -61,21 +61,21 @@ void SplitFolder(const QString& folder, QString& module, QString& part)
 const std::vector<db::TableDef>* DefinitionsOf(const QString& module, const QString& part)
 {
     if (module == u"GDATA")
-        return part == u"L" ? &TablesG1() : &TablesG2();
+        return part == u"L" ? &tables::TablesG1() : &tables::TablesG2();
     if (part == u"L")
-        return module == u"LDATA" ? &TablesLsys() : nullptr;
+        return module == u"LDATA" ? &tables::TablesLsys() : nullptr;
     if (module == u"LDATA")
-        return &TablesL();
+        return &tables::TablesL();
     if (module == u"CDATA")
-        return &TablesC();
+        return &tables::TablesC();
     if (module == u"KDATA")
-        return &TablesK();
+        return &tables::TablesK();
     if (module == u"JDATA")
-        return &TablesJ();
+        return &tables::TablesJ();
     if (module == u"SDATA")
-        return &TablesS();
+        return &tables::TablesS();
     if (module == u"MDATA")
-        return &TablesM();
+        return &tables::TablesM();
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "admin/data/QGZaloha.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -38,7 +38,7 @@ QString PluralSubject(int grammaticalCase) { return data::SubjectNounPluralByCas
 bool TableIsShared(const QString& fileName)
 {
     const QString stored = db::storedTableName(fileName);
-    for (const db::TableDef& def : TablesG1())
+    for (const db::TableDef& def : tables::TablesG1())
         if (db::storedTableName(def.name).compare(stored, Qt::CaseInsensitive) == 0)
             return false;
     return true;

@@ -1,6 +1,6 @@
 #include "admin/data/QGZaloha.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
@@ -40,7 +40,7 @@ struct Fixture {
         data::CreateDataGlobals();
         data::PrgParam->SetNetFileDir(dir.filePath(QStringLiteral("prog")));
         data::PrgParam->SetIdStanice(QStringLiteral("{BENCH}"));
-        admin::MakeTablesG2(data::ProgramSharedDatabase());
+        tables::MakeTablesG2(data::ProgramSharedDatabase());
         data::TBoFirmy firmy;
         firma = firmy.NewFirmaObjectBasic(QStringLiteral("Milion"), QStringLiteral("MILION"), false);
         if (firma->Save() < 0 || !data::DbFirma().MakeFirmaTables(firma->LocalDataDir(), firma->DataDir()))

@@ -1,6 +1,6 @@
 #include "ledger/data/DataModLRozvrh.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -116,8 +116,8 @@ struct Fixture {
             database->setPath(dir.filePath(QStringLiteral("firma%1/Pelorn-S.db").arg(rows)));
         }
         database->open();
-        const db::TableDef& chart = findDef(admin::TablesL(), QStringLiteral("Lrozvrh.DB"));
-        const db::TableDef& journal = findDef(admin::TablesC(), QStringLiteral("Cdenik.DB"));
+        const db::TableDef& chart = findDef(tables::TablesL(), QStringLiteral("Lrozvrh.DB"));
+        const db::TableDef& journal = findDef(tables::TablesC(), QStringLiteral("Cdenik.DB"));
         db::TableDef bare = journal;
         bare.indexes.resize(1);  // the primary key; the rest is built once filled
         database->createTable(chart);

@@ -1,6 +1,6 @@
 #include "ledger/data/QLStartingData.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
 #include "foundation/FErrors.h"
@@ -91,7 +91,7 @@ const std::vector<QStringList>& ReadStartingFile(const QString& file)
 
 const db::TableDef& TableDefOf(const QString& tableName, bool local)
 {
-    for (const auto& def : local ? admin::TablesLsys() : admin::TablesL())
+    for (const auto& def : local ? tables::TablesLsys() : tables::TablesL())
         if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
             return def;
     Fail(u"Tabulka %1 počátečních dat neexistuje."_s.arg(tableName));

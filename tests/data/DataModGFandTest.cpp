@@ -3,7 +3,7 @@
 #include "data/DataTestSupport.h"
 #include "data/QGRegisters.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "exchange/fand/FandTestFiles.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
@@ -41,7 +41,7 @@ protected:
         s_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, s_dir->path()));
         s_local->setOptions(options);
         s_local->open();
-        ASSERT_TRUE(admin::MakeTablesG1(*s_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*s_local));
         // The other product's journal of 2005 to 2007: delete flag, then
         // text, amount, date, number, mark, real and memo.
         Table(u"Vorm2005"_s, u"DENIK"_s, true);

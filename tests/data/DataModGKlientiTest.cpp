@@ -10,7 +10,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QGShippedRegisters.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -39,7 +39,7 @@ protected:
         CreateCheckLists();
         m_local = OpenLocalGeneralDb();
         m_shared = &programDb();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         CurrentUser->SetID(3);
         PrgParam->SetIdStanice(u"ST1"_s);
         m_dmG = std::make_unique<TdmG>();

@@ -9,7 +9,7 @@
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -41,7 +41,7 @@ protected:
         CreateCheckLists();
         m_local = OpenLocalGeneralDb();
         m_shared = &programDb();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         LoadShippedRegisters(*m_local, *m_shared);
         CurrentUser->SetID(3);
         for (int entity : {7210, 7220, 7230, 7240, 6050})
@@ -333,8 +333,8 @@ TEST_P(GeneralDataModule, ShortMunicipalityNameStoresATipUntilRenamed)
     companyShared.setOptions(options);
     companyLocal.open();
     companyShared.open();
-    ASSERT_TRUE(admin::MakeTablesLsys(companyLocal));
-    ASSERT_TRUE(admin::MakeTablesL(companyShared));
+    ASSERT_TRUE(tables::MakeTablesLsys(companyLocal));
+    ASSERT_TRUE(tables::MakeTablesL(companyShared));
     TdmLsys lsys;
     QString error;
     ASSERT_TRUE(lsys.OpenData(&companyLocal, &companyShared, false, error)) << error.toStdString();

@@ -1,4 +1,4 @@
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModUtils.h"
 #include "data/DataModuleTestSupport.h"
 #include "platform/dataset/TMemTable.h"
@@ -216,7 +216,7 @@ TEST_F(TableHelpers, CopyTableFromDatabaseMapsFieldsByNameAndMap) {
     older.setPath(path(QStringLiteral("starsi/Pelorn-S.db")));
     older.open();
     QStringList failures;
-    ASSERT_TRUE(admin::MakeTablesK(older, {}, &failures));
+    ASSERT_TRUE(tables::MakeTablesK(older, {}, &failures));
     older.exec(QStringLiteral("INSERT INTO %1 (\"Vozidlo\", \"Nazev\", \"SPZ\") VALUES ('V1', 'Felicie', '1A2 3456')")
                    .arg(db::quoteIdentifier(older.requireTable(QStringLiteral("Kauta.DB")))));
     AddVehicle(QStringLiteral("STARE"));

@@ -1,6 +1,6 @@
 #include "data/DataModuleTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DMasterTotals.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -96,12 +96,12 @@ void CompanyDataFixture<Base>::SetUp() {
     m_localFile = db::storageFile(db::StoragePart::CompanyLocal, root);
     const auto makeLocal = [](db::Database& local) {
         QStringList failures;
-        ASSERT_TRUE(admin::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(tables::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
     };
     const auto makeShared = [](db::Database& shared) {
         QStringList failures;
-        ASSERT_TRUE(admin::MakeTablesL(shared, {}, &failures)) << failures.join(u'\n').toStdString();
-        ASSERT_TRUE(admin::MakeTablesK(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(tables::MakeTablesL(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(tables::MakeTablesK(shared, {}, &failures)) << failures.join(u'\n').toStdString();
         db::TableDescBuilder b;
         b.NewTableDesc(QStringLiteral("XStamp.DB"), 2048);
         b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);

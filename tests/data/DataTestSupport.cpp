@@ -1,6 +1,6 @@
 #include "data/DataTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -84,7 +84,7 @@ void ProgramDataTest::SetUp()
     StartInstallation(m_dir);
     PrgParam->SetCreationSeed(CreationSeedOf(QDateTime(QDate(2008, 1, 2), QTime(10, 20, 30))));
     QStringList failures;
-    ASSERT_TRUE(admin::MakeTablesG2(ProgramSharedDatabase(), {}, &failures)) << failures.join(u'\n').toStdString();
+    ASSERT_TRUE(tables::MakeTablesG2(ProgramSharedDatabase(), {}, &failures)) << failures.join(u'\n').toStdString();
 }
 
 void ProgramDataTest::TearDown()
@@ -179,14 +179,14 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
     };
     using Maker = bool (*)(db::Database&, const db::TMakeTablesProgress&, QStringList*);
     CopyBuiltSqliteFile(QStringLiteral("firma-local"), db::storageFile(db::StoragePart::CompanyLocal, localDir),
-                        makeAll(std::vector<Maker>{&admin::MakeTablesLsys}));
+                        makeAll(std::vector<Maker>{&tables::MakeTablesLsys}));
     if (::testing::Test::HasFatalFailure())
         return false;
     for (const char* folder : {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
         QDir().mkpath(QDir(sharedDir).filePath(QString::fromLatin1(folder)));
     CopyBuiltSqliteFile(QStringLiteral("firma-shared"), db::storageFile(db::StoragePart::CompanyShared, sharedDir),
-                        makeAll(std::vector<Maker>{&admin::MakeTablesL, &admin::MakeTablesC, &admin::MakeTablesK,
-                                                   &admin::MakeTablesJ, &admin::MakeTablesS, &admin::MakeTablesM}));
+                        makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
+                                                   &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM}));
     return !::testing::Test::HasFatalFailure();
 }
 

@@ -1,6 +1,6 @@
 #include "data/DataTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
@@ -496,7 +496,7 @@ TEST_P(Companies, DeletingANetworkedCompanyOnOneOfTwoStationsKeepsItForTheOther)
     // tables follow it on the file engine).
     PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
     if (GetParam() == test::Engine::Sqlite) {
-        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
     }
     const int id = create(QStringLiteral("Sdílená"), QStringLiteral("SDIL"), QStringLiteral("P"), true);
     TBoFirmy firmy;
@@ -529,7 +529,7 @@ TEST_P(Companies, AStoppedNetworkedCreationRemovesOnlyTheSharedPartItMade)
 {
     PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
     if (!Server()) {
-        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
     }
     const QString program = programDb().serverSchema();
     // Stops the creation once the first module's tables are in the shared
@@ -582,7 +582,7 @@ TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
 {
     PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
     if (!Server()) {
-        ASSERT_TRUE(admin::MakeTablesG2(programDb()));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
     }
     // The image: a template and a shared database with the main account.
     WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
@@ -593,7 +593,7 @@ TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
         image.setOptions(options);
         image.setPath(db::storageFile(db::StoragePart::CompanyShared, NewFirmaCommonImageDir()));
         image.open();
-        ASSERT_TRUE(admin::MakeTablesL(image));
+        ASSERT_TRUE(tables::MakeTablesL(image));
         AddMainAccount(image, QStringLiteral("19-123457"));
     }
     const int id = create(QStringLiteral("Síť"), QStringLiteral("SIT"), QStringLiteral("P"), true);

@@ -1,4 +1,4 @@
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoMetaData.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
@@ -21,7 +21,7 @@ protected:
         o.create = true;
         m_db.setOptions(o);
         m_db.open();
-        ASSERT_TRUE(admin::MakeTablesG1(m_db));
+        ASSERT_TRUE(tables::MakeTablesG1(m_db));
         const QString sql = QStringLiteral(
             "insert into GZTables (TableName, KO, DisplayLabelDU, DisplayLabelJU, DisplayLabelPU, Type) "
             "values (?, ?, ?, ?, ?, ?)");

@@ -1,6 +1,6 @@
 #include "data/DataTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoLogon.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -193,7 +193,7 @@ TEST_F(FreshData, FirstConnectionMakesTheProgramDataWithTheAdministratorAlone)
     PrgParam->ConnectData(false);
     ASSERT_TRUE(PrgParam->IsConnected());
     db::Database& shared = ProgramSharedDatabase();
-    for (const db::TableDef& def : admin::TablesG2())
+    for (const db::TableDef& def : tables::TablesG2())
         EXPECT_TRUE(shared.tableExists(def.name)) << def.name.toStdString();
     ASSERT_EQ(UserCount(shared), 1);
     TBoUser admin(DbUser);
@@ -466,7 +466,7 @@ protected:
         other.setOptions(options);
         other.setPath(file);
         other.open();
-        EXPECT_TRUE(admin::MakeTablesG2(other));
+        EXPECT_TRUE(tables::MakeTablesG2(other));
         other.exec(db::SqlBuilder::insert(other.requireTable(QStringLiteral("GVERSION.DB")),
                                           {QStringLiteral("VersionMajor"), QStringLiteral("VersionMinor")},
                                           {major, minor}));

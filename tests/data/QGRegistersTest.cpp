@@ -4,7 +4,7 @@
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -36,7 +36,7 @@ protected:
         // runs on the engine under test.
         m_local = OpenLocalGeneralDb();
         m_shared = &programDb();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         m_loaded = LoadShippedRegisters(*m_local, *m_shared);
         SetGeneralDatabases(m_local.get(), m_shared);
     }

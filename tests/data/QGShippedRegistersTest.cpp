@@ -2,7 +2,7 @@
 
 #include "data/QGRegisters.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -37,8 +37,8 @@ protected:
         s_shared->setPath(db::storageFile(db::StoragePart::ProgramShared, s_dir->path()));
         s_shared->setOptions(options);
         s_shared->open();
-        ASSERT_TRUE(admin::MakeTablesG1(*s_local));
-        ASSERT_TRUE(admin::MakeTablesG2(*s_shared));
+        ASSERT_TRUE(tables::MakeTablesG1(*s_local));
+        ASSERT_TRUE(tables::MakeTablesG2(*s_shared));
         s_loaded = LoadShippedRegisters(*s_local, *s_shared);
     }
     static void TearDownTestSuite()

@@ -1,6 +1,6 @@
 #include "shell/QFMain.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/DataTestSupport.h"
@@ -415,7 +415,7 @@ protected:
             return;
         data::CreateCheckLists();
         m_local = OpenLocalGeneralDb();
-        ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         data::LoadShippedRegisters(*m_local, programDb());
         m_dmG = std::make_unique<data::TdmG>();
         data::dmG = m_dmG.get();

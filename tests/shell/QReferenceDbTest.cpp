@@ -1,6 +1,6 @@
 #include "shell/QReferenceDb.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QDbFirma.h"
 #include "foundation/FErrors.h"
 #include "foundation/forms/FormsTestSupport.h"
@@ -77,14 +77,14 @@ TEST_F(ReferenceDatabase, BuildsEveryFolderAndTableOfTheCreators)
     const QString image = data::ImagesDir();
     const QString nova = data::NewFirmaCommonImageDir();
     const Expected cases[] = {
-        {"GDATA/L", StoragePart::ProgramLocal, image, &admin::TablesG1},
-        {"GDATA/S", StoragePart::ProgramShared, image, &admin::TablesG2},
-        {"LDATA/L", StoragePart::CompanyLocal, nova, &admin::TablesLsys},
-        {"LDATA/S", StoragePart::CompanyShared, nova, &admin::TablesL},
-        {"CDATA/S", StoragePart::CompanyShared, nova, &admin::TablesC},
-        {"KDATA/S", StoragePart::CompanyShared, nova, &admin::TablesK},
-        {"SDATA/S", StoragePart::CompanyShared, nova, &admin::TablesS},
-        {"MDATA/S", StoragePart::CompanyShared, nova, &admin::TablesM},
+        {"GDATA/L", StoragePart::ProgramLocal, image, &tables::TablesG1},
+        {"GDATA/S", StoragePart::ProgramShared, image, &tables::TablesG2},
+        {"LDATA/L", StoragePart::CompanyLocal, nova, &tables::TablesLsys},
+        {"LDATA/S", StoragePart::CompanyShared, nova, &tables::TablesL},
+        {"CDATA/S", StoragePart::CompanyShared, nova, &tables::TablesC},
+        {"KDATA/S", StoragePart::CompanyShared, nova, &tables::TablesK},
+        {"SDATA/S", StoragePart::CompanyShared, nova, &tables::TablesS},
+        {"MDATA/S", StoragePart::CompanyShared, nova, &tables::TablesM},
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +96,7 @@ TEST_F(ReferenceDatabase, BuildsEveryFolderAndTableOfTheCreators)
     }
     // The fixed-assets tables are no part of the image.
     const QStringList shared = StoredTables(StoragePart::CompanyShared, nova);
-    for (const db::TableDef& def : admin::TablesJ())
+    for (const db::TableDef& def : tables::TablesJ())
         EXPECT_FALSE(shared.contains(StoredName(def))) << def.name.toStdString();
     EXPECT_FALSE(QFileInfo(nova + QStringLiteral("/JDATA")).exists());
     EXPECT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
@@ -140,7 +140,7 @@ TEST_F(ReferenceDatabase, RebuildAfterTheMarkerWentKeepsTheCompanyImage)
     shared.setPath(file);
     shared.open();
     EXPECT_EQ(shared.scalar(QStringLiteral("select \"Klic\" from \"Navic\"")).toInt(), 7);
-    EXPECT_TRUE(shared.tableExists(admin::TablesM().back().name));
+    EXPECT_TRUE(shared.tableExists(tables::TablesM().back().name));
 }
 
 TEST_F(ReferenceDatabase, AFailedBuildLeavesNoMarkerFolder)

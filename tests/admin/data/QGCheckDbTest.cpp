@@ -1,7 +1,7 @@
 #include "admin/data/QGCheckDb.h"
 #include "admin/data/QGUdrzbaItem.h"
 #include "admin/data/QGUdrzbaProtocol.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DAbs.h"
 #include "data/DataModuleTestSupport.h"
 #include "foundation/FExIniFiles.h"
@@ -103,7 +103,7 @@ protected:
         TCheckDatabaseParams p;
         p.Database = m_shared.get();
         p.Folder = m_folder;
-        p.Tables = {DefOf(TablesK(), QStringLiteral("Kauta.DB")), DefOf(TablesK(), QStringLiteral("Kjizdy.DB"))};
+        p.Tables = {DefOf(tables::TablesK(), QStringLiteral("Kauta.DB")), DefOf(tables::TablesK(), QStringLiteral("Kjizdy.DB"))};
         p.TableName = table;
         p.Mode = mode;
         p.RemoveOrphans = removeOrphans;
@@ -555,7 +555,7 @@ protected:
         m_sharedRoot = path(QStringLiteral("shared/DATAPRG"));
         QDir().mkpath(m_sharedRoot + QStringLiteral("/GDATA/S"));
         m_local = OpenLocalGeneralDb(m_localRoot);
-        ASSERT_TRUE(MakeTablesG1(*m_local));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         UdrzbaEnvironment() = TUdrzbaEnvironment();
         UdrzbaEnvironment().ProgramLocalDb = [this] { return m_local.get(); };
         UdrzbaEnvironment().ProgramSharedDb = [this] { return &programDb(); };

@@ -2,7 +2,7 @@
 
 #include "admin/data/QGObnova.h"
 #include "admin/data/QGZaloha.h"
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
 #include "data/QBoPrgParam.h"
@@ -410,7 +410,7 @@ TEST_P(Zaloha, ProgramRegistersComeBackAndTheUserListNeedsTheAdministrator)
     local.setOptions(options);
     local.setPath(db::storageFile(db::StoragePart::ProgramLocal, ProgramDataDir()));
     local.open();
-    ASSERT_TRUE(MakeTablesG1(local));
+    ASSERT_TRUE(tables::MakeTablesG1(local));
     local.exec(db::SqlBuilder::insert(QStringLiteral("GBANKY"), {QStringLiteral("Kod"), QStringLiteral("Nazev")},
                                       {QStringLiteral("0800"), QStringLiteral("Česká spořitelna")}));
     const QString kalendar = programDb().findTable(QStringLiteral("GKALEND"));

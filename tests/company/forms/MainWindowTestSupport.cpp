@@ -1,6 +1,6 @@
 #include "MainWindowTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/QBoPrgParam.h"
@@ -24,7 +24,7 @@ void MainWindowTest::SetUpMainWindow(const QString& station, bool registers)
     data::PrgParam->SetIdStanice(station);
     data::CreateCheckLists();
     m_local = OpenLocalGeneralDb();
-    ASSERT_TRUE(admin::MakeTablesG1(*m_local));
+    ASSERT_TRUE(tables::MakeTablesG1(*m_local));
     if (registers)
         data::LoadShippedRegisters(*m_local, programDb());
     m_dmG = std::make_unique<data::TdmG>();

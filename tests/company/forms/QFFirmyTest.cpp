@@ -5,7 +5,7 @@
 #include "CompanyFormsTestSupport.h"
 #include "MainWindowTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "company/forms/QFFirmaNastaveni.h"
 #include "company/forms/QFFirmaPages.h"
 #include "company/forms/QFFirmaPruvA.h"

@@ -1,6 +1,6 @@
 #include "ledger/data/DataModLRozvrh.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataTestSupport.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TTable.h"
@@ -64,8 +64,8 @@ protected:
             m_company->setPath(db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("DATA/FIRMA"))));
         }
         m_company->open();
-        m_company->createTable(FindDef(admin::TablesL(), QStringLiteral("Lrozvrh.DB")));
-        m_company->createTable(FindDef(admin::TablesC(), QStringLiteral("Cdenik.DB")));
+        m_company->createTable(FindDef(tables::TablesL(), QStringLiteral("Lrozvrh.DB")));
+        m_company->createTable(FindDef(tables::TablesC(), QStringLiteral("Cdenik.DB")));
         m_work = std::make_unique<db::WorkDatabase>(path(QStringLiteral("WORK")));
     }
 

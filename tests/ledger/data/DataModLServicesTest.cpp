@@ -1,6 +1,6 @@
 #include "ledger/data/LedgerTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
 #include "ledger/data/QaLUtils.h"
@@ -226,7 +226,7 @@ TEST_P(LedgerServices, RatesAreFoundBackOverWeekendsAndHolidays)
     general.setOptions(options);
     general.setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
     general.open();
-    ASSERT_TRUE(admin::MakeTablesG1(general));
+    ASSERT_TRUE(tables::MakeTablesG1(general));
     general.exec(db::SqlBuilder::insert(general.requireTable(u"GSVATKY.DB"_s), {u"Mesic"_s, u"Den"_s, u"Svatek"_s},
                                         {10, 28, true}));
     data::SetGeneralDatabases(&general, &programDb());

@@ -1,6 +1,6 @@
 #include "ledger/data/QLStartingData.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataTestSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QDbFirma.h"
@@ -153,13 +153,13 @@ protected:
             local.setOptions(Creating());
             local.setPath(db::storageFile(db::StoragePart::CompanyLocal, common));
             local.open();
-            admin::MakeTablesLsys(local, {}, &failures);
+            tables::MakeTablesLsys(local, {}, &failures);
             db::Database shared(u"ObrazS"_s);
             shared.setOptions(Creating());
             shared.setPath(db::storageFile(db::StoragePart::CompanyShared, common));
             shared.open();
-            for (auto maker : {&admin::MakeTablesL, &admin::MakeTablesC, &admin::MakeTablesK, &admin::MakeTablesS,
-                               &admin::MakeTablesM})
+            for (auto maker : {&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK, &tables::MakeTablesS,
+                               &tables::MakeTablesM})
                 maker(shared, {}, &failures);
         }
         ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();

@@ -1,6 +1,6 @@
 #include "LedgerFormsTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
@@ -30,9 +30,9 @@ TLedgerDocData::TLedgerDocData()
     m_db->setOptions(o);
     m_db->setPath(m_dir.filePath(QStringLiteral("Pelorn-S.db")));
     m_db->open();
-    m_db->createTable(FindDef(admin::TablesL(), QStringLiteral("Ldoklady.DB")));
-    m_db->createTable(FindDef(admin::TablesL(), QStringLiteral("Lrozvrh.DB")));
-    m_db->createTable(FindDef(admin::TablesC(), QStringLiteral("Cdenik.DB")));
+    m_db->createTable(FindDef(tables::TablesL(), QStringLiteral("Ldoklady.DB")));
+    m_db->createTable(FindDef(tables::TablesL(), QStringLiteral("Lrozvrh.DB")));
+    m_db->createTable(FindDef(tables::TablesC(), QStringLiteral("Cdenik.DB")));
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("XDOKLADY.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("DoklRada"), db::FieldType::String, 5);

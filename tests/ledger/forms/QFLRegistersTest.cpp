@@ -1,6 +1,6 @@
 #include "ledger/forms/QLRegisterCommands.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/QBoUser.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
@@ -73,8 +73,8 @@ struct TRegisterSuite {
         shared->setPath(dir.filePath(QStringLiteral("Pelorn-S.db")));
         local->open();
         shared->open();
-        admin::MakeTablesLsys(*local);
-        admin::MakeTablesL(*shared);
+        tables::MakeTablesLsys(*local);
+        tables::MakeTablesL(*shared);
         const QStringList series{QStringLiteral("Rada"), QStringLiteral("Nazev"), QStringLiteral("PristiCislo"),
                                  QStringLiteral("Agenda")};
         shared->exec(db::SqlBuilder::insert(shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,

@@ -3,7 +3,7 @@
 #include "office/forms/EGPravFrm.h"
 #include "office/forms/QOfficeFormsCommands.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/QBoPrgParam.h"
@@ -93,8 +93,8 @@ protected:
         s_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, s_dir->path()));
         s_local->setOptions(options);
         s_local->open();
-        ASSERT_TRUE(admin::MakeTablesG1(*s_local));
-        ASSERT_TRUE(admin::MakeTablesG2(data::ProgramSharedDatabase()));
+        ASSERT_TRUE(tables::MakeTablesG1(*s_local));
+        ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
         data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
         data::CurrentUser->SetID(3);
         for (int entity : {7210, 7220, 7230}) data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);

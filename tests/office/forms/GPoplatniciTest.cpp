@@ -5,7 +5,7 @@
 #include "company/forms/CompanyFormsTestSupport.h"
 #include "company/forms/MainWindowTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "company/forms/QFFirmy.h"
 #include "company/forms/QFirmaEnvironment.h"
 #include "data/DataModG.h"

@@ -1,6 +1,6 @@
 #include "LsysTestSupport.h"
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ TLsysData::TLsysData() {
     shared.setPath(dir.filePath(QStringLiteral("Pelorn-S.db")));
     shared.open();
     QStringList failures;
-    EXPECT_TRUE(admin::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
-    for (const db::TableDef& def : admin::TablesL()) {
+    EXPECT_TRUE(tables::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
+    for (const db::TableDef& def : tables::TablesL()) {
         if (def.name.compare(QStringLiteral("LKlice.DB"), Qt::CaseInsensitive) == 0 ||
             def.name.compare(QStringLiteral("LMemo.DB"), Qt::CaseInsensitive) == 0)
             shared.createTable(def);

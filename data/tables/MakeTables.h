@@ -18,7 +18,7 @@
 // callback is called with step 0 first, then once before each table; a false
 // answer stops the creator there. The result is true when every table was
 // made; failures, when given, receives one line per table that could not be.
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 // Program data, folder "GDATA\L" (10 tables).
 const std::vector<pelorn::db::TableDef>& TablesG1();
@@ -65,4 +65,4 @@ const std::vector<pelorn::db::TableDef>& TablesM();
 bool MakeTablesM(pelorn::db::Database& db, const pelorn::db::TMakeTablesProgress& progress = {},
                  QStringList* failures = nullptr);
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

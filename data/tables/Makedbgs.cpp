@@ -2,11 +2,11 @@
 // and rights, sessions, data version, key generators, calendar, scheduler, to-dos, client
 // management and the dated registers of rates and parameters.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -594,4 +594,4 @@ bool MakeTablesG2(Database& db, const TMakeTablesProgress& progress, QStringList
     return MakeTables(db, TablesG2(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

@@ -1,11 +1,11 @@
 // The nine office-agenda tables of a company (folder "KDATA\S"): vehicles, routes, trips, mail
 // book, consumption, official forms and their code lists.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -330,4 +330,4 @@ bool MakeTablesK(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesK(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

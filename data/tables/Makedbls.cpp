@@ -2,11 +2,11 @@
 // algorithms, document series, kinds of entries, company settings, bank accounts, key generators,
 // memo texts, currencies, chart of accounts, VAT types and the ledger registers.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -727,4 +727,4 @@ bool MakeTablesL(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesL(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

@@ -2,7 +2,7 @@
 // (key fields, index numbering, key lengths), hand-checked samples of the
 // irregular tables, and the sound forms chosen where the structures lost data.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using namespace pelorn::admin;
+using namespace pelorn::tables;
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
 

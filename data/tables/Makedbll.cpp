@@ -1,11 +1,11 @@
 // The three program-system tables of a company (folder "LDATA\L"): agendas, persistent messages
 // and pivot-table definitions.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -86,4 +86,4 @@ bool MakeTablesLsys(Database& db, const TMakeTablesProgress& progress, QStringLi
     return MakeTables(db, TablesLsys(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

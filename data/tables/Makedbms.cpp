@@ -1,11 +1,11 @@
 // The 33 payroll tables of a company (folder "MDATA\S"): registers, employees, monthly wages and
 // their lines, and attendance.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -1177,4 +1177,4 @@ bool MakeTablesM(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesM(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

@@ -3,7 +3,7 @@
 // keeps every record, and the progress callback is called and obeyed as the
 // creators promise.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using namespace pelorn::admin;
+using namespace pelorn::tables;
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,11 +2,11 @@
 // municipalities, legal forms, account correspondences and name days, and the descriptions of
 // tables, fields and older data files.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -233,4 +233,4 @@ bool MakeTablesG1(Database& db, const TMakeTablesProgress& progress, QStringList
     return MakeTables(db, TablesG1(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

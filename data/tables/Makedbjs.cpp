@@ -1,11 +1,11 @@
 // The eleven fixed-asset tables of a company (folder "JDATA\S"). Several end with reserved fields
 // Filler1, Filler2 ... that belong to the table format.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -465,4 +465,4 @@ bool MakeTablesJ(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesJ(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

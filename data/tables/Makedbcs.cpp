@@ -2,11 +2,11 @@
 // internal documents, cash documents, payment orders, opening balances, receivables and payables
 // and closing operations.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -788,4 +788,4 @@ bool MakeTablesC(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesC(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables

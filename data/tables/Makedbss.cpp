@@ -1,11 +1,11 @@
 // The 28 invoicing and warehouse tables of a company (folder "SDATA\S"): price list, stock,
 // invoices, orders, Intrastat and the e-shop exchange.
 
-#include "admin/tables/MakeTables.h"
+#include "data/tables/MakeTables.h"
 
 #include "platform/db/TableCreator.h"
 
-namespace pelorn::admin {
+namespace pelorn::tables {
 
 using namespace pelorn::db;
 using namespace Qt::Literals::StringLiterals;
@@ -1805,4 +1805,4 @@ bool MakeTablesS(Database& db, const TMakeTablesProgress& progress, QStringList*
     return MakeTables(db, TablesS(), progress, failures);
 }
 
-}  // namespace pelorn::admin
+}  // namespace pelorn::tables
