@@ -475,6 +475,7 @@ public:
     }
 
     bool step() override;
+    void queue() override;
     void reset() override
     {
         m_result.reset();
@@ -630,11 +631,117 @@ public:
     }
     ~PgConnection() override { PQfinish(m_conn); }
 
-    PGconn* raw() const { return m_conn; }
+    // The connection for a statement that waits for its answer: the writes
+    // still on their way are settled first.
+    PGconn* raw() const
+    {
+        settle();
+        return m_conn;
+    }
+    bool pipelining() const { return m_pipeline; }
+
+    // Sends a prepared statement that changes rows and returns none without
+    // waiting for its answer (libpq's pipeline mode), inside an open
+    // transaction only. The answers are read in one go every so many
+    // statements, and before anything else is sent that waits for its
+    // answer; the first error among them is raised then, with the SQL of the
+    // statement that failed. The transaction is then doomed on the server.
+    // Answers false when no transaction is open: the caller runs it as usual.
+    bool queuePrepared(const QByteArray& name, bool temp, const std::vector<const char*>& values,
+                       const std::vector<int>& lengths, const std::vector<int>& formats, const QString& sql)
+    {
+        if (!m_pipeline && PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
+            return false;
+        if (m_tempFirst != temp)
+            syncPath(temp);  // settles first
+        if (!m_pipeline) {
+            if (PQenterPipelineMode(m_conn) != 1)
+                raise(m_conn, nullptr, m_display);
+            m_pipeline = true;
+        }
+        if (PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), lengths.data(),
+                                formats.data(), 0) != 1) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            settle(true);
+            throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+        }
+        m_pendingSql.push_back(sql);
+        for (int length : lengths)
+            m_pendingBytes += size_t(std::max(length, 0));
+        if (m_pendingSql.size() >= kPipelineStatements || m_pendingBytes >= kPipelineBytes)
+            settle();
+        return true;
+    }
+    // Reads the answers of the statements sent without waiting and leaves
+    // pipeline mode. Raises the first error among them, unless `quiet` (a
+    // rollback follows and discards the transaction anyway).
+    void settle(bool quiet = false) const
+    {
+        if (!m_pipeline)
+            return;
+        std::vector<QString> pending;
+        pending.swap(m_pendingSql);
+        m_pendingBytes = 0;
+        ResultPtr failure = wrap(nullptr);
+        QString failedSql;
+        bool broken = PQpipelineSync(m_conn) != 1;
+        size_t index = 0;
+        while (!broken) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                // The end of one statement's answer; a lost server ends them all.
+                broken = PQstatus(m_conn) == CONNECTION_BAD;
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                const std::int64_t n = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                m_changes = n;
+                m_total += n;
+                PQclear(r);
+            } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
+                failure = wrap(r);
+                failedSql = index < pending.size() ? pending[index] : QString();
+            } else {
+                PQclear(r);
+            }
+            ++index;
+        }
+        if (!broken)
+            PQexitPipelineMode(m_conn);
+        m_pipeline = false;
+        // Statements closed while their writes were on their way.
+        for (const QByteArray& name : std::exchange(m_deallocate, {})) {
+            const QByteArray sql = "deallocate " + name;
+            PQclear(PQexec(m_conn, sql.constData()));
+        }
+        if (quiet)
+            return;
+        if (failure)
+            fail(failure.get(), failedSql);
+        if (broken)
+            raise(m_conn, nullptr, m_display);
+    }
+    // Ends a prepared statement: now, or after the writes on their way.
+    void deallocate(const QByteArray& name)
+    {
+        if (m_pipeline) {
+            m_deallocate.push_back(name);
+            return;
+        }
+        if (PQstatus(m_conn) == CONNECTION_OK) {
+            const QByteArray sql = "deallocate " + name;
+            PQclear(PQexec(m_conn, sql.constData()));
+        }
+    }
 
     // Raises the error of a failed statement with table names spelled as the
     // program wrote them (the server knows them folded to lower case).
-    [[noreturn]] void fail(const PGresult* r, const QString& originalSql)
+    [[noreturn]] void fail(const PGresult* r, const QString& originalSql) const
     {
         try {
             raise(m_conn, r, m_display);
@@ -669,7 +776,7 @@ public:
             return;
         const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
         const QByteArray sql = tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
-        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             raise(m_conn, r.get(), m_display);
         m_tempFirst = tempFirst;
@@ -689,7 +796,7 @@ public:
     ResultPtr run(const QByteArray& sql)
     {
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             raise(m_conn, r.get(), m_display);
@@ -702,7 +809,7 @@ public:
         for (const QByteArray& v : values)
             ptrs.push_back(v.constData());
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexecParams(m_conn, sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
+        ResultPtr r = wrap(PQexecParams(raw(), sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             raise(m_conn, r.get(), m_display);
@@ -764,6 +871,7 @@ public:
             }
             run("commit");
         } catch (...) {
+            settle(true);
             PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
@@ -789,7 +897,7 @@ public:
             throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
         QByteArray name = nextStatementName();
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQprepare(m_conn, name.constData(), t.sql.constData(), 0, nullptr));
+        ResultPtr r = wrap(PQprepare(raw(), name.constData(), t.sql.constData(), 0, nullptr));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             fail(r.get(), sql);
         return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp);
@@ -797,8 +905,11 @@ public:
     void execScript(const QString& sql) override
     {
         const Translated t = translate(sql, m_workAliases);
+        // A rollback discards the transaction with whatever failed on the way.
+        if (t.sql.trimmed().toLower().startsWith("rollback"))
+            settle(true);
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexec(m_conn, t.sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), t.sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             fail(r.get(), sql);
@@ -809,7 +920,7 @@ public:
     }
     std::int64_t lastInsertRowId() const override
     {
-        ResultPtr r = wrap(PQexec(m_conn, "select lastval()"));
+        ResultPtr r = wrap(PQexec(raw(), "select lastval()"));
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
             return 0;
         return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
@@ -822,7 +933,8 @@ public:
     {
         return queryText("select pg_snapshot_xmax(pg_current_snapshot())::text", {}).toLongLong();
     }
-    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    // Statements are sent without waiting only inside a transaction.
+    bool inTransaction() const override { return m_pipeline || PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
     void setBusyTimeout(int ms) override
     {
         run("set lock_timeout = " + QByteArray::number(std::max(ms, 0)));
@@ -887,7 +999,8 @@ public:
                 run("commit");
         } catch (...) {
             if (!outer)
-                PQclear(PQexec(m_conn, "rollback"));
+                settle(true);
+            PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
     }
@@ -909,7 +1022,8 @@ public:
                 run("commit");
         } catch (...) {
             if (!outer)
-                PQclear(PQexec(m_conn, "rollback"));
+                settle(true);
+            PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
     }
@@ -1039,11 +1153,20 @@ private:
         return key;
     }
 
+    // How many statements, and how many bytes of their values, go out
+    // before their answers are read.
+    static constexpr size_t kPipelineStatements = 1000;
+    static constexpr size_t kPipelineBytes = size_t(8) << 20;
+
     PGconn* m_conn;
+    mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
+    mutable std::vector<QString> m_pendingSql;  // of each statement on its way
+    mutable size_t m_pendingBytes = 0;
+    mutable std::vector<QByteArray> m_deallocate;
     QString m_schema;
     QString m_display;
-    std::int64_t m_changes = 0;
-    std::int64_t m_total = 0;
+    mutable std::int64_t m_changes = 0;
+    mutable std::int64_t m_total = 0;
     std::int64_t m_statements = 0;
     std::int64_t m_sessionKey = 0;
     QSet<QString> m_workAliases;
@@ -1154,10 +1277,8 @@ private:
 PgStatement::~PgStatement()
 {
     // The connection ends its prepared statements itself when it closes.
-    if (!m_alive.expired() && PQstatus(m_conn->raw()) == CONNECTION_OK) {
-        const QByteArray sql = "deallocate " + m_name;
-        PQclear(PQexec(m_conn->raw(), sql.constData()));
-    }
+    if (!m_alive.expired())
+        m_conn->deallocate(m_name);
 }
 
 void PgStatement::describe() const
@@ -1202,6 +1323,27 @@ bool PgStatement::step()
     }
     m_row = PQntuples(m_result.get());
     return false;
+}
+
+void PgStatement::queue()
+{
+    if (m_alive.expired())
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
+    m_result.reset();
+    m_row = -1;
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_null[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+    }
+    if (m_conn->queuePrepared(m_name, m_temp, values, lengths, m_binary, m_sql)) {
+        m_readOnly = false;
+        return;
+    }
+    while (step()) {
+    }
+    reset();
 }
 
 class PgDriver final : public Driver {
