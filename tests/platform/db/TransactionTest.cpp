@@ -143,7 +143,7 @@ TEST_P(TxBoth, QueuedWritesAreStoredAndSeenByTheNextRead)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
-    const int rows = 2600;  // more than the server reads answers after
+    const int rows = 2650;  // more than the server reads answers after, and not whole groups of rows
     {
         auto tx = db.begin();
         Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
@@ -151,11 +151,12 @@ TEST_P(TxBoth, QueuedWritesAreStoredAndSeenByTheNextRead)
             ins.bind(1, k).bind(2, QStringLiteral("Agenda č. %1").arg(k));
             ins.queue();
         }
+        // The last rows inserted are changed by the next statement: it finds them.
         Statement upd = db.prepare(QStringLiteral("update Lagendy set Nazev = ? where Kod = ?"));
-        upd.bind(1, QStringLiteral("Účetní deník")).bind(2, 7);
+        upd.bind(1, QStringLiteral("Účetní deník")).bind(2, rows - 3);
         upd.queue();
         EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Lagendy")).toLongLong(), rows);
-        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 7")).toString(),
+        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = ?"), {rows - 3}).toString(),
                   QStringLiteral("Účetní deník"));
         ins.bind(1, rows + 1).bind(2, QStringLiteral("poslední"));
         ins.queue();
