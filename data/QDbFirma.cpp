@@ -1202,7 +1202,7 @@ void CopyFirmaRows(db::Database& source, db::Database& target, const QStringList
         while (rows.next()) {
             for (int i = 0; i < static_cast<int>(common.size()); ++i)
                 BindField(insert, i + 1, rows, i, types[static_cast<size_t>(i)]);
-            insert.exec();
+            insert.queue();
         }
     }
     tx.commit();

@@ -403,7 +403,7 @@ int FillStartingData(db::Database& shared, db::Database* local, const QString& k
             else if (database->rowCount(stored) > 0)
                 continue;
             for (const TStartingRow& row : table.rows) {
-                database->exec(SqlBuilder::insert(stored, row.fields, row.values));
+                database->queue(SqlBuilder::insert(stored, row.fields, row.values));
                 ++written;
             }
         }

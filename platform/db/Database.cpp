@@ -296,6 +296,18 @@ std::int64_t Database::exec(const SqlBuilder& query)
     return exec(query.sql(), query.values());
 }
 
+void Database::queue(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    st.queue();
+}
+
+void Database::queue(const SqlBuilder& query)
+{
+    queue(query.sql(), query.values());
+}
+
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
     Statement st = prepare(sql);
