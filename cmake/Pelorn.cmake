@@ -202,6 +202,8 @@ endfunction()
 #   server     a suite that uses the PostgreSQL test server
 #   processes  a suite that starts child processes
 #   fast       none of these
+# and the name of its program ("data" for pelorn_data_tests), so that the
+# tests of one library run alone: ctest -L '^data$'.
 # A suite's server and process use is read from the source file that
 # defines it: a file naming the test server (PELORN_TEST_PG, TestServer(),
 # testServer()) or a child process (QProcess, fork, posix_spawn).
@@ -247,6 +249,8 @@ function(pelorn_add_test name)
   string(REPLACE ";" "|" server_arg "${server_suites}")
   string(REPLACE ";" "|" process_arg "${process_suites}")
 
+  string(REGEX REPLACE "^pelorn_(.*)_tests$" "\\1" program_label ${name})
+
   # A small quarantine of freed memory still catches a use after free of
   # the recent blocks; the default one costs a third of a suite's time in
   # fresh pages.
@@ -263,6 +267,7 @@ function(pelorn_add_test name)
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -DTIMEOUT=600
       -DGUI=${gui}
+      -DPROGRAM_LABEL=${program_label}
       "-DSERVER_SUITES=${server_arg}"
       "-DPROCESS_SUITES=${process_arg}"
       -P ${PROJECT_SOURCE_DIR}/cmake/PelornTestSuites.cmake

@@ -8,7 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 # over the cores. A test is named by its suites joined with " + ".
 #
 # Each test carries the labels of its suites (a batch holds suites of the
-# same labels): gui, engines, server, processes, or fast for none of them.
+# same labels): gui, engines, server, processes, or fast for none of them;
+# and the label of its program (PROGRAM_LABEL: "data" for pelorn_data_tests).
 #
 # Inputs: TEST_EXE, OUT_FILE, WORK_DIR, TIMEOUT, EMULATOR (the command that
 # sets the test environment, its words separated by "|"), GUI (the program
@@ -68,7 +69,7 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   string(REGEX REPLACE "^[^/]*/" "" base "${suite}")
-  set(labels "")
+  set(labels "${PROGRAM_LABEL}")
   if(GUI)
     list(APPEND labels gui)
   endif()
@@ -80,8 +81,8 @@ foreach(suite IN LISTS suites)
   if(base IN_LIST PROCESS_SUITES)
     list(APPEND labels processes)
   endif()
-  if(NOT labels)
-    set(labels fast)
+  if(labels STREQUAL PROGRAM_LABEL)
+    list(APPEND labels fast)
   endif()
   list(JOIN labels "_" group)
   if(NOT group IN_LIST groups)
