@@ -48,6 +48,11 @@ endif()
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC OFF)
+# No library generates headers that another one compiles: a library's moc run
+# and its sources need not wait until the libraries it links are built, only
+# the programs' links do. Without this the libraries build one after another.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
 add_compile_options(-Wall -Wextra)
 if(PELORN_WERROR)
