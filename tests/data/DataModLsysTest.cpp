@@ -353,7 +353,7 @@ TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     Tskp().Post();
     Tskp().CloseForBatch();
     EXPECT_EQ(MemoRows(), 1);
-    EXPECT_FALSE(TdmAbs::HasPostUnit(Tskp()));
+    EXPECT_FALSE(TdmAbs::HasPendingWrites(Tskp()));
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 

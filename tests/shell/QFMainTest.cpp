@@ -10,6 +10,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"

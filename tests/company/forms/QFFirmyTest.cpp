@@ -19,6 +19,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
