@@ -57,7 +57,7 @@ public:
 
 // One company for the whole suite: the ledger tables made by the table
 // creators, the ledger data module open on them with its register rules,
-// a user with the default rights and the main window's MDI area.
+// a user with full rights on the registers and the main window's MDI area.
 struct TRegisterSuite {
     TRegisterSuite()
     {
@@ -105,6 +105,10 @@ struct TRegisterSuite {
         ledger->SetFirmaKind(QStringLiteral("P"));
         user = std::make_unique<shell::test::TLoggedOnUser>();
         user->User.SetFirmaAccess(firma.FirmaId(), true);
+        // Every change of a register needs its agenda's rights in the data
+        // module; the user holds them all.
+        for (const TLAgenda& agenda : LedgerAgendas())
+            user->User.SetRight(firma.FirmaId(), agenda.Def.Entity, true, data::RightFull);
         data::SetCurrentFirma(&firma);
     }
     ~TRegisterSuite()
