@@ -312,7 +312,7 @@ void SaveAnalyticAccountSql(benchmark::State& state, Engine engine)
                 .arg(table));
         st.bind(1, su);
         st.next();
-        const QVariantList sums{st.real(0), st.real(1), st.real(2), st.real(3), st.int64(4), su};
+        const QVariantList sums{st.real(0), st.real(1), st.real(2), st.real(3), qlonglong(st.int64(4)), su};
         st = db::Statement();
         company.exec(QStringLiteral("update %1 set PSMD = ?, PSD = ?, ObratMD = ?, ObratD = ?, PocetAU = ? where Ucet = ?")
                          .arg(table),
