@@ -3,16 +3,18 @@
 #include "data/DMasterTotals.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/Transaction.h"
 
 #include <QFile>
 
@@ -29,17 +31,6 @@ TdmAbs* s_systemEventsOwner = nullptr;
 TdmAbs::TTableLabelProvider s_tableLabels;
 TdmAbs::TFieldReadOnlyProvider s_fieldReadOnly;
 
-// The open units of work of the posts and deletes under way, by dataset.
-struct TPostUnitState {
-    std::vector<std::unique_ptr<db::Transaction>> transactions;
-    std::vector<db::Database*> databases;  // not owned
-    std::vector<std::function<void()>> pending;
-};
-std::map<const TDataSet*, TPostUnitState>& Units() {
-    static std::map<const TDataSet*, TPostUnitState> units;
-    return units;
-}
-
 }  // namespace
 
 static std::vector<TdmAbs*>& ModuleList() {
@@ -54,7 +45,6 @@ const std::vector<TdmAbs*>& TdmAbs::Modules() { return ModuleList(); }
 TdmAbs::~TdmAbs() {
     std::erase(ModuleList(), this);
     if (s_systemEventsOwner == this) s_systemEventsOwner = nullptr;
-    for (auto* ds : m_dataSets) Units().erase(ds);
 }
 
 void TdmAbs::RegisterDataSet(TDataSet* dataSet, TModuleDb db) {
@@ -97,13 +87,8 @@ void TdmAbs::Create() {
         t->OnSysBeforeEdit = [owner](TDataSet& ds) { owner()->CheckEditInPeriod(ds); };
         t->OnSysBeforeDelete = [owner](TDataSet& ds) { owner()->CheckDeleteInPeriod(ds); };
         t->OnSysBeforePost = [owner](TDataSet& ds) {
-            try {
-                owner()->CheckPostInPeriod(ds);
-                RunPendingWrites(ds, !static_cast<TFTable&>(ds).InBatch());
-            } catch (...) {
-                RollbackPostUnit(ds);
-                throw;
-            }
+            owner()->CheckPostInPeriod(ds);
+            static_cast<TFTable&>(ds).RunPendingWrites();
         };
         t->OnSysNewRecord = [owner](TDataSet& ds) { owner()->WriteCreatorUid(ds); };
     }
@@ -112,114 +97,84 @@ void TdmAbs::Create() {
         t->OnAskCanDuplicate = [](TFTable& table, TField* field, bool& canDuplicate) {
             canDuplicate = !(field && s_fieldReadOnly && s_fieldReadOnly(table.TableName(), field->FieldName()));
         };
-        AttachPostUnitHandlers(*t);
     }
+    for (TFTable* t : Tables())
+        for (const TTableRights& rights : m_rights)
+            if (rights.table == t) AttachRightsChecks(*t, rights);
 }
 
-// Every way a post or delete can end closes its unit: stored (commit),
-// failed or refused (roll back), cancelled (roll back).
-void TdmAbs::AttachPostUnitHandlers(TDataSet& ds) {
-    auto wrapFailing = [](dataset::TDataSetNotifyEvent prev) {
-        return [prev](TDataSet& d) {
-            try {
-                if (prev) prev(d);
-            } catch (...) {
-                RollbackPostUnit(d);
-                throw;
-            }
-        };
-    };
-    ds.BeforePost = wrapFailing(ds.BeforePost);
-    ds.BeforeDelete = wrapFailing(ds.BeforeDelete);
-    auto committing = [](dataset::TDataSetNotifyEvent prev) {
-        return [prev](TDataSet& d) {
-            CommitPostUnit(d);
-            if (prev) prev(d);
-        };
-    };
-    ds.AfterPost = committing(ds.AfterPost);
-    ds.AfterDelete = committing(ds.AfterDelete);
-    auto prevCancel = ds.AfterCancel;
-    ds.AfterCancel = [prevCancel](TDataSet& d) {
-        RollbackPostUnit(d);
-        if (prevCancel) prevCancel(d);
-    };
-    auto failing = [](dataset::TDataSetErrorEvent prev) {
-        return [prev](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
-            if (prev) prev(d, e, action);
-            if (action != dataset::TDataAction::daRetry) RollbackPostUnit(d);
-        };
-    };
-    ds.OnPostError = failing(ds.OnPostError);
-    ds.OnDeleteError = failing(ds.OnDeleteError);
+void TdmAbs::SetAccessEntity(TFTable& table, int entity) { SetAccessRight(table, entity, 0); }
+
+void TdmAbs::SetAccessRight(TFTable& table, int entity, int rightId) {
+    Q_ASSERT_X(!m_created, "SetAccessEntity", "prava se nastavuji pred Create");
+    std::erase_if(m_rights, [&](const TTableRights& r) { return r.table == &table; });
+    if (entity > 0) m_rights.push_back({&table, entity, rightId});
 }
 
-void TdmAbs::PostUnit(TDataSet& dataSet, db::Database* database) {
-    if (!database) {
-        if (auto* t = dynamic_cast<TTable*>(&dataSet)) database = t->Database();
-    }
-    Q_ASSERT_X(database, "PostUnit", "dataset bez databaze");
-    auto& unit = Units()[&dataSet];
-    for (auto* d : unit.databases)
-        if (d == database) return;
-    unit.transactions.push_back(std::make_unique<db::Transaction>(database->begin()));
-    unit.databases.push_back(database);
+int TdmAbs::AccessEntity(const TDataSet& table) const {
+    for (const TTableRights& r : m_rights)
+        if (r.table == &table) return r.entity;
+    return 0;
 }
 
-bool TdmAbs::HasPostUnit(const TDataSet& dataSet) {
-    auto it = Units().find(&dataSet);
-    return it != Units().end() && !it->second.transactions.empty();
+// The rights run before the module's own handlers: nothing of a refused
+// change is checked, asked or written.
+void TdmAbs::AttachRightsChecks(TFTable& table, const TTableRights& rights) {
+    const int entity = rights.entity;
+    const int right = rights.right;
+    // A change that a rule makes for the save of another record (a master
+    // row's total) is no entry point of the user.
+    auto forOtherSave = [](const TDataSet& ds) {
+        const dataset::TSaveUnit* own = ds.SaveUnit();
+        return own ? own->IsNested() : dataset::TSaveUnit::Current() != nullptr;
+    };
+    enum class Change { Append, Edit, Delete };
+    auto refusal = [entity, right](Change change, const TDataSet& ds) -> dataset::TRefusal {
+        if (right > 0) {
+            if (CurrentUser && CurrentUser->HasRight(entity, right)) return {};
+            return TBoUser::RightRefusal(right, entity);
+        }
+        switch (change) {
+        case Change::Append:
+            return CurrentUser ? CurrentUser->AppendRefusal(entity) : TBoUser::RightRefusal(RightAppend, entity);
+        case Change::Edit:
+            return CurrentUser ? CurrentUser->EditRefusal(entity, ds) : TBoUser::RightRefusal(RightEditAll, entity);
+        case Change::Delete:
+            return CurrentUser ? CurrentUser->DeleteRefusal(entity) : TBoUser::RightRefusal(RightFull, entity);
+        }
+        return {};
+    };
+    auto chain = [forOtherSave, refusal](dataset::TDataSetNotifyEvent& slot, std::function<Change(const TDataSet&)> change) {
+        dataset::TDataSetNotifyEvent previous = slot;
+        slot = [previous, forOtherSave, refusal, change = std::move(change)](TDataSet& ds) {
+            if (!forOtherSave(ds)) refusal(change(ds), ds).RaiseIfRefused();
+            if (previous) previous(ds);
+        };
+    };
+    chain(table.BeforeInsert, [](const TDataSet&) { return Change::Append; });
+    chain(table.BeforeEdit, [](const TDataSet&) { return Change::Edit; });
+    chain(table.BeforePost, [](const TDataSet& ds) {
+        return ds.State() == dataset::TDataSetState::dsInsert ? Change::Append : Change::Edit;
+    });
+    chain(table.BeforeDelete, [](const TDataSet&) { return Change::Delete; });
+}
+
+bool TdmAbs::JoinSaveUnit(TDataSet& dataSet, db::Database& database) {
+    dataset::TSaveUnit* unit = dataSet.SaveUnit();
+    if (!unit) return false;
+    unit->Join(database);
+    return true;
 }
 
 void TdmAbs::AddPendingWrite(TDataSet& owner, std::function<void()> write) {
-    Units()[&owner].pending.push_back(std::move(write));
+    auto* table = dynamic_cast<TFTable*>(&owner);
+    Q_ASSERT_X(table, "AddPendingWrite", "zaznam neni v tabulce modulu");
+    if (table) table->AddPendingWrite(std::move(write));
 }
 
 bool TdmAbs::HasPendingWrites(const TDataSet& owner) {
-    auto it = Units().find(&owner);
-    return it != Units().end() && !it->second.pending.empty();
-}
-
-void TdmAbs::RunPendingWrites(TDataSet& dataSet, bool inUnit) {
-    auto it = Units().find(&dataSet);
-    if (it == Units().end() || it->second.pending.empty()) return;
-    auto pending = std::move(it->second.pending);
-    it->second.pending.clear();
-    if (inUnit) {
-        PostUnit(dataSet);
-        for (auto& write : pending) write();
-        return;
-    }
-    // Batch work has no AfterPost to commit a unit: each write commits at once.
-    if (it->second.transactions.empty()) Units().erase(it);
-    for (auto& write : pending) write();
-    auto left = Units().find(&dataSet);
-    if (left != Units().end() && left->second.pending.empty()) CommitPostUnit(dataSet);
-}
-
-void TdmAbs::CommitPostUnit(TDataSet& dataSet) {
-    auto it = Units().find(&dataSet);
-    if (it == Units().end()) return;
-    TPostUnitState unit = std::move(it->second);
-    Units().erase(it);
-    // The outermost unit first began last: commit in reverse order of
-    // beginning is not needed (each database has its own), but a failing
-    // commit rolls back the rest.
-    for (auto& tx : unit.transactions) tx->commit();
-}
-
-void TdmAbs::RollbackPostUnit(TDataSet& dataSet) {
-    auto it = Units().find(&dataSet);
-    if (it == Units().end()) return;
-    TPostUnitState unit = std::move(it->second);
-    Units().erase(it);
-    for (auto& tx : unit.transactions) {
-        try {
-            tx->rollback();
-        } catch (const std::exception&) {
-            // Already rolled back with its connection.
-        }
-    }
+    auto* table = dynamic_cast<const TFTable*>(&owner);
+    return table && table->HasPendingWrites();
 }
 
 void TdmAbs::DoWriteSysInfo(TDataSet& dataSet) {

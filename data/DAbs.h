@@ -20,7 +20,6 @@ class TExIniFile;
 }  // namespace pelorn
 namespace pelorn::db {
 class Database;
-class Transaction;
 }  // namespace pelorn::db
 namespace pelorn::dataset {
 class TDataSet;
@@ -49,20 +48,22 @@ enum class TModuleDb { Shared, Local, None };
 // at the end of its constructor it calls Create(), which attaches the
 // protocol every module follows to the registered tables:
 //  - the system events of every TFTable (period checks, the stamps
-//    Uzivatel and Zmeneno, the creator stamp UID), run by the module that
+//    Uzivatel and Zmeneno, the creator stamp UID, the record's pending
+//    writes such as its memo texts), run by the module that
 //    SystemEventsOwner() names (the general data module once it exists, so
 //    that its CheckPeriod governs every module);
+//  - the rights of the user on the access entity of each table that has
+//    one (SetAccessEntity): a new, changed or deleted record is refused
+//    without them, whatever window or routine asked for it;
 //  - the post-error handler turning key violations into a message;
-//  - the duplication rule of fields;
-//  - the post unit: every write a post or delete makes besides the record
-//    itself (master totals, memo texts) runs in one transaction with the
-//    record, committed after the record is stored and rolled back when the
-//    post or delete fails or is refused.
-// Create() keeps the handlers the module assigned (BeforePost, AfterPost,
-// BeforeDelete, AfterDelete, AfterCancel, OnPostError, OnDeleteError) and
-// calls them from its own, so a module assigns its handlers before
-// Create(); one assigned later must call the handler it replaces, or the
-// post unit of that table is never committed.
+//  - the duplication rule of fields.
+// Every post and delete is one unit of work (dataset::TSaveUnit): the
+// module's rules write inside it, either before the record
+// (BeforePost/BeforeDelete) or after it (AfterPostInUnit /
+// AfterDeleteInUnit), and what runs after the commit (AfterPost,
+// AfterDelete) refreshes datasets and windows only. A module assigns its
+// handlers before Create(), which keeps them and runs the rights checks
+// before them.
 class TdmAbs {
 public:
     TdmAbs();
@@ -184,28 +185,35 @@ public:
     void WriteMasterDetailCheck(TExIniFile& iniFile, dataset::TTable& detailTable, QString detailFields,
                                 QString masterFields, int ruleNo, dataset::TTable* masterTable);
 
-    // --- the post unit -----------------------------------------------------
-    // The transaction of the post or delete under way on DataSet, begun now
-    // on the dataset's database when none is open. It commits after the
-    // record is stored (AfterPost, AfterDelete) and rolls back when the
-    // operation fails, is refused or cancelled.
-    // Post units are process-wide: any module may add to the unit of a
-    // dataset that another module owns (memo texts, master totals).
-    // On the dataset's own database, or on Database when given (a master
-    // table in another database joins the same unit).
-    static void PostUnit(dataset::TDataSet& dataSet, db::Database* database = nullptr);
-    static bool HasPostUnit(const dataset::TDataSet& dataSet);
-    // A write to run inside the owning record's post unit, after the period
-    // check and the stamps (memo texts of the record); dropped on cancel.
-    // The owner must be a table of a module (Create() hooked it).
+    // --- rights ------------------------------------------------------------
+    // The access entity whose rights every new record (right to append),
+    // change (to edit all records, or one's own with the right to edit
+    // one's own) and delete (full rights) of the table needs; set before
+    // Create(). They are checked when the change begins (insert, edit,
+    // delete) and again when it is stored (post). A refusal is the value of
+    // TBoUser::AppendRefusal and its kin, raised as dataset::ERefused, and
+    // nothing is written. Writes that a rule makes for another record's
+    // save (a master row's total) are no entry points and are not checked.
+    void SetAccessEntity(TFTable& table, int entity);
+    // The same for a function entity: every change of the table needs the
+    // one function right (the company settings' own bank accounts: right
+    // 102 of entity 7010).
+    void SetAccessRight(TFTable& table, int entity, int rightId);
+    // The entity of the table, 0 for none.
+    int AccessEntity(const dataset::TDataSet& table) const;
+
+    // --- the save's unit of work --------------------------------------------
+    // Joins the database to the unit of the post or delete under way on the
+    // dataset, so that a rule's write there commits and rolls back with the
+    // record; false when no save is under way (the caller then works in a
+    // unit of its own).
+    static bool JoinSaveUnit(dataset::TDataSet& dataSet, db::Database& database);
+    // A write to run inside the owning record's next save, after the period
+    // check and the stamps (memo texts of the record); the owner must be a
+    // TFTable. It stays until a save of the record commits (a refused save
+    // runs it again on the next attempt) and is dropped on cancel.
     static void AddPendingWrite(dataset::TDataSet& owner, std::function<void()> write);
     static bool HasPendingWrites(const dataset::TDataSet& owner);
-    // Runs the pending writes of the dataset in its post unit (InUnit), or
-    // each committed at once (batch work, which has no AfterPost).
-    static void RunPendingWrites(dataset::TDataSet& dataSet, bool inUnit = true);
-    static void CommitPostUnit(dataset::TDataSet& dataSet);
-    // Rolls back the unit and drops the pending writes.
-    static void RollbackPostUnit(dataset::TDataSet& dataSet);
 
     // Shared handlers the protocol installs.
     static void HandlePostError(dataset::TDataSet& dataSet, const std::exception& e, dataset::TDataAction& action);
@@ -218,7 +226,12 @@ public:
     static QString TableDisplayLabel(const QString& tableName);
 
 private:
-    void AttachPostUnitHandlers(dataset::TDataSet& dataSet);
+    struct TTableRights {
+        const dataset::TDataSet* table;  // not owned
+        int entity;
+        int right;  // a function right, or 0 for the levels of an agenda
+    };
+    void AttachRightsChecks(TFTable& table, const TTableRights& rights);
 
     bool m_checkPeriod = true;
     QDateTime m_periodFrom;
@@ -228,6 +241,7 @@ private:
     std::vector<dataset::TDataSet*> m_dataSets;        // not owned
     std::vector<TModuleDb> m_dataSetDbs;
     std::vector<dataset::TDataSource*> m_dataSources;  // not owned
+    std::vector<TTableRights> m_rights;
 };
 
 }  // namespace pelorn::data

@@ -101,7 +101,6 @@ void TdmAbsS::CloseAllOf(db::Database* database) {
     for (auto* ds : DataSets()) {
         if (DatabaseOf(ds) != database) continue;
         if (ds->Active()) {
-            RollbackPostUnit(*ds);
             ds->Cancel();
             ds->Close();
         }

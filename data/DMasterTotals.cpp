@@ -4,10 +4,14 @@
 #include "data/DataModUtils.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
+
+#include <optional>
 
 namespace pelorn::data {
 
@@ -93,14 +97,14 @@ private:
 
 QString MasterName(TFTable& t) { return t.Name().isEmpty() ? t.TableName() : t.Name(); }
 
-// Puts the master row into edit, naming the holder of its lock.
+// Puts the master row into edit; another station's lock is refused with
+// the holder's name and station.
 void EditMaster(TFTable& work) {
     try {
         work.Edit();
     } catch (const db::EngineError& e) {
         QString user;
-        if (e.isLockConflict(&user) && !user.isEmpty())
-            throw dataset::EDatabaseError(QStringLiteral("Záznam uzamčen uživatelem %1.").arg(user));
+        if (e.isLockConflict(&user) && !user.isEmpty()) dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
         throw;
     }
 }
@@ -145,10 +149,18 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
                         TField& detailField, const QString& masterFieldName, const QVariantList& oldValues,
                         bool removing, bool additive, bool required) {
     TDataSet& detail = *detailField.DataSet();
-    // The master writes belong to the detail's post or delete.
-    TdmAbs::PostUnit(detail);
-    if (masterTable.Database()) TdmAbs::PostUnit(detail, masterTable.Database());
-    try {
+    db::Database* database = masterTable.Database();
+    // The master writes belong to the detail's save; outside one they
+    // form a unit of their own.
+    std::optional<db::Transaction> own;
+    std::optional<db::Savepoint> part;
+    if (database) {
+        if (!TdmAbs::JoinSaveUnit(detail, *database)) own.emplace(database->begin());
+        // Nothing of a failed update stays: the masters are as they were and
+        // the caller decides whether the detail is stored without it.
+        part.emplace(*database);
+    }
+    {
         TMasterWork work(masterTable);
         TFTable& t = work.Work();
         const double newValue = AsNumber(detailField.Value());
@@ -197,12 +209,9 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
                 throw dataset::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(MasterName(t)));
             }
         }
-    } catch (...) {
-        // Nothing of the update stays: the masters are as they were, and the
-        // caller decides whether the detail is stored without the update.
-        TdmAbs::RollbackPostUnit(detail);
-        throw;
     }
+    if (part) part->release();
+    if (own) own->commit();
 }
 
 bool MasterSumUpdateIdle() { return s_updateNesting == 0; }

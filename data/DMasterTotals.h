@@ -16,15 +16,18 @@ namespace pelorn::data {
 
 // Keeps a total of detail rows in their master row. Moves the detail
 // field's value out of the master row the detail belonged to (old values)
-// and into the one it belongs to now. The master writes join the post unit
-// of the detail dataset (TdmAbs::PostUnit), so they are committed with the
-// detail row and rolled back when the detail's post or delete fails.
+// and into the one it belongs to now. The master writes join the unit of
+// work of the detail's save (dataset::TSaveUnit), so they are committed with
+// the detail row and rolled back when the detail's post or delete fails; a
+// failed update undoes its own writes at once, so that a caller may still
+// store the detail without it (AskSaveWithoutMasterUpdate).
 //
 // DetailKeyIndexes are field indexes of the detail dataset holding the
 // master key values (paired with MasterKeyFields, ";"-separated). OldValues
 // are the detail record's values by field index before the change, empty
-// for a new record. Raises "Záznam uzamčen uživatelem %s." when another
-// user holds the master row, "Neexistuje nadřízený záznam - %s" with the
+// for a new record. Refuses with "Záznam uzamčen uživatelem %s." (the
+// holder and his station, dataset::ERefused) when another user holds the
+// master row; raises "Neexistuje nadřízený záznam - %s" with the
 // master table's name when Required and no master row matches.
 void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
                         const std::vector<int>& detailKeyIndexes, dataset::TField& detailField,

@@ -140,23 +140,13 @@ void TdmG::SetUpComponents()
 
 void TdmG::AttachHandlers()
 {
-    // The rights of the current user; without a user object nothing passes.
-    auto user = []() -> TBoUser& {
-        Q_ASSERT_X(CurrentUser, "TdmG", "CurrentUser neexistuje");
-        if (!CurrentUser)
-            dataset::Abort();
-        return *CurrentUser;
-    };
-    auto rights = [user](TFTable& table, int entity) {
-        table.BeforeInsert = [user, entity](TDataSet&) { user().CheckCanAppend(entity); };
-        table.BeforeEdit = [user, entity](TDataSet& ds) { user().CheckCanEdit(entity, ds); };
-        table.BeforeDelete = [user, entity](TDataSet&) { user().CheckCanDelete(entity); };
-    };
-    rights(taObce, kEntityObce);
-    rights(taBanky, kEntityBanky);
-    rights(taPravFrm, kEntityPravFrm);
-    rights(taFinUrad, kEntityFinUrad);
-    rights(taKalendar, kEntityKalendar);
+    // The registers' changes need the user's rights on their agendas
+    // (without a user object nothing passes).
+    SetAccessEntity(taObce, kEntityObce);
+    SetAccessEntity(taBanky, kEntityBanky);
+    SetAccessEntity(taPravFrm, kEntityPravFrm);
+    SetAccessEntity(taFinUrad, kEntityFinUrad);
+    SetAccessEntity(taKalendar, kEntityKalendar);
 
     taObce.BeforePost = [this](TDataSet&) {
         if (!CheckErrors)

@@ -84,7 +84,7 @@ void TdmG::DeleteClientDetailRowsInUnit(TDataSet& client)
     const QVariant id = client.FieldByName(u"Id"_s)->Value();
     if (id.isNull())
         return;
-    PostUnit(client);
+    JoinSaveUnit(client, *database);
     database->exec(SqlBuilder::remove(database->requireTable(u"GKLIENTIDK.DB"_s), SqlBuilder::equals({u"Id"_s}, {id})));
 }
 

@@ -333,7 +333,7 @@ void TdmLsys::QueueMemo(TField* field, int opCode, int key, const QString& text)
     m_pendingMemo[field] = pending;
     AddPendingWrite(owner, [this, pending, &owner]() {
         db::Database& database = MemoDb();
-        PostUnit(owner, &database);
+        JoinSaveUnit(owner, database);
         const QString ref = TableRef(database, taMemo.TableName());
         switch (pending->op) {
         case TPendingMemo::Op::Insert:
@@ -459,9 +459,7 @@ bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
         // Deleting with its record: the row goes in the record's delete unit
         // when one is open, else at once.
         std::optional<db::Transaction> own;
-        if (owner && HasPostUnit(*owner))
-            PostUnit(*owner, &database);
-        else
+        if (!owner || !JoinSaveUnit(*owner, database))
             own.emplace(database.begin());
         const auto removed = database.exec(
             QStringLiteral("DELETE FROM %1 WHERE \"Klic\" = ?").arg(TableRef(database, taMemo.TableName())), {key});

@@ -3,6 +3,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
@@ -785,6 +786,15 @@ std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObjectBasic(const QString& oznaceni,
     return firma;
 }
 
+dataset::TRefusal TBoFirmy::RightRefusal(int rightId)
+{
+    if (CurrentUser && CurrentUser->HasRight(EntitySpravceFirem, rightId))
+        return {};
+    return TBoUser::RightRefusal(rightId, EntitySpravceFirem);
+}
+
+const dataset::TRefusal& TBoFirmy::LastRefusal() const { return m_lastRefusal; }
+
 int TBoFirmy::CreateFirmaWithNewData(const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                                      const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite,
                                      bool sitovaData, const QDate& openingDate, const QString& kind,
@@ -816,6 +826,11 @@ int TBoFirmy::CreateFirmaFromOtherById(const QString& oznaceni, const QString& n
                                        const QStringList& tableList, int sourceId, bool sitovaData,
                                        const QString& kind, const QString& folder)
 {
+    m_lastRefusal = RightRefusal(RightZalozit);
+    if (m_lastRefusal) {
+        message = m_lastRefusal.Message();
+        return -1;
+    }
     try {
         const std::unique_ptr<TBoFirma> source = LoadFirma(sourceId);
         return CreateFirmaFromOther(oznaceni, nazev, makeUniqueFolder, progress, message, askBeforeOverwrite,
@@ -831,6 +846,11 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
                           bool askBeforeOverwrite, bool sitovaData, const QDate& openingDate, const QString& kind,
                           const QString& folder, const QStringList& tableList, const TBoFirma* sourceFirma)
 {
+    m_lastRefusal = RightRefusal(RightZalozit);
+    if (m_lastRefusal) {
+        message = m_lastRefusal.Message();
+        return -1;
+    }
     switch (source) {
     case TCreationSource::NewData: message = QStringLiteral("Chyba při přípravě dat."); break;
     case TCreationSource::Example: message = QStringLiteral("Chyba při přípravě dat podle příkladu."); break;
@@ -908,6 +928,11 @@ void TBoFirmy::GrantToCurrentUser(int id, QString& message)
 
 int TBoFirmy::ConnectFirma(TBoFirma& firma, QString& message)
 {
+    m_lastRefusal = RightRefusal(RightZalozit);
+    if (m_lastRefusal) {
+        message = m_lastRefusal.Message();
+        return -1;
+    }
     message = QStringLiteral("Chyba při připojení k datům.");
     try {
         RequireValidFolder(firma.Adresar());
@@ -936,6 +961,11 @@ int TBoFirmy::ConnectFirma(TBoFirma& firma, QString& message)
 
 int TBoFirmy::ConnectFirmaById(int id, QString& message)
 {
+    m_lastRefusal = RightRefusal(RightZalozit);
+    if (m_lastRefusal) {
+        message = m_lastRefusal.Message();
+        return -1;
+    }
     try {
         const std::unique_ptr<TBoFirma> firma = LoadFirma(id);
         return ConnectFirma(*firma, message);
@@ -966,6 +996,9 @@ bool TBoFirmy::DeleteFolder(const TBoFirma& firma, bool shared)
 
 bool TBoFirmy::DeleteFirma(TBoFirma& firma)
 {
+    m_lastRefusal = RightRefusal(RightSmazat);
+    if (m_lastRefusal)
+        return false;
     firma.Load();
     if (!firma.Exists()) {
         MsgBoxError({}, QStringLiteral("Firma s ID %1 neexistuje.").arg(firma.ID()));
@@ -1000,6 +1033,9 @@ bool TBoFirmy::DeleteFirma(TBoFirma& firma)
 
 bool TBoFirmy::DeleteFirmaById(int id)
 {
+    m_lastRefusal = RightRefusal(RightSmazat);
+    if (m_lastRefusal)
+        return false;
     const std::unique_ptr<TBoFirma> firma = LoadFirma(id);
     return DeleteFirma(*firma);
 }

@@ -2,7 +2,8 @@
 
 #include "data/Qbo.h"
 #include "data/QDbFirma.h"
-#include "data/QboAccessRights.h"
+#include "data/QFirmaIdentity.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -259,8 +260,20 @@ public:
     bool AnyNeedsBackup();
 
     // --- creating, connecting, deleting ------------------------------------------------
+    // The rights these operations need of the user at work on the companies
+    // manager (entity 110): right 100 ("Založit") to create or connect a
+    // company, 103 ("Smazat") to delete one. Empty when the user at work
+    // (CurrentUser) holds it; without a user object everything is refused.
+    // Code kRefusalRightMissing.
+    static dataset::TRefusal RightRefusal(int rightId);
+    // The refusal that stopped the last create, connect or delete; empty
+    // when it was not refused for a right.
+    const dataset::TRefusal& LastRefusal() const;
+
     // Each returns the new company's ID, or -1 with message set to the
     // operation's failure text (and the reason after a space); never raises.
+    // Without right 100 nothing is made: -1, LastRefusal() and message the
+    // refusal's text.
     int CreateFirmaWithNewData(const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                                const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite,
                                bool sitovaData, const QDate& openingDate, const QString& kind, const QString& folder);
@@ -289,7 +302,8 @@ public:
     // a networked company's shared part on the database server
     // (TDbFirma::DropFirmaSchema; a refusal is shown and the result is false). A folder outside the
     // companies folder or an invalid folder name is refused with an error
-    // box and nothing of it is deleted; the result is then false.
+    // box and nothing of it is deleted; the result is then false. Without
+    // right 103 nothing changes: false and LastRefusal().
     bool DeleteFirma(TBoFirma& firma);
     bool DeleteFirmaById(int id);
     bool AskDeleteFiles(const TBoFirma& firma);
@@ -308,6 +322,7 @@ private:
 
     bool m_local = true;
     bool m_network = true;
+    dataset::TRefusal m_lastRefusal;
     QString m_stationId;
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/FSysInfo.h"
 #include "platform/crypto/PasswordHash.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -347,40 +348,44 @@ QString TBoUser::RefusalText(int rightId, int entityId)
              entity ? entity->Caption() : QString::number(entityId));
 }
 
-void TBoUser::Refuse(int rightId, int entityId)
+dataset::TRefusal TBoUser::RightRefusal(int rightId, int entityId)
 {
-    MsgBoxError(QString(), RefusalText(rightId, entityId));
-    dataset::Abort();
+    return {kRefusalRightMissing, RefusalText(rightId, entityId)};
 }
 
-void TBoUser::CheckCanAppend(int entityId)
+dataset::TRefusal TBoUser::AppendRefusal(int entityId)
 {
     for (int level : {RightFull, RightEditAll, RightEditOwn, RightAppend})
         if (HasRight(entityId, level))
-            return;
-    Refuse(RightAppend, entityId);
+            return {};
+    return RightRefusal(RightAppend, entityId);
 }
 
-void TBoUser::CheckCanEdit(int entityId, const dataset::TDataSet& dataSet)
+dataset::TRefusal TBoUser::EditRefusal(int entityId, const dataset::TDataSet& dataSet)
 {
     if (HasRight(entityId, RightFull) || HasRight(entityId, RightEditAll))
-        return;
+        return {};
     // A record that names no creator can only be edited with the right to
     // edit every record.
     const dataset::TField* uid = dataSet.FindField(QStringLiteral("UID"));
-    if (uid && !uid->IsNull() && uid->AsInteger() == ID()) {
-        if (HasRight(entityId, RightEditOwn))
-            return;
-        Refuse(RightEditOwn, entityId);
-    }
-    Refuse(RightEditAll, entityId);
+    if (uid && !uid->IsNull() && uid->AsInteger() == ID())
+        return HasRight(entityId, RightEditOwn) ? dataset::TRefusal() : RightRefusal(RightEditOwn, entityId);
+    return RightRefusal(RightEditAll, entityId);
 }
 
-void TBoUser::CheckCanDelete(int entityId)
+dataset::TRefusal TBoUser::DeleteRefusal(int entityId)
 {
-    if (!HasRight(entityId, RightFull))
-        Refuse(RightFull, entityId);
+    return HasRight(entityId, RightFull) ? dataset::TRefusal() : RightRefusal(RightFull, entityId);
 }
+
+void TBoUser::CheckCanAppend(int entityId) { AppendRefusal(entityId).RaiseIfRefused(); }
+
+void TBoUser::CheckCanEdit(int entityId, const dataset::TDataSet& dataSet)
+{
+    EditRefusal(entityId, dataSet).RaiseIfRefused();
+}
+
+void TBoUser::CheckCanDelete(int entityId) { DeleteRefusal(entityId).RaiseIfRefused(); }
 
 int TBoUser::FirmaOf(const TFirmaIdentity* firma) const
 {
@@ -540,6 +545,8 @@ bool TBoUser::MayManageUsers(int rightId)
 {
     return IsAdministrator() || HasRight(EntitySpravceUzivatelu, rightId);
 }
+
+bool TBoUser::CanChangeRights() { return MayManageUsers(RightZmenit); }
 
 QString TBoUser::ManageUsersRefusal(int rightId)
 {

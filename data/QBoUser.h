@@ -3,7 +3,7 @@
 #include "data/Qbo.h"
 #include "data/QDb.h"
 #include "data/QDbUser.h"
-#include "data/QboAccessRights.h"
+#include "data/QFirmaIdentity.h"
 
 #include <QMap>
 #include <QString>
@@ -14,11 +14,16 @@
 
 namespace pelorn::dataset {
 class TDataSet;
+class TRefusal;
 }
 
 namespace pelorn::data {
 
+class TAccessEntity;
 class TdbUsers;
+
+// The code of every refusal for a right the user does not hold.
+inline const QString kRefusalRightMissing = QStringLiteral("RightMissing");
 
 // The open company, or null (not owned; set by the company switch).
 const TFirmaIdentity* CurrentFirma();
@@ -124,12 +129,22 @@ public:
     // A granted level (11..15 of an agenda, 1 of a group) or, for a
     // function, any function right: what opening or showing needs.
     bool CanOpenEntity(int entityId);
-    // Each passes or shows the refusal and aborts silently (dataset::EAbort).
+    // The rights a new, changed or deleted record of an agenda needs, as
+    // refusals: empty when the user may, otherwise RightRefusal of the
+    // right missing. A new record needs the right to append (or any higher
+    // level); a change the right to edit all records, or for a record whose
+    // UID names this user the right to edit his own; a delete full rights.
+    dataset::TRefusal AppendRefusal(int entityId);
+    dataset::TRefusal EditRefusal(int entityId, const dataset::TDataSet& dataSet);
+    dataset::TRefusal DeleteRefusal(int entityId);
+    // Each passes or raises its refusal (dataset::ERefused).
     void CheckCanAppend(int entityId);
     void CheckCanEdit(int entityId, const dataset::TDataSet& dataSet);
     void CheckCanDelete(int entityId);
     // The refusal text for a right and an entity.
     static QString RefusalText(int rightId, int entityId);
+    // The refusal of a missing right: code kRefusalRightMissing, RefusalText.
+    static dataset::TRefusal RightRefusal(int rightId, int entityId);
     TRightsSummary GetRightsSummary(const TFirmaIdentity* firma, const TAccessEntity& entity);
     int RightsImage(const TFirmaIdentity* firma, const TAccessEntity& entity);
     int CurrentRightsImage(const TAccessEntity& entity);
@@ -153,7 +168,7 @@ public:
     QString ManageUsersRefusal(int rightId);
     // Whether this user may change rights, his own included: the
     // administrator or right 102 of entity 7020.
-    bool CanChangeRights() { return MayManageUsers(RightZmenit); }
+    bool CanChangeRights();
     // Empty when this user may change Edited: a new user needs right 100, a
     // stored one 102, and the administrator (ID 1) is changed only by
     // himself, so that no right given to another user reaches his password.
@@ -209,7 +224,6 @@ private:
     int FirmaOf(const TFirmaIdentity* firma) const;
     TRightsSummary SummaryFor(int firmaId, const TFirmaIdentity* firma, const TAccessEntity& entity);
     void GrantDefaults(int firmaId, bool setA);
-    [[noreturn]] void Refuse(int rightId, int entityId);
     void ClearRights() { m_rights.clear(); }
 
     QString m_userName;

@@ -1,5 +1,6 @@
 #include "data/QboAccessRights.h"
 
+#include "data/QFirmaIdentity.h"
 #include "foundation/FErrors.h"
 
 #include <QHash>

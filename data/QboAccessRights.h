@@ -76,6 +76,9 @@ inline constexpr int EntitySpravceFirem = 110;
 inline constexpr int EntitySpravceUzivatelu = 7020;
 // Entity of the program settings: 102 changes them.
 inline constexpr int EntityNastaveniProgramu = 7030;
+// Entity of the company settings (the open company's settings row and its
+// own bank accounts): 102 changes them.
+inline constexpr int EntityNastaveniFirmy = 7010;
 // Entity of data maintenance: 101 runs it.
 inline constexpr int EntityUdrzbaDat = 7040;
 // The state recorded for a group whose children hold different rights; every
@@ -85,16 +88,7 @@ inline constexpr int RightStateMixed = 2;
 inline constexpr int FirmaAll = 1;
 
 class TAccessEntities;
-
-// What the rights need to know of a company: its ID and its rights kind (0
-// single-entry, 1 double-entry and other, 2 household). The company business
-// object implements it.
-class TFirmaIdentity {
-public:
-    virtual ~TFirmaIdentity() = default;
-    virtual int FirmaId() const = 0;
-    virtual int RightsKind() const = 0;
-};
+class TFirmaIdentity;
 
 class TAccessEntity {
 public:

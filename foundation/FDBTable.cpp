@@ -2,7 +2,6 @@
 
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
-#include "foundation/FRecordLocate.h"
 #include "foundation/FSqlTexts.h"
 
 #include "platform/dataset/StorageValues.h"
@@ -283,7 +282,7 @@ void TMarkedRows::ForEachMarked(const std::function<void()>& fn) {
 
 db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
     db::SqlBuilder out;
-    const db::IndexDef* pk = FindPrimaryIndexDef(&m_table);
+    const db::IndexDef* pk = m_table.TableDef().primaryKey();
     if (!pk || Count() == 0) return out;
     std::vector<TField*> fields;
     for (const QString& name : pk->fields) {
@@ -356,7 +355,7 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
 }
 
 QString TMarkedRows::GetFilterText() {
-    const db::IndexDef* pk = FindPrimaryIndexDef(&m_table);
+    const db::IndexDef* pk = m_table.TableDef().primaryKey();
     if (!pk || Count() == 0) return QString();
     std::vector<TField*> fields;
     for (const QString& name : pk->fields) {
@@ -383,7 +382,7 @@ QString TMarkedRows::GetFilterText() {
 struct TStoreEvents::TTableHandlers {
     dataset::TDataSetNotifyEvent beforeOpen, afterOpen, beforeClose, afterClose, beforeInsert, afterInsert, beforeEdit,
         afterEdit, beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete, beforeScroll,
-        afterScroll, onNewRecord, onCalcFields;
+        afterScroll, onNewRecord, onCalcFields, afterPostInUnit, afterDeleteInUnit;
     dataset::TDataSetErrorEvent onEditError, onPostError, onDeleteError;
     dataset::TFilterRecordEvent onFilterRecord;
     bool filterCleared = false;
@@ -473,10 +472,12 @@ void TStoreEvents::DetachTable(unsigned flags) {
     h->afterEdit = d.AfterEdit;
     h->beforePost = d.BeforePost;
     h->afterPost = d.AfterPost;
+    h->afterPostInUnit = d.AfterPostInUnit;
     h->beforeCancel = d.BeforeCancel;
     h->afterCancel = d.AfterCancel;
     h->beforeDelete = d.BeforeDelete;
     h->afterDelete = d.AfterDelete;
+    h->afterDeleteInUnit = d.AfterDeleteInUnit;
     h->beforeScroll = d.BeforeScroll;
     h->afterScroll = d.AfterScroll;
     h->onNewRecord = d.OnNewRecord;
@@ -496,10 +497,12 @@ void TStoreEvents::DetachTable(unsigned flags) {
     if (sel(stAfterEdit)) d.AfterEdit = nullptr;
     if (sel(stBeforePost)) d.BeforePost = nullptr;
     if (sel(stAfterPost)) d.AfterPost = nullptr;
+    if (sel(stAfterPostInUnit)) d.AfterPostInUnit = nullptr;
     if (sel(stBeforeCancel)) d.BeforeCancel = nullptr;
     if (sel(stAfterCancel)) d.AfterCancel = nullptr;
     if (sel(stBeforeDelete)) d.BeforeDelete = nullptr;
     if (sel(stAfterDelete)) d.AfterDelete = nullptr;
+    if (sel(stAfterDeleteInUnit)) d.AfterDeleteInUnit = nullptr;
     if (sel(stBeforeScroll)) d.BeforeScroll = nullptr;
     if (sel(stAfterScroll)) d.AfterScroll = nullptr;
     if (sel(stOnNewRecord)) d.OnNewRecord = nullptr;
@@ -530,10 +533,12 @@ void TStoreEvents::AttachTable() {
     d.AfterEdit = h->afterEdit;
     d.BeforePost = h->beforePost;
     d.AfterPost = h->afterPost;
+    d.AfterPostInUnit = h->afterPostInUnit;
     d.BeforeCancel = h->beforeCancel;
     d.AfterCancel = h->afterCancel;
     d.BeforeDelete = h->beforeDelete;
     d.AfterDelete = h->afterDelete;
+    d.AfterDeleteInUnit = h->afterDeleteInUnit;
     d.BeforeScroll = h->beforeScroll;
     d.AfterScroll = h->afterScroll;
     d.OnNewRecord = h->onNewRecord;
@@ -655,7 +660,19 @@ void TFTable::FillNullValues() {
     }
 }
 
+void TFTable::AddPendingWrite(std::function<void()> write) { m_pendingWrites.push_back(std::move(write)); }
+
+void TFTable::RunPendingWrites() {
+    // A write may queue another one (a memo text changed by a rule).
+    for (size_t i = 0; i < m_pendingWrites.size(); ++i) {
+        const std::function<void()> write = m_pendingWrites[i];
+        write();
+    }
+}
+
 void TFTable::DoAfterPost() {
+    // The save committed: its pending writes are stored.
+    m_pendingWrites.clear();
     if (m_flushAfterPost) Flush();
     dataset::TTable::DoAfterPost();
     if (m_appendMode) {
@@ -665,6 +682,7 @@ void TFTable::DoAfterPost() {
 }
 
 void TFTable::DoAfterCancel() {
+    m_pendingWrites.clear();
     dataset::TTable::DoAfterCancel();
     if (m_appendMode && Tag() != 100) m_appendMode = false;
 }
@@ -676,6 +694,11 @@ void TFTable::DoBeforeDelete() {
         if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES) dataset::Abort();
     }
     dataset::TTable::DoBeforeDelete();
+}
+
+void TFTable::DoAfterDelete() {
+    m_pendingWrites.clear();
+    dataset::TTable::DoAfterDelete();
 }
 
 void TFTable::DoAfterScroll() {

@@ -171,7 +171,8 @@ public:
                               stBeforeDelete = 1u << 18, stAfterDelete = 1u << 19, stBeforeScroll = 1u << 20,
                               stAfterScroll = 1u << 21, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
                               stOnEditError = 1u << 24, stOnPostError = 1u << 25, stOnDeleteError = 1u << 26,
-                              stOnFilterRecord = 1u << 27;
+                              stOnFilterRecord = 1u << 27, stAfterPostInUnit = 1u << 28,
+                              stAfterDeleteInUnit = 1u << 29;
 
     explicit TStoreEvents(dataset::TDataSet& dataSet);
     TStoreEvents(const TStoreEvents&) = delete;
@@ -215,10 +216,12 @@ private:
 // forbidden insert or delete, an append mode for fast entry, a flush after
 // every post, marked rows, a processed-period hook and a batch mode.
 //
-// Order of a post: the confirmation (ConfirmUsrPost), BeforePost, null
-// fields filled (InitNullValues), OnSysBeforePost; the record is written
-// while the table is still in edit or insert; then the flush, AfterPost and,
-// in append mode, a new record with a silent abort of the caller's post.
+// Order of a post, all of it in the save's unit of work up to the commit:
+// the confirmation (ConfirmUsrPost), BeforePost, null fields filled
+// (InitNullValues), OnSysBeforePost; the record is written while the table
+// is still in edit or insert; AfterPostInUnit; the commit; then the flush,
+// AfterPost and, in append mode, a new record with a silent abort of the
+// caller's post.
 // A new record: emNoInsert aborts silently; BeforeInsert, OnNewRecord, then
 // OnSysNewRecord. An edit: EditBookmark taken, BeforeEdit, OnSysBeforeEdit.
 // A delete: emNoDelete aborts silently; OnSysBeforeDelete, the confirmation
@@ -296,6 +299,14 @@ public:
     void CloseForBatch();
     bool InBatch() const { return m_store != nullptr; }
 
+    // Writes that belong to the next save of the record being edited (its
+    // memo texts, kept elsewhere): RunPendingWrites runs them inside the
+    // save's unit of work. They stay until a save commits, so a refused
+    // save runs them again on the user's next attempt; a cancel drops them.
+    void AddPendingWrite(std::function<void()> write);
+    bool HasPendingWrites() const { return !m_pendingWrites.empty(); }
+    void RunPendingWrites();
+
 protected:
     void DoBeforeInsert() override;
     void DoOnNewRecord() override;
@@ -303,6 +314,7 @@ protected:
     void DoBeforePost() override;
     void DoAfterPost() override;
     void DoAfterCancel() override;
+    void DoAfterDelete() override;
     void DoBeforeDelete() override;
     void DoAfterScroll() override;
 
@@ -334,6 +346,7 @@ private:
     };
     TBatchState m_batch;
     std::unique_ptr<TStoreEvents> m_store;
+    std::vector<std::function<void()>> m_pendingWrites;
 };
 
 }  // namespace pelorn

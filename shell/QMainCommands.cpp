@@ -1,5 +1,6 @@
 #include "shell/QMainCommands.h"
 
+#include "data/QAgendas.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -44,6 +45,8 @@ constexpr TMainCommandRule Run(int entity, E enable = E::Company, K kind = K::An
 constexpr TMainCommandRule Kind(K kind, E enable) { return {S::Shown, 0, 0, kind, false, nullptr, enable}; }
 constexpr TMainCommandRule Condition(const char* name) { return {S::Shown, 0, 0, K::Any, false, name, E::Company}; }
 constexpr TMainCommandRule Enabled(E enable) { return {S::Shown, 0, 0, K::Any, false, nullptr, enable}; }
+// An agenda window of a module: shown by its declaration, enabled with a company.
+constexpr TMainCommandRule Agenda() { return {S::Agenda, 0, 0, K::Any, false, nullptr, E::Company}; }
 
 // The menus of the main window. Entities follow the windows the commands
 // open: account classes 1120, long-term assets 8010, the payroll registers
@@ -90,11 +93,11 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miCUzaverkoveOperace", "miLUzaverka", "&Uzávěrkové operace", nullptr, nullptr, "", Kind(K::JU, E::Always)},
     {"miLUzaverkaDat", "miLUzaverka", "&Datová uzávěrka", nullptr, nullptr, "", Run(1180)},
     {"miUSeznamy", "miUcetnictvi", "&Seznamy", nullptr, nullptr, "", Company(), I::Submenu},
-    {"miUDruhyUctovani", "miUSeznamy", "&Druhy účtování", nullptr, nullptr, "", Granted(1100)},
-    {"miUUctovyRozvrh", "miUSeznamy", "&Účtový rozvrh", nullptr, nullptr, "", Granted(1110, E::Company, K::PU)},
-    {"miUUctoveTridy", "miUSeznamy", "Účtové &třídy", nullptr, nullptr, "", Granted(1120, E::Company, K::PU)},
+    {"miUDruhyUctovani", "miUSeznamy", "&Druhy účtování", nullptr, nullptr, "", Agenda()},
+    {"miUUctovyRozvrh", "miUSeznamy", "&Účtový rozvrh", nullptr, nullptr, "", Agenda()},
+    {"miUUctoveTridy", "miUSeznamy", "Účtové &třídy", nullptr, nullptr, "", Agenda()},
     {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "", Granted(1130, E::Company, K::PU)},
-    {"miLSloupce", "miUSeznamy", "Sloupce", nullptr, nullptr, "", Granted(1170, E::Company, K::JU)},
+    {"miLSloupce", "miUSeznamy", "Sloupce", nullptr, nullptr, "", Agenda()},
     {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "", Granted(1140, E::Company, K::PU)},
 
     // --- Nákup a prodej -----------------------------------------------------------
@@ -167,7 +170,7 @@ const std::vector<TMainCommandDef> kDefs = {
 
     // --- Kancelář -------------------------------------------------------------------
     {"miKTiskopisy", "miKKancelar", "&Tiskopisy", "Ctrl+T", nullptr, "", Company()},
-    {"miKAdresy", "miKKancelar", "&Adresář", "Ctrl+A", nullptr, "", Granted(6020)},
+    {"miKAdresy", "miKKancelar", "&Adresář", "Ctrl+A", nullptr, "", Agenda()},
     {"miKPostaD", "miKKancelar", "Kniha &pošty", "Ctrl+U", nullptr, "", Granted(6060)},
     {"miKJizdy", "miKKancelar", "K&niha jízd", "Ctrl+J", nullptr, "", Granted(6030)},
     {"miKKalendar", "miKKancelar", "&Kalendář", nullptr, nullptr, "", Granted(6050, E::Always)},
@@ -199,13 +202,13 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miYObnovaDat", "miYOstatni", "&Obnova dat", nullptr, nullptr, "", Run(7060, E::Always), I::Command, G::Restore},
     {"miYAktualizace", "miYOstatni", "Aktualizace", nullptr, nullptr, "", Run(7070, E::Always)},
     {"miYSeznamy", "miYOstatni", "&Seznamy", nullptr, nullptr, "Seznamy společné pro všechny agendy", Always(), I::Submenu},
-    {"miLRady", "miYSeznamy", "&Dokladové řady", nullptr, nullptr, "", Granted(7110)},
-    {"miLSkupinyDPH", "miYSeznamy", "T&ypy DPH", nullptr, nullptr, "", Granted(7120)},
-    {"miLMeny", "miYSeznamy", "&Měny", nullptr, nullptr, "", Granted(7130)},
-    {"miLStrediska", "miYSeznamy", "&Střediska", nullptr, nullptr, "Otevřít seznam středisek", Granted(7140)},
-    {"miLVykony", "miYSeznamy", "&Výkony", nullptr, nullptr, "Otevřít seznam výkonů", Granted(7150)},
-    {"miLZakazky", "miYSeznamy", "Zakázk&y", nullptr, nullptr, "Otevřít seznam zakázek", Granted(7160)},
-    {"miLTexty", "miYSeznamy", "&Texty", nullptr, nullptr, "", Granted(7170)},
+    {"miLRady", "miYSeznamy", "&Dokladové řady", nullptr, nullptr, "", Agenda()},
+    {"miLSkupinyDPH", "miYSeznamy", "T&ypy DPH", nullptr, nullptr, "", Agenda()},
+    {"miLMeny", "miYSeznamy", "&Měny", nullptr, nullptr, "", Agenda()},
+    {"miLStrediska", "miYSeznamy", "&Střediska", nullptr, nullptr, "Otevřít seznam středisek", Agenda()},
+    {"miLVykony", "miYSeznamy", "&Výkony", nullptr, nullptr, "Otevřít seznam výkonů", Agenda()},
+    {"miLZakazky", "miYSeznamy", "Zakázk&y", nullptr, nullptr, "Otevřít seznam zakázek", Agenda()},
+    {"miLTexty", "miYSeznamy", "&Texty", nullptr, nullptr, "", Agenda()},
     {"miYBanky", "miYSeznamy", "&Banky", nullptr, nullptr, "", Granted(7210, E::Always)},
     {"miYObce", "miYSeznamy", "&Obce", nullptr, nullptr, "", Granted(7220, E::Always)},
     {"miYPravFrm", "miYSeznamy", "Právní &formy", nullptr, nullptr, "", Granted(7230, E::Always)},
@@ -255,8 +258,25 @@ bool KindHolds(K kind, const TMainMenuContext& c)
     return false;
 }
 
-bool RuleShows(const TMainCommandRule& rule, const TMainMenuContext& c)
+QString CommandName(const TMainCommandDef& def) { return QString::fromLatin1(def.Name); }
+
+// The kind of bookkeeping of the open company; 0 without one.
+data::TBookKinds FirmaKind(const TMainMenuContext& c)
 {
+    if (!c.FirmaOpen)
+        return 0;
+    if (c.PU)
+        return data::bkDoubleEntry;
+    if (c.JU)
+        return data::bkSingleEntry;
+    if (c.Household)
+        return data::bkHousehold;
+    return 0;
+}
+
+bool RuleShows(const TMainCommandDef& def, const TMainMenuContext& c)
+{
+    const TMainCommandRule& rule = def.Rule;
     bool shown = false;
     switch (rule.Show) {
     case S::Shown: shown = true; break;
@@ -264,6 +284,11 @@ bool RuleShows(const TMainCommandRule& rule, const TMainMenuContext& c)
     case S::Granted: shown = c.CanOpen && c.CanOpen(rule.Entity); break;
     case S::Right: shown = c.HasRight && c.HasRight(rule.Entity, rule.Right); break;
     case S::TestBuild: shown = c.TestBuild; break;
+    case S::Agenda: {
+        const data::TAgendaDef* agenda = c.Agenda ? c.Agenda(CommandName(def)) : nullptr;
+        shown = agenda && c.CanOpen && c.CanOpen(agenda->Entity) && agenda->Serves(FirmaKind(c));
+        break;
+    }
     }
     if (!shown || !KindHolds(rule.Kind, c))
         return false;
@@ -286,8 +311,6 @@ bool RuleEnables(const TMainCommandRule& rule, const TMainMenuContext& c)
     }
     return false;
 }
-
-QString CommandName(const TMainCommandDef& def) { return QString::fromLatin1(def.Name); }
 
 QString RefusalTail() { return QStringLiteral("\nUložte nejprve všechny rozpracované záznamy."); }
 
@@ -324,7 +347,7 @@ QHash<QString, TMainCommandState> EvaluateMainCommands(const TMainMenuContext& c
     QHash<QString, bool> ruleChain;
     for (const TMainCommandDef& def : kDefs) {
         const bool parentShows = !def.Parent || ruleChain.value(QString::fromLatin1(def.Parent));
-        ruleChain.insert(CommandName(def), parentShows && RuleShows(def.Rule, context));
+        ruleChain.insert(CommandName(def), parentShows && RuleShows(def, context));
     }
     // Presence up the tree: an item needs its handler, a submenu a visible item.
     QHash<QString, bool> anyVisibleChild;
@@ -376,6 +399,7 @@ TMainMenuContext CurrentMainMenuContext()
     }
     context.Condition = [](const QString& name) { return TestMainCondition(name); };
     context.Registered = [](const QString& name) { return IsMainCommandRegistered(name); };
+    context.Agenda = [](const QString& command) { return FindAgendaCommand(command); };
     if (TfmAbs* active = ActiveMdiForm()) {
         context.ActiveChild = true;
         if (auto* dataWindow = qobject_cast<TfmAbsDb*>(active)) {

@@ -18,6 +18,10 @@
 // builds its menu bar and toolbars from the table (TMainCommandBars) and the
 // program map asks the same states.
 
+namespace pelorn::data {
+struct TAgendaDef;
+}
+
 namespace pelorn::shell {
 
 class TfmAbs;
@@ -30,7 +34,10 @@ enum class TMainShow {
                // a group's 1, any right of a function); unrecorded rights
                // count as not granted
     Right,     // the user holds right Right on Entity
-    TestBuild  // only in an internal test build
+    TestBuild, // only in an internal test build
+    Agenda     // as the declaration of the agenda window the command opens
+               // says (RegisterAgendaCommand): a granted level on its entity
+               // and a company of its kinds; hidden until a module declares it
 };
 
 // The kind of bookkeeping an item needs; any kind but Any also needs an open
@@ -107,6 +114,8 @@ struct TMainMenuContext {
     // A module's condition; a handler registered under the name.
     std::function<bool(const QString& name)> Condition;
     std::function<bool(const QString& name)> Registered;
+    // The declaration of the agenda window a command opens, or null.
+    std::function<const data::TAgendaDef*(const QString& command)> Agenda;
     bool ActiveChild = false;
     bool ActiveDataWindow = false;
     int ActiveViewMode = 0;

@@ -1,6 +1,11 @@
 #include "ledger/data/DataModLRozvrh.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -206,6 +211,118 @@ void GroupByBothSides(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A company for the saves: every ledger table, the ledger data module open
+// on it with its rules, and the chart of 100 synthetic accounts with four
+// analytic ones each; made once per engine.
+struct SaveCompany {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local;
+    std::unique_ptr<db::Database> shared;
+    std::unique_ptr<ledger::TdmL> dm;
+};
+
+std::map<Engine, std::unique_ptr<SaveCompany>>& saveCompanies()
+{
+    static std::map<Engine, std::unique_ptr<SaveCompany>> companies;
+    return companies;
+}
+
+SaveCompany& saveCompany(Engine engine)
+{
+    auto& c = saveCompanies()[engine];
+    if (c)
+        return *c;
+    if (!data::CurrentUser) {
+        data::CreateDataGlobals();
+        data::CurrentUser->SetRight(data::FirmaAll, 1110, true, data::RightFull);
+    }
+    c = std::make_unique<SaveCompany>();
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    c->local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(QStringLiteral("Pelorn-L.db")));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
+    c->shared->setOptions(o);
+    if (engine == Engine::Postgres) {
+        c->schema = QStringLiteral("pelorn_bench_save_%1").arg(QCoreApplication::applicationPid());
+        c->shared->setServer(benchServer(), c->schema);
+        fixture().schemas << c->schema;
+    } else {
+        c->shared->setPath(c->dir.filePath(QStringLiteral("Pelorn-S.db")));
+    }
+    c->shared->open();
+    tables::MakeTablesL(*c->shared);
+    fillChart(*c->shared);
+    c->dm = std::make_unique<ledger::TdmL>();
+    QString error;
+    if (!c->dm->OpenData(c->local.get(), c->shared.get(), false, error))
+        throw std::runtime_error(error.toStdString());
+    c->dm->SetTableConfirmations(false, false);
+    return *c;
+}
+
+// The analytic account of step I: each synthetic account in turn, each of
+// its four analytic ones.
+QString analyticAccount(int i)
+{
+    return QString::number(100 + i % 100) + QStringLiteral("%1").arg(1 + (i / 100) % 4, 3, 10, QLatin1Char('0'));
+}
+
+// An analytic account's new opening balance stored through the ledger data
+// module, as a window stores it: the record found, edited and posted; the
+// save's unit of work holds the record's write and the roll-up of its
+// synthetic account (the row locked, the sums and count of its analytic
+// accounts read and written), and commits them together.
+void SaveAnalyticAccount(benchmark::State& state, Engine engine)
+{
+    TFTable& t = saveCompany(engine).dm->taRozvrh;
+    int i = 0;
+    for (auto _ : state) {
+        t.Locate(QStringLiteral("Ucet"), analyticAccount(i));
+        t.Edit();
+        t.FieldByName(QStringLiteral("PSMD"))->SetValue(static_cast<double>(i % 1000) + 0.25);
+        t.Post();
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The floor: the same change in plain bound SQL in one transaction: the
+// row's update, the synthetic row locked, its analytic sums and count read
+// and written.
+void SaveAnalyticAccountSql(benchmark::State& state, Engine engine)
+{
+    db::Database& company = *saveCompany(engine).shared;
+    const QString table = db::quoteIdentifier(company.requireTable(QStringLiteral("Lrozvrh.DB")));
+    int i = 0;
+    for (auto _ : state) {
+        const QString ucet = analyticAccount(i);
+        const QString su = ucet.left(3);
+        db::Transaction tx = company.begin();
+        company.exec(QStringLiteral("update %1 set PSMD = ? where Ucet = ?").arg(table),
+                     {static_cast<double>(i % 1000) + 0.25, ucet});
+        company.exec(QStringLiteral("update %1 set PocetAU = PocetAU where Ucet = ?").arg(table), {su});
+        db::Statement st = company.prepare(
+            QStringLiteral("select sum(PSMD), sum(PSD), sum(ObratMD), sum(ObratD), count(*) from %1"
+                           " where substr(Ucet, 1, 3) = ? and length(rtrim(Ucet)) > 3")
+                .arg(table));
+        st.bind(1, su);
+        st.next();
+        const QVariantList sums{st.real(0), st.real(1), st.real(2), st.real(3), qlonglong(st.int64(4)), su};
+        st = db::Statement();
+        company.exec(QStringLiteral("update %1 set PSMD = ?, PSD = ?, ObratMD = ?, ObratD = ?, PocetAU = ? where Ucet = ?")
+                         .arg(table),
+                     sums);
+        tx.commit();
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void registerAll(Engine engine)
 {
     const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
@@ -217,6 +334,8 @@ void registerAll(Engine engine)
         add("GroupByDebitAccount", GroupByDebitAccount)->Arg(rows)->Unit(benchmark::kMillisecond);
         add("GroupByBothSides", GroupByBothSides)->Arg(rows)->Unit(benchmark::kMillisecond);
     }
+    add("SaveAnalyticAccount", SaveAnalyticAccount)->Unit(benchmark::kMicrosecond);
+    add("SaveAnalyticAccountSql", SaveAnalyticAccountSql)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace
@@ -231,7 +350,10 @@ int main(int argc, char** argv)
     if (!benchServer().isEmpty())
         registerAll(Engine::Postgres);
     benchmark::RunSpecifiedBenchmarks();
+    saveCompanies().clear();
     fixture().clear();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
     benchmark::Shutdown();
     return 0;
 }

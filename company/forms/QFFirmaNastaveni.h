@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QboAccessRights.h"
 #include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFAbsPage.h"
 
@@ -54,7 +55,7 @@ void UnregisterFirmaSettingsPage(const QString& name);
 QStringList FirmaSettingsPageNames();
 
 // Entity of the company settings: 102 changes them.
-inline constexpr int EntityNastaveniFirmy = 7010;
+inline constexpr int EntityNastaveniFirmy = data::EntityNastaveniFirmy;
 
 // Empty when the logged-on user may change the settings of the open
 // company (right 102 of 7010), otherwise the refusal text.

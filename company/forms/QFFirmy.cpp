@@ -36,7 +36,6 @@ TfmFirmy::TConnectChooser& ConnectChooser()
     return chooser;
 }
 
-bool LoggedOn() { return data::CurrentUser && data::CurrentUser->LoggedOn(); }
 
 QString StationId() { return data::PrgParam ? data::PrgParam->IdStanice() : QString(); }
 
@@ -50,9 +49,11 @@ int OpenFirmaId()
 
 QString FirmyRightRefusal(int rightId)
 {
-    if (LoggedOn() && data::CurrentUser->HasRight(data::EntitySpravceFirem, rightId))
-        return {};
-    return data::TBoUser::RefusalText(rightId, data::EntitySpravceFirem);
+    // The window offers nothing before the logon; the business object
+    // checks the right again at every change.
+    if (!data::CurrentUser || !data::CurrentUser->LoggedOn())
+        return data::TBoUser::RefusalText(rightId, data::EntitySpravceFirem);
+    return data::TBoFirmy::RightRefusal(rightId).Message();
 }
 
 std::vector<std::pair<QString, int>> ListFirmyToConnect()
@@ -273,7 +274,8 @@ void TfmFirmy::DoDelete()
         != IDYES)
         return;
     try {
-        firmy.DeleteFirma(*firma);
+        if (!firmy.DeleteFirma(*firma) && firmy.LastRefusal())
+            MsgBoxError(QString(), firmy.LastRefusal().Message());
     } catch (const std::exception& e) {
         MsgBoxError(QString(), QString::fromUtf8(e.what()));
     }

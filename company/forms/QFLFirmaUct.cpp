@@ -10,27 +10,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace pelorn::company {
 
 namespace {
 
-// Passes while the user may change the company settings; otherwise the
-// refusal is shown and the change aborted silently.
-void RequireSettingsRight()
+// Runs a change of the accounts; a refusal or failure is shown and the row
+// stays as the ledger left it (a refused post stays in edit).
+void Reported(const std::function<void()>& change)
 {
-    if (const QString refusal = FirmaSettingsRefusal(); !refusal.isEmpty()) {
-        MsgBoxError(QString(), refusal);
-        dataset::Abort();
+    try {
+        change();
+    } catch (const dataset::EAbort&) {
+        // The refusal was shown.
+    } catch (const dataset::EDatabaseError& e) {
+        MsgBoxError(QString(), e.message());
+    } catch (const std::exception& e) {
+        MsgBoxError(QString(), QString::fromUtf8(e.what()));
     }
-}
-
-dataset::TDataSetNotifyEvent Guarded(const dataset::TDataSetNotifyEvent& previous)
-{
-    return [previous](dataset::TDataSet& ds) {
-        RequireSettingsRight();
-        if (previous)
-            previous(ds);
-    };
 }
 
 }  // namespace
@@ -59,39 +57,15 @@ TfmLFirmaUct::TfmLFirmaUct(QWidget* parent) : TfmFirmaAbsPage(parent)
     connect(btSmazat, &QPushButton::clicked, this, [this] { DeleteAccount(); });
     if (ledger::dmL)
         FDBGridUcty->SetDataSource(&ledger::dmL->dsFirmaUct);
-    Hook();
 }
 
-TfmLFirmaUct::~TfmLFirmaUct() { Unhook(); }
-
-void TfmLFirmaUct::Hook()
+TfmLFirmaUct::~TfmLFirmaUct()
 {
-    if (!ledger::dmL || m_hooked)
-        return;
-    dataset::TDataSet& table = ledger::dmL->taFirmaUct;
-    m_beforeInsert = table.BeforeInsert;
-    m_beforeEdit = table.BeforeEdit;
-    m_beforePost = table.BeforePost;
-    m_beforeDelete = table.BeforeDelete;
-    table.BeforeInsert = Guarded(m_beforeInsert);
-    table.BeforeEdit = Guarded(m_beforeEdit);
-    table.BeforePost = Guarded(m_beforePost);
-    table.BeforeDelete = Guarded(m_beforeDelete);
-    m_hooked = true;
-}
-
-void TfmLFirmaUct::Unhook()
-{
-    if (!ledger::dmL || !m_hooked)
+    if (!ledger::dmL)
         return;
     dataset::TDataSet& table = ledger::dmL->taFirmaUct;
     if (table.State() == dataset::TDataSetState::dsEdit || table.State() == dataset::TDataSetState::dsInsert)
         table.Cancel();
-    table.BeforeInsert = m_beforeInsert;
-    table.BeforeEdit = m_beforeEdit;
-    table.BeforePost = m_beforePost;
-    table.BeforeDelete = m_beforeDelete;
-    m_hooked = false;
 }
 
 dataset::TDataSource* TfmLFirmaUct::PageDataSource() { return ledger::dmL ? &ledger::dmL->dsFirmaUct : nullptr; }
@@ -123,11 +97,7 @@ void TfmLFirmaUct::NewAccount()
 {
     if (!ledger::dmL || !ledger::dmL->taFirmaUct.Active())
         return;
-    try {
-        ledger::dmL->taFirmaUct.Append();
-    } catch (const dataset::EAbort&) {
-        // The refusal was shown.
-    }
+    Reported([] { ledger::dmL->taFirmaUct.Append(); });
 }
 
 void TfmLFirmaUct::PostAccount()
@@ -137,13 +107,7 @@ void TfmLFirmaUct::PostAccount()
     dataset::TDataSet& table = ledger::dmL->taFirmaUct;
     if (table.State() != dataset::TDataSetState::dsEdit && table.State() != dataset::TDataSetState::dsInsert)
         return;
-    try {
-        table.Post();
-    } catch (const dataset::EAbort&) {
-        // The refusal was shown; the row stays in edit.
-    } catch (const std::exception& e) {
-        MsgBoxError(QString(), QString::fromUtf8(e.what()));
-    }
+    Reported([&table] { table.Post(); });
 }
 
 void TfmLFirmaUct::DeleteAccount()
@@ -151,6 +115,7 @@ void TfmLFirmaUct::DeleteAccount()
     if (!ledger::dmL || !ledger::dmL->taFirmaUct.Active() || ledger::dmL->taFirmaUct.IsEmpty())
         return;
     dataset::TDataSet& table = ledger::dmL->taFirmaUct;
+    // Asked only of a user who may delete it.
     if (const QString refusal = FirmaSettingsRefusal(); !refusal.isEmpty()) {
         MsgBoxError(QString(), refusal);
         return;
@@ -159,13 +124,7 @@ void TfmLFirmaUct::DeleteAccount()
     if (MsgBoxQuestion(QString(), QStringLiteral("Smazat bankovní účet %1?").arg(name), MB_YESNO | MB_DEFBUTTON2)
         != IDYES)
         return;
-    try {
-        table.Delete();
-    } catch (const dataset::EAbort&) {
-        // The refusal was shown.
-    } catch (const std::exception& e) {
-        MsgBoxError(QString(), QString::fromUtf8(e.what()));
-    }
+    Reported([&table] { table.Delete(); });
 }
 
 }  // namespace pelorn::company

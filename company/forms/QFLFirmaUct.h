@@ -13,10 +13,10 @@ class TFDBGrid;
 namespace pelorn::company {
 
 // "Bankovní účty": the company's own bank accounts (LFIRMAUC) as a page of
-// the company settings. The grid edits the ledger's table directly, so every
-// insert, edit, post and delete is checked against the right to change the
-// company settings (7010, 102) while the page exists; a refusal is shown and
-// the change aborted. The ledger keeps at most one main account.
+// the company settings. The grid edits the ledger's table directly; the
+// ledger refuses every insert, edit, post and delete without the right to
+// change the company settings (7010, 102), and the page shows the refusal.
+// The ledger keeps at most one main account.
 class TfmLFirmaUct : public TfmFirmaAbsPage {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ public:
     void SetEditable(bool editable) override;
 
     // A new account row, the current row stored, the current row deleted
-    // (after a question); each refused without the right.
+    // (after a question); each refused without the right (shown).
     void NewAccount();
     void PostAccount();
     void DeleteAccount();
@@ -40,13 +40,6 @@ public:
     QPushButton* btNovy;
     QPushButton* btUlozit;
     QPushButton* btSmazat;
-
-private:
-    void Hook();
-    void Unhook();
-
-    dataset::TDataSetNotifyEvent m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
-    bool m_hooked = false;
 };
 
 }  // namespace pelorn::company

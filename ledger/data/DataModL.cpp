@@ -6,8 +6,10 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGNotify.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FRounding.h"
 #include "foundation/QGGenUtils.h"
+#include "ledger/data/QLAgendas.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -76,7 +78,7 @@ TdmL::TdmL()
     // previous ones and puts them back when it ends.
     m_sloupceNotify = std::make_unique<data::TNotifyEvents>(dsSloupce);
     // The registers' rules hold for every writer, with or without a window.
-    SetUpRegisterRules();
+    InstallRegisterRules();
     SetFirmaKind(QString());
     if (!dmL) {
         dmL = this;
@@ -148,6 +150,11 @@ void TdmL::SetUpComponents()
     }
     taMenyKurzy.SetMasterSource(&dsMeny);
     taMenyKurzy.SetMasterFields(u"Mena"_s);
+    // Every change of a register needs the rights of its agenda.
+    for (const TLAgenda& agenda : LedgerAgendas())
+        for (TFTable TdmL::*table : agenda.Tables)
+            SetAccessEntity(this->*table, agenda.Def.Entity);
+    SetAccessRight(taFirmaUct, data::EntityNastaveniFirmy, data::RightZmenit);
     // The settings row is written by the program, never confirmed.
     taFirma.SetConfirmUsrPost(false);
     taFirma.SetConfirmUsrDelete(false);
@@ -189,7 +196,6 @@ void TdmL::AttachHandlers()
             return;
         auto* table = static_cast<TTable*>(&ds);
         db::Database* database = table->Database();
-        data::TdmAbs::PostUnit(ds);
         const QString stored = database->requireTable(table->TableName());
         db::SqlBuilder others;
         others.ident(u"Hlavni"_s).raw(u" = "_s).value(true);

@@ -19,7 +19,8 @@ struct TCheckList;
 }  // namespace pelorn::data
 namespace pelorn::db {
 class ExclusiveUse;
-}
+class SqlBuilder;
+}  // namespace pelorn::db
 
 namespace pelorn::ledger {
 
@@ -324,26 +325,30 @@ public:
     void SetSkZazPvTable(bool v11);
 
     // --- register rules (DataModLRegisters.cpp) ----------------------------------------------
-    // Installs the rules the register windows rely on; runs once, later
-    // calls do nothing. Tables open meanwhile are closed and reopened on
-    // their current record.
+    // The rules of the registers hold for every writer, with or without a
+    // window; the module installs them once, when it is created. Each save
+    // is one unit of work with the writes its rules make (TSaveUnit):
     //  - LSLOUPCE: calculated CaNazevTypu (the column type's name) and
     //    CaRozdil (budget less turnover, to hundredths);
     //  - LDRUHY: a stored or deleted kind sets the budget of its column
     //    (and of the column it left) to the sum of its kinds' budgets;
     //  - LROZVRH: SU and AU follow Ucet (characters 1-3 and 4-6); a stored
-    //    or deleted analytic account rolls its synthetic account up;
+    //    or deleted analytic account rolls its synthetic account up (and the
+    //    one it left); another station's lock of the synthetic row refuses
+    //    the save with the holder's name and station, and nothing is stored;
     //  - LADRESY: a partner is stored only when CheckAddressErrors finds
     //    nothing (the discrepancy list "Nesrovnalosti - Adresář" shows the
     //    errors and warnings, and the post ends silently);
     //    deleting a partner deletes its accounts, addresses and
-    //    persons, and a changed partner code moves them along, in the same
-    //    unit of work; PocetUctu and PocetOsob count its accounts and persons;
+    //    persons, and a changed partner code moves them along;
+    //    PocetUctu and PocetOsob count its accounts and persons;
     //  - LMENY: deleting a currency deletes its dated rates (LMENYKURZY),
-    //    and a changed currency code moves them along, in the same unit;
-    //  - LTEXTY: a new text takes its Klic from the key generator.
-    void SetUpRegisterRules();
-    bool RegisterRulesSetUp() const { return m_registerRulesSetUp; }
+    //    and a changed currency code moves them along;
+    //  - LTEXTY: a new text takes its Klic from the key generator (given
+    //    back to the field when the save is refused).
+    // Every change of a register's tables needs the rights of its agenda's
+    // entity (LedgerAgendas), and of the company's own bank accounts right
+    // 102 of the company settings (7010).
     // The captions of the centres, activities and jobs registers: a
     // household keeps places, activities and persons.
     QString StrediskaCaption() const;
@@ -359,7 +364,7 @@ public:
     TDruhyTotals DruhyTotals();
     QString DruhyTotalsText();
     // Recounts the accounts (LADRUCT) and persons (LADROS) of a partner
-    // into its PocetUctu and PocetOsob.
+    // into its PocetUctu and PocetOsob (in the save under way, if any).
     void UpdateAdresyCounts(const QString& firma);
 
     // --- tables --------------------------------------------------------------------------------
@@ -375,6 +380,16 @@ public:
 private:
     void SetUpComponents();
     void AttachHandlers();
+    void InstallRegisterRules();
+    // Refreshes a browsing table once the save under way has committed (at
+    // once outside a save), so that it never shows rows a refused save wrote.
+    static void RefreshAfterSave(dataset::TTable& table);
+    // Makes the rows this unit's before they are read for an update: a
+    // write that changes nothing, which holds them on every engine until
+    // the unit ends, so that a second station summing the same rows waits
+    // and then reads what this one stored.
+    static void LockRowsForUpdate(db::Database& database, const QString& table, const QString& field,
+                                  const db::SqlBuilder& condition);
     void EnsureFirmaRow();
     db::Database& SharedDb() const;
     QVariant FirmaValue(const QString& fieldName) const;
@@ -382,7 +397,6 @@ private:
     void PostFirma(const std::function<void(dataset::TDataSet&)>& change);
 
     std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
-    bool m_registerRulesSetUp = false;
     QString m_firmaKind;
     QString m_cashCaption, m_pzCaption, m_journalCaption, m_columnsCaption, m_kindsCaption, m_subjectGenitive;
 };

@@ -5,6 +5,7 @@
 #include "foundation/FRounding.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/dataset/DisplayFormat.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -22,25 +23,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// A rule run before a post or delete, after the handlers already there and
-// inside the record's unit of work: a failing rule rolls the unit back.
+// A rule run before a post or delete, after the handlers already there. It
+// runs inside the save's unit of work: its writes precede the record's, and
+// whatever it raises rolls the whole save back.
 void ChainBefore(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule)
-{
-    TDataSetNotifyEvent previous = slot;
-    slot = [previous, rule = std::move(rule)](TDataSet& ds) {
-        if (previous)
-            previous(ds);
-        try {
-            rule(ds);
-        } catch (...) {
-            data::TdmAbs::RollbackPostUnit(ds);
-            throw;
-        }
-    };
-}
-
-// A rule run after the record was stored (its unit committed).
-void ChainAfter(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule)
 {
     TDataSetNotifyEvent previous = slot;
     slot = [previous, rule = std::move(rule)](TDataSet& ds) {
@@ -50,99 +36,66 @@ void ChainAfter(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule)
     };
 }
 
-// Runs Change on a table with its fields settled: an open table is closed
-// meanwhile and reopened on the record it was on.
-void WithTableClosed(TTable& table, const std::function<void()>& change)
+// A rule's writes that follow from the stored record (AfterPostInUnit,
+// AfterDeleteInUnit): inside the save's unit, after the record's write,
+// committed or rolled back with it.
+void ChainInUnit(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule) { ChainBefore(slot, std::move(rule)); }
+
+// What runs after the commit (AfterPost, AfterDelete): refreshing other
+// datasets, never a write.
+void ChainAfterCommit(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> refresh)
 {
-    if (!table.Active()) {
-        change();
-        return;
-    }
-    // A pending record is stored (or an unchanged one dropped), never lost.
-    table.CheckBrowseMode();
-    const dataset::TBookmark bookmark = table.IsEmpty() ? dataset::TBookmark() : table.GetBookmark();
-    table.Close();
-    change();
-    table.Open();
-    if (!bookmark.isEmpty() && table.BookmarkValid(bookmark))
-        table.GotoBookmark(bookmark);
+    ChainBefore(slot, std::move(refresh));
 }
 
 QString Text(const TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsString(); }
 QString OldText(const TDataSet& ds, const QString& field) { return ds.FieldByName(field)->OldValue().toString(); }
 
-void RefreshBrowsing(TTable& table)
+// The values of Field that a stored record moves totals of: its value now
+// and, for a changed record, the one its edit began with.
+QStringList NewAndOld(const TDataSet& ds, const QString& field)
 {
-    if (table.Active() && table.State() == TDataSetState::dsBrowse)
-        table.Refresh();
+    QStringList values{Text(ds, field)};
+    if (ds.State() == TDataSetState::dsEdit)
+        values.append(OldText(ds, field));
+    values.removeDuplicates();
+    return values;
 }
 
 }  // namespace
 
-void TdmL::SetUpRegisterRules()
+void TdmL::InstallRegisterRules()
 {
-    if (m_registerRulesSetUp)
-        return;
-    m_registerRulesSetUp = true;
-
     // --- columns of the cash journal --------------------------------------------------
-    WithTableClosed(taSloupce, [this] {
-        taSloupce.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 20);
-        taSloupce.AddCalcField(u"CaRozdil"_s, TFieldType::ftFloat);
-        TDataSetNotifyEvent previous = taSloupce.OnCalcFields;
-        taSloupce.OnCalcFields = [previous](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            ds.FieldByName(u"CaNazevTypu"_s)->SetValue(SloupecTypText(Text(ds, u"Typ"_s)));
-            ds.FieldByName(u"CaRozdil"_s)
-                ->SetValue(RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() -
-                                           ds.FieldByName(u"Obrat"_s)->AsFloat()));
-        };
-    });
+    taSloupce.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 20);
+    taSloupce.AddCalcField(u"CaRozdil"_s, TFieldType::ftFloat);
+    TDataSetNotifyEvent previousCalc = taSloupce.OnCalcFields;
+    taSloupce.OnCalcFields = [previousCalc](TDataSet& ds) {
+        if (previousCalc)
+            previousCalc(ds);
+        ds.FieldByName(u"CaNazevTypu"_s)->SetValue(SloupecTypText(Text(ds, u"Typ"_s)));
+        ds.FieldByName(u"CaRozdil"_s)
+            ->SetValue(
+                RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() - ds.FieldByName(u"Obrat"_s)->AsFloat()));
+    };
 
     // --- kinds: the budgets of their columns ----------------------------------------------
-    auto columnsLeft = std::make_shared<QStringList>();
-    ChainBefore(taDruhy.BeforePost, [columnsLeft](TDataSet& ds) {
-        columnsLeft->clear();
-        if (ds.State() == TDataSetState::dsEdit)
-            columnsLeft->append(OldText(ds, u"Sloupec"_s));
-    });
-    ChainBefore(taDruhy.BeforeDelete, [columnsLeft](TDataSet& ds) {
-        columnsLeft->clear();
-        columnsLeft->append(Text(ds, u"Sloupec"_s));
-    });
-    const auto updateColumns = [this, columnsLeft](TDataSet& ds, bool deleted) {
-        QStringList columns = *columnsLeft;
-        columnsLeft->clear();
-        if (!deleted)
-            columns.append(Text(ds, u"Sloupec"_s));
-        columns.removeDuplicates();
+    const auto updateColumns = [this](const QStringList& columns) {
         for (const QString& sloupec : columns)
             if (!sloupec.trimmed().isEmpty())
                 UpdateSloupecRozpocet(sloupec);
     };
-    ChainAfter(taDruhy.AfterPost, [updateColumns](TDataSet& ds) { updateColumns(ds, false); });
-    ChainAfter(taDruhy.AfterDelete, [updateColumns](TDataSet& ds) { updateColumns(ds, true); });
+    ChainInUnit(taDruhy.AfterPostInUnit,
+                [updateColumns](TDataSet& ds) { updateColumns(NewAndOld(ds, u"Sloupec"_s)); });
+    ChainInUnit(taDruhy.AfterDeleteInUnit, [updateColumns](TDataSet& ds) { updateColumns({Text(ds, u"Sloupec"_s)}); });
 
     // --- chart of accounts ------------------------------------------------------------------
-    auto accountsLeft = std::make_shared<QStringList>();
-    ChainBefore(taRozvrh.BeforePost, [accountsLeft](TDataSet& ds) {
+    ChainBefore(taRozvrh.BeforePost, [](TDataSet& ds) {
         const QString ucet = Text(ds, u"Ucet"_s);
         ds.FieldByName(u"SU"_s)->SetValue(ucet.left(3));
         ds.FieldByName(u"AU"_s)->SetValue(ucet.mid(3, 3));
-        accountsLeft->clear();
-        if (ds.State() == TDataSetState::dsEdit && OldText(ds, u"Ucet"_s) != ucet)
-            accountsLeft->append(OldText(ds, u"Ucet"_s));
     });
-    ChainBefore(taRozvrh.BeforeDelete, [accountsLeft](TDataSet& ds) {
-        accountsLeft->clear();
-        accountsLeft->append(Text(ds, u"Ucet"_s));
-    });
-    const auto rollUp = [this, accountsLeft](TDataSet& ds, bool deleted) {
-        QStringList accounts = *accountsLeft;
-        accountsLeft->clear();
-        if (!deleted)
-            accounts.append(Text(ds, u"Ucet"_s));
+    const auto rollUp = [this](const QStringList& accounts) {
         QStringList synthetic;
         for (const QString& ucet : accounts) {
             // One roll-up per synthetic account.
@@ -152,8 +105,8 @@ void TdmL::SetUpRegisterRules()
             RollUpSyntheticAccount(ucet, false);
         }
     };
-    ChainAfter(taRozvrh.AfterPost, [rollUp](TDataSet& ds) { rollUp(ds, false); });
-    ChainAfter(taRozvrh.AfterDelete, [rollUp](TDataSet& ds) { rollUp(ds, true); });
+    ChainInUnit(taRozvrh.AfterPostInUnit, [rollUp](TDataSet& ds) { rollUp(NewAndOld(ds, u"Ucet"_s)); });
+    ChainInUnit(taRozvrh.AfterDeleteInUnit, [rollUp](TDataSet& ds) { rollUp({Text(ds, u"Ucet"_s)}); });
 
     // --- address book -------------------------------------------------------------------------
     const auto details = [this] {
@@ -171,9 +124,7 @@ void TdmL::SetUpRegisterRules()
             dataset::Abort();
     });
     ChainBefore(taAdresy.BeforeDelete, [details](TDataSet& ds) {
-        auto& table = static_cast<TTable&>(ds);
-        db::Database* database = table.Database();
-        data::TdmAbs::PostUnit(ds);
+        db::Database* database = static_cast<TTable&>(ds).Database();
         const QString firma = Text(ds, u"Firma"_s);
         for (TTable* detail : details())
             database->exec(SqlBuilder::remove(database->requireTable(detail->TableName()),
@@ -186,46 +137,27 @@ void TdmL::SetUpRegisterRules()
         const QString after = Text(ds, u"Firma"_s);
         if (before == after)
             return;
-        auto& table = static_cast<TTable&>(ds);
-        db::Database* database = table.Database();
-        data::TdmAbs::PostUnit(ds);
+        db::Database* database = static_cast<TTable&>(ds).Database();
         for (TTable* detail : details())
             database->exec(SqlBuilder::update(database->requireTable(detail->TableName()), {u"Firma"_s}, {after},
                                               SqlBuilder::equals({u"Firma"_s}, {before})));
     });
-    ChainAfter(taAdresy.AfterDelete, [details](TDataSet&) {
+    ChainAfterCommit(taAdresy.AfterDelete, [details](TDataSet&) {
         for (TTable* detail : details())
-            RefreshBrowsing(*detail);
+            RefreshAfterSave(*detail);
     });
     for (TTable* counted : {&taAdrUct, &taAdrOs}) {
-        auto partnersLeft = std::make_shared<QStringList>();
-        ChainBefore(counted->BeforePost, [partnersLeft](TDataSet& ds) {
-            partnersLeft->clear();
-            if (ds.State() == TDataSetState::dsEdit)
-                partnersLeft->append(OldText(ds, u"Firma"_s));
-        });
-        ChainBefore(counted->BeforeDelete, [partnersLeft](TDataSet& ds) {
-            partnersLeft->clear();
-            partnersLeft->append(Text(ds, u"Firma"_s));
-        });
-        const auto recount = [this, partnersLeft](TDataSet& ds, bool deleted) {
-            QStringList partners = *partnersLeft;
-            partnersLeft->clear();
-            if (!deleted)
-                partners.append(Text(ds, u"Firma"_s));
-            partners.removeDuplicates();
+        const auto recount = [this](const QStringList& partners) {
             for (const QString& firma : partners)
                 UpdateAdresyCounts(firma);
         };
-        ChainAfter(counted->AfterPost, [recount](TDataSet& ds) { recount(ds, false); });
-        ChainAfter(counted->AfterDelete, [recount](TDataSet& ds) { recount(ds, true); });
+        ChainInUnit(counted->AfterPostInUnit, [recount](TDataSet& ds) { recount(NewAndOld(ds, u"Firma"_s)); });
+        ChainInUnit(counted->AfterDeleteInUnit, [recount](TDataSet& ds) { recount({Text(ds, u"Firma"_s)}); });
     }
 
     // --- currencies: their dated rates go with them --------------------------------------
     ChainBefore(taMeny.BeforeDelete, [this](TDataSet& ds) {
-        auto& table = static_cast<TTable&>(ds);
-        db::Database* database = table.Database();
-        data::TdmAbs::PostUnit(ds);
+        db::Database* database = static_cast<TTable&>(ds).Database();
         database->exec(SqlBuilder::remove(database->requireTable(taMenyKurzy.TableName()),
                                           SqlBuilder::equals({u"Mena"_s}, {Text(ds, u"Mena"_s)})));
     });
@@ -236,13 +168,11 @@ void TdmL::SetUpRegisterRules()
         const QString after = Text(ds, u"Mena"_s);
         if (before == after)
             return;
-        auto& table = static_cast<TTable&>(ds);
-        db::Database* database = table.Database();
-        data::TdmAbs::PostUnit(ds);
+        db::Database* database = static_cast<TTable&>(ds).Database();
         database->exec(SqlBuilder::update(database->requireTable(taMenyKurzy.TableName()), {u"Mena"_s}, {after},
                                           SqlBuilder::equals({u"Mena"_s}, {before})));
     });
-    ChainAfter(taMeny.AfterDelete, [this](TDataSet&) { RefreshBrowsing(taMenyKurzy); });
+    ChainAfterCommit(taMeny.AfterDelete, [this](TDataSet&) { RefreshAfterSave(taMenyKurzy); });
 
     // --- texts --------------------------------------------------------------------------------
     ChainBefore(taTexty.BeforePost, [this](TDataSet& ds) {
@@ -254,6 +184,9 @@ void TdmL::SetUpRegisterRules()
         const QString stored = database->requireTable(table.TableName());
         klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"LTEXTY.DB"_s)
                                     : database->maxValue(stored, u"Klic"_s).toInt() + 1);
+        // The generator's step goes back with a refused save; so does the key.
+        if (dataset::TSaveUnit* unit = ds.SaveUnit())
+            unit->OnRollback([klic] { klic->Clear(); });
     });
 }
 
@@ -291,12 +224,16 @@ void TdmL::UpdateAdresyCounts(const QString& firma)
     const auto count = [&](TTable& detail) {
         return static_cast<int>(database.rowCount(database.requireTable(detail.TableName()), partner));
     };
+    auto tx = database.begin();
+    // The partner's row is this unit's before its details are counted: a
+    // second station counting at the same time waits and then counts the
+    // rows stored here too.
+    LockRowsForUpdate(database, adresy, u"PocetUctu"_s, partner);
     const int accounts = count(taAdrUct);
     const int persons = count(taAdrOs);
-    auto tx = database.begin();
     database.exec(SqlBuilder::update(adresy, {u"PocetUctu"_s, u"PocetOsob"_s}, {accounts, persons}, partner));
     tx.commit();
-    RefreshBrowsing(taAdresy);
+    RefreshAfterSave(taAdresy);
 }
 
 }  // namespace pelorn::ledger

@@ -8,6 +8,7 @@
 #include "data/QGRegisters.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
@@ -55,6 +56,24 @@ void RefreshIfBrowsing(TTable& table)
 }
 
 }  // namespace
+
+void TdmL::RefreshAfterSave(TTable& table)
+{
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
+        unit->AfterCommit([&table] { RefreshIfBrowsing(table); });
+        return;
+    }
+    RefreshIfBrowsing(table);
+}
+
+void TdmL::LockRowsForUpdate(db::Database& database, const QString& table, const QString& field,
+                             const SqlBuilder& condition)
+{
+    SqlBuilder lock;
+    lock.raw(u"update "_s).ident(table).raw(u" set "_s).ident(field).raw(u" = "_s).ident(field);
+    lock.where(condition);
+    database.exec(lock);
+}
 
 // --- kinds and accounts -----------------------------------------------------------------------
 
@@ -242,6 +261,11 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
         }();
     if (syntheticKeys.isEmpty())
         return;
+    // Inside one unit from the lock of the synthetic row to its new sums, so
+    // that two stations rolling up one account never both write a sum that
+    // misses the other's analytic row.
+    auto tx = database.begin();
+    LockRowsForUpdate(database, table, u"PocetAU"_s, synthetic);
     // Another user editing the synthetic row holds its lock.
     db::RecordLocks* locks = taRozvrh.RecordLocks();
     QStringList taken;
@@ -256,7 +280,7 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
             db::LockInfo holder;
             if (!locks->tryAcquire(table, key, &holder)) {
                 release();
-                throw db::EngineError::recordLocked(holder.user, table, key);
+                throw db::EngineError::recordLocked(holder.user, table, key).withHolderStation(holder.station);
             }
             taken.append(key);
         }
@@ -271,7 +295,6 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
         sums.raw(u"select coalesce(sum("_s).ident(u"PSMD"_s).raw(u"), 0), coalesce(sum("_s).ident(u"PSD"_s);
         sums.raw(u"), 0), coalesce(sum("_s).ident(u"ObratMD"_s).raw(u"), 0), coalesce(sum("_s).ident(u"ObratD"_s);
         sums.raw(u"), 0), count(*) from "_s).ident(table).where(analytic);
-        auto tx = database.begin();
         db::Statement st = database.prepare(sums);
         QVariantList values;
         if (st.next())
@@ -289,7 +312,7 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
     }
     if (locks)
         release();
-    RefreshIfBrowsing(taRozvrh);
+    RefreshAfterSave(taRozvrh);
 }
 
 void TdmL::UpdateSloupecRozpocet(const QString& sloupec)
@@ -297,12 +320,15 @@ void TdmL::UpdateSloupecRozpocet(const QString& sloupec)
     db::Database& database = SharedDb();
     const QString druhy = database.requireTable(taDruhy.TableName());
     const QString sloupce = database.requireTable(taSloupce.TableName());
-    const double sum = database.sum(druhy, u"Rozpocet"_s, SqlBuilder::equals({u"Sloupec"_s}, {sloupec}));
+    const SqlBuilder column = SqlBuilder::equals({u"Sloupec"_s}, {sloupec});
     auto tx = database.begin();
-    database.exec(SqlBuilder::update(sloupce, {u"Rozpocet"_s}, {RoundEx(-2, sum)},
-                                     SqlBuilder::equals({u"Sloupec"_s}, {sloupec})));
+    // The column's row is this unit's before its kinds are summed (see
+    // UpdateAdresyCounts).
+    LockRowsForUpdate(database, sloupce, u"Rozpocet"_s, column);
+    const double sum = database.sum(druhy, u"Rozpocet"_s, SqlBuilder::equals({u"Sloupec"_s}, {sloupec}));
+    database.exec(SqlBuilder::update(sloupce, {u"Rozpocet"_s}, {RoundEx(-2, sum)}, column));
     tx.commit();
-    RefreshIfBrowsing(taSloupce);
+    RefreshAfterSave(taSloupce);
 }
 
 // --- currencies ---------------------------------------------------------------------------------
@@ -549,7 +575,7 @@ bool TdmL::AddTextToTexty(const QString& text)
     auto tx = database.begin();
     database.exec(SqlBuilder::insert(table, {u"Klic"_s, u"Text"_s}, {klic, text}));
     tx.commit();
-    RefreshIfBrowsing(taTexty);
+    RefreshAfterSave(taTexty);
     return true;
 }
 

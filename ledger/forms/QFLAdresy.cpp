@@ -2,6 +2,7 @@
 
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& cap
 
 }  // namespace
 
-TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(6020, parent)
+TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLAdresy"), parent)
 {
     setObjectName(QStringLiteral("fmLAdresy"));
     setWindowTitle(QStringLiteral("Adresář"));

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLDoklRady.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLDoklRady> fmLDoklRady;
 
-TfmLDoklRady::TfmLDoklRady(QWidget* parent) : TfmLRegister(7110, parent)
+TfmLDoklRady::TfmLDoklRady(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLDoklRady"), parent)
 {
     setObjectName(QStringLiteral("fmLDoklRady"));
     setWindowTitle(QStringLiteral("Dokladové řady"));

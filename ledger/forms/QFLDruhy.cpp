@@ -1,6 +1,7 @@
 #include "ledger/forms/QFLDruhy.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 #include "platform/dataset/TDataSource.h"
 #include "shell/framework/QFAbsDbStatus.h"
 
@@ -11,7 +12,7 @@ namespace pelorn::ledger {
 
 QPointer<TfmLDruhy> fmLDruhy;
 
-TfmLDruhy::TfmLDruhy(QWidget* parent) : TfmLRegister(1100, parent)
+TfmLDruhy::TfmLDruhy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLDruhy"), parent)
 {
     setObjectName(QStringLiteral("fmLDruhy"));
     setWindowTitle(QStringLiteral("Druhy"));

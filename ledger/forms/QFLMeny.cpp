@@ -2,6 +2,7 @@
 
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace pelorn::ledger {
 
 QPointer<TfmLMeny> fmLMeny;
 
-TfmLMeny::TfmLMeny(QWidget* parent) : TfmLRegister(7130, parent)
+TfmLMeny::TfmLMeny(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLMeny"), parent)
 {
     setObjectName(QStringLiteral("fmLMeny"));
     setWindowTitle(QStringLiteral("Měny"));

@@ -1,5 +1,6 @@
 #include "ledger/forms/QFLRegister.h"
 
+#include "data/QAgendas.h"
 #include "data/QboAccessRights.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -15,15 +16,9 @@
 
 namespace pelorn::ledger {
 
-bool LedgerRegistersReady()
-{
-    if (!dmL)
-        return false;
-    dmL->SetUpRegisterRules();
-    return true;
-}
+bool LedgerRegistersReady() { return dmL != nullptr; }
 
-TfmLRegister::TfmLRegister(int entity, QWidget* parent) : TfmAbsDb(parent), m_entity(entity) {}
+TfmLRegister::TfmLRegister(const data::TAgendaDef& agenda, QWidget* parent) : TfmAbsDb(parent), m_agenda(agenda) {}
 
 TfmLRegister::~TfmLRegister()
 {
@@ -40,8 +35,10 @@ TdmL& TfmLRegister::Module()
 
 void TfmLRegister::InitAccessEntity()
 {
-    m_accessEntity = m_entity > 0 ? data::FindAccessEntity(m_entity) : nullptr;
+    m_accessEntity = m_agenda.Entity > 0 ? data::FindAccessEntity(m_agenda.Entity) : nullptr;
 }
+
+bool TfmLRegister::IsForFirma() { return m_agenda.Serves(data::BookKindOf(Module().FirmaKind())); }
 
 void TfmLRegister::FormCreate()
 {

@@ -21,6 +21,9 @@ class TFDBCheckBox;
 class TFDBEdit;
 class TFDBGrid;
 }  // namespace pelorn
+namespace pelorn::data {
+struct TAgendaDef;
+}
 namespace pelorn::ledger {
 class TdmL;
 }
@@ -33,20 +36,22 @@ namespace pelorn::ledger {
 // tables of the ledger data module, guarded by an access entity, with its
 // editors in a form on the detail panel and its chosen grid columns.
 //
-// A register is a declaration: its constructor names the window, places the
-// editors (AddEdit, AddCheck) and names the grid columns (SetGridColumns);
-// its FormCreate adds the module's data sources. The rules of the records
-// live in TdmL. The caption may follow the open company (RegisterCaption),
-// and a register that a kind of bookkeeping does not keep closes when such
-// a company is opened (IsForFirma).
+// A register is a declaration: its agenda (LedgerAgendas: class, command,
+// access entity, kinds of bookkeeping, restore) is declared once in the
+// ledger data module; its constructor names the window, places the editors
+// (AddEdit, AddCheck) and names the grid columns (SetGridColumns); its
+// FormCreate adds the module's data sources. The rules and rights of the
+// records live in TdmL. The caption may follow the open company
+// (RegisterCaption), and a register that the open company's kind of
+// bookkeeping does not keep closes (IsForFirma).
 class TfmLRegister : public shell::TfmAbsDb {
     Q_OBJECT
 public:
     // The grid columns: field name and width in pixels (0: the grid's own).
     using TColumns = std::vector<std::pair<QString, int>>;
 
-    // Entity: the access entity of the window (0: none).
-    explicit TfmLRegister(int entity, QWidget* parent = nullptr);
+    // Agenda: the window's declaration (LedgerAgenda), which lives for the run.
+    explicit TfmLRegister(const data::TAgendaDef& agenda, QWidget* parent = nullptr);
     ~TfmLRegister() override;
 
     // The ledger data module the window shows (the program's one).
@@ -54,8 +59,10 @@ public:
 
     // The caption for the open company; the base keeps the window's own.
     virtual QString RegisterCaption() { return m_ownCaption; }
-    // Whether the open company keeps this register; the base: any company.
-    virtual bool IsForFirma() { return true; }
+    const data::TAgendaDef& Agenda() const { return m_agenda; }
+    // Whether the open company keeps this register: its kind of bookkeeping
+    // is one of the declaration's.
+    bool IsForFirma();
 
     void InitAccessEntity() override;
     // The caption follows the company; a company that does not keep the
@@ -84,7 +91,7 @@ protected:
 private:
     void ApplyGridColumns(TFDBGrid* grid);
 
-    int m_entity;
+    const data::TAgendaDef& m_agenda;
     QString m_ownCaption;
     QFormLayout* m_detailForm = nullptr;
     struct TGridColumns {
@@ -102,8 +109,8 @@ private:
 template <class T>
 bool ShowLRegisterForm(QPointer<T>& form, bool noWaitCursor = false);
 
-// The ledger data module exists and its register rules are in place; a
-// register never opens without it.
+// The ledger data module exists (its register rules are installed with
+// it); a register never opens without it.
 bool LedgerRegistersReady();
 
 template <class T>

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLRozvrh.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLRozvrh> fmLRozvrh;
 
-TfmLRozvrh::TfmLRozvrh(QWidget* parent) : TfmLRegister(1110, parent)
+TfmLRozvrh::TfmLRozvrh(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLRozvrh"), parent)
 {
     setObjectName(QStringLiteral("fmLRozvrh"));
     setWindowTitle(QStringLiteral("Účtový rozvrh"));
@@ -21,11 +22,6 @@ TfmLRozvrh::TfmLRozvrh(QWidget* parent) : TfmLRegister(1110, parent)
 }
 
 TfmLRozvrh::~TfmLRozvrh() = default;
-
-bool TfmLRozvrh::IsForFirma()
-{
-    return Module().IsDoubleEntry();
-}
 
 void TfmLRozvrh::FormCreate()
 {

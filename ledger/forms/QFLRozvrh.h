@@ -14,7 +14,6 @@ class TfmLRozvrh : public TfmLRegister {
 public:
     explicit TfmLRozvrh(QWidget* parent = nullptr);
     ~TfmLRozvrh() override;
-    bool IsForFirma() override;
 
 protected:
     void FormCreate() override;

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLSDph.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLSDph> fmLSDph;
 
-TfmLSDph::TfmLSDph(QWidget* parent) : TfmLRegister(7120, parent)
+TfmLSDph::TfmLSDph(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLSDph"), parent)
 {
     setObjectName(QStringLiteral("fmLSDph"));
     setWindowTitle(QStringLiteral("Typy DPH"));

@@ -2,6 +2,7 @@
 
 #include "data/QGNotify.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
@@ -30,7 +31,7 @@ private:
 };
 
 TfmLSloupce::TfmLSloupce(QWidget* parent)
-    : TfmLRegister(1170, parent), m_notify(std::make_unique<TNotifyAdapter>(*this))
+    : TfmLRegister(LedgerAgenda("TfmLSloupce"), parent), m_notify(std::make_unique<TNotifyAdapter>(*this))
 {
     setObjectName(QStringLiteral("fmLSloupce"));
     TdmL& dm = Module();
@@ -55,11 +56,6 @@ TfmLSloupce::~TfmLSloupce()
 QString TfmLSloupce::RegisterCaption()
 {
     return Module().ColumnsCaption();
-}
-
-bool TfmLSloupce::IsForFirma()
-{
-    return !Module().IsDoubleEntry();
 }
 
 void TfmLSloupce::FormCreate()

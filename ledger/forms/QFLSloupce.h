@@ -21,7 +21,6 @@ public:
     ~TfmLSloupce() override;
 
     QString RegisterCaption() override;
-    bool IsForFirma() override;
     int GetDefaultViewMode() override { return 2; }
     QString GetReportGroup() override { return QStringLiteral("Sloupce"); }
 

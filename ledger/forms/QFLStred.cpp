@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLStred.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLStred> fmLStred;
 
-TfmLStred::TfmLStred(QWidget* parent) : TfmLRegister(7140, parent)
+TfmLStred::TfmLStred(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLStred"), parent)
 {
     setObjectName(QStringLiteral("fmLStred"));
     TdmL& dm = Module();

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLTexty.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLTexty> fmLTexty;
 
-TfmLTexty::TfmLTexty(QWidget* parent) : TfmLRegister(7170, parent)
+TfmLTexty::TfmLTexty(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLTexty"), parent)
 {
     setObjectName(QStringLiteral("fmLTexty"));
     setWindowTitle(QStringLiteral("Texty"));

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLTridy.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLTridy> fmLTridy;
 
-TfmLTridy::TfmLTridy(QWidget* parent) : TfmLRegister(1120, parent)
+TfmLTridy::TfmLTridy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLTridy"), parent)
 {
     setObjectName(QStringLiteral("fmLTridy"));
     setWindowTitle(QStringLiteral("Třídy účtů"));
@@ -18,11 +19,6 @@ TfmLTridy::TfmLTridy(QWidget* parent) : TfmLRegister(1120, parent)
 }
 
 TfmLTridy::~TfmLTridy() = default;
-
-bool TfmLTridy::IsForFirma()
-{
-    return Module().IsDoubleEntry();
-}
 
 void TfmLTridy::FormCreate()
 {

@@ -13,7 +13,6 @@ class TfmLTridy : public TfmLRegister {
 public:
     explicit TfmLTridy(QWidget* parent = nullptr);
     ~TfmLTridy() override;
-    bool IsForFirma() override;
 
 protected:
     void FormCreate() override;

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLVykony.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLVykony> fmLVykony;
 
-TfmLVykony::TfmLVykony(QWidget* parent) : TfmLRegister(7150, parent)
+TfmLVykony::TfmLVykony(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLVykony"), parent)
 {
     setObjectName(QStringLiteral("fmLVykony"));
     TdmL& dm = Module();

@@ -1,12 +1,13 @@
 #include "ledger/forms/QFLZakazky.h"
 
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 
 namespace pelorn::ledger {
 
 QPointer<TfmLZakazky> fmLZakazky;
 
-TfmLZakazky::TfmLZakazky(QWidget* parent) : TfmLRegister(7160, parent)
+TfmLZakazky::TfmLZakazky(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLZakazky"), parent)
 {
     setObjectName(QStringLiteral("fmLZakazky"));
     TdmL& dm = Module();

@@ -1,6 +1,8 @@
 #include "ledger/forms/QLRegisterCommands.h"
 
+#include "data/QAgendas.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 #include "ledger/forms/QFLAdresy.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFLDruhy.h"
@@ -17,65 +19,80 @@
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace pelorn::ledger {
 
 namespace {
 
-// One register: its class, its menu command, its opener and its global.
+// A register class bound to its declaration (found by the class's name),
+// its opener and its global.
 template <class T>
-void RegisterOne(const char* command, const char* openerName, bool (*opener)(), QPointer<T>& form)
+TLRegisterWindow Bind(bool (*opener)(), QPointer<T>& form)
 {
-    const shell::TMainCommandHandler handler = [opener] { opener(); };
-    shell::RegisterMainCommand(QString::fromLatin1(command), handler);
-    shell::RegisterMainCommand(QString::fromLatin1(openerName), handler);
-    RegisterModuleLForm(shell::FormClassName(&T::staticMetaObject), [opener, &form](bool open) -> shell::TfmAbs* {
-        if (open && !form)
-            opener();
-        return form.data();
-    });
+    const QByteArray className = shell::FormClassName(&T::staticMetaObject).toLatin1();
+    TLRegisterWindow window;
+    window.Agenda = &LedgerAgenda(className.constData());
+    window.Open = opener;
+    window.Window = [&form]() -> shell::TfmAbs* { return form.data(); };
+    window.Restore = [&form](const TExIniFile& ini) {
+        // One window that cannot be made costs only itself: the refusals
+        // for missing rights are skipped by the restore, other errors go on.
+        shell::RestoreStartupForm(ini, form, true);
+    };
+    return window;
 }
 
 }  // namespace
 
+const std::vector<TLRegisterWindow>& LedgerRegisterWindows()
+{
+    static const std::vector<TLRegisterWindow> windows = [] {
+        std::vector<TLRegisterWindow> bound = {
+            Bind(&ShowLDoklRadyForm, fmLDoklRady), Bind(&ShowLSDphForm, fmLSDph),
+            Bind(&ShowLMenyForm, fmLMeny),         Bind(&ShowLStredForm, fmLStred),
+            Bind(&ShowLVykonyForm, fmLVykony),     Bind(&ShowLZakazkyForm, fmLZakazky),
+            Bind(&ShowLTextyForm, fmLTexty),       Bind(&ShowLDruhyForm, fmLDruhy),
+            Bind(&ShowLRozvrhForm, fmLRozvrh),     Bind(&ShowLTridyForm, fmLTridy),
+            Bind(&ShowLSloupceForm, fmLSloupce),   Bind(&ShowLAdresyForm, fmLAdresy),
+        };
+        // In the declarations' order; every declaration has its window.
+        std::vector<TLRegisterWindow> ordered;
+        for (const TLAgenda& agenda : LedgerAgendas()) {
+            const auto it = std::find_if(bound.begin(), bound.end(),
+                                         [&](const TLRegisterWindow& w) { return w.Agenda == &agenda.Def; });
+            if (it == bound.end())
+                throw std::logic_error(std::string("okno nedeklarovano: ") + agenda.Def.FormClass);
+            ordered.push_back(*it);
+        }
+        return ordered;
+    }();
+    return windows;
+}
+
 void RegisterLedgerRegisterCommands()
 {
-    if (dmL)
-        dmL->SetUpRegisterRules();
-    RegisterOne("miLRady", "ShowLDoklRadyForm", &ShowLDoklRadyForm, fmLDoklRady);
-    RegisterOne("miLSkupinyDPH", "ShowLSDphForm", &ShowLSDphForm, fmLSDph);
-    RegisterOne("miLMeny", "ShowLMenyForm", &ShowLMenyForm, fmLMeny);
-    RegisterOne("miLStrediska", "ShowLStredForm", &ShowLStredForm, fmLStred);
-    RegisterOne("miLVykony", "ShowLVykonyForm", &ShowLVykonyForm, fmLVykony);
-    RegisterOne("miLZakazky", "ShowLZakazkyForm", &ShowLZakazkyForm, fmLZakazky);
-    RegisterOne("miLTexty", "ShowLTextyForm", &ShowLTextyForm, fmLTexty);
-    RegisterOne("miUDruhyUctovani", "ShowLDruhyForm", &ShowLDruhyForm, fmLDruhy);
-    RegisterOne("miUUctovyRozvrh", "ShowLRozvrhForm", &ShowLRozvrhForm, fmLRozvrh);
-    RegisterOne("miUUctoveTridy", "ShowLTridyForm", &ShowLTridyForm, fmLTridy);
-    RegisterOne("miLSloupce", "ShowLSloupceForm", &ShowLSloupceForm, fmLSloupce);
-    RegisterOne("miKAdresy", "ShowLAdresyForm", &ShowLAdresyForm, fmLAdresy);
+    for (const TLRegisterWindow& window : LedgerRegisterWindows()) {
+        const std::function<bool()> open = window.Open;
+        shell::RegisterAgendaCommand(*window.Agenda, [open] { open(); });
+        const std::function<shell::TfmAbs*()> current = window.Window;
+        RegisterModuleLForm(window.Agenda->FormClassName(), [open, current](bool show) -> shell::TfmAbs* {
+            if (show && !current())
+                open();
+            return current();
+        });
+    }
 }
 
 void ReopenLFormsAtStartUp(const TExIniFile& ini)
 {
     if (!dmL)
         return;
-    dmL->SetUpRegisterRules();
-    // One window that cannot be made costs only itself: the refusals for
-    // missing rights are skipped by the restore, other errors go on.
-    shell::RestoreStartupForm(ini, fmLDoklRady, true);
-    shell::RestoreStartupForm(ini, fmLDruhy, true);
-    shell::RestoreStartupForm(ini, fmLMeny, true);
-    shell::RestoreStartupForm(ini, fmLSDph, true);
-    shell::RestoreStartupForm(ini, fmLStred, true);
-    shell::RestoreStartupForm(ini, fmLVykony, true);
-    shell::RestoreStartupForm(ini, fmLZakazky, true);
-    if (dmL->IsDoubleEntry()) {
-        shell::RestoreStartupForm(ini, fmLRozvrh, true);
-        shell::RestoreStartupForm(ini, fmLTridy, true);
-    } else {
-        shell::RestoreStartupForm(ini, fmLSloupce, true);
-    }
-    shell::RestoreStartupForm(ini, fmLAdresy, true);
+    const data::TBookKinds kind = data::BookKindOf(dmL->FirmaKind());
+    for (const TLRegisterWindow& window : LedgerRegisterWindows())
+        if (window.Agenda->Restore && window.Agenda->Serves(kind))
+            window.Restore(ini);
 }
 
 }  // namespace pelorn::ledger

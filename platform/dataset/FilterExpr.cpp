@@ -1,7 +1,6 @@
 #include "platform/dataset/FilterExpr.h"
 
 #include "platform/dataset/DisplayFormat.h"
-#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
 #include <QCollator>
@@ -405,29 +404,29 @@ std::unique_ptr<FilterExpr> FilterExpr::Parse(const QString& text) {
     return parser.parse();
 }
 
-bool FilterExpr::Evaluate(const TDataSet& dataSet, TFilterOptions options) const {
+bool FilterExpr::Evaluate(const FieldLookup& field, TFilterOptions options) const {
     switch (m_kind) {
     case Kind::Constant: return m_constant;
-    case Kind::And: return m_children[0]->Evaluate(dataSet, options) && m_children[1]->Evaluate(dataSet, options);
-    case Kind::Or: return m_children[0]->Evaluate(dataSet, options) || m_children[1]->Evaluate(dataSet, options);
-    case Kind::Not: return !m_children[0]->Evaluate(dataSet, options);
+    case Kind::And: return m_children[0]->Evaluate(field, options) && m_children[1]->Evaluate(field, options);
+    case Kind::Or: return m_children[0]->Evaluate(field, options) || m_children[1]->Evaluate(field, options);
+    case Kind::Not: return !m_children[0]->Evaluate(field, options);
     case Kind::IsNull: {
-        const bool isNull = dataSet.FieldByName(m_left.field)->IsNull();
+        const bool isNull = field(m_left.field)->IsNull();
         return m_negated ? !isNull : isNull;
     }
-    case Kind::Compare: return evalCompare(dataSet, options);
+    case Kind::Compare: return evalCompare(field, options);
     }
     return false;
 }
 
-bool FilterExpr::evalCompare(const TDataSet& dataSet, TFilterOptions options) const {
-    const TField* field = dataSet.FieldByName(m_left.field);
+bool FilterExpr::evalCompare(const FieldLookup& lookup, TFilterOptions options) const {
+    const TField* field = lookup(m_left.field);
     const bool ci = options & foCaseInsensitive;
     const bool text = isTextType(field->DataType());
     QVariant a = field->Value();
     QVariant b;
     if (m_right.isField) {
-        b = dataSet.FieldByName(m_right.field)->Value();
+        b = lookup(m_right.field)->Value();
     } else {
         bool ok = true;
         b = coerceLiteral(field, m_right, ok);

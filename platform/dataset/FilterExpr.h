@@ -51,9 +51,13 @@ public:
     // Throws EDatabaseError "Chybný výraz filtru: ..." for a malformed text.
     static std::unique_ptr<FilterExpr> Parse(const QString& text);
 
-    // Evaluates on the dataset's active record (its fields as they read now).
-    // An unknown field name raises "Položka 'X' nenalezena".
-    bool Evaluate(const TDataSet& dataSet, TFilterOptions options) const;
+    // The field of a name as a record reads it now; the dataset answers
+    // (its FieldByName, which raises "Položka 'X' nenalezena" for an
+    // unknown name).
+    using FieldLookup = std::function<const TField*(const QString& name)>;
+
+    // Evaluates on a record: Field gives its fields as they read now.
+    bool Evaluate(const FieldLookup& field, TFilterOptions options) const;
 
     // Appends the condition to Sql and its values to Params. Returns false
     // (and appends nothing) when some part cannot be expressed in SQL
@@ -74,7 +78,7 @@ public:
     Kind kind() const { return m_kind; }
 
 private:
-    bool evalCompare(const TDataSet& dataSet, TFilterOptions options) const;
+    bool evalCompare(const FieldLookup& field, TFilterOptions options) const;
     bool compareSql(const FilterSqlContext& context, TFilterOptions options, QString& sql,
                     QVariantList& params) const;
 

@@ -1,6 +1,8 @@
 #include "platform/dataset/TDataSet.h"
 
 #include "platform/dataset/FilterExpr.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TDataSource.h"
 
 #include "platform/db/EngineError.h"
@@ -53,6 +55,7 @@ QVariantList keyList(const QVariant& values, int count) {
 TDataSet::TDataSet() = default;
 
 TDataSet::~TDataSet() {
+    TSaveUnit::Forget(*this);
     for (TDataSource* source : std::vector<TDataSource*>(m_dataSources)) source->DataSetDestroyed();
 }
 
@@ -261,10 +264,12 @@ void TDataSet::DoAfterInsert() { Fire(AfterInsert); }
 void TDataSet::DoBeforeEdit() { Fire(BeforeEdit); }
 void TDataSet::DoAfterEdit() { Fire(AfterEdit); }
 void TDataSet::DoBeforePost() { Fire(BeforePost); }
+void TDataSet::DoAfterPostInUnit() { Fire(AfterPostInUnit); }
 void TDataSet::DoAfterPost() { Fire(AfterPost); }
 void TDataSet::DoBeforeCancel() { Fire(BeforeCancel); }
 void TDataSet::DoAfterCancel() { Fire(AfterCancel); }
 void TDataSet::DoBeforeDelete() { Fire(BeforeDelete); }
+void TDataSet::DoAfterDeleteInUnit() { Fire(AfterDeleteInUnit); }
 void TDataSet::DoAfterDelete() { Fire(AfterDelete); }
 void TDataSet::DoBeforeScroll() { Fire(BeforeScroll); }
 void TDataSet::DoAfterScroll() { Fire(AfterScroll); }
@@ -656,18 +661,52 @@ void TDataSet::CheckRequiredFields() {
     }
 }
 
+TSaveUnit* TDataSet::SaveUnit() const { return m_saveUnit && m_saveUnit->IsOpen() ? m_saveUnit : nullptr; }
+
+void TDataSet::RunInUnit(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const db::EngineError& e) {
+        QString user;
+        if (e.isLockConflict(&user) && !user.isEmpty()) TRefusal::RecordLocked(user, e.holderStation()).Raise();
+        throw;
+    }
+}
+
 void TDataSet::Post() {
     UpdateRecord();
     if (!isEditing(m_state)) return;
     DataEvent(TDataEvent::deCheckBrowseMode);
-    DoBeforePost();
-    if (!isEditing(m_state)) return;
-    const bool inserting = m_state == TDataSetState::dsInsert;
-    CheckOperation([&] {
-        CheckRequiredFields();
-        InternalPost(m_edit, inserting);
-    }, OnPostError);
-    TRecordBuffer posted = std::move(m_edit);
+    TSaveUnit unit(*this);
+    bool inserting = false;
+    bool stored = false;
+    // The record as written; the edit buffer keeps the user's values (and
+    // the bookmark the record is found by) until the unit has committed.
+    TRecordBuffer posted;
+    RunInUnit([&] {
+        InternalBeginSave(unit);
+        DoBeforePost();
+        if (!isEditing(m_state)) return;
+        inserting = m_state == TDataSetState::dsInsert;
+        CheckOperation([&] {
+            CheckRequiredFields();
+            posted = m_edit;
+            InternalPost(posted, inserting);
+        }, OnPostError);
+        DoAfterPostInUnit();
+        unit.Commit();
+        stored = true;
+    });
+    if (!stored) return;
+    // What the edit took (the record's lock) goes only now: a failed save
+    // keeps it for the user's next attempt.
+    if (!inserting) {
+        try {
+            InternalCancel();
+        } catch (const std::exception&) {
+            // The record is stored; a lock left on its key ends with the session.
+        }
+    }
     m_edit = TRecordBuffer();
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
@@ -682,6 +721,7 @@ void TDataSet::Post() {
     m_eof = false;
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
+    unit.RunAfterCommit();
     DoAfterPost();
 }
 
@@ -715,10 +755,28 @@ void TDataSet::Delete() {
     if (!m_hasCurrent) throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad prázdnou datovou sadou"));
     if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     DataEvent(TDataEvent::deCheckBrowseMode);
-    DoBeforeDelete();
-    DoBeforeScroll();
+    TSaveUnit unit(*this);
     const bool wasEdit = m_state == TDataSetState::dsEdit;
-    CheckOperation([&] { InternalDelete(m_current); }, OnDeleteError);
+    bool written = false;
+    try {
+        RunInUnit([&] {
+            InternalBeginSave(unit);
+            DoBeforeDelete();
+            DoBeforeScroll();
+            CheckOperation([&] { InternalDelete(m_current); }, OnDeleteError);
+            written = true;
+            DoAfterDeleteInUnit();
+            unit.Commit();
+        });
+    } catch (...) {
+        if (written) {
+            // The record is back: the cursor finds it again.
+            unit.Rollback();
+            InternalRefresh();
+            ResyncCursor();
+        }
+        throw;
+    }
     if (wasEdit) {
         try {
             InternalCancel();
@@ -743,6 +801,7 @@ void TDataSet::Delete() {
         m_bof = true;
     }
     DataEvent(TDataEvent::deDataSetChange);
+    unit.RunAfterCommit();
     DoAfterDelete();
     DoAfterScroll();
 }
@@ -780,6 +839,7 @@ void TDataSet::ResyncFirst() {
 }
 
 void TDataSet::InternalEdit(TRecordBuffer&) {}
+void TDataSet::InternalBeginSave(TSaveUnit&) {}
 void TDataSet::InternalCancel() {}
 void TDataSet::InternalRefresh() {}
 
@@ -868,7 +928,10 @@ bool TDataSet::RecordAccepted(TRecordBuffer& rec) {
     const bool useExpr = m_filterExpr && !FilterExpressionHandled();
     if (!useExpr && !m_onFilterRecord) return true;
     TransientState guard(m_state, m_calcBuffer, TDataSetState::dsFilter, &rec);
-    if (useExpr && !m_filterExpr->Evaluate(*this, m_filterOptions)) return false;
+    if (useExpr &&
+        !m_filterExpr->Evaluate([this](const QString& name) -> const TField* { return FieldByName(name); },
+                                m_filterOptions))
+        return false;
     bool accept = true;
     if (m_onFilterRecord) m_onFilterRecord(*this, accept);
     return accept;

@@ -13,6 +13,7 @@
 namespace pelorn::dataset {
 
 class FilterExpr;
+class TSaveUnit;
 
 // One record: a value per field of the dataset (calculated and lookup
 // fields included) and the record's bookmark.
@@ -79,13 +80,23 @@ public:
     // 1-based position of the current record; 0 without one.
     int RecNo();
 
-    // Modification, in the platform's order of events.
+    // Modification, in the platform's order of events. Post and Delete are
+    // each one unit of work with every write their events make (TSaveUnit,
+    // SaveUnit.h, gives the order): a failure rolls all of it back and
+    // leaves the dataset as it was before the call (a post in edit or
+    // insert state with the values typed, a delete on its record); a lock
+    // held by another station is refused (ERefused, Refusal.h) with the
+    // holder's name and station.
     void Insert();
     void Append();
     void Edit();
     void Post();
     void Cancel();
     void Delete();
+    // The unit of work of the post or delete under way on this dataset, or
+    // null outside one and once it has ended (AfterPost, AfterDelete). A
+    // rule that writes another database joins it here.
+    TSaveUnit* SaveUnit() const;
     // Re-reads the records; the current record stays current when it still exists.
     void Refresh();
     // Posts a modified pending record, cancels an unmodified one.
@@ -183,6 +194,12 @@ public:
     TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    // After the record is written or deleted, inside the save's unit of
+    // work, before it commits: the writes that follow from the stored
+    // record. The fields still read the record (in a post its new values,
+    // OldValue the values its edit began with). AfterPost and AfterDelete
+    // run after the commit and change no stored data.
+    TDataSetNotifyEvent AfterPostInUnit, AfterDeleteInUnit;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
@@ -211,7 +228,11 @@ protected:
     // Prepares the current record for editing (takes a lock, re-reads it
     // into Rec). The default does nothing.
     virtual void InternalEdit(TRecordBuffer& rec);
-    // Writes the record (new or edited) and sets its bookmark.
+    // Makes the dataset's storage a part of the save's unit of work before
+    // any event of a post or delete runs. The default does nothing.
+    virtual void InternalBeginSave(TSaveUnit& unit);
+    // Writes the record (new or edited) and sets its bookmark. Inside the
+    // save's unit; what InternalEdit took is released after the commit.
     virtual void InternalPost(TRecordBuffer& rec, bool inserting) = 0;
     // Releases what InternalEdit took. The default does nothing.
     virtual void InternalCancel();
@@ -268,10 +289,12 @@ protected:
     virtual void DoBeforeEdit();
     virtual void DoAfterEdit();
     virtual void DoBeforePost();
+    virtual void DoAfterPostInUnit();
     virtual void DoAfterPost();
     virtual void DoBeforeCancel();
     virtual void DoAfterCancel();
     virtual void DoBeforeDelete();
+    virtual void DoAfterDeleteInUnit();
     virtual void DoAfterDelete();
     virtual void DoBeforeScroll();
     virtual void DoAfterScroll();
@@ -283,7 +306,11 @@ protected:
     TDataSetState m_state = TDataSetState::dsInactive;
 
 private:
+    friend class TSaveUnit;
     void Fire(const TDataSetNotifyEvent& event);
+    // Runs Save inside the unit; a lock held by another station becomes
+    // the refusal that names him.
+    static void RunInUnit(const std::function<void()>& save);
     // True when the handler asked for a retry; aborts silently on daAbort.
     bool HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler);
     // Fetches through the filter: the next accepted record in a direction.
@@ -302,6 +329,7 @@ private:
 
     QString m_name;
     int m_tag = 0;
+    TSaveUnit* m_saveUnit = nullptr;  // not owned; the unit of the post or delete under way
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_eof = true;

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/EngineAdapter.h"
 #include "platform/dataset/FilterExpr.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/StorageValues.h"
 
 #include "platform/db/Database.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <optional>
 
 namespace pelorn::dataset {
 
@@ -27,6 +29,27 @@ namespace {
 constexpr int kBatch = 64;
 constexpr int kBatchMax = 1024;
 constexpr int kWindowMax = 4 * kBatchMax;
+
+// One write of the dataset: a savepoint inside the save's unit of work (a
+// refused statement then leaves the unit usable), its own transaction
+// outside one.
+class WriteStep {
+public:
+    explicit WriteStep(db::Database& database) {
+        if (database.transactionDepth() > 0)
+            m_savepoint.emplace(database);
+        else
+            m_transaction.emplace(database.begin());
+    }
+    void done() {
+        if (m_savepoint) m_savepoint->release();
+        if (m_transaction) m_transaction->commit();
+    }
+
+private:
+    std::optional<db::Savepoint> m_savepoint;
+    std::optional<db::Transaction> m_transaction;
+};
 
 std::function<db::RecordLocks*(db::Database&)>& defaultLocks() {
     static std::function<db::RecordLocks*(db::Database&)> provider;
@@ -882,6 +905,11 @@ void TTable::InternalCancel() {
     if (db::RecordLocks* locks = RecordLocks()) locks->release(m_stored, key);
 }
 
+void TTable::InternalBeginSave(TSaveUnit& unit) {
+    CheckDatabase();
+    unit.Join(*m_db);
+}
+
 void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
     CheckDatabase();
     QStringList names;
@@ -892,7 +920,9 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
     }
     qint64 rowid = 0;
     {
-        db::Transaction tx = m_db->begin();
+        // A refused write (a key violation) undoes only itself, so that the
+        // save's error handler may correct the record and write it again.
+        WriteStep step(*m_db);
         if (inserting) {
             m_db->exec(SqlBuilder::insert(m_stored, names, values));
             rowid = m_db->lastInsertRowId();
@@ -904,7 +934,7 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
             decodeKey(rec.bookmark, tag, old);
             if (tag == 'R' && !old.isEmpty()) rowid = old[0].toLongLong();
         }
-        tx.commit();
+        step.done();
     }
     m_lastRowId = rowid;
     m_peekEnd = -1;
@@ -916,7 +946,6 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
     } else {
         rec.bookmark = encodeKey('R', {QVariant(static_cast<qlonglong>(rowid))});
     }
-    if (!inserting) InternalCancel();
 }
 
 QVariantList TTable::KeyOf(const TRecordBuffer& rec, qint64 rowid) const {
@@ -933,20 +962,22 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
     if (!ReadByBookmark(rec.bookmark, false, row)) {
         throw EDatabaseError(QStringLiteral("Záznam byl mezitím smazán jiným uživatelem"));
     }
+    // The lock of a record in edit is this dataset's own and goes after the
+    // commit; any other record is locked for the delete alone, inside the
+    // unit, so that a rolled-back delete leaves no lock behind either.
     db::RecordLocks* locks = RecordLocks();
     const QString key = LockKey(rec.bookmark);
     const bool ownLock = locks && key == m_lockedKey;
     if (locks && !ownLock) locks->acquire(m_stored, key);
     try {
-        db::Transaction tx = m_db->begin();
+        WriteStep step(*m_db);
         m_db->exec(SqlBuilder::remove(m_stored, BookmarkCondition(rec.bookmark)));
-        tx.commit();
+        step.done();
     } catch (...) {
         if (locks && !ownLock) locks->release(m_stored, key);
         throw;
     }
-    if (locks) locks->release(m_stored, key);
-    if (ownLock) m_lockedKey.clear();
+    if (locks && !ownLock) locks->release(m_stored, key);
     m_peekEnd = -1;
     m_peekEndKey.clear();
     m_gapKey = RowKey(row);

@@ -120,6 +120,7 @@ protected:
     bool InternalPrior(TRecordBuffer& rec) override;
     bool InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) override;
     void InternalEdit(TRecordBuffer& rec) override;
+    void InternalBeginSave(TSaveUnit& unit) override;
     void InternalPost(TRecordBuffer& rec, bool inserting) override;
     void InternalCancel() override;
     void InternalDelete(const TRecordBuffer& rec) override;

@@ -141,7 +141,8 @@ public:
     ChangeStamp changeStamp();
 
     // --- transactions ------------------------------------------------------
-    // A scoped unit of work; nested units share the outer transaction.
+    // A scoped unit of work; nested units share the outer transaction. A
+    // part of it undone alone is a Savepoint (Transaction.h).
     Transaction begin();
     int transactionDepth() const { return m_txDepth; }
     // Attaches another database file under a schema name on this connection,
@@ -195,6 +196,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class Savepoint;
     friend class Statement;
     friend class ExclusiveUse;
     friend class FileSalvage;
@@ -222,6 +224,7 @@ private:
     std::unordered_map<QString, std::vector<std::unique_ptr<driver::DriverStatement>>> m_cache;
     int m_txDepth = 0;
     bool m_txDoomed = false;
+    int m_savepoints = 0;  // names the next savepoint
     QHash<QString, QString> m_attached;  // schema -> file
     QHash<QString, int> m_attachedLocks; // schema -> shared use lock of the attached file
 };

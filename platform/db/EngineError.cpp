@@ -114,4 +114,10 @@ EngineError& EngineError::withTable(const QString& table)
     return *this;
 }
 
+EngineError& EngineError::withHolderStation(const QString& station)
+{
+    m_holderStation = station;
+    return *this;
+}
+
 }  // namespace pelorn::db

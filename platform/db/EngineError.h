@@ -54,6 +54,8 @@ public:
     const QString& detail() const { return m_detail; }
     // The user who holds the lock (RecordLocked only).
     const QString& holder() const { return m_holder; }
+    // The station of that user, when the lock table names it (RecordLocked only).
+    const QString& holderStation() const { return m_holderStation; }
     const QString& table() const { return m_table; }
     const QString& recordKey() const { return m_recordKey; }
 
@@ -63,12 +65,14 @@ public:
     bool isLockConflict(QString* userName = nullptr) const;
 
     EngineError& withTable(const QString& table);
+    EngineError& withHolderStation(const QString& station);
 
 private:
     EngineErrorCode m_code;
     QString m_message;
     QString m_detail;
     QString m_holder;
+    QString m_holderStation;
     QString m_table;
     QString m_recordKey;
 };

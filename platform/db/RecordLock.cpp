@@ -166,7 +166,7 @@ void RecordLocks::acquire(const QString& table, const QString& recordKey)
 {
     LockInfo h;
     if (!tryAcquire(table, recordKey, &h))
-        throw EngineError::recordLocked(h.user, table, recordKey);
+        throw EngineError::recordLocked(h.user, table, recordKey).withHolderStation(h.station);
 }
 
 void RecordLocks::release(const QString& table, const QString& recordKey)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace pelorn::db {
 
 class Database;
@@ -32,6 +34,36 @@ public:
 private:
     Database* m_db;  // not owned; null once finished
     int m_generation;  // the connection it began on; a closed connection took it along
+};
+
+// A part of the open unit of work that can be undone alone. Writes made
+// after it began are kept by release() and undone by rollback() or by the
+// destructor, which leaves the unit as it was when the savepoint began:
+// usable for a retry after a refused write (a key violation, which a
+// server would otherwise count against the whole transaction), and no
+// longer doomed by an inner unit that rolled back since. Requires an open
+// Transaction on the database; savepoints nest.
+//
+//   db::Savepoint part(db);
+//   ... write ...
+//   part.release();
+class Savepoint {
+public:
+    explicit Savepoint(Database& db);
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    ~Savepoint();
+
+    void release();
+    void rollback();
+    bool isActive() const { return m_db != nullptr; }
+
+private:
+    Database* m_db;    // not owned; null once finished
+    int m_generation;  // the connection it began on
+    int m_depth;       // the transaction depth it began at
+    bool m_doomed;     // whether the transaction was doomed when it began
+    QString m_name;
 };
 
 }  // namespace pelorn::db

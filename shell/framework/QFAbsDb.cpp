@@ -21,7 +21,6 @@
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAbsDbCalc.h"
 #include "shell/framework/QFAbsDbFunkce.h"
-#include "shell/framework/QFAbsDbNvg.h"
 #include "shell/framework/QFMainLink.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
@@ -273,8 +272,8 @@ int TfmAbsDb::CountSiblingForms() const {
 
 void TfmAbsDb::NotifyNavigatorForms(TFTable* table) {
     for (QWidget* widget : QApplication::allWidgets()) {
-        auto* navigator = qobject_cast<TfmAbsDbNvg*>(widget);
-        if (navigator && navigator->IsCreated() && !navigator->IsDestroying()) navigator->RefreshNavigatorFor(table);
+        auto* form = qobject_cast<TfmAbsDb*>(widget);
+        if (form && form->IsCreated() && !form->IsDestroying()) form->RefreshNavigatorFor(table);
     }
 }
 

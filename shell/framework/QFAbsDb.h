@@ -121,6 +121,9 @@ public:
     int CountSiblingForms() const;
     // Every open navigator window refreshes what it shows of Table.
     void NotifyNavigatorForms(TFTable* table);
+    // Rebuilds what the window shows of Table besides its grid (a navigator
+    // window's tree); nothing in the base.
+    virtual void RefreshNavigatorFor(TFTable* /*table*/) {}
 
     // --- stored messages ------------------------------------------------------
     // Deletes the stored messages of every type that were written for this

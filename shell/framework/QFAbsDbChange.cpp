@@ -8,6 +8,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "foundation/forms/FSysUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
@@ -166,9 +167,8 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
     // The change bypasses the data module's rules, so the right to edit is
     // checked here, once, before anything is touched.
     if (const data::TAccessEntity* entity = window->AccessEntity(); entity && data::CurrentUser) {
-        try {
-            data::CurrentUser->CheckCanEdit(entity->ID(), *ds);
-        } catch (const dataset::EAbort&) {
+        if (const dataset::TRefusal refusal = data::CurrentUser->EditRefusal(entity->ID(), *ds)) {
+            MsgBoxError(kChangeCaption, refusal.Message());
             return -1;
         }
     }

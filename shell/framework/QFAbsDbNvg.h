@@ -77,7 +77,7 @@ public:
     bool NavigatorUpdating = false;
 
     // Rebuilds the tree when Table's data changed; nothing in the base.
-    virtual void RefreshNavigatorFor(TFTable* /*table*/) {}
+    void RefreshNavigatorFor(TFTable* /*table*/) override {}
     // The navigator command while the tree has the focus; nothing in the base.
     virtual void NavigatorAction() {}
     // The control that takes the record commands typed in the tree: the grid

@@ -1,5 +1,7 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include "data/QAgendas.h"
+
 #include <QHash>
 
 namespace pelorn::shell {
@@ -19,6 +21,12 @@ QHash<QString, TMainCondition>& Conditions()
     return conditions;
 }
 
+QHash<QString, data::TAgendaDef>& Agendas()
+{
+    static QHash<QString, data::TAgendaDef> agendas;
+    return agendas;
+}
+
 }  // namespace
 
 void RegisterMainCommand(const QString& name, TMainCommandHandler handler)
@@ -32,6 +40,22 @@ void RegisterMainCommand(const QString& name, TMainCommandHandler handler)
 TMainCommandHandler FindMainCommand(const QString& name) { return Commands().value(name); }
 
 bool IsMainCommandRegistered(const QString& name) { return Commands().contains(name); }
+
+void RegisterAgendaCommand(const data::TAgendaDef& agenda, TMainCommandHandler handler)
+{
+    if (handler)
+        Agendas().insert(agenda.CommandName(), agenda);
+    else
+        Agendas().remove(agenda.CommandName());
+    RegisterMainCommand(agenda.CommandName(), handler);
+    RegisterMainCommand(agenda.OpenerName(), handler);
+}
+
+const data::TAgendaDef* FindAgendaCommand(const QString& command)
+{
+    const auto it = Agendas().constFind(command);
+    return it == Agendas().constEnd() ? nullptr : &it.value();
+}
 
 void RegisterMainCondition(const QString& name, TMainCondition condition)
 {

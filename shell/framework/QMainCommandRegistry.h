@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace pelorn::data {
+struct TAgendaDef;
+}
+
 // The commands of the main window's menus, toolbars and program map that the
 // modules provide. The main window declares every command (caption, keys,
 // place in the menus, rules); a module makes its commands available by
@@ -22,6 +26,14 @@ void RegisterMainCommand(const QString& name, TMainCommandHandler handler);
 // The registered handler, or an empty function when no module registered it.
 TMainCommandHandler FindMainCommand(const QString& name);
 bool IsMainCommandRegistered(const QString& name);
+
+// The command of an agenda window from its declaration (data/QAgendas.h):
+// the handler is registered under the command and under the opener's name,
+// and the menu shows the command as the declaration says (a granted level
+// on its entity, a company of its kinds). An empty handler removes both.
+void RegisterAgendaCommand(const data::TAgendaDef& agenda, TMainCommandHandler handler);
+// The declaration registered for a command, or null.
+const data::TAgendaDef* FindAgendaCommand(const QString& command);
 
 // A condition on the open company that only a module can answer (the
 // Intrastat setting of the company, the e-shop parameter, the stock method):

@@ -128,7 +128,7 @@ TEST_P(DataModule, MasterTotalsFollowDetailRows) {
     trips.Delete();
     EXPECT_EQ(VehicleKm(QStringLiteral("B")), 0);
     EXPECT_TRUE(MasterSumUpdateIdle());
-    EXPECT_FALSE(TdmAbs::HasPostUnit(trips));
+    EXPECT_EQ(trips.SaveUnit(), nullptr);
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
@@ -158,7 +158,7 @@ TEST_P(DataModule, FailedDetailPostLeavesMasterTotals) {
     trips.Cancel();
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
     EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 1);
-    EXPECT_FALSE(TdmAbs::HasPostUnit(trips));
+    EXPECT_EQ(trips.SaveUnit(), nullptr);
     EXPECT_TRUE(MasterSumUpdateIdle());
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }

@@ -10,6 +10,7 @@
 #include "data/QboAccessRights.h"
 
 #include "data/tables/MakeTables.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -299,8 +300,15 @@ TEST_P(GeneralDataModule, ImportMetadataAndDatasetsAroundABackup)
 TEST_P(GeneralDataModule, RegisterChangesNeedTheUsersRight)
 {
     CurrentUser->SetRight(FirmaAll, 7210, false, RightFull);
-    EXPECT_THROW(m_dmG->taBanky.Append(), dataset::EAbort);
-    EXPECT_EQ(m_boxes.texts.value(0), TBoUser::RefusalText(RightAppend, 7210));
+    // The refusal is a value the window shows; the data module shows nothing.
+    try {
+        m_dmG->taBanky.Append();
+        ADD_FAILURE() << "no right to append";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalRightMissing);
+        EXPECT_EQ(e.message(), TBoUser::RefusalText(RightAppend, 7210));
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
     EXPECT_EQ(m_dmG->taBanky.State(), dataset::TDataSetState::dsBrowse);
 
     auto& obce = m_dmG->taObce;

@@ -346,6 +346,33 @@ TEST_P(Lsys, MemoTextIsRemovedWithItsRecord) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
+// A save refused after the memo text was written takes the text back with
+// the record, and keeps it for the user's next attempt, which stores it once.
+TEST_P(Lsys, MemoTextOfARefusedSaveGoesWithTheNextOne) {
+    Tskp().Insert();
+    const int usedKey = Tskp().FieldByName(QStringLiteral("Klic"))->AsInteger();
+    Tskp().Post();
+    Tskp().Insert();
+    ASSERT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("druhý pokus")));
+    const int memoKey = Memo()->AsInteger();
+    const int ownKey = Tskp().FieldByName(QStringLiteral("Klic"))->AsInteger();
+    Tskp().FieldByName(QStringLiteral("Klic"))->SetAsInteger(usedKey);
+    EXPECT_THROW(Tskp().Post(), dataset::EAbort);  // the key is used: the list was shown
+    EXPECT_EQ(Tskp().State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(MemoRows(), 0);
+    EXPECT_TRUE(TdmAbs::HasPendingWrites(Tskp()));
+
+    Tskp().FieldByName(QStringLiteral("Klic"))->SetAsInteger(ownKey);
+    Tskp().Post();
+    EXPECT_EQ(MemoRows(), 1);
+    EXPECT_FALSE(TdmAbs::HasPendingWrites(Tskp()));
+    QString text;
+    EXPECT_TRUE(m_lsys->ReadMemoText(Memo(), text));
+    EXPECT_EQ(Memo()->AsInteger(), memoKey);
+    EXPECT_EQ(text, QStringLiteral("druhý pokus"));
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+}
+
 TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     ASSERT_TRUE(Tskp().OpenForBatch(false));
     Tskp().Insert();
@@ -353,7 +380,7 @@ TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     Tskp().Post();
     Tskp().CloseForBatch();
     EXPECT_EQ(MemoRows(), 1);
-    EXPECT_FALSE(TdmAbs::HasPostUnit(Tskp()));
+    EXPECT_FALSE(TdmAbs::HasPendingWrites(Tskp()));
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 

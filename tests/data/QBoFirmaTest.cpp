@@ -7,6 +7,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -73,6 +74,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         PrgParam->SetIdStanice(kStationA);
+        // The user at work manages the companies.
+        for (int right : {RightZalozit, RightSmazat})
+            CurrentUser->SetRight(FirmaAll, EntitySpravceFirem, true, right);
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TMemTable.h"
 
 #include <optional>
@@ -69,17 +70,20 @@ protected:
         t->Post();
         return t;
     }
-    // Runs a check; the refusal text shown, or empty when it passed.
+    // Runs a check; the refusal's text, or empty when it passed.
     template <typename F>
     QString refusal(F check)
     {
         m_boxes.texts.clear();
         try {
             check();
-        } catch (const dataset::EAbort&) {
-            return m_boxes.texts.value(0, QStringLiteral("<aborted without message>"));
+        } catch (const dataset::ERefused& e) {
+            // A value with its code; the data layer shows nothing.
+            EXPECT_EQ(e.Refusal().Code(), kRefusalRightMissing);
+            EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
+            return e.message();
         }
-        return m_boxes.texts.isEmpty() ? QString() : QStringLiteral("<message without abort>");
+        return m_boxes.texts.isEmpty() ? QString() : QStringLiteral("<message without refusal>");
     }
 
     int m_eva = 0;
@@ -177,7 +181,7 @@ TEST_P(Rights, RecordChecksWithTheCaptionOfTheRightNeeded)
               QStringLiteral("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Pokladna."));
     EXPECT_EQ(refusal([&] { u->CheckCanDelete(1010); }),
               QStringLiteral("Nemáte přístupové oprávnění\n'bez omezení' pro Pokladna."));
-    EXPECT_EQ(m_boxes.icons.value(0), MB_ICONERROR);
+    EXPECT_TRUE(m_boxes.icons.isEmpty());
 
     // Read-only: nothing but reading, also on a table without a creator field.
     EXPECT_EQ(refusal([&] { u->CheckCanAppend(1020); }),

@@ -10,6 +10,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -625,6 +626,7 @@ TEST_P(CompanySwitch, NetworkedCompanyOpensOnTheServerAndASecondStationSharesIts
 
     // A second station lists the company, gets its own local part and opens the same shared part.
     PrgParam->SetIdStanice(QStringLiteral("ST2"));
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightZalozit);
     data::TBoFirmy firmy;
     QString message;
     ASSERT_EQ(firmy.ConnectFirmaById(m_beta, message), m_beta) << message.toStdString();

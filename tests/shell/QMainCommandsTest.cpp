@@ -7,7 +7,9 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "data/QAgendas.h"
 #include "foundation/forms/FDBGrids.h"
+#include "ledger/data/QLAgendas.h"
 #include "platform/dataset/TField.h"
 #include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
@@ -87,8 +89,17 @@ TEST(MainCommandRegistry, ErrorsOfAHandlerStayInsideTheCall)
 
 // --- the rules ------------------------------------------------------------------------
 
+// The declaration of the ledger's agenda window a command opens, or null.
+const data::TAgendaDef* LedgerDeclaration(const QString& command)
+{
+    for (const ledger::TLAgenda& agenda : ledger::LedgerAgendas())
+        if (agenda.Def.CommandName() == command)
+            return &agenda.Def;
+    return nullptr;
+}
+
 // A company of a kind, or none.
-enum class Firma { None, PU, JU, PUPlatce };
+enum class Firma { None, PU, JU, PUPlatce, H };
 
 struct RuleCase {
     const char* What;
@@ -106,12 +117,14 @@ TMainMenuContext ContextOf(const RuleCase& c)
     context.FirmaOpen = c.Kind != Firma::None;
     context.PU = c.Kind == Firma::PU || c.Kind == Firma::PUPlatce;
     context.JU = c.Kind == Firma::JU;
+    context.Household = c.Kind == Firma::H;
     context.VatPayer = c.Kind == Firma::PUPlatce;
     context.CanOpen = [granted = c.Granted](int entity) { return granted.count(entity) > 0; };
     context.HasRight = [rights = c.Rights](int entity, int right) { return rights.count({entity, right}) > 0; };
     context.Condition = [](const QString&) { return false; };
     // Every module has landed except payroll.
     context.Registered = [](const QString& name) { return !name.startsWith(QLatin1String("miM")); };
+    context.Agenda = [](const QString& name) { return LedgerDeclaration(name); };
     return context;
 }
 
@@ -139,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"account classes follow their own entity", Firma::PU, {1110}, {}, "miUUctoveTridy", false, false},
         RuleCase{"account classes with their entity", Firma::PU, {1120}, {}, "miUUctoveTridy", true, true},
         RuleCase{"cash-journal columns for single entry", Firma::JU, {1170}, {}, "miLSloupce", true, true},
+        RuleCase{"cash-journal columns for a household", Firma::H, {1170}, {}, "miLSloupce", true, true},
+        RuleCase{"cash-journal columns hidden for double entry", Firma::PU, {1170}, {}, "miLSloupce", false, false},
+        RuleCase{"an agenda of every kind without a company: shown, disabled", Firma::None, {1100}, {}, "miUDruhyUctovani", true, false},
+        RuleCase{"an agenda without its granted level: hidden", Firma::PU, {1110}, {}, "miUDruhyUctovani", false, false},
         RuleCase{"closing operations for single entry", Firma::JU, {}, {{1180, 101}}, "miCUzaverkoveOperace", true, true},
         RuleCase{"closing operations hidden for double entry", Firma::PU, {}, {{1180, 101}}, "miCUzaverkoveOperace", false, false},
         RuleCase{"closing submenu needs its run right", Firma::JU, {}, {}, "miCUzaverkoveOperace", false, false},
@@ -202,13 +219,22 @@ class TDummyModules {
 public:
     explicit TDummyModules(const QStringList& names) : m_names(names)
     {
-        for (const QString& name : names)
-            RegisterMainCommand(name, [this, name] { ++Runs[name]; });
+        // An agenda window's command comes with its module's declaration.
+        for (const QString& name : names) {
+            if (const data::TAgendaDef* agenda = LedgerDeclaration(name))
+                RegisterAgendaCommand(*agenda, [this, name] { ++Runs[name]; });
+            else
+                RegisterMainCommand(name, [this, name] { ++Runs[name]; });
+        }
     }
     ~TDummyModules()
     {
-        for (const QString& name : m_names)
-            RegisterMainCommand(name, {});
+        for (const QString& name : m_names) {
+            if (const data::TAgendaDef* agenda = LedgerDeclaration(name))
+                RegisterAgendaCommand(*agenda, {});
+            else
+                RegisterMainCommand(name, {});
+        }
     }
     QHash<QString, int> Runs;
 

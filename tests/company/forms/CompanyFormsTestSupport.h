@@ -3,6 +3,7 @@
 #include "data/DataTestSupport.h"
 #include "data/QBoLogon.h"
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 
 #include <QApplication>

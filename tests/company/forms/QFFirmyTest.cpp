@@ -19,7 +19,9 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -433,10 +435,19 @@ TEST_P(Firmy, SettingsWindowChecksItsRightAtEveryChange)
     ident->Edit(QStringLiteral("Nazev"))->setText(QStringLiteral("Cizí zásah"));
     TScriptedBoxes boxes;
     EXPECT_FALSE(window->SaveAll());
-    // The bank accounts edit the ledger's table directly: refused there too.
+    // The bank accounts edit the ledger's table directly: the ledger refuses
+    // the change itself (a value, nothing shown), the page shows its refusal.
     auto* ucty = static_cast<TfmLFirmaUct*>(window->PageByCaption(QStringLiteral("Bankovní účty")));
     ASSERT_NE(ucty, nullptr);
-    EXPECT_THROW(ledger::dmL->taFirmaUct.Append(), dataset::EAbort);
+    try {
+        ledger::dmL->taFirmaUct.Append();
+        ADD_FAILURE() << "no right to change the company settings";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+        EXPECT_EQ(e.message(), QStringLiteral("Nemáte přístupové oprávnění\n'změnit' pro Nastavení firmy."));
+    }
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    ucty->NewAccount();
     ASSERT_EQ(boxes.Texts.size(), 2);
     for (const QString& text : boxes.Texts)
         EXPECT_TRUE(text.startsWith(QStringLiteral("Nemáte přístupové oprávnění"))) << text.toStdString();

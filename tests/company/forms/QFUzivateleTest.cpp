@@ -11,6 +11,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Refusal.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -112,12 +113,12 @@ TEST_P(UsersWindow, RightsSetInTheWindowRefuseAddingInARegister)
     EXPECT_EQ(stored->EntityLevel(FirmaAll, *data::FindAccessEntity(7210)), data::RightRead);
 
     LogOn(m_jana);
-    TScriptedBoxes boxes;
-    EXPECT_THROW(CurrentUser->CheckCanAppend(7210), dataset::EAbort);
-    EXPECT_THROW(CurrentUser->CheckCanDelete(7210), dataset::EAbort);
-    EXPECT_EQ(boxes.Texts, (QStringList{QStringLiteral("Nemáte přístupové oprávnění\n'zápis nových' pro Banky."),
-                                        QStringLiteral("Nemáte přístupové oprávnění\n'bez omezení' pro Banky.")}));
-    EXPECT_NO_THROW(CurrentUser->CheckCanAppend(7220));
+    EXPECT_EQ(CurrentUser->AppendRefusal(7210).Message(),
+              QStringLiteral("Nemáte přístupové oprávnění\n'zápis nových' pro Banky."));
+    EXPECT_EQ(CurrentUser->DeleteRefusal(7210).Message(),
+              QStringLiteral("Nemáte přístupové oprávnění\n'bez omezení' pro Banky."));
+    EXPECT_THROW(CurrentUser->CheckCanAppend(7210), dataset::ERefused);
+    EXPECT_FALSE(CurrentUser->AppendRefusal(7220));
 }
 
 TEST_P(UsersWindow, NewUserStartsWithTheRightsOfANewUser)

@@ -1,7 +1,9 @@
 #include "ledger/data/DataModL.h"
 
 #include "ledger/data/LedgerTestSupport.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QDate>
@@ -22,7 +24,6 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_ledger->SetTableConfirmations(false, false);
-        m_ledger->SetUpRegisterRules();
     }
     double Stored(const QString& table, const QString& keyField, const QString& key, const QString& field)
     {
@@ -40,6 +41,17 @@ protected:
         t.FieldByName(u"Sloupec"_s)->SetValue(sloupec);
         t.FieldByName(u"Rozpocet"_s)->SetValue(rozpocet);
         t.Post();
+    }
+    // A second connection to the company's shared part: another station.
+    std::unique_ptr<db::Database> OtherStation()
+    {
+        auto other = std::make_unique<db::Database>(u"Stanice2"_s);
+        if (Server())
+            other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+        else
+            other->setPath(m_sharedFile);
+        other->open();
+        return other;
     }
     void AppendAccount(const QString& ucet, double psmd)
     {
@@ -101,6 +113,85 @@ TEST_P(LedgerRegisterRules, ChartKeepsItsPartsAndRollsAnalyticAccountsUp)
     t.Delete();
     EXPECT_DOUBLE_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PSMD"_s), 100.25);
     EXPECT_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PocetAU"_s), 1);
+}
+
+// Another station holds the record lock of the synthetic account: saving an
+// analytic account under it is refused with the holder's name and station,
+// stores neither the row nor any total, and leaves the record in insert
+// with what was typed; once the lock is released the same save goes and
+// the synthetic account sums its analytic ones.
+TEST_P(LedgerRegisterRules, LockedSyntheticAccountRefusesTheAnalyticSaveAndKeepsTheTypedValues)
+{
+    AppendAccount(u"311"_s, 0.0);
+    AppendAccount(u"311001"_s, 100.25);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    TFTable& t = m_ledger->taRozvrh;
+    t.SetRecordLocks(&mine);
+    ASSERT_TRUE(t.Locate(u"Ucet"_s, u"311"_s));
+    theirs.acquire(m_shared->requireTable(u"LROZVRH.DB"_s), t.CurrentRecordKey());
+
+    t.Append();
+    t.FieldByName(u"Ucet"_s)->SetValue(u"311002"_s);
+    t.FieldByName(u"Nazev"_s)->SetValue(u"Odběratelé tuzemsko"_s);
+    t.FieldByName(u"TypUctu"_s)->SetValue(u"A"_s);
+    t.FieldByName(u"PSMD"_s)->SetValue(50.50);
+    try {
+        t.Post();
+        ADD_FAILURE() << "the synthetic account is locked";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), dataset::kRefusalRecordLocked);
+        EXPECT_EQ(e.message(), u"Záznam uzamčen uživatelem Novák (stanice ST2)."_s);
+    }
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(t.FieldByName(u"Ucet"_s)->AsString(), u"311002"_s);
+    EXPECT_EQ(t.FieldByName(u"Nazev"_s)->AsString(), u"Odběratelé tuzemsko"_s);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"PSMD"_s)->AsFloat(), 50.50);
+    // Nothing of it is stored, as the other station sees the data.
+    const QString rozvrh = db::quoteIdentifier(station->requireTable(u"LROZVRH.DB"_s));
+    const auto seen = [&](const QString& ucet, const QString& field) {
+        return station->scalar(u"select %1 from %2 where \"Ucet\" = ?"_s.arg(db::quoteIdentifier(field), rozvrh), {ucet});
+    };
+    EXPECT_TRUE(seen(u"311002"_s, u"Ucet"_s).isNull());
+    EXPECT_DOUBLE_EQ(seen(u"311"_s, u"PSMD"_s).toDouble(), 100.25);
+    EXPECT_EQ(seen(u"311"_s, u"PocetAU"_s).toInt(), 1);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+
+    theirs.releaseAll();
+    t.Post();
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(seen(u"311002"_s, u"PSMD"_s).toDouble(), 50.50);
+    EXPECT_DOUBLE_EQ(seen(u"311"_s, u"PSMD"_s).toDouble(), 150.75);
+    EXPECT_EQ(seen(u"311"_s, u"PocetAU"_s).toInt(), 2);
+    t.SetRecordLocks(nullptr);
+}
+
+// The derived totals are written inside the save: a refusal after them (a
+// later rule of the same save) takes them back with the record.
+TEST_P(LedgerRegisterRules, RefusedSaveTakesItsTotalsBack)
+{
+    for (const char* sloupec : {"S1", "S2"})
+        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {QString::fromLatin1(sloupec), u"V"_s});
+    AppendKind(u"K1"_s, u"S1"_s, 300.0);
+    TFTable& t = m_ledger->taDruhy;
+    dataset::TDataSetNotifyEvent rules = t.AfterPostInUnit;
+    t.AfterPostInUnit = [rules](dataset::TDataSet& ds) {
+        rules(ds);
+        dataset::TRefusal(u"Test"_s, u"Odmítnuto po součtech."_s).Raise();
+    };
+    ASSERT_TRUE(t.Locate(u"Druh"_s, u"K1"_s));
+    t.Edit();
+    t.FieldByName(u"Sloupec"_s)->SetValue(u"S2"_s);
+    EXPECT_THROW(t.Post(), dataset::ERefused);
+    t.AfterPostInUnit = rules;
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Rozpocet"_s), 300.0);
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S2"_s, u"Rozpocet"_s), 0.0);
+    t.Post();
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Rozpocet"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Stored(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S2"_s, u"Rozpocet"_s), 300.0);
 }
 
 TEST_P(LedgerRegisterRules, PartnerKeepsItsAccountsAddressesAndPersons)

@@ -1,5 +1,9 @@
 #include "ledger/data/LedgerTestSupport.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "ledger/data/QLAgendas.h"
 #include "platform/db/SqlBuilder.h"
 
 namespace pelorn::ledger::test {
@@ -9,6 +13,11 @@ void LedgerTest::SetUp()
     data::test::CompanyEngineTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The user may change every register of the ledger and the company's
+    // own bank accounts.
+    for (const TLAgenda& agenda : LedgerAgendas())
+        data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityNastaveniFirmy, true, data::RightZmenit);
     OpenModules();
     m_ledger = std::make_unique<TdmL>();
     QString error;

@@ -3,7 +3,10 @@
 #include "data/tables/MakeTables.h"
 #include "data/DataTestSupport.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -262,6 +265,7 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
 
     // Companies made by the company-creation code open in the ledger as
     // they are and book their first receipt.
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightZalozit);
     int n = 0;
     for (const Case& c : {cases[0], cases[5]}) {
         const QString kind = QString::fromLatin1(c.kind);

@@ -7,7 +7,9 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "data/QAgendas.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLAgendas.h"
 #include "ledger/forms/QFLAdresy.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFLDruhy.h"
@@ -55,7 +57,7 @@ public:
 
 // One company for the whole suite: the ledger tables made by the table
 // creators, the ledger data module open on them with its register rules,
-// a user with the default rights and the main window's MDI area.
+// a user with full rights on the registers and the main window's MDI area.
 struct TRegisterSuite {
     TRegisterSuite()
     {
@@ -103,6 +105,10 @@ struct TRegisterSuite {
         ledger->SetFirmaKind(QStringLiteral("P"));
         user = std::make_unique<shell::test::TLoggedOnUser>();
         user->User.SetFirmaAccess(firma.FirmaId(), true);
+        // Every change of a register needs its agenda's rights in the data
+        // module; the user holds them all.
+        for (const TLAgenda& agenda : LedgerAgendas())
+            user->User.SetRight(firma.FirmaId(), agenda.Def.Entity, true, data::RightFull);
         data::SetCurrentFirma(&firma);
     }
     ~TRegisterSuite()
@@ -124,44 +130,49 @@ struct TRegisterSuite {
     shell::test::TFakeMain main;
 };
 
-// One register as the table drives it: its class, menu command, opener,
-// access entity, caption, kind of bookkeeping, the key field that leads
-// its grid and a value of it for a new record.
+// One register: its class, whose declaration (LedgerAgendas) gives the
+// command, opener, access entity, kinds of bookkeeping and restore the
+// tests drive it by; the caption it shows for a company of its first kind,
+// and the key field that leads its grid with a value of it for a new record.
 struct TRegisterCase {
     const char* className;
-    const char* command;
-    std::function<bool()> opener;
-    std::function<TfmLRegister*()> window;
-    int entity;
     const char* caption;
-    const char* kind;
     const char* keyField;
     const char* keyValue;
-    bool reopened;
 };
 
 void PrintTo(const TRegisterCase& c, std::ostream* os) { *os << c.className; }
 
-template <class T>
-std::function<TfmLRegister*()> Global(QPointer<T>& form)
+// The register window bound to the declaration of the case's class.
+const TLRegisterWindow& WindowOf(const TRegisterCase& c)
 {
-    return [&form]() -> TfmLRegister* { return form.data(); };
+    for (const TLRegisterWindow& w : LedgerRegisterWindows())
+        if (w.Agenda->FormClassName() == QLatin1String(c.className))
+            return w;
+    throw std::logic_error(std::string("no register window ") + c.className);
+}
+
+// A kind of bookkeeping the declaration keeps, as the company's TypOrganizace.
+QString KindFor(const data::TAgendaDef& agenda)
+{
+    if (agenda.Serves(data::bkDoubleEntry))
+        return QStringLiteral("P");
+    return agenda.Serves(data::bkSingleEntry) ? QStringLiteral("J") : QStringLiteral("H");
 }
 
 const TRegisterCase kRegisters[] = {
-    {"TfmLDoklRady", "miLRady", ShowLDoklRadyForm, Global(fmLDoklRady), 7110, "Dokladové řady", "P", "Rada", "TST", true},
-    {"TfmLRozvrh", "miUUctovyRozvrh", ShowLRozvrhForm, Global(fmLRozvrh), 1110, "Účtový rozvrh", "P", "Ucet", "999", true},
-    {"TfmLDruhy", "miUDruhyUctovani", ShowLDruhyForm, Global(fmLDruhy), 1100, "Druhy", "P", "Druh", "TST", true},
-    {"TfmLSDph", "miLSkupinyDPH", ShowLSDphForm, Global(fmLSDph), 7120, "Typy DPH", "P", "TypDPH", "TST", true},
-    {"TfmLMeny", "miLMeny", ShowLMenyForm, Global(fmLMeny), 7130, "Měny", "P", "Mena", "TST", true},
-    {"TfmLSloupce", "miLSloupce", ShowLSloupceForm, Global(fmLSloupce), 1170, "Sloupce peněžního deníku", "J",
-     "Sloupec", "T1", true},
-    {"TfmLAdresy", "miKAdresy", ShowLAdresyForm, Global(fmLAdresy), 6020, "Adresář", "P", "Firma", "TST", true},
-    {"TfmLStred", "miLStrediska", ShowLStredForm, Global(fmLStred), 7140, "Střediska", "P", "Stredisko", "TST", true},
-    {"TfmLVykony", "miLVykony", ShowLVykonyForm, Global(fmLVykony), 7150, "Výkony", "P", "Vykon", "TST", true},
-    {"TfmLZakazky", "miLZakazky", ShowLZakazkyForm, Global(fmLZakazky), 7160, "Zakázky", "P", "Zakazka", "TST", true},
-    {"TfmLTexty", "miLTexty", ShowLTextyForm, Global(fmLTexty), 7170, "Texty", "P", "Text", "Testovací text", false},
-    {"TfmLTridy", "miUUctoveTridy", ShowLTridyForm, Global(fmLTridy), 1120, "Třídy účtů", "P", "Trida", "9", true},
+    {"TfmLDoklRady", "Dokladové řady", "Rada", "TST"},
+    {"TfmLRozvrh", "Účtový rozvrh", "Ucet", "999"},
+    {"TfmLDruhy", "Druhy", "Druh", "TST"},
+    {"TfmLSDph", "Typy DPH", "TypDPH", "TST"},
+    {"TfmLMeny", "Měny", "Mena", "TST"},
+    {"TfmLSloupce", "Sloupce peněžního deníku", "Sloupec", "T1"},
+    {"TfmLAdresy", "Adresář", "Firma", "TST"},
+    {"TfmLStred", "Střediska", "Stredisko", "TST"},
+    {"TfmLVykony", "Výkony", "Vykon", "TST"},
+    {"TfmLZakazky", "Zakázky", "Zakazka", "TST"},
+    {"TfmLTexty", "Texty", "Text", "Testovací text"},
+    {"TfmLTridy", "Třídy účtů", "Trida", "9"},
 };
 
 class LedgerRegisters : public ::testing::TestWithParam<TRegisterCase> {
@@ -176,9 +187,9 @@ protected:
     {
         RegisterLedgerFormsDispatcher();
         RegisterLedgerRegisterCommands();
-        Dm().SetFirmaKind(QString::fromLatin1(GetParam().kind));
+        Dm().SetFirmaKind(KindFor(Agenda()));
         // The no-rights level is not held.
-        s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), GetParam().entity, 1,
+        s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), Agenda().Entity, 1,
                                           shell::TfmAbs::kNoRightsLevel);
     }
     void TearDown() override
@@ -200,14 +211,17 @@ protected:
         shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
     }
     static TdmL& Dm() { return *s_suite->ledger; }
-    static TfmLRegister* Open(const TRegisterCase& c)
+    static const data::TAgendaDef& Agenda() { return *WindowOf(GetParam()).Agenda; }
+    static TfmLRegister* Window() { return static_cast<TfmLRegister*>(WindowOf(GetParam()).Window()); }
+    static bool Opener() { return WindowOf(GetParam()).Open(); }
+    static TfmLRegister* Open()
     {
-        shell::TMainCommandHandler handler = shell::FindMainCommand(QString::fromLatin1(c.command));
-        EXPECT_TRUE(handler) << c.command;
+        shell::TMainCommandHandler handler = shell::FindMainCommand(Agenda().CommandName());
+        EXPECT_TRUE(handler) << Agenda().Command;
         if (handler)
             handler();
         Flush();
-        return c.window();
+        return Window();
     }
 
     shell::test::TRecordingBoxes boxes;
@@ -221,19 +235,25 @@ TRegisterSuite* LedgerRegisters::s_suite = nullptr;
 TEST_P(LedgerRegisters, OpensFromItsCommandEditsAndLooksUp)
 {
     const TRegisterCase& c = GetParam();
-    TfmLRegister* form = Open(c);
+    TfmLRegister* form = Open();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(shell::FormClassName(form), QString::fromLatin1(c.className));
+    EXPECT_EQ(&form->Agenda(), &Agenda());
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
     ASSERT_NE(form->AccessEntity(), nullptr);
-    EXPECT_EQ(form->AccessEntity(), data::FindAccessEntity(c.entity));
+    EXPECT_EQ(form->AccessEntity(), data::FindAccessEntity(Agenda().Entity));
     // The grid is led by the register's key.
     const QStringList columns = form->VisibleColumnFields(form->FDBGrid1());
     ASSERT_FALSE(columns.isEmpty());
     EXPECT_EQ(columns.first(), QString::fromLatin1(c.keyField));
     EXPECT_FALSE(columns.contains(QStringLiteral("UID")));
-    EXPECT_TRUE(c.opener()) << "the open window comes to front";
-    EXPECT_EQ(c.window(), form);
+    EXPECT_TRUE(Opener()) << "the open window comes to front";
+    EXPECT_EQ(Window(), form);
+    // The opener other windows call by name opens the same window.
+    shell::TMainCommandHandler opener = shell::FindMainCommand(Agenda().OpenerName());
+    ASSERT_TRUE(opener) << Agenda().Opener;
+    opener();
+    EXPECT_EQ(Window(), form);
     bool shown = false, found = false;
     EXPECT_EQ(FindOrShowModuleLForm(QString::fromLatin1(c.className), shown, false, found), form);
     EXPECT_TRUE(found);
@@ -261,14 +281,23 @@ TEST_P(LedgerRegisters, OpensFromItsCommandEditsAndLooksUp)
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }
 
+// The menu knows the command by the register's declaration.
+TEST_P(LedgerRegisters, ItsCommandCarriesItsDeclaration)
+{
+    const data::TAgendaDef* declared = shell::FindAgendaCommand(Agenda().CommandName());
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->Entity, Agenda().Entity);
+    EXPECT_EQ(declared->Kinds, Agenda().Kinds);
+    EXPECT_EQ(declared->FormClassName(), QString::fromLatin1(GetParam().className));
+}
+
 TEST_P(LedgerRegisters, IsRefusedWithoutItsRight)
 {
-    const TRegisterCase& c = GetParam();
-    const data::TAccessEntity* entity = data::FindAccessEntity(c.entity);
+    const data::TAccessEntity* entity = data::FindAccessEntity(Agenda().Entity);
     ASSERT_NE(entity, nullptr);
-    s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), c.entity, 0, shell::TfmAbs::kNoRightsLevel);
-    EXPECT_FALSE(c.opener());
-    EXPECT_EQ(c.window(), nullptr);
+    s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), Agenda().Entity, 0, shell::TfmAbs::kNoRightsLevel);
+    EXPECT_FALSE(Opener());
+    EXPECT_EQ(Window(), nullptr);
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Texts.first(), QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(entity->Caption()));
 }
@@ -281,15 +310,30 @@ TEST_P(LedgerRegisters, ReopensAtTheNextStartWhenItWasOpen)
     ini.WriteBool(QStringLiteral("StartUp"), QString::fromLatin1(c.className), true);
     ReopenLFormsAtStartUp(ini);
     Flush();
-    EXPECT_EQ(c.window() != nullptr, c.reopened);
+    EXPECT_EQ(Window() != nullptr, Agenda().Restore);
     // Without a company nothing returns.
-    if (TfmLRegister* form = c.window())
+    if (TfmLRegister* form = Window())
         shell::FreeForm(form);
     Flush();
     data::SetCurrentFirma(nullptr);
     ReopenLFormsAtStartUp(ini);
     data::SetCurrentFirma(&s_suite->firma);
-    EXPECT_EQ(c.window(), nullptr);
+    EXPECT_EQ(Window(), nullptr);
+}
+
+// A company of a kind the register does not keep does not bring it back.
+TEST_P(LedgerRegisters, IsNotReopenedForAKindItDoesNotServe)
+{
+    const data::TAgendaDef& agenda = Agenda();
+    if (agenda.Kinds == data::bkAllKinds || !agenda.Restore)
+        GTEST_SKIP() << "every company keeps it";
+    Dm().SetFirmaKind(agenda.Serves(data::bkDoubleEntry) ? QStringLiteral("J") : QStringLiteral("P"));
+    shell::test::TTestIni file;
+    TExIniFile ini(file.FileName());
+    ini.WriteBool(QStringLiteral("StartUp"), agenda.FormClassName(), true);
+    ReopenLFormsAtStartUp(ini);
+    Flush();
+    EXPECT_EQ(Window(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, LedgerRegisters, ::testing::ValuesIn(kRegisters),
@@ -368,7 +412,7 @@ TEST_P(LedgerRegisterWindows, SeriesRegisterAnswersALookupWithTheNextNumber)
 
 TEST_P(LedgerRegisterWindows, KindsWindowShowsTheTotalsOfAllKinds)
 {
-    TfmLRegister* form = Open(GetParam());
+    TfmLRegister* form = Open();
     ASSERT_TRUE(fmLDruhy);
     TFTable& druhy = Dm().taDruhy;
     druhy.Append();

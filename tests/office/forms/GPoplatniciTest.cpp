@@ -14,6 +14,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "office/forms/EGBanky.h"

@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/FilterExpr.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/dataset/TTable.h"
 
@@ -380,7 +381,14 @@ TEST_P(Table, RecordLockAcrossTwoConnections) {
         EXPECT_EQ(e.message(), QString::fromUtf8("Záznam uzamčen uživatelem Novák."));
     }
     EXPECT_EQ(other.State(), TDataSetState::dsBrowse);
-    EXPECT_THROW(other.Delete(), db::EngineError);
+    // Deleting it is a save refused with the holder's name and station.
+    try {
+        other.Delete();
+        ADD_FAILURE() << "the record is locked";
+    } catch (const ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalRecordLocked);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Záznam uzamčen uživatelem Novák (stanice ST1)."));
+    }
     t.Post();
     other.Edit();
     EXPECT_EQ(other.FieldByName("Nazev")->AsString(), "Beta") << "edit re-reads the record";

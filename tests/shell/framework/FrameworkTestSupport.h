@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/QAllFormList.h"
 #include "shell/framework/QFAbs.h"

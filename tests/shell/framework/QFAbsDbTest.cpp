@@ -4,6 +4,7 @@
 #include "FrameworkTestSupport.h"
 
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDbStatus.h"

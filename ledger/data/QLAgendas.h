@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/QAgendas.h"
+
+#include <vector>
+
+namespace pelorn {
+class TFTable;
+}
+
+namespace pelorn::ledger {
+
+class TdmL;
+
+// One agenda window of the ledger: its declaration and the tables of the
+// ledger data module whose changes its access entity guards.
+struct TLAgenda {
+    data::TAgendaDef Def;
+    std::vector<TFTable TdmL::*> Tables;
+};
+
+// The ledger's register windows, each declared once: the series, the chart
+// of accounts, kinds, VAT types, currencies with their rates, the
+// cash-journal columns, the address book with the partner's accounts,
+// addresses and persons, centres, activities, jobs, texts and account
+// classes. The chart of accounts and the account classes serve double-entry
+// books, the columns the others; the texts register is not reopened at the
+// next start.
+const std::vector<TLAgenda>& LedgerAgendas();
+// The declaration of a ledger window class; a class not declared is a
+// programming error.
+const data::TAgendaDef& LedgerAgenda(const char* formClass);
+
+}  // namespace pelorn::ledger

@@ -1,0 +1,23 @@
+#include "platform/dataset/Refusal.h"
+
+namespace pelorn::dataset {
+
+TRefusal::TRefusal(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) {}
+
+void TRefusal::RaiseIfRefused() const
+{
+    if (IsRefused())
+        Raise();
+}
+
+void TRefusal::Raise() const { throw ERefused(*this); }
+
+TRefusal TRefusal::RecordLocked(const QString& user, const QString& station)
+{
+    const QString holder = station.isEmpty() ? user : QStringLiteral("%1 (stanice %2)").arg(user, station);
+    return {kRefusalRecordLocked, QStringLiteral("Záznam uzamčen uživatelem %1.").arg(holder)};
+}
+
+ERefused::ERefused(TRefusal refusal) : EDatabaseError(refusal.Message()), m_refusal(std::move(refusal)) {}
+
+}  // namespace pelorn::dataset

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QString>
+
+namespace pelorn::dataset {
+
+// An expected refusal as a value: a code the program decides on and the
+// Czech message the user reads. Rules and business objects answer one; an
+// empty refusal (no code) lets the operation go on. Only the windows turn
+// a refusal into a message box; tests check its code and its text.
+class TRefusal {
+public:
+    TRefusal() = default;
+    TRefusal(QString code, QString message);
+
+    bool IsRefused() const { return !m_code.isEmpty(); }
+    explicit operator bool() const { return IsRefused(); }
+    const QString& Code() const { return m_code; }
+    const QString& Message() const { return m_message; }
+    bool operator==(const TRefusal&) const = default;
+
+    // Raises the refusal as ERefused, for the events of a save, which
+    // cannot answer a value; an empty refusal raises nothing.
+    void RaiseIfRefused() const;
+    [[noreturn]] void Raise() const;
+
+    // "Záznam uzamčen uživatelem %1." with the holder's name, followed by
+    // his station in parentheses when it is known. Code "RecordLocked".
+    static TRefusal RecordLocked(const QString& user, const QString& station);
+
+private:
+    QString m_code;
+    QString m_message;
+};
+
+// The codes the framework's own refusals carry.
+inline const QString kRefusalRecordLocked = QStringLiteral("RecordLocked");
+
+// A refusal raised through the events of a dataset. It is a database error
+// for every boundary that shows errors, so the window that started the
+// operation shows its message; callers that decide on it read its code.
+class ERefused : public EDatabaseError {
+public:
+    explicit ERefused(TRefusal refusal);
+    const TRefusal& Refusal() const { return m_refusal; }
+
+private:
+    TRefusal m_refusal;
+};
+
+}  // namespace pelorn::dataset

@@ -1,0 +1,284 @@
+// A post or delete is one unit of work with every write its events make.
+#include "TestDb.h"
+
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TTable.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelorn::dataset;
+using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::EngineTest;
+using pelorn::dataset::test::TestDb;
+using pelorn::dataset::test::engineName;
+namespace db = pelorn::db;
+
+namespace {
+
+// The companies with two rows, a table of them and a table of their items,
+// each on the test database; a second connection stands for another station.
+class SaveUnit : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (stopped()) return;
+        db.addFirma(1, "Alfa");
+        db.addFirma(2, "Beta");
+        db.addFirma(3, "Gama");
+        firmy.SetTableName("Firmy");
+        polozky.SetTableName("Polozky");
+        firmy.Open();
+        polozky.Open();
+        other = db.openSecond();
+    }
+    // Rows as the other station sees them: only what was committed.
+    qint64 committed(const QString& table, const QString& where = {}) {
+        return other->scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where))
+            .toLongLong();
+    }
+    qint64 seenHere(const QString& table) { return db.database().rowCount(table); }
+    void addPolozkaInUnit(int firma, int radek) {
+        db.database().exec("insert into Polozky (Firma, Radek, Text) values (?, ?, 'pravidlo')", {firma, radek});
+    }
+
+    TestDb db{GetParam()};
+    std::unique_ptr<db::Database> other;
+    TTable firmy{&db.database()};
+    TTable polozky{&db.database()};
+};
+PELORN_BOTH_ENGINES(SaveUnit);
+
+// The rule's write lands after the record's, before the commit: the other
+// station sees neither until both are there.
+TEST_P(SaveUnit, RuleWritesCommitWithTheRecord) {
+    QStringList seen;
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+        ASSERT_NE(ds.SaveUnit(), nullptr);
+        EXPECT_EQ(TSaveUnit::Current(), ds.SaveUnit());
+        seen << QString::number(seenHere("Firmy")) + "/" + QString::number(committed("Firmy"));
+        addPolozkaInUnit(ds.FieldByName("Klic")->AsInteger(), 1);
+    };
+    firmy.AfterPost = [&](TDataSet& ds) {
+        EXPECT_EQ(ds.SaveUnit(), nullptr) << "the unit ended with the commit";
+        seen << "po:" + QString::number(committed("Polozky"));
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.Post();
+    EXPECT_EQ(seen, QStringList({"4/3", "po:1"}));
+    EXPECT_EQ(committed("Firmy"), 4);
+    EXPECT_EQ(db.database().transactionDepth(), 0);
+}
+
+// A rule that refuses after its writes and after the record's write leaves
+// nothing stored, and the record in insert with what the user typed; the
+// same post succeeds once the reason is gone.
+TEST_P(SaveUnit, RefusalAfterTheWritesRollsEverythingBackAndKeepsTheTypedValues) {
+    bool refuse = true;
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        addPolozkaInUnit(ds.FieldByName("Klic")->AsInteger(), 1);
+        if (refuse) TRefusal("TestRule", QString::fromUtf8("Pravidlo zápis odmítlo.")).Raise();
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.FieldByName("Nazev")->SetAsString("Delta");
+    try {
+        firmy.Post();
+        ADD_FAILURE() << "the rule refused";
+    } catch (const ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), "TestRule");
+        EXPECT_EQ(e.message(), QString::fromUtf8("Pravidlo zápis odmítlo."));
+    }
+    EXPECT_EQ(firmy.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(firmy.FieldByName("Klic")->AsInteger(), 4);
+    EXPECT_EQ(firmy.FieldByName("Nazev")->AsString(), "Delta");
+    EXPECT_EQ(seenHere("Firmy"), 3);
+    EXPECT_EQ(seenHere("Polozky"), 0);
+    EXPECT_EQ(db.database().transactionDepth(), 0);
+
+    refuse = false;
+    firmy.Post();
+    EXPECT_EQ(firmy.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(committed("Firmy", "Klic = 4 and Nazev = 'Delta'"), 1);
+    EXPECT_EQ(committed("Polozky"), 1);
+}
+
+// An edited record keeps its lock through a refused save: no other station
+// may take it meanwhile; the lock goes with the save that commits.
+TEST_P(SaveUnit, EditKeepsItsLockUntilTheSaveCommits) {
+    db::RecordLocks::ensureLockTable(db.database());
+    db::RecordLocks mine(db.database(), {QString::fromUtf8("Já"), "ST1", 1});
+    db::RecordLocks theirs(*other, {QString::fromUtf8("Novák"), "ST2", 2});
+    firmy.SetRecordLocks(&mine);
+    bool refuse = true;
+    firmy.AfterPostInUnit = [&](TDataSet&) {
+        if (refuse) throw EDatabaseError("odmítnuto");
+    };
+    firmy.Edit();
+    firmy.FieldByName("Nazev")->SetAsString("Alfa 2");
+    EXPECT_THROW(firmy.Post(), EDatabaseError);
+    EXPECT_EQ(firmy.State(), TDataSetState::dsEdit);
+    const QString stored = db.database().requireTable("Firmy");
+    EXPECT_FALSE(theirs.tryAcquire(stored, firmy.CurrentRecordKey()));
+    refuse = false;
+    firmy.Post();
+    EXPECT_TRUE(theirs.tryAcquire(stored, firmy.CurrentRecordKey()));
+    theirs.releaseAll();
+    firmy.SetRecordLocks(nullptr);
+}
+
+// A lock held by another station met by a rule refuses the save with the
+// holder's name and station; after the lock is released the same save goes.
+TEST_P(SaveUnit, LockOfAnotherStationMetByARuleNamesTheHolder) {
+    db::RecordLocks::ensureLockTable(db.database());
+    db::RecordLocks mine(db.database(), {QString::fromUtf8("Já"), "ST1", 1});
+    db::RecordLocks theirs(*other, {QString::fromUtf8("Novák"), "ST2", 2});
+    firmy.SetRecordLocks(&mine);
+    ASSERT_TRUE(firmy.Locate("Klic", 1));
+    theirs.acquire(db.database().requireTable("Firmy"), firmy.CurrentRecordKey());
+    // An item moves its company's count: the company row is edited in the unit.
+    polozky.AfterPostInUnit = [&](TDataSet& ds) {
+        ASSERT_TRUE(firmy.Locate("Klic", ds.FieldByName("Firma")->AsInteger()));
+        firmy.Edit();
+        firmy.FieldByName("Pocet")->SetAsInteger(firmy.FieldByName("Pocet")->AsInteger() + 1);
+        firmy.Post();
+    };
+    polozky.Insert();
+    polozky.FieldByName("Firma")->SetAsInteger(1);
+    polozky.FieldByName("Radek")->SetAsInteger(1);
+    try {
+        polozky.Post();
+        ADD_FAILURE() << "the company is locked";
+    } catch (const ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalRecordLocked);
+        EXPECT_EQ(e.message(), QString::fromUtf8("Záznam uzamčen uživatelem Novák (stanice ST2)."));
+    }
+    EXPECT_EQ(polozky.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(polozky.FieldByName("Radek")->AsInteger(), 1);
+    EXPECT_EQ(committed("Polozky"), 0);
+    EXPECT_EQ(committed("Firmy", "Pocet = 1"), 0);
+
+    theirs.releaseAll();
+    polozky.Post();
+    EXPECT_EQ(committed("Polozky"), 1);
+    EXPECT_EQ(committed("Firmy", "Klic = 1 and Pocet = 1"), 1);
+    firmy.SetRecordLocks(nullptr);
+}
+
+// A save begun by a rule is nested: its failure undoes only its own writes,
+// the outer save goes on and commits what it kept.
+TEST_P(SaveUnit, NestedSaveThatFailsUndoesOnlyItself) {
+    firmy.BeforePost = [&](TDataSet& ds) {
+        const int firma = ds.FieldByName("Klic")->AsInteger();
+        for (int radek : {1, 1}) {
+            polozky.Insert();
+            polozky.FieldByName("Firma")->SetAsInteger(firma);
+            polozky.FieldByName("Radek")->SetAsInteger(radek);
+            try {
+                polozky.Post();
+            } catch (const db::EngineError& e) {
+                EXPECT_TRUE(e.isKeyViolation());
+                polozky.Cancel();
+            }
+        }
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.Post();
+    EXPECT_EQ(committed("Firmy"), 4);
+    EXPECT_EQ(committed("Polozky", "Firma = 4"), 1);
+}
+
+// When the outer save fails, what its nested saves stored goes with it, and
+// the tables that showed those rows show them no longer.
+TEST_P(SaveUnit, FailedSaveTakesItsNestedSavesAlongAndRefreshesTheirTables) {
+    QString shownInside;
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        polozky.Insert();
+        polozky.FieldByName("Firma")->SetAsInteger(ds.FieldByName("Klic")->AsInteger());
+        polozky.FieldByName("Radek")->SetAsInteger(7);
+        polozky.Post();
+        shownInside = polozky.FieldByName("Radek")->AsString();
+        throw EDatabaseError("odmítnuto");
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    EXPECT_THROW(firmy.Post(), EDatabaseError);
+    EXPECT_EQ(shownInside, "7");
+    EXPECT_EQ(seenHere("Polozky"), 0);
+    EXPECT_EQ(polozky.RecordCount(), 0);
+    EXPECT_TRUE(polozky.IsEmpty());
+    firmy.Cancel();
+    EXPECT_EQ(seenHere("Firmy"), 3);
+}
+
+// A delete refused after the record went leaves it stored and current, and
+// the cursor walks on from it.
+TEST_P(SaveUnit, RefusedDeleteKeepsTheRecordAndTheCursor) {
+    bool refuse = true;
+    firmy.AfterDeleteInUnit = [&](TDataSet& ds) {
+        EXPECT_EQ(ds.FieldByName("Klic")->AsInteger(), 2) << "the fields still read the deleted record";
+        addPolozkaInUnit(2, 1);
+        if (refuse) throw EDatabaseError("odmítnuto");
+    };
+    ASSERT_TRUE(firmy.Locate("Klic", 2));
+    EXPECT_THROW(firmy.Delete(), EDatabaseError);
+    EXPECT_EQ(firmy.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_EQ(committed("Firmy"), 3);
+    EXPECT_EQ(seenHere("Polozky"), 0);
+    firmy.Next();
+    EXPECT_EQ(firmy.FieldByName("Klic")->AsInteger(), 3);
+    firmy.Prior();
+    EXPECT_EQ(firmy.FieldByName("Klic")->AsInteger(), 2);
+    refuse = false;
+    firmy.Delete();
+    EXPECT_EQ(committed("Firmy"), 2);
+    EXPECT_EQ(committed("Polozky", "Firma = 2"), 1);
+}
+
+// After-commit actions run once the outermost unit committed, undo actions
+// only when it rolled back; a nested save's actions wait for the outer one.
+TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
+    QStringList log;
+    bool refuse = false;
+    polozky.AfterPostInUnit = [&](TDataSet& ds) {
+        ds.SaveUnit()->AfterCommit([&] { log << "po commitu"; });
+        ds.SaveUnit()->OnRollback([&] { log << "vráceno"; });
+        log << QString(ds.SaveUnit()->IsNested() ? "vnořené" : "samostatné");
+    };
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        polozky.Insert();
+        polozky.FieldByName("Firma")->SetAsInteger(ds.FieldByName("Klic")->AsInteger());
+        polozky.FieldByName("Radek")->SetAsInteger(1);
+        polozky.Post();
+        log << "vnější";
+        if (refuse) throw EDatabaseError("odmítnuto");
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.Post();
+    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnořené"), QString::fromUtf8("vnější"), "po commitu"}));
+
+    log.clear();
+    refuse = true;
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(5);
+    EXPECT_THROW(firmy.Post(), EDatabaseError);
+    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnořené"), QString::fromUtf8("vnější"),
+                                QString::fromUtf8("vráceno")}));
+    firmy.Cancel();
+
+    log.clear();
+    polozky.Insert();
+    polozky.FieldByName("Firma")->SetAsInteger(1);
+    polozky.FieldByName("Radek")->SetAsInteger(9);
+    polozky.Post();
+    EXPECT_EQ(log, QStringList({QString::fromUtf8("samostatné"), "po commitu"}));
+    EXPECT_EQ(TSaveUnit::Current(), nullptr);
+}
+
+}  // namespace
