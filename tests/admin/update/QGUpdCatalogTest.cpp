@@ -157,7 +157,7 @@ TEST_F(UpdateCatalogue, EmptyNamesAndControlCharactersRefuseTheCatalogue)
         {"prgs.pdl", test::PrgRow(QStringLiteral("core"), QStringLiteral("pel") + nul + QStringLiteral("orn"),
                                   QStringLiteral("1.0.0.0"), false),
          QStringLiteral("pel?orn")},
-        {"defs.fdl", FormRow{QStringLiteral("DPH\tX").replace(QStringLiteral("\\t"), QStringLiteral("\t"))}.Line(),
+        {"defs.fdl", FormRow{QStringLiteral("DPH") + QChar(9) + QStringLiteral("X")}.Line(),
          QStringLiteral("DPH?X")},
     };
     for (const Case& c : cases) {
