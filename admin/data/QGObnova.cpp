@@ -176,7 +176,9 @@ void TZalohaObsah::Load(const QString& zipPath)
     m_entries = archive::ZipEntries(m_fileName);
     m_comment = archive::ZipComment(m_fileName);
 
-    // Only the content files of the archive root are read here.
+    // Only the content files of the archive root are read here; each is a
+    // description of a few kilobytes, so a larger one is no content file of
+    // the program and refuses the archive before anything is written.
     std::vector<archive::ZipExtractItem> wanted;
     for (const archive::ZipEntryInfo& e : m_entries) {
         if (e.isDir || e.isLink || Slashed(e.name).contains(QLatin1Char('/')))
@@ -184,7 +186,7 @@ void TZalohaObsah::Load(const QString& zipPath)
         const QString lower = e.name.toLower();
         if (lower == QLatin1String(kContentFileName)
             || (lower.startsWith(QLatin1String("firma")) && lower.endsWith(QLatin1String(".ini"))))
-            wanted.push_back({e.name, lower});
+            wanted.push_back({e.name, lower, kDescriptionFileLimit});
     }
     archive::ExtractZipEntries(m_fileName, m_work->dir.path(), wanted);
 

@@ -785,28 +785,28 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
                             .arg(QFileInfo(archivePath).fileName());
                 return false;
             }
-            for (QString entry : archive::ZipEntryNames(archivePath)) {
-                const QString original = entry;
+            // One open of the archive for its listing and one for all its
+            // files, each streamed under the limit of a program file.
+            std::vector<archive::ZipExtractItem> items;
+            for (const archive::ZipEntryInfo& info : archive::ZipEntries(archivePath)) {
+                QString entry = info.name;
                 entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 if (entry.endsWith(QLatin1Char('/')))
                     continue;
                 if (entry.startsWith(QLatin1Char('/')) || !IsSafeUpdateSubPath(entry)) {
                     error = QStringLiteral("Archiv %1 obsahuje nepřípustnou cestu: %2.")
-                                .arg(QFileInfo(archivePath).fileName(), original);
+                                .arg(QFileInfo(archivePath).fileName(), info.name);
                     return false;
                 }
-                const QString target = staging.path() + QLatin1Char('/') + entry;
-                QDir().mkpath(QFileInfo(target).absolutePath());
-                QSaveFile out(target);
-                const QByteArray bytes = archive::ReadZipEntry(archivePath, original);
-                if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-                    error = QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(target));
-                    return false;
-                }
+                items.push_back({info.name, entry, kProgramFileLimit});
+            }
+            archive::ExtractZipEntries(archivePath, staging.path(), items);
+            for (const archive::ZipExtractItem& item : items) {
+                const QString target = staging.path() + QLatin1Char('/') + item.relativePath;
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
                                                   QFileDevice::ExeOther);
-                if (!relPaths.contains(entry))
-                    relPaths << entry;
+                if (!relPaths.contains(item.relativePath))
+                    relPaths << item.relativePath;
             }
         }
     } catch (const archive::ArchiveError& e) {
