@@ -173,6 +173,18 @@ void LoadServerProgramCatalogue(data::TGUpdateTables& t, const QString& dir)
     LoadCatalogue(t.mtUpdPrgs, t, Slash(dir) + S(kProgramCatalogue));
     CheckCatalogueNames(t.mtUpdPrgs, kProgramCatalogue, {QStringLiteral("UpdateName"), QStringLiteral("ProgramName")},
                         QString(), QStringLiteral("Path"));
+    // A version is one to four numbers joined by dots: it is signed and
+    // written into the instruction file as it stands.
+    static const QRegularExpression version(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    for (t.mtUpdPrgs.First(); !t.mtUpdPrgs.Eof(); t.mtUpdPrgs.Next()) {
+        const QString value = t.mtUpdPrgs.FieldByName(QStringLiteral("Version"))->AsString();
+        if (!version.match(value).hasMatch()) {
+            t.mtUpdPrgs.EmptyTable();
+            throw EUpdateError(QStringLiteral("Katalog %1 obsahuje nepřípustnou verzi: %2")
+                                   .arg(S(kProgramCatalogue), ShownName(value)));
+        }
+    }
+    t.mtUpdPrgs.First();
 }
 
 void ReloadLocalFormCatalogue(data::TGUpdateTables& t, const TUpdateFolders& f)

@@ -76,7 +76,9 @@ bool IsSafeUpdateSubPath(const QString& path);
 // catalogue when the file exists. Every name that will become a file name
 // is checked; a catalogue with one unsafe name is refused whole (the table
 // is left empty) with EUpdateError "Katalog %s obsahuje nepřípustný název
-// souboru: %s". Other read errors reach the caller.
+// souboru: %s". The program catalogue's versions must be one to four
+// numbers joined by dots ("Katalog %s obsahuje nepřípustnou verzi: %s").
+// Other read errors reach the caller.
 void LoadServerFormCatalogue(data::TGUpdateTables& t, const QString& dir);
 void LoadServerListCatalogue(data::TGUpdateTables& t, const QString& dir);
 void LoadServerProgramCatalogue(data::TGUpdateTables& t, const QString& dir);
