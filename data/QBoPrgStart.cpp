@@ -222,6 +222,9 @@ void TBoPrgParam::ConnectData(bool forceNewData)
         throw db::EngineError(db::EngineErrorCode::DatabaseMissing,
                               QStringLiteral("Složka s daty programu %1 není dostupná.").arg(NetFileDir()));
     MakeInstanceDirs();
+    // Stage folders of a creation or restore that was killed are removed (a
+    // company folder left aside by a killed swap is put back).
+    CleanStaleStages();
     for (const QString& dir : {SystemViewsDir(), LastViewsDir(), UserViewsDir(), HistoryViewsDir()})
         if (!QDir().mkpath(dir))
             throw EInOutError(QStringLiteral("Nelze vytvořit složku %1.").arg(dir));
