@@ -231,6 +231,9 @@ void TBoPrgParam::ConnectData(bool forceNewData)
 
     db::Database& shared = ProgramSharedDatabase();
     m_connected = true;
+    // From here on editing a record of any stored table takes its record
+    // lock, naming this station (and the user once logged on).
+    SyncRecordLockOwner();
     // Locks of stations and instances that ended without releasing them are
     // cleared through the lock table; lock and journal files are never
     // deleted, as that would corrupt the data of a running station.

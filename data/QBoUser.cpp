@@ -222,6 +222,7 @@ void TBoUser::SetLoggedOn(bool flag)
             PrgParam->StartStationSession(ID(), m_userName, GetIniFileName());
         else
             PrgParam->EndStationSession();
+        SyncRecordLockOwner();
     }
     DoChange();
 }

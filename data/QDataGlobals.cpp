@@ -6,6 +6,10 @@
 #include "data/QDb.h"
 #include "data/QDbSession.h"
 #include "data/QDbUser.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
+
+#include <algorithm>
 
 namespace pelorn::data {
 
@@ -41,7 +45,8 @@ void FreeDataGlobals()
     delete DbSeznamSession;
     DbSeznamSession = nullptr;
     // The connection goes with the objects that used it, before the
-    // program's connection context ends.
+    // program's connection context ends; so do the record locks.
+    db::Session::defaultSession().clearRecordLockOwner();
     CloseProgramSharedDatabase();
 }
 
@@ -56,6 +61,18 @@ void ReplaceCurrentUser(std::unique_ptr<TBoUser> user)
     // The scheduler's one resource is the current user.
     if (dmG)
         dmG->SetSchedulerResource();
+}
+
+void SyncRecordLockOwner()
+{
+    db::LockOwner owner;
+    if (CurrentUser && CurrentUser->LoggedOn())
+        owner.user = CurrentUser->UserName();
+    if (PrgParam) {
+        owner.station = PrgParam->IdStanice();
+        owner.session = std::max(PrgParam->StationSessionId(), 0);
+    }
+    db::Session::defaultSession().setRecordLockOwner(owner);
 }
 
 }  // namespace pelorn::data
