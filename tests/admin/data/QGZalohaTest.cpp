@@ -668,7 +668,7 @@ TEST_P(Zaloha, ViewsAndReportsWithADamagedEntryKeepTheOldFiles)
     EXPECT_TRUE(LeftoversIn(ProgramDir()).isEmpty());
 
     // The archive whole again: the new files replace the old ones.
-    WriteFile(zip, QByteArray(bytes).replace("POSKOXENO", "POSKOZENO"));
+    WriteFile(zip, QByteArray(bytes).replace("XOSKOZENO", "POSKOZENO"));
     TZalohaObsah obsah;
     obsah.Load(zip);
     for (auto& item : obsah.Items())
