@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -217,6 +218,53 @@ TEST_F(UpdateRunFixture, ArchiveSourceIsUnpackedPrivatelyAndUnsafeArchiveRefused
     }
     EXPECT_FALSE(QFile::exists(QDir::tempPath() + QStringLiteral("/escaped.txt")));
     EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/escaped.txt")));
+}
+
+TEST_F(UpdateRunFixture, AnArchiveOfManyEntriesIsUnpackedWithOneOpen)
+{
+    // Four thousand entries: one open of the archive for all of them, not
+    // one per entry (which took minutes).
+    const QString one = root.path() + QStringLiteral("/one.fde");
+    WriteFile(one, "form");
+    std::vector<archive::ZipSource> sources;
+    for (int i = 0; i < 4000; ++i)
+        sources.push_back({one, QStringLiteral("2008/Defs/F%1.fde").arg(i)});
+    const QString pack = root.path() + QStringLiteral("/many.zip");
+    archive::WriteZip(pack, sources, {0, {}});
+    QElapsedTimer timer;
+    timer.start();
+    const QString unpacked = UnpackUpdateZip(ctx, pack);
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(QDir(unpacked + QStringLiteral("/2008/Defs")).entryList(QDir::Files).size(), 4000);
+    EXPECT_EQ(ReadFile(unpacked + QStringLiteral("/2008/Defs/F3999.fde")), QByteArray("form"));
+    ctx.Unpacked.reset();
+}
+
+TEST_F(UpdateRunFixture, AnOversizedEntryRefusesTheArchiveBeforeAnythingIsWritten)
+{
+    // 65 MB of zeros pack into some 64 kB.
+    const QString big = root.path() + QStringLiteral("/big.fde");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kUpdateFileLimit + 1));
+    }
+    WriteFile(root.path() + QStringLiteral("/small.fde"), "form");
+    const QString pack = root.path() + QStringLiteral("/bomb.zip");
+    archive::WriteZip(pack, {{root.path() + QStringLiteral("/small.fde"), QStringLiteral("2008/Defs/small.fde")},
+                             {big, QStringLiteral("2008/Defs/big.fde")}});
+    ASSERT_LT(QFileInfo(pack).size(), 1024 * 1024);
+    QString source = pack;
+    try {
+        SearchUpdates(ctx, true, source, false, QString(), false);
+        FAIL() << "unpacked";
+    } catch (const EUpdateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Soubor 2008/Defs/big.fde archivu %1 je příliš velký (%2 bajtů, nejvýše %3).")
+                                   .arg(pack)
+                                   .arg(kUpdateFileLimit + 1)
+                                   .arg(kUpdateFileLimit));
+    }
+    EXPECT_EQ(ctx.Unpacked, nullptr);
 }
 
 class ProgramPartFixture : public UpdateRunFixture {
