@@ -3,6 +3,7 @@
 #include "admin/data/QGObnova.h"
 #include "admin/update/QGUpdCatalog.h"
 #include "admin/update/QGUpdTransport.h"
+#include "data/QDbFirma.h"
 #include "data/QGUpdateTables.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
@@ -42,6 +43,10 @@ void Prepare()
             new QCoreApplication(argc, argv);
         static SilentBoxes boxes;
         SetMsgBoxHandler(&boxes);
+        // The program folder (and with it the work folder a backup is
+        // opened in) is a private one.
+        static QTemporaryDir program(QDir::tempPath() + QStringLiteral("/pelorn-fuzz-program-XXXXXX"));
+        data::SetProgramDir(program.path());
         return true;
     }();
     (void)ready;
