@@ -303,6 +303,8 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     }
     Station b(root(), QStringLiteral("b"), m_schema);
     ASSERT_EQ(b.Start(), TStartUpResult::LoggedOn) << b.boxes.texts.join(u'|').toStdString();
+    const QString userIni = data::CurrentUser->GetIniFileName();
+    const QString locked = QStringLiteral("Záznam uzamčen uživatelem %1.").arg(data::CurrentUser->UserName());
     b.Finish();
     const QString stationB = data::PrgParam->IdStanice();
     ASSERT_NE(stationA, stationB);
@@ -332,11 +334,10 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     }
     {
         // The administrator's settings, shared by both stations, name the company to open.
-        TExIniFile ini(data::CurrentUser->GetIniFileName());
+        TExIniFile ini(userIni);
         ini.WriteInteger(QStringLiteral("StartUp"), QStringLiteral("FirmaId"), id);
         ini.UpdateFile();
     }
-    const QString locked = QStringLiteral("Záznam uzamčen uživatelem %1.").arg(data::CurrentUser->UserName());
 
     // A puts the account into edit; B, started meanwhile, is refused and
     // told who holds it.
