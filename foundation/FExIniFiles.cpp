@@ -168,6 +168,11 @@ private:
             throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze přečíst: %2")
                                     .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
         }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze přečíst: není to soubor.").arg(fileName));
+        }
         QFile file;
         if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
