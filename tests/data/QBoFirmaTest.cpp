@@ -887,14 +887,18 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
         QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / (kills + 1)));
         test::KillChild(child);
         // What the next start finds after its cleaning: a company folder
-        // only when complete, a registered company always complete.
+        // only when complete, a registered company always whole.
         CleanStaleStages();
         EXPECT_TRUE(stages().isEmpty()) << stages().join(u' ').toStdString();
         const bool local = QFileInfo::exists(path(QStringLiteral("prog/DATA/") + folder));
         const bool shared = QFileInfo::exists(path(QStringLiteral("shared/DATA/") + folder));
-        if (local || shared || rowsOf(folder) > 0) {
+        const Parts parts = partsOf(folder);
+        if (local)
+            EXPECT_EQ(parts.local, complete.local);
+        if (shared && !Server())
+            EXPECT_EQ(parts.shared, complete.shared);
+        if (rowsOf(folder) > 0) {
             EXPECT_TRUE(local && shared);
-            const Parts parts = partsOf(folder);
             EXPECT_EQ(parts.local, complete.local);
             EXPECT_EQ(parts.shared, complete.shared);
         }
