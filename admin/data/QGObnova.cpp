@@ -627,7 +627,7 @@ QString WithoutSharedPrefix(const QString& name, bool* shared)
 void TObnova::RestoreGroupFiles(int code)
 {
     std::vector<archive::ZipExtractItem> items;
-    QString target;
+    const QString target = code == kGroupUzivatelskaNastaveni ? data::SharedDataDir() : data::ProgramDir();
     for (const archive::ZipEntryInfo& e : m_obsah.Entries()) {
         if (e.isDir)
             continue;
@@ -638,19 +638,16 @@ void TObnova::RestoreGroupFiles(int code)
         case kGroupUzivatelskaNastaveni:
             if (!name.contains(QLatin1Char('/')) && file.startsWith(QLatin1String("Pelorn"), Qt::CaseInsensitive)
                 && file.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
-                items.push_back({e.name, file});
-            target = data::SharedDataDir();
+                items.push_back({e.name, file, kSettingsFileLimit});
             break;
         case kGroupSestavy:
             if (!shared && StartsWithFolder(name, QStringLiteral("Sestavy")) && HasSuffix(file, {"txt", "qr2", "qro"}))
                 items.push_back({e.name, name});
-            target = data::ProgramDir();
             break;
         case kGroupPohledyAFiltry:
             if (!shared && EntryFolder(name).split(QLatin1Char('/')).contains(QStringLiteral("POHLEDY"), Qt::CaseInsensitive)
                 && HasSuffix(file, {"txt"}))
                 items.push_back({e.name, name});
-            target = data::ProgramDir();
             break;
         default: break;
         }
