@@ -893,10 +893,12 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
         const bool local = QFileInfo::exists(path(QStringLiteral("prog/DATA/") + folder));
         const bool shared = QFileInfo::exists(path(QStringLiteral("shared/DATA/") + folder));
         const Parts parts = partsOf(folder);
-        if (local)
+        if (local) {
             EXPECT_EQ(parts.local, complete.local);
-        if (shared && !Server())
+        }
+        if (shared && !Server()) {
             EXPECT_EQ(parts.shared, complete.shared);
+        }
         if (rowsOf(folder) > 0) {
             EXPECT_TRUE(local && shared);
             EXPECT_EQ(parts.local, complete.local);
