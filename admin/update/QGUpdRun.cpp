@@ -814,13 +814,17 @@ std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folde
         return {};
     }
     std::vector<TInstructionArchive> archives;
+    bool inFile = false;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1String("[file"))) {
-            archives.emplace_back();
+        if (line.startsWith(QLatin1Char('['))) {
+            // "[file1]", "[file2]", ...: one archive each; other sections end it.
+            inFile = line.size() > 6 && line.startsWith(QLatin1String("[file")) && line.at(5).isDigit();
+            if (inFile)
+                archives.emplace_back();
             continue;
         }
-        if (line.startsWith(QLatin1Char('[')) || archives.empty())
+        if (!inFile)
             continue;
         TInstructionArchive& a = archives.back();
         if (line.startsWith(QLatin1String("url="))) {
