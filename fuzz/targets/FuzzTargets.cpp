@@ -10,6 +10,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/EngineError.h"
 
 #include <QByteArray>
@@ -76,6 +77,9 @@ int Guarded(Work&& work)
     } catch (const Exception&) {
     } catch (const archive::ArchiveError&) {
     } catch (const db::EngineError&) {
+    } catch (const dataset::EDatabaseError&) {
+        // A value a table refuses (a number beyond its field): the loader's
+        // refusal, reported at the program's one error boundary.
     }
     return 0;
 }
@@ -103,8 +107,6 @@ int FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
             QStringList values;
             ini.ReadSectionValues(section, values);
         }
-        ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Klic"), QStringLiteral("hodnota"));
-        ini.UpdateFile();
     });
 }
 

@@ -10,8 +10,8 @@
 // test of "make test" calls them with the inputs kept under tests/fuzz.
 namespace pelorn::fuzz {
 
-// Settings files: TExIniFile reads the bytes as a settings file, every
-// section and value is read and the file written again.
+// Settings files: TExIniFile reads the bytes as a settings file and every
+// section and value is read.
 int FuzzSettingsFile(const std::uint8_t* data, std::size_t size);
 // The older-data reader: the input is a data file (up to the first
 // "\xFF\xFEMEMO" marker) and its memo file (after it), read through a layout
