@@ -320,8 +320,8 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     const int id = firma.Save();
     ASSERT_GT(id, 1) << firma.LastError().toStdString();
     m_firmaSchema = firma.SharedSchema();
-    ASSERT_TRUE(data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
     data::DbFirma().SetServerSchemas(firma.SharedSchema(), {});
+    ASSERT_TRUE(data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
     ASSERT_TRUE(data::DbFirma().MakeFirmaTables(root() + QStringLiteral("/a/DATA/ALFA"), QString()));
     data::DbFirma().SetServerSchemas({}, {});
     {
