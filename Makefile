@@ -58,8 +58,13 @@ build-bench: deps
 	  -DPELORN_TESTS=OFF -DPELORN_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 
+# Every benchmark program lands in $(BUILD)/bench/bench; the shared data's
+# benchmarks also run on the test server when one can be started.
 bench: build-bench
-	@for b in $(BUILD)/bench/bench/pelorn_bench_*; do echo "== $$b"; $$b; done
+	@pg="$$(bash .ci/postgres.sh 2>/dev/null)" || pg=""; \
+	for b in $(BUILD)/bench/bench/pelorn_bench_*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$b"; PELORN_TEST_PG="$$pg" $$b || exit 1; done
 
 # The fuzz targets need clang with its libFuzzer runtime, installed the same
 # way as the other packages.

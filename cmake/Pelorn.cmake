@@ -4,6 +4,35 @@ if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE Debug CACHE STRING "" FORCE)
 endif()
 
+# Unity builds: each library and test program compiles its sources in
+# batches, so the headers every file includes and the templates they
+# instantiate are compiled once per batch instead of once per file. Turn it
+# off to compile each file on its own while editing one of them.
+option(PELORN_UNITY "Compile sources in unity batches" ON)
+set(PELORN_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+if(PELORN_UNITY)
+  # In a batch every source is an included file, and GCC then warns about a
+  # class whose base or member is private to its file (a test fixture in an
+  # anonymous namespace, say), which is sound in a source file. The warning
+  # stays on in builds of single files.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
+
+# Debug information of Debug builds: "line" (line tables only, -g1: enough for
+# the sanitizers' reports and stack traces, a fraction of the size to write and
+# link) or "full" (-g, for stepping through with a debugger).
+set(PELORN_DEBUG_INFO line CACHE STRING "Debug information in Debug builds: line or full")
+set_property(CACHE PELORN_DEBUG_INFO PROPERTY STRINGS line full)
+if(PELORN_DEBUG_INFO STREQUAL "line")
+  set(CMAKE_C_FLAGS_DEBUG "-g1")
+  set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+elseif(PELORN_DEBUG_INFO STREQUAL "full")
+  set(CMAKE_C_FLAGS_DEBUG "-g")
+  set(CMAKE_CXX_FLAGS_DEBUG "-g")
+else()
+  message(FATAL_ERROR "PELORN_DEBUG_INFO must be line or full, not ${PELORN_DEBUG_INFO}")
+endif()
+
 find_program(PELORN_CCACHE ccache)
 if(PELORN_CCACHE)
   # Precompiled headers and ccache need these sloppiness settings to hit;
@@ -19,6 +48,11 @@ endif()
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
 set(CMAKE_AUTOUIC OFF)
+# No library generates headers that another one compiles: a library's moc run
+# and its sources need not wait until the libraries it links are built, only
+# the programs' links do. Without this the libraries build one after another.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
 add_compile_options(-Wall -Wextra)
 if(PELORN_WERROR)
@@ -36,22 +70,86 @@ if(PELORN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Headers every library compiles through a precompiled header.
+# Headers every target compiles through a precompiled header. There is one
+# precompiled header per kind of target, made once by a target of its own and
+# reused by every target of that kind (they share the compile options; the
+# compiler refuses a header made with others, and -Winvalid-pch says so).
 set(PELORN_PCH_CORE
   <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDateTime>
   <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QHash> <QtCore/QObject>
   <algorithm> <functional> <memory> <optional> <stdexcept> <string> <vector>)
 set(PELORN_PCH_WIDGETS ${PELORN_PCH_CORE}
   <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QMessageBox> <QtWidgets/QApplication>)
+set(PELORN_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 set(_PELORN_GUI_LIBS Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::OpenGL Qt6::OpenGLWidgets)
 
+# Makes the targets that hold the shared precompiled headers. Called once
+# the packages are found.
+function(pelorn_add_precompiled_headers)
+  set(source ${PROJECT_SOURCE_DIR}/cmake/PelornPch.cpp)
+  add_library(pelorn_pch_core OBJECT ${source})
+  target_link_libraries(pelorn_pch_core PRIVATE Qt6::Core)
+  target_precompile_headers(pelorn_pch_core PRIVATE ${PELORN_PCH_CORE})
+  add_library(pelorn_pch_widgets OBJECT ${source})
+  target_link_libraries(pelorn_pch_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(pelorn_pch_widgets PRIVATE ${PELORN_PCH_WIDGETS})
+  if(PELORN_TESTS)
+    add_library(pelorn_pch_test_core OBJECT ${source})
+    target_link_libraries(pelorn_pch_test_core PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+    target_precompile_headers(pelorn_pch_test_core PRIVATE ${PELORN_PCH_CORE} ${PELORN_PCH_TEST})
+    add_library(pelorn_pch_test_widgets OBJECT ${source})
+    target_link_libraries(pelorn_pch_test_widgets PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock)
+    target_precompile_headers(pelorn_pch_test_widgets PRIVATE ${PELORN_PCH_WIDGETS} ${PELORN_PCH_TEST})
+  endif()
+  foreach(pch pelorn_pch_core pelorn_pch_widgets pelorn_pch_test_core pelorn_pch_test_widgets)
+    if(TARGET ${pch})
+      set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTORCC OFF)
+    endif()
+  endforeach()
+endfunction()
+
+function(_pelorn_unity target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${PELORN_UNITY}
+    UNITY_BUILD_MODE BATCH
+    UNITY_BUILD_BATCH_SIZE ${PELORN_UNITY_BATCH})
+endfunction()
+
 function(_pelorn_check_core_links target)
   foreach(lib IN LISTS ARGN)
-    if(lib IN_LIST _PELORN_GUI_LIBS OR lib MATCHES "_forms$")
+    get_property(window_targets GLOBAL PROPERTY PELORN_WINDOW_TARGETS)
+    if(lib IN_LIST _PELORN_GUI_LIBS OR lib MATCHES "_forms$" OR lib IN_LIST window_targets)
       message(FATAL_ERROR "${target} builds without a display and may not link ${lib}")
     endif()
   endforeach()
+endfunction()
+
+# The headers and sources of a library below the windows include no header of
+# Qt Gui, Widgets or PrintSupport: the library's include folders do not reach
+# those modules, but their headers are also found through Qt's common folder
+# ("QtGui/QColor"), which this check closes.
+function(_pelorn_check_core_includes target)
+  file(GLOB files ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Qt(Gui|Widgets|PrintSupport|OpenGL|OpenGLWidgets)/|QtWidgets|QtGui)")
+    if(hits)
+      message(FATAL_ERROR "${target} builds without a display, but ${file} includes a window header: ${hits}")
+    endif()
+  endforeach()
+endfunction()
+
+# True (in `out`) when one of the libraries is a window library or Qt's GUI.
+function(_pelorn_links_gui out)
+  set(gui FALSE)
+  foreach(lib IN LISTS ARGN)
+    get_property(window_targets GLOBAL PROPERTY PELORN_WINDOW_TARGETS)
+    if(lib IN_LIST _PELORN_GUI_LIBS OR lib MATCHES "_forms$" OR lib IN_LIST window_targets
+       OR lib STREQUAL "Qt6::Test" OR lib STREQUAL "pelorn_qt_test")
+      set(gui TRUE)
+    endif()
+  endforeach()
+  set(${out} ${gui} PARENT_SCOPE)
 endfunction()
 
 # pelorn_add_library(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
@@ -62,7 +160,9 @@ function(pelorn_add_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
-  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE})
+  target_precompile_headers(${name} REUSE_FROM pelorn_pch_core)
+  _pelorn_unity(${name})
+  _pelorn_check_core_includes(${name})
 endfunction()
 
 # pelorn_add_forms(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
@@ -73,20 +173,89 @@ function(pelorn_add_forms name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_PUBLIC_LINKS}
                         PRIVATE ${ARG_PRIVATE_LINKS})
-  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_WIDGETS})
+  target_precompile_headers(${name} REUSE_FROM pelorn_pch_widgets)
+  _pelorn_unity(${name})
+  set_property(GLOBAL APPEND PROPERTY PELORN_WINDOW_TARGETS ${name})
+endfunction()
+
+# pelorn_add_test_support(<name> SOURCES ... LINKS ...)
+# Code several test programs share (fixtures, loopback servers, recording
+# message boxes), compiled once as a library of its own.
+function(pelorn_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  list(TRANSFORM ARG_LINKS REPLACE "^Qt6::Test$" pelorn_qt_test)
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  _pelorn_links_gui(gui Qt6::Core ${ARG_LINKS})
+  if(gui)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM pelorn_pch_test_widgets)
+    set_property(GLOBAL APPEND PROPERTY PELORN_WINDOW_TARGETS ${name})
+  else()
+    target_precompile_headers(${name} REUSE_FROM pelorn_pch_test_core)
+  endif()
+  _pelorn_unity(${name})
 endfunction()
 
 # pelorn_add_test(<name> SOURCES ... LINKS ...)
 # One GoogleTest executable per library; windows run on the offscreen platform.
-# Each test suite is one ctest test (cmake/PelornTestSuites.cmake lists the
-# suites when the executable is linked).
+# ctest runs a few whole suites per process (cmake/PelornTestSuites.cmake
+# lists the suites when the executable is linked) and labels them:
+#   gui        the program links windows (runs on the offscreen platform)
+#   engines    a suite run on both engines (instantiated as "Engines/...")
+#   server     a suite that uses the PostgreSQL test server
+#   processes  a suite that starts child processes
+#   fast       none of these
+# and the name of its program ("data" for pelorn_data_tests), so that the
+# tests of one library run alone: ctest -L '^data$'.
+# A suite's server and process use is read from the source file that
+# defines it: a file naming the test server (PELORN_TEST_PG, TestServer(),
+# testServer()) or a child process (QProcess, fork, posix_spawn).
 function(pelorn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   list(TRANSFORM ARG_LINKS REPLACE "^Qt6::Test$" pelorn_qt_test)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_precompile_headers(${name} PRIVATE ${PELORN_PCH_CORE} <gtest/gtest.h>)
+  _pelorn_links_gui(gui ${ARG_LINKS})
+  if(gui)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${name} REUSE_FROM pelorn_pch_test_widgets)
+  else()
+    target_precompile_headers(${name} REUSE_FROM pelorn_pch_test_core)
+  endif()
+  _pelorn_unity(${name})
+
+  # Suites that use the server or child processes, from their source files.
+  set(server_suites "")
+  set(process_suites "")
+  foreach(src IN LISTS ARG_SOURCES)
+    get_filename_component(path ${src} ABSOLUTE)
+    if(NOT path MATCHES "\\.cpp$" OR NOT EXISTS ${path})
+      continue()
+    endif()
+    file(READ ${path} text)
+    string(REGEX MATCHALL "TEST(_F|_P)?\\([ \n]*[A-Za-z0-9_]+" heads "${text}")
+    set(file_suites "")
+    foreach(head IN LISTS heads)
+      string(REGEX REPLACE "^TEST(_F|_P)?\\([ \n]*" "" suite "${head}")
+      list(APPEND file_suites ${suite})
+    endforeach()
+    if(text MATCHES "PELORN_TEST_PG|TestServer\\(\\)|testServer\\(\\)")
+      list(APPEND server_suites ${file_suites})
+    endif()
+    if(text MATCHES "QProcess|fork\\(\\)|posix_spawn")
+      list(APPEND process_suites ${file_suites})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES server_suites)
+  list(REMOVE_DUPLICATES process_suites)
+  string(REPLACE ";" "|" server_arg "${server_suites}")
+  string(REPLACE ";" "|" process_arg "${process_suites}")
+
+  string(REGEX REPLACE "^pelorn_(.*)_tests$" "\\1" program_label ${name})
+
   # A small quarantine of freed memory still catches a use after free of
   # the recent blocks; the default one costs a third of a suite's time in
   # fresh pages.
@@ -102,6 +271,10 @@ function(pelorn_add_test name)
       -DOUT_FILE=${suites_file}
       -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}
       -DTIMEOUT=600
+      -DGUI=${gui}
+      -DPROGRAM_LABEL=${program_label}
+      "-DSERVER_SUITES=${server_arg}"
+      "-DPROCESS_SUITES=${process_arg}"
       -P ${PROJECT_SOURCE_DIR}/cmake/PelornTestSuites.cmake
     BYPRODUCTS ${suites_file}
     VERBATIM)
@@ -116,9 +289,11 @@ function(pelorn_add_test name)
 endfunction()
 
 # pelorn_add_bench(<name> SOURCES ... LINKS ...)
+# `make bench` runs every program made here.
 function(pelorn_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()

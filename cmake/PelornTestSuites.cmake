@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Runs after a test executable is linked: lists its GoogleTest suites and
 # writes ctest tests into OUT_FILE, each running a few whole suites in one
 # process. Starting the program (loading it, the sanitizers, Qt) and the leak
@@ -6,9 +7,17 @@
 # they go two to a process and the rest eight, which keeps the work spread
 # over the cores. A test is named by its suites joined with " + ".
 #
-# Inputs: TEST_EXE, OUT_FILE, WORK_DIR, TIMEOUT, and EMULATOR (the command
-# that sets the test environment, its words separated by "|").
+# Each test carries the labels of its suites (a batch holds suites of the
+# same labels): gui, engines, server, processes, or fast for none of them;
+# and the label of its program (PROGRAM_LABEL: "data" for pelorn_data_tests).
+#
+# Inputs: TEST_EXE, OUT_FILE, WORK_DIR, TIMEOUT, EMULATOR (the command that
+# sets the test environment, its words separated by "|"), GUI (the program
+# shows windows), SERVER_SUITES and PROCESS_SUITES (suites, "|"-separated,
+# that use the PostgreSQL test server or start child processes).
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+string(REPLACE "|" ";" SERVER_SUITES "${SERVER_SUITES}")
+string(REPLACE "|" ";" PROCESS_SUITES "${PROCESS_SUITES}")
 execute_process(
   COMMAND ${EMULATOR} ${TEST_EXE} --gtest_list_tests
   WORKING_DIRECTORY ${WORK_DIR}
@@ -39,6 +48,7 @@ set(content "")
 set(batch "")
 set(batch_size 0)
 set(batch_limit 0)
+set(batch_labels "")
 macro(_pelorn_flush_batch)
   if(batch)
     list(JOIN batch " + " test_name)
@@ -46,30 +56,60 @@ macro(_pelorn_flush_batch)
     list(JOIN patterns ":" filter)
     string(APPEND content
       "add_test([==[${test_name}]==]${cmd} [==[${TEST_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT})\n")
+      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT} LABELS [==[${batch_labels}]==])\n")
   endif()
   set(batch "")
   set(batch_size 0)
 endmacro()
 
+# Suites grouped by their labels, in the order they are listed.
+set(groups "")
 foreach(suite IN LISTS suites)
   if(suite MATCHES "^DISABLED_")
     continue()
   endif()
+  string(REGEX REPLACE "^[^/]*/" "" base "${suite}")
+  set(labels "${PROGRAM_LABEL}")
+  if(GUI)
+    list(APPEND labels gui)
+  endif()
   if(suite MATCHES "^Engines/")
-    set(limit 2)
-  else()
-    set(limit 8)
+    list(APPEND labels engines server)
+  elseif(base IN_LIST SERVER_SUITES)
+    list(APPEND labels server)
   endif()
-  if(NOT limit EQUAL batch_limit)
-    _pelorn_flush_batch()
-    set(batch_limit ${limit})
+  if(base IN_LIST PROCESS_SUITES)
+    list(APPEND labels processes)
   endif()
-  list(APPEND batch "${suite}")
-  math(EXPR batch_size "${batch_size} + 1")
-  if(batch_size EQUAL batch_limit)
-    _pelorn_flush_batch()
+  if(labels STREQUAL PROGRAM_LABEL)
+    list(APPEND labels fast)
   endif()
+  list(JOIN labels "_" group)
+  if(NOT group IN_LIST groups)
+    list(APPEND groups ${group})
+    set(labels_of_${group} "${labels}")
+  endif()
+  list(APPEND suites_of_${group} "${suite}")
 endforeach()
-_pelorn_flush_batch()
+
+foreach(group IN LISTS groups)
+  set(batch_labels "${labels_of_${group}}")
+  foreach(suite IN LISTS suites_of_${group})
+    if(suite MATCHES "^Engines/")
+      set(limit 2)
+    else()
+      set(limit 8)
+    endif()
+    if(NOT limit EQUAL batch_limit)
+      _pelorn_flush_batch()
+      set(batch_limit ${limit})
+    endif()
+    list(APPEND batch "${suite}")
+    math(EXPR batch_size "${batch_size} + 1")
+    if(batch_size EQUAL batch_limit)
+      _pelorn_flush_batch()
+    endif()
+  endforeach()
+  _pelorn_flush_batch()
+endforeach()
 file(WRITE "${OUT_FILE}" "${content}")

@@ -40,13 +40,6 @@ std::map<const TDataSet*, TPostUnitState>& Units() {
     return units;
 }
 
-bool IsEditing(const TDataSet& dataSet) {
-    const auto s = dataSet.State();
-    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert;
-}
-
-int CurrentUserId() { return CurrentUser ? CurrentUser->ID() : 0; }
-
 }  // namespace
 
 static std::vector<TdmAbs*>& ModuleList() {
@@ -230,7 +223,7 @@ void TdmAbs::RollbackPostUnit(TDataSet& dataSet) {
 }
 
 void TdmAbs::DoWriteSysInfo(TDataSet& dataSet) {
-    if (!IsEditing(dataSet)) return;
+    if (!IsEditOrInsert(dataSet.State())) return;
     try {
         if (TField* f = dataSet.FindField(QStringLiteral("Uzivatel"))) f->SetAsString(QString::number(CurrentUserId()));
         if (TField* f = dataSet.FindField(QStringLiteral("Zmeneno"))) f->SetAsDateTime(QDateTime::currentDateTime());

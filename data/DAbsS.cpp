@@ -1,4 +1,5 @@
 #include "data/DAbsS.h"
+#include "foundation/FErrors.h"
 
 #include "foundation/FDBTable.h"
 #include "platform/dataset/TQuery.h"
@@ -21,12 +22,6 @@ db::Database* DatabaseOf(const TDataSet* ds) {
 void SetDatabaseOf(TDataSet* ds, db::Database* database) {
     if (auto* t = dynamic_cast<dataset::TTable*>(ds)) t->SetDatabase(database);
     else if (auto* q = dynamic_cast<dataset::TQuery*>(ds)) q->SetDatabase(database);
-}
-
-QString ErrorText(const std::exception& e) {
-    if (auto* ee = dynamic_cast<const db::EngineError*>(&e)) return ee->message();
-    if (auto* de = dynamic_cast<const dataset::EDatabaseError*>(&e)) return de->message();
-    return QString::fromUtf8(e.what());
 }
 
 }  // namespace

@@ -53,19 +53,6 @@ void FreeCheckLists() {
 
 namespace {
 
-int CurrentUserId() { return CurrentUser ? CurrentUser->ID() : 0; }
-
-bool IsEditing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-QString ErrorMessage(const std::exception& e) {
-    if (auto* ee = dynamic_cast<const db::EngineError*>(&e)) return ee->message();
-    if (auto* de = dynamic_cast<const dataset::EDatabaseError*>(&e)) return de->message();
-    if (auto* pe = dynamic_cast<const Exception*>(&e)) return pe->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The stored table of a program table as a quoted SQL identifier.
 QString TableRef(db::Database& database, const QString& tableName) {
     return db::quoteIdentifier(database.requireTable(tableName));
@@ -271,7 +258,7 @@ void TdmLsys::CheckKeyGenerators(QStringList& warnings, QStringList& criticalErr
     } catch (const dataset::EAbort&) {
         criticalErrors.append(QStringLiteral("Přerušeno"));
     } catch (const std::exception& e) {
-        criticalErrors.append(ErrorMessage(e));
+        criticalErrors.append(ErrorText(e));
     }
 }
 
@@ -394,14 +381,14 @@ bool TdmLsys::ReadMemoText(TField* field, QString& text) {
     } catch (const dataset::EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        MsgBoxError(QString(), QStringLiteral("Systémová chyba: čtení textu.\n%1").arg(ErrorMessage(e)));
+        MsgBoxError(QString(), QStringLiteral("Systémová chyba: čtení textu.\n%1").arg(ErrorText(e)));
         return false;
     }
 }
 
 bool TdmLsys::WriteMemoText(TField* field, const QString& text) {
     if (!field || !field->DataSet()) return false;
-    if (!IsEditing(*field->DataSet()))
+    if (!IsEditOrInsert(field->DataSet()->State()))
         throw EAssertionFailed(QStringLiteral("WriteMemoText: zaznam neni v editaci"));
     try {
         if (field->IsNull()) {
@@ -446,7 +433,7 @@ bool TdmLsys::WriteMemoText(TField* field, const QString& text) {
         return false;
     } catch (const std::exception& e) {
         MsgBoxError(QString(), QStringLiteral("Systémová chyba: zápis textu.\nChyba při zápisu textu %1.\n%2")
-                                   .arg(FieldDesc(field), ErrorMessage(e)));
+                                   .arg(FieldDesc(field), ErrorText(e)));
         return false;
     }
 }
@@ -454,7 +441,7 @@ bool TdmLsys::WriteMemoText(TField* field, const QString& text) {
 bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
     if (!field || field->IsNull()) return true;
     TDataSet* owner = field->DataSet();
-    const bool editing = owner && IsEditing(*owner);
+    const bool editing = owner && IsEditOrInsert(owner->State());
     const int key = field->AsInteger();
     try {
         if (editing) {
@@ -488,7 +475,7 @@ bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
         return false;
     } catch (const std::exception& e) {
         MsgBoxError(QString(), QStringLiteral("Systémová chyba: mazání textu.\nChyba při mazání textu %1.\n%2")
-                                   .arg(FieldDesc(field), ErrorMessage(e)));
+                                   .arg(FieldDesc(field), ErrorText(e)));
         return false;
     }
 }
@@ -580,7 +567,7 @@ int TdmLsys::WriteMessageList(int typ, const QString& formClass, const TMsgForm*
             taMsg.FieldByName(QStringLiteral("Valid"))->SetAsBoolean(true);
             taMsg.Post();
         } catch (...) {
-            if (IsEditing(taMsg)) taMsg.Cancel();
+            if (IsEditOrInsert(taMsg.State())) taMsg.Cancel();
             throw;
         }
     }

@@ -25,17 +25,6 @@ using dataset::TField;
 namespace {
 TErrorWarningListView* s_view = nullptr;
 
-QString ErrorMessage(const std::exception& e) {
-    if (auto* ee = dynamic_cast<const db::EngineError*>(&e)) return ee->message();
-    if (auto* de = dynamic_cast<const dataset::EDatabaseError*>(&e)) return de->message();
-    if (auto* pe = dynamic_cast<const Exception*>(&e)) return pe->message();
-    return QString::fromUtf8(e.what());
-}
-
-bool InEditState(const TDataSet& ds) {
-    const auto s = ds.State();
-    return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert || s == TDataSetState::dsSetKey;
-}
 }  // namespace
 
 TErrorWarningListView* SetErrorWarningListView(TErrorWarningListView* view) {
@@ -69,7 +58,7 @@ void ShowDiscrepancyList(const QString& caption, const QStringList& list) {
 }
 
 bool CollectEditingTable(TFTable& table, QString& names) {
-    if (!InEditState(table)) return false;
+    if (!IsEditMode(table.State())) return false;
     QString label = TdmAbs::TableDisplayLabel(table.TableName());
     if (label.isEmpty()) label = table.TableName();
     if (!names.isEmpty()) names += QStringLiteral(", ");
@@ -113,7 +102,7 @@ void PostWithoutConfirmation(TFTable& table) {
 }
 
 bool PostWithErrorMessage(TDataSet& dataSet) {
-    if (!InEditState(dataSet)) return true;
+    if (!IsEditMode(dataSet.State())) return true;
     TStoreEvents store(dataSet);
     store.DetachFields(TStoreEvents::sfOnValidate);
     try {
@@ -123,7 +112,7 @@ bool PostWithErrorMessage(TDataSet& dataSet) {
         return false;
     } catch (const std::exception& e) {
         store.AttachFields();
-        MsgBoxError(QString(), QStringLiteral("Nastala chyba: \n%1").arg(ErrorMessage(e)));
+        MsgBoxError(QString(), QStringLiteral("Nastala chyba: \n%1").arg(ErrorText(e)));
         return false;
     }
     store.AttachFields();
@@ -177,7 +166,7 @@ bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap
             progress(end, total);
         }
     } catch (const std::exception& e) {
-        const QString message = ErrorMessage(e);
+        const QString message = ErrorText(e);
         if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert) target.Cancel();
         if (tx) {
             try {
@@ -225,7 +214,7 @@ bool CopyTableFromDatabase(db::Database& sourceDb, TFTable& target, const TCopyP
         source.Close();
     } catch (const std::exception& e) {
         MsgBoxError(QString(), QStringLiteral("Chyba při převodu dat z tabulky %1\n%2")
-                                   .arg(SqlTableFileRef(source), ErrorMessage(e)));
+                                   .arg(SqlTableFileRef(source), ErrorText(e)));
         if (!wasActive && target.Active()) target.Close();
         return false;
     }

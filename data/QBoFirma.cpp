@@ -38,15 +38,6 @@ QString Joined(const QString& dir, const QString& name)
     return AddBackslash(left) + name;
 }
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The wait cursor for the length of a scope.
 class TWaitCursorScope {
 public:

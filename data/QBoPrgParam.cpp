@@ -29,14 +29,6 @@ const QString kKdyPouziti = QStringLiteral("KdyPouziti");
 const QString kKdyZaloha = QStringLiteral("KdyZaloha");
 const QString kDefaultUser = QStringLiteral("Správce");
 
-QString Join(const QString& left, const QString& right)
-{
-    QString l = left;
-    while (l.size() > 1 && l.endsWith(QLatin1Char('/')))
-        l.chop(1);
-    return AddBackslash(l) + right;
-}
-
 QDateTime TodayMidnight()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
@@ -57,6 +49,14 @@ constexpr TBackupItem kSharedItems[] = {TBackupItem::SeznamyProgramu, TBackupIte
                                         TBackupItem::PohledyAFiltry, TBackupItem::UzivatelskaNastaveni};
 
 }  // namespace
+
+QString JoinPath(const QString& dir, const QString& name)
+{
+    QString l = dir;
+    while (l.size() > 1 && l.endsWith(QLatin1Char('/')))
+        l.chop(1);
+    return AddBackslash(l) + name;
+}
 
 QString BackupItemKey(TBackupItem item)
 {
@@ -105,12 +105,12 @@ TBoPrgParam::~TBoPrgParam() = default;
 
 QString TBoPrgParam::ConfigFileName() const
 {
-    return Join(LocalProgramDataDir(), kConfigName);
+    return JoinPath(LocalProgramDataDir(), kConfigName);
 }
 
 QString TBoPrgParam::SharedConfigFileName() const
 {
-    return Join(SharedProgramDataDir(), kConfigName);
+    return JoinPath(SharedProgramDataDir(), kConfigName);
 }
 
 bool TBoPrgParam::SetDatabaseServer(const QString& v)
@@ -270,27 +270,27 @@ QString TBoPrgParam::NetFileDir() const
     return dir;
 }
 
-QString TBoPrgParam::LocalProgramDataDir() const { return Join(ProgramDir(), QString::fromLatin1(kProgramDataFolder)); }
-QString TBoPrgParam::SharedProgramDataDir() const { return Join(NetFileDir(), QString::fromLatin1(kProgramDataFolder)); }
-QString TBoPrgParam::GDataLDir() const { return Join(LocalProgramDataDir(), QStringLiteral("GDATA/L")); }
-QString TBoPrgParam::GDataSDir() const { return Join(SharedProgramDataDir(), QStringLiteral("GDATA/S")); }
-QString TBoPrgParam::LocalDataRootDir() const { return Join(ProgramDir(), QString::fromLatin1(kCompaniesFolder)); }
-QString TBoPrgParam::SharedDataRootDir() const { return Join(NetFileDir(), QString::fromLatin1(kCompaniesFolder)); }
+QString TBoPrgParam::LocalProgramDataDir() const { return JoinPath(ProgramDir(), QString::fromLatin1(kProgramDataFolder)); }
+QString TBoPrgParam::SharedProgramDataDir() const { return JoinPath(NetFileDir(), QString::fromLatin1(kProgramDataFolder)); }
+QString TBoPrgParam::GDataLDir() const { return JoinPath(LocalProgramDataDir(), QStringLiteral("GDATA/L")); }
+QString TBoPrgParam::GDataSDir() const { return JoinPath(SharedProgramDataDir(), QStringLiteral("GDATA/S")); }
+QString TBoPrgParam::LocalDataRootDir() const { return JoinPath(ProgramDir(), QString::fromLatin1(kCompaniesFolder)); }
+QString TBoPrgParam::SharedDataRootDir() const { return JoinPath(NetFileDir(), QString::fromLatin1(kCompaniesFolder)); }
 
 QString TBoPrgParam::PrivateDir() const
 {
-    return Join(Join(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
+    return JoinPath(JoinPath(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
                 QStringLiteral("Pri") + QString::number(m_tickAtConnect));
 }
 
 QString TBoPrgParam::WorkDir() const
 {
-    return Join(Join(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
+    return JoinPath(JoinPath(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
                 QStringLiteral("Wrk") + QString::number(m_tickAtConnect));
 }
 
-QString TBoPrgParam::ExportsDir() const { return Join(ProgramDir(), QStringLiteral("Exporty")); }
-QString TBoPrgParam::HelpFileName() const { return Join(HelpDir(), QStringLiteral("p.chm")); }
+QString TBoPrgParam::ExportsDir() const { return JoinPath(ProgramDir(), QStringLiteral("Exporty")); }
+QString TBoPrgParam::HelpFileName() const { return JoinPath(HelpDir(), QStringLiteral("p.chm")); }
 bool TBoPrgParam::IsDataOnNetworkDrive() const { return IsNetworkDrive(NetFileDir()); }
 
 int TBoPrgParam::VersionMajor() const { return ExeVersion().Major(); }

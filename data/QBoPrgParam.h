@@ -53,6 +53,9 @@ inline constexpr int kBackupItemCount = 5;
 // The key of an item ("Sestavy", ...).
 QString BackupItemKey(TBackupItem item);
 
+// The path of `name` in the folder `dir`, with one separator between them.
+QString JoinPath(const QString& dir, const QString& name);
+
 // The program-wide parameters object: the station's configuration in the two
 // "Pelorn.cfg" files (a local one in the program data folder and a shared one
 // in the shared data folder), the folders derived from the program and shared

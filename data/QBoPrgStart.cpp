@@ -4,6 +4,7 @@
 // shared data folder, and the data-version table.
 
 #include "data/QBoPrgParam.h"
+#include "foundation/FErrors.h"
 
 #include "data/tables/MakeTables.h"
 #include "data/QBoLogon.h"
@@ -60,15 +61,6 @@ const QStringList& CompanyTables()
 {
     static const QStringList names{QStringLiteral("GFIRMAST.DB"), QStringLiteral("GFIRMY.DB")};
     return names;
-}
-
-QString ErrorText(const std::exception& e)
-{
-    if (auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    if (auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
 }
 
 QString Slashless(QString dir)

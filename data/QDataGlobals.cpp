@@ -20,6 +20,11 @@ TdbUsers* DbUsers = nullptr;
 TBoPrgParam* PrgParam = nullptr;
 TBoUser* CurrentUser = nullptr;
 
+int CurrentUserId()
+{
+    return CurrentUser ? CurrentUser->ID() : 0;
+}
+
 void CreateDataGlobals()
 {
     DbSession = new TDbSession;

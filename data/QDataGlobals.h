@@ -21,6 +21,8 @@ extern TDbUser* DbUser;
 extern TdbUsers* DbUsers;
 extern TBoPrgParam* PrgParam;
 extern TBoUser* CurrentUser;
+// The ID of the user logged on; 0 before the logon.
+int CurrentUserId();
 
 // Creates DbSession, DbSeznamSession, DbUser, DbUsers, then PrgParam and
 // CurrentUser over DbUser (ID 0, not logged on). Touches no file.

@@ -39,14 +39,6 @@ QString g_openFirmaTemplatesDir;
 QString g_workLogFile;
 
 // Left + "/" + right, with no doubled separator and nothing added to an empty left.
-QString Join(const QString& left, const QString& right)
-{
-    QString l = left;
-    while (l.size() > 1 && l.endsWith(QLatin1Char('/')))
-        l.chop(1);
-    return AddBackslash(l) + right;
-}
-
 QString StripTrailingSeparator(QString dir)
 {
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
@@ -63,7 +55,7 @@ void InitProgramDir(const QStringList& arguments)
         return;
     }
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    SetProgramDir(Join(base, QStringLiteral("Pelorn")));
+    SetProgramDir(JoinPath(base, QStringLiteral("Pelorn")));
 }
 
 void SetProgramDir(const QString& dir)
@@ -97,10 +89,10 @@ QString SharedDataDir()
     return ProgramDir();
 }
 
-QString ProgramDataDir() { return Join(ProgramDir(), QString::fromLatin1(kProgramDataFolder)); }
-QString SharedProgramDataDir() { return Join(SharedDataDir(), QString::fromLatin1(kProgramDataFolder)); }
-QString LocalCompaniesDir() { return Join(ProgramDir(), QString::fromLatin1(kCompaniesFolder)); }
-QString SharedCompaniesDir() { return Join(SharedDataDir(), QString::fromLatin1(kCompaniesFolder)); }
+QString ProgramDataDir() { return JoinPath(ProgramDir(), QString::fromLatin1(kProgramDataFolder)); }
+QString SharedProgramDataDir() { return JoinPath(SharedDataDir(), QString::fromLatin1(kProgramDataFolder)); }
+QString LocalCompaniesDir() { return JoinPath(ProgramDir(), QString::fromLatin1(kCompaniesFolder)); }
+QString SharedCompaniesDir() { return JoinPath(SharedDataDir(), QString::fromLatin1(kCompaniesFolder)); }
 
 QString LocalDataSubdir(const QString& name)
 {
@@ -108,33 +100,33 @@ QString LocalDataSubdir(const QString& name)
     // reach outside the companies folder.
     if (!IsValidFirmaFolderName(name))
         return {};
-    return Join(LocalCompaniesDir(), name);
+    return JoinPath(LocalCompaniesDir(), name);
 }
 
-QString WorkRootDir() { return Join(ProgramDataDir(), QString::fromLatin1(kWorkFolder)); }
+QString WorkRootDir() { return JoinPath(ProgramDataDir(), QString::fromLatin1(kWorkFolder)); }
 
 QString CurrentWorkDir()
 {
     if (PrgParam)
         return PrgParam->WorkDir();
-    return Join(WorkRootDir(), QStringLiteral("Wrk0"));
+    return JoinPath(WorkRootDir(), QStringLiteral("Wrk0"));
 }
 
-QString ReportsDir() { return Join(ProgramDir(), QStringLiteral("Sestavy")); }
-QString TaxOfficeReportsDir() { return Join(ReportsDir(), QStringLiteral("DanovaKancelar")); }
-QString TaxOfficeTemplatesDir() { return Join(TaxOfficeReportsDir(), QStringLiteral("Predlohy")); }
-QString SestavyIniFileName() { return Join(CurrentWorkDir(), QStringLiteral("Sestavy.ini")); }
-QString ViewsDir() { return Join(ProgramDataDir(), QStringLiteral("POHLEDY")); }
-QString UserViewsDir() { return Join(ViewsDir(), QStringLiteral("UZIVATELSKE")); }
-QString HistoryViewsDir() { return Join(ViewsDir(), QStringLiteral("HISTORIE")); }
-QString SystemViewsDir() { return Join(ViewsDir(), QStringLiteral("SYSTEMOVE")); }
-QString LastViewsDir() { return Join(ViewsDir(), QStringLiteral("POSLEDNI")); }
+QString ReportsDir() { return JoinPath(ProgramDir(), QStringLiteral("Sestavy")); }
+QString TaxOfficeReportsDir() { return JoinPath(ReportsDir(), QStringLiteral("DanovaKancelar")); }
+QString TaxOfficeTemplatesDir() { return JoinPath(TaxOfficeReportsDir(), QStringLiteral("Predlohy")); }
+QString SestavyIniFileName() { return JoinPath(CurrentWorkDir(), QStringLiteral("Sestavy.ini")); }
+QString ViewsDir() { return JoinPath(ProgramDataDir(), QStringLiteral("POHLEDY")); }
+QString UserViewsDir() { return JoinPath(ViewsDir(), QStringLiteral("UZIVATELSKE")); }
+QString HistoryViewsDir() { return JoinPath(ViewsDir(), QStringLiteral("HISTORIE")); }
+QString SystemViewsDir() { return JoinPath(ViewsDir(), QStringLiteral("SYSTEMOVE")); }
+QString LastViewsDir() { return JoinPath(ViewsDir(), QStringLiteral("POSLEDNI")); }
 
 QString TemplatesDir()
 {
     if (!g_openFirmaTemplatesDir.isEmpty())
         return g_openFirmaTemplatesDir;
-    return Join(SharedProgramDataDir(), QStringLiteral("Vzory"));
+    return JoinPath(SharedProgramDataDir(), QStringLiteral("Vzory"));
 }
 
 void SetOpenFirmaTemplatesDir(const QString& dir)
@@ -148,40 +140,40 @@ QString VersionBackupDir()
     if (PrgParam)
         majorMinor = PrgParam->VersionMajorMinor();
     majorMinor.remove(QLatin1Char('.'));
-    return Join(Join(QDir::homePath(), QStringLiteral("ZALOHY")), QStringLiteral("PELORNv") + majorMinor);
+    return JoinPath(JoinPath(QDir::homePath(), QStringLiteral("ZALOHY")), QStringLiteral("PELORNv") + majorMinor);
 }
 
-QString UtilsDir() { return Join(InstallDir(), QStringLiteral("UTILS")); }
-QString HelpDir() { return Join(InstallDir(), QStringLiteral("HELP")); }
-QString LightHelpFileName() { return Join(HelpDir(), QStringLiteral("ruzovoduv.chm")); }
-QString InstructionsHelpFileName() { return Join(HelpDir(), QStringLiteral("Pokyny.chm")); }
-QString RepairProgramFileName() { return Join(InstallDir(), QStringLiteral("Radadar")); }
+QString UtilsDir() { return JoinPath(InstallDir(), QStringLiteral("UTILS")); }
+QString HelpDir() { return JoinPath(InstallDir(), QStringLiteral("HELP")); }
+QString LightHelpFileName() { return JoinPath(HelpDir(), QStringLiteral("ruzovoduv.chm")); }
+QString InstructionsHelpFileName() { return JoinPath(HelpDir(), QStringLiteral("Pokyny.chm")); }
+QString RepairProgramFileName() { return JoinPath(InstallDir(), QStringLiteral("Radadar")); }
 QString ResourceDir()
 {
-    return Join(Join(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("RESOURCE"));
+    return JoinPath(JoinPath(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("RESOURCE"));
 }
 QString ProgramResourceDir() { return ResourceDir(); }
-QString MapResourceDir() { return Join(ResourceDir(), QStringLiteral("MAPA")); }
-QString OrderTemplateFileName() { return Join(ResourceDir(), QStringLiteral("Objednavka.rtf")); }
-QString SupplierFileName() { return Join(ResourceDir(), QStringLiteral("Dodavatel.txt")); }
-QString EmailTemplateFileName() { return Join(ResourceDir(), QStringLiteral("EmailSablona.txt")); }
-QString XmlSchemaFileName() { return Join(ProgramResourceDir(), QStringLiteral("XMLDocumentSchema.xsd")); }
+QString MapResourceDir() { return JoinPath(ResourceDir(), QStringLiteral("MAPA")); }
+QString OrderTemplateFileName() { return JoinPath(ResourceDir(), QStringLiteral("Objednavka.rtf")); }
+QString SupplierFileName() { return JoinPath(ResourceDir(), QStringLiteral("Dodavatel.txt")); }
+QString EmailTemplateFileName() { return JoinPath(ResourceDir(), QStringLiteral("EmailSablona.txt")); }
+QString XmlSchemaFileName() { return JoinPath(ProgramResourceDir(), QStringLiteral("XMLDocumentSchema.xsd")); }
 
 QString ImagesDir()
 {
-    return Join(Join(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("OBRAZY"));
+    return JoinPath(JoinPath(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("OBRAZY"));
 }
-QString GDataImageDir() { return Join(ImagesDir(), QStringLiteral("GDATA")); }
+QString GDataImageDir() { return JoinPath(ImagesDir(), QStringLiteral("GDATA")); }
 QString AccountingImageName() { return QStringLiteral("UC"); }
-QString AccountingImageDir() { return Join(ImagesDir(), AccountingImageName()); }
-QString ExamplesImageDir() { return Join(AccountingImageDir(), QStringLiteral("PRIKLADY")); }
-QString ExampleFirmaImageDir(const QString& kind) { return Join(ExamplesImageDir(), ExampleFolderOfKind(kind)); }
-QString NewFirmaImageRootDir() { return Join(AccountingImageDir(), QStringLiteral("NOVA")); }
-QString NewFirmaCommonImageDir() { return Join(NewFirmaImageRootDir(), QStringLiteral("SPOLECNE")); }
-QString NewFirmaImageDir(const QString& kind) { return Join(NewFirmaImageRootDir(), NewFirmaFolderOfKind(kind)); }
+QString AccountingImageDir() { return JoinPath(ImagesDir(), AccountingImageName()); }
+QString ExamplesImageDir() { return JoinPath(AccountingImageDir(), QStringLiteral("PRIKLADY")); }
+QString ExampleFirmaImageDir(const QString& kind) { return JoinPath(ExamplesImageDir(), ExampleFolderOfKind(kind)); }
+QString NewFirmaImageRootDir() { return JoinPath(AccountingImageDir(), QStringLiteral("NOVA")); }
+QString NewFirmaCommonImageDir() { return JoinPath(NewFirmaImageRootDir(), QStringLiteral("SPOLECNE")); }
+QString NewFirmaImageDir(const QString& kind) { return JoinPath(NewFirmaImageRootDir(), NewFirmaFolderOfKind(kind)); }
 QString NewFirmaYearImageDir(const QString& kind, int year)
 {
-    return Join(NewFirmaImageDir(kind), QString::number(year));
+    return JoinPath(NewFirmaImageDir(kind), QString::number(year));
 }
 
 QString ExampleFolderOfKind(const QString& kind)
@@ -208,7 +200,7 @@ QString NewFirmaFolderOfKind(const QString& kind)
     return ExampleFolderOfKind(kind);
 }
 
-void SetWorkLogFile(const QString& name) { g_workLogFile = Join(CurrentWorkDir(), name); }
+void SetWorkLogFile(const QString& name) { g_workLogFile = JoinPath(CurrentWorkDir(), name); }
 void ClearWorkLogFile() { g_workLogFile.clear(); }
 QString WorkLogFileName() { return g_workLogFile; }
 
@@ -246,11 +238,11 @@ QStringList CleanStaleStages()
             const QRegularExpressionMatch m = aside.match(name);
             if (!m.hasMatch() || !IsValidFirmaFolderName(m.captured(1)))
                 continue;
-            const QString path = Join(root, name);
+            const QString path = JoinPath(root, name);
             const int fd = LockFolder(path);
             if (fd < 0)
                 continue;  // a swap in progress
-            const QString place = Join(root, m.captured(1));
+            const QString place = JoinPath(root, m.captured(1));
             if (!QFileInfo::exists(place) && !QFileInfo(place).isSymLink()) {
                 if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(place).constData()) == 0)
                     cleaned.append(place);
@@ -269,8 +261,6 @@ namespace {
 
 const QString kFirmy = QStringLiteral("GFIRMY.DB");
 const QString kFirmaSt = QStringLiteral("GFIRMAST.DB");
-const QString kUsrFi = QStringLiteral("GUSRFI.DB");
-const QString kUsrRi = QStringLiteral("GUSRRI.DB");
 
 // How many times a new company ID is taken again when another station took
 // the same one between the look-up and the insert.
@@ -278,15 +268,6 @@ constexpr int kNewIdAttempts = 10;
 
 // The text of an error for a message: the engine's and the program's own
 // Czech messages as they are.
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The sizes of the row's text fields as the companies table defines them
 // (0 for the memo and the other types: not cut).
 const std::vector<int>& FirmaFieldSizes()
@@ -559,7 +540,7 @@ void TDbFirma::Delete(int id)
     database.exec(SqlBuilder::remove(database.requireTable(kFirmy), SqlBuilder::equals({QStringLiteral("Id")}, {id})));
     database.exec(SqlBuilder::remove(database.requireTable(kFirmaSt),
                                      SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
-    for (const QString& userTable : {kUsrFi, kUsrRi}) {
+    for (const QString& userTable : {QStringLiteral("GUSRFI.DB"), QStringLiteral("GUSRRI.DB")}) {
         const QString stored = database.findTable(userTable);
         if (!stored.isEmpty())
             database.exec(SqlBuilder::remove(stored, SqlBuilder::equals({QStringLiteral("FirmaID")}, {id})));
@@ -890,7 +871,7 @@ bool TDbFirma::MakeFirmaTables(const QString& localDir, const QString& sharedDir
             {"JDATA/S", &tables::MakeTablesJ}, {"SDATA/S", &tables::MakeTablesS}, {"MDATA/S", &tables::MakeTablesM},
         };
         for (const auto& [folder, maker] : modules) {
-            QDir().mkpath(Join(sharedDir, QString::fromLatin1(folder)));
+            QDir().mkpath(JoinPath(sharedDir, QString::fromLatin1(folder)));
             make(maker, *shared);
             Report(step++, 0, {}, total);
         }
@@ -1262,7 +1243,7 @@ void CopyFirmaRows(db::Database& source, db::Database& target, const QStringList
         while (rows.next()) {
             for (int i = 0; i < static_cast<int>(common.size()); ++i)
                 BindField(insert, i + 1, rows, i, types[static_cast<size_t>(i)]);
-            insert.exec();
+            insert.queue();
         }
     }
     tx.commit();
@@ -1299,7 +1280,7 @@ TDataFiles::TDataFiles(const QString& sourceDir, const QStringList& tableFilter,
 
 void TDataFiles::AddFilesOf(const QString& sourceDir, const QString& relativeDir, const QString& mask)
 {
-    const QString dir = relativeDir.isEmpty() ? sourceDir : Join(sourceDir, relativeDir);
+    const QString dir = relativeDir.isEmpty() ? sourceDir : JoinPath(sourceDir, relativeDir);
     QStringList found;
     if (FindFilesByMask(dir, mask, false, found) <= 0)
         return;
@@ -1308,7 +1289,7 @@ void TDataFiles::AddFilesOf(const QString& sourceDir, const QString& relativeDir
         // Only plain files: a link is never followed into another tree.
         if (info.isSymLink() || !info.isFile())
             continue;
-        const QString name = relativeDir.isEmpty() ? info.fileName() : Join(relativeDir, info.fileName());
+        const QString name = relativeDir.isEmpty() ? info.fileName() : JoinPath(relativeDir, info.fileName());
         auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
             return f.Name.compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -1322,9 +1303,9 @@ bool TDataFiles::ForceFolders(const QString& destDir) const
     bool ok = true;
     const QString part = m_sharedPart ? QStringLiteral("S") : QStringLiteral("L");
     if (m_sharedPart)
-        ok = QDir().mkpath(Join(destDir, QStringLiteral("Vzory"))) && ok;
+        ok = QDir().mkpath(JoinPath(destDir, QStringLiteral("Vzory"))) && ok;
     for (const QString& folder : m_folders)
-        ok = QDir().mkpath(Join(destDir, folder + part)) && ok;
+        ok = QDir().mkpath(JoinPath(destDir, folder + part)) && ok;
     return ok;
 }
 
@@ -1332,7 +1313,7 @@ bool TDataFiles::CopyTo(const QString& destDir, bool overwrite) const
 {
     for (int i = 0; i < static_cast<int>(m_files.size()); ++i) {
         const QString source = SourceFileName(i);
-        const QString target = Join(destDir, m_files[static_cast<size_t>(i)].Name);
+        const QString target = JoinPath(destDir, m_files[static_cast<size_t>(i)].Name);
         const QFileInfo targetInfo(target);
         bool inPlace = false;
         if (targetInfo.isSymLink())
@@ -1369,7 +1350,7 @@ QString TDataFiles::TakeFile(const QString& name)
     });
     if (it == m_files.end())
         return {};
-    const QString path = Join(it->SourceDir, it->Name);
+    const QString path = JoinPath(it->SourceDir, it->Name);
     m_files.erase(it);
     return path;
 }
@@ -1377,7 +1358,7 @@ QString TDataFiles::TakeFile(const QString& name)
 QString TDataFiles::SourceFileName(int index) const
 {
     const TDataFile& file = m_files.at(static_cast<size_t>(index));
-    return Join(file.SourceDir, file.Name);
+    return JoinPath(file.SourceDir, file.Name);
 }
 
 bool DeleteFirmaFolder(const QString& dir, const QString& companiesRoot, QString& errorText)

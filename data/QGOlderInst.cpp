@@ -59,15 +59,6 @@ bool IsVormYearFolder(const QString& folder, int year)
     return HasFile(folder, QStringLiteral("vorm%1.rdb").arg(year));
 }
 
-QString ErrorText(const std::exception& e)
-{
-    if (auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    if (auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    return QString::fromUtf8(e.what());
-}
-
 // Runs the opened file (null: nothing to do) through the import routine and
 // closes it at the end.
 int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandCatalog& catalog, int option,

@@ -116,7 +116,7 @@ int LoadRegister(db::Database& database, const TShippedRegister& reg)
             if (database.rowCount(stored, SqlBuilder::equals(pk->fields, key)) > 0)
                 continue;
         }
-        database.exec(SqlBuilder::insert(stored, names, values));
+        database.queue(SqlBuilder::insert(stored, names, values));
         ++inserted;
     }
     return inserted;

@@ -76,6 +76,8 @@ inline constexpr int EntitySpravceFirem = 110;
 inline constexpr int EntitySpravceUzivatelu = 7020;
 // Entity of the program settings: 102 changes them.
 inline constexpr int EntityNastaveniProgramu = 7030;
+// Entity of data maintenance: 101 runs it.
+inline constexpr int EntityUdrzbaDat = 7040;
 // The state recorded for a group whose children hold different rights; every
 // check treats it as not granted.
 inline constexpr int RightStateMixed = 2;

@@ -52,4 +52,9 @@ public:
     using Exception::Exception;
 };
 
+// The user's message of an exception: the Czech message of an engine error,
+// of the program's own exceptions and of the dataset layer's errors, else
+// the exception's text.
+QString ErrorText(const std::exception& e);
+
 }  // namespace pelorn

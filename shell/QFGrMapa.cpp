@@ -51,7 +51,7 @@ TGrMapaRule Right(int entity, int right)
     rule.Right = right;
     return rule;
 }
-TGrMapaRule Granted(int entity)
+TGrMapaRule GrantedRule(int entity)
 {
     TGrMapaRule rule;
     rule.Granted = entity;
@@ -137,7 +137,7 @@ const std::vector<TGrMapaItemDef> kItems = {
     {"IdMzdy", "MzdyTskOSSZ", "Sestavy\r\npro SSZ", {376, 236, 108, 63}, "ShowMSocPojReports", CompanyOnly(), "Sestavy pro správu sociálního zabezpečení."},
     // --- Kancelář ---------------------------------------------------------------------
     {"IdKancelar", "KancelarAdresar", "Adresář", {38, 72, 110, 85}, "miKAdresy", CompanyGranted(6020), "Adresář obchodních partnerů."},
-    {"IdKancelar", "KancelarKalendar", "Kalendář", {190, 72, 110, 85}, "ShowGKalendarForm", Granted(6050), "Kalendář s připomínkami."},
+    {"IdKancelar", "KancelarKalendar", "Kalendář", {190, 72, 110, 85}, "ShowGKalendarForm", GrantedRule(6050), "Kalendář s připomínkami."},
     {"IdKancelar", "KancelarKalkulacka", "Kalkulačka", {333, 72, 110, 85}, "miKKalkulacka", TGrMapaRule{}, "Kalkulačka s výpočtem DPH a páskou."},
     {"IdKancelar", "KancelarPosta", "Pošta", {38, 249, 110, 85}, "miKPostaD", CompanyGranted(6060), "Kniha došlé a odeslané pošty."},
     {"IdKancelar", "KancelarKnihaJizd", "Kniha jízd", {190, 249, 110, 85}, "miKJizdy", CompanyGranted(6030), "Kniha jízd vozidel."},
@@ -161,7 +161,7 @@ QColor SheetColor(const QString& id)
     return QColor(0x5d, 0x40, 0x37);
 }
 
-bool KindHolds(TMainKind kind, const TMainMenuContext& c)
+bool MapKindHolds(TMainKind kind, const TMainMenuContext& c)
 {
     switch (kind) {
     case K::Any: return true;
@@ -197,7 +197,7 @@ bool GrMapaItemEnabled(const TGrMapaItemDef& item, const TMainMenuContext& conte
         return false;
     if (rule.Books && !(context.FirmaOpen && (context.PU || context.JU)))
         return false;
-    if (!KindHolds(rule.Kind, context))
+    if (!MapKindHolds(rule.Kind, context))
         return false;
     if (rule.Granted && !(context.CanOpen && context.CanOpen(rule.Granted)))
         return false;

@@ -59,7 +59,7 @@ const TNavigatorButton kNavigatorButtons[] = {
 
 // True when the object's class or one of its bases has this class name
 // (window kinds of later modules are recognised by their names).
-bool InheritsFormClass(const QObject* object, const char* className)
+bool IsOfFormClass(const QObject* object, const char* className)
 {
     for (const QMetaObject* meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass())
         if (FormClassName(meta) == QLatin1String(className))
@@ -137,7 +137,7 @@ void PreviewActiveDefaultReport()
     if (!form)
         return;
     // On a report preview the key prints the report shown.
-    if (InheritsFormClass(form, "TfmPreview"))
+    if (IsOfFormClass(form, "TfmPreview"))
         form->PrintDefaultReport();
     else
         form->PreviewDefaultReport();
@@ -515,7 +515,7 @@ void RegisterShellCommands(TfmMain& main)
 void OpenCalculator()
 {
     TfmAbs* active = ActiveMdiForm();
-    if (active && (qobject_cast<TfmAbsDb*>(active) || InheritsFormClass(active, "TfmKAbsTskp")) && active->OpenCalculator())
+    if (active && (qobject_cast<TfmAbsDb*>(active) || IsOfFormClass(active, "TfmKAbsTskp")) && active->OpenCalculator())
         return;
     double value = 0;
     ShowCalculator(value, 0);

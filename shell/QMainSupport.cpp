@@ -1,4 +1,5 @@
 #include "shell/QMainSupport.h"
+#include "foundation/FErrors.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
@@ -23,13 +24,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString SeparatorLine()
 {
     return QString(40, QLatin1Char('-')) + kCrLf;
-}
-
-QString ErrorText(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Exception*>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
 }
 
 // Builds one section: Fill adds the lines; an exception ends the section

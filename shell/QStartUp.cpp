@@ -49,17 +49,6 @@ namespace {
 
 const QString kStartUp = QStringLiteral("StartUp");
 
-QString ErrorText(const std::exception& e)
-{
-    if (auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    if (auto* own = dynamic_cast<const Exception*>(&e))
-        return own->message();
-    if (auto* data = dynamic_cast<const data::EProgramDataError*>(&e))
-        return data->message();
-    return QString::fromUtf8(e.what());
-}
-
 // The refusal texts of the data connection.
 QString CannotStartText(const QString& configFile, const QString& message)
 {

@@ -35,7 +35,6 @@ namespace pelorn::admin {
 
 namespace {
 
-QString Joined(const QString& dir, const QString& name) { return QDir::cleanPath(dir + QLatin1Char('/') + name); }
 
 // The entry name read with '/' separators (older archives used '\').
 QString Slashed(const QString& name)

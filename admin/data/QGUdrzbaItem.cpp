@@ -90,6 +90,8 @@ db::LockOwner DefaultOwner()
 }
 
 // One line made of a text: line breaks become spaces.
+}  // namespace
+
 QString OneLine(const QString& text)
 {
     QString s = text;
@@ -99,7 +101,6 @@ QString OneLine(const QString& text)
     return s;
 }
 
-}  // namespace
 
 int TablePhaseMode(const TUdrzbaOptions& options)
 {

@@ -324,4 +324,7 @@ bool StepProgress(TUdrzbaItem* item, const QString& caption, const QString& subC
 void EndStep(TUdrzbaItem* item);
 bool CanContinueDataSteps(const TUdrzbaItem* item);
 
+// A text on one line: its line breaks become spaces (for the protocol).
+QString OneLine(const QString& text);
+
 }  // namespace pelorn::admin

@@ -27,17 +27,6 @@ int ColorIndex(TProtocolColor color)
 }
 
 // The text as one line: line breaks become spaces, double spaces one.
-QString OneLine(const QString& text)
-{
-    QString s = text;
-    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    s.replace(u'\r', u' ');
-    s.replace(u'\n', u' ');
-    while (s.contains(QLatin1String("  ")))
-        s.replace(QLatin1String("  "), QLatin1String(" "));
-    return s;
-}
-
 QString WithStop(const QString& text)
 {
     if (text.isEmpty() || text.endsWith(u'.'))

@@ -29,7 +29,6 @@ namespace pelorn::admin {
 
 namespace {
 
-QString Joined(const QString& dir, const QString& name) { return QDir::cleanPath(dir + QLatin1Char('/') + name); }
 
 QString PluralSubject(int grammaticalCase) { return data::SubjectNounPluralByCase(grammaticalCase); }
 
@@ -166,6 +165,11 @@ void AddTreeFiles(std::vector<TBackupFile>& list, const QString& root)
 }
 
 }  // namespace
+
+QString Joined(const QString& dir, const QString& name)
+{
+    return QDir::cleanPath(dir + QLatin1Char('/') + name);
+}
 
 // --- groups ---------------------------------------------------------------------
 

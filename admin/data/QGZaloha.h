@@ -204,4 +204,7 @@ std::vector<TBackupFile> CollectBackupFiles(const TBackupRequest& request, const
 // The content file of an archive written into fileName.
 void WriteContentFile(const QString& fileName, const std::vector<const TArchivaceItem*>& items, bool withIndexes);
 
+// The clean path of `name` in the folder `dir`.
+QString Joined(const QString& dir, const QString& name);
+
 }  // namespace pelorn::admin

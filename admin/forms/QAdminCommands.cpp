@@ -4,6 +4,7 @@
 #include "admin/forms/QFUpdate.h"
 #include "admin/forms/QFZalArchivace.h"
 #include "admin/forms/QFZalObnova.h"
+#include "data/QboAccessRights.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
@@ -20,8 +21,6 @@ namespace pelorn::admin {
 
 namespace {
 
-constexpr int kEntityMaintenance = 7040;
-constexpr int kRightRun = 101;
 
 // Closes the data windows that hold no unsaved record; false (after the
 // message) when one does.
@@ -58,7 +57,7 @@ bool CloseDataWindowsOrWarn(const QString& text) { return CloseDataFormsOrWarn(t
 void OpenDataMaintenance()
 {
     const QString caption = QStringLiteral("Údržba dat");
-    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityMaintenance, kRightRun)) {
+    if (data::CurrentUser && !data::CurrentUser->HasRight(data::EntityUdrzbaDat, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
         return;
     }

@@ -34,8 +34,6 @@ namespace pelorn::admin {
 
 namespace {
 
-constexpr int kRightRun = 101;
-constexpr int kEntityMaintenance = 7040;
 const char* const kCaption = "Údržba dat";
 
 QIcon ResultIcon(int icon)
@@ -68,7 +66,7 @@ bool RunMaintenance(TUdrzbaItems& items, const TUdrzbaOptions& options, bool aut
     const QString caption = QString::fromUtf8(kCaption);
     // The right is checked here, where every caller (the menu, the program
     // map, a company's own maintenance) comes through.
-    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityMaintenance, kRightRun)) {
+    if (data::CurrentUser && !data::CurrentUser->HasRight(data::EntityUdrzbaDat, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
         return false;
     }

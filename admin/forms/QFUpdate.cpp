@@ -45,8 +45,7 @@ namespace pelorn::admin {
 namespace {
 
 constexpr int kEntityUpdate = 7070;
-constexpr int kRightRun = 101;
-const QString kCaption = QStringLiteral("Aktualizace");
+const QString kUpdateCaption = QStringLiteral("Aktualizace");
 const QString kSection = QStringLiteral("Aktualizace");
 
 QPointer<TfmAktual> g_wizard;
@@ -438,7 +437,7 @@ bool TfmAktual::NextPage()
         } catch (const dataset::EAbort&) {
         } catch (const std::exception& e) {
             m_ctx->Log.Add(QString::fromUtf8(e.what()));
-            MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+            MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
         }
         if (!self)
             return false;
@@ -465,7 +464,7 @@ bool TfmAktual::NextPage()
         } catch (const dataset::EAbort&) {
         } catch (const std::exception& e) {
             m_ctx->Log.Add(QString::fromUtf8(e.what()));
-            MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+            MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
         }
         if (!self)
             return false;
@@ -488,7 +487,7 @@ bool TfmAktual::NextPage()
             PageIndex = 6;
             CloseWizard(true);
             return false;
-        } else if (MsgBoxQuestion(kCaption,
+        } else if (MsgBoxQuestion(kUpdateCaption,
                                   QStringLiteral("Před dokončením aktualizace je potřeba ukončit všechny formuláře. "
                                                  "Pokusit se ukončit všechny rozpracované formuláře?"),
                                   MB_YESNO | MB_DEFBUTTON2) != IDYES) {
@@ -554,13 +553,13 @@ void TfmAktual::FormKeyDown(QKeyEvent* event)
 void TfmAktual::InterruptUpdate()
 {
     if (!m_ctx->StopFlag &&
-        MsgBoxQuestion(kCaption, QStringLiteral("Chcete přerušit aktualizaci?"), MB_YESNO | MB_DEFBUTTON2) == IDYES)
+        MsgBoxQuestion(kUpdateCaption, QStringLiteral("Chcete přerušit aktualizaci?"), MB_YESNO | MB_DEFBUTTON2) == IDYES)
         m_ctx->StopFlag = true;
     if (!m_ctx->StopFlag)
         return;
     const QString text = QStringLiteral("Aktualizace byla přerušena. Průvodce aktualizací ukončíte tlačítkem Storno.");
     m_ctx->Log.Add(text);
-    MsgBoxInfo(kCaption, text);
+    MsgBoxInfo(kUpdateCaption, text);
     for (dataset::TMemTable* t : {&m_tables.mtSelectDefs, &m_tables.mtSelectLists, &m_tables.mtSelectPrgs})
         if (t->State() != dataset::TDataSetState::dsBrowse && t->Active())
             t->Cancel();
@@ -648,7 +647,7 @@ void TfmAktual::FinishProgramUpdate()
     QString error;
     if (!InstallProgramParts(m_folders, m_ctx->Client.Server().PublicKey, installed, error)) {
         m_ctx->Log.Add(error);
-        MsgBoxError(kCaption, error);
+        MsgBoxError(kUpdateCaption, error);
         return;
     }
     CloseWizard(true);
@@ -772,7 +771,7 @@ bool ShowUpdateWizard()
 void OpenUpdateWizard()
 {
     const QString caption = QStringLiteral("Aktualizace programu");
-    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityUpdate, kRightRun)) {
+    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityUpdate, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
         return;
     }
@@ -786,7 +785,7 @@ void PrepareUpdateAtStart()
     try {
         PrepareFormGroups(data::dmG->UpdateTables, TUpdateFolders::FromPrgParam());
     } catch (const std::exception& e) {
-        MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+        MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
     }
     ImportTaxCalendarAtStart();
 }
@@ -812,12 +811,12 @@ bool SilentUpdateSearch()
                       p && p->AktJazVer());
     } catch (const dataset::EAbort&) {
     } catch (const std::exception& e) {
-        MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+        MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
     }
     found = !tables.mtSelectDefs.IsEmpty() || !tables.mtSelectLists.IsEmpty() || !tables.mtSelectPrgs.IsEmpty();
     if (!found)
         return false;
-    if (MsgBoxQuestion(kCaption, QStringLiteral("Byly nalezeny nové aktualizace. Chcete je nyní nainstalovat?")) ==
+    if (MsgBoxQuestion(kUpdateCaption, QStringLiteral("Byly nalezeny nové aktualizace. Chcete je nyní nainstalovat?")) ==
         IDYES) {
         if (TfmAktual* w = ActiveUpdateWizard()) {
             w->ShowAndActivate();
@@ -842,7 +841,7 @@ void RunStartupUpdateCheck()
     if (!data::PrgParam)
         return;
     TStartupCheckHooks hooks;
-    hooks.HasRight = [] { return data::CurrentUser && data::CurrentUser->HasRight(kEntityUpdate, kRightRun); };
+    hooks.HasRight = [] { return data::CurrentUser && data::CurrentUser->HasRight(kEntityUpdate, data::RightPouzit); };
     hooks.Interval = [] { return data::PrgParam->AktualizaceInterval(); };
     hooks.LastCheck = [] { return data::PrgParam->AktualizaceDatumKontroly(); };
     hooks.SetLastCheck = [](const QDateTime& d) {
@@ -852,7 +851,7 @@ void RunStartupUpdateCheck()
     hooks.IsInternetConnected = [] { return IsInternetConnected(); };
     hooks.SilentUpdateSearch = [] { return SilentUpdateSearch(); };
     hooks.ShowUpdateWizard = [] { return ShowUpdateWizard(); };
-    hooks.AskYes = [](const QString& text) { return MsgBoxQuestion(kCaption, text) == IDYES; };
+    hooks.AskYes = [](const QString& text) { return MsgBoxQuestion(kUpdateCaption, text) == IDYES; };
     StartupUpdateCheck(hooks);
 }
 

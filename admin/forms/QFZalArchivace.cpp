@@ -1,6 +1,7 @@
 #include "admin/forms/QFZalArchivace.h"
 
 #include "admin/forms/QAdminCommands.h"
+#include "data/QboAccessRights.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -34,7 +35,6 @@ namespace pelorn::admin {
 namespace {
 
 constexpr int kEntityBackup = 7050;
-constexpr int kRightRun = 101;
 
 QString Stamp(const QDateTime& when)
 {
@@ -608,7 +608,7 @@ void TfmZalArchivace::closeEvent(QCloseEvent* event)
 void OpenBackupWizard(bool closeAfter, const std::function<void()>& closeMain)
 {
     const QString caption = QStringLiteral("Zálohování dat");
-    if (!data::CurrentUser || !data::CurrentUser->HasRight(kEntityBackup, kRightRun)) {
+    if (!data::CurrentUser || !data::CurrentUser->HasRight(kEntityBackup, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
         return;
     }

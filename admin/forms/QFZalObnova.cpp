@@ -2,6 +2,7 @@
 
 #include "admin/forms/QAdminCommands.h"
 #include "admin/forms/QFASKObnova.h"
+#include "data/QboAccessRights.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -28,7 +29,6 @@ namespace pelorn::admin {
 namespace {
 
 constexpr int kEntityRestore = 7060;
-constexpr int kRightRun = 101;
 
 }  // namespace
 
@@ -407,7 +407,7 @@ void TfmZalObnova::closeEvent(QCloseEvent* event)
 void OpenRestoreWizard()
 {
     const QString caption = QStringLiteral("Obnova dat");
-    if (!data::CurrentUser || !data::CurrentUser->HasRight(kEntityRestore, kRightRun)) {
+    if (!data::CurrentUser || !data::CurrentUser->HasRight(kEntityRestore, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
         return;
     }

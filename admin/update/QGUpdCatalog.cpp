@@ -18,8 +18,6 @@ namespace pelorn::admin {
 using dataset::TDataSet;
 using dataset::TMemTable;
 
-namespace {
-
 QString Slash(QString dir)
 {
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -27,6 +25,8 @@ QString Slash(QString dir)
         dir += QLatin1Char('/');
     return dir;
 }
+
+namespace {
 
 QString S(const char* s) { return QString::fromLatin1(s); }
 

@@ -124,4 +124,7 @@ void PrepareFormGroups(data::TGUpdateTables& t, const TUpdateFolders& f);
 // Lets the application process pending events (when there is one).
 void ProcessUpdateMessages();
 
+// A folder with "/" separators and one "/" at its end; empty stays empty.
+QString Slash(QString dir);
+
 }  // namespace pelorn::admin

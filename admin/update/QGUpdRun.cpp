@@ -28,16 +28,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Aktualizace");
 
-QString S(const char* s) { return QString::fromLatin1(s); }
-
-QString Slash(QString dir)
-{
-    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
-}
-
 QString FolderPart(const QString& path)
 {
     QString p = path;
@@ -117,8 +107,8 @@ bool UpdateServerLogin(TUpdateContext& ctx)
 void SearchKind(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir, const char* catalogue,
                 const QString& localDir)
 {
-    FetchFile(ctx, fromFolder, sourceDir, S(catalogue), localDir);
-    FetchFile(ctx, fromFolder, sourceDir, S(kChecksumFile), localDir, true);
+    FetchFile(ctx, fromFolder, sourceDir, QLatin1String(catalogue), localDir);
+    FetchFile(ctx, fromFolder, sourceDir, QLatin1String(kChecksumFile), localDir, true);
 }
 
 bool SearchUpdateSources(TUpdateContext& ctx, bool fromFolder, const QString& base, bool formsAll,
@@ -175,9 +165,9 @@ bool SearchUpdateSources(TUpdateContext& ctx, bool fromFolder, const QString& ba
     // The release notes.
     if (!fromFolder)
         ctx.Client.ChangeToUpdateRoot();
-    FetchFile(ctx, fromFolder, Slash(base), S(kReleaseNotes), f.UpdateDir);
+    FetchFile(ctx, fromFolder, Slash(base), QLatin1String(kReleaseNotes), f.UpdateDir);
     ctx.Log.Clear();
-    QFile notes(f.UpdateDir + S(kReleaseNotes));
+    QFile notes(f.UpdateDir + QLatin1String(kReleaseNotes));
     if (notes.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = notes.readAll();
         QStringList lines;
@@ -330,7 +320,7 @@ void SyncLocalFormPeriods(TUpdateContext& ctx)
         }
         upd.Next();
     }
-    if (changed || QFileInfo::exists(ctx.F.LocalFormsDir + S(kFormsCatalogue)))
+    if (changed || QFileInfo::exists(ctx.F.LocalFormsDir + QLatin1String(kFormsCatalogue)))
         SaveLocalFormCatalogue(ctx.T, ctx.F);
 }
 
@@ -506,7 +496,7 @@ bool UpdateLists(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir)
     }
     bool commonArrived = false;
     if (offered)
-        commonArrived = FetchChecked(ctx, fromFolder, src, S(kCommonListFile), dir);
+        commonArrived = FetchChecked(ctx, fromFolder, src, QLatin1String(kCommonListFile), dir);
     if (ctx.StopFlag)
         return result;
     ctx.Major.Step();
@@ -515,7 +505,7 @@ bool UpdateLists(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir)
         ctx.Minor.SetPosition(0);
         ctx.Minor.SetMaximum(std::max(0, CountMarkedRows(sel) - 1));
     }
-    if (commonArrived && !InstallFiles(ctx, dir, ctx.F.LocalListsDir, {S(kCommonListFile)}))
+    if (commonArrived && !InstallFiles(ctx, dir, ctx.F.LocalListsDir, {QLatin1String(kCommonListFile)}))
         result = false;
     count = 0;
     sel.First();
@@ -652,7 +642,7 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
                             .arg(cab));
             if (!ctx.FailedList.contains(cab))
                 ctx.FailedList << cab;
-            QFile::remove(dir + S(kInstructionFile));
+            QFile::remove(dir + QLatin1String(kInstructionFile));
             return false;
         }
         if (!VerifyProgramPart(dir + cab, dir + sig, part, key)) {
@@ -661,7 +651,7 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
             ctx.Log.Add(QStringLiteral("Část programu %1 nemá platný podpis a nebude nainstalována.").arg(cab));
             if (!ctx.FailedList.contains(cab))
                 ctx.FailedList << cab;
-            QFile::remove(dir + S(kInstructionFile));
+            QFile::remove(dir + QLatin1String(kInstructionFile));
             return false;
         }
         sel.Next();
@@ -716,7 +706,7 @@ bool WriteUpdateInstructionFile(TUpdateContext& ctx, const QString& exeFile)
     sel.First();
     lines << QString() << QStringLiteral("[application]") << QStringLiteral("appupdate=%1").arg(1)
           << QStringLiteral("appname=%1").arg(exeName) << QStringLiteral("appcomps=%1").arg(comps);
-    QSaveFile file(dir + S(kInstructionFile));
+    QSaveFile file(dir + QLatin1String(kInstructionFile));
     const QByteArray bytes = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw EUpdateError(QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(file.fileName())));
@@ -808,7 +798,7 @@ struct TInstructionArchive {
 // and version of its section.
 std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folders, QString& error)
 {
-    QFile file(folders.UpdPrgsDir() + S(kInstructionFile));
+    QFile file(folders.UpdPrgsDir() + QLatin1String(kInstructionFile));
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Soubor %1 nelze otevřít.").arg(QDir::toNativeSeparators(file.fileName()));
         return {};
@@ -831,7 +821,7 @@ std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folde
             const QString path = line.mid(4);
             const QFileInfo info(path);
             if (!IsPathWithin(info.absoluteFilePath(), folders.UpdPrgsDir()) || !IsSafeUpdateFileName(info.fileName())) {
-                error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2").arg(S(kInstructionFile), path);
+                error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2").arg(QLatin1String(kInstructionFile), path);
                 return {};
             }
             a.Path = info.absoluteFilePath();
@@ -845,7 +835,7 @@ std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folde
     }
     for (const TInstructionArchive& a : archives)
         if (a.Path.isEmpty() || a.Part.UpdateName.isEmpty() || a.Part.ProgramFile.isEmpty() || a.Part.Version.isEmpty()) {
-            error = QStringLiteral("Soubor %1 je neúplný.").arg(S(kInstructionFile));
+            error = QStringLiteral("Soubor %1 je neúplný.").arg(QLatin1String(kInstructionFile));
             return {};
         }
     return archives;

@@ -91,7 +91,10 @@ std::vector<std::string> datePool()
 double g_layerSeconds = 0, g_rawSeconds = 0;
 
 // Inserts the rows through the layer into `db`, in one unit of work.
-void insertThroughLayer(Database& db, int rows)
+// Inserts the rows in one unit of work: queued (the layer's bulk path, which
+// a server gets without a round trip per row) or each row waiting for its
+// answer.
+void insertThroughLayer(Database& db, int rows, bool queued = true)
 {
     const Pools& p = pools();
     static const std::vector<std::string> dates = datePool();
@@ -112,7 +115,10 @@ void insertThroughLayer(Database& db, int rows)
             st.bind(k++, double(r % 10000) / 100.0 + c);
         st.bind(k++, qdates[size_t(r % 366)]);
         st.bind(k++, stamp);
-        st.exec();
+        if (queued)
+            st.queue();
+        else
+            st.exec();
     }
     tx.commit();
 }
@@ -332,7 +338,9 @@ void dropSchema(const QString& schema)
     admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade"));
 }
 
-void BM_BulkInsertLayerPostgres(benchmark::State& state)
+double g_serverSeconds = 0;
+
+void bulkInsertPostgres(benchmark::State& state, bool queued)
 {
     for (auto _ : state) {
         const QString schema = benchSchema("insert");
@@ -343,13 +351,19 @@ void BM_BulkInsertLayerPostgres(benchmark::State& state)
             db.open();
             db.createTable(journalPlain());
             const auto t0 = std::chrono::steady_clock::now();
-            insertThroughLayer(db, kServerRows);
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            insertThroughLayer(db, kServerRows, queued);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (queued)
+                g_serverSeconds = g_serverSeconds > 0 ? std::min(g_serverSeconds, seconds) : seconds;
+            state.SetIterationTime(seconds);
         }
         dropSchema(schema);
     }
     state.counters["rows/s"] = benchmark::Counter(double(kServerRows), benchmark::Counter::kIsRate);
 }
+
+void BM_BulkInsertLayerPostgres(benchmark::State& state) { bulkInsertPostgres(state, true); }
+void BM_BulkInsertLayerPostgresEachRow(benchmark::State& state) { bulkInsertPostgres(state, false); }
 
 // The filled journal on the server: 1,000,000 rows made by the server itself
 // (the same values as the file's), then the definition's indexes.
@@ -482,6 +496,10 @@ int main(int argc, char** argv)
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_BulkInsertLayerPostgresEachRow", BM_BulkInsertLayerPostgresEachRow)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_LookupByPrimaryKeyPostgres", BM_LookupByPrimaryKeyPostgres)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_LookupByCzechCaseInsensitiveIndexPostgres",
@@ -497,6 +515,13 @@ int main(int argc, char** argv)
                     " (goal <= 1.30)\n",
                     kRows,
                     g_layerSeconds, g_rawSeconds, g_layerSeconds / g_rawSeconds);
+    if (g_layerSeconds > 0 && g_serverSeconds > 0) {
+        const double file = kRows / g_layerSeconds;
+        const double server = kServerRows / g_serverSeconds;
+        std::printf("Bulk insert through the layer (best run of each): SQLite file %.0f rows/s, server %.0f rows/s,"
+                    " ratio %.2f (goal <= 3)\n",
+                    file, server, file / server);
+    }
     benchmark::Shutdown();
     return 0;
 }

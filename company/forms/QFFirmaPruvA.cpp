@@ -39,7 +39,7 @@ constexpr int kPageIdentity = 1;
 constexpr int kPageSource = 2;
 constexpr int kPageFinish = 3;
 
-QString StationId() { return data::PrgParam ? data::PrgParam->IdStanice() : QString(); }
+QString ThisStationId() { return data::PrgParam ? data::PrgParam->IdStanice() : QString(); }
 
 }  // namespace
 
@@ -253,7 +253,7 @@ bool TfmFirmaPruvA::ValidatePage(int page, QString& reason)
         // A taken designation is replaced by a unique one, which the user sees.
         const QString wanted = oznaceni.isEmpty() ? leNazev->text().trimmed() : oznaceni;
         data::TBoFirmy firmy;
-        firmy.SetFilterAndLoad(true, true, false, StationId());
+        firmy.SetFilterAndLoad(true, true, false, ThisStationId());
         if (firmy.FindByOznaceniIgnoreCase(wanted)) {
             const QString unique = firmy.MakeUniqueOznaceni(wanted);
             leOznaceni->setText(unique);
@@ -354,7 +354,7 @@ bool TfmFirmaPruvA::CreateFirma()
     QString message;
     int id = -1;
     data::TBoFirmy firmy;
-    firmy.SetFilterAndLoad(true, true, false, StationId());
+    firmy.SetFilterAndLoad(true, true, false, ThisStationId());
     if (rbNova->isChecked()) {
         id = firmy.CreateFirmaWithNewData(oznaceni, nazev, !m_folderEdited, progress, message, true, shared,
                                           deOtevreni->date(), kind, folder);

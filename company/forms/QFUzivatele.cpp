@@ -21,20 +21,20 @@ QPointer<TfmUzivatele> fmUzivatele;
 
 namespace {
 
-bool LoggedOn()
+bool SomeoneLoggedOn()
 {
     return data::CurrentUser && data::CurrentUser->LoggedOn();
 }
 
 bool MayManage(int rightId)
 {
-    return LoggedOn() && data::CurrentUser->MayManageUsers(rightId);
+    return SomeoneLoggedOn() && data::CurrentUser->MayManageUsers(rightId);
 }
 
 // Empty when the user at work may use the function, else the refusal.
 QString Refusal(int rightId)
 {
-    return LoggedOn() ? data::CurrentUser->ManageUsersRefusal(rightId)
+    return SomeoneLoggedOn() ? data::CurrentUser->ManageUsersRefusal(rightId)
                       : data::TBoUser::RefusalText(rightId, data::EntitySpravceUzivatelu);
 }
 
@@ -96,18 +96,18 @@ void TfmUzivatele::UpdateButtons()
     const int id = GetSelectedId();
     btNovy->setEnabled(MayManage(data::RightZalozit));
     btZkopirovat->setEnabled(id > 0 && MayManage(data::RightZalozit));
-    btSmazat->setEnabled(id > 0 && LoggedOn() && data::CurrentUser->DeleteUserRefusal(id).isEmpty());
+    btSmazat->setEnabled(id > 0 && SomeoneLoggedOn() && data::CurrentUser->DeleteUserRefusal(id).isEmpty());
     btVlastnosti->setEnabled(id > 0);
-    btPouzit->setEnabled(LoggedOn() && data::CurrentUser->ID() > 0);
+    btPouzit->setEnabled(SomeoneLoggedOn() && data::CurrentUser->ID() > 0);
 }
 
 bool TfmUzivatele::EditUser(data::TBoUser& user)
 {
-    const bool readOnly = !LoggedOn() || !data::CurrentUser->ChangeUserRefusal(user).isEmpty();
+    const bool readOnly = !SomeoneLoggedOn() || !data::CurrentUser->ChangeUserRefusal(user).isEmpty();
     if (!ShowUzivVlast(user, nullptr, readOnly, this))
         return false;
     // The user at work who changed himself works on with what was stored.
-    if (LoggedOn() && user.ID() == data::CurrentUser->ID()) {
+    if (SomeoneLoggedOn() && user.ID() == data::CurrentUser->ID()) {
         data::CurrentUser->Load();
         data::CurrentUser->DoChange();
     }
@@ -147,7 +147,7 @@ void TfmUzivatele::DoCopy()
 void TfmUzivatele::DoDelete()
 {
     const int id = GetSelectedId();
-    if (id <= 0 || !LoggedOn())
+    if (id <= 0 || !SomeoneLoggedOn())
         return;
     const QString name = GetSelectedName();
     if (const QString refusal = data::CurrentUser->DeleteUserRefusal(id); !refusal.isEmpty()) {

@@ -340,8 +340,7 @@ QString Preparation::Run()
             out.bind(col++, Amount(c.CaObrat));
             out.bind(col++, c.CaNazevTypu);
             out.bind(col++, c.CaLzeUctovat);
-            out.exec();
-            out.reset();
+            out.queue();
         }
         if (!Step(2, total)) {
             tx.rollback();

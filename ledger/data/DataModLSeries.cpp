@@ -1,6 +1,7 @@
 // Document series and their numbering.
 
 #include "ledger/data/DataModL.h"
+#include "foundation/FErrors.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -33,15 +34,6 @@ TdmL::TSelectDoklRadaHandler& SelectHandler()
 const QString kRadaNotInList =
     u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte seznam "
     u"dokladových řad."_s;
-
-QString ErrorText(const std::exception& e)
-{
-    if (auto* ee = dynamic_cast<const db::EngineError*>(&e))
-        return ee->message();
-    if (auto* de = dynamic_cast<const dataset::EDatabaseError*>(&e))
-        return de->message();
-    return QString::fromUtf8(e.what());
-}
 
 }  // namespace
 

@@ -193,7 +193,7 @@ const TStartingTable& TableOf(const std::vector<TStartingTable>& tables, const Q
     Fail(u"Tabulka %1 počátečních dat neexistuje."_s.arg(name));
 }
 
-QString Text(const TStartingRow& row, const QString& field)
+QString RowText(const TStartingRow& row, const QString& field)
 {
     const auto at = row.fields.indexOf(field);
     return at < 0 ? QString() : row.values.at(at).toString().trimmed();
@@ -203,7 +203,7 @@ QSet<QString> Keys(const TStartingTable& table, const QString& field)
 {
     QSet<QString> keys;
     for (const auto& row : table.rows)
-        keys.insert(Text(row, field));
+        keys.insert(RowText(row, field));
     return keys;
 }
 
@@ -282,11 +282,11 @@ QStringList CheckStartingData(const QString& kind, int year)
 
     static const QStringList accountTypes = {u"A"_s, u"P"_s, u"R"_s, u"N"_s, u"V"_s, u"Z"_s};
     for (const auto& row : rozvrh.rows) {
-        const QString ucet = Text(row, u"Ucet"_s);
+        const QString ucet = RowText(row, u"Ucet"_s);
         if (ucet.size() != 3 && ucet.size() != 6)
             report(u"Účet %1 nemá 3 ani 6 znaků."_s.arg(ucet));
-        if (!accountTypes.contains(Text(row, u"TypUctu"_s)))
-            report(u"Účet %1 má neznámý typ %2."_s.arg(ucet, Text(row, u"TypUctu"_s)));
+        if (!accountTypes.contains(RowText(row, u"TypUctu"_s)))
+            report(u"Účet %1 má neznámý typ %2."_s.arg(ucet, RowText(row, u"TypUctu"_s)));
         if (!classes.contains(ucet.left(1)))
             report(u"Účet %1 patří do třídy, která v seznamu tříd není."_s.arg(ucet));
     }
@@ -295,16 +295,16 @@ QStringList CheckStartingData(const QString& kind, int year)
 
     static const QStringList directions = {QString(), u"P"_s, u"V"_s};
     for (const auto& row : druhy.rows) {
-        const QString druh = Text(row, u"Druh"_s);
+        const QString druh = RowText(row, u"Druh"_s);
         const QString what = u"Druh %1"_s.arg(druh);
-        checkAccount(what, Text(row, u"UcetMD"_s));
-        checkAccount(what, Text(row, u"UcetD"_s));
-        if (!directions.contains(Text(row, u"SmerPlatby"_s)))
+        checkAccount(what, RowText(row, u"UcetMD"_s));
+        checkAccount(what, RowText(row, u"UcetD"_s));
+        if (!directions.contains(RowText(row, u"SmerPlatby"_s)))
             report(u"%1 má neznámý směr platby."_s.arg(what));
-        const QString typDPH = Text(row, u"TypDPH"_s);
+        const QString typDPH = RowText(row, u"TypDPH"_s);
         if (!typDPH.isEmpty() && !vatTypes.contains(typDPH))
             report(u"%1 uvádí typ DPH %2, který v seznamu typů DPH není."_s.arg(what, typDPH));
-        const QString sloupec = Text(row, u"Sloupec"_s);
+        const QString sloupec = RowText(row, u"Sloupec"_s);
         if (!sloupec.isEmpty() && !columns.contains(sloupec))
             report(u"%1 uvádí sloupec %2, který v seznamu sloupců není."_s.arg(what, sloupec));
         if (chart && !sloupec.isEmpty())
@@ -315,14 +315,14 @@ QStringList CheckStartingData(const QString& kind, int year)
 
     static const QStringList columnTypes = {u"P"_s, u"V"_s, u"OP"_s, u"OV"_s, u"X"_s};
     for (const auto& row : sloupce.rows) {
-        const QString sloupec = Text(row, u"Sloupec"_s);
+        const QString sloupec = RowText(row, u"Sloupec"_s);
         bool numeric = false;
         const int number = sloupec.toInt(&numeric);
         // The money journal spreads amounts into the columns 9 to 30.
         if (!numeric || number < 9 || number > 30)
             report(u"Sloupec %1 není číslo od 09 do 30."_s.arg(sloupec));
-        if (!columnTypes.contains(Text(row, u"Typ"_s)))
-            report(u"Sloupec %1 má neznámý typ %2."_s.arg(sloupec, Text(row, u"Typ"_s)));
+        if (!columnTypes.contains(RowText(row, u"Typ"_s)))
+            report(u"Sloupec %1 má neznámý typ %2."_s.arg(sloupec, RowText(row, u"Typ"_s)));
     }
 
     static const QStringList lineFields = {u"ERadekZakladZ"_s,  u"ERadekDanZ"_s,     u"ERadekZakladS"_s,
@@ -330,36 +330,36 @@ QStringList CheckStartingData(const QString& kind, int year)
                                            u"ERadekDanZx"_s,    u"ERadekZakladSx"_s, u"ERadekDanSx"_s,
                                            u"ERadekZaklad0x"_s};
     for (const auto& row : sdph.rows) {
-        const QString what = u"Typ DPH %1"_s.arg(Text(row, u"TypDPH"_s));
-        if (Text(row, u"Plneni"_s) != u"U"_s && Text(row, u"Plneni"_s) != u"P"_s)
+        const QString what = u"Typ DPH %1"_s.arg(RowText(row, u"TypDPH"_s));
+        if (RowText(row, u"Plneni"_s) != u"U"_s && RowText(row, u"Plneni"_s) != u"P"_s)
             report(u"%1 nemá plnění „U“ ani „P“."_s.arg(what));
         for (const QString& field : lineFields) {
-            const QString line = Text(row, field);
+            const QString line = RowText(row, field);
             if (!line.isEmpty() && !lines.contains(line))
                 report(u"%1 uvádí v poli %2 řádek %3, který přiznání k DPH nemá."_s.arg(what, field, line));
         }
         for (const QString& field : {u"UcetDPHz"_s, u"UcetDPHs"_s, u"UcetProtiDPHz"_s, u"UcetProtiDPHs"_s})
-            checkAccount(what, Text(row, field));
+            checkAccount(what, RowText(row, field));
         // Tax declared by the recipient is deducted again: such a type names
         // its deduction lines and, with a chart, the counter accounts.
-        const bool selfAssessed = !Text(row, u"ERadekDanZx"_s).isEmpty() || !Text(row, u"ERadekDanSx"_s).isEmpty();
-        if (chart && (!Text(row, u"ERadekDanZ"_s).isEmpty() && Text(row, u"UcetDPHz"_s).isEmpty()))
+        const bool selfAssessed = !RowText(row, u"ERadekDanZx"_s).isEmpty() || !RowText(row, u"ERadekDanSx"_s).isEmpty();
+        if (chart && (!RowText(row, u"ERadekDanZ"_s).isEmpty() && RowText(row, u"UcetDPHz"_s).isEmpty()))
             report(u"%1 nemá účet DPH v základní sazbě."_s.arg(what));
-        if (chart && (!Text(row, u"ERadekDanS"_s).isEmpty() && Text(row, u"UcetDPHs"_s).isEmpty()))
+        if (chart && (!RowText(row, u"ERadekDanS"_s).isEmpty() && RowText(row, u"UcetDPHs"_s).isEmpty()))
             report(u"%1 nemá účet DPH ve snížené sazbě."_s.arg(what));
         if (chart && selfAssessed
-            && (Text(row, u"UcetProtiDPHz"_s).isEmpty() || Text(row, u"UcetProtiDPHs"_s).isEmpty()))
+            && (RowText(row, u"UcetProtiDPHz"_s).isEmpty() || RowText(row, u"UcetProtiDPHs"_s).isEmpty()))
             report(u"%1 nemá protiúčty DPH pro daň přiznanou příjemcem."_s.arg(what));
     }
 
     for (const auto& row : doklady.rows) {
-        const QString what = u"Řada %1"_s.arg(Text(row, u"Rada"_s));
-        checkAccount(what, Text(row, u"Ucet"_s));
-        if (!agendas.contains(Text(row, u"Agenda"_s)))
-            report(u"%1 patří do agendy %2, která v seznamu agend není."_s.arg(what, Text(row, u"Agenda"_s)));
-        if (!currencies.contains(Text(row, u"Mena"_s)))
-            report(u"%1 uvádí měnu %2, která v seznamu měn není."_s.arg(what, Text(row, u"Mena"_s)));
-        if (Text(row, u"PristiCislo"_s).isEmpty())
+        const QString what = u"Řada %1"_s.arg(RowText(row, u"Rada"_s));
+        checkAccount(what, RowText(row, u"Ucet"_s));
+        if (!agendas.contains(RowText(row, u"Agenda"_s)))
+            report(u"%1 patří do agendy %2, která v seznamu agend není."_s.arg(what, RowText(row, u"Agenda"_s)));
+        if (!currencies.contains(RowText(row, u"Mena"_s)))
+            report(u"%1 uvádí měnu %2, která v seznamu měn není."_s.arg(what, RowText(row, u"Mena"_s)));
+        if (RowText(row, u"PristiCislo"_s).isEmpty())
             report(u"%1 nemá příští číslo."_s.arg(what));
     }
 
@@ -373,10 +373,10 @@ QStringList CheckStartingData(const QString& kind, int year)
             u"UcetPocatecniRozvazny"_s, u"UcetHV"_s,               u"UcetVnitrniZuctovani"_s, u"Filler1"_s,
             u"Filler2"_s};
         const TStartingRow& row = firma.rows.front();
-        if (!currencies.contains(Text(row, u"Mena"_s)))
-            report(u"Nastavení firmy uvádí měnu %1, která v seznamu měn není."_s.arg(Text(row, u"Mena"_s)));
+        if (!currencies.contains(RowText(row, u"Mena"_s)))
+            report(u"Nastavení firmy uvádí měnu %1, která v seznamu měn není."_s.arg(RowText(row, u"Mena"_s)));
         for (const QString& field : row.fields) {
-            const QString value = Text(row, field);
+            const QString value = RowText(row, field);
             if (kFirmaAccountFields.contains(field))
                 checkAccount(u"Nastavení firmy (%1)"_s.arg(field), value);
             else if (field.startsWith(u"Druh"_s) && !value.isEmpty() && !kinds.contains(value))
@@ -403,7 +403,7 @@ int FillStartingData(db::Database& shared, db::Database* local, const QString& k
             else if (database->rowCount(stored) > 0)
                 continue;
             for (const TStartingRow& row : table.rows) {
-                database->exec(SqlBuilder::insert(stored, row.fields, row.values));
+                database->queue(SqlBuilder::insert(stored, row.fields, row.values));
                 ++written;
             }
         }

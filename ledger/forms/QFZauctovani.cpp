@@ -25,7 +25,7 @@ public:
 namespace {
 
 const QString kJournal = QStringLiteral("Cdenik.DB");
-const QString kCaption = QStringLiteral("Zaúčtování");
+const QString kPostingCaption = QStringLiteral("Zaúčtování");
 
 }  // namespace
 
@@ -92,7 +92,7 @@ void TfmZauctovani::RefreshData()
 
 void TfmZauctovani::RefuseHandEdit()
 {
-    MsgBoxInfo(kCaption, QString::fromUtf8(kZauctovaniReadOnlyText));
+    MsgBoxInfo(kPostingCaption, QString::fromUtf8(kZauctovaniReadOnlyText));
     dataset::Abort();
 }
 

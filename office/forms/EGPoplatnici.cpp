@@ -70,11 +70,6 @@ data::TdmG& Module()
     return *data::dmG;
 }
 
-bool IsEditState(TDataSetState state)
-{
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert;
-}
-
 // The processed returns: the check box of the flag and the state field.
 struct TTiskopis {
     const char* zprac;
@@ -770,7 +765,7 @@ void TfmGPoplatnici::EnteringPaymentGrid(QWidget* previous)
     else if (auto* b = qobject_cast<TFDBCheckBox*>(previous))
         editable = b->isEnabled();
     TFTable& t = data::dmG->taPoplatnici;
-    if (editable && IsEditState(t.State()) && !data::PostWithErrorMessage(t)) {
+    if (editable && IsEditMode(t.State()) && !data::PostWithErrorMessage(t)) {
         if (QWidget* first = DetailPanel()->findChild<TFDBEdit*>(QStringLiteral("edOznaceni")))
             first->setFocus();
         return;
@@ -784,7 +779,7 @@ void TfmGPoplatnici::DataStateChanged(TDataSource* source)
     if (!data::dmG || source != &data::dmG->dsPoplatniciDK || ActivePage() != 1 || IsLoadingOrDestroying())
         return;
     TDataSet* ds = source->DataSet();
-    if (ds && IsEditState(ds->State()))
+    if (ds && IsEditMode(ds->State()))
         LockDetailEditors();
     else
         UnlockDetailEditors();

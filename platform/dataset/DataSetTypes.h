@@ -17,6 +17,12 @@ class TDataSource;
 // calculated and the record being filtered.
 enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
 
+// A record is being changed and not yet posted: edit or insert.
+inline bool IsEditOrInsert(TDataSetState s) { return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert; }
+// The states in which the current record's values can be changed: edit,
+// insert and the key search's set-key.
+inline bool IsEditMode(TDataSetState s) { return IsEditOrInsert(s) || s == TDataSetState::dsSetKey; }
+
 // What an error handler (OnPostError, OnEditError, OnDeleteError) asks for.
 enum class TDataAction { daFail, daAbort, daRetry };
 

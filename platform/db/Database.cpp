@@ -321,6 +321,18 @@ std::int64_t Database::exec(const SqlBuilder& query)
     return exec(query.sql(), query.values());
 }
 
+void Database::queue(const QString& sql, const QVariantList& values)
+{
+    Statement st = prepare(sql);
+    st.bindAll(values);
+    st.queue();
+}
+
+void Database::queue(const SqlBuilder& query)
+{
+    queue(query.sql(), query.values());
+}
+
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
     Statement st = prepare(sql);
@@ -512,24 +524,25 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
     }
 }
 
+// Always inside a unit of work: the catalogue rows are queued.
 void Database::writeCatalog(const TableDef& def, const QString& stored, bool fields)
 {
-    exec(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
+    queue(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
                         " values (?, ?, ?, ?, ?) on conflict(TableName) do update set FileName = excluded.FileName,"
                         " DriverType = excluded.DriverType, LangDriver = excluded.LangDriver,"
                         " BlockSize = excluded.BlockSize"),
          {stored, def.name, def.driverType, def.langDriver, def.blockSize});
     if (fields) {
-        exec(QStringLiteral("delete from pelorn_fields where TableName = ?"), {stored});
+        queue(QStringLiteral("delete from pelorn_fields where TableName = ?"), {stored});
         Statement st = prepare(QStringLiteral(
             "insert into pelorn_fields(TableName, FieldNo, FieldName, FieldType, Size) values (?, ?, ?, ?, ?)"));
         for (size_t i = 0; i < def.fields.size(); ++i) {
             const FieldDef& f = def.fields[i];
             st.bind(1, stored).bind(2, int(i) + 1).bind(3, f.name).bind(4, fieldTypeWord(f.type)).bind(5, f.size);
-            st.exec();
+            st.queue();
         }
     }
-    exec(QStringLiteral("delete from pelorn_indexes where TableName = ?"), {stored});
+    queue(QStringLiteral("delete from pelorn_indexes where TableName = ?"), {stored});
     Statement ix = prepare(QStringLiteral(
         "insert into pelorn_indexes(TableName, IndexNo, IndexName, SqlName, Fields, Options, IndexId, KeyLength,"
         " RestructureNo) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -541,9 +554,9 @@ void Database::writeCatalog(const TableDef& def, const QString& stored, bool fie
             sqlIndexName(stored, name.isEmpty() && !x.primary() ? QStringLiteral("ix%1").arg(++unnamed) : name);
         ix.bind(1, stored).bind(2, int(i) + 1).bind(3, x.name).bind(4, sqlName).bind(5, x.fields.join(QLatin1Char(';')));
         ix.bind(6, std::int64_t(x.options)).bind(7, x.indexId).bind(8, x.keyLength).bind(9, x.restructureNo);
-        ix.exec();
+        ix.queue();
     }
-    exec(QStringLiteral("delete from pelorn_checks where TableName = ?"), {stored});
+    queue(QStringLiteral("delete from pelorn_checks where TableName = ?"), {stored});
     Statement ck = prepare(QStringLiteral(
         "insert into pelorn_checks(TableName, FieldNo, Required, MinValue, MaxValue, DefaultValue)"
         " values (?, ?, ?, ?, ?, ?) on conflict(TableName, FieldNo) do update set Required = excluded.Required,"
@@ -553,7 +566,7 @@ void Database::writeCatalog(const TableDef& def, const QString& stored, bool fie
         ck.bind(1, stored).bind(2, c.fieldNo).bind(3, c.required).bind(4, text(c.minimum)).bind(5, text(c.maximum));
         ck.bind(6, text(c.defaultValue.typeId() == QMetaType::QDate ? QVariant(storedDate(c.defaultValue.toDate()))
                                                                      : c.defaultValue));
-        ck.exec();
+        ck.queue();
     }
 }
 

@@ -145,6 +145,11 @@ public:
     // Runs one statement to its end with the values bound; answers the rows changed.
     std::int64_t exec(const QString& sql, const QVariantList& values = {});
     std::int64_t exec(const SqlBuilder& query);
+    // Runs a statement that changes rows and returns none without waiting
+    // for its answer where the engine allows it (Statement::queue()): the
+    // bulk writes of a unit of work.
+    void queue(const QString& sql, const QVariantList& values = {});
+    void queue(const SqlBuilder& query);
     // First column of the first row, or a null QVariant.
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     QVariant scalar(const SqlBuilder& query);

@@ -47,6 +47,17 @@ public:
 
     // Runs to the next row: true when a row is available, false when done.
     virtual bool step() = 0;
+    // Runs a statement that changes rows and returns none, whose outcome the
+    // caller does not read: a server engine inside a transaction sends it
+    // without waiting for the answer, and raises its error from a later
+    // statement that waits, at the latest from the commit. The statement is
+    // ready to run again afterwards.
+    virtual void queue()
+    {
+        while (step()) {
+        }
+        reset();
+    }
     // Makes the statement ready to run again; bindings stay.
     virtual void reset() = 0;
     virtual bool readOnly() const = 0;

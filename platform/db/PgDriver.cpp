@@ -404,6 +404,28 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
     return t;
 }
 
+// For an insert of one row of parameters only ("insert into T (a, b)
+// values ($1, $2)", numbered in order): the text before the row, so that
+// rows can go to the server several at a time. Empty for any other shape.
+QByteArray singleRowInsertPrefix(const Translated& t)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*(insert\\s+into\\s+[^;()]+(?:\\([^;()]*\\))?\\s*values)\\s*\\(([^()]*)\\)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (t.parameters < 1)
+        return {};
+    const QRegularExpressionMatch m = shape.match(QString::fromUtf8(t.sql));
+    if (!m.hasMatch())
+        return {};
+    const QStringList values = m.captured(2).split(QLatin1Char(','));
+    if (values.size() != t.parameters)
+        return {};
+    for (int i = 0; i < values.size(); ++i)
+        if (values.at(i).trimmed() != QLatin1Char('$') + QString::number(i + 1))
+            return {};
+    return m.captured(1).toUtf8();
+}
+
 class PgConnection;
 
 class PgStatement final : public DriverStatement {
@@ -475,6 +497,13 @@ public:
     }
 
     bool step() override;
+    void queue() override;
+    // Sends the rows held for a multi-row insert: full groups in one
+    // statement, the rest one by one. Called before anything else goes to
+    // the server, so that the server sees every statement in its order.
+    void sendHeldRows();
+    // Drops the rows held (the transaction is being rolled back).
+    void discardHeldRows();
     void reset() override
     {
         m_result.reset();
@@ -606,8 +635,22 @@ private:
     const PGresult* resultOrDescription() const { return m_result ? m_result.get() : m_description.get(); }
     void describe() const;
 
+    // A queued insert of one row waits here until a group of rows goes to
+    // the server in one statement.
+    struct HeldRow {
+        std::vector<QByteArray> values;
+        std::vector<bool> null;
+        std::vector<int> binary;
+    };
+    void prepareGroup();
+    void sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, const QByteArray& name);
+
     PgConnection* m_conn;  // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
+    std::vector<HeldRow> m_held;
+    QByteArray m_groupName;  // of the prepared insert of kGroupRows rows; empty until needed
+    int m_groupRows = 0;  // rows in one group; 0: the statement is no single-row insert
+    bool m_groupChecked = false;
     bool m_temp;  // a statement of the work database (temporary tables first)
     QString m_sql;
     Translated m_t;
@@ -630,11 +673,166 @@ public:
     }
     ~PgConnection() override { PQfinish(m_conn); }
 
-    PGconn* raw() const { return m_conn; }
+    // The connection for a statement that waits for its answer: the writes
+    // still on their way are settled first.
+    PGconn* raw() const
+    {
+        settle();
+        return m_conn;
+    }
+    bool pipelining() const { return m_pipeline || !m_holding.empty(); }
+    bool inTransactionNow() const { return m_pipeline || PQtransactionStatus(m_conn) == PQTRANS_INTRANS; }
+
+    // Statements holding rows for a multi-row insert. Anything else that goes
+    // to the server first sends their rows, in the order they were held.
+    void holdRows(PgStatement* statement)
+    {
+        if (std::find(m_holding.begin(), m_holding.end(), statement) == m_holding.end())
+            m_holding.push_back(statement);
+    }
+    void forget(PgStatement* statement) const
+    {
+        m_holding.erase(std::remove(m_holding.begin(), m_holding.end(), statement), m_holding.end());
+    }
+    void sendHeldRows(const PgStatement* except = nullptr) const
+    {
+        if (m_holding.empty())
+            return;
+        const std::vector<PgStatement*> holding = m_holding;
+        for (PgStatement* statement : holding)
+            if (statement != except)
+                statement->sendHeldRows();
+    }
+
+    // Sends a prepared statement that changes rows and returns none without
+    // waiting for its answer (libpq's pipeline mode), inside an open
+    // transaction only. The answers are read in one go every so many
+    // statements, and before anything else is sent that waits for its
+    // answer; the first error among them is raised then, with the SQL of the
+    // statement that failed. The transaction is then doomed on the server.
+    // Answers false when no transaction is open: the caller runs it as usual.
+    bool queuePrepared(const QByteArray& name, bool temp, const std::vector<const char*>& values,
+                       const std::vector<int>& lengths, const std::vector<int>& formats, const QString& sql)
+    {
+        if (!m_pipeline && PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
+            return false;
+        if (m_tempFirst != temp)
+            syncPath(temp);  // settles first
+        if (!m_pipeline) {
+            if (PQenterPipelineMode(m_conn) != 1)
+                raise(m_conn, nullptr, m_display);
+            m_pipeline = true;
+        }
+        if (PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), lengths.data(),
+                                formats.data(), 0) != 1) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            settle(true);
+            throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+        }
+        m_pendingSql.push_back(sql);
+        for (int length : lengths)
+            m_pendingBytes += size_t(std::max(length, 0));
+        if (!m_settling && (m_pendingSql.size() >= kPipelineStatements || m_pendingBytes >= kPipelineBytes))
+            settle();
+        return true;
+    }
+    // Reads the answers of the statements sent without waiting and leaves
+    // pipeline mode. Raises the first error among them, unless `quiet` (a
+    // rollback follows and discards the transaction anyway).
+    void settle(bool quiet = false) const
+    {
+        if (m_settling)
+            return;
+        struct Settling {
+            bool& flag;
+            explicit Settling(bool& f) : flag(f) { flag = true; }
+            ~Settling() { flag = false; }
+        };
+        {
+            const Settling settling(m_settling);
+            if (quiet) {
+                const std::vector<PgStatement*> holding = m_holding;
+                for (PgStatement* statement : holding)
+                    statement->discardHeldRows();
+            } else {
+                sendHeldRows();
+            }
+        }
+        if (!m_pipeline)
+            return;
+        std::vector<QString> pending;
+        pending.swap(m_pendingSql);
+        m_pendingBytes = 0;
+        ResultPtr failure = wrap(nullptr);
+        QString failedSql;
+        bool broken = PQpipelineSync(m_conn) != 1;
+        size_t index = 0;
+        while (!broken) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                // The end of one statement's answer; a lost server ends them all.
+                broken = PQstatus(m_conn) == CONNECTION_BAD;
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                const std::int64_t n = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                m_changes = n;
+                m_total += n;
+                PQclear(r);
+            } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
+                failure = wrap(r);
+                failedSql = index < pending.size() ? pending[index] : QString();
+            } else {
+                PQclear(r);
+            }
+            ++index;
+        }
+        if (!broken)
+            PQexitPipelineMode(m_conn);
+        m_pipeline = false;
+        // Statements closed while their writes were on their way.
+        for (const QByteArray& name : std::exchange(m_deallocate, {})) {
+            const QByteArray sql = "deallocate " + name;
+            PQclear(PQexec(m_conn, sql.constData()));
+        }
+        if (quiet)
+            return;
+        if (failure)
+            fail(failure.get(), failedSql);
+        if (broken)
+            raise(m_conn, nullptr, m_display);
+    }
+    // Prepares statement text already in the server's dialect; answers its name.
+    QByteArray prepareText(const QByteArray& sql, bool temp, const QString& originalSql)
+    {
+        QByteArray name = nextStatementName();
+        syncPath(temp);
+        ResultPtr r = wrap(PQprepare(raw(), name.constData(), sql.constData(), 0, nullptr));
+        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            fail(r.get(), originalSql);
+        return name;
+    }
+    // Ends a prepared statement: now, or after the writes on their way.
+    void deallocate(const QByteArray& name)
+    {
+        if (m_pipeline) {
+            m_deallocate.push_back(name);
+            return;
+        }
+        if (PQstatus(m_conn) == CONNECTION_OK) {
+            const QByteArray sql = "deallocate " + name;
+            PQclear(PQexec(m_conn, sql.constData()));
+        }
+    }
 
     // Raises the error of a failed statement with table names spelled as the
     // program wrote them (the server knows them folded to lower case).
-    [[noreturn]] void fail(const PGresult* r, const QString& originalSql)
+    [[noreturn]] void fail(const PGresult* r, const QString& originalSql) const
     {
         try {
             raise(m_conn, r, m_display);
@@ -669,7 +867,7 @@ public:
             return;
         const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
         const QByteArray sql = tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
-        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             raise(m_conn, r.get(), m_display);
         m_tempFirst = tempFirst;
@@ -689,7 +887,7 @@ public:
     ResultPtr run(const QByteArray& sql)
     {
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexec(m_conn, sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             raise(m_conn, r.get(), m_display);
@@ -702,7 +900,7 @@ public:
         for (const QByteArray& v : values)
             ptrs.push_back(v.constData());
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexecParams(m_conn, sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
+        ResultPtr r = wrap(PQexecParams(raw(), sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             raise(m_conn, r.get(), m_display);
@@ -764,6 +962,7 @@ public:
             }
             run("commit");
         } catch (...) {
+            settle(true);
             PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
@@ -789,7 +988,7 @@ public:
             throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
         QByteArray name = nextStatementName();
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQprepare(m_conn, name.constData(), t.sql.constData(), 0, nullptr));
+        ResultPtr r = wrap(PQprepare(raw(), name.constData(), t.sql.constData(), 0, nullptr));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             fail(r.get(), sql);
         return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp);
@@ -797,8 +996,11 @@ public:
     void execScript(const QString& sql) override
     {
         const Translated t = translate(sql, m_workAliases);
+        // A rollback discards the transaction with whatever failed on the way.
+        if (t.sql.trimmed().toLower().startsWith("rollback"))
+            settle(true);
         syncPath(m_wantTemp);
-        ResultPtr r = wrap(PQexec(m_conn, t.sql.constData()));
+        ResultPtr r = wrap(PQexec(raw(), t.sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             fail(r.get(), sql);
@@ -809,7 +1011,7 @@ public:
     }
     std::int64_t lastInsertRowId() const override
     {
-        ResultPtr r = wrap(PQexec(m_conn, "select lastval()"));
+        ResultPtr r = wrap(PQexec(raw(), "select lastval()"));
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
             return 0;
         return std::strtoll(PQgetvalue(r.get(), 0, 0), nullptr, 10);
@@ -822,7 +1024,8 @@ public:
     {
         return queryText("select pg_snapshot_xmax(pg_current_snapshot())::text", {}).toLongLong();
     }
-    bool inTransaction() const override { return PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
+    // Statements are sent without waiting only inside a transaction.
+    bool inTransaction() const override { return m_pipeline || PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
     void setBusyTimeout(int ms) override
     {
         run("set lock_timeout = " + QByteArray::number(std::max(ms, 0)));
@@ -887,7 +1090,8 @@ public:
                 run("commit");
         } catch (...) {
             if (!outer)
-                PQclear(PQexec(m_conn, "rollback"));
+                settle(true);
+            PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
     }
@@ -909,7 +1113,8 @@ public:
                 run("commit");
         } catch (...) {
             if (!outer)
-                PQclear(PQexec(m_conn, "rollback"));
+                settle(true);
+            PQclear(PQexec(m_conn, "rollback"));
             throw;
         }
     }
@@ -1039,11 +1244,22 @@ private:
         return key;
     }
 
+    // How many statements, and how many bytes of their values, go out
+    // before their answers are read.
+    static constexpr size_t kPipelineStatements = 1000;
+    static constexpr size_t kPipelineBytes = size_t(8) << 20;
+
     PGconn* m_conn;
+    mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
+    mutable std::vector<QString> m_pendingSql;  // of each statement on its way
+    mutable size_t m_pendingBytes = 0;
+    mutable std::vector<QByteArray> m_deallocate;
+    mutable bool m_settling = false;
+    mutable std::vector<PgStatement*> m_holding;  // not owned; each forgets itself when it ends
     QString m_schema;
     QString m_display;
-    std::int64_t m_changes = 0;
-    std::int64_t m_total = 0;
+    mutable std::int64_t m_changes = 0;
+    mutable std::int64_t m_total = 0;
     std::int64_t m_statements = 0;
     std::int64_t m_sessionKey = 0;
     QSet<QString> m_workAliases;
@@ -1154,10 +1370,17 @@ private:
 PgStatement::~PgStatement()
 {
     // The connection ends its prepared statements itself when it closes.
-    if (!m_alive.expired() && PQstatus(m_conn->raw()) == CONNECTION_OK) {
-        const QByteArray sql = "deallocate " + m_name;
-        PQclear(PQexec(m_conn->raw(), sql.constData()));
+    if (m_alive.expired())
+        return;
+    try {
+        sendHeldRows();
+    } catch (const EngineError&) {
+        // The server is gone; the unit of work fails with the connection.
     }
+    m_conn->forget(this);
+    m_conn->deallocate(m_name);
+    if (!m_groupName.isEmpty())
+        m_conn->deallocate(m_groupName);
 }
 
 void PgStatement::describe() const
@@ -1202,6 +1425,110 @@ bool PgStatement::step()
     }
     m_row = PQntuples(m_result.get());
     return false;
+}
+
+void PgStatement::prepareGroup()
+{
+    m_groupChecked = true;
+    const QByteArray prefix = singleRowInsertPrefix(m_t);
+    if (prefix.isEmpty())
+        return;
+    // As many rows as fit the protocol's 65,535 parameters, at most kGroupRows.
+    constexpr int kGroupRows = 200;
+    const int rows = std::min(kGroupRows, 65535 / m_t.parameters);
+    if (rows < 2)
+        return;
+    QByteArray sql = prefix;
+    sql.reserve(prefix.size() + rows * m_t.parameters * 7);
+    int number = 0;
+    for (int r = 0; r < rows; ++r) {
+        sql += r ? ",(" : " (";
+        for (int c = 0; c < m_t.parameters; ++c) {
+            if (c)
+                sql += ',';
+            sql += '$' + QByteArray::number(++number);
+        }
+        sql += ')';
+    }
+    m_groupName = m_conn->prepareText(sql, m_temp, m_sql);
+    m_groupRows = rows;
+}
+
+void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, const QByteArray& name)
+{
+    const size_t width = m_values.size();
+    std::vector<const char*> values(count * width);
+    std::vector<int> lengths(count * width);
+    std::vector<int> formats(count * width);
+    for (size_t r = 0; r < count; ++r) {
+        const HeldRow& row = rows[first + r];
+        for (size_t c = 0; c < width; ++c) {
+            values[r * width + c] = row.null[c] ? nullptr : row.values[c].constData();
+            lengths[r * width + c] = int(row.values[c].size());
+            formats[r * width + c] = row.binary[c];
+        }
+    }
+    if (!m_conn->queuePrepared(name, m_temp, values, lengths, formats, m_sql))
+        throw EngineError::make(EngineErrorCode::TransactionAborted);
+}
+
+void PgStatement::sendHeldRows()
+{
+    if (m_held.empty() || m_alive.expired())
+        return;
+    // Taken out first: sending may settle the connection, which sends what
+    // is held again.
+    std::vector<HeldRow> held;
+    held.swap(m_held);
+    m_conn->forget(this);
+    size_t at = 0;
+    for (; held.size() - at >= size_t(m_groupRows); at += size_t(m_groupRows))
+        sendGroup(held, at, size_t(m_groupRows), m_groupName);
+    for (; at < held.size(); ++at)
+        sendGroup(held, at, 1, m_name);
+}
+
+void PgStatement::discardHeldRows()
+{
+    m_held.clear();
+    if (!m_alive.expired())
+        m_conn->forget(this);
+}
+
+void PgStatement::queue()
+{
+    if (m_alive.expired())
+        throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
+    m_result.reset();
+    m_row = -1;
+    // A single-row insert inside a transaction is held and goes out with the
+    // next rows as one statement.
+    if (m_conn->inTransactionNow()) {
+        if (!m_groupChecked)
+            prepareGroup();
+        if (m_groupRows > 0) {
+            m_conn->sendHeldRows(this);  // what others held goes first
+            m_held.push_back(HeldRow{m_values, m_null, m_binary});
+            m_conn->holdRows(this);
+            m_readOnly = false;
+            if (m_held.size() >= size_t(m_groupRows))
+                sendHeldRows();
+            return;
+        }
+    }
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_null[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+    }
+    if (m_conn->queuePrepared(m_name, m_temp, values, lengths, m_binary, m_sql)) {
+        m_readOnly = false;
+        return;
+    }
+    while (step()) {
+    }
+    reset();
 }
 
 class PgDriver final : public Driver {

@@ -305,6 +305,13 @@ std::int64_t Statement::exec()
     return changed;
 }
 
+void Statement::queue()
+{
+    m_stmt->reset();
+    m_stmt->queue();
+    m_done = false;
+}
+
 void Statement::reset()
 {
     m_stmt->reset();

@@ -86,6 +86,14 @@ public:
     bool next();
     // Runs to the end and answers the rows changed (insert, update, delete).
     std::int64_t exec();
+    // Runs a statement that changes rows and returns none (an insert, an
+    // update or a delete of many rows in one unit of work) when the caller
+    // needs neither the rows changed nor its error at once. On a server,
+    // inside a unit of work, it is sent without waiting for the answer: its
+    // error (a key violation, say) is raised by a later statement that
+    // waits for its answer, or by the commit at the latest, and the unit
+    // then fails as a whole. Elsewhere it is exec().
+    void queue();
     // Makes the statement ready to run again with new values.
     void reset();
 

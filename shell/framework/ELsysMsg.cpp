@@ -45,10 +45,6 @@ TMsgColorsDialog& ColorsDialog() {
     return dialog;
 }
 
-bool IsEditState(TDataSetState state) {
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey;
-}
-
 // A text literal of a filter expression.
 QString FilterLiteral(const QString& text) {
     QString quoted = text;
@@ -522,7 +518,7 @@ void TfmLsysMsg::FormKeyDown(QKeyEvent* event) {
 
 void TfmLsysMsg::GotoHlaseni() {
     TFTable& msg = m_module->taMsg;
-    if (!msg.Active() || msg.IsEmpty() || IsEditState(msg.State())) return;
+    if (!msg.Active() || msg.IsEmpty() || IsEditMode(msg.State())) return;
     const dataset::TBookmark message = msg.GetBookmark();
     const QString formClass = msg.FieldByName(kFormClass)->AsString();
     const QString tableName = msg.FieldByName(kTableName)->AsString();
@@ -544,7 +540,7 @@ void TfmLsysMsg::GotoHlaseni() {
             }
             if (!source && !data->DataSources().empty()) source = data->DataSources().front();
             if (TDataSet* ds = source ? source->DataSet() : nullptr) {
-                if (IsEditState(ds->State())) {
+                if (IsEditMode(ds->State())) {
                     MsgBoxInfo(caption, QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
                 } else {
                     ds->GotoBookmark(record);
@@ -569,7 +565,7 @@ void TfmLsysMsg::GotoHlaseni() {
             }
         } catch (const dataset::EAbort&) {
         } catch (const std::exception& e) {
-            if (IsEditState(msg.State())) msg.Cancel();
+            if (IsEditMode(msg.State())) msg.Cancel();
             MsgBoxError(caption, QString::fromUtf8(e.what()));
         }
     }

@@ -81,10 +81,6 @@ protected:
     }
 };
 
-bool IsEditState(TDataSetState state) {
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey;
-}
-
 QString DataSetCaption(TDataSet* ds) {
     if (auto* table = dynamic_cast<TFTable*>(ds); table && !table->DisplayLabel().isEmpty())
         return table->DisplayLabel();
@@ -214,7 +210,7 @@ TfmAbsDb::~TfmAbsDb() {
 void TfmAbsDb::CheckNoPendingEdits() {
     for (TDataSource* source : DataSources()) {
         TDataSet* ds = source->DataSet();
-        if (!ds || !IsEditState(ds->State())) continue;
+        if (!ds || !IsEditMode(ds->State())) continue;
         TfmAbs* holder = FindUnsavedAgendaForm();
         const QString caption = holder && holder != this ? holder->windowTitle() : DataSetCaption(ds);
         MsgBoxInfo(windowTitle(), UnsavedAgendaText(caption));
@@ -766,7 +762,7 @@ void TfmAbsDb::EditTimerFired() {
     case TAbortEditResult::TimedOut:
         for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
             TDataSet* ds = (*it)->DataSet();
-            if (ds && IsEditState(ds->State())) ds->Cancel();
+            if (ds && IsEditMode(ds->State())) ds->Cancel();
         }
         if (result == TAbortEditResult::TimedOut) MsgBoxWarning(windowTitle(), EditTimeOutCancelledText());
         break;
@@ -782,7 +778,7 @@ bool TfmAbsDb::FormCloseQuery() {
     const auto& sources = DataSources();
     auto pending = [&] {
         for (TDataSource* source : sources) {
-            if (source->DataSet() && IsEditState(source->DataSet()->State())) return true;
+            if (source->DataSet() && IsEditMode(source->DataSet()->State())) return true;
         }
         return false;
     };
@@ -806,7 +802,7 @@ bool TfmAbsDb::FormCloseQuery() {
             try {
                 for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
                     TDataSet* ds = (*it)->DataSet();
-                    if (ds && IsEditState(ds->State())) ds->Post();
+                    if (ds && IsEditMode(ds->State())) ds->Post();
                 }
             } catch (...) {
                 restore();
@@ -816,7 +812,7 @@ bool TfmAbsDb::FormCloseQuery() {
         } else {
             for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
                 TDataSet* ds = (*it)->DataSet();
-                if (ds && IsEditState(ds->State())) ds->Cancel();
+                if (ds && IsEditMode(ds->State())) ds->Cancel();
             }
         }
     } catch (const dataset::EAbort&) {
@@ -934,7 +930,7 @@ bool TfmAbsDb::ChooseFieldCode(TField* field) {
         return false;
     TDataSet* ds = field->DataSet();
     return ReportedCall([&] {
-        if (!IsEditState(ds->State())) ds->Edit();
+        if (!IsEditMode(ds->State())) ds->Edit();
         field->SetAsString(field->Size() > 0 ? items.at(index).left(field->Size()) : items.at(index));
     });
 }

@@ -28,7 +28,7 @@ using dataset::TFieldType;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Globální změna hodnoty");
+const QString kChangeCaption = QStringLiteral("Globální změna hodnoty");
 
 bool IsIntegerType(TFieldType t) {
     return t == TFieldType::ftSmallint || t == TFieldType::ftInteger || t == TFieldType::ftLargeint;
@@ -158,9 +158,9 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
     const QString question =
         QStringLiteral("Chcete změnit hodnotu ve vybraném údaji\n\nPřed provedením změny proveďte zálohu dat.\n"
                        "Provedení funkce je bez zálohy dat NEVRATNÉ!");
-    if (MsgBoxQuestion(kCaption, question, MB_YESNO | MB_DEFBUTTON2) != IDYES) return -1;
+    if (MsgBoxQuestion(kChangeCaption, question, MB_YESNO | MB_DEFBUTTON2) != IDYES) return -1;
     if (IsUniqueKeyField(*field)) {
-        MsgBoxError(kCaption, QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
+        MsgBoxError(kChangeCaption, QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
         return -1;
     }
     // The change bypasses the data module's rules, so the right to edit is
@@ -175,7 +175,7 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
     QVariant value;
     int op = coSet;
     if (AskFieldChangeValue(window, *field, value, op) != IDOK) return -1;
-    if (MsgBoxQuestion(kCaption,
+    if (MsgBoxQuestion(kChangeCaption,
                        QStringLiteral("Chcete opravdu změnit hodnoty ve všech záznamech vybraného údaje ") +
                            field->DisplayLabel(),
                        MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -226,12 +226,12 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
         } catch (const EDatabaseError& e) {
             if (ds->State() != dataset::TDataSetState::dsBrowse) ds->Cancel();
             restore();
-            MsgBoxError(kCaption, e.message());
+            MsgBoxError(kChangeCaption, e.message());
             return changed;
         } catch (const std::exception& e) {
             if (ds->State() != dataset::TDataSetState::dsBrowse) ds->Cancel();
             restore();
-            MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+            MsgBoxError(kChangeCaption, QString::fromUtf8(e.what()));
             return changed;
         }
         restore();

@@ -110,10 +110,6 @@ struct TFlagScope {
     TFlagScope& operator=(const TFlagScope&) = delete;
 };
 
-bool IsEditState(TDataSetState state) {
-    return state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey;
-}
-
 QStringList SplitFields(const QString& names) {
     QStringList list;
     for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -123,7 +119,7 @@ QStringList SplitFields(const QString& names) {
     return list;
 }
 
-QString DataSetCaption(TDataSet* ds) {
+QString MdiDataSetCaption(TDataSet* ds) {
     if (auto* table = dynamic_cast<TFTable*>(ds); table && !table->DisplayLabel().isEmpty())
         return table->DisplayLabel();
     return ds->Name();
@@ -187,7 +183,7 @@ TFFieldsInfo* TfmAbsMdiData::FindFieldsInfo(TDataSource* source) const {
 
 bool TfmAbsMdiData::IsEditing() {
     for (TDataSource* source : m_dataSources) {
-        if (source->DataSet() && IsEditState(source->DataSet()->State())) return true;
+        if (source->DataSet() && IsEditMode(source->DataSet()->State())) return true;
     }
     return false;
 }
@@ -500,7 +496,7 @@ void TfmAbsMdiData::AcceptLookupValue() {
     if (!m_callerDataSet || !m_lookupWindow) return;
     TDataSet* main = MainDataSet();
     if (!AreEditorsUnlocked() && main == m_callerDataSet) {
-        MsgBoxInfo(windowTitle(), QStringLiteral("Tabulku %1 nelze změnit").arg(DataSetCaption(m_callerDataSet)));
+        MsgBoxInfo(windowTitle(), QStringLiteral("Tabulku %1 nelze změnit").arg(MdiDataSetCaption(m_callerDataSet)));
         return;
     }
     TDataSet* source = m_lookupWindow->MainDataSet();

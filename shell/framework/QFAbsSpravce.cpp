@@ -14,7 +14,7 @@
 namespace pelorn::shell {
 
 namespace {
-QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setFixedSize(75, 25);
@@ -30,13 +30,13 @@ TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent) {
     lbSeznam = new QListWidget(this);
     lbSeznam->setObjectName(QStringLiteral("lbSeznam"));
     Label1->setBuddy(lbSeznam);
-    btNovy = NewButton(QStringLiteral("btNovy"), QStringLiteral("&Nová ..."), this);
-    btZkopirovat = NewButton(QStringLiteral("btZkopirovat"), QStringLiteral("K&opie ..."), this);
-    btSmazat = NewButton(QStringLiteral("btSmazat"), QStringLiteral("Sm&azat"), this);
-    btVlastnosti = NewButton(QStringLiteral("btVlastnosti"), QStringLiteral("&Vlastnosti ..."), this);
-    btPouzit = NewButton(QStringLiteral("btPouzit"), QStringLiteral("&Použít"), this);
+    btNovy = NewSpravceButton(QStringLiteral("btNovy"), QStringLiteral("&Nová ..."), this);
+    btZkopirovat = NewSpravceButton(QStringLiteral("btZkopirovat"), QStringLiteral("K&opie ..."), this);
+    btSmazat = NewSpravceButton(QStringLiteral("btSmazat"), QStringLiteral("Sm&azat"), this);
+    btVlastnosti = NewSpravceButton(QStringLiteral("btVlastnosti"), QStringLiteral("&Vlastnosti ..."), this);
+    btPouzit = NewSpravceButton(QStringLiteral("btPouzit"), QStringLiteral("&Použít"), this);
     btPouzit->setDefault(true);
-    btKonec = NewButton(QStringLiteral("btKonec"), QStringLiteral("&Konec"), this);
+    btKonec = NewSpravceButton(QStringLiteral("btKonec"), QStringLiteral("&Konec"), this);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);

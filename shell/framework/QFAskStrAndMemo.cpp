@@ -25,10 +25,10 @@ QString& RequestFileOverride() {
     static QString fileName;
     return fileName;
 }
-const QString kSection = QStringLiteral("AskText");
-const QString kKey = QStringLiteral("Zadost");
+const QString kAskTextSection = QStringLiteral("AskText");
+const QString kAskTextKey = QStringLiteral("Zadost");
 const QString kFilter = QStringLiteral("Textové dokumenty (*.txt)");
-const QString kCaption = QStringLiteral("Žádost");
+const QString kAskTextCaption = QStringLiteral("Žádost");
 }  // namespace
 
 QString RequestTextFileName() {
@@ -42,7 +42,7 @@ void SetRequestTextFileName(const QString& fileName) { RequestFileOverride() = f
 
 TfmAskStrAndMemo::TfmAskStrAndMemo(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fmAskStrAndMemo"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kAskTextCaption);
     auto* laVec = new QLabel(QStringLiteral("Věc:"), this);
     feStr = new TFEdit(this);
     feStr->setObjectName(QStringLiteral("feStr"));
@@ -87,7 +87,7 @@ TfmAskStrAndMemo::TfmAskStrAndMemo(QWidget* parent) : QDialog(parent) {
 bool TfmAskStrAndMemo::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        MsgBoxError(kCaption, QStringLiteral("Soubor %1 nelze načíst.").arg(fileName));
+        MsgBoxError(kAskTextCaption, QStringLiteral("Soubor %1 nelze načíst.").arg(fileName));
         return false;
     }
     const QByteArray bytes = file.readAll();
@@ -103,7 +103,7 @@ bool TfmAskStrAndMemo::SaveToFile(const QString& fileName) {
     QSaveFile file(fileName);
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(Memo->toPlainText().toUtf8()) < 0 || !file.commit()) {
-        MsgBoxError(kCaption, QStringLiteral("Soubor %1 nelze uložit.").arg(fileName));
+        MsgBoxError(kAskTextCaption, QStringLiteral("Soubor %1 nelze uložit.").arg(fileName));
         return false;
     }
     return true;
@@ -138,7 +138,7 @@ bool AskRequestText() {
     TfmAskStrAndMemo dialog;
     {
         TExIniFile ini(ReportsIniFileName());
-        dialog.feStr->setText(ini.ReadString(kSection, kKey, QString()));
+        dialog.feStr->setText(ini.ReadString(kAskTextSection, kAskTextKey, QString()));
     }
     if (!dialog.feStr->text().isEmpty())
         dialog.Memo->setFocus();
@@ -148,10 +148,10 @@ bool AskRequestText() {
         return false;
     try {
         TExIniFile ini(ReportsIniFileName());
-        ini.WriteString(kSection, kKey, dialog.feStr->text());
+        ini.WriteString(kAskTextSection, kAskTextKey, dialog.feStr->text());
         ini.UpdateFile();
     } catch (const std::exception& e) {
-        MsgBoxError(kCaption, QString::fromUtf8(e.what()));
+        MsgBoxError(kAskTextCaption, QString::fromUtf8(e.what()));
         return false;
     }
     return dialog.SaveToFile(RequestTextFileName());

@@ -14,7 +14,7 @@ using dataset::TField;
 
 namespace {
 
-bool CanTakeFocus(const QWidget* w) { return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+bool FocusableWidget(const QWidget* w) { return w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
 // A grid of the window with a column bound to the field.
 bool FindGridColumnOfField(QWidget* form, const TField* field, TFDBGrid*& grid, int& column) {
@@ -44,7 +44,7 @@ void FocusInGridWindow(TfmAbsDb& form, TField* field) {
         }
         TFDBGrid* grid = nullptr;
         int column = -1;
-        if (FindGridColumnOfField(&form, field, grid, column) && CanTakeFocus(grid)) {
+        if (FindGridColumnOfField(&form, field, grid, column) && FocusableWidget(grid)) {
             grid->setFocus(Qt::OtherFocusReason);
             grid->SetSelectedIndex(column);
         } else {

@@ -39,7 +39,7 @@ TfmKalkulacka* fmKalkulacka = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Kalkulačka");
+const QString kCalculatorCaption = QStringLiteral("Kalkulačka");
 const int kDesignedColumnWidths[4] = {177, 58, 44, 70};
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
@@ -65,8 +65,8 @@ QDoubleSpinBox* MakeRateEdit(QWidget* parent, const char* name, const QString& h
 TfmKalkulacka::TfmKalkulacka(bool vatOnly, QWidget* parent) : TfmAbs(parent), m_vatOnly(vatOnly) {
     setObjectName(QStringLiteral("fmKalkulacka"));
     setWindowFlags(Qt::Dialog);
-    setWindowTitle(kCaption);
-    SetBaseCaption(kCaption);
+    setWindowTitle(kCalculatorCaption);
+    SetBaseCaption(kCalculatorCaption);
     setMinimumSize(380, 113);
 
     btOK = MakeButton(this, "btOK", QStringLiteral("&OK"), QStringLiteral("Převezme hodnotu nebo výpočet DPH"));

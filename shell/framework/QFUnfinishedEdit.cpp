@@ -24,7 +24,7 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* NewButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
+QPushButton* NewEditButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -52,11 +52,11 @@ TfmAbortEdit::TfmAbortEdit(int idleSeconds, QWidget* parent) : QDialog(parent) {
     laSec = new QLabel(this);
     laSec->setObjectName(QStringLiteral("laSec"));
 
-    btDaleEditovat = NewButton(QStringLiteral("btDaleEditovat"), QStringLiteral("&Pokračovat"),
+    btDaleEditovat = NewEditButton(QStringLiteral("btDaleEditovat"), QStringLiteral("&Pokračovat"),
                                QStringLiteral("Ponechá větu v rozeditovaném stavu"), this);
-    btUlozit = NewButton(QStringLiteral("btUlozit"), QStringLiteral("&Uložit"),
+    btUlozit = NewEditButton(QStringLiteral("btUlozit"), QStringLiteral("&Uložit"),
                          QStringLiteral("Uloží rozeditovanou větu"), this);
-    btZrusit = NewButton(QStringLiteral("btZrusit"), QStringLiteral("&Zrušit"),
+    btZrusit = NewEditButton(QStringLiteral("btZrusit"), QStringLiteral("&Zrušit"),
                          QStringLiteral("Zruší provedené změny"), this);
     // Only "Pokračovat" is the default: Enter must never discard changes.
     btDaleEditovat->setDefault(true);

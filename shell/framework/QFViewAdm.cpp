@@ -18,7 +18,7 @@ TfmViewAdm* fmViewAdm = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Pohledy");
+const QString kViewAdmCaption = QStringLiteral("Pohledy");
 const QString kAskPrompt = QStringLiteral("Zadejte název pohledu");
 const QString kRetrySave = QStringLiteral("Nastala chyba, chcete opakovat uložení pohledu?");
 const QColor kNavy(0, 0, 128);
@@ -96,7 +96,7 @@ void TfmViewAdm::LoadForForm(QWidget* dataWindow) {
 void TfmViewAdm::Detach() {
     if (m_form) disconnect(m_form, &QObject::destroyed, this, nullptr);
     m_form = nullptr;
-    setWindowTitle(kCaption);
+    setWindowTitle(kViewAdmCaption);
     UpdateButtons();
 }
 
@@ -118,24 +118,24 @@ void TfmViewAdm::NewView() {
     if (!m_form) return;
     for (;;) {
         QString name = kAskPrompt;
-        if (!AskName(kCaption, kAskPrompt, name)) break;
+        if (!AskName(kViewAdmCaption, kAskPrompt, name)) break;
         if (name.trimmed().isEmpty()) {
-            if (MsgBoxQuestion(kCaption, QStringLiteral("Nebyl zadán název pohledu, chcete ho zadat znovu a pohled uložit?"),
+            if (MsgBoxQuestion(kViewAdmCaption, QStringLiteral("Nebyl zadán název pohledu, chcete ho zadat znovu a pohled uložit?"),
                                MB_YESNO) == IDYES)
                 continue;
             break;
         }
         QString error;
         if (!CheckViewTitle(name, error)) {
-            MsgBoxError(kCaption, error);
+            MsgBoxError(kViewAdmCaption, error);
             continue;
         }
         QDir().mkpath(data::UserViewsDir());
         const QString file = NewViewFileName(data::UserViewsDir(), ViewWindowName(m_form), name);
         if (!file.isEmpty() && SaveViewToFile(m_form, file, error)) break;
-        MsgBoxError(kCaption, file.isEmpty() ? QStringLiteral("Pro pohled %1 nelze najít volný název souboru.").arg(name)
+        MsgBoxError(kViewAdmCaption, file.isEmpty() ? QStringLiteral("Pro pohled %1 nelze najít volný název souboru.").arg(name)
                                              : error);
-        if (MsgBoxQuestion(kCaption, kRetrySave, MB_YESNO) != IDYES) break;
+        if (MsgBoxQuestion(kViewAdmCaption, kRetrySave, MB_YESNO) != IDYES) break;
     }
     LoadForForm(m_form);
 }
@@ -147,10 +147,10 @@ void TfmViewAdm::CopyView() {
     const TViewFrm source = *selected;
     for (;;) {
         QString name = source.Title + QStringLiteral(" (kopie)");
-        if (!AskName(kCaption, kAskPrompt, name)) break;
+        if (!AskName(kViewAdmCaption, kAskPrompt, name)) break;
         QString error;
         if (!CheckViewTitle(name, error)) {
-            MsgBoxError(kCaption, error);
+            MsgBoxError(kViewAdmCaption, error);
             continue;
         }
         const QDir dir(data::UserViewsDir());
@@ -165,7 +165,7 @@ void TfmViewAdm::CopyView() {
         // QFile::copy refuses an existing target, so a file made meanwhile is
         // never overwritten.
         if (!target.isEmpty() && PathIsInFolder(target, dir.path()) && QFile::copy(source.FileName, target)) break;
-        if (MsgBoxQuestion(kCaption, kRetrySave, MB_YESNO) != IDYES) break;
+        if (MsgBoxQuestion(kViewAdmCaption, kRetrySave, MB_YESNO) != IDYES) break;
     }
     LoadForForm(m_form);
 }
@@ -178,7 +178,7 @@ void TfmViewAdm::DeleteView() {
         return;
     // Only a file of the user views folder is ever deleted here.
     if (!PathIsInFolder(v->FileName, data::UserViewsDir()) || !QFile::remove(v->FileName))
-        MsgBoxError(kCaption, QStringLiteral("Pohled %1 nelze smazat.").arg(v->Title));
+        MsgBoxError(kViewAdmCaption, QStringLiteral("Pohled %1 nelze smazat.").arg(v->Title));
     LoadForForm(m_form);
 }
 
@@ -187,7 +187,7 @@ void TfmViewAdm::EditViewProperties() {
     if (!m_form || !v || v->IsSystem) return;
     const QList<TFDBGrid*> grids = CollectViewGrids(m_form);
     if (!AllGridsBrowsing(grids)) {
-        MsgBoxInfo(kCaption, QStringLiteral("Úpravu pohledů lze provést, pokud jsou všechna data uložena. Nejprve "
+        MsgBoxInfo(kViewAdmCaption, QStringLiteral("Úpravu pohledů lze provést, pokud jsou všechna data uložena. Nejprve "
                                             "uložte záznamy a pak upravte formulář."));
         return;
     }
@@ -195,17 +195,17 @@ void TfmViewAdm::EditViewProperties() {
     QStringList lines;
     QString error;
     if (!ReadViewFile(file, lines, error)) {
-        MsgBoxError(kCaption, error);
+        MsgBoxError(kViewAdmCaption, error);
         return;
     }
-    if (EditView(lines, grids, m_form) && !SaveLinesToFile(file, lines, error)) MsgBoxError(kCaption, error);
+    if (EditView(lines, grids, m_form) && !SaveLinesToFile(file, lines, error)) MsgBoxError(kViewAdmCaption, error);
 }
 
 void TfmViewAdm::UseView() {
     const TViewFrm* v = SelectedView();
     if (!m_form || !v) return;
     if (!AllGridsBrowsing(CollectViewGrids(m_form))) {
-        MsgBoxInfo(kCaption,
+        MsgBoxInfo(kViewAdmCaption,
                    QStringLiteral("Pohled můžete použít pokud jsou všechna data uložena. Nejprve uložte záznamy."));
         return;
     }

@@ -30,10 +30,10 @@ TfmViewSet* fmViewSet = nullptr;
 
 namespace {
 
-const QString kCaption = QStringLiteral("Nastavení pohledu");
-const QColor kNavy(0, 0, 128);
+const QString kEditorCaption = QStringLiteral("Nastavení pohledu");
+const QColor kEditorNavy(0, 0, 128);
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* MakeEditorButton(QWidget* parent, const QString& name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
@@ -175,8 +175,8 @@ TViewFilter TViewFilterBox::Filter() const {
 TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     setObjectName(QStringLiteral("fmViewSet"));
     setWindowFlag(Qt::Dialog);
-    SetBaseCaption(kCaption);
-    setWindowTitle(kCaption);
+    SetBaseCaption(kEditorCaption);
+    setWindowTitle(kEditorCaption);
     resize(520, 440);
 
     cbGrids = new QComboBox(this);
@@ -191,10 +191,10 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     lbSlpc = MakeCheckList(pgSlpc, QStringLiteral("lbSlpc"));
     edSlpcWidth = new QLineEdit(pgSlpc);
     edSlpcWidth->setObjectName(QStringLiteral("edSlpcWidth"));
-    bbtnSlpcCUp = MakeButton(pgSlpc, QStringLiteral("bbtnSlpcCUp"), QStringLiteral("▲"));
-    bbtnSlpcCDwn = MakeButton(pgSlpc, QStringLiteral("bbtnSlpcCDwn"), QStringLiteral("▼"));
-    btSetSloupceVse = MakeButton(pgSlpc, QStringLiteral("btSetSloupceVse"), QStringLiteral("N&astavit vše"));
-    btClearSloupceVse = MakeButton(pgSlpc, QStringLiteral("btClearSloupceVse"), QStringLiteral("&Zrušit vše"));
+    bbtnSlpcCUp = MakeEditorButton(pgSlpc, QStringLiteral("bbtnSlpcCUp"), QStringLiteral("▲"));
+    bbtnSlpcCDwn = MakeEditorButton(pgSlpc, QStringLiteral("bbtnSlpcCDwn"), QStringLiteral("▼"));
+    btSetSloupceVse = MakeEditorButton(pgSlpc, QStringLiteral("btSetSloupceVse"), QStringLiteral("N&astavit vše"));
+    btClearSloupceVse = MakeEditorButton(pgSlpc, QStringLiteral("btClearSloupceVse"), QStringLiteral("&Zrušit vše"));
     {
         auto* g = new QGridLayout(pgSlpc);
         g->addWidget(new QLabel(QStringLiteral("Nastavení sloupců"), pgSlpc), 0, 0);
@@ -214,20 +214,20 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     auto* pgFlt = new QWidget;
     PSCFltB = new TViewFilterBox(pgFlt);
     PSCFltB->setObjectName(QStringLiteral("PSCFltB"));
-    btFltNew = MakeButton(pgFlt, QStringLiteral("btFltNew"), QStringLiteral("&Nový filtr"));
-    btFltAdd = MakeButton(pgFlt, QStringLiteral("btFltAdd"), QStringLiteral("Přidat podmínku"));
-    btFltRemove = MakeButton(pgFlt, QStringLiteral("btFltRemove"), QStringLiteral("Odebrat podmínku"));
+    btFltNew = MakeEditorButton(pgFlt, QStringLiteral("btFltNew"), QStringLiteral("&Nový filtr"));
+    btFltAdd = MakeEditorButton(pgFlt, QStringLiteral("btFltAdd"), QStringLiteral("Přidat podmínku"));
+    btFltRemove = MakeEditorButton(pgFlt, QStringLiteral("btFltRemove"), QStringLiteral("Odebrat podmínku"));
     cbCaseSens = new QCheckBox(QStringLiteral("m&alá "), pgFlt);
     cbCaseSens->setObjectName(QStringLiteral("cbCaseSens"));
     cbCaseSens->setToolTip(QStringLiteral("Rozlišovat malá a VELKÁ písmena"));
     edFltName = new QLineEdit(pgFlt);
     edFltName->setObjectName(QStringLiteral("edFltName"));
     edFltName->setToolTip(QStringLiteral("Název podmínky pro historii"));
-    btFltSave = MakeButton(pgFlt, QStringLiteral("btFltSave"), QStringLiteral("&Uložit"));
+    btFltSave = MakeEditorButton(pgFlt, QStringLiteral("btFltSave"), QStringLiteral("&Uložit"));
     cbHist = new QComboBox(pgFlt);
     cbHist->setObjectName(QStringLiteral("cbHist"));
     cbHist->setMaxVisibleItems(10);
-    btFltDel = MakeButton(pgFlt, QStringLiteral("btFltDel"), QStringLiteral("S&mazat"));
+    btFltDel = MakeEditorButton(pgFlt, QStringLiteral("btFltDel"), QStringLiteral("S&mazat"));
     {
         auto* v = new QVBoxLayout(pgFlt);
         v->addWidget(PSCFltB);
@@ -256,8 +256,8 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     // "Třídění"
     auto* pgOrder = new QWidget;
     lbOrder = MakeCheckList(pgOrder, QStringLiteral("lbOrder"));
-    bbtnOrderCUp = MakeButton(pgOrder, QStringLiteral("bbtnOrderCUp"), QStringLiteral("▲"));
-    bbtnOrderCDwn = MakeButton(pgOrder, QStringLiteral("bbtnOrderCDwn"), QStringLiteral("▼"));
+    bbtnOrderCUp = MakeEditorButton(pgOrder, QStringLiteral("bbtnOrderCUp"), QStringLiteral("▲"));
+    bbtnOrderCDwn = MakeEditorButton(pgOrder, QStringLiteral("bbtnOrderCDwn"), QStringLiteral("▼"));
     rbOrderSest = new QRadioButton(QStringLiteral("&klesající"), pgOrder);
     rbOrderSest->setObjectName(QStringLiteral("rbOrderSest"));
     rbOrderVzest = new QRadioButton(QStringLiteral("&rostoucí"), pgOrder);
@@ -279,8 +279,8 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
                            QPushButton*& all, const QString& allName, QPushButton*& none, const QString& noneName) {
         auto* page = new QWidget;
         list = MakeCheckList(page, listName);
-        all = MakeButton(page, allName, QStringLiteral("N&astavit vše"));
-        none = MakeButton(page, noneName, QStringLiteral("&Zrušit vše"));
+        all = MakeEditorButton(page, allName, QStringLiteral("N&astavit vše"));
+        none = MakeEditorButton(page, noneName, QStringLiteral("&Zrušit vše"));
         auto* g = new QGridLayout(page);
         g->addWidget(new QLabel(label, page), 0, 0);
         g->addWidget(list, 1, 0, 3, 1);
@@ -293,10 +293,10 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     flagPage(QStringLiteral("Duplikace"), QStringLiteral("lbDupl"), QStringLiteral("Nastavení duplikace"), lbDupl,
              btnDuplVse, QStringLiteral("btnDuplVse"), btnDuplClear, QStringLiteral("btnDuplClear"));
 
-    btnOK = MakeButton(this, QStringLiteral("btnOK"), QStringLiteral("&OK"));
+    btnOK = MakeEditorButton(this, QStringLiteral("btnOK"), QStringLiteral("&OK"));
     btnOK->setToolTip(QStringLiteral("Ctrl+Enter"));
-    btnStorno = MakeButton(this, QStringLiteral("btnStorno"), QStringLiteral("&Storno"));
-    btPouzitSloupce = MakeButton(this, QStringLiteral("btPouzitSloupce"), QStringLiteral("&Použít"));
+    btnStorno = MakeEditorButton(this, QStringLiteral("btnStorno"), QStringLiteral("&Storno"));
+    btPouzitSloupce = MakeEditorButton(this, QStringLiteral("btPouzitSloupce"), QStringLiteral("&Použít"));
 
     auto* top = new QHBoxLayout;
     top->addWidget(laGrids);
@@ -426,7 +426,7 @@ void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool
             item->setData(Qt::UserRole, f->FieldName());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
-            if (f->FieldKind() != dataset::TFieldKind::fkData) item->setForeground(kNavy);
+            if (f->FieldKind() != dataset::TFieldKind::fkData) item->setForeground(kEditorNavy);
             items << item;
         }
     }
@@ -504,12 +504,12 @@ bool TfmViewSet::StoreColumnWidth() {
     bool ok = false;
     const int width = edSlpcWidth->text().trimmed().toInt(&ok);
     if (!ok) {
-        MsgBoxError(kCaption, QStringLiteral("Chyba: ") +
+        MsgBoxError(kEditorCaption, QStringLiteral("Chyba: ") +
                                   QStringLiteral("'%1' není platné celé číslo").arg(edSlpcWidth->text()));
         return false;
     }
     if (width < 1) {
-        MsgBoxError(kCaption, QStringLiteral("Šířka sloupce musí být větší jak 0"));
+        MsgBoxError(kEditorCaption, QStringLiteral("Šířka sloupce musí být větší jak 0"));
         return false;
     }
     QString v;
@@ -658,25 +658,25 @@ void TfmViewSet::SaveFilterToHistory() {
     TFDBGrid* grid = Grid();
     if (!grid || PSCFltB->ConditionCount() == 0) return;
     if (edFltName->text().trimmed().isEmpty()) {
-        MsgBoxError(kCaption, QStringLiteral("Zadejte název filtru"));
+        MsgBoxError(kEditorCaption, QStringLiteral("Zadejte název filtru"));
         edFltName->setFocus();
         return;
     }
     const QString title = CleanFileNameText(edFltName->text()).trimmed();
     QString error;
     if (!CheckViewTitle(title, error)) {
-        MsgBoxError(kCaption, error);
+        MsgBoxError(kEditorCaption, error);
         edFltName->setFocus();
         return;
     }
     QDir().mkpath(FilterHistoryDir());
     const QString file = NewViewFileName(FilterHistoryDir(), HistoryPrefix(), title);
     if (file.isEmpty()) {
-        MsgBoxError(kCaption, QStringLiteral("Pro filtr %1 nelze najít volný název souboru.").arg(title));
+        MsgBoxError(kEditorCaption, QStringLiteral("Pro filtr %1 nelze najít volný název souboru.").arg(title));
         return;
     }
     if (!SaveFilterFile(grid, PSCFltB->Filter(), file, cbCaseSens->isChecked(), error)) {
-        MsgBoxError(kCaption, error);
+        MsgBoxError(kEditorCaption, error);
         return;
     }
     edFltName->clear();
@@ -690,7 +690,7 @@ void TfmViewSet::ChooseHistoryEntry(int index) {
     QStringList lines;
     QString error;
     if (!ReadViewFile(entry.FileName, lines, error)) {
-        MsgBoxError(kCaption, error);
+        MsgBoxError(kEditorCaption, error);
         return;
     }
     QString v;
@@ -709,7 +709,7 @@ void TfmViewSet::DeleteHistoryEntry() {
     const int index = cbHist->currentIndex();
     if (index >= 0 && index < static_cast<int>(m_history.size())) {
         const TViewFrm entry = m_history[static_cast<size_t>(index)];
-        if (MsgBoxQuestion(kCaption, QStringLiteral("Chcete opravdu filtr %1?").arg(entry.Title),
+        if (MsgBoxQuestion(kEditorCaption, QStringLiteral("Chcete opravdu filtr %1?").arg(entry.Title),
                            MB_YESNO | MB_DEFBUTTON2) == IDYES &&
             PathIsInFolder(entry.FileName, FilterHistoryDir()))
             QFile::remove(entry.FileName);

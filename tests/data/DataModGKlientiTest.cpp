@@ -29,7 +29,7 @@ namespace {
 
 using TKlient = TdmG::TKlientFirma;
 
-class Klienti : public test::ProgramDataTest {
+class Klienti : public pelorn::data::test::ProgramDataTest {
 protected:
     void SetUp() override
     {

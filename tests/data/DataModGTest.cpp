@@ -31,7 +31,7 @@ namespace {
 // The general data module opened on the program data of a fresh
 // installation (both parts made by the table structures and filled with the
 // registers the program carries). Message boxes are recorded.
-class GeneralDataModule : public test::ProgramDataTest {
+class GeneralDataModule : public pelorn::data::test::ProgramDataTest {
 protected:
     void SetUp() override
     {

@@ -14,6 +14,11 @@
 
 namespace pelorn::data::test {
 
+// Writes a file of the test (its folders made first); a failure fails the test.
+void WriteFile(const QString& path, const QByteArray& content);
+// The bytes of a file; empty when it cannot be read.
+QByteArray ReadFile(const QString& path);
+
 // Records every message box instead of showing it; answers with the default button.
 class RecordingMsgBoxes : public TMsgBoxHandler {
 public:

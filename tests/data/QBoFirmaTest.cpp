@@ -33,20 +33,6 @@ namespace {
 const QString kStationA = QStringLiteral("{STANICE-A}");
 const QString kStationB = QStringLiteral("{STANICE-B}");
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Answers every question with the given button and records the texts.
 class AnswerBoxes : public TMsgBoxHandler {
 public:
@@ -95,7 +81,7 @@ protected:
     {
         // The shared parts that networked companies left on the server: every
         // company of the test has a folder under one of the companies folders.
-        if (!IsSkipped() && GetParam() == test::Engine::Postgres && m_server) {
+        if (!IsSkipped() && GetParam() == pelorn::data::test::Engine::Postgres && m_server) {
             const QString program = programDb().serverSchema();
             QStringList names;
             for (const QString& root : {SharedCompaniesDir(), LocalCompaniesDir(), path(QStringLiteral("shared/DATA"))})
@@ -106,7 +92,7 @@ protected:
         }
         ProgramDataTest::TearDown();
     }
-    bool Server() const { return GetParam() == test::Engine::Postgres; }
+    bool Server() const { return GetParam() == pelorn::data::test::Engine::Postgres; }
     // The company's shared part exists: its schema on the server, or its file.
     bool SharedPartExists(const TBoFirma& firma)
     {
@@ -317,9 +303,9 @@ TEST_F(FirmaObjects, CloneCopiesEverythingAndDataCopyLeavesTheIdentity)
 TEST_P(Companies, CreatesACompanyWithItsDataFilesAndTables)
 {
     // The images: a template of the common part and the year's, which wins.
-    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
-    WriteFile(NewFirmaCommonImageDir() + "/Vzory/dopis.txt", "spolecne");
-    WriteFile(NewFirmaYearImageDir(QStringLiteral("P"), 2008) + "/Vzory/faktura.txt", "rok 2008");
+    pelorn::data::test::WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
+    pelorn::data::test::WriteFile(NewFirmaCommonImageDir() + "/Vzory/dopis.txt", "spolecne");
+    pelorn::data::test::WriteFile(NewFirmaYearImageDir(QStringLiteral("P"), 2008) + "/Vzory/faktura.txt", "rok 2008");
 
     QList<int> steps;
     TBoFirmy firmy;
@@ -338,8 +324,8 @@ TEST_P(Companies, CreatesACompanyWithItsDataFilesAndTables)
     EXPECT_EQ(steps.size(), 8);
 
     const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
-    EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "rok 2008");
-    EXPECT_EQ(ReadFile(dir + "/Vzory/dopis.txt"), "spolecne");
+    EXPECT_EQ(pelorn::data::test::ReadFile(dir + "/Vzory/faktura.txt"), "rok 2008");
+    EXPECT_EQ(pelorn::data::test::ReadFile(dir + "/Vzory/dopis.txt"), "spolecne");
     db::Database local;
     local.setPath(db::storageFile(db::StoragePart::CompanyLocal, dir));
     local.open();
@@ -498,7 +484,7 @@ TEST_P(Companies, DeletingANetworkedCompanyOnOneOfTwoStationsKeepsItForTheOther)
     // The shared data folder apart from the program folder (the program
     // tables follow it on the file engine).
     PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
-    if (GetParam() == test::Engine::Sqlite) {
+    if (GetParam() == pelorn::data::test::Engine::Sqlite) {
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
     }
     const int id = create(QStringLiteral("Sdílená"), QStringLiteral("SDIL"), QStringLiteral("P"), true);
@@ -563,7 +549,7 @@ TEST_P(Companies, AStoppedNetworkedCreationRemovesOnlyTheSharedPartItMade)
     const QString schema = FirmaServerSchema(QStringLiteral("STARA"), program);
     m_server->exec(QStringLiteral("create schema ") + db::quoteIdentifier(schema));
     m_server->exec(QStringLiteral("create table ") + db::quoteIdentifier(schema) + QStringLiteral(".znacka (a int)"));
-    WriteFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt")), "puvodni");
+    pelorn::data::test::WriteFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt")), "puvodni");
     AnswerBoxes keep(IDNO);
     const BoxesScope scope(&keep);
     EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Stará"), {}, false, stopInShared, message, true, true,
@@ -578,7 +564,7 @@ TEST_P(Companies, AStoppedNetworkedCreationRemovesOnlyTheSharedPartItMade)
     db::Statement st = m_server->prepare(q);
     ASSERT_TRUE(st.next());
     EXPECT_EQ(st.integer(0), 1);
-    EXPECT_EQ(ReadFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt"))), "puvodni");
+    EXPECT_EQ(pelorn::data::test::ReadFile(path(QStringLiteral("shared/DATA/STARA/Vzory/faktura.txt"))), "puvodni");
 }
 
 TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
@@ -588,7 +574,7 @@ TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
     }
     // The image: a template and a shared database with the main account.
-    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
+    pelorn::data::test::WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "spolecne");
     {
         db::Database image;
         db::DatabaseOptions options = db::Database::defaultOptions();
@@ -605,7 +591,7 @@ TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
     ASSERT_TRUE(firma->SitovaData());
     const QString dir = path(QStringLiteral("shared/DATA/SIT"));
     EXPECT_EQ(firma->DataDir(), dir);
-    EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "spolecne");  // the templates stay files
+    EXPECT_EQ(pelorn::data::test::ReadFile(dir + "/Vzory/faktura.txt"), "spolecne");  // the templates stay files
     EXPECT_TRUE(QFileInfo(dir + "/MDATA/S").isDir());
     EXPECT_EQ(QFileInfo::exists(dir + "/Pelorn-S.db"), !Server());
     EXPECT_TRUE(QFileInfo(db::storageFile(db::StoragePart::CompanyLocal, firma->LocalDataDir())).isFile());
@@ -689,14 +675,14 @@ TEST_P(Companies, DeletingRefusesAFolderNameThatLeavesTheCompaniesFolder)
     row.Adresar = QStringLiteral("../evil");
     const int id = DbFirma().WriteFirma(0, row, {kStationA});
     ASSERT_GT(id, 0);
-    WriteFile(path(QStringLiteral("prog/evil/important.txt")), "keep");
+    pelorn::data::test::WriteFile(path(QStringLiteral("prog/evil/important.txt")), "keep");
 
     YesBoxes yes;
     const BoxesScope scope(&yes);
     TBoFirmy firmy;
     EXPECT_FALSE(firmy.DeleteFirmaById(id));
     EXPECT_EQ(yes.texts.last(), QStringLiteral("Název složky dat firmy „../evil“ není platný. Data nebyla smazána."));
-    EXPECT_EQ(ReadFile(path(QStringLiteral("prog/evil/important.txt"))), "keep");
+    EXPECT_EQ(pelorn::data::test::ReadFile(path(QStringLiteral("prog/evil/important.txt"))), "keep");
     EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), id), 0);
 
     EXPECT_FALSE(firmy.DeleteFirmaById(id));
@@ -733,9 +719,9 @@ TEST_P(Companies, CreatesFromAnotherCompanyWithItsChosenTables)
 
 TEST_P(Companies, AsksBeforeOverwritingAnExistingDataFolder)
 {
-    WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "novy");
+    pelorn::data::test::WriteFile(NewFirmaCommonImageDir() + "/Vzory/faktura.txt", "novy");
     const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
-    WriteFile(dir + "/Vzory/faktura.txt", "puvodni");
+    pelorn::data::test::WriteFile(dir + "/Vzory/faktura.txt", "puvodni");
     TBoFirmy firmy;
     QString message;
     {
@@ -756,13 +742,13 @@ TEST_P(Companies, AsksBeforeOverwritingAnExistingDataFolder)
                                                QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
                   0)
             << message.toStdString();
-        EXPECT_EQ(ReadFile(dir + "/Vzory/faktura.txt"), "puvodni");
+        EXPECT_EQ(pelorn::data::test::ReadFile(dir + "/Vzory/faktura.txt"), "puvodni");
     }
     // With a unique folder nothing is asked and the data go elsewhere.
     EXPECT_GT(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), {}, true, {}, message, true, false,
                                            QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
               0);
-    EXPECT_EQ(ReadFile(path(QStringLiteral("prog/DATA/ALFA2/Vzory/faktura.txt"))), "novy");
+    EXPECT_EQ(pelorn::data::test::ReadFile(path(QStringLiteral("prog/DATA/ALFA2/Vzory/faktura.txt"))), "novy");
 }
 
 TEST_P(Companies, TheCreatorGetsAccessUnlessAllCompaniesAreOpenToHim)
@@ -788,10 +774,10 @@ TEST_P(Companies, CollectsTheFilesToBackUp)
 {
     const int id = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
     const QString dir = path(QStringLiteral("prog/DATA/ALFA"));
-    WriteFile(dir + "/Vzory/faktura.txt", "v");
-    WriteFile(dir + "/SDATA/PICTURES/zbozi.jpg", "j");
-    WriteFile(dir + "/SDATA/PICTURES/pozn.doc", "d");
-    WriteFile(dir + "/logo.bmp", "b");
+    pelorn::data::test::WriteFile(dir + "/Vzory/faktura.txt", "v");
+    pelorn::data::test::WriteFile(dir + "/SDATA/PICTURES/zbozi.jpg", "j");
+    pelorn::data::test::WriteFile(dir + "/SDATA/PICTURES/pozn.doc", "d");
+    pelorn::data::test::WriteFile(dir + "/logo.bmp", "b");
     TBoFirmy firmy;
     const auto firma = firmy.LoadFirma(id);
     QStringList files;

@@ -21,14 +21,6 @@ protected:
     QString localCfg() const { return path(QStringLiteral("prog/DATAPRG/Pelorn.cfg")); }
 };
 
-void WriteFile(const QString& name, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    QFile f(name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 }  // namespace
 
 TEST_F(PrgParamConfig, FirstRunWritesEveryDefaultAndABackupCopy)
@@ -75,7 +67,7 @@ TEST_F(PrgParamConfig, FirstRunWritesEveryDefaultAndABackupCopy)
 
 TEST_F(PrgParamConfig, BackupCopyTakesTheFirstFreeNumber)
 {
-    WriteFile(path(QStringLiteral("prog/DATAPRG/Pelorn 1.bak")), "old");
+    pelorn::data::test::WriteFile(path(QStringLiteral("prog/DATAPRG/Pelorn 1.bak")), "old");
     PrgParam->Load();
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("prog/DATAPRG/Pelorn 2.bak"))));
     QFile old(path(QStringLiteral("prog/DATAPRG/Pelorn 1.bak")));
@@ -94,7 +86,7 @@ TEST_F(PrgParamConfig, SecondLoadKeepsStationAndMakesNoNewBackup)
 
 TEST_F(PrgParamConfig, EmptyValuesReadAsTheirDefaults)
 {
-    WriteFile(localCfg(), "[DataConnect]\nIdStanice={AB}\nNetFileDir=\n[Logon]\nLastUser=\n"
+    pelorn::data::test::WriteFile(localCfg(), "[DataConnect]\nIdStanice={AB}\nNetFileDir=\n[Logon]\nLastUser=\n"
                           "[Param]\nAktualizaceInterval=\nAktualizaceDatumKontroly=\n");
     PrgParam->Load();
     EXPECT_EQ(PrgParam->IdStanice(), QStringLiteral("{AB}"));
@@ -177,7 +169,7 @@ TEST_F(PrgParamConfig, SharedFolderEqualToProgramFolderUsesOneFile)
 
 TEST_F(PrgParamConfig, SaveLeavesOtherSectionsAlone)
 {
-    WriteFile(localCfg(), "[AppStarted]\nKdy=01.02.2008 10:00:00\n[Params.THistUser]\nVal=Eva\n");
+    pelorn::data::test::WriteFile(localCfg(), "[AppStarted]\nKdy=01.02.2008 10:00:00\n[Params.THistUser]\nVal=Eva\n");
     PrgParam->Load();
     PrgParam->Save();
     TExIniFile ini(localCfg());
@@ -206,7 +198,7 @@ TEST_F(PrgParamConfig, DatabaseServerNeverHoldsAPassword)
         EXPECT_EQ(PrgParam->SetDatabaseServer(QString::fromUtf8(c.text)), !c.hasPassword);
     }
     // A password written into the file by hand is not taken.
-    WriteFile(localCfg(), "[DataConnect]\nDatabaseServer=host=srv password=tajne\n");
+    pelorn::data::test::WriteFile(localCfg(), "[DataConnect]\nDatabaseServer=host=srv password=tajne\n");
     PrgParam->Load();
     EXPECT_EQ(PrgParam->DatabaseServer(), QString());
     PrgParam->Save();

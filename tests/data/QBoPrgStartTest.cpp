@@ -49,7 +49,7 @@ public:
 };
 
 // Answers the logon from a script; an empty script cancels.
-class ScriptedPrompt : public TLogonPrompt {
+class StartPrompt : public TLogonPrompt {
 public:
     bool Ask(const QString& proposedName, int, QString& userName, QString& password) override
     {
@@ -301,7 +301,7 @@ protected:
         ProgramDataTest::SetUp();
         if (IsSkipped())
             return;
-        if (GetParam() == test::Engine::Postgres) {
+        if (GetParam() == pelorn::data::test::Engine::Postgres) {
             ASSERT_TRUE(PrgParam->SetDatabaseServer(qEnvironmentVariable("PELORN_TEST_PG")));
         }
     }
@@ -483,7 +483,7 @@ protected:
     }
 
     ScriptedBoxes m_script;
-    ScriptedPrompt m_prompt;
+    StartPrompt m_prompt;
     TMsgBoxHandler* m_previous = nullptr;
     TLogonPrompt* m_previousPrompt = nullptr;
 };

@@ -426,20 +426,6 @@ TEST(FirmaBackup, IntervalInWallClockDays)
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(content);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList NamesOf(const TDataFiles& files)
 {
     QStringList names;
@@ -456,7 +442,7 @@ TEST_F(Folders, DataFilesGatherThePartsFilesOnly)
     for (const char* name : {"Vzory/faktura.txt", "Vzory/logo.bmp", "Pelorn-S.db", "LDATA/S/LROZVRH.DB",
                              "LDATA/S/lmemo.mb", "LDATA/S/PDOXUSRS.LCK", "LDATA/S/sub/deep.db", "CDATA/S/CPOKL.DB",
                              "LDATA/L/Pelorn-L.db", "MDATA/S/readme.txt"})
-        WriteFile(src + "/" + name, name);
+        pelorn::data::test::WriteFile(src + "/" + name, name);
 
     const TDataFiles shared(src, {}, true);
     EXPECT_EQ(shared.Folders(), (QStringList{"LDATA/", "CDATA/", "KDATA/", "JDATA/", "SDATA/", "MDATA/"}));
@@ -477,42 +463,42 @@ TEST_F(Folders, DataFilesGatherThePartsFilesOnly)
 
 TEST_F(Folders, DataFilesMergeReplacesTheSourceOfAFileInBoth)
 {
-    WriteFile(path("a/LDATA/S/X.DB"), "a");
-    WriteFile(path("a/LDATA/S/ONLYA.DB"), "a");
-    WriteFile(path("b/LDATA/S/x.db"), "b");
+    pelorn::data::test::WriteFile(path("a/LDATA/S/X.DB"), "a");
+    pelorn::data::test::WriteFile(path("a/LDATA/S/ONLYA.DB"), "a");
+    pelorn::data::test::WriteFile(path("b/LDATA/S/x.db"), "b");
     TDataFiles files(path("a"), {}, true);
     files.Merge(TDataFiles(path("b"), {}, true));
     ASSERT_EQ(files.Files().size(), 2u);
     QStringList sources;
     for (int i = 0; i < 2; ++i)
-        sources.append(ReadFile(files.SourceFileName(i)));
+        sources.append(pelorn::data::test::ReadFile(files.SourceFileName(i)));
     sources.sort();
     EXPECT_EQ(sources, (QStringList{"a", "b"}));
 }
 
 TEST_F(Folders, DataFilesCopyKeepsOrReplacesExistingTargets)
 {
-    WriteFile(path("src/LDATA/S/A.DB"), "new");
-    WriteFile(path("src/Vzory/t.txt"), "vzor");
+    pelorn::data::test::WriteFile(path("src/LDATA/S/A.DB"), "new");
+    pelorn::data::test::WriteFile(path("src/Vzory/t.txt"), "vzor");
     const TDataFiles files(path("src"), {}, true);
     const QString dest = path(QStringLiteral("dest"));
     ASSERT_TRUE(files.ForceFolders(dest));
     for (const char* folder : {"Vzory", "LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
         EXPECT_TRUE(QFileInfo(dest + "/" + folder).isDir()) << folder;
 
-    WriteFile(dest + "/LDATA/S/A.DB", "old");
+    pelorn::data::test::WriteFile(dest + "/LDATA/S/A.DB", "old");
     EXPECT_TRUE(files.CopyTo(dest, false));
-    EXPECT_EQ(ReadFile(dest + "/LDATA/S/A.DB"), "old");
-    EXPECT_EQ(ReadFile(dest + "/Vzory/t.txt"), "vzor");
+    EXPECT_EQ(pelorn::data::test::ReadFile(dest + "/LDATA/S/A.DB"), "old");
+    EXPECT_EQ(pelorn::data::test::ReadFile(dest + "/Vzory/t.txt"), "vzor");
     EXPECT_TRUE(files.CopyTo(dest, true));
-    EXPECT_EQ(ReadFile(dest + "/LDATA/S/A.DB"), "new");
+    EXPECT_EQ(pelorn::data::test::ReadFile(dest + "/LDATA/S/A.DB"), "new");
 
     // A target that is a link is never written through.
-    WriteFile(path("elsewhere.db"), "keep");
+    pelorn::data::test::WriteFile(path("elsewhere.db"), "keep");
     QFile::remove(dest + "/LDATA/S/A.DB");
     ASSERT_TRUE(QFile::link(path("elsewhere.db"), dest + "/LDATA/S/A.DB"));
     EXPECT_FALSE(files.CopyTo(dest, true));
-    EXPECT_EQ(ReadFile(path("elsewhere.db")), "keep");
+    EXPECT_EQ(pelorn::data::test::ReadFile(path("elsewhere.db")), "keep");
 
     // A target folder that cannot take the file is not "in place".
     EXPECT_FALSE(files.CopyTo(path("nowhere"), false));
@@ -551,8 +537,8 @@ TEST_F(Folders, DeletesOnlyCompanyFoldersInsideTheCompaniesFolder)
 {
     const QString root = LocalCompaniesDir();
     const QString outside = path(QStringLiteral("prog/outside"));
-    WriteFile(root + "/F1/LDATA/L/Pelorn-L.db", "x");
-    WriteFile(outside + "/keep.txt", "x");
+    pelorn::data::test::WriteFile(root + "/F1/LDATA/L/Pelorn-L.db", "x");
+    pelorn::data::test::WriteFile(outside + "/keep.txt", "x");
     QString error;
     EXPECT_TRUE(DeleteFirmaFolder(root + "/F1", root, error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + "/F1"));

@@ -25,7 +25,7 @@ namespace {
 
 // The program data of a fresh installation: both general databases made by
 // the table structures and filled with the registers the program carries.
-class GeneralRegisters : public test::ProgramDataTest {
+class GeneralRegisters : public pelorn::data::test::ProgramDataTest {
 protected:
     void SetUp() override
     {

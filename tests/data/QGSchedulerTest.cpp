@@ -19,7 +19,7 @@ namespace {
 
 // The storage over GSchedule.DB of the shared program tables; new rows get
 // their keys from a counter in place of the general key generator.
-class SchedulerStorage : public test::ProgramDataTest {
+class SchedulerStorage : public pelorn::data::test::ProgramDataTest {
 protected:
     void SetUp() override {
         ProgramDataTest::SetUp();

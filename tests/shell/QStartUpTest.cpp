@@ -647,7 +647,7 @@ TEST_F(StartUp, TheLogonWindowAsksWithTheSplashSteppedAside)
     bool splashVisible = true;
     QString offered;
     TStartUp* raw = s.get();
-    test::WhenModalShown<admin::TfmLogon>([&](admin::TfmLogon* form) {
+    pelorn::test::WhenModalShown<admin::TfmLogon>([&](admin::TfmLogon* form) {
         asked = true;
         offered = form->feUser()->text();
         splashVisible = raw->SplashProgress() && raw->SplashProgress()->window()->isVisible();

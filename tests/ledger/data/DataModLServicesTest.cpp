@@ -37,7 +37,7 @@ protected:
 };
 PELORN_DATA_BOTH_ENGINES(LedgerServices);
 
-QDate D(int y, int m, int d) { return QDate(y, m, d); }
+QDate Day(int y, int m, int d) { return QDate(y, m, d); }
 
 }  // namespace
 
@@ -133,11 +133,11 @@ TEST_P(LedgerServices, AmountsWithoutVatReturnLineByLayout)
     Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"ERadekZakladZ"_s, u"ERadekDanZ"_s, u"RadekV11ZakladZ"_s},
            {u"U"_s, u"1"_s, u"1"_s, u"100"_s});
     QStringList list;
-    EXPECT_FALSE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 0, 0, 0, D(2008, 1, 1), list));
-    EXPECT_TRUE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 100, 0, 50, D(2008, 1, 1), list));
+    EXPECT_FALSE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 0, 0, 0, Day(2008, 1, 1), list));
+    EXPECT_TRUE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 100, 0, 50, Day(2008, 1, 1), list));
     EXPECT_EQ(list, (QStringList{u"základ daně ve snížené sazbě"_s, u"nezdanitelné plnění"_s}));
     // Before May 2004 the older layout counts: the tax line is missing there.
-    EXPECT_TRUE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 0, 0, 0, D(2003, 6, 1), list));
+    EXPECT_TRUE(m_ledger->ListAmountsWithoutVatReturnLine(u"U"_s, 1000, 190, 0, 0, 0, Day(2003, 6, 1), list));
     EXPECT_EQ(list, (QStringList{u"daň v základní sazbě"_s}));
 
     Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"ERadekDanZ"_s, u"ERadekDanZx"_s}, {u"RC"_s, u"10"_s, u"43"_s});
@@ -232,20 +232,20 @@ TEST_P(LedgerServices, RatesAreFoundBackOverWeekendsAndHolidays)
     data::SetGeneralDatabases(&general, &programDb());
     Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 24.0, 1.0});
     // Friday 24 October 2008 has a rate; Monday 27 a rate; Tuesday 28 is a holiday.
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, D(2008, 10, 24), 24.5});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, D(2008, 10, 27), 24.75});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, Day(2008, 10, 24), 24.5});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, Day(2008, 10, 27), 24.75});
     struct Case {
         QDate date;
         double rate;
         bool fromTable;
     };
     const Case cases[] = {
-        {D(2008, 10, 24), 24.5, true},
-        {D(2008, 10, 25), 24.5, true},   // Saturday
-        {D(2008, 10, 26), 24.5, true},   // Sunday
-        {D(2008, 10, 28), 24.75, true},  // the holiday
-        {D(2008, 10, 29), 24.0, false},  // a working day without its rate: the stored rate
-        {D(2008, 11, 20), 24.0, false},
+        {Day(2008, 10, 24), 24.5, true},
+        {Day(2008, 10, 25), 24.5, true},   // Saturday
+        {Day(2008, 10, 26), 24.5, true},   // Sunday
+        {Day(2008, 10, 28), 24.75, true},  // the holiday
+        {Day(2008, 10, 29), 24.0, false},  // a working day without its rate: the stored rate
+        {Day(2008, 11, 20), 24.0, false},
     };
     for (const Case& c : cases) {
         bool fromTable = !c.fromTable;
@@ -253,7 +253,7 @@ TEST_P(LedgerServices, RatesAreFoundBackOverWeekendsAndHolidays)
             << c.date.toString().toStdString();
         EXPECT_EQ(fromTable, c.fromTable) << c.date.toString().toStdString();
     }
-    EXPECT_DOUBLE_EQ(m_ledger->GetCurrencyRateForDate(u"USD"_s, D(2008, 10, 24)), 0.0);
+    EXPECT_DOUBLE_EQ(m_ledger->GetCurrencyRateForDate(u"USD"_s, Day(2008, 10, 24)), 0.0);
     data::SetGeneralDatabases(nullptr, nullptr);
 }
 
@@ -358,7 +358,7 @@ TEST_P(LedgerServices, RecordHelpersOnRegisterTables)
     proc->SetAsFloat(2.5);
     ZeroNullAmountsIfDated(firma.FieldByName(u"RejstrikDatum"_s), rozdil, proc, nullptr, nullptr, nullptr);
     EXPECT_TRUE(rozdil->IsNull());
-    firma.FieldByName(u"RejstrikDatum"_s)->SetAsDate(D(2008, 1, 1));
+    firma.FieldByName(u"RejstrikDatum"_s)->SetAsDate(Day(2008, 1, 1));
     ZeroNullAmountsIfDated(firma.FieldByName(u"RejstrikDatum"_s), rozdil, proc, nullptr, nullptr, nullptr);
     EXPECT_FALSE(rozdil->IsNull());
     EXPECT_EQ(rozdil->AsFloat(), 0.0);

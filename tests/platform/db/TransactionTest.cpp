@@ -1,6 +1,7 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/EngineError.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 #include <stdexcept>
@@ -133,6 +134,124 @@ TEST_F(Tx, ClosingTheDatabaseEndsItsUnitsOfWork)
     }
     current.commit();  // the stale unit did not touch the new transaction
     EXPECT_EQ(db.scalar(QStringLiteral("select group_concat(Kod) from Lagendy")).toString(), QStringLiteral("2"));
+}
+
+// Writes queued in a unit of work (sent to a server without waiting for each
+// answer) are all stored at the commit, and a statement that waits for its
+// answer sees the queued rows before it.
+TEST_P(TxBoth, QueuedWritesAreStoredAndSeenByTheNextRead)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const int rows = 2650;  // more than the server reads answers after, and not whole groups of rows
+    {
+        auto tx = db.begin();
+        Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+        for (int k = 1; k <= rows; ++k) {
+            ins.bind(1, k).bind(2, QStringLiteral("Agenda č. %1").arg(k));
+            ins.queue();
+        }
+        // The last rows inserted are changed by the next statement: it finds them.
+        Statement upd = db.prepare(QStringLiteral("update Lagendy set Nazev = ? where Kod = ?"));
+        upd.bind(1, QStringLiteral("Účetní deník")).bind(2, rows - 3);
+        upd.queue();
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from Lagendy")).toLongLong(), rows);
+        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = ?"), {rows - 3}).toString(),
+                  QStringLiteral("Účetní deník"));
+        ins.bind(1, rows + 1).bind(2, QStringLiteral("poslední"));
+        ins.queue();
+        tx.commit();
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = ?"), {rows + 1}).toString(),
+              QStringLiteral("poslední"));
+}
+
+// A queued write that breaks a key fails the unit as a whole: the error names
+// the key violation and the table as the program spells it, whether it comes
+// from the next read or from the commit, and nothing of the unit is stored.
+TEST_P(TxBoth, QueuedKeyViolationFailsTheWholeUnit)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    db.exec(QStringLiteral("insert into Lagendy values (5, 'stará')"));
+    for (const bool readAfter : {false, true}) {
+        SCOPED_TRACE(readAfter ? "read after" : "commit");
+        try {
+            auto tx = db.begin();
+            Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+            for (int k = 1; k <= 9; ++k) {
+                ins.bind(1, k).bind(2, QStringLiteral("nová"));
+                ins.queue();
+            }
+            if (readAfter)
+                db.scalar(QStringLiteral("select count(*) from Lagendy"));
+            tx.commit();
+            FAIL() << "a unit with a key violation was committed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::KeyViolation);
+            EXPECT_EQ(e.table(), QStringLiteral("Lagendy"));
+        }
+        EXPECT_EQ(db.transactionDepth(), 0);
+        EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
+        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 5")).toString(), QStringLiteral("stará"));
+    }
+    // The connection works on afterwards.
+    auto tx = db.begin();
+    Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+    ins.bind(1, 6).bind(2, QStringLiteral("nová"));
+    ins.queue();
+    tx.commit();
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2);
+}
+
+// Outside a unit of work a queued write runs at once: its error comes from
+// the call itself.
+TEST_P(TxBoth, QueuedWriteOutsideAUnitRunsAtOnce)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+    ins.bind(1, 1).bind(2, QStringLiteral("a"));
+    ins.queue();
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
+    try {
+        ins.queue();
+        FAIL() << "a repeated key was stored";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::KeyViolation);
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
+}
+
+// A statement given up while its writes are on their way does not disturb
+// them, and a rollback discards them quietly.
+TEST_P(TxBoth, QueuedWritesSurviveTheirStatementAndRollBackQuietly)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    {
+        auto tx = db.begin();
+        for (int k = 1; k <= 3; ++k) {
+            // A new SQL text each time: the statement is not one the cache keeps.
+            Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (%1, ?)").arg(k));
+            ins.bind(1, QStringLiteral("x"));
+            ins.queue();
+        }
+        tx.commit();
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 3);
+    try {
+        auto tx = db.begin();
+        Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+        ins.bind(1, 1).bind(2, QStringLiteral("dvojí"));
+        ins.queue();  // breaks the key: a file says so at once, a server not yet
+    } catch (const EngineError& e) {
+        EXPECT_FALSE(server());
+        EXPECT_EQ(e.code(), EngineErrorCode::KeyViolation);
+    }
+    EXPECT_EQ(db.transactionDepth(), 0);
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 3);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ private:
 };
 
 // The register window of banks: grid and detail with the code and the name.
-class TfmTestBanky : public TfmAbsDb {
+class TfmTestBanky : public ::pelorn::shell::TfmAbsDb {
     Q_OBJECT
 public:
     explicit TfmTestBanky(TAgendaData& data);
@@ -63,7 +63,7 @@ private:
 };
 
 // A window of firms whose field Banka takes its value from the banks register.
-class TfmTestFirmy : public TfmAbsDb {
+class TfmTestFirmy : public ::pelorn::shell::TfmAbsDb {
     Q_OBJECT
 public:
     explicit TfmTestFirmy(TAgendaData& data);

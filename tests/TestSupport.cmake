@@ -1,0 +1,45 @@
+# Code that several test programs share, each compiled once as a library of
+# its own. A test program links the ones it uses.
+set(_t ${PROJECT_SOURCE_DIR}/tests)
+
+# Test data folders, recording message boxes, company fixtures and the data
+# modules' fixtures (both engines).
+pelorn_add_test_support(pelorn_test_data
+  SOURCES ${_t}/data/DataTestSupport.cpp ${_t}/data/DataModuleTestSupport.cpp ${_t}/data/KillLoopSupport.cpp
+  LINKS pelorn_data
+)
+# A company with the ledger data module open.
+pelorn_add_test_support(pelorn_test_ledger
+  SOURCES ${_t}/ledger/data/LedgerTestSupport.cpp
+  LINKS pelorn_ledger_data pelorn_test_data
+)
+# Loopback HTTP and FTP servers for the transfer tests.
+pelorn_add_test_support(pelorn_test_loopback
+  SOURCES ${_t}/platform/net/LoopbackHttpServer.cpp ${_t}/platform/net/LoopbackFtpServer.cpp
+  LINKS Qt6::Core
+)
+# Update catalogues and archives made by the tests.
+pelorn_add_test_support(pelorn_test_update
+  SOURCES ${_t}/admin/update/UpdateTestSupport.cpp
+  LINKS pelorn_admin_update
+)
+# A table shown through the data-aware controls.
+pelorn_add_test_support(pelorn_test_controls
+  SOURCES ${_t}/foundation/forms/DataControlsSupport.cpp
+  LINKS pelorn_foundation_forms Qt6::Test
+)
+# The window framework's fixtures: the main-window link, answered questions,
+# the mail client, a proving agenda window.
+pelorn_add_test_support(pelorn_test_framework
+  SOURCES
+    ${_t}/shell/framework/FrameworkTestSupport.cpp
+    ${_t}/shell/framework/QFAskTestSupport.cpp
+    ${_t}/shell/framework/MailTestSupport.cpp
+    ${_t}/shell/framework/AgendaTestSupport.cpp
+  LINKS pelorn_shell_framework pelorn_test_data Qt6::Test
+)
+# The main window with a company, users and the companies manager.
+pelorn_add_test_support(pelorn_test_company_forms
+  SOURCES ${_t}/company/forms/CompanyFormsTestSupport.cpp ${_t}/company/forms/MainWindowTestSupport.cpp
+  LINKS pelorn_company_forms pelorn_shell pelorn_test_framework pelorn_test_data Qt6::Test
+)
