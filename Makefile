@@ -2,6 +2,9 @@
 #   make run    install missing packages, build, start the program
 #   make test   install missing packages, build with sanitizers, run every test
 #   make bench  Release build of the benchmarks, run with their report
+#   make fuzz   libFuzzer targets of the readers of outside files, each run for
+#               FUZZ_SECONDS (default 120); crash and hang inputs are kept
+#               under tests/fuzz/crashes/<target>/ for the replay test
 
 PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
@@ -16,7 +19,7 @@ else
 WERROR := OFF
 endif
 
-.PHONY: run test bench deps build-run build-test build-bench clean
+.PHONY: run test bench fuzz deps fuzz-deps build-run build-test build-bench build-fuzz clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -62,6 +65,42 @@ bench: build-bench
 	for b in $(BUILD)/bench/bench/pelorn_bench_*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$b"; PELORN_TEST_PG="$$pg" $$b || exit 1; done
+
+# The fuzz targets need clang with its libFuzzer runtime, installed the same
+# way as the other packages.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 120
+FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue
+
+fuzz-deps: deps
+	@missing=""; for p in $(FUZZ_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Instaluji balíčky:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  $$SUDO apt-get update -qq && \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+build-fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORN_FUZZ=ON
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target pelorn_fuzzers
+
+# Each target starts from its seeds and its kept inputs (tests/fuzz) and a
+# corpus of its own in the build folder; a crash, a hang (10 s) or a memory
+# blow-up (2 GB) is written to tests/fuzz/crashes/<target>/ and ends that
+# target's run. The executions of each target are printed at the end.
+fuzz: build-fuzz
+	@status=0; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(BUILD)/fuzz/corpus/$$t tests/fuzz/crashes/$$t; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  $(BUILD)/fuzz/pelorn_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
+	    -max_len=1048576 -print_final_stats=1 -artifact_prefix=tests/fuzz/crashes/$$t/ \
+	    $(BUILD)/fuzz/corpus/$$t tests/fuzz/seeds/$$t tests/fuzz/crashes/$$t \
+	    > $(BUILD)/fuzz/$$t.log 2>&1 || status=1; \
+	  grep -E "^stat::number_of_executed_units|^SUMMARY|^==[0-9]+==ERROR|Test unit written" $(BUILD)/fuzz/$$t.log; \
+	done; \
+	if [ $$status != 0 ]; then echo "Fuzz: nalezené vstupy jsou v tests/fuzz/crashes/" >&2; fi; exit $$status
 
 clean:
 	rm -rf $(BUILD)

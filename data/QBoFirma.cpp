@@ -8,6 +8,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FStageDir.h"
 #include "foundation/QGGenUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -15,9 +16,13 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace pelorn::data {
@@ -114,6 +119,59 @@ public:
 private:
     QList<QPair<QString, QString>> m_folders;  // folder, companies root
     bool m_keep = false;
+};
+
+// The stage folders of a company being created: for each of its folders
+// (local, and shared when elsewhere) that does not exist yet, a locked stage
+// beside it in its companies folder; a folder that exists is built in place
+// as before. MoveIntoPlace renames each stage to its folder; until then the
+// stages go with this object.
+class TCreationStages {
+public:
+    explicit TCreationStages(const TBoFirma& firma)
+        : m_localTarget(firma.LocalDataDir()), m_sharedTarget(firma.DataDir())
+    {
+        m_localDir = Stage(m_localTarget, m_localStage);
+        if (SamePath(m_sharedTarget, m_localTarget))
+            m_sharedDir = m_localDir;
+        else
+            m_sharedDir = Stage(m_sharedTarget, m_sharedStage);
+    }
+    const QString& LocalDir() const { return m_localDir; }
+    const QString& SharedDir() const { return m_sharedDir; }
+    // Raises Exception when a folder cannot take its place (another one
+    // appeared there meanwhile).
+    void MoveIntoPlace()
+    {
+        for (auto* stage : {&m_localStage, &m_sharedStage}) {
+            if (!*stage)
+                continue;
+            const QString target = stage == &m_localStage ? m_localTarget : m_sharedTarget;
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()
+                || ::rename(QFile::encodeName((*stage)->Path()).constData(), QFile::encodeName(target).constData()) != 0)
+                throw Exception(QStringLiteral("Data nelze přesunout do složky %1.").arg(target));
+            (*stage)->Keep();
+        }
+    }
+
+private:
+    static QString Stage(const QString& target, std::unique_ptr<TStageDir>& stage)
+    {
+        if (target.isEmpty() || QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            return target;
+        const QString parent = QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(parent))
+            throw EInOutError(QStringLiteral("Nelze vytvořit složku %1.").arg(parent));
+        stage = std::make_unique<TStageDir>(parent, QString::fromLatin1(kNewFirmaStagePrefix));
+        return stage->Path();
+    }
+
+    QString m_localTarget;
+    QString m_sharedTarget;
+    QString m_localDir;
+    QString m_sharedDir;
+    std::unique_ptr<TStageDir> m_localStage;
+    std::unique_ptr<TStageDir> m_sharedStage;
 };
 
 // The server schema of a networked company's shared part when it was not
@@ -878,26 +936,33 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         // so that no half company is left; folders that were there stay.
         TNewFolderScope newFolders(*firma);
         TNewSchemaScope newSchema(db, firma->SharedSchema(), message);
+        // A company in folders that do not exist yet is built in stages
+        // beside them and moved into place only complete, so that a stopped,
+        // failed or killed creation never leaves a half company where the
+        // program looks for one (a killed one's stage goes at the next start).
+        CleanStaleStages();
+        TCreationStages stages(*firma);
         bool created = false;
         switch (source) {
         case TCreationSource::NewData:
-            created = db.CreateFromNewImage(kind, firma->OpeningYear(), overwrite, firma->DataDir(),
-                                            firma->LocalDataDir());
+            created = db.CreateFromNewImage(kind, firma->OpeningYear(), overwrite, stages.SharedDir(),
+                                            stages.LocalDir());
             break;
         case TCreationSource::Example:
-            created = db.CreateFromExample(kind, firma->LocalDataDir(), overwrite, firma->DataDir());
+            created = db.CreateFromExample(kind, stages.LocalDir(), overwrite, stages.SharedDir());
             break;
         case TCreationSource::Other: {
             const QString sourceDir = sourceFirma->DataDir();
             if (sourceDir.isEmpty())
                 throw Exception(InvalidFolderText(sourceFirma->Adresar()));
-            created = db.CreateFromOtherFirma(kind, firma->OpeningYear(), overwrite, tableList, firma->DataDir(),
-                                              firma->LocalDataDir(), sourceDir);
+            created = db.CreateFromOtherFirma(kind, firma->OpeningYear(), overwrite, tableList, stages.SharedDir(),
+                                              stages.LocalDir(), sourceDir);
             break;
         }
         }
         if (!created)
             return -1;
+        stages.MoveIntoPlace();
         const int id = firma->Save();
         if (id <= 0) {
             message += QLatin1Char(' ') + firma->LastError();

@@ -73,6 +73,8 @@ bool LogOnUser(int mode, const QString& proposedUserName)
     }
     if (!g_prompt)
         throw EAssertionFailed(QStringLiteral("QBoLogon: neni nastaveno okno prihlaseni"));
+    if (AdministratorPasswordVanished(*DbUser, *DbUsers))
+        MsgBoxWarning(QString(), AdministratorPasswordVanishedText());
 
     QString proposed = proposedUserName;
     if (mode != kLogonProposedUser || proposed.isEmpty())

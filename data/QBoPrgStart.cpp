@@ -214,12 +214,18 @@ void TBoPrgParam::ConnectData(bool forceNewData)
         throw db::EngineError(db::EngineErrorCode::DatabaseMissing,
                               QStringLiteral("Složka s daty programu %1 není dostupná.").arg(NetFileDir()));
     MakeInstanceDirs();
+    // Stage folders of a creation or restore that was killed are removed (a
+    // company folder left aside by a killed swap is put back).
+    CleanStaleStages();
     for (const QString& dir : {SystemViewsDir(), LastViewsDir(), UserViewsDir(), HistoryViewsDir()})
         if (!QDir().mkpath(dir))
             throw EInOutError(QStringLiteral("Nelze vytvořit složku %1.").arg(dir));
 
     db::Database& shared = ProgramSharedDatabase();
     m_connected = true;
+    // From here on editing a record of any stored table takes its record
+    // lock, naming this station (and the user once logged on).
+    SyncRecordLockOwner();
     // Locks of stations and instances that ended without releasing them are
     // cleared through the lock table; lock and journal files are never
     // deleted, as that would corrupt the data of a running station.

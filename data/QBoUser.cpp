@@ -5,6 +5,7 @@
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FErrors.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FSysInfo.h"
@@ -16,6 +17,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Transaction.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -112,6 +117,8 @@ int TBoUser::Save()
                 DbUser()->SaveRights(id, *rights);
         tx.commit();
         SetID(id);
+        if (id == 1 && HasPassword())
+            RememberAdministratorPassword();
         return id;
     } catch (const db::EngineError& e) {
         m_lastError = QStringLiteral("Uživatele %1 se nepodařilo uložit: %2").arg(m_userName, e.message());
@@ -219,10 +226,13 @@ void TBoUser::SetLoggedOn(bool flag)
         return;
     m_loggedOn = flag;
     if (this == CurrentUser && PrgParam) {
+        if (flag && ID() == 1 && HasPassword())
+            RememberAdministratorPassword();
         if (flag)
             PrgParam->StartStationSession(ID(), m_userName, GetIniFileName());
         else
             PrgParam->EndStationSession();
+        SyncRecordLockOwner();
     }
     DoChange();
 }
@@ -801,6 +811,51 @@ std::unique_ptr<TBoUser> TBoUsers::FindUser(const QString& userName, bool* found
     return user;
 }
 
+namespace {
+
+const QString kLogonSection = QStringLiteral("Prihlaseni");
+
+// The key of the shared data this station works with (folder, or server and
+// schema) in its own configuration.
+QString SharedDataKey()
+{
+    const QString place = PrgParam->DatabaseServer().isEmpty()
+                              ? QDir::cleanPath(PrgParam->NetFileDir())
+                              : PrgParam->DatabaseServer() + QLatin1Char('#') + QString::fromLatin1(kProgramSharedSchema);
+    return QStringLiteral("SpravceMelHeslo_")
+           + QString::fromLatin1(QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+}  // namespace
+
+void RememberAdministratorPassword()
+{
+    if (!PrgParam)
+        return;
+    try {
+        QDir().mkpath(QFileInfo(PrgParam->ConfigFileName()).absolutePath());
+        TExIniFile ini(PrgParam->ConfigFileName());
+        if (ini.ReadBool(kLogonSection, SharedDataKey(), false))
+            return;
+        ini.WriteBool(kLogonSection, SharedDataKey(), true);
+        ini.UpdateFile();
+    } catch (const EIniFileError&) {
+        // Only the warning about a vanished password depends on it.
+    }
+}
+
+bool StationKnewAdministratorPassword()
+{
+    if (!PrgParam)
+        return false;
+    try {
+        const TExIniFile ini(PrgParam->ConfigFileName());
+        return ini.ReadBool(kLogonSection, SharedDataKey(), false);
+    } catch (const EIniFileError&) {
+        return true;  // unknown: the logon asks
+    }
+}
+
 bool CanSkipLogon(TDbUser& dbUser, TdbUsers& dbUsers)
 {
     if (dbUsers.UserCount() != 1)
@@ -810,7 +865,23 @@ bool CanSkipLogon(TDbUser& dbUser, TdbUsers& dbUsers)
     if (!dbUser.LoadUserById(1, row, companies))
         return false;
     ReportSignatureFailures(dbUser);
-    return row.SignatureValid && row.PwdSign.isEmpty();
+    return row.SignatureValid && row.PwdSign.isEmpty() && !StationKnewAdministratorPassword();
+}
+
+bool AdministratorPasswordVanished(TDbUser& dbUser, TdbUsers& dbUsers)
+{
+    if (dbUsers.UserCount() != 1 || !StationKnewAdministratorPassword())
+        return false;
+    TUserRow row;
+    TIdList companies;
+    return dbUser.LoadUserById(1, row, companies) && row.PwdSign.isEmpty();
+}
+
+QString AdministratorPasswordVanishedText()
+{
+    return QStringLiteral("Správce programu nemá v datech programu heslo, ačkoli ho na této stanici dříve měl.\n"
+                          "Data uživatelů mohla být změněna mimo program. Přihlaste se a heslo správce nastavte "
+                          "znovu; data programu chraňte přístupovými právy k jejich složce.");
 }
 
 }  // namespace pelorn::data

@@ -253,7 +253,22 @@ public:
 };
 
 // True when the logon may be skipped: the built-in administrator (ID 1) has
-// no password and is the only user. Any other user makes every logon ask.
+// no password, is the only user, and this station never knew him with a
+// password in these shared data. Any other user makes every logon ask.
 bool CanSkipLogon(TDbUser& dbUser, TdbUsers& dbUsers);
+// The users' rows are signed only to notice changes made outside the
+// program by mistake: whoever can write the data files can also sign them,
+// so the files themselves must be protected by their permissions. What the
+// station's own configuration (outside the shared data) keeps instead: that
+// the administrator had a password in the shared data it works with, noted
+// when he logs on with one or it is saved. A password that then vanished
+// from the data never lets the logon be skipped silently.
+void RememberAdministratorPassword();
+bool StationKnewAdministratorPassword();
+// The administrator is the only user, has no password in the data, and this
+// station knew him with one: the logon asks and warns with
+// AdministratorPasswordVanishedText.
+bool AdministratorPasswordVanished(TDbUser& dbUser, TdbUsers& dbUsers);
+QString AdministratorPasswordVanishedText();
 
 }  // namespace pelorn::data

@@ -6,6 +6,10 @@
 #include "data/QDb.h"
 #include "data/QDbSession.h"
 #include "data/QDbUser.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
+
+#include <algorithm>
 
 namespace pelorn::data {
 
@@ -46,7 +50,8 @@ void FreeDataGlobals()
     delete DbSeznamSession;
     DbSeznamSession = nullptr;
     // The connection goes with the objects that used it, before the
-    // program's connection context ends.
+    // program's connection context ends; so do the record locks.
+    db::Session::defaultSession().clearRecordLockOwner();
     CloseProgramSharedDatabase();
 }
 
@@ -61,6 +66,18 @@ void ReplaceCurrentUser(std::unique_ptr<TBoUser> user)
     // The scheduler's one resource is the current user.
     if (dmG)
         dmG->SetSchedulerResource();
+}
+
+void SyncRecordLockOwner()
+{
+    db::LockOwner owner;
+    if (CurrentUser && CurrentUser->LoggedOn())
+        owner.user = CurrentUser->UserName();
+    if (PrgParam) {
+        owner.station = PrgParam->IdStanice();
+        owner.session = std::max(PrgParam->StationSessionId(), 0);
+    }
+    db::Session::defaultSession().setRecordLockOwner(owner);
 }
 
 }  // namespace pelorn::data

@@ -33,5 +33,10 @@ void FreeDataGlobals();
 // Logs the previous current user off, puts the new one in its place and logs
 // it on (the logon's last step).
 void ReplaceCurrentUser(std::unique_ptr<TBoUser> user);
+// Names the holder of the record locks that editing any stored table takes
+// (the program's default connection context): the current user when logged
+// on, this station and its station session. Runs when the data connect and
+// at every logon and logoff; FreeDataGlobals ends the locks.
+void SyncRecordLockOwner();
 
 }  // namespace pelorn::data

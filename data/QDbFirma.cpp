@@ -5,6 +5,7 @@
 #include "data/tables/MakeTables.h"
 #include "foundation/FErrors.h"
 #include "foundation/FFileUtils.h"
+#include "foundation/FStageDir.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -14,11 +15,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace pelorn::data {
 
@@ -207,11 +214,45 @@ bool WriteWorkLogLine(const QString& text)
 bool IsValidFirmaFolderName(const QString& name)
 {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('.')))
         return false;
     if (trimmed != name)
         return false;
     return !ContainsAnyChar(name, ForbiddenFileNameChars()) && !name.contains(QChar(0));
+}
+
+QStringList CleanStaleStages()
+{
+    QStringList cleaned;
+    QStringList roots{LocalCompaniesDir(), SharedCompaniesDir(), ProgramDir()};
+    roots.removeDuplicates();
+    static const QRegularExpression aside(QStringLiteral("^\\.(.+)\\.puvodni-[0-9a-f]{8}$"));
+    for (const QString& root : std::as_const(roots)) {
+        if (!QFileInfo(root).isDir())
+            continue;
+        cleaned += RemoveStaleStageDirs(root, {QString::fromLatin1(kNewFirmaStagePrefix),
+                                               QString::fromLatin1(kRestoreStagePrefix)});
+        const QStringList names =
+            QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QString& name : names) {
+            const QRegularExpressionMatch m = aside.match(name);
+            if (!m.hasMatch() || !IsValidFirmaFolderName(m.captured(1)))
+                continue;
+            const QString path = JoinPath(root, name);
+            const int fd = LockFolder(path);
+            if (fd < 0)
+                continue;  // a swap in progress
+            const QString place = JoinPath(root, m.captured(1));
+            if (!QFileInfo::exists(place) && !QFileInfo(place).isSymLink()) {
+                if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(place).constData()) == 0)
+                    cleaned.append(place);
+            } else if (DeleteDirTree(path)) {
+                cleaned.append(path);
+            }
+            ::close(fd);
+        }
+    }
+    return cleaned;
 }
 
 // --- Companies table -----------------------------------------------------------

@@ -127,9 +127,23 @@ QString WorkLogFileName();
 bool WriteWorkLogLine(const QString& text);
 
 // A company folder name ("Adresar") is one non-empty path component: no
-// separator, not "." or "..", no forbidden character. Names that are not can
-// never reach a path the program builds or deletes.
+// separator, not starting with "." (the program's stage folders do), no
+// forbidden character. Names that are not can never reach a path the program
+// builds or deletes.
 bool IsValidFirmaFolderName(const QString& name);
+
+// Stage folders beside the company folders (and in the program folder): a
+// company being created, data being restored. A company folder moved aside
+// by a restore's swap is named ".<folder>.puvodni-<8 hex digits>".
+inline constexpr const char* kNewFirmaStagePrefix = ".nova-";
+inline constexpr const char* kRestoreStagePrefix = ".obnova-";
+// What a killed creation or restore left: every stage folder in the local
+// and shared companies folders and the program folder that no live process
+// holds is removed; a company folder left aside by an unfinished swap is put
+// back when its place is empty and removed otherwise. Runs at the start of
+// the program and before each restore or creation. Answers the paths
+// removed or put back.
+QStringList CleanStaleStages();
 
 // --- Companies table -----------------------------------------------------------
 

@@ -7,11 +7,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtDebug>
 
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace pelorn {
@@ -130,15 +136,7 @@ public:
             text += u'[' + s.name + QStringLiteral("]\n");
             for (const QString& line : s.lines) text += line + u'\n';
         }
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-        const QByteArray bytes = text.toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            fail(why);
-        }
-        if (!file.commit()) fail(file.errorString());
+        writeReplacing(text.toUtf8());
         dirty = false;
     }
 
@@ -149,6 +147,77 @@ public:
     int refCount = 0;
 
 private:
+    // A settings file is read through no link and only up to this size: a
+    // larger one is no settings file of the program.
+    static constexpr qint64 kMaxSettingsFileSize = 16 * 1024 * 1024;
+
+    [[noreturn]] void refuseLink() const
+    {
+        throw EIniFileError(QStringLiteral("Soubor nastavení %1 je symbolický odkaz; program jej nepoužije.")
+                                .arg(fileName));
+    }
+
+    // The whole file; empty when it does not exist.
+    QByteArray readWhole() const
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) return {};
+            if (errno == ELOOP) refuseLink();
+            throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze přečíst: %2")
+                                    .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze přečíst: není to soubor.").arg(fileName));
+        }
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            throw EIniFileError(
+                QStringLiteral("Soubor nastavení %1 nelze přečíst: %2").arg(fileName, file.errorString()));
+        }
+        if (file.size() > kMaxSettingsFileSize)
+            throw EIniFileError(QStringLiteral("Soubor nastavení %1 je příliš velký (%2 bajtů).")
+                                    .arg(fileName)
+                                    .arg(file.size()));
+        QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
+        if (bytes.size() > kMaxSettingsFileSize)
+            throw EIniFileError(QStringLiteral("Soubor nastavení %1 je příliš velký.").arg(fileName));
+        return bytes;
+    }
+
+    // The new content goes to an exclusively created file in the same folder,
+    // which then takes the name by rename: the old file is replaced whole or
+    // not at all, and a link in its place is refused, never written through.
+    void writeReplacing(const QByteArray& bytes)
+    {
+        const QByteArray path = QFile::encodeName(fileName);
+        struct stat old {};
+        const bool exists = ::lstat(path.constData(), &old) == 0;
+        if (exists && S_ISLNK(old.st_mode)) refuseLink();
+        const QFileInfo info(fileName);
+        QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        if (!temp.open()) fail(temp.errorString());
+        if (temp.write(bytes) != bytes.size() || !temp.flush()) fail(temp.errorString());
+        mode_t mode = 0;
+        if (exists) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        if (::fchmod(temp.handle(), mode) != 0 || ::fsync(temp.handle()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        temp.close();
+        if (::rename(QFile::encodeName(temp.fileName()).constData(), path.constData()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        temp.setAutoRemove(false);
+    }
+
     [[noreturn]] void fail(const QString& why) const
     {
         throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze zapsat: %2").arg(fileName, why));
@@ -156,12 +225,7 @@ private:
 
     void load()
     {
-        QFile file(fileName);
-        if (!file.exists()) return;
-        if (!file.open(QIODevice::ReadOnly))
-            throw EIniFileError(
-                QStringLiteral("Soubor nastavení %1 nelze přečíst: %2").arg(fileName, file.errorString()));
-        const QString text = decodeSettingsFile(file.readAll());
+        const QString text = decodeSettingsFile(readWhole());
         // Lines end with CR LF, LF or a lone CR.
         static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
         QStringList lines = text.split(lineEnd);

@@ -33,7 +33,10 @@ public:
 // read as UTF-8, any other as windows-1250, the code page of older settings
 // files; files are always written as UTF-8 with LF line ends. Writing goes to
 // a temporary file in the same folder that replaces the old file only when
-// complete, so a failed write leaves the old file as it was.
+// complete, so a failed write leaves the old file as it was. A settings
+// path that is a symbolic link is neither read nor written (EIniFileError
+// "Soubor nastavení %s je symbolický odkaz; program jej nepoužije."), and
+// a file above 16 MB is refused as no settings file of the program.
 //
 // Names and values are stored verbatim; to keep every line one key, a value
 // or a section name with a line break, and a key name with a line break, "="

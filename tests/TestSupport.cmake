@@ -5,7 +5,7 @@ set(_t ${PROJECT_SOURCE_DIR}/tests)
 # Test data folders, recording message boxes, company fixtures and the data
 # modules' fixtures (both engines).
 pelorn_add_test_support(pelorn_test_data
-  SOURCES ${_t}/data/DataTestSupport.cpp ${_t}/data/DataModuleTestSupport.cpp
+  SOURCES ${_t}/data/DataTestSupport.cpp ${_t}/data/DataModuleTestSupport.cpp ${_t}/data/KillLoopSupport.cpp
   LINKS pelorn_data
 )
 # A company with the ledger data module open.

@@ -378,7 +378,8 @@ std::int64_t SafeRowCount(db::Database& database, const QString& stored)
 }
 
 // Index problems the definition shows: an index it names that the engine
-// does not hold.
+// does not hold, or holds over other fields than it defines (a primary key
+// over exactly its fields, any other index led by its fields).
 QStringList MissingIndexes(db::Database& database, const QString& stored, const db::TableDef& def)
 {
     QStringList missing;
@@ -389,11 +390,22 @@ QStringList MissingIndexes(db::Database& database, const QString& stored, const 
         if (!ix.primary() && name.isEmpty())
             name = QStringLiteral("ix%1").arg(++unnamed);
         const QString sqlName = db::Database::sqlIndexName(stored, name);
-        bool found = false;
+        QString found;
         for (const QString& p : present)
-            found = found || p.compare(sqlName, Qt::CaseInsensitive) == 0;
-        if (!found)
-            missing.append(QStringLiteral("Chybí index %1").arg(ix.primary() ? QStringLiteral("primární") : name));
+            if (p.compare(sqlName, Qt::CaseInsensitive) == 0)
+                found = p;
+        const QString shown = ix.primary() ? QStringLiteral("primární") : name;
+        if (found.isEmpty()) {
+            missing.append(QStringLiteral("Chybí index %1").arg(shown));
+            continue;
+        }
+        const QStringList columns = db::storedIndexColumns(database, found);
+        bool same = ix.primary() ? columns.size() == ix.fields.size() : columns.size() >= ix.fields.size();
+        for (qsizetype i = 0; same && i < ix.fields.size(); ++i)
+            same = columns.at(i).compare(ix.fields.at(i), Qt::CaseInsensitive) == 0;
+        if (!same)
+            missing.append(QStringLiteral("Chybí index %1 (%2); uložený index je nad %3")
+                               .arg(shown, ix.fields.join(QStringLiteral(", ")), columns.join(QStringLiteral(", "))));
     }
     return missing;
 }

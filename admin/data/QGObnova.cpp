@@ -13,6 +13,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FStageDir.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbBackup.h"
 #include "platform/db/EngineError.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace pelorn::admin {
 
@@ -100,10 +103,23 @@ void SwapIn(const std::vector<std::pair<QString, QString>>& stagesAndTargets, co
             RenamePath(it->second, it->first);
     };
     std::vector<QString> oldFolders;
+    // The old folders are locked while aside, so that the start-up of
+    // another instance never takes one for the leftover of a killed swap.
+    struct Locks {
+        std::vector<int> fds;
+        ~Locks()
+        {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } locks;
     for (const auto& [stage, target] : stagesAndTargets) {
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             const QString aside = FreeSiblingName(target, QStringLiteral("puvodni"));
-            if (!RenamePath(target, aside)) {
+            const int fd = QFileInfo(target).isSymLink() ? -1 : LockFolder(target);
+            if (fd >= 0)
+                locks.fds.push_back(fd);
+            if ((fd < 0 && !QFileInfo(target).isSymLink()) || !RenamePath(target, aside)) {
                 undo();
                 throw EObnovaError(QStringLiteral("Složku %1 nelze nahradit obnovenými daty %2.").arg(target, caption));
             }
@@ -118,6 +134,62 @@ void SwapIn(const std::vector<std::pair<QString, QString>>& stagesAndTargets, co
     }
     for (const QString& old : oldFolders)
         DeleteDirTree(old);
+}
+
+// Moves the files extracted into Stage (at the relative paths of Items) to
+// the same paths below Root. The old files and every file a new one
+// replaces are first moved aside into the stage; any failure puts every
+// file back where it was. Nothing is deleted here: what was moved aside goes
+// with the stage. No folder on the way below Root may be a link.
+void SwapFilesIn(const QString& stage, const QString& root, const std::vector<archive::ZipExtractItem>& items,
+                 const QStringList& oldFiles, const QString& caption)
+{
+    const auto refuse = [&caption](const QString& path) {
+        return EObnovaError(QStringLiteral("Soubor %1 nelze nahradit obnovenými daty %2.").arg(path, caption));
+    };
+    // Every place is checked before the first move.
+    for (const archive::ZipExtractItem& item : items) {
+        QString path = root;
+        const QStringList parts = item.relativePath.split(QLatin1Char('/'));
+        for (qsizetype k = 0; k + 1 < parts.size(); ++k) {
+            path = Joined(path, parts[k]);
+            if (QFileInfo(path).isSymLink() || (QFileInfo::exists(path) && !QFileInfo(path).isDir()))
+                throw refuse(path);
+        }
+        const QString target = Joined(root, item.relativePath);
+        if (QFileInfo(target).isDir() && !QFileInfo(target).isSymLink())
+            throw refuse(target);
+    }
+    const QString aside = Joined(stage, QStringLiteral(".puvodni"));
+    if (!QDir().mkpath(aside))
+        throw refuse(aside);
+    std::vector<std::pair<QString, QString>> moves;  // (from, to) in order
+    const auto undo = [&moves] {
+        for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+            RenamePath(it->second, it->first);
+    };
+    const auto move = [&](const QString& from, const QString& to) {
+        if (!RenamePath(from, to)) {
+            undo();
+            throw refuse(from);
+        }
+        moves.emplace_back(from, to);
+    };
+    int n = 0;
+    const auto exists = [](const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); };
+    for (const QString& old : oldFiles)
+        if (exists(old))
+            move(old, Joined(aside, QString::number(++n)));
+    for (const archive::ZipExtractItem& item : items) {
+        const QString target = Joined(root, item.relativePath);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            undo();
+            throw refuse(target);
+        }
+        if (exists(target))
+            move(target, Joined(aside, QString::number(++n)));
+        move(Joined(stage, item.relativePath), target);
+    }
 }
 
 QStringList GroupTablesOfPart(int code, bool shared)
@@ -175,7 +247,9 @@ void TZalohaObsah::Load(const QString& zipPath)
     m_entries = archive::ZipEntries(m_fileName);
     m_comment = archive::ZipComment(m_fileName);
 
-    // Only the content files of the archive root are read here.
+    // Only the content files of the archive root are read here; each is a
+    // description of a few kilobytes, so a larger one is no content file of
+    // the program and refuses the archive before anything is written.
     std::vector<archive::ZipExtractItem> wanted;
     for (const archive::ZipEntryInfo& e : m_entries) {
         if (e.isDir || e.isLink || Slashed(e.name).contains(QLatin1Char('/')))
@@ -183,7 +257,7 @@ void TZalohaObsah::Load(const QString& zipPath)
         const QString lower = e.name.toLower();
         if (lower == QLatin1String(kContentFileName)
             || (lower.startsWith(QLatin1String("firma")) && lower.endsWith(QLatin1String(".ini"))))
-            wanted.push_back({e.name, lower});
+            wanted.push_back({e.name, lower, kDescriptionFileLimit});
     }
     archive::ExtractZipEntries(m_fileName, m_work->dir.path(), wanted);
 
@@ -385,6 +459,8 @@ bool TObnova::Restore()
         m_skipped.append(BackupGroupCaption(kGroupSystemoveTabulky));
         return false;
     }
+    // What a killed restore or creation left goes first.
+    data::CleanStaleStages();
     int step = 0;
     try {
         bool abandoned = false;
@@ -550,7 +626,7 @@ QString WithoutSharedPrefix(const QString& name, bool* shared)
 void TObnova::RestoreGroupFiles(int code)
 {
     std::vector<archive::ZipExtractItem> items;
-    QString target;
+    const QString target = code == kGroupUzivatelskaNastaveni ? data::SharedDataDir() : data::ProgramDir();
     for (const archive::ZipEntryInfo& e : m_obsah.Entries()) {
         if (e.isDir)
             continue;
@@ -561,19 +637,16 @@ void TObnova::RestoreGroupFiles(int code)
         case kGroupUzivatelskaNastaveni:
             if (!name.contains(QLatin1Char('/')) && file.startsWith(QLatin1String("Pelorn"), Qt::CaseInsensitive)
                 && file.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
-                items.push_back({e.name, file});
-            target = data::SharedDataDir();
+                items.push_back({e.name, file, kSettingsFileLimit});
             break;
         case kGroupSestavy:
             if (!shared && StartsWithFolder(name, QStringLiteral("Sestavy")) && HasSuffix(file, {"txt", "qr2", "qro"}))
                 items.push_back({e.name, name});
-            target = data::ProgramDir();
             break;
         case kGroupPohledyAFiltry:
             if (!shared && EntryFolder(name).split(QLatin1Char('/')).contains(QStringLiteral("POHLEDY"), Qt::CaseInsensitive)
                 && HasSuffix(file, {"txt"}))
                 items.push_back({e.name, name});
-            target = data::ProgramDir();
             break;
         default: break;
         }
@@ -584,6 +657,18 @@ void TObnova::RestoreGroupFiles(int code)
             throw EObnovaError(QStringLiteral("Archiv %1: soubor %2 by se rozbalil mimo cílovou složku; skupina %3 "
                                               "nebude obnovena.")
                                    .arg(m_obsah.FileName(), item.entryName, BackupGroupCaption(code)));
+    const auto progress = [this](double done) { return m_prompts.Progress(0, int(done * 100), QString(), 100); };
+    if (code == kGroupUzivatelskaNastaveni) {
+        // Settings files replace their namesakes one by one, each whole.
+        archive::ExtractZipEntries(m_obsah.FileName(), target, items, progress);
+        return;
+    }
+    // Reports and views replace a set of old files: the new ones are
+    // extracted into a stage beside their place and checked whole (every
+    // entry read to its end against its checksum) while the old ones are
+    // untouched; only then are the old ones moved aside and the new ones
+    // moved in, and the old ones go only when every move succeeded.
+    QStringList oldFiles;
     if (code == kGroupSestavy) {
         QSet<QString> folders;
         for (const archive::ZipExtractItem& item : items)
@@ -592,16 +677,20 @@ void TObnova::RestoreGroupFiles(int code)
         for (const QString& folder : folders) {
             const QString dir = Joined(data::ProgramDir(), folder);
             if (IsPathWithin(dir, data::ReportsDir()) && QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
-                DeleteFilesByMask(dir, QStringLiteral("*.txt"));
+                for (const QString& name : QDir(dir).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::System | QDir::Hidden))
+                    oldFiles.append(Joined(dir, name));
         }
-    } else if (code == kGroupPohledyAFiltry) {
+    } else {
         const QString views = data::UserViewsDir();
         if (QFileInfo(views).isDir() && !QFileInfo(views).isSymLink())
-            DeleteFilesByMask(views, QStringLiteral("*"));
+            for (const QString& name : QDir(views).entryList(QDir::Files | QDir::System | QDir::Hidden))
+                oldFiles.append(Joined(views, name));
     }
-    archive::ExtractZipEntries(m_obsah.FileName(), target, items, [this](double done) {
-        return m_prompts.Progress(0, int(done * 100), QString(), 100);
-    });
+    if (!QDir().mkpath(target))
+        throw EObnovaError(QStringLiteral("Složku %1 nelze vytvořit.").arg(target));
+    TStageDir stage(target, QString::fromLatin1(data::kRestoreStagePrefix));
+    archive::ExtractZipEntries(m_obsah.FileName(), stage.Path(), items, progress);
+    SwapFilesIn(stage.Path(), target, items, oldFiles, BackupGroupCaption(code));
 }
 
 void TObnova::RestoreGroupTables(int code)
@@ -775,14 +864,20 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
         throw EObnovaError(QStringLiteral("Složku dat %1 nelze vytvořit.").arg(sharedRoot));
     const bool oneFolder = SamePath(localTarget, sharedTarget);
 
-    // Stages beside the targets, so that the swap is a rename on one file system.
-    QTemporaryDir localStage(Joined(localRoot, QStringLiteral(".obnova-XXXXXX")));
-    std::unique_ptr<QTemporaryDir> sharedStageDir;
-    if (!oneFolder)
-        sharedStageDir = std::make_unique<QTemporaryDir>(Joined(sharedRoot, QStringLiteral(".obnova-XXXXXX")));
-    if (!localStage.isValid() || (sharedStageDir && !sharedStageDir->isValid()))
+    // Stages beside the targets, so that the swap is a rename on one file
+    // system; each is locked while this run lives, so that a stage a killed
+    // run left is told from one in use and removed at the next start.
+    std::unique_ptr<TStageDir> localStageDir;
+    std::unique_ptr<TStageDir> sharedStageDir;
+    try {
+        localStageDir = std::make_unique<TStageDir>(localRoot, QString::fromLatin1(data::kRestoreStagePrefix));
+        if (!oneFolder)
+            sharedStageDir = std::make_unique<TStageDir>(sharedRoot, QString::fromLatin1(data::kRestoreStagePrefix));
+    } catch (const EInOutError&) {
         throw EObnovaError(QStringLiteral("Pracovní složku obnovy %1 nelze vytvořit.").arg(caption));
-    const QString sharedStage = sharedStageDir ? sharedStageDir->path() : localStage.path();
+    }
+    TStageDir& localStage = *localStageDir;
+    const QString sharedStage = sharedStageDir ? sharedStageDir->Path() : localStage.Path();
 
     std::vector<archive::ZipExtractItem> localItems;
     std::vector<archive::ZipExtractItem> sharedItems;
@@ -802,11 +897,11 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
             sharedItems.push_back({e.name, name.mid(zipRoot.size() + 1)});
     }
     const auto progress = [this](double done) { return m_prompts.Progress(0, int(done * 100), QString(), 100); };
-    archive::ExtractZipEntries(m_obsah.FileName(), localStage.path(), localItems, progress);
+    archive::ExtractZipEntries(m_obsah.FileName(), localStage.Path(), localItems, progress);
     archive::ExtractZipEntries(m_obsah.FileName(), sharedStage, sharedItems, progress);
 
     // The extracted databases must be whole before anything is replaced.
-    const QString localDb = db::storageFile(db::StoragePart::CompanyLocal, localStage.path());
+    const QString localDb = db::storageFile(db::StoragePart::CompanyLocal, localStage.Path());
     const QString sharedDb = db::storageFile(db::StoragePart::CompanyShared, sharedStage);
     for (const QString& file : {localDb, sharedDb})
         if (QFileInfo(file).exists() && !db::IsReadableSnapshot(file))
@@ -837,7 +932,7 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
     // archive, every index rebuilt; on the server the schema gets its tables.
     if (!m_obsah.VcetneIndexu() || !schema.isEmpty() || !QFileInfo(localDb).exists() || !QFileInfo(sharedDb).exists()) {
         const bool sharedOnServer = !schema.isEmpty();
-        if (!dbFirma.MakeFirmaTables(localStage.path(), sharedOnServer ? QString() : sharedStage))
+        if (!dbFirma.MakeFirmaTables(localStage.Path(), sharedOnServer ? QString() : sharedStage))
             throw EObnovaError(QStringLiteral("Tabulky %1 nelze vytvořit.").arg(caption));
     }
     if (!schema.isEmpty()) {
@@ -859,13 +954,13 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
     for (const QString& target : {localTarget, sharedTarget})
         if (db::ExclusiveUse::folderInUse(target, true))
             throw EObnovaError(QStringLiteral("Data %1 jsou používána.").arg(target));
-    std::vector<std::pair<QString, QString>> swaps{{localStage.path(), localTarget}};
+    std::vector<std::pair<QString, QString>> swaps{{localStage.Path(), localTarget}};
     if (!oneFolder)
         swaps.emplace_back(sharedStage, sharedTarget);
     SwapIn(swaps, caption);
-    localStage.setAutoRemove(false);
+    localStage.Keep();
     if (sharedStageDir)
-        sharedStageDir->setAutoRemove(false);
+        sharedStageDir->Keep();
 
     // A company whose data moved: the folder it left is removed.
     QString error;

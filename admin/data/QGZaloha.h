@@ -51,6 +51,12 @@ inline constexpr int kMaxZipFiles = 65530;
 // Names in the archive.
 inline constexpr const char* kContentFileName = "obsah.ini";
 inline constexpr const char* kSharedEntryPrefix = "_SDILENA_/";
+// The largest "obsah.ini" or "firma<ID>.ini" a restore reads: the program
+// writes a few kilobytes.
+inline constexpr qint64 kDescriptionFileLimit = 1024 * 1024;
+// The largest user settings file a restore extracts (what a settings file
+// may hold at all).
+inline constexpr qint64 kSettingsFileLimit = 16 * 1024 * 1024;
 
 // The snapshot of the tables of a group in one program data part
 // ("DATAPRG/GDATA/L/Pelorn-GL-20.db" and the like).

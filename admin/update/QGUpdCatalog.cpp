@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace pelorn::admin {
 
 using dataset::TDataSet;
@@ -28,14 +30,28 @@ namespace {
 
 QString S(const char* s) { return QString::fromLatin1(s); }
 
+// How a refused name is shown: control characters as "?", an empty name
+// described in words.
+QString ShownName(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("(prázdný název)");
+    QString shown = name;
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = QLatin1Char('?');
+    return shown;
+}
+
 // Refuses the whole catalogue in the table when one of the named fields
-// holds a name that may not become a file name.
+// holds a name that may not become a file name (an empty name included),
+// a variant or a folder that may not. Every row is checked whole.
 void CheckCatalogueNames(TMemTable& table, const char* catalogue, const QStringList& nameFields,
                          const QString& variantsField = QString(), const QString& pathField = QString())
 {
-    QString bad;
+    std::optional<QString> bad;
     table.First();
-    while (!table.Eof() && bad.isEmpty()) {
+    while (!table.Eof() && !bad) {
         for (const QString& field : nameFields) {
             const QString value = table.FieldByName(field)->AsString();
             if (!IsSafeUpdateFileName(value)) {
@@ -43,25 +59,24 @@ void CheckCatalogueNames(TMemTable& table, const char* catalogue, const QStringL
                 break;
             }
         }
-        if (bad.isEmpty() && !variantsField.isEmpty()) {
+        if (!bad && !variantsField.isEmpty()) {
             for (const QString& v : VariantNames(table.FieldByName(variantsField)->AsString()))
                 if (!IsSafeUpdateFileName(v)) {
                     bad = v;
                     break;
                 }
         }
-        if (bad.isEmpty() && !pathField.isEmpty()) {
+        if (!bad && !pathField.isEmpty()) {
             const QString path = table.FieldByName(pathField)->AsString();
             if (!IsSafeUpdateSubPath(path))
                 bad = path;
         }
         table.Next();
     }
-    if (bad.isEmpty() && table.StoredRecordCount() == 0)
-        return;
-    if (!bad.isEmpty()) {
+    if (bad) {
         table.EmptyTable();
-        throw EUpdateError(QStringLiteral("Katalog %1 obsahuje nepřípustný název souboru: %2").arg(S(catalogue), bad));
+        throw EUpdateError(
+            QStringLiteral("Katalog %1 obsahuje nepřípustný název souboru: %2").arg(S(catalogue), ShownName(*bad)));
     }
     table.First();
 }
@@ -158,6 +173,18 @@ void LoadServerProgramCatalogue(data::TGUpdateTables& t, const QString& dir)
     LoadCatalogue(t.mtUpdPrgs, t, Slash(dir) + S(kProgramCatalogue));
     CheckCatalogueNames(t.mtUpdPrgs, kProgramCatalogue, {QStringLiteral("UpdateName"), QStringLiteral("ProgramName")},
                         QString(), QStringLiteral("Path"));
+    // A version is one to four numbers joined by dots: it is signed and
+    // written into the instruction file as it stands.
+    static const QRegularExpression version(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
+    for (t.mtUpdPrgs.First(); !t.mtUpdPrgs.Eof(); t.mtUpdPrgs.Next()) {
+        const QString value = t.mtUpdPrgs.FieldByName(QStringLiteral("Version"))->AsString();
+        if (!version.match(value).hasMatch()) {
+            t.mtUpdPrgs.EmptyTable();
+            throw EUpdateError(QStringLiteral("Katalog %1 obsahuje nepřípustnou verzi: %2")
+                                   .arg(S(kProgramCatalogue), ShownName(value)));
+        }
+    }
+    t.mtUpdPrgs.First();
 }
 
 void ReloadLocalFormCatalogue(data::TGUpdateTables& t, const TUpdateFolders& f)

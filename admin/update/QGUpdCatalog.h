@@ -55,6 +55,13 @@ inline constexpr const char* kInstructionFile = "webupd.inf";
 // (the "sha256sum" form: hex digest, two blanks, file name).
 inline constexpr const char* kChecksumFile = "SHA256SUMS";
 
+// The largest file an update archive may hold once extracted: a form, a
+// list or a catalogue (kUpdateFileLimit), a file of the program
+// (kProgramFileLimit). A larger one refuses its archive before anything is
+// written.
+inline constexpr qint64 kUpdateFileLimit = 64 * 1024 * 1024;
+inline constexpr qint64 kProgramFileLimit = 512 * 1024 * 1024;
+
 // A name from a downloaded catalogue may become a file name: it is not
 // empty, not longer than 200 characters, holds only letters, digits, blanks
 // and "_-.#+()", does not start with "." or a blank and has no separator,
@@ -69,7 +76,9 @@ bool IsSafeUpdateSubPath(const QString& path);
 // catalogue when the file exists. Every name that will become a file name
 // is checked; a catalogue with one unsafe name is refused whole (the table
 // is left empty) with EUpdateError "Katalog %s obsahuje nepřípustný název
-// souboru: %s". Other read errors reach the caller.
+// souboru: %s". The program catalogue's versions must be one to four
+// numbers joined by dots ("Katalog %s obsahuje nepřípustnou verzi: %s").
+// Other read errors reach the caller.
 void LoadServerFormCatalogue(data::TGUpdateTables& t, const QString& dir);
 void LoadServerListCatalogue(data::TGUpdateTables& t, const QString& dir);
 void LoadServerProgramCatalogue(data::TGUpdateTables& t, const QString& dir);

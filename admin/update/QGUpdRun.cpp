@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 namespace pelorn::admin {
 
@@ -536,16 +538,56 @@ bool UpdateLists(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir)
 
 bool IsProgramFolderReadOnly(const TUpdateFolders& folders) { return !IsDirWritable(folders.ProgramDir); }
 
-bool VerifyProgramPart(const QString& file, const QString& signatureFile, const QByteArray& publicKey)
+QByteArray ProgramPartManifest(const TProgramPart& part, const QString& archiveSha256)
 {
-    QFile sigFile(signatureFile), data(file);
-    if (!sigFile.open(QIODevice::ReadOnly) || !data.open(QIODevice::ReadOnly))
+    const QString text = QStringLiteral("Pelorn program part 1\nname=%1\nfile=%2\nversion=%3\nsha256=%4\n")
+                             .arg(part.UpdateName, part.ProgramFile, part.Version, archiveSha256.toLower());
+    return text.toUtf8();
+}
+
+QString ProgramPartFile(const QString& path, const QString& programName)
+{
+    QString folder = path;
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder.isEmpty() ? programName : folder + QLatin1Char('/') + programName;
+}
+
+bool VerifyProgramPart(const QString& file, const QString& signatureFile, const TProgramPart& part,
+                       const QByteArray& publicKey)
+{
+    QFile sigFile(signatureFile);
+    if (!sigFile.open(QIODevice::ReadOnly))
         return false;
     QByteArray signature = sigFile.read(4096);
     if (signature.size() != crypto::kSignatureBytes)
         signature = QByteArray::fromBase64(signature.trimmed());
-    return crypto::VerifySignature(data.readAll(), signature, publicKey);
+    const QString sha = FileSha256(file);
+    if (sha.isEmpty())
+        return false;
+    return crypto::VerifySignature(ProgramPartManifest(part, sha), signature, publicKey);
 }
+
+bool IsOlderThanInstalled(const QString& programDir, const TProgramPart& part)
+{
+    const TVersion installed = ParseVersion(LocalFileVersion(Slash(programDir) + part.ProgramFile));
+    const TVersion offered = ParseVersion(part.Version);
+    const auto key = [](const TVersion& v) { return std::make_tuple(v.Major, v.Minor, v.Release, v.Build); };
+    return key(offered) < key(installed);
+}
+
+namespace {
+
+TProgramPart PartOfRow(TDataSet& row)
+{
+    return {row.FieldByName(QStringLiteral("UpdateName"))->AsString(),
+            ProgramPartFile(row.FieldByName(QStringLiteral("Path"))->AsString(),
+                            row.FieldByName(QStringLiteral("ProgramName"))->AsString()),
+            row.FieldByName(QStringLiteral("Version"))->AsString()};
+}
+
+}  // namespace
 
 bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir)
 {
@@ -584,8 +626,26 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
                 dataset::Abort();
             }
         }
-        // Downloaded code is kept only when the maker signed it.
-        if (!VerifyProgramPart(dir + cab, dir + sig, key)) {
+        // Downloaded code is kept only when the maker signed it as this part
+        // in this version, and never to go back to an older version.
+        const TProgramPart part = PartOfRow(sel);
+        bool older = true;
+        try {
+            older = IsOlderThanInstalled(ctx.F.ProgramDir, part);
+        } catch (const EConvertError&) {
+            // A version that is no version is refused like an older one.
+        }
+        if (older) {
+            QFile::remove(dir + cab);
+            QFile::remove(dir + sig);
+            ctx.Log.Add(QStringLiteral("Část programu %1 je starší než nainstalovaná verze a nebude nainstalována.")
+                            .arg(cab));
+            if (!ctx.FailedList.contains(cab))
+                ctx.FailedList << cab;
+            QFile::remove(dir + QLatin1String(kInstructionFile));
+            return false;
+        }
+        if (!VerifyProgramPart(dir + cab, dir + sig, part, key)) {
             QFile::remove(dir + cab);
             QFile::remove(dir + sig);
             ctx.Log.Add(QStringLiteral("Část programu %1 nemá platný podpis a nebude nainstalována.").arg(cab));
@@ -635,8 +695,11 @@ bool WriteUpdateInstructionFile(TUpdateContext& ctx, const QString& exeFile)
     while (!sel.Eof()) {
         const QString name = sel.FieldByName(QStringLiteral("UpdateName"))->AsString();
         ++i;
+        const TProgramPart part = PartOfRow(sel);
         lines << QString() << QStringLiteral("[file%1]").arg(i) << QStringLiteral("url=%1").arg(dir + name + QStringLiteral(".cab"))
-              << QStringLiteral("targetdir={APP}") << QStringLiteral("compressed=1");
+              << QStringLiteral("targetdir={APP}") << QStringLiteral("compressed=1")
+              << QStringLiteral("name=%1").arg(part.UpdateName) << QStringLiteral("file=%1").arg(part.ProgramFile)
+              << QStringLiteral("version=%1").arg(part.Version);
         comps += name + QStringLiteral(".cab") + QLatin1Char(' ');
         sel.Next();
     }
@@ -724,28 +787,57 @@ QString RunUpdate(TUpdateContext& ctx, bool fromFolder, const QString& base, boo
 
 namespace {
 
-// The archives the instruction file lists (every one inside the program
-// parts' working folder).
-QStringList InstructionArchives(const TUpdateFolders& folders, QString& error)
+// One archive the instruction file lists (inside the program parts'
+// working folder) and the part it was checked as.
+struct TInstructionArchive {
+    QString Path;
+    TProgramPart Part;
+};
+
+// The archives the instruction file lists, each with the name, program file
+// and version of its section.
+std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folders, QString& error)
 {
     QFile file(folders.UpdPrgsDir() + QLatin1String(kInstructionFile));
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Soubor %1 nelze otevřít.").arg(QDir::toNativeSeparators(file.fileName()));
         return {};
     }
-    QStringList archives;
+    std::vector<TInstructionArchive> archives;
+    bool inFile = false;
     for (const QByteArray& raw : file.readAll().split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (!line.startsWith(QLatin1String("url=")))
+        if (line.startsWith(QLatin1Char('['))) {
+            // "[file1]", "[file2]", ...: one archive each; other sections end it.
+            inFile = line.size() > 6 && line.startsWith(QLatin1String("[file")) && line.at(5).isDigit();
+            if (inFile)
+                archives.emplace_back();
             continue;
-        const QString path = line.mid(4);
-        const QFileInfo info(path);
-        if (!IsPathWithin(info.absoluteFilePath(), folders.UpdPrgsDir()) || !IsSafeUpdateFileName(info.fileName())) {
-            error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2").arg(QLatin1String(kInstructionFile), path);
+        }
+        if (!inFile)
+            continue;
+        TInstructionArchive& a = archives.back();
+        if (line.startsWith(QLatin1String("url="))) {
+            const QString path = line.mid(4);
+            const QFileInfo info(path);
+            if (!IsPathWithin(info.absoluteFilePath(), folders.UpdPrgsDir()) || !IsSafeUpdateFileName(info.fileName())) {
+                error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2").arg(QLatin1String(kInstructionFile), path);
+                return {};
+            }
+            a.Path = info.absoluteFilePath();
+        } else if (line.startsWith(QLatin1String("name="))) {
+            a.Part.UpdateName = line.mid(5);
+        } else if (line.startsWith(QLatin1String("file="))) {
+            a.Part.ProgramFile = line.mid(5);
+        } else if (line.startsWith(QLatin1String("version="))) {
+            a.Part.Version = line.mid(8);
+        }
+    }
+    for (const TInstructionArchive& a : archives)
+        if (a.Path.isEmpty() || a.Part.UpdateName.isEmpty() || a.Part.ProgramFile.isEmpty() || a.Part.Version.isEmpty()) {
+            error = QStringLiteral("Soubor %1 je neúplný.").arg(QLatin1String(kInstructionFile));
             return {};
         }
-        archives << info.absoluteFilePath();
-    }
     return archives;
 }
 
@@ -759,7 +851,7 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
         error = QStringLiteral("Program je nainstalován správcem balíčků a jeho soubory nelze měnit.");
         return false;
     }
-    const QStringList archives = InstructionArchives(folders, error);
+    const std::vector<TInstructionArchive> archives = InstructionArchives(folders, error);
     if (!error.isEmpty())
         return false;
     QTemporaryDir staging(folders.ProgramDir + QStringLiteral(".pelorn-install-XXXXXX"));
@@ -769,34 +861,46 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
     }
     QStringList relPaths;
     try {
-        for (const QString& archivePath : archives) {
-            if (!VerifyProgramPart(archivePath, archivePath + QStringLiteral(".sig"), publicKey)) {
+        for (const TInstructionArchive& a : archives) {
+            const QString& archivePath = a.Path;
+            bool older = true;
+            try {
+                older = IsOlderThanInstalled(folders.ProgramDir, a.Part);
+            } catch (const EConvertError&) {
+                // A version that is no version is refused like an older one.
+            }
+            if (older) {
+                error = QStringLiteral("Část programu %1 je starší než nainstalovaná verze a nebude nainstalována.")
+                            .arg(QFileInfo(archivePath).fileName());
+                return false;
+            }
+            if (!VerifyProgramPart(archivePath, archivePath + QStringLiteral(".sig"), a.Part, publicKey)) {
                 error = QStringLiteral("Část programu %1 nemá platný podpis a nebude nainstalována.")
                             .arg(QFileInfo(archivePath).fileName());
                 return false;
             }
-            for (QString entry : archive::ZipEntryNames(archivePath)) {
-                const QString original = entry;
+            // One open of the archive for its listing and one for all its
+            // files, each streamed under the limit of a program file.
+            std::vector<archive::ZipExtractItem> items;
+            for (const archive::ZipEntryInfo& info : archive::ZipEntries(archivePath)) {
+                QString entry = info.name;
                 entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
                 if (entry.endsWith(QLatin1Char('/')))
                     continue;
                 if (entry.startsWith(QLatin1Char('/')) || !IsSafeUpdateSubPath(entry)) {
                     error = QStringLiteral("Archiv %1 obsahuje nepřípustnou cestu: %2.")
-                                .arg(QFileInfo(archivePath).fileName(), original);
+                                .arg(QFileInfo(archivePath).fileName(), info.name);
                     return false;
                 }
-                const QString target = staging.path() + QLatin1Char('/') + entry;
-                QDir().mkpath(QFileInfo(target).absolutePath());
-                QSaveFile out(target);
-                const QByteArray bytes = archive::ReadZipEntry(archivePath, original);
-                if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-                    error = QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(target));
-                    return false;
-                }
+                items.push_back({info.name, entry, kProgramFileLimit});
+            }
+            archive::ExtractZipEntries(archivePath, staging.path(), items);
+            for (const archive::ZipExtractItem& item : items) {
+                const QString target = staging.path() + QLatin1Char('/') + item.relativePath;
                 QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
                                                   QFileDevice::ExeOther);
-                if (!relPaths.contains(entry))
-                    relPaths << entry;
+                if (!relPaths.contains(item.relativePath))
+                    relPaths << item.relativePath;
             }
         }
     } catch (const archive::ArchiveError& e) {

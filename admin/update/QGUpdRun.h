@@ -44,12 +44,32 @@ bool WriteUpdateInstructionFile(TUpdateContext& ctx, const QString& exeFile);
 int CountMarkedRows(dataset::TDataSet& table);
 // "major,minor,release+1,build" of a version text.
 QString NextReleaseVersion(const QString& versionText);
+// What one program part is: its name in the catalogue, the program file it
+// installs (relative to the program folder, '/' separated), its version.
+struct TProgramPart {
+    QString UpdateName;
+    QString ProgramFile;
+    QString Version;
+};
+// The text the maker signs for a program part: the part's name, program
+// file and version and the SHA-256 of its archive, one per line. Binding
+// all four, a validly signed old part cannot pass for another part or a
+// newer version.
+QByteArray ProgramPartManifest(const TProgramPart& part, const QString& archiveSha256);
+// The program file of a catalogue row: its folder "Path" and "ProgramName".
+QString ProgramPartFile(const QString& path, const QString& programName);
 // Whether the signature file (64 raw bytes or their Base64 text) is a valid
-// signature of the file by the key.
-bool VerifyProgramPart(const QString& file, const QString& signatureFile, const QByteArray& publicKey);
+// signature by the key of the manifest of Part over the archive File.
+bool VerifyProgramPart(const QString& file, const QString& signatureFile, const TProgramPart& part,
+                       const QByteArray& publicKey);
+// Whether Version is older than the version of the program file installed
+// in ProgramDir (a file without a version counts as 0.0.0.0).
+bool IsOlderThanInstalled(const QString& programDir, const TProgramPart& part);
 
 // The update component's work for the instruction file: every listed
-// archive is checked against its signature again, unpacked into a private
+// archive is checked against its signature again (over its name, program
+// file and version as the instruction file records them) and refused when
+// older than the installed program file, unpacked into a private
 // folder inside the program folder (entry names kept inside it) and, only
 // when all are complete, its files are moved into the program folder one by
 // one. False with Error when anything fails; a failure before the move

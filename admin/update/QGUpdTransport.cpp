@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -231,23 +230,23 @@ QString UnpackUpdateZip(TUpdateContext& ctx, const QString& archivePath)
     if (!dir->isValid())
         throw EUpdateError(QStringLiteral("Dočasnou složku pro rozbalení archivu %1 nelze vytvořit.").arg(archivePath));
     const QString root = dir->path();
-    const QStringList entries = archive::ZipEntryNames(archivePath);
-    for (const QString& entry : entries)
-        if (SafeEntryPath(entry).isEmpty())
-            throw EUpdateError(
-                QStringLiteral("Archiv %1 obsahuje nepřípustnou cestu: %2.").arg(QFileInfo(archivePath).fileName(), entry));
-    for (const QString& entry : entries) {
-        const QString rel = SafeEntryPath(entry);
-        if (rel.endsWith(QLatin1Char('/'))) {
+    // The archive is listed and extracted with one open each; every entry
+    // streams to its file under the size limit of update files.
+    std::vector<archive::ZipExtractItem> items;
+    for (const archive::ZipEntryInfo& entry : archive::ZipEntries(archivePath)) {
+        const QString rel = SafeEntryPath(entry.name);
+        if (rel.isEmpty())
+            throw EUpdateError(QStringLiteral("Archiv %1 obsahuje nepřípustnou cestu: %2.")
+                                   .arg(QFileInfo(archivePath).fileName(), entry.name));
+        if (rel.endsWith(QLatin1Char('/')))
             QDir(root).mkpath(rel);
-            continue;
-        }
-        const QString path = root + QLatin1Char('/') + rel;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        const QByteArray bytes = archive::ReadZipEntry(archivePath, entry);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw EUpdateError(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
+        else
+            items.push_back({entry.name, rel, kUpdateFileLimit});
+    }
+    try {
+        archive::ExtractZipEntries(archivePath, root, items);
+    } catch (const archive::ArchiveError& e) {
+        throw EUpdateError(e.message());
     }
     ctx.Unpacked = std::move(dir);
     return root;

@@ -98,7 +98,15 @@ TFandField::TFandField(TFandData* data, const QString& name, int offset)
 
 qint64 TFandField::AsInteger() const
 {
-    return static_cast<qint64>(std::trunc(AsFloat()));
+    // A damaged record may hold a real far beyond any integer (up to 2^126);
+    // only values whose integral part fits are converted.
+    const double value = std::trunc(AsFloat());
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!std::isfinite(value) || value >= limit || value < -limit) {
+        const QString file = m_data ? m_data->FileName() : QString();
+        throw EFileError(u"Položka %1 nemá platnou celočíselnou hodnotu\n"_s.arg(m_name) + file);
+    }
+    return static_cast<qint64>(value);
 }
 
 QString TFandField::AsString() const

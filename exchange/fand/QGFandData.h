@@ -78,7 +78,9 @@ public:
     virtual int GetSize() const { return 0; }
     virtual bool AsBoolean() const { return false; }
     virtual double AsFloat() const { return 0; }
-    // The integral part of AsFloat.
+    // The integral part of AsFloat. A value whose integral part lies outside
+    // the 64-bit integers (a damaged record) raises EFileError "Položka %s
+    // nemá platnou celočíselnou hodnotu" followed by the file name.
     qint64 AsInteger() const;
     virtual QString AsRawString() const { return {}; }
     // AsRawString without leading and trailing blanks.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <zip.h>
@@ -165,7 +166,19 @@ QString ZipComment(const QString& zipPath)
     return comment ? QString::fromUtf8(comment, length) : QString();
 }
 
-QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName)
+namespace {
+
+ArchiveError TooLarge(const QString& zipPath, const QString& entryName, zip_uint64_t size, qint64 maxSize)
+{
+    return ArchiveError(QStringLiteral("Soubor %2 archivu %1 je příliš velký (%3 bajtů, nejvýše %4).")
+                            .arg(zipPath, entryName)
+                            .arg(size)
+                            .arg(maxSize));
+}
+
+}  // namespace
+
+QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName, qint64 maxSize)
 {
     ZipHandle za = openForReading(zipPath);
     const QByteArray name = entryName.toUtf8();
@@ -173,14 +186,26 @@ QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName)
     zip_stat_init(&st);
     if (zip_stat(za.get(), name.constData(), 0, &st) < 0)
         throw ArchiveError(QStringLiteral("Archiv %1 neobsahuje soubor %2.").arg(zipPath, entryName));
+    if (maxSize >= 0 && st.size > zip_uint64_t(maxSize))
+        throw TooLarge(zipPath, entryName, st.size, maxSize);
     zip_file_t* file = zip_fopen(za.get(), name.constData(), 0);
     if (!file)
         throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 nelze číst: %3").arg(zipPath, entryName, archiveErrorText(za.get())));
+    // Read in blocks: the declared size is only a claim of the archive.
     QByteArray data;
-    data.resize(qsizetype(st.size));
-    const zip_int64_t read = zip_fread(file, data.data(), st.size);
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t read = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (read < 0 || zip_uint64_t(data.size()) + zip_uint64_t(read) > st.size) {
+            zip_fclose(file);
+            throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 nelze číst.").arg(zipPath, entryName));
+        }
+        if (read == 0)
+            break;
+        data.append(buffer.constData(), qsizetype(read));
+    }
     zip_fclose(file);
-    if (read < 0 || zip_uint64_t(read) != st.size)
+    if (zip_uint64_t(data.size()) != st.size)
         throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 nelze číst.").arg(zipPath, entryName));
     return data;
 }
@@ -288,12 +313,22 @@ void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const s
         zip_stat_init(&st);
         if (zip_stat_index(za.get(), zip_uint64_t(index), 0, &st) < 0)
             throw ArchiveError(QStringLiteral("Archiv %1 nelze číst: %2").arg(zipPath, archiveErrorText(za.get())));
+        if (item.maxSize >= 0 && st.size > zip_uint64_t(item.maxSize))
+            throw TooLarge(zipPath, item.entryName, st.size, item.maxSize);
         plan.push_back({zip_uint64_t(index), relative, st.size});
         total += st.size;
     }
     if (!QDir().mkpath(targetDir))
         throw ArchiveError(QStringLiteral("Archiv %1: složku %2 nelze vytvořit.").arg(zipPath, targetDir));
     const QString root = QDir::cleanPath(QFileInfo(targetDir).absoluteFilePath());
+    // The declared sizes must fit the disk before the first byte is written.
+    const QStorageInfo storage(root);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && total > zip_uint64_t(storage.bytesAvailable()))
+        throw ArchiveError(QStringLiteral("Pro rozbalení archivu %1 není na disku dost místa: potřeba %2 bajtů, "
+                                          "volných %3.")
+                               .arg(zipPath)
+                               .arg(total)
+                               .arg(storage.bytesAvailable()));
 
     zip_uint64_t done = 0;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -321,6 +356,10 @@ void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const s
             }
             if (read == 0)
                 break;
+            if (written + zip_uint64_t(read) > p.size) {
+                zip_fclose(file);
+                throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 je poškozen.").arg(zipPath, p.relative));
+            }
             if (out.write(buffer.constData(), read) != read) {
                 zip_fclose(file);
                 throw ArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(target, out.errorString()));

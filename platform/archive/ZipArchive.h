@@ -52,8 +52,12 @@ void WriteZip(const QString& zipPath, const std::vector<ZipSource>& sources, con
 QStringList ZipEntryNames(const QString& zipPath);
 // The archive comment. Raises ArchiveError.
 QString ZipComment(const QString& zipPath);
-// The content of one entry. Raises ArchiveError when it is missing.
-QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName);
+// The largest entry ReadZipEntry reads into memory unless told otherwise.
+inline constexpr qint64 kZipEntryMemoryLimit = 64 * 1024 * 1024;
+// The content of one entry, read in blocks and never beyond maxSize bytes.
+// Raises ArchiveError when it is missing, damaged or larger than maxSize
+// ("Soubor %2 archivu %1 je příliš velký (%3 bajtů, nejvýše %4).").
+QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName, qint64 maxSize = kZipEntryMemoryLimit);
 
 // One entry as the archive lists it.
 struct ZipEntryInfo {
@@ -71,10 +75,13 @@ std::vector<ZipEntryInfo> ZipEntries(const QString& zipPath);
 // no entry can ever name a place outside the folder it is extracted into.
 QString SafeEntryPath(const QString& entryName);
 
-// One entry to extract and the path, relative to the target folder, it goes to.
+// One entry to extract, the path, relative to the target folder, it goes to,
+// and the most bytes it may have once extracted (negative: no limit of its
+// own; the free space of the target still bounds it).
 struct ZipExtractItem {
     QString entryName;
     QString relativePath;
+    qint64 maxSize = -1;
 };
 
 // Extracts the listed entries below targetDir (created when missing).
@@ -84,6 +91,12 @@ struct ZipExtractItem {
 // file is written under a temporary name in its folder and renamed over the
 // target only when complete, so an existing file is replaced whole or not
 // at all, and a link at the target is replaced, never written through.
+// The archive is opened once for all items. Before anything is written, an
+// item larger than its limit is refused ("Soubor %2 archivu %1 je příliš
+// velký (%3 bajtů, nejvýše %4).") and so is an archive whose items need more
+// than the free space of the target folder ("Pro rozbalení archivu %1 není
+// na disku dost místa: potřeba %2 bajtů, volných %3."); an entry that
+// yields more bytes than it declared is refused as damaged while it streams.
 // Raises ArchiveError (ArchiveCancelled when the progress cancels).
 void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const std::vector<ZipExtractItem>& items,
                        const ZipProgress& progress = {});

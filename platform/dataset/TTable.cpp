@@ -51,11 +51,6 @@ private:
     std::optional<db::Transaction> m_transaction;
 };
 
-std::function<db::RecordLocks*(db::Database&)>& defaultLocks() {
-    static std::function<db::RecordLocks*(db::Database&)> provider;
-    return provider;
-}
-
 bool isText(const TField* f) {
     return f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftMemo;
 }
@@ -228,12 +223,7 @@ QStringList TTable::IndexNames() {
 
 db::RecordLocks* TTable::RecordLocks() const {
     if (m_locks) return m_locks;
-    if (m_db && defaultLocks()) return defaultLocks()(*m_db);
-    return nullptr;
-}
-
-void TTable::SetDefaultRecordLocks(std::function<db::RecordLocks*(db::Database&)> provider) {
-    defaultLocks() = std::move(provider);
+    return m_db ? m_db->recordLocks() : nullptr;
 }
 
 void TTable::SetExclusive(bool value) {

@@ -86,11 +86,11 @@ public:
     const QString& MasterFields() const { return m_masterFields; }
     void SetMasterFields(const QString& fields);
 
-    // Record locks: the engine's lock table of this station. Without one
-    // (and without a default provider) edits take no lock of their own.
+    // Record locks: those set here, otherwise the record locks of the
+    // table's database (Database::recordLocks, there once its session names
+    // a lock owner). Without any, edits take no lock of their own.
     void SetRecordLocks(db::RecordLocks* locks) { m_locks = locks; }
     db::RecordLocks* RecordLocks() const;
-    static void SetDefaultRecordLocks(std::function<db::RecordLocks*(db::Database&)> provider);
 
     // Exclusive use of the table's database while open (batch work).
     // Opening raises the engine's "in use" error when others use it.

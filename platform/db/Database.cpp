@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 
@@ -220,8 +221,32 @@ void Database::openOn(std::unique_ptr<driver::DriverConnection> conn, const QStr
         m_session->addDatabase(this);
 }
 
+RecordLocks* Database::recordLocks()
+{
+    if (m_recordLocks)
+        return m_recordLocks.get();
+    if (!m_conn || !m_session || !m_session->recordLockOwner() || m_options.readOnly || !m_options.shared
+        || m_schema == QLatin1String("pg_temp"))
+        return nullptr;
+    m_recordLocks = std::make_unique<RecordLocks>(*this, *m_session->recordLockOwner());
+    return m_recordLocks.get();
+}
+
+void Database::setRecordLockOwner(const LockOwner& owner)
+{
+    if (m_recordLocks)
+        m_recordLocks->setOwner(owner);
+}
+
+void Database::dropRecordLocks()
+{
+    m_recordLocks.reset();
+}
+
 void Database::close()
 {
+    // The locks are released while the connection still lives.
+    m_recordLocks.reset();
     if (!m_conn)
         return;
     if (m_session)

@@ -18,6 +18,9 @@
 
 namespace pelorn::db {
 
+class RecordLocks;
+struct LockOwner;
+
 class Session;
 class Transaction;
 
@@ -112,6 +115,19 @@ public:
     void close();
     bool isOpen() const { return m_conn != nullptr; }
     Session* session() const { return m_session; }  // not owned; may be null
+
+    // --- record locks ----------------------------------------------------------
+    // The record locks of this database under its session's lock owner,
+    // made on first use (the lock table with them): what editing a record of
+    // one of its tables takes. Null while the session has no owner, and for a
+    // database that is not open, is read-only, is private work data
+    // (options().shared false) or is a server session's temporary schema.
+    // Closing the database releases them.
+    RecordLocks* recordLocks();
+    // For the session: a new owner for the locks taken from now on, and the
+    // locks released when the owner goes.
+    void setRecordLockOwner(const LockOwner& owner);
+    void dropRecordLocks();
     driver::DriverConnection& connection();
 
     // --- stations (server databases) ----------------------------------------
@@ -218,6 +234,7 @@ private:
     QString m_schema;  // of a server database; empty for a file
     DatabaseOptions m_options;
     Session* m_session = nullptr;  // not owned
+    std::unique_ptr<RecordLocks> m_recordLocks;
     std::unique_ptr<driver::DriverConnection> m_conn;
     int m_useLockFd = -1;
     int m_generation = 0;  // counts connections, so statements of a closed one never return to the cache

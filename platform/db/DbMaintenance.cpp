@@ -4,6 +4,7 @@
 #include "platform/db/Driver.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,6 +372,24 @@ TableIntegrity checkTableIntegrity(Database& db, const QString& storedTable)
 QStringList storedIndexNames(Database& db, const QString& storedTable)
 {
     return db.connection().tableIndexes(db.requireTable(storedTable));
+}
+
+QStringList storedIndexColumns(Database& db, const QString& storedIndex)
+{
+    const QString sql =
+        db.isServer()
+            ? QStringLiteral("select a.attname from pg_index x join pg_class i on i.oid = x.indexrelid"
+                             " cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord)"
+                             " join pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.attnum"
+                             " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"
+                             " and a.attname <> 'rowid' order by k.ord")
+            : QStringLiteral("select name from pragma_index_info(?) where name is not null order by seqno");
+    Statement st = db.prepare(sql);
+    st.bind(1, storedIndex);
+    QStringList columns;
+    while (st.next())
+        columns << st.text(0);
+    return columns;
 }
 
 void compactTable(Database& db, const QString& storedTable)

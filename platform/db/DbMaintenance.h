@@ -33,6 +33,9 @@ TableIntegrity checkTableIntegrity(Database& db, const QString& storedTable);
 
 // The engine's index names of a stored table ("<table>$<index>").
 QStringList storedIndexNames(Database& db, const QString& storedTable);
+// The columns of one of those indexes in key order (as storedIndexNames
+// spells it), the row identity a non-unique index ends with left out.
+QStringList storedIndexColumns(Database& db, const QString& storedIndex);
 
 // Gives the free space of the table back: SQLite compacts the whole file
 // (once is enough for all its tables), a server vacuums the table. Must run

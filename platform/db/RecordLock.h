@@ -65,6 +65,9 @@ public:
     std::optional<LockInfo> holder(const QString& table, const QString& recordKey);
     std::vector<LockInfo> locks();
     const LockOwner& owner() const { return m_owner; }
+    // Locks taken from now on name Owner (a user logged on or off); locks
+    // already held keep the holder they were taken for.
+    void setOwner(const LockOwner& owner) { m_owner = owner; }
 
     // Removes every lock of a session (its logoff, or an administrator
     // removing a dead station's session). Answers the locks removed.

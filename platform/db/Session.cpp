@@ -93,4 +93,18 @@ bool Session::ClosedDataSets::reopen()
     return all;
 }
 
+void Session::setRecordLockOwner(const LockOwner& owner)
+{
+    m_lockOwner = owner;
+    for (Database* db : m_databases)
+        db->setRecordLockOwner(owner);
+}
+
+void Session::clearRecordLockOwner()
+{
+    m_lockOwner.reset();
+    for (Database* db : m_databases)
+        db->dropRecordLocks();
+}
+
 }  // namespace pelorn::db

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/db/RecordLock.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace pelorn::db {
@@ -68,6 +71,15 @@ public:
     };
     ClosedDataSets closeAllDataSets();
 
+    // The holder the record locks of this context name: the logged-on user,
+    // the station and its session. Until an owner is set, editing takes no
+    // record lock; once it is, every shared database open in the context
+    // keeps its record locks (Database::recordLocks), and a new owner
+    // reaches every one of them at once.
+    void setRecordLockOwner(const LockOwner& owner);
+    void clearRecordLockOwner();
+    const std::optional<LockOwner>& recordLockOwner() const { return m_lockOwner; }
+
 private:
     friend class Database;
     void addDatabase(Database* db);
@@ -75,6 +87,7 @@ private:
 
     std::vector<Database*> m_databases;  // not owned
     std::vector<DataSetClient*> m_dataSets;  // not owned
+    std::optional<LockOwner> m_lockOwner;
 };
 
 }  // namespace pelorn::db

@@ -1,4 +1,5 @@
 #include "data/DataTestSupport.h"
+#include "data/KillLoopSupport.h"
 
 #include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
@@ -18,6 +19,8 @@
 #include "platform/db/Storage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 
@@ -788,6 +791,121 @@ TEST_P(Companies, CollectsTheFilesToBackUp)
     QStringList all;
     firma->CollectDataFiles(all, true);
     EXPECT_TRUE(all.contains(dir + "/SDATA/PICTURES/pozn.doc"));
+}
+
+namespace {
+
+// The child of the kill loop: creates the networked company of
+// PELORN_CHILD_FOLDER with new data, as the creation wizard does.
+int CreateCompanyInChild()
+{
+    test::ChildInstallation installation;
+    // The child works as the parent's user: one who manages the companies.
+    CurrentUser->SetRight(FirmaAll, EntitySpravceFirem, true, RightZalozit);
+    TBoFirmy firmy;
+    QString message;
+    const QString folder = qEnvironmentVariable("PELORN_CHILD_FOLDER");
+    const int id = firmy.CreateFirmaWithNewData(folder, {}, false, {}, message, false, true, QDate(2008, 1, 1),
+                                                QStringLiteral("P"), folder);
+    if (id <= 0)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    return id > 0 ? 0 : 1;
+}
+[[maybe_unused]] const bool kCreateCompanyJob = test::RegisterChildJob("vytvor-firmu", &CreateCompanyInChild);
+
+}  // namespace
+
+TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
+{
+    PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
+    if (!Server()) {
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+    }
+    const QString program = programDb().serverSchema();
+    // The tables of a whole company, counted on one created to its end; its
+    // time spreads the kills over the creation.
+    struct Parts {
+        int local = -1;
+        int shared = -1;
+    };
+    const auto partsOf = [&](const QString& folder) {
+        Parts parts;
+        const QString localFile = db::storageFile(db::StoragePart::CompanyLocal, path(QStringLiteral("prog/DATA/") + folder));
+        if (QFileInfo::exists(localFile)) {
+            db::Database local;
+            local.setPath(localFile);
+            local.open();
+            parts.local = int(local.tableNames().size());
+        }
+        db::Database shared;
+        if (Server()) {
+            if (!TDbFirma::HasServerSchema(FirmaServerSchema(folder, program)))
+                return parts;
+            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), FirmaServerSchema(folder, program));
+        } else {
+            const QString file = db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("shared/DATA/") + folder));
+            if (!QFileInfo::exists(file))
+                return parts;
+            shared.setPath(file);
+        }
+        shared.open();
+        parts.shared = int(shared.tableNames().size());
+        return parts;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t whole = test::StartChildJob("vytvor-firmu", test::InstallationEnv() << QStringLiteral("PELORN_CHILD_FOLDER=CELA"));
+    ASSERT_GT(whole, 0);
+    ASSERT_EQ(test::WaitChild(whole), 0);
+    const qint64 duration = timer.elapsed();
+    const Parts complete = partsOf(QStringLiteral("CELA"));
+    ASSERT_GT(complete.local, 0);
+    ASSERT_GT(complete.shared, 0);
+
+    const auto rowsOf = [&](const QString& folder) {
+        return programDb().rowCount(QStringLiteral("GFIRMY.DB"), db::SqlBuilder::equals({QStringLiteral("Adresar")}, {folder}));
+    };
+    const auto stages = [&] {
+        QStringList found;
+        for (const QString& root : {path(QStringLiteral("prog/DATA")), path(QStringLiteral("shared/DATA"))})
+            found += QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".nova-"));
+        return found;
+    };
+    const int kills = test::KillCount(6);
+    for (int i = 0; i < kills; ++i) {
+        const QString folder = QStringLiteral("K%1").arg(i);
+        SCOPED_TRACE(folder.toStdString());
+        const pid_t child = test::StartChildJob("vytvor-firmu", test::InstallationEnv() << QStringLiteral("PELORN_CHILD_FOLDER=") + folder);
+        ASSERT_GT(child, 0);
+        // Kills spread over the whole creation, the program's start included.
+        QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / (kills + 1)));
+        test::KillChild(child);
+        // What the next start finds after its cleaning: a company folder
+        // only when complete, a registered company always whole.
+        CleanStaleStages();
+        EXPECT_TRUE(stages().isEmpty()) << stages().join(u' ').toStdString();
+        const bool local = QFileInfo::exists(path(QStringLiteral("prog/DATA/") + folder));
+        const bool shared = QFileInfo::exists(path(QStringLiteral("shared/DATA/") + folder));
+        const Parts parts = partsOf(folder);
+        if (local) {
+            EXPECT_EQ(parts.local, complete.local);
+        }
+        if (shared && !Server()) {
+            EXPECT_EQ(parts.shared, complete.shared);
+        }
+        if (rowsOf(folder) > 0) {
+            EXPECT_TRUE(local && shared);
+            EXPECT_EQ(parts.local, complete.local);
+            EXPECT_EQ(parts.shared, complete.shared);
+        }
+    }
+    // A shared part a killed creation left on the server has no folder to
+    // be found by; it goes here.
+    if (Server())
+        for (int i = 0; i < kills; ++i)
+            m_server->exec(QStringLiteral("drop schema if exists ")
+                           + db::quoteIdentifier(FirmaServerSchema(QStringLiteral("K%1").arg(i), program))
+                           + QStringLiteral(" cascade"));
 }
 
 PELORN_DATA_BOTH_ENGINES(Companies);

@@ -200,6 +200,38 @@ TEST_P(Logon, RowChangedOutsideTheProgramNeverPasses)
     EXPECT_TRUE(m_boxes.texts.contains(LogonWrongText()));
 }
 
+TEST_P(Logon, APasswordRemovedInTheDataNeverSkipsTheLogonSilently)
+{
+    // The administrator alone, with a password this station has seen.
+    addAdministrator(QStringLiteral("tajne"));
+    EXPECT_TRUE(StationKnewAdministratorPassword());
+    // Whoever can write the data files removes it and signs the row again,
+    // as the program itself would.
+    TBoUser admin(DbUser);
+    admin.SetID(1);
+    admin.Load();
+    admin.SetPassword(QString());
+    ASSERT_EQ(admin.Save(), 1) << admin.LastError().toStdString();
+    ASSERT_FALSE(admin.HasPassword());
+
+    EXPECT_TRUE(LogonRequired());
+    m_prompt.answers = {{kAdmin, {}}};
+    EXPECT_TRUE(LogOnUser(kLogonOrdinary, QString()));
+    EXPECT_EQ(m_prompt.attempts.size(), 1);
+    EXPECT_EQ(m_boxes.texts, QStringList{AdministratorPasswordVanishedText()});
+    EXPECT_EQ(CurrentUser->UserName(), kAdmin);
+}
+
+TEST_P(Logon, AStationThatNeverKnewAPasswordStillSkipsTheLogonOfTheLoneAdministrator)
+{
+    addAdministrator(QString());
+    EXPECT_FALSE(StationKnewAdministratorPassword());
+    EXPECT_FALSE(LogonRequired());
+    EXPECT_TRUE(LogOnUser(kLogonOrdinary, QString()));
+    EXPECT_TRUE(m_prompt.attempts.isEmpty());
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+}
+
 TEST_P(Logon, AskingWithoutAPromptIsAProgrammingError)
 {
     addAdministrator(QStringLiteral("tajne"));

@@ -128,7 +128,7 @@ TEST_F(Folders, TemplatesFollowTheOpenCompany)
 
 TEST_F(Folders, CompanyFolderNameIsOneComponent)
 {
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc", " F1", "a:b"}) {
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "/etc", " F1", "a:b", ".nova-x1Y2z3", ".skryta"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(IsValidFirmaFolderName(QString::fromUtf8(bad)));
         EXPECT_EQ(LocalDataSubdir(QString::fromUtf8(bad)), QString());

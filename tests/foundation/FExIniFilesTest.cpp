@@ -308,6 +308,70 @@ TEST_F(ExIniFile, FailedWriteKeepsTheOldFileWhole)
     ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("old"));
 }
 
+TEST_F(ExIniFile, ALinkInPlaceOfTheFileIsNeitherWrittenThroughNorRead)
+{
+    const QString refused = QStringLiteral("Soubor nastavení %1 je symbolický odkaz; program jej nepoužije.");
+    writeBytes(QStringLiteral("target.txt"), "secret\n");
+    // A link planted where a user's settings file will be written.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("user.ini"))));
+    try {
+        TExIniFile ini(path(QStringLiteral("user.ini")));
+        FAIL() << "read through the link";
+    } catch (const EIniFileError& e) {
+        EXPECT_EQ(e.message(), refused.arg(path(QStringLiteral("user.ini"))));
+    }
+    // A link planted after the file was read: the write refuses it.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("user.ini"))));
+    TExIniFile ini(path(QStringLiteral("user.ini")));
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("target.txt")), path(QStringLiteral("user.ini"))));
+    try {
+        ini.UpdateFile();
+        FAIL() << "written through the link";
+    } catch (const EIniFileError& e) {
+        EXPECT_EQ(e.message(), refused.arg(path(QStringLiteral("user.ini"))));
+    }
+    EXPECT_EQ(readBytes(QStringLiteral("target.txt")), QByteArray("secret\n"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("user.ini"))).isSymLink());
+    // Nothing but the two files is left in the folder.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    // Once the link is gone the image is written as a file of its own.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("user.ini"))));
+    ini.UpdateFile();
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("user.ini"))).isSymLink());
+    EXPECT_EQ(readBytes(QStringLiteral("user.ini")), QByteArray("[S]\nk=v\n"));
+}
+
+TEST_F(ExIniFile, RewriteKeepsThePermissionsOfTheFile)
+{
+    writeBytes(QStringLiteral("p.ini"), "[S]\nk=old\n");
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("p.ini")), permissions));
+    {
+        TExIniFile ini(path(QStringLiteral("p.ini")));
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("new"));
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(readBytes(QStringLiteral("p.ini")), QByteArray("[S]\nk=new\n"));
+    EXPECT_EQ(QFile::permissions(path(QStringLiteral("p.ini"))) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              permissions);
+}
+
+TEST_F(ExIniFile, AFileBeyondSixteenMegabytesIsNoSettingsFile)
+{
+    QFile f(path(QStringLiteral("big.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(16 * 1024 * 1024 + 1));
+    f.close();
+    try {
+        TExIniFile ini(path(QStringLiteral("big.ini")));
+        FAIL() << "read whole";
+    } catch (const EIniFileError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Soubor nastavení %1 je příliš velký (16777217 bajtů).")
+                                   .arg(path(QStringLiteral("big.ini"))));
+    }
+}
+
 TEST(ExIniFileNames, BareNamesLiveInTheSettingsFolder)
 {
     TExIniFile named(QStringLiteral("Pelorn-test.ini"));

@@ -267,6 +267,45 @@ TEST_P(CheckDbEngineTest, MissingIndexIsReportedAndMadeAgain)
     EXPECT_EQ(db::storedIndexNames(*m_shared, QStringLiteral("Kjizdy")).size(), before.size());
 }
 
+TEST_P(CheckDbEngineTest, AKeyStoredOverOtherFieldsIsReportedAndMadeAgain)
+{
+    // The primary key as some older table held it: under its own name, but
+    // over the first of its fields only.
+    const QString table = m_shared->requireTable(QStringLiteral("Kjizdy"));
+    const db::TableDef def = m_shared->tableDef(table);
+    ASSERT_NE(def.primaryKey(), nullptr);
+    const QStringList fields = def.primaryKey()->fields;
+    ASSERT_GE(fields.size(), 2);
+    const QString index = db::Database::sqlIndexName(table, QString());
+    QString stored;
+    for (const QString& n : db::storedIndexNames(*m_shared, table))
+        if (n.compare(index, Qt::CaseInsensitive) == 0)
+            stored = n;
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(db::storedIndexColumns(*m_shared, stored).join(u',').toLower(), fields.join(u',').toLower());
+    m_shared->exec(QStringLiteral("drop index ") + db::quoteIdentifier(stored));
+    m_shared->exec(QStringLiteral("create index ") + db::quoteIdentifier(stored) + QStringLiteral(" on ")
+                   + db::quoteIdentifier(table) + QStringLiteral(" (") + db::quoteIdentifier(fields.first())
+                   + QStringLiteral(")"));
+
+    const QString problem = QStringLiteral("0/1/2 Chybí index primární (%1); uložený index je nad %2")
+                                .arg(fields.join(QStringLiteral(", ")), fields.first());
+    Recorder r = Check(0, false);
+    ASSERT_EQ(r.Messages().size(), 1);
+    // A server spells stored names in lower case.
+    EXPECT_EQ(r.Messages().first().toLower(), problem.toLower());
+
+    r = Check(1, false);
+    ASSERT_EQ(r.Messages().size(), 2);
+    EXPECT_EQ(r.Messages().last(), QStringLiteral("1/2/0 Chyby opraveny"));
+    stored.clear();
+    for (const QString& n : db::storedIndexNames(*m_shared, table))
+        if (n.compare(index, Qt::CaseInsensitive) == 0)
+            stored = n;
+    EXPECT_EQ(db::storedIndexColumns(*m_shared, stored).join(u',').toLower(), fields.join(u',').toLower());
+    EXPECT_TRUE(Check(0, false).Messages().isEmpty());
+}
+
 TEST_P(CheckDbEngineTest, RebuildAllAndPackReportNothingOnSoundTables)
 {
     for (int i = 1; i <= 50; ++i)

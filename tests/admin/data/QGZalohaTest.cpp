@@ -1,4 +1,5 @@
 #include "data/DataTestSupport.h"
+#include "data/KillLoopSupport.h"
 
 #include "admin/data/QGObnova.h"
 #include "admin/data/QGZaloha.h"
@@ -20,6 +21,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
@@ -517,6 +520,198 @@ TEST_P(Zaloha, CraftedArchiveWritesNothingOutsideItsTargets)
             << file.toStdString();
     }
     EXPECT_TRUE(LeftoversIn(LocalCompaniesDir()).isEmpty());
+}
+
+// The child of the restore's kill loop: restores the first company of the
+// archive PELORN_CHILD_ARCHIVE over the company of the same designation.
+int RestoreCompanyInChild()
+{
+    data::test::ChildInstallation installation;
+    TZalohaObsah obsah;
+    obsah.Load(qEnvironmentVariable("PELORN_CHILD_ARCHIVE"));
+    if (!obsah.CanRestore() || obsah.Items().empty())
+        return 2;
+    obsah.Items().front()->Ticked = true;
+    ScriptedPrompts prompts;
+    TObnova run(obsah, prompts);
+    run.Shared = installation.OnServer();
+    run.NoAsk = true;
+    return run.Restore() ? 0 : 1;
+}
+[[maybe_unused]] const bool kRestoreJob = data::test::RegisterChildJob("obnov-firmu", &RestoreCompanyInChild);
+
+TEST_P(Zaloha, ARestoreKilledAnywhereLeavesTheOldOrTheNewCompanyAndNoStage)
+{
+    std::unique_ptr<TBoFirma> firma = MakeCompany(QStringLiteral("Gama"), QStringLiteral("GAMA"));
+    FillCompany(*firma);
+    const int id = firma->ID();
+    const QString zip = Backup(TBoFirmy().LoadFirma(id), QStringLiteral("gama.zip"), true);
+    const auto local = [&] {
+        auto database = OpenLocal(*TBoFirmy().LoadFirma(id));
+        return DumpRows(*database);
+    };
+    const auto shared = [&] {
+        auto database = TBoFirmy().LoadFirma(id)->OpenSharedDatabase(true);
+        return DumpRows(*database);
+    };
+    const QMap<QString, QStringList> newLocal = local();
+    const QMap<QString, QStringList> newShared = shared();
+    // The company as it is before each restore: a table emptied since the backup.
+    const auto change = [&] {
+        auto database = OpenLocal(*firma);
+        database->exec(QStringLiteral("delete from ") + db::quoteIdentifier(database->tableNames().first()));
+    };
+    change();
+    const QMap<QString, QStringList> oldLocal = local();
+    ASSERT_NE(oldLocal, newLocal);
+
+    const QStringList env = data::test::InstallationEnv() << QStringLiteral("PELORN_CHILD_ARCHIVE=") + zip;
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t whole = data::test::StartChildJob("obnov-firmu", env);
+    ASSERT_GT(whole, 0);
+    ASSERT_EQ(data::test::WaitChild(whole), 0);
+    const qint64 duration = timer.elapsed();
+    EXPECT_EQ(local(), newLocal);
+
+    const auto debris = [&] {
+        QStringList found;
+        for (const QString& root : {LocalCompaniesDir(), SharedCompaniesDir()})
+            for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+                if (name.startsWith(QLatin1Char('.')))
+                    found << root + QLatin1Char('/') + name;
+        return found;
+    };
+    const int kills = data::test::KillCount(6);
+    for (int i = 0; i < kills; ++i) {
+        SCOPED_TRACE(i);
+        change();
+        const pid_t child = data::test::StartChildJob("obnov-firmu", env);
+        ASSERT_GT(child, 0);
+        QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / (kills + 1)));
+        data::test::KillChild(child);
+        // The next start cleans; the company is then the old one or the
+        // restored one, each part whole, and nothing else lies beside it.
+        CleanStaleStages();
+        EXPECT_TRUE(debris().isEmpty()) << debris().join(u' ').toStdString();
+        const QMap<QString, QStringList> nowLocal = local();
+        EXPECT_TRUE(nowLocal == oldLocal || nowLocal == newLocal);
+        EXPECT_EQ(shared(), newShared);
+    }
+    // A restore after the kills completes and leaves no stage either.
+    const pid_t last = data::test::StartChildJob("obnov-firmu", env);
+    ASSERT_EQ(data::test::WaitChild(last), 0);
+    EXPECT_EQ(local(), newLocal);
+    EXPECT_TRUE(debris().isEmpty()) << debris().join(u' ').toStdString();
+    if (OnServer())
+        DbFirma().DropFirmaSchema(id);
+}
+
+TEST_P(Zaloha, ViewsAndReportsWithADamagedEntryKeepTheOldFiles)
+{
+    // An archive of two views and two reports, written stored so that a
+    // byte of the second file of each group can be damaged in place.
+    const QString views = path(QStringLiteral("zdroj/DATAPRG/POHLEDY/UZIVATELSKE"));
+    const QString reports = path(QStringLiteral("zdroj/Sestavy/Faktury"));
+    WriteFile(views + QStringLiteral("/prvni.txt"), "pohled jedna");
+    WriteFile(views + QStringLiteral("/druhy.txt"), "pohled dva POSKOZENO");
+    WriteFile(reports + QStringLiteral("/a.txt"), "sestava jedna");
+    WriteFile(reports + QStringLiteral("/b.txt"), "sestava dva POSKOZENO");
+    const QString content = path(QStringLiteral("zdroj/obsah.ini"));
+    {
+        TExIniFile ini(content);
+        ini.WriteInteger(QStringLiteral("Verze"), QStringLiteral("Major"), PrgParam->VersionMajor());
+        ini.WriteString(QStringLiteral("Verze"), QStringLiteral("Databaze"), db::snapshotEngineName());
+        ini.WriteInteger(QStringLiteral("Verze"), QStringLiteral("FormatDatabaze"), db::snapshotFormatVersion());
+        ini.WriteInteger(QStringLiteral("Program"), QStringLiteral("0"), kGroupSestavy);
+        ini.WriteInteger(QStringLiteral("Program"), QStringLiteral("1"), kGroupPohledyAFiltry);
+        ini.UpdateFile();
+    }
+    const QString zip = path(QStringLiteral("zalohy/pohledy.zip"));
+    QDir().mkpath(path(QStringLiteral("zalohy")));
+    archive::ZipOptions stored;
+    stored.level = 0;
+    archive::WriteZip(zip,
+                      {{content, QStringLiteral("obsah.ini")},
+                       {views + QStringLiteral("/prvni.txt"), QStringLiteral("DATAPRG/POHLEDY/UZIVATELSKE/prvni.txt")},
+                       {views + QStringLiteral("/druhy.txt"), QStringLiteral("DATAPRG/POHLEDY/UZIVATELSKE/druhy.txt")},
+                       {reports + QStringLiteral("/a.txt"), QStringLiteral("Sestavy/Faktury/a.txt")},
+                       {reports + QStringLiteral("/b.txt"), QStringLiteral("Sestavy/Faktury/b.txt")}},
+                      stored);
+    QByteArray bytes = ReadFile(zip);
+    for (int n = 0; n < 2; ++n) {
+        const qsizetype at = bytes.indexOf("POSKOZENO");
+        ASSERT_GE(at, 0);
+        bytes[at] = 'X';
+    }
+    WriteFile(zip, bytes);
+
+    // The user's views and reports as they are now.
+    WriteFile(UserViewsDir() + QStringLiteral("/stary.txt"), "starý pohled");
+    WriteFile(ReportsDir() + QStringLiteral("/Faktury/stara.txt"), "stará sestava");
+    for (int code : {kGroupPohledyAFiltry, kGroupSestavy}) {
+        SCOPED_TRACE(code);
+        TZalohaObsah obsah;
+        obsah.Load(zip);
+        ASSERT_TRUE(obsah.CanRestore()) << obsah.RefusalText().toStdString();
+        for (auto& item : obsah.Items())
+            item->Ticked = item->HasCode(code);
+        ScriptedPrompts prompts;
+        TObnova run(obsah, prompts);
+        EXPECT_FALSE(run.Restore());
+        EXPECT_FALSE(run.Failed().isEmpty());
+    }
+    EXPECT_EQ(ReadFile(UserViewsDir() + QStringLiteral("/stary.txt")), QByteArray("starý pohled"));
+    EXPECT_EQ(ReadFile(ReportsDir() + QStringLiteral("/Faktury/stara.txt")), QByteArray("stará sestava"));
+    EXPECT_FALSE(QFileInfo::exists(UserViewsDir() + QStringLiteral("/prvni.txt")));
+    EXPECT_FALSE(QFileInfo::exists(ReportsDir() + QStringLiteral("/Faktury/a.txt")));
+    EXPECT_TRUE(LeftoversIn(ProgramDir()).isEmpty());
+
+    // The archive whole again: the new files replace the old ones.
+    WriteFile(zip, QByteArray(bytes).replace("XOSKOZENO", "POSKOZENO"));
+    TZalohaObsah obsah;
+    obsah.Load(zip);
+    for (auto& item : obsah.Items())
+        item->Ticked = true;
+    ScriptedPrompts prompts;
+    TObnova run(obsah, prompts);
+    ASSERT_TRUE(run.Restore()) << run.FinalMessage(false).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(UserViewsDir() + QStringLiteral("/stary.txt")));
+    EXPECT_FALSE(QFileInfo::exists(ReportsDir() + QStringLiteral("/Faktury/stara.txt")));
+    EXPECT_EQ(ReadFile(UserViewsDir() + QStringLiteral("/druhy.txt")), QByteArray("pohled dva POSKOZENO"));
+    EXPECT_EQ(ReadFile(ReportsDir() + QStringLiteral("/Faktury/b.txt")), QByteArray("sestava dva POSKOZENO"));
+    EXPECT_TRUE(LeftoversIn(ProgramDir()).isEmpty());
+}
+
+TEST_P(Zaloha, AnOversizedCompanyDescriptionIsRefusedBeforeItIsWritten)
+{
+    const QString content = path(QStringLiteral("zdroj/obsah.ini"));
+    QDir().mkpath(path(QStringLiteral("zdroj")));
+    {
+        TExIniFile ini(content);
+        ini.WriteInteger(QStringLiteral("Verze"), QStringLiteral("Major"), PrgParam->VersionMajor());
+        ini.WriteInteger(QStringLiteral("Firmy"), QStringLiteral("0"), 5);
+        ini.UpdateFile();
+    }
+    // 8 MB of blanks pack into a few kilobytes.
+    WriteFile(path(QStringLiteral("zdroj/firma5.ini")), "[5]\nOznaceni=Velka\n" + QByteArray(8 * 1024 * 1024, ' '));
+    const QString zip = path(QStringLiteral("zalohy/velka.zip"));
+    QDir().mkpath(path(QStringLiteral("zalohy")));
+    archive::WriteZip(zip, {{content, QStringLiteral("obsah.ini")}, {path(QStringLiteral("zdroj/firma5.ini")), QStringLiteral("firma5.ini")}});
+    ASSERT_LT(QFileInfo(zip).size(), 256 * 1024);
+    TZalohaObsah obsah;
+    try {
+        obsah.Load(zip);
+        FAIL() << "read whole";
+    } catch (const archive::ArchiveError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Soubor firma5.ini archivu %1 je příliš velký (%2 bajtů, nejvýše 1048576).")
+                                   .arg(zip)
+                                   .arg(8 * 1024 * 1024 + 19));
+    }
+    // Nothing of it reached the work folder.
+    QDirIterator it(CurrentWorkDir().isEmpty() ? QDir::tempPath() : CurrentWorkDir(), {QStringLiteral("firma5.ini")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext());
 }
 
 PELORN_DATA_BOTH_ENGINES(Zaloha);

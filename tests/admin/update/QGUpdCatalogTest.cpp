@@ -4,6 +4,7 @@
 #include "data/QGUpdateTables.h"
 #include "platform/dataset/TField.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -132,6 +133,54 @@ TEST_F(UpdateCatalogue, CatalogueWithUnsafeNamesIsRefusedWhole)
     EXPECT_THROW(LoadServerListCatalogue(t, serverDir), EUpdateError);
     EXPECT_TRUE(IsSafeUpdateFileName(QStringLiteral("DPHDAP_2024#EN.fdr")));
     EXPECT_TRUE(IsSafeUpdateFileName(QStringLiteral("Přiznání 2024")));
+}
+
+TEST_F(UpdateCatalogue, EmptyNamesAndControlCharactersRefuseTheCatalogue)
+{
+    const QString nul(QChar(0));
+    struct Case {
+        const char* catalogue;
+        QString line;
+        QString shown;  // the name as the message shows it
+    };
+    const Case cases[] = {
+        {"defs.fdl", FormRow{QString()}.Line(), QStringLiteral("(prázdný název)")},
+        {"lists.fal", test::ListRow(1, QString(), 1), QStringLiteral("(prázdný název)")},
+        {"prgs.pdl", test::PrgRow(QString(), QStringLiteral("pelorn"), QStringLiteral("1.0.0.0"), false),
+         QStringLiteral("(prázdný název)")},
+        {"prgs.pdl", test::PrgRow(QStringLiteral("core"), QString(), QStringLiteral("1.0.0.0"), false),
+         QStringLiteral("(prázdný název)")},
+        // an empty first name must not leave the rest of its row unchecked
+        {"prgs.pdl",
+         test::PrgRow(QString(), QStringLiteral("pelorn"), QStringLiteral("1.0.0.0"), false, QStringLiteral("../../bin")),
+         QStringLiteral("(prázdný název)")},
+        {"prgs.pdl", test::PrgRow(QStringLiteral("core"), QStringLiteral("pel") + nul + QStringLiteral("orn"),
+                                  QStringLiteral("1.0.0.0"), false),
+         QStringLiteral("pel?orn")},
+        {"defs.fdl", FormRow{QStringLiteral("DPH") + QChar(9) + QStringLiteral("X")}.Line(),
+         QStringLiteral("DPH?X")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QString file = serverDir + QString::fromLatin1(c.catalogue);
+        WriteFile(file, Lines({c.line}));
+        try {
+            if (qstrcmp(c.catalogue, "defs.fdl") == 0)
+                LoadServerFormCatalogue(t, serverDir);
+            else if (qstrcmp(c.catalogue, "lists.fal") == 0)
+                LoadServerListCatalogue(t, serverDir);
+            else
+                LoadServerProgramCatalogue(t, serverDir);
+            ADD_FAILURE() << "accepted";
+        } catch (const EUpdateError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Katalog %1 obsahuje nepřípustný název souboru: %2")
+                                       .arg(QString::fromLatin1(c.catalogue), c.shown));
+        }
+        QFile::remove(file);
+    }
+    EXPECT_EQ(t.mtUpdDefs.RecordCount(), 0);
+    EXPECT_EQ(t.mtUpdLists.RecordCount(), 0);
+    EXPECT_EQ(t.mtUpdPrgs.RecordCount(), 0);
 }
 
 TEST_F(UpdateCatalogue, ListsOfferNewIdsAndHigherVersions)

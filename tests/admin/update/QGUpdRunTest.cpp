@@ -4,6 +4,7 @@
 #include "../../platform/net/LoopbackHttpServer.h"
 #include "UpdateTestSupport.h"
 #include "data/QGUpdateTables.h"
+#include "foundation/FVerInfo.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/crypto/Signature.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -11,10 +12,14 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+// The version of this test program, standing for an installed program file.
+PELORN_VERSION_RESOURCE(pelornUpdateRunTestVersion, "3.1.5.0", "FileVersion\0" "3.1.5.0\0");
 
 namespace pelorn::admin {
 namespace {
@@ -215,6 +220,53 @@ TEST_F(UpdateRunFixture, ArchiveSourceIsUnpackedPrivatelyAndUnsafeArchiveRefused
     EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/escaped.txt")));
 }
 
+TEST_F(UpdateRunFixture, AnArchiveOfManyEntriesIsUnpackedWithOneOpen)
+{
+    // Four thousand entries: one open of the archive for all of them, not
+    // one per entry (which took minutes).
+    const QString one = root.path() + QStringLiteral("/one.fde");
+    WriteFile(one, "form");
+    std::vector<archive::ZipSource> sources;
+    for (int i = 0; i < 4000; ++i)
+        sources.push_back({one, QStringLiteral("2008/Defs/F%1.fde").arg(i)});
+    const QString pack = root.path() + QStringLiteral("/many.zip");
+    archive::WriteZip(pack, sources, {0, {}});
+    QElapsedTimer timer;
+    timer.start();
+    const QString unpacked = UnpackUpdateZip(ctx, pack);
+    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(QDir(unpacked + QStringLiteral("/2008/Defs")).entryList(QDir::Files).size(), 4000);
+    EXPECT_EQ(ReadFile(unpacked + QStringLiteral("/2008/Defs/F3999.fde")), QByteArray("form"));
+    ctx.Unpacked.reset();
+}
+
+TEST_F(UpdateRunFixture, AnOversizedEntryRefusesTheArchiveBeforeAnythingIsWritten)
+{
+    // 65 MB of zeros pack into some 64 kB.
+    const QString big = root.path() + QStringLiteral("/big.fde");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kUpdateFileLimit + 1));
+    }
+    WriteFile(root.path() + QStringLiteral("/small.fde"), "form");
+    const QString pack = root.path() + QStringLiteral("/bomb.zip");
+    archive::WriteZip(pack, {{root.path() + QStringLiteral("/small.fde"), QStringLiteral("2008/Defs/small.fde")},
+                             {big, QStringLiteral("2008/Defs/big.fde")}});
+    ASSERT_LT(QFileInfo(pack).size(), 1024 * 1024);
+    QString source = pack;
+    try {
+        SearchUpdates(ctx, true, source, false, QString(), false);
+        FAIL() << "unpacked";
+    } catch (const EUpdateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Soubor 2008/Defs/big.fde archivu %1 je příliš velký (%2 bajtů, nejvýše %3).")
+                                   .arg(pack)
+                                   .arg(kUpdateFileLimit + 1)
+                                   .arg(kUpdateFileLimit));
+    }
+    EXPECT_EQ(ctx.Unpacked, nullptr);
+}
+
 class ProgramPartFixture : public UpdateRunFixture {
 protected:
     crypto::TSigningKeyPair maker = crypto::GenerateSigningKeyPair();
@@ -232,10 +284,19 @@ protected:
         WriteFile(payload, "new program");
         archive::WriteZip(prgs + QStringLiteral("core.cab"), {{payload, QStringLiteral("bin/pelorn")}});
     }
-    void Sign(const QByteArray& key)
+    // The maker's signature of core.cab as the part Name in Version.
+    void Sign(const QByteArray& key, const QString& name = QStringLiteral("core"),
+              const QString& version = QStringLiteral("0.0.1.0"))
     {
-        WriteFile(prgs + QStringLiteral("core.cab.sig"),
-                  crypto::SignMessage(ReadFile(prgs + QStringLiteral("core.cab")), key).toBase64());
+        const QByteArray manifest =
+            ProgramPartManifest({name, QStringLiteral("bin/pelorn"), version}, Sha(ReadFile(prgs + QStringLiteral("core.cab"))));
+        WriteFile(prgs + QStringLiteral("core.cab.sig"), crypto::SignMessage(manifest, key).toBase64());
+    }
+    void Catalogue(const QString& version)
+    {
+        WriteFile(prgs + QStringLiteral("prgs.pdl"),
+                  Lines({test::PrgRow(QStringLiteral("core"), QStringLiteral("pelorn"), version, false,
+                                      QStringLiteral("bin"))}));
     }
 };
 
@@ -298,6 +359,92 @@ TEST_F(ProgramPartFixture, ReadOnlyProgramFolderStopsOnlyTheProgramStep)
     EXPECT_TRUE(std::any_of(ctx.Log.Lines.begin(), ctx.Log.Lines.end(),
                             [](const QString& l) { return l.startsWith(QStringLiteral("Program je nainstalován správcem balíčků")); }));
     EXPECT_EQ(ReadFile(f.LocalFormsDir + QStringLiteral("F.fde")), QByteArray("form"));
+}
+
+TEST_F(ProgramPartFixture, SignatureBindsTheNameAndTheVersionOfThePart)
+{
+    // A validly signed part passed off as another part or as a newer
+    // version: the catalogue is unsigned, the manifest is not.
+    struct Case {
+        const char* signedName;
+        const char* signedVersion;
+        const char* catalogueVersion;
+    };
+    const Case cases[] = {{"old", "0.0.1.0", "0.0.1.0"}, {"core", "0.0.1.0", "0.0.2.0"}, {"core", "0.0.2.0", "0.0.1.0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.signedName) + " " + c.signedVersion + " " + c.catalogueVersion);
+        Catalogue(QString::fromLatin1(c.catalogueVersion));
+        Sign(maker.SecretKey, QString::fromLatin1(c.signedName), QString::fromLatin1(c.signedVersion));
+        ASSERT_TRUE(Search());
+        bool prepared = true;
+        EXPECT_EQ(Run(prepared, true),
+                  QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci."));
+        EXPECT_FALSE(prepared);
+        EXPECT_TRUE(ctx.Log.Lines.contains(QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována.")));
+        EXPECT_FALSE(QFile::exists(f.UpdPrgsDir() + QStringLiteral("core.cab")));
+        ctx.Log.Lines.clear();
+        ctx.FailedList.clear();
+    }
+    // Signed as what the catalogue says: prepared, and the instruction file
+    // records what the installation checks again.
+    Catalogue(QStringLiteral("0.0.2.0"));
+    Sign(maker.SecretKey, QStringLiteral("core"), QStringLiteral("0.0.2.0"));
+    ASSERT_TRUE(Search());
+    bool prepared = false;
+    Run(prepared, true);
+    ASSERT_TRUE(prepared);
+    const QByteArray inf = ReadFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"));
+    EXPECT_TRUE(inf.contains("name=core\r\nfile=bin/pelorn\r\nversion=0.0.2.0\r\n")) << inf.constData();
+    // The instruction file altered to another version: the signature no longer holds.
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"), QByteArray(inf).replace("version=0.0.2.0", "version=0.0.3.0"));
+    QStringList installed;
+    QString error;
+    EXPECT_FALSE(InstallProgramParts(f, maker.PublicKey, installed, error));
+    EXPECT_EQ(error, QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována."));
+    EXPECT_FALSE(QFile::exists(f.ProgramDir + QStringLiteral("bin/pelorn")));
+}
+
+TEST_F(ProgramPartFixture, APartOlderThanTheInstalledProgramIsRefused)
+{
+    // The installed program file carries version 3.1.5.0 (this test program's own).
+    QDir().mkpath(f.ProgramDir + QStringLiteral("bin"));
+    ASSERT_TRUE(QFile::link(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), f.ProgramDir + QStringLiteral("bin/pelorn")));
+    ASSERT_EQ(LocalFileVersion(f.ProgramDir + QStringLiteral("bin/pelorn")), QStringLiteral("3.1.5.0"));
+    EXPECT_TRUE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.4.9")}));
+    EXPECT_FALSE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.5.0")}));
+    EXPECT_FALSE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.6")}));
+
+    // A validly signed newer part is prepared; an instruction file turned to
+    // an older, validly signed part is refused at the installation.
+    Catalogue(QStringLiteral("3.1.6.0"));
+    Sign(maker.SecretKey, QStringLiteral("core"), QStringLiteral("3.1.6.0"));
+    ASSERT_TRUE(Search());
+    bool prepared = false;
+    Run(prepared, true);
+    ASSERT_TRUE(prepared);
+    const QByteArray oldManifest = ProgramPartManifest({QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.2.0")},
+                                                       Sha(ReadFile(f.UpdPrgsDir() + QStringLiteral("core.cab"))));
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("core.cab.sig"), crypto::SignMessage(oldManifest, maker.SecretKey).toBase64());
+    const QByteArray inf = ReadFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"));
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"), QByteArray(inf).replace("version=3.1.6.0", "version=3.1.2.0"));
+    QStringList installed;
+    QString error;
+    EXPECT_FALSE(InstallProgramParts(f, maker.PublicKey, installed, error));
+    EXPECT_EQ(error, QStringLiteral("Část programu core.cab je starší než nainstalovaná verze a nebude nainstalována."));
+    EXPECT_TRUE(QFileInfo(f.ProgramDir + QStringLiteral("bin/pelorn")).isSymLink());
+
+    // The catalogue claiming an older version offers nothing; a version
+    // that is no version refuses the catalogue.
+    Catalogue(QStringLiteral("3.1.2.0"));
+    EXPECT_FALSE(Search());
+    Catalogue(QStringLiteral("3.1.6.0\r\nurl=/etc/passwd"));
+    try {
+        Search();
+        FAIL() << "accepted";
+    } catch (const EUpdateError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Katalog prgs.pdl obsahuje nepřípustnou verzi: 3.1.6.0")))
+            << e.message().toStdString();
+    }
 }
 
 TEST(UpdateInstruction, NextReleaseVersionAndFileAddresses)

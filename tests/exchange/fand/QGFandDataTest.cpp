@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace pelorn;
 using namespace pelorn::exchange;
 using namespace pelorn::exchange::test;
@@ -151,6 +154,46 @@ TEST_F(FandReader, NumberOfANonNumericDigitsFieldIsZeroWithAnErrorBox)
     EXPECT_EQ(empty->AsFloat(), 0.0);
     SetMsgBoxHandler(previous);
     EXPECT_EQ(boxes.texts, QStringList{u"Chyba při převodu položky N na číslo."_s});
+}
+
+TEST_F(FandReader, IntegerOfARealBeyondSixtyFourBitsIsAnInvalidField)
+{
+    struct Case {
+        QByteArray stored;
+        qint64 integer;  // 0: refused
+    };
+    const QList<Case> cases{
+        {Real48(std::ldexp(1.0, 62)), qint64(1) << 62},
+        {Real48(-std::ldexp(1.0, 63)), std::numeric_limits<qint64>::min()},
+        {Real48(-12345.75), -12345},
+        {Real48(std::ldexp(1.0, 63)), 0},
+        {Real48(-std::ldexp(1.0, 64)), 0},
+        // the largest exponent byte: about 2^126
+        {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), 0},
+    };
+    QList<QByteArray> records;
+    for (const Case& c : cases)
+        records << c.stored;
+    Write(u"R.DAT"_s, FandFile(records));
+    TFandData data(m_dir.path(), u"R.DAT"_s, false);
+    auto* r = Add<TFandFieldR>(data, u"Castka"_s, 0);
+    data.SetActive(true);
+    ASSERT_TRUE(data.Active());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toHex().toStdString());
+        if (c.integer != 0) {
+            EXPECT_EQ(r->AsInteger(), c.integer);
+        } else {
+            try {
+                (void)r->AsInteger();
+                ADD_FAILURE() << "no error";
+            } catch (const EFileError& e) {
+                EXPECT_EQ(e.message(), u"Položka Castka nemá platnou celočíselnou hodnotu\n"_s + data.FileName());
+            }
+        }
+        data.Next();
+    }
+    EXPECT_TRUE(data.Eof());
 }
 
 TEST_F(FandReader, FixedPointLengthsAreChecked)

@@ -182,6 +182,42 @@ TEST(ZipArchive, ExtractionRefusesEscapesAndLinksBeforeWritingAnything)
     EXPECT_EQ(v.readAll(), QByteArray("zůstane"));
 }
 
+TEST(ZipArchive, EntriesAboveTheirLimitAreRefusedBeforeAnythingIsWritten)
+{
+    // 2 MB of zeros pack into a few kilobytes: the archive is small, what
+    // it declares is not.
+    QTemporaryDir dir;
+    const QString big = writeFile(dir, QStringLiteral("big.ini"), QByteArray(2 * 1024 * 1024, '\0'));
+    const QString small = writeFile(dir, QStringLiteral("small.ini"), "[S]\nk=v\n");
+    const QString zip = dir.filePath(QStringLiteral("z.zip"));
+    WriteZip(zip, {{small, QStringLiteral("small.ini")}, {big, QStringLiteral("big.ini")}});
+    ASSERT_LT(QFileInfo(zip).size(), 64 * 1024);
+    const QString tooLarge = QStringLiteral("Soubor big.ini archivu %1 je příliš velký (2097152 bajtů, nejvýše 1048576).")
+                                 .arg(zip);
+    try {
+        ReadZipEntry(zip, QStringLiteral("big.ini"), 1024 * 1024);
+        FAIL() << "read whole";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.message(), tooLarge);
+    }
+    EXPECT_EQ(ReadZipEntry(zip, QStringLiteral("small.ini"), 1024 * 1024), QByteArray("[S]\nk=v\n"));
+
+    const QString target = dir.filePath(QStringLiteral("cil"));
+    try {
+        ExtractZipEntries(zip, target,
+                          {{QStringLiteral("small.ini"), QStringLiteral("small.ini"), 1024 * 1024},
+                           {QStringLiteral("big.ini"), QStringLiteral("big.ini"), 1024 * 1024}});
+        FAIL() << "extracted";
+    } catch (const ArchiveError& e) {
+        EXPECT_EQ(e.message(), tooLarge);
+    }
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/small.ini"))) << "checked before the first write";
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/big.ini")));
+    // Without a limit of its own the entry is bounded only by the disk.
+    ExtractZipEntries(zip, target, {{QStringLiteral("big.ini"), QStringLiteral("big.ini")}});
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/big.ini")).size(), 2 * 1024 * 1024);
+}
+
 TEST(ZipArchive, ListsEntriesWithSizesAndCancelsWriting)
 {
     QTemporaryDir dir;

@@ -1,0 +1,222 @@
+#include "FuzzTargets.h"
+
+#include "admin/data/QGObnova.h"
+#include "admin/update/QGUpdCatalog.h"
+#include "admin/update/QGUpdTransport.h"
+#include "data/QDbFirma.h"
+#include "data/QGUpdateTables.h"
+#include "exchange/fand/QGFandData.h"
+#include "foundation/FErrors.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/archive/ZipArchive.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/db/EngineError.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pelorn::fuzz {
+
+namespace {
+
+// Message boxes of the readers are answered at once.
+class SilentBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString&, int flags) override { return MsgBoxDefaultButton(flags); }
+    void BringToFront() override {}
+};
+
+// What every target needs once: an application object (a few readers ask
+// for its name or events) and silent message boxes.
+void Prepare()
+{
+    static bool ready = [] {
+        static int argc = 1;
+        static char name[] = "pelorn_fuzz";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        static SilentBoxes boxes;
+        SetMsgBoxHandler(&boxes);
+        // The program folder (and with it the work folder a backup is
+        // opened in) is a private one.
+        static QTemporaryDir program(QDir::tempPath() + QStringLiteral("/pelorn-fuzz-program-XXXXXX"));
+        data::SetProgramDir(program.path());
+        return true;
+    }();
+    (void)ready;
+}
+
+// A private folder per input; removed with everything in it.
+QTemporaryDir& Folder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pelorn-fuzz-XXXXXX"));
+    return *dir;
+}
+
+bool WriteBytes(const QString& path, const char* data, qsizetype size)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data, size) == size;
+}
+
+// Runs one reader; its own refusals end the input quietly.
+template <typename Work>
+int Guarded(Work&& work)
+{
+    try {
+        work();
+    } catch (const Exception&) {
+    } catch (const archive::ArchiveError&) {
+    } catch (const db::EngineError&) {
+    } catch (const dataset::EDatabaseError&) {
+        // A value a table refuses (a number beyond its field): the loader's
+        // refusal, reported at the program's one error boundary.
+    }
+    return 0;
+}
+
+}  // namespace
+
+int FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QString file = dir.filePath(QStringLiteral("Pelorn.ini"));
+    WriteBytes(file, reinterpret_cast<const char*>(data), qsizetype(size));
+    return Guarded([&] {
+        TExIniFile ini(file);
+        QStringList sections;
+        ini.ReadSections(sections);
+        for (const QString& section : sections) {
+            QStringList keys;
+            ini.ReadSection(section, keys);
+            for (const QString& key : keys) {
+                (void)ini.ReadString(section, key, QString());
+                (void)ini.ReadInteger(section, key, 0);
+                (void)ini.ReadBool(section, key, false);
+            }
+            QStringList values;
+            ini.ReadSectionValues(section, values);
+        }
+    });
+}
+
+int FuzzFandFile(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype split = input.indexOf(QByteArray("\xFF\xFEMEMO", 6));
+    const QByteArray dataFile = split < 0 ? input : input.left(split);
+    const QByteArray memoFile = split < 0 ? QByteArray() : input.mid(split + 6);
+    WriteBytes(dir.filePath(QStringLiteral("X.DAT")), dataFile.constData(), dataFile.size());
+    if (split >= 0) {
+        const QString memo = exchange::TFandData::MemoFileNameOf(dir.filePath(QStringLiteral("X.DAT")));
+        WriteBytes(memo, memoFile.constData(), memoFile.size());
+    }
+    return Guarded([&] {
+        using namespace exchange;
+        TFandData file(dir.path(), QStringLiteral("X.DAT"), true);
+        // Every kind once: the record is the delete flag and 33 bytes.
+        const auto add = [&file](std::unique_ptr<TFandField> field) { file.Fields().Add(std::move(field)); };
+        add(std::make_unique<TFandFieldA>(&file, QStringLiteral("Text"), 1, 8, true));
+        add(std::make_unique<TFandFieldF>(&file, QStringLiteral("Pevne"), 9, 7, 2));
+        add(std::make_unique<TFandFieldR>(&file, QStringLiteral("Realne"), 14));
+        add(std::make_unique<TFandFieldN>(&file, QStringLiteral("Cislice"), 20, 5));
+        add(std::make_unique<TFandFieldD>(&file, QStringLiteral("Datum"), 23, QString()));
+        add(std::make_unique<TFandFieldB>(&file, QStringLiteral("Znak"), 29));
+        add(std::make_unique<TFandFieldT>(&file, QStringLiteral("Poznamka"), 30, false));
+        file.SetActive(true);
+        if (!file.Active())
+            return;
+        int records = 0;
+        for (file.First(); !file.Eof() && records < 4096; file.Next(), ++records) {
+            for (int i = 0; i < file.Fields().Count(); ++i) {
+                const TFandField* field = file.Fields().Items(i);
+                (void)field->AsBoolean();
+                (void)field->AsFloat();
+                (void)field->AsString();
+                try {
+                    (void)field->AsInteger();
+                } catch (const EFileError&) {
+                }
+            }
+            if (auto* d = dynamic_cast<const TFandFieldD*>(file.Fields().FindField(QStringLiteral("Datum"))))
+                (void)d->AsDateTime();
+        }
+    });
+}
+
+int FuzzBackupArchive(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QString zip = dir.filePath(QStringLiteral("zaloha.zip"));
+    WriteBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
+    Guarded([&] {
+        for (const archive::ZipEntryInfo& entry : archive::ZipEntries(zip)) {
+            try {
+                (void)archive::ReadZipEntry(zip, entry.name, 1024 * 1024);
+            } catch (const archive::ArchiveError&) {
+            }
+        }
+        (void)archive::ZipComment(zip);
+    });
+    return Guarded([&] {
+        admin::TZalohaObsah obsah;
+        obsah.Load(zip);
+        (void)obsah.CanRestore();
+        (void)obsah.RefusalText();
+    });
+}
+
+int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QString zip = dir.filePath(QStringLiteral("aktualizace.zip"));
+    WriteBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
+    data::TGUpdateTables tables;
+    admin::TUpdateContext ctx(tables, admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")),
+                                                                      dir.filePath(QStringLiteral("prog"))));
+    ctx.ShowMessages = false;
+    return Guarded([&] { (void)admin::UnpackUpdateZip(ctx, zip); });
+}
+
+int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QString source = dir.filePath(QStringLiteral("zdroj/"));
+    for (const char* name : {admin::kFormsCatalogue, admin::kListsCatalogue, admin::kProgramCatalogue})
+        WriteBytes(source + QString::fromLatin1(name), reinterpret_cast<const char*>(data), qsizetype(size));
+    data::TGUpdateTables tables;
+    const admin::TUpdateFolders folders = admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")),
+                                                                          dir.filePath(QStringLiteral("prog")));
+    const bool stop = false;
+    Guarded([&] {
+        admin::LoadServerFormCatalogue(tables, source);
+        admin::ReloadLocalFormCatalogue(tables, folders);
+        admin::CompareFormCatalogues(tables, 2008, stop, true, true);
+    });
+    Guarded([&] {
+        admin::LoadServerListCatalogue(tables, source);
+        admin::ReloadLocalListCatalogue(tables, folders);
+        admin::CompareListCatalogues(tables, stop);
+    });
+    return Guarded([&] {
+        admin::LoadServerProgramCatalogue(tables, source);
+        admin::CompareProgramCatalogue(tables, folders, stop);
+    });
+}
+
+}  // namespace pelorn::fuzz

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The fuzz targets of the readers of outside files. Each takes one input as
+// the file it reads would hold it, runs the reader over it and answers 0;
+// a refusal the reader reports (its own exception) is an answer, not a
+// finding. libFuzzer calls them through LLVMFuzzerTestOneInput; the replay
+// test of "make test" calls them with the inputs kept under tests/fuzz.
+namespace pelorn::fuzz {
+
+// Settings files: TExIniFile reads the bytes as a settings file and every
+// section and value is read.
+int FuzzSettingsFile(const std::uint8_t* data, std::size_t size);
+// The older-data reader: the input is a data file (up to the first
+// "\xFF\xFEMEMO" marker) and its memo file (after it), read through a layout
+// of every field kind.
+int FuzzFandFile(const std::uint8_t* data, std::size_t size);
+// The zip layer with the backup contents: the input is an archive, listed,
+// read entry by entry under a limit and opened as a backup (TZalohaObsah).
+int FuzzBackupArchive(const std::uint8_t* data, std::size_t size);
+// The zip layer with the online update: the input is an update archive,
+// unpacked as a folder source of the update.
+int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size);
+// The update catalogues: the input is loaded as the forms, lists and
+// program catalogues of an update source and compared with an empty
+// installation.
+int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size);
+
+// The name and function of every target.
+struct TFuzzTarget {
+    const char* name;
+    int (*run)(const std::uint8_t*, std::size_t);
+};
+inline constexpr TFuzzTarget kFuzzTargets[] = {
+    {"settings", &FuzzSettingsFile},
+    {"fand", &FuzzFandFile},
+    {"backup_archive", &FuzzBackupArchive},
+    {"update_archive", &FuzzUpdateArchive},
+    {"update_catalogue", &FuzzUpdateCatalogue},
+};
+
+}  // namespace pelorn::fuzz

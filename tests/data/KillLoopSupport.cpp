@@ -1,0 +1,139 @@
+#include "data/KillLoopSupport.h"
+
+#include "data/QBoPrgParam.h"
+#include "data/QDataGlobals.h"
+#include "data/QDb.h"
+#include "data/QDbFirma.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pelorn::data::test {
+
+namespace {
+
+std::map<std::string, ChildJob>& Jobs()
+{
+    static std::map<std::string, ChildJob> jobs;
+    return jobs;
+}
+
+// Runs the job the environment names, once the program has started.
+class ChildJobRunner : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* name = std::getenv("PELORN_CHILD_JOB");
+        if (!name)
+            return;
+        const auto it = Jobs().find(name);
+        ::_exit(it == Jobs().end() ? 3 : it->second());
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const kRunner = ::testing::AddGlobalTestEnvironment(new ChildJobRunner);
+
+}  // namespace
+
+bool RegisterChildJob(const char* name, ChildJob job)
+{
+    Jobs()[name] = job;
+    return true;
+}
+
+pid_t StartChildJob(const char* name, const QStringList& env)
+{
+    std::vector<QByteArray> envBytes;
+    for (char** e = environ; *e; ++e)
+        envBytes.emplace_back(*e);
+    envBytes.push_back(QByteArray("PELORN_CHILD_JOB=") + name);
+    for (const QString& e : env)
+        envBytes.push_back(e.toUtf8());
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    // The child runs the current test's filter only, so that the job runs
+    // (the environments run only when a test is selected).
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QByteArray filter = QByteArray("--gtest_filter=") + info->test_suite_name() + '.' + info->name();
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, filter.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    return pid;
+}
+
+int WaitChild(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+void KillChild(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+int KillCount(int defaultCount)
+{
+    const int set = qEnvironmentVariableIntValue("PELORN_KILLS");
+    return set > 0 ? set : defaultCount;
+}
+
+QStringList InstallationEnv()
+{
+    const db::Database& shared = ProgramSharedDatabase();
+    return {QStringLiteral("PELORN_CHILD_PROG=") + ProgramDir(), QStringLiteral("PELORN_CHILD_INSTALL=") + InstallDir(),
+            QStringLiteral("PELORN_CHILD_SHARED=") + PrgParam->NetFileDir(),
+            QStringLiteral("PELORN_CHILD_STATION=") + PrgParam->IdStanice(),
+            QStringLiteral("PELORN_CHILD_SEED=%1").arg(PrgParam->CreationSeed()),
+            QStringLiteral("PELORN_CHILD_SCHEMA=") + (shared.isServer() ? shared.serverSchema() : QString())};
+}
+
+ChildInstallation::ChildInstallation()
+{
+    const QString schema = qEnvironmentVariable("PELORN_CHILD_SCHEMA");
+    if (!schema.isEmpty()) {
+        m_server = std::make_unique<db::Database>(QStringLiteral("PelornGS"));
+        m_server->setServer(qEnvironmentVariable("PELORN_TEST_PG"), schema);
+        m_server->open();
+        SetProgramSharedDatabase(m_server.get());
+    }
+    SetProgramDir(qEnvironmentVariable("PELORN_CHILD_PROG"));
+    SetInstallDir(qEnvironmentVariable("PELORN_CHILD_INSTALL"));
+    CreateDataGlobals();
+    PrgParam->SetNetFileDir(qEnvironmentVariable("PELORN_CHILD_SHARED"));
+    PrgParam->SetIdStanice(qEnvironmentVariable("PELORN_CHILD_STATION"));
+    PrgParam->SetCreationSeed(qEnvironmentVariableIntValue("PELORN_CHILD_SEED"));
+}
+
+ChildInstallation::~ChildInstallation()
+{
+    SetProgramSharedDatabase(nullptr);
+    CloseProgramSharedDatabase();
+    FreeDataGlobals();
+    SetProgramDir({});
+    SetInstallDir({});
+    m_server.reset();
+}
+
+}  // namespace pelorn::data::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include <sys/types.h>
+
+// Kill loops: a test starts its own program again as a child that does one
+// job (a restore, a company creation) and kills it with SIGKILL at chosen
+// moments, then checks what the next start finds.
+namespace pelorn::data::test {
+
+// A job of a child process: runs once the test program has started, before
+// any test, and its answer becomes the child's exit code.
+using ChildJob = int (*)();
+// Registers the job under Name (at namespace scope, during static
+// initialisation); answers true.
+bool RegisterChildJob(const char* name, ChildJob job);
+// Starts the test program again with the variables of Env added (NAME=value)
+// to run the job Name; answers the child's process ID, -1 on failure.
+pid_t StartChildJob(const char* name, const QStringList& env);
+// The child's exit code once it ends; -1 when it was killed.
+int WaitChild(pid_t pid);
+// Kills the child with SIGKILL and waits for it.
+void KillChild(pid_t pid);
+// How many kills a loop makes: PELORN_KILLS when set, otherwise Default.
+int KillCount(int defaultCount);
+
+// The installation of the running ProgramDataTest as variables for a child:
+// program and installation folders, shared data folder, station, the seed
+// of the signatures and, on a server, the schema of the program tables.
+QStringList InstallationEnv();
+
+// In the child: the installation the parent's variables describe, made the
+// program's for the life of this object (folders, data-layer globals, the
+// shared program database on its file or server schema).
+class ChildInstallation {
+public:
+    ChildInstallation();
+    ~ChildInstallation();
+    ChildInstallation(const ChildInstallation&) = delete;
+    ChildInstallation& operator=(const ChildInstallation&) = delete;
+    bool OnServer() const { return m_server != nullptr; }
+
+private:
+    std::unique_ptr<db::Database> m_server;
+};
+
+}  // namespace pelorn::data::test
