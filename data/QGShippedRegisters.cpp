@@ -91,6 +91,10 @@ int LoadRegister(db::Database& database, const TShippedRegister& reg)
         fields.push_back(f);
     }
     const bool describesFields = reg.tableName.compare(u"GZFIELDS.DB"_s, Qt::CaseInsensitive) == 0;
+    // An empty table takes every row without a look-up per row (the register
+    // of municipalities has thousands); a key repeated inside the file then
+    // fails as any other stored duplicate would.
+    const bool keepStored = pk && database.rowCount(stored) > 0;
     int inserted = 0;
     for (size_t r = 1; r < rows.size(); ++r) {
         const QStringList& cells = rows[r];
@@ -107,7 +111,7 @@ int LoadRegister(db::Database& database, const TShippedRegister& reg)
         }
         if (describesFields)
             CompleteFieldDescription(names, values);
-        if (pk) {
+        if (keepStored) {
             QVariantList key;
             for (const auto& k : pk->fields) {
                 const auto at = names.indexOf(k);
@@ -171,6 +175,7 @@ const std::vector<TShippedRegister>& ShippedRegisters()
         {u"GSvatky.csv"_s, u"GSVATKY.DB"_s, TShippedPart::Local},
         {u"Gbanky.csv"_s, u"GBANKY.DB"_s, TShippedPart::Local},
         {u"GPravFrm.csv"_s, u"GPRAVFRM.DB"_s, TShippedPart::Local},
+        {u"GFinUrad.csv"_s, u"GFINURAD.DB"_s, TShippedPart::Local},
         {u"Gobce.csv"_s, u"GOBCE.DB"_s, TShippedPart::Local},
         {u"GZTables.csv"_s, u"GZTABLES.DB"_s, TShippedPart::Local},
         {u"GZFields.csv"_s, u"GZFIELDS.DB"_s, TShippedPart::Local},

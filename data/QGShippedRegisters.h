@@ -44,8 +44,9 @@ QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool&
 // Fills the general registers of the two program databases (made with
 // MakeTablesG1 and MakeTablesG2) with the rows carried: a row whose primary
 // key is already stored is left as the users keep it, every other row is
-// inserted. The field descriptions get their FieldType and Length from the
-// table structures when the file leaves them empty. One transaction per
+// inserted; into an empty table a file that repeats a key of its own fails
+// as a duplicate key. The field descriptions get their FieldType and Length
+// from the table structures when the file leaves them empty. One transaction per
 // database: on any error nothing of that database is written and the
 // EngineError (or std::runtime_error for a malformed file) reaches the
 // caller. Answers the number of rows inserted.

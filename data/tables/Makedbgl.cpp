@@ -13,7 +13,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Banks: bank code Kod, abbreviation, name and home-banking format FormatHB.
+// Banks: bank code Kod, abbreviation, name and home-banking format FormatHB. The name holds the
+// longest name of the Czech National Bank's list of bank codes.
 TableDef TableGbanky()
 {
     using enum FieldType;
@@ -21,7 +22,7 @@ TableDef TableGbanky()
     b.NewTableDesc(u"Gbanky.DB"_s, 2048);
     b.AddFieldDesc(u"Kod"_s, String, 4);
     b.AddFieldDesc(u"Zkratka"_s, String, 4);
-    b.AddFieldDesc(u"Nazev"_s, String, 55);
+    b.AddFieldDesc(u"Nazev"_s, String, 80);
     b.AddFieldDesc(u"FormatHB"_s, String, 10);
     b.AddFieldDesc(u"UID"_s, Int32);
     b.AddPrimaryKey({u"Kod"_s});
@@ -29,14 +30,15 @@ TableDef TableGbanky()
     return b.Finish();
 }
 
-// Tax offices: number CisloFU, name, address, telephone, fax and Matrika.
+// Tax offices: number CisloFU, name, address, telephone, fax and Matrika. The name holds the
+// longest name of an office or workplace of the tax administration.
 TableDef TableGFinUrad()
 {
     using enum FieldType;
     TableDescBuilder b;
     b.NewTableDesc(u"GFinUrad.DB"_s, 4096);
     b.AddFieldDesc(u"CisloFU"_s, Int32);
-    b.AddFieldDesc(u"Nazev"_s, String, 30);
+    b.AddFieldDesc(u"Nazev"_s, String, 50);
     b.AddFieldDesc(u"Ulice"_s, String, 25);
     b.AddFieldDesc(u"PSC"_s, String, 5);
     b.AddFieldDesc(u"Misto"_s, String, 25);
@@ -49,14 +51,14 @@ TableDef TableGFinUrad()
 }
 
 // Municipalities: postal code and name, UTO, district Okres, main post office flag and the number
-// of the tax office CisloFU.
+// of the tax office CisloFU. Obec holds the longest name of a Czech municipality.
 TableDef TableGobce()
 {
     using enum FieldType;
     TableDescBuilder b;
     b.NewTableDesc(u"Gobce.DB"_s, 4096);
     b.AddFieldDesc(u"PSC"_s, String, 5);
-    b.AddFieldDesc(u"Obec"_s, String, 30);
+    b.AddFieldDesc(u"Obec"_s, String, 40);
     b.AddFieldDesc(u"UTO"_s, String, 4);
     b.AddFieldDesc(u"Okres"_s, String, 25);
     b.AddFieldDesc(u"HlavniPosta"_s, Bool);
@@ -69,14 +71,14 @@ TableDef TableGobce()
     return b.Finish();
 }
 
-// Legal forms: code and name.
+// Legal forms: code and name, as long as the statistical office's list of legal forms words it.
 TableDef TableGPravFrm()
 {
     using enum FieldType;
     TableDescBuilder b;
     b.NewTableDesc(u"GPravFrm.DB"_s, 4096);
     b.AddFieldDesc(u"PravniForma"_s, String, 3);
-    b.AddFieldDesc(u"Nazev"_s, String, 60);
+    b.AddFieldDesc(u"Nazev"_s, String, 110);
     b.AddFieldDesc(u"UID"_s, Int32);
     b.AddPrimaryKey({u"PravniForma"_s});
     return b.Finish();

@@ -314,11 +314,11 @@ TEST_P(GeneralDataModule, RegisterChangesNeedTheUsersRight)
     auto& obce = m_dmG->taObce;
     obce.SetConfirmUsrPost(false);
     obce.Append();
-    obce.FieldByName(u"PSC"_s)->SetValue(u"35201"_s);
+    obce.FieldByName(u"PSC"_s)->SetValue(u"35299"_s);
     obce.FieldByName(u"Obec"_s)->SetValue(u"Aš"_s);
     obce.Post();
-    EXPECT_EQ(ObecByPSC(u"35201"_s), QString());  // not the main post office
-    EXPECT_EQ(Rows(*m_local, u"GOBCE.DB"_s, SqlBuilder::equals({u"PSC"_s}, {u"35201"_s})), 1);
+    EXPECT_EQ(ObecByPSC(u"35299"_s), QString());  // not the main post office
+    EXPECT_EQ(Rows(*m_local, u"GOBCE.DB"_s, SqlBuilder::equals({u"PSC"_s}, {u"35299"_s})), 1);
     EXPECT_EQ(obce.FieldByName(u"UID"_s)->AsInteger(), 3);
 }
 
@@ -354,7 +354,7 @@ TEST_P(GeneralDataModule, ShortMunicipalityNameStoresATipUntilRenamed)
     auto& obce = m_dmG->taObce;
     obce.SetConfirmUsrPost(false);
     obce.Append();
-    obce.FieldByName(u"PSC"_s)->SetValue(u"35201"_s);
+    obce.FieldByName(u"PSC"_s)->SetValue(u"35299"_s);
     obce.FieldByName(u"Obec"_s)->SetValue(u"Aš"_s);
     obce.Post();
     EXPECT_EQ(tips(), 1);

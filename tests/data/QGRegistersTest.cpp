@@ -8,12 +8,15 @@
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace pelorn;
@@ -64,6 +67,29 @@ QDate D(int y, int m, int d)
     return QDate(y, m, d);
 }
 
+// A value as text of its field's kind, so that a carried cell and the value
+// an engine reads back compare alike; NULL has its own mark.
+QString ValueText(const db::FieldDef& field, const QVariant& value)
+{
+    if (value.isNull())
+        return u"<null>"_s;
+    switch (field.type) {
+    case db::FieldType::Bool:
+        return value.toLongLong() != 0 || value.toString() == u"true"_s ? u"1"_s : u"0"_s;
+    case db::FieldType::Int16:
+    case db::FieldType::Int32:
+        return QString::number(value.toLongLong());
+    case db::FieldType::Float:
+    case db::FieldType::Money:
+        return QString::number(value.toDouble(), 'g', 17);
+    case db::FieldType::Date:
+        return value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                  : db::dateFromStored(value.toString()).toString(Qt::ISODate);
+    default:
+        return value.toString();
+    }
+}
+
 }  // namespace
 
 // --- shipped registers ---------------------------------------------------------
@@ -109,7 +135,7 @@ TEST_P(GeneralRegisters, WorkingDaysAcrossEaster2008)
         {D(2008, 3, 23), true},   // Sunday
         {D(2008, 3, 24), true},   // Easter Monday, computed
         {D(2008, 3, 25), false},  // Tuesday
-        {D(2008, 2, 29), false},  // a day without a row is a working day
+        {D(2008, 2, 29), false},  // the leap day has its row
         {D(2008, 9, 29), false},
         {D(2008, 12, 27), true},  // Saturday
     };
@@ -123,10 +149,19 @@ TEST_P(GeneralRegisters, WorkingDaysAcrossEaster2008)
 
 TEST_P(GeneralRegisters, NullHolidayFlagIsAWorkingDayAndNameDaysAreRead)
 {
-    Insert(*m_local, u"GSVATKY.DB"_s, {u"Mesic"_s, u"Den"_s, u"Jmeno"_s}, {3, 3, u"Kamil"_s});
+    const QString svatky = m_local->requireTable(u"GSVATKY.DB"_s);
+    m_local->exec(SqlBuilder::remove(svatky, SqlBuilder::equals({u"Mesic"_s, u"Den"_s}, {3, 3})));
+    Insert(*m_local, u"GSVATKY.DB"_s, {u"Mesic"_s, u"Den"_s, u"Jmeno"_s}, {3, 3, u"Kamilka"_s});
     EXPECT_FALSE(IsCalendarHoliday(D(2008, 3, 3)));
     EXPECT_FALSE(IsNonWorkingDay(D(2008, 3, 3)));
-    EXPECT_EQ(NameDayName(D(2009, 3, 3)), u"Kamil"_s);
+    EXPECT_EQ(NameDayName(D(2009, 3, 3)), u"Kamilka"_s);
+    // The shipped calendar: a name day, two names on one day, a holiday
+    // without a name day and the leap day.
+    EXPECT_EQ(NameDayName(D(2008, 3, 19)), u"Josef"_s);
+    EXPECT_EQ(NameDayName(D(2008, 7, 5)), u"Cyril, Metoděj"_s);
+    EXPECT_EQ(NameDayName(D(2009, 1, 1)), QString());
+    EXPECT_EQ(NameDayName(D(2008, 2, 29)), u"Horymír"_s);
+    m_local->exec(SqlBuilder::remove(svatky, SqlBuilder::equals({u"Mesic"_s, u"Den"_s}, {3, 4})));
     EXPECT_EQ(NameDayName(D(2009, 3, 4)), QString());
 }
 
@@ -340,13 +375,19 @@ TEST_P(GeneralRegisters, TaxAdvanceBrackets)
 TEST_P(GeneralRegisters, TaxOfficesMunicipalitiesAndBanks)
 {
     Insert(*m_local, u"GFINURAD.DB"_s, {u"CisloFU"_s, u"Nazev"_s, u"Misto"_s, u"PSC"_s},
-           {451, u"FÚ Testov"_s, u"Testov"_s, u"12345"_s});
+           {998, u"FÚ Testov"_s, u"Testov"_s, u"12345"_s});
     TFinUrad f;
-    ASSERT_TRUE(GetFinUrad(451, f));
+    ASSERT_TRUE(GetFinUrad(998, f));
     EXPECT_EQ(f.Misto, u"Testov"_s);
-    EXPECT_EQ(FinUradNazev(451), u"FÚ Testov"_s);
-    EXPECT_FALSE(GetFinUrad(452, f));
+    EXPECT_EQ(f.PSC, u"12345"_s);
+    EXPECT_EQ(FinUradNazev(998), u"FÚ Testov"_s);
+    ASSERT_TRUE(GetFinUrad(451, f));
+    EXPECT_EQ(f.Nazev, u"Finanční úřad pro hlavní město Prahu"_s);
+    EXPECT_EQ(f.Misto, u"Praha"_s);
+    EXPECT_EQ(f.Matrika, u"77628031"_s);
+    EXPECT_FALSE(GetFinUrad(997, f));
     EXPECT_TRUE(f.Nazev.isEmpty());
+    EXPECT_TRUE(f.Matrika.isEmpty());
 
     EXPECT_EQ(ObecByPSC(u"60200"_s), u"Brno"_s);
     EXPECT_EQ(ObecByPSC(u" 60200 "_s), u"Brno"_s);
@@ -359,6 +400,55 @@ TEST_P(GeneralRegisters, TaxOfficesMunicipalitiesAndBanks)
     EXPECT_TRUE(BankCodeExists(u"0800"_s));
     EXPECT_TRUE(BankCodeExists(u"0100"_s));
     EXPECT_FALSE(BankCodeExists(u"9999"_s));
+}
+
+// Every row of every register file arrives with every value it carries, on
+// the engine of each program part: the rows read back field by field are the
+// rows of the file, none missing, none changed, none added.
+TEST_P(GeneralRegisters, EveryShippedRowIsStoredWithItsValues)
+{
+    for (const auto& reg : ShippedRegisters()) {
+        SCOPED_TRACE(reg.file.toStdString());
+        db::Database& db = reg.part == TShippedPart::Local ? *m_local : *m_shared;
+        const auto file = ReadShippedRegister(reg.file);
+        const QString stored = db.requireTable(reg.tableName);
+        const db::TableDef def = db.tableDef(stored);
+        std::vector<const db::FieldDef*> fields;
+        QStringList names;
+        for (const auto& name : file.front()) {
+            fields.push_back(FindFieldDef(def, name));
+            ASSERT_NE(fields.back(), nullptr) << name.toStdString();
+            names << fields.back()->name;
+        }
+        QStringList carried;
+        for (size_t r = 1; r < file.size(); ++r) {
+            QStringList cells;
+            for (size_t c = 0; c < fields.size(); ++c) {
+                bool ok = false;
+                cells << ValueText(*fields[c], DataFileCellValue(*fields[c], file[r][qsizetype(c)], ok));
+                ASSERT_TRUE(ok) << file[r].join(u',').toStdString();
+            }
+            carried << cells.join(u'|');
+        }
+        SqlBuilder q;
+        q.raw(u"select "_s).identList(names).raw(u" from "_s).ident(stored);
+        db::Statement st = db.prepare(q);
+        QStringList read;
+        while (st.next()) {
+            QStringList cells;
+            for (size_t c = 0; c < fields.size(); ++c)
+                cells << ValueText(*fields[c], st.value(int(c)));
+            read << cells.join(u'|');
+        }
+        carried.sort();
+        read.sort();
+        EXPECT_EQ(read.size(), carried.size());
+        QStringList missing, extra;
+        std::set_difference(carried.begin(), carried.end(), read.begin(), read.end(), std::back_inserter(missing));
+        std::set_difference(read.begin(), read.end(), carried.begin(), carried.end(), std::back_inserter(extra));
+        EXPECT_TRUE(missing.isEmpty()) << "not stored: " << missing.mid(0, 5).join(u"; "_s).toStdString();
+        EXPECT_TRUE(extra.isEmpty()) << "stored otherwise: " << extra.mid(0, 5).join(u"; "_s).toStdString();
+    }
 }
 
 // --- descriptions ---------------------------------------------------------------

@@ -141,29 +141,38 @@ TEST_F(ShippedRegisters, YearlyParametersOf2007And2008)
 
 // Spot checks over the code lists: codes with leading zeros stay text, the
 // abbreviation and the name stay in their own columns (a quoted comma inside
-// a name does not split it), and the Czech letters arrive intact.
+// a name does not split it), the Czech letters arrive intact, the names of
+// the public lists come whole, an abbreviation stays only with the bank it
+// names, and codes the public lists no longer give are kept.
 TEST_F(ShippedRegisters, CodeListsHoldTheirWellKnownRows)
 {
     const std::tuple<QString, QString, QVariant, QString, QString> rows[] = {
         {u"GBANKY.DB"_s, u"Kod"_s, u"0100"_s, u"Zkratka"_s, u"KB"_s},
         {u"GBANKY.DB"_s, u"Kod"_s, u"0100"_s, u"Nazev"_s, u"Komerční banka, a.s."_s},
         {u"GBANKY.DB"_s, u"Kod"_s, u"0300"_s, u"Zkratka"_s, u"ČSOB"_s},
-        {u"GBANKY.DB"_s, u"Kod"_s, u"0710"_s, u"Nazev"_s, u"Česká národní banka"_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"0300"_s, u"Nazev"_s, u"Československá obchodní banka, a. s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"0600"_s, u"Zkratka"_s, QString()},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"0600"_s, u"Nazev"_s, u"MONETA Money Bank, a.s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"0710"_s, u"Nazev"_s, u"ČESKÁ NÁRODNÍ BANKA"_s},
         {u"GBANKY.DB"_s, u"Kod"_s, u"0800"_s, u"Nazev"_s, u"Česká spořitelna, a.s."_s},
-        {u"GBANKY.DB"_s, u"Kod"_s, u"2700"_s, u"Nazev"_s, u"UniCredit Bank Czech Republic, a.s."_s},
-        {u"GBANKY.DB"_s, u"Kod"_s, u"6300"_s, u"Nazev"_s, u"Fortis Bank SA/NV, pobočka Česká republika"_s},
-        {u"GBANKY.DB"_s, u"Kod"_s, u"7970"_s, u"Nazev"_s, u"Wüstenrot - stavební spořitelna a.s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"2700"_s, u"Nazev"_s, u"UniCredit Bank Czech Republic and Slovakia, a.s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"3030"_s, u"Nazev"_s, u"Air Bank a.s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"4000"_s, u"Nazev"_s, u"LBBW Bank CZ a.s."_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"5400"_s, u"Zkratka"_s, u"ABN"_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"5800"_s, u"Zkratka"_s, u"J&T"_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"7980"_s, u"Nazev"_s, u"Wüstenrot hypoteční banka a.s."_s},
         {u"GBANKY.DB"_s, u"Kod"_s, u"8060"_s, u"Zkratka"_s, u"SSČS"_s},
-        {u"GBANKY.DB"_s, u"Kod"_s, u"8150"_s, u"Nazev"_s, u"HSBC Bank plc - pobočka Praha"_s},
+        {u"GBANKY.DB"_s, u"Kod"_s, u"8265"_s, u"Nazev"_s,
+         u"Industrial and Commercial Bank of China Limited, Prague Branch, odštěpný závod"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"101"_s, u"Nazev"_s,
          u"FO podnikající dle živnostenského zákona nezapsaná v OR"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"112"_s, u"Nazev"_s, u"Společnost s ručením omezeným"_s},
+        {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"113"_s, u"Nazev"_s, u"Společnost komanditní"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"233"_s, u"Nazev"_s, u"Bytové družstvo"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"442"_s, u"Nazev"_s, u"Účelová zahraničně obchodní organizace"_s},
+        {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"541"_s, u"Nazev"_s, u"Podílový fond"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"711"_s, u"Nazev"_s, u"Politická strana, politické hnutí"_s},
         {u"GPRAVFRM.DB"_s, u"PravniForma"_s, u"932"_s, u"Nazev"_s, u"Evropská společnost"_s},
-        {u"GOBCE.DB"_s, u"PSC"_s, u"74601"_s, u"Obec"_s, u"Opava"_s},
-        {u"GOBCE.DB"_s, u"PSC"_s, u"10000"_s, u"Obec"_s, u"Praha 10"_s},
     };
     for (const auto& [table, key, value, field, expected] : rows) {
         SqlBuilder q;
@@ -173,5 +182,68 @@ TEST_F(ShippedRegisters, CodeListsHoldTheirWellKnownRows)
             << table.toStdString() << " " << value.toString().toStdString() << " " << field.toStdString();
     }
     EXPECT_TRUE(BankCodeExists(u"0710"_s));
+    EXPECT_TRUE(BankCodeExists(u"5400"_s));
     EXPECT_FALSE(BankCodeExists(u"710"_s));
+}
+
+// One row per post code and municipality, with the main post office of the
+// code: the program's own main rows (Praha 10 beside the municipality Praha)
+// and the municipality the delivering post office is named after.
+TEST_F(ShippedRegisters, MunicipalitiesByPostCode)
+{
+    struct Case {
+        QString psc, obec, okres;
+    };
+    const Case mains[] = {
+        {u"74601"_s, u"Opava"_s, u"Opava"_s},
+        {u"10000"_s, u"Praha 10"_s, u"Hlavní město Praha"_s},
+        {u"79001"_s, u"Jeseník"_s, u"Jeseník"_s},
+        {u"36235"_s, u"Abertamy"_s, u"Karlovy Vary"_s},
+    };
+    for (const auto& c : mains) {
+        EXPECT_EQ(ObecByPSC(c.psc), c.obec) << c.psc.toStdString();
+        EXPECT_EQ(GetObecOkres(c.psc), c.okres) << c.psc.toStdString();
+    }
+    const QString obce = s_local->requireTable(u"GOBCE.DB"_s);
+    const auto row = [&](const QString& psc, const QString& obec) {
+        return SqlBuilder::equals({u"PSC"_s, u"Obec"_s}, {psc, obec});
+    };
+    EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, row(u"79001"_s, u"Bělá pod Pradědem"_s)), 1);
+    EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, row(u"10000"_s, u"Praha"_s)), 1);
+    EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, row(u"59231"_s, u"Nová Ves u Nového Města na Moravě"_s)), 1);
+    // A part of a municipality is no row of its own.
+    EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, row(u"79001"_s, u"Adolfovice"_s)), 0);
+    EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, SqlBuilder::equals({u"HlavniPosta"_s}, {true})),
+              s_local->scalar(u"select count(distinct \"PSC\") from "_s + db::quoteIdentifier(obce) +
+                              u" where \"HlavniPosta\" = 1"_s)
+                  .toLongLong());
+}
+
+// The tax offices from 2013 and their workplaces under one numbering; the
+// head-office rows carry the office's own name.
+TEST_F(ShippedRegisters, TaxOfficesAndWorkplaces)
+{
+    struct Case {
+        int cislo;
+        QString nazev, misto, matrika;
+    };
+    const Case cases[] = {
+        {13, u"Specializovaný finanční úřad"_s, u"Praha"_s, u"77620021"_s},
+        {460, u"Finanční úřad pro Kraj Vysočina"_s, u"Jihlava"_s, u"67626681"_s},
+        {2000, u"Finanční úřad pro hlavní město Prahu"_s, QString(), QString()},
+        {2200, u"Finanční úřad pro Jihočeský kraj"_s, QString(), QString()},
+        {2300, u"Finanční úřad pro Plzeňský kraj"_s, QString(), QString()},
+        {2105, u"Územní pracoviště v Brandýse n.L.-Staré Bol."_s, QString(), QString()},
+        {4000, u"Specializovaný finanční úřad"_s, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cislo);
+        TFinUrad f;
+        ASSERT_TRUE(GetFinUrad(c.cislo, f));
+        EXPECT_EQ(f.Nazev, c.nazev);
+        EXPECT_EQ(f.Misto, c.misto);
+        EXPECT_EQ(f.Matrika, c.matrika);
+    }
+    // The source gives no real name for this workplace: no row.
+    EXPECT_EQ(FinUradNazev(2123), QString());
 }
