@@ -2,6 +2,8 @@
 """Writes the general registers the program carries from the public data sets.
 
 Run from anywhere:  python3 data/registers/sources/convert_registers.py
+With --check nothing is written: the run fails when a shipped file differs
+from what the inputs give.
 
 Inputs (all UTF-8 CSV, one header line):
   public/   the public data sets as published (see README.md in this folder)
@@ -29,6 +31,8 @@ HERE = Path(__file__).resolve().parent
 PUBLIC = HERE / "public"
 PROGRAM = HERE / "program"
 OUT = HERE.parent
+CHECK = "--check" in sys.argv[1:]
+STALE = []
 
 # The widths of the text fields of the register tables; a value that does not
 # fit stops the conversion instead of being cut.
@@ -60,7 +64,12 @@ def write(name, header, rows):
     out.writerow(header)
     for row in rows:
         out.writerow([row.get(field, "") for field in header])
-    (OUT / name).write_text(buf.getvalue(), encoding="utf-8", newline="")
+    target = OUT / name
+    if CHECK:
+        if not target.exists() or target.read_text(encoding="utf-8") != buf.getvalue():
+            STALE.append(name)
+    else:
+        target.write_text(buf.getvalue(), encoding="utf-8", newline="")
     return len(rows)
 
 
@@ -195,6 +204,8 @@ def main():
     for name, convert in (("Gbanky.csv", banks), ("GFinUrad.csv", tax_offices), ("Gobce.csv", municipalities),
                           ("GPravFrm.csv", legal_forms), ("GSvatky.csv", days)):
         print(f"{name}: {convert()} rows")
+    if STALE:
+        sys.exit(f"not as the inputs give them: {', '.join(STALE)}")
 
 
 if __name__ == "__main__":
