@@ -6,6 +6,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "platform/dataset/FilterExpr.h"
+#include "reports/data/QRepRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -137,7 +138,10 @@ TReportRec::TReportRec(const QString& fileName, TReportGroup* group) : m_group(g
     ParseFileName(fileName);
 }
 
-TReportRec::~TReportRec() = default;
+TReportRec::~TReportRec()
+{
+    EndPrepare();
+}
 
 void TReportRec::ParseFileName(const QString& fileName)
 {

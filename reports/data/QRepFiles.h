@@ -20,10 +20,19 @@
 //
 // State letters: S shipped, R shipped with a changed template, K a user's
 // copy, X a copy with a changed template, U a report of the user's own.
+namespace pelorn {
+class TFTable;
+}
+namespace pelorn::dataset {
+class TDataSet;
+}
+
 namespace pelorn::reports {
 
 class TReportRec;
 class TReportGroup;
+struct TReportRunState;
+struct TPrepareRequest;
 
 // The company a report question is asked for: whether one is open and the
 // kind letter of its bookkeeping (TypOrganizace: H, J, P, C, N, R, V).
@@ -121,8 +130,32 @@ public:
     // Czech order of the full file names, case-sensitive.
     static int CompareByFileName(const TReportRec& a, const TReportRec& b);
 
+    // --- the preparation run (QRepRun.h) ---------------------------------------------
+    bool Preparing() const { return m_run != nullptr; }
+    // Ends any earlier run and starts an empty one.
+    void BeginPrepare();
+    // Gives the borrowed tables back (filters, options, positions, controls)
+    // and frees every dataset of the run; harmless without a run.
+    void EndPrepare();
+    // The state of the run; only while Preparing.
+    TReportRunState& Run() const;
+    // The run proper (after BeginPrepare): answers whether there is
+    // something to show. Failures are shown in an information box captioned
+    // with the marked-records table's display label and answer false.
+    bool Prepare(const TPrepareRequest& request);
+    // The preparation was stopped: the report is incomplete and every page
+    // says so.
+    void MarkIncomplete();
+    bool IsIncomplete() const;
+    // Copies display formats and widths of same-named fields from the
+    // report's tables to DataSet's fields.
+    void CopyFieldFormats(dataset::TDataSet& dataSet) const;
+
 private:
     void ParseFileName(const QString& fileName);
+    bool PrepareSteps(const TPrepareRequest& request, TFTable*& markedTable);
+    void SaveFilters();
+    void RestoreFilters();
 
     QString m_baseName;
     QString m_kindState;
@@ -131,6 +164,7 @@ private:
     std::uint8_t m_defaultFlags = 0;
     bool m_withoutAt = false;  // the name had no "@"
     TReportGroup* m_group = nullptr;  // not owned
+    std::unique_ptr<TReportRunState> m_run;
 };
 
 // One folder of the report tree.
