@@ -18,12 +18,19 @@
 #include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepSeed.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/forms/QRepDialogs.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommands.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "data/QDbFirma.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
@@ -36,7 +43,49 @@
 
 namespace pelorn::shell {
 
+namespace {
+
+// The main window's printer settings and print period for printing
+// without the reports manager.
+class TMainPrintSettings : public reports::TPrintSettingsSource {
+public:
+    QString CurrentPrinter() const override { return fmMain ? fmMain->PrinterName() : QString(); }
+    reports::TPrinterSettings LoadPrinterSettings(const QString& printer) const override
+    {
+        reports::TPrinterSettings s;
+        if (fmMain)
+            fmMain->LoadPrinterSettings(printer, s.Margins.Left, s.Margins.Top, s.Margins.Right, s.Margins.Bottom,
+                                        s.SmallerPlacement, s.PrintsCopies);
+        return s;
+    }
+    void ReadPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to) const override
+    {
+        if (fmMain)
+            fmMain->ReadPrintRange(from, to, fromActive, toActive);
+    }
+};
+
+// The reports: the framework's report types, the shipped reports laid into
+// the reports root (also after an update, which restarts the program), the
+// group tree.
+void InstallReports()
+{
+    static TMainPrintSettings printSettings;
+    reports::SetPrintSettingsSource(&printSettings);
+    reports::InstallReportDialogs();
+    reports::RegisterFrameworkReportTypes();
+    try {
+        reports::SeedShippedReports(reports::ShippedReportsDir(), data::ReportsDir());
+    } catch (const Exception& e) {
+        MsgBoxError(QString(), e.message());
+    }
+    reports::BuildReportGroupTree();
+}
+
+}  // namespace
+
 void InstallModuleServices(TfmMain& main) {
+    InstallReports();
     // Check results of every data module are shown in the message list;
     // warnings only while the main window's option asks for them.
     InstallErrorWarningListView();

@@ -7,6 +7,8 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
 
+#include <algorithm>
+
 namespace pelorn::reports {
 
 using dataset::TDataSetState;

@@ -1,6 +1,9 @@
 #include "reports/data/QRepRun.h"
 
 #include "data/DAbs.h"
+#include "data/QDb.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/DataModLRozvrh.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
@@ -193,7 +196,18 @@ void ClearReportDatabases()
 
 db::Database* FindReportDatabase(const QString& name)
 {
-    return Databases().value(NormalDatabaseName(name), nullptr);
+    const QString n = NormalDatabaseName(name);
+    if (db::Database* d = Databases().value(n, nullptr))
+        return d;
+    // Not registered: the open company's shared part, the program data and
+    // the work database as the data modules have them.
+    if (n == QStringLiteral("PELORNSS") && ledger::dmL && ledger::dmL->taAlgoritmy.Database())
+        return ledger::dmL->taAlgoritmy.Database();
+    if (n == QStringLiteral("PELORNPRG"))
+        return &data::ProgramSharedDatabase();
+    if (n == QStringLiteral("WORK"))
+        return &ledger::LedgerWorkDatabase();
+    return nullptr;
 }
 
 // --- walks ---------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/QLVykazy.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -137,6 +139,34 @@ const TReportType* TReportTypes::Find(int number) const
         if (t.Number == number)
             return &t;
     return nullptr;
+}
+
+bool CheckStatementReportPeriod(const TrppInfo& info, const QString& statementId)
+{
+    QString reason;
+    db::Database* company = FindReportDatabase(QString());
+    if (company && ledger::CheckVykazAlgorithmExists(*company, statementId, reason))
+        return true;
+    if (!company)
+        reason = QStringLiteral("Není otevřena žádná firma.");
+    const bool from = info.UseDateFrom && info.DateFrom.isValid();
+    const bool to = info.UseDateTo && info.DateTo.isValid();
+    QString period;
+    if (from && to)
+        period = QStringLiteral("%1 - %2").arg(CzechDateText(info.DateFrom), CzechDateText(info.DateTo));
+    else if (from)
+        period = QStringLiteral("od %1").arg(CzechDateText(info.DateFrom));
+    else if (to)
+        period = QStringLiteral("do %1").arg(CzechDateText(info.DateTo));
+    QString text = QStringLiteral("Nelze zobrazit sestavu %1.").arg(info.Report ? info.Report->GetTitle() : QString())
+                   + QStringLiteral("\n\n") + reason;
+    const int rok = ledger::TVykazyDesc::GetRok(statementId);
+    if (info.DateFrom.isValid() && rok > 0 && info.DateFrom.year() != rok) {
+        const QString folder = info.DateFrom.year() < rok ? QStringLiteral("Výkazy/Do roku 2001") : QStringLiteral("Výkazy");
+        text += QStringLiteral("\n") + QStringLiteral("Pro období %1 doporučujeme použít sestavu ze složky %2.").arg(period, folder);
+    }
+    MsgBoxInfo(QString(), text);
+    return false;
 }
 
 void RegisterFrameworkReportTypes()

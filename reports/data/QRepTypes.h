@@ -110,6 +110,13 @@ private:
     std::vector<TReportType> m_types;
 };
 
+// For routines of financial statements: true when the company's statement
+// algorithm of StatementId exists. Otherwise the information "Nelze
+// zobrazit sestavu %s." with the report's title, the reason and, when the
+// period begins in another year than the statement's layout, the advice
+// "Pro období %s doporučujeme použít sestavu ze složky %s."; false.
+bool CheckStatementReportPeriod(const TrppInfo& info, const QString& statementId);
+
 // Registers the framework's own types (3: no preparation, 1100: companies
 // and their official forms). Called once at start; a second call adds
 // nothing.

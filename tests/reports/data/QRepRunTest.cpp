@@ -1,5 +1,10 @@
 #include "reports/data/QRepRun.h"
 
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FErrors.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
@@ -206,6 +211,43 @@ TEST_P(ReportRun, ATemplateOfAnotherEngineIsRefused)
     ASSERT_EQ(m_boxes.texts.size(), 1);
     EXPECT_TRUE(m_boxes.texts.at(0).contains(QStringLiteral("Cizi.fr3")));
     r->EndPrepare();
+}
+
+TEST_P(ReportRun, CompaniesRoutineGivesTheOpenCompanyOrEveryCompanyOfThisStation)
+{
+    data::PrgParam->SetIdStanice(QStringLiteral("{STANICE-R}"));
+    for (int right : {data::RightZalozit, data::RightSmazat})
+        data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, right);
+    data::TBoFirmy firmy;
+    QString message;
+    const int alfa = firmy.CreateFirmaWithNewData(QStringLiteral("Alfa"), QStringLiteral("Alfa s.r.o."), false, {},
+                                                  message, false, false, QDate(2008, 1, 1), QStringLiteral("P"),
+                                                  QStringLiteral("ALFA"));
+    ASSERT_GT(alfa, 0) << message.toStdString();
+    ASSERT_GT(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), QStringLiteral("Beta v.o.s."), false, {}, message,
+                                           false, false, QDate(2008, 1, 1), QStringLiteral("J"), QStringLiteral("BETA")),
+              0)
+        << message.toStdString();
+    const std::unique_ptr<data::TBoFirma> open = firmy.LoadFirma(alfa);
+    data::SetCurrentFirma(open.get());
+    m_boxes.texts.clear();
+    TReportRec* r = AddReport(QStringLiteral("00010OS@Firmy.txt"), "[Nastaveni]\nTyp=1100\n");
+    ASSERT_TRUE(Prepare(*r, skCurrent)) << m_boxes.texts.join(u'\n').toStdString();
+    dataset::TDataSet* main = r->Run().MainDataSet;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->Name(), QStringLiteral("Firmy"));
+    EXPECT_EQ(r->Run().DataSetNames, (QStringList{QStringLiteral("Firmy"), QStringLiteral("Tiskopisy")}));
+    EXPECT_EQ(Column(*main, QStringLiteral("Nazev")), QStringList{QStringLiteral("Alfa s.r.o.")});
+    EXPECT_EQ(Column(*main, QStringLiteral("Oznaceni")), QStringList{QStringLiteral("Alfa")});
+    EXPECT_TRUE(main->FieldByName(QStringLiteral("FirmaInfo"))->AsString().startsWith(QStringLiteral("Alfa s.r.o.")));
+    r->EndPrepare();
+    ASSERT_TRUE(Prepare(*r, skAll));
+    QStringList names = Column(*r->Run().MainDataSet, QStringLiteral("Nazev"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Alfa s.r.o."), QStringLiteral("Beta v.o.s.")}));
+    EXPECT_EQ(Column(*r->Run().MainDataSet, QStringLiteral("Oznaceni")), (QStringList{QString(), QString()}));
+    r->EndPrepare();
+    data::SetCurrentFirma(nullptr);
 }
 
 TEST(ReportRunParts, SmallerFormPlacement)

@@ -93,7 +93,7 @@ void ReportDataTest::AddDoklad(int id, const QString& rada, int cislo, const QDa
     m_doklady->Post();
 }
 
-QStringList ReportDataTest::Column(dataset::TDataSet& ds, const QString& field)
+QStringList ReportDataTest::ColumnOf(dataset::TDataSet& ds, const QString& field)
 {
     QStringList out;
     const dataset::TBookmark here = ds.IsEmpty() ? dataset::TBookmark() : ds.GetBookmark();

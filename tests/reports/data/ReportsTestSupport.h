@@ -27,8 +27,12 @@ protected:
     TReportRec* AddReport(const QString& fileName, const QByteArray& content);
     void AddDoklad(int id, const QString& rada, int cislo, const QDate& datum, double castka,
                    const QString& text = {});
+public:
     // The values of a field over the rows the dataset shows.
-    static QStringList Column(dataset::TDataSet& ds, const QString& field);
+    static QStringList ColumnOf(dataset::TDataSet& ds, const QString& field);
+
+protected:
+    static QStringList Column(dataset::TDataSet& ds, const QString& field) { return ColumnOf(ds, field); }
 
     QTemporaryDir m_reports;
     std::unique_ptr<TReportGroup> m_root;
