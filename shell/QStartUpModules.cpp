@@ -20,9 +20,11 @@
 #include "ledger/forms/QLRegisterCommands.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/forms/QRepDialogs.h"
+#include "shell/framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
@@ -30,6 +32,7 @@
 #include "shell/QMainCommands.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "data/QDbFirma.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
@@ -73,6 +76,30 @@ void InstallReports()
     static TMainPrintSettings printSettings;
     reports::SetPrintSettingsSource(&printSettings);
     reports::InstallReportDialogs();
+    // The table-filter choice of a report takes the window's saved filter
+    // definition of the table: its expression, its bound SQL and its text.
+    reports::SetSavedFilterConversion([](TFTable& table) -> std::optional<reports::TSavedFilterForms> {
+        const QString definition = table.AdvFilterDfmText();
+        if (definition.trimmed().isEmpty())
+            return std::nullopt;
+        reports::TSavedFilterForms forms;
+        forms.Expression = SavedFilterToExpression(table, definition);
+        forms.Text = SavedFilterToText(definition);
+        const TSavedFilterSql sql = SavedFilterToSql(table, definition);
+        // The conversion's "?" are its parameters, in order.
+        int next = 0;
+        QString piece;
+        for (QChar c : sql.Sql) {
+            if (c == QLatin1Char('?') && next < sql.Params.size()) {
+                forms.Sql.raw(piece).value(sql.Params.at(next++));
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+        forms.Sql.raw(piece);
+        return forms;
+    });
     reports::RegisterFrameworkReportTypes();
     try {
         reports::SeedShippedReports(reports::ShippedReportsDir(), data::ReportsDir());

@@ -143,6 +143,24 @@ QString NamedParameters(const db::SqlBuilder& q, QList<QPair<QString, QVariant>>
     return out;
 }
 
+// The names of a list that are fields of the dataset, each quoted as an
+// identifier (a trailing " desc" kept), joined with ", ".
+QString QuotedFieldList(const TDataSet* dataSet, const QString& list, QChar separator)
+{
+    QStringList out;
+    for (const QString& item : list.split(separator, Qt::SkipEmptyParts)) {
+        QString name = item.trimmed();
+        bool descending = false;
+        if (name.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive)) {
+            descending = true;
+            name = name.chopped(5).trimmed();
+        }
+        if (dataSet && dataSet->FindField(name))
+            out << db::quoteIdentifier(name) + (descending ? QStringLiteral(" desc") : QString());
+    }
+    return out.join(QStringLiteral(", "));
+}
+
 void SetDataSetFilter(TDataSet& dataSet, const QString& filter, dataset::TFilterOptions options)
 {
     dataSet.SetFilterOptions(options);
@@ -692,8 +710,8 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
                                     ? sel.Description + QStringLiteral("\r\n") + period.Text
                                     : sel.Description;
 
-    QString orderBy;
-    QStringList orderFields;
+    QString rawOrderBy;
+    QString rawOrderFields;
     QStringList sections;
     ini.ReadSections(sections);
     for (const QString& section : sections) {
@@ -702,9 +720,8 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
         const QString source = ini.ReadString(section, QStringLiteral("Zdroj"), QString());
         R.SourceName = source;
         R.MarkedSource = marked;
-        orderBy = ini.ReadString(section, QStringLiteral("OrderBy"), QString());
-        const QString flds = ini.ReadString(section, QStringLiteral("OrderFlds"), QString());
-        orderFields = flds.isEmpty() ? QStringList() : QStringList{flds};
+        rawOrderBy = ini.ReadString(section, QStringLiteral("OrderBy"), QString());
+        rawOrderFields = ini.ReadString(section, QStringLiteral("OrderFlds"), QString());
         R.FromDataModule = source == QStringLiteral("Datamodul");
         if (R.FromDataModule) {
             const QStringList names = ini.ReadString(section, QStringLiteral("Tabulky"), QString()).split(QLatin1Char(';'));
@@ -767,6 +784,12 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
         R.DataSetNames << source;
         R.PreparedDataSets.push_back(std::move(query));
     }
+
+    // The ordering handed to the routine names fields of the main dataset
+    // only, quoted as identifiers; other names are skipped.
+    const QString orderBy = QuotedFieldList(R.MainDataSet, rawOrderBy, QLatin1Char(','));
+    const QString orderFieldList = QuotedFieldList(R.MainDataSet, rawOrderFields, QLatin1Char(';'));
+    const QStringList orderFields = orderFieldList.isEmpty() ? QStringList() : QStringList{orderFieldList};
 
     const TReportType* routine = TReportTypes::Instance().Find(GetTypeNumber());
     SaveFilters();

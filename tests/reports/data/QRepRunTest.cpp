@@ -192,6 +192,27 @@ TEST_P(ReportRun, ARoutineThatRaisesEndsTheRunUnderTheTablesLabel)
     EXPECT_FALSE(m_doklady->ControlsDisabled());
 }
 
+TEST_P(ReportRun, TheRoutineGetsOnlyOrderingByFieldsQuoted)
+{
+    static TrppInfo seen;
+    TReportTypes::Instance().Add(99002, [](TrppInfo& info) {
+        seen = info;
+        return true;
+    });
+    TReportRec* r = AddReport(QStringLiteral("00010OS@Pořadí.txt"),
+                              "[Nastaveni]\nTyp=99002\nZdrojOznacenychZaznamu=taDoklady\n"
+                              "[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\nOrderBy=Datum desc, Neni; drop, Cislo\n"
+                              "OrderFlds=Rada;X\"Y\n");
+    ASSERT_TRUE(Prepare(*r, skAll, QDate(2008, 3, 1)));
+    EXPECT_EQ(seen.OrderBy, QStringLiteral("\"Datum\" desc, \"Cislo\""));
+    EXPECT_EQ(seen.OrderFields, QStringList{QStringLiteral("\"Rada\"")});
+    EXPECT_EQ(seen.DataSet, m_doklady.get());
+    EXPECT_EQ(seen.DateFrom, QDate(2008, 3, 1));
+    EXPECT_FALSE(seen.DateTo.isValid());
+    EXPECT_EQ(seen.Report, r);
+    r->EndPrepare();
+}
+
 TEST_P(ReportRun, CurrentRecordWithoutARoutineFiltersOnItsKey)
 {
     TReportRec* r = AddReport(QStringLiteral("00010OS@Jeden.txt"),
