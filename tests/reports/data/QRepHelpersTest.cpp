@@ -123,6 +123,38 @@ TEST_P(ReportHelpers, AggregatesAndScalars)
     EXPECT_EQ(StrToInt64OrZero(QStringLiteral("12a")), 0);
 }
 
+TEST_P(ReportHelpers, SeriesWithAnApostropheMatchesBound)
+{
+    Navig navig;
+    navig.value = QStringLiteral("O'N");
+    db::SqlBuilder condition;
+    QString description;
+    ASSERT_TRUE(AddNavigSeriesCondition(&navig, condition, description, QStringLiteral("Rada"), QStringLiteral("%s")));
+    EXPECT_EQ(SqlRecordCount(programDb(), QStringLiteral("Doklady"), condition), 1);
+}
+
+TEST_P(ReportHelpers, AReportQueryNameIsBusyWhileAnotherRunHoldsIt)
+{
+    TReportRec first(QStringLiteral("00010OS@První.txt"), nullptr);
+    TReportRec second(QStringLiteral("00020OS@Druhá.txt"), nullptr);
+    first.BeginPrepare();
+    second.BeginPrepare();
+    TAuxQuery* q = CreateReportQuery(QStringLiteral("Dotaz"), first, programDb());
+    ASSERT_NE(q, nullptr);
+    q->SetSQL(QStringLiteral("select \"ID\" from \"Doklady\""));
+    EXPECT_TRUE(q->OpenChecked());
+    EXPECT_EQ(CreateReportQuery(QStringLiteral("Dotaz"), second, programDb()), nullptr);
+    EXPECT_EQ(m_boxes.texts, QStringList{QStringLiteral("Prosím vyčtejte až bude dokončena příprava sestavy.")});
+    TAuxQuery* bad = CreateReportQuery(QStringLiteral("Jiny"), second, programDb());
+    ASSERT_NE(bad, nullptr);
+    bad->SetSQL(QStringLiteral("select * from \"Neni\""));
+    EXPECT_FALSE(bad->OpenChecked());
+    EXPECT_EQ(m_boxes.texts.last(), QStringLiteral("Pro tisk sestavy nelze použít nastavený filtr"));
+    first.EndPrepare();
+    EXPECT_NE(CreateReportQuery(QStringLiteral("Dotaz"), second, programDb()), nullptr);
+    second.EndPrepare();
+}
+
 TEST_P(ReportHelpers, SelectionOfTheFourKinds)
 {
     TrppInfo info;

@@ -158,6 +158,19 @@ TEST_P(PrintWithoutManager, RecordSelectionOfDirectPrinting)
     EXPECT_EQ(m_doklady->Filter(), QStringLiteral("Rada = 'FA'"));
 }
 
+TEST_P(PrintWithoutManager, AReportStillPreparingIsNotRunAgain)
+{
+    Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Seznam.txt"), Seznam());
+    TReportRec* r = ReportRoot()->FindGroup(QStringLiteral("Pokladna"))->FindReport(QStringLiteral("00010OS@Seznam.txt"));
+    ASSERT_NE(r, nullptr);
+    r->BeginPrepare();
+    EXPECT_FALSE(PrintReportDirect(QStringLiteral("00010OS@Seznam.txt"), QStringLiteral("Pokladna"), true));
+    EXPECT_EQ(m_boxes.texts, QStringList{QStringLiteral("Příprava sestavy Seznam právě probíhá, prosím vyčkejte.")});
+    EXPECT_TRUE(m_output.calls.isEmpty());
+    r->EndPrepare();
+    EXPECT_TRUE(PrintReportDirect(QStringLiteral("00010OS@Seznam.txt"), QStringLiteral("Pokladna"), true));
+}
+
 TEST_P(PrintWithoutManager, GridReportOfMarkedRowsLeavesTheTableAsItWas)
 {
     m_doklady->SetFilter(QStringLiteral("Castka > 10"));
