@@ -113,6 +113,25 @@ TEST_P(ReportRun, WhereRangeWithAllRowsAndNoPeriodLeavesNoWhere)
     r->EndPrepare();
 }
 
+TEST_P(ReportRun, ADetailQueryIsLinkedToItsMastersFields)
+{
+    TReportRec* r = AddReport(QStringLiteral("00010OS@Detail.txt"),
+                              "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\n"
+                              "[Data1]\nZdroj=Hlava\n[Data2]\nZdroj=Polozky\n\n"
+                              "[Hlava]\nselect ID, Rada from Doklady order by ID\n\n"
+                              "[Polozky]\nselect Cislo, Datum from Doklady where ID = :ID\n");
+    ASSERT_TRUE(Prepare(*r, skAll)) << m_boxes.texts.join(u'\n').toStdString();
+    TReportRunState& run = r->Run();
+    ASSERT_EQ(run.DetailLinks.size(), 1u);
+    EXPECT_EQ(run.DetailLinks[0].Master->Name(), QStringLiteral("Hlava"));
+    EXPECT_EQ(run.DetailLinks[0].Detail->Name(), QStringLiteral("Polozky"));
+    EXPECT_EQ(run.DetailLinks[0].Detail, run.MainDataSet);
+    // Opened for the master's current (first) row.
+    EXPECT_EQ(Column(*run.MainDataSet, QStringLiteral("Cislo")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(run.DataSetNames, (QStringList{QStringLiteral("Hlava"), QStringLiteral("Polozky")}));
+    r->EndPrepare();
+}
+
 TEST_P(ReportRun, MarkedRowsWithNothingMarked)
 {
     TReportRec* r = AddReport(QStringLiteral("00010OS@Označené.txt"),
