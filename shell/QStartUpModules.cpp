@@ -18,12 +18,22 @@
 #include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepSeed.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/forms/QRepDialogs.h"
+#include "shell/framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommands.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "data/QDbFirma.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
@@ -36,7 +46,73 @@
 
 namespace pelorn::shell {
 
+namespace {
+
+// The main window's printer settings and print period for printing
+// without the reports manager.
+class TMainPrintSettings : public reports::TPrintSettingsSource {
+public:
+    QString CurrentPrinter() const override { return fmMain ? fmMain->PrinterName() : QString(); }
+    reports::TPrinterSettings LoadPrinterSettings(const QString& printer) const override
+    {
+        reports::TPrinterSettings s;
+        if (fmMain)
+            fmMain->LoadPrinterSettings(printer, s.Margins.Left, s.Margins.Top, s.Margins.Right, s.Margins.Bottom,
+                                        s.SmallerPlacement, s.PrintsCopies);
+        return s;
+    }
+    void ReadPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to) const override
+    {
+        if (fmMain)
+            fmMain->ReadPrintRange(from, to, fromActive, toActive);
+    }
+};
+
+// The reports: the framework's report types, the shipped reports laid into
+// the reports root (also after an update, which restarts the program), the
+// group tree.
+void InstallReports()
+{
+    static TMainPrintSettings printSettings;
+    reports::SetPrintSettingsSource(&printSettings);
+    reports::InstallReportDialogs();
+    // The table-filter choice of a report takes the window's saved filter
+    // definition of the table: its expression, its bound SQL and its text.
+    reports::SetSavedFilterConversion([](TFTable& table) -> std::optional<reports::TSavedFilterForms> {
+        const QString definition = table.AdvFilterDfmText();
+        if (definition.trimmed().isEmpty())
+            return std::nullopt;
+        reports::TSavedFilterForms forms;
+        forms.Expression = SavedFilterToExpression(table, definition);
+        forms.Text = SavedFilterToText(definition);
+        const TSavedFilterSql sql = SavedFilterToSql(table, definition);
+        // The conversion's "?" are its parameters, in order.
+        int next = 0;
+        QString piece;
+        for (QChar c : sql.Sql) {
+            if (c == QLatin1Char('?') && next < sql.Params.size()) {
+                forms.Sql.raw(piece).value(sql.Params.at(next++));
+                piece.clear();
+            } else {
+                piece += c;
+            }
+        }
+        forms.Sql.raw(piece);
+        return forms;
+    });
+    reports::RegisterFrameworkReportTypes();
+    try {
+        reports::SeedShippedReports(reports::ShippedReportsDir(), data::ReportsDir());
+    } catch (const Exception& e) {
+        MsgBoxError(QString(), e.message());
+    }
+    reports::BuildReportGroupTree();
+}
+
+}  // namespace
+
 void InstallModuleServices(TfmMain& main) {
+    InstallReports();
     // Check results of every data module are shown in the message list;
     // warnings only while the main window's option asks for them.
     InstallErrorWarningListView();

@@ -12,6 +12,8 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/EngineError.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -107,6 +109,38 @@ int FuzzSettingsFile(const std::uint8_t* data, std::size_t size)
             QStringList values;
             ini.ReadSectionValues(section, values);
         }
+    });
+}
+
+int FuzzReportDescription(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype eol = bytes.indexOf('\n');
+    const QString name = QString::fromUtf8(eol < 0 ? bytes : bytes.left(eol));
+    const QByteArray content = eol < 0 ? QByteArray() : bytes.mid(eol + 1);
+    return Guarded([&] {
+        const reports::TReportRec parsed(name, nullptr);
+        const reports::TReportRec again(parsed.FileName(), nullptr);
+        (void)reports::DecodeDefaultFlags(reports::EncodeDefaultFlags(parsed.DefaultFlags()));
+        (void)again.Title();
+        reports::SetReportsRootDir(dir.path());
+        const QString file = dir.filePath(QStringLiteral("00010OS@Fuzz.txt"));
+        WriteBytes(file, content.constData(), content.size());
+        const reports::TReportRec report(QStringLiteral("00010OS@Fuzz.txt"), nullptr);
+        (void)report.GetTypeNumber();
+        (void)report.ReadTemplateFile();
+        (void)report.HasPeriod();
+        TExIniFile ini(file);
+        QStringList sections;
+        ini.ReadSections(sections);
+        for (const QString& section : sections) {
+            const QString raw = reports::ReadIniSectionText(file, section);
+            (void)reports::ApplyRangeToSql(raw, db::SqlBuilder(QStringLiteral("(\"A\" = ?)")));
+        }
+        (void)reports::ReadAutoTemplateSettings(ini);
+        (void)reports::ReadPeriodCondition(ini, nullptr, QDate(2008, 1, 1), QDate(2008, 12, 31), true, true);
     });
 }
 

@@ -27,6 +27,11 @@ int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size);
 // program catalogues of an update source and compared with an empty
 // installation.
 int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size);
+// Report description files: the first line of the input is read as a
+// description file's name (parsed and built back), the rest as the file,
+// whose sections are read raw and as the run reads them (period, template
+// settings, type, template, range markers).
+int FuzzReportDescription(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -35,6 +40,7 @@ struct TFuzzTarget {
 };
 inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"settings", &FuzzSettingsFile},
+    {"report_description", &FuzzReportDescription},
     {"fand", &FuzzFandFile},
     {"backup_archive", &FuzzBackupArchive},
     {"update_archive", &FuzzUpdateArchive},

@@ -136,6 +136,17 @@ public:
     // tables). Answers false when the engine attaches files instead.
     virtual bool mapWorkSchema(const QString& alias) = 0;
     virtual void unmapWorkSchema(const QString& alias) = 0;
+    // Checks, without running it, that `sql` is one statement that only
+    // reads and reads none of `refusedTables` (compared without case);
+    // answers false with the reason in Czech otherwise. Engines that cannot
+    // tell refuse every statement.
+    virtual bool checkReadingOnly(const QString& sql, const QStringList& refusedTables, QString& reason)
+    {
+        Q_UNUSED(sql);
+        Q_UNUSED(refusedTables);
+        reason = QStringLiteral("Databáze neumožňuje ověřit, že dotaz data jen čte.");
+        return false;
+    }
 
     // --- stations (server engines) ------------------------------------------
     // A key the server holds for exactly as long as this connection lives; 0

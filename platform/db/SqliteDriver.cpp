@@ -369,6 +369,64 @@ public:
             throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
         return std::make_unique<SqliteStatement>(m_db, stmt, m_path);
     }
+    // The engine's authorizer sees every table and action the statement
+    // would touch while it is compiled: only reading of tables other than
+    // the refused ones, selects and function calls pass.
+    bool checkReadingOnly(const QString& sql, const QStringList& refusedTables, QString& reason) override
+    {
+        struct Check {
+            const QStringList* refused;
+            QString deniedTable;
+            bool deniedAction = false;
+        } check{&refusedTables, {}, false};
+        auto authorize = [](void* data, int action, const char* a1, const char*, const char*, const char*) -> int {
+            auto* c = static_cast<Check*>(data);
+            switch (action) {
+            case SQLITE_SELECT:
+            case SQLITE_FUNCTION:
+            case SQLITE_RECURSIVE:
+                return SQLITE_OK;
+            case SQLITE_READ: {
+                const QString table = QString::fromUtf8(a1 ? a1 : "");
+                if (c->refused->contains(table, Qt::CaseInsensitive)) {
+                    c->deniedTable = table;
+                    return SQLITE_DENY;
+                }
+                return SQLITE_OK;
+            }
+            default:
+                c->deniedAction = true;
+                return SQLITE_DENY;
+            }
+        };
+        sqlite3_set_authorizer(m_db, authorize, &check);
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), 0, &stmt, &tail);
+        sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        const bool readOnly = stmt && sqlite3_stmt_readonly(stmt);
+        const QString error = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        const bool oneStatement = tail && QByteArray(tail).trimmed().isEmpty();
+        if (!check.deniedTable.isEmpty()) {
+            reason = QStringLiteral("Dotaz čte tabulku %1, kterou sestava číst nesmí.").arg(check.deniedTable);
+            return false;
+        }
+        if (check.deniedAction || (rc == SQLITE_OK && !readOnly)) {
+            reason = QStringLiteral("Dotaz sestavy smí data jen číst.");
+            return false;
+        }
+        if (rc != SQLITE_OK) {
+            reason = error;
+            return false;
+        }
+        if (!stmt || !oneStatement) {
+            reason = QStringLiteral("Dotaz sestavy musí být jeden příkaz SELECT.");
+            return false;
+        }
+        return true;
+    }
     void execScript(const QString& sql) override
     {
         const QByteArray text = sql.toUtf8();

@@ -1,5 +1,6 @@
 #include "shell/framework/QFAskInteger.h"
 
+#include "data/QReportsIni.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FSpin.h"
 
@@ -13,22 +14,13 @@
 namespace pelorn::shell {
 
 namespace {
-QString& ReportsIniOverride() {
-    static QString fileName;
-    return fileName;
-}
 const QString kSection = QStringLiteral("fmAskInteger");
 const QString kKey = QStringLiteral("seNumber");
 }  // namespace
 
-QString ReportsIniFileName() {
-    if (!ReportsIniOverride().isEmpty())
-        return ReportsIniOverride();
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-        .filePath(QStringLiteral("Reports.Ini"));
-}
+QString ReportsIniFileName() { return data::ReportsIniFileName(); }
 
-void SetReportsIniFileName(const QString& fileName) { ReportsIniOverride() = fileName; }
+void SetReportsIniFileName(const QString& fileName) { data::SetReportsIniFileName(fileName); }
 
 TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fmAskInteger"));

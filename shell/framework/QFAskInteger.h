@@ -12,10 +12,9 @@ class TFSpinEdit;
 
 namespace pelorn::shell {
 
-// The per-user "Reports.Ini" that keeps the answers of the report questions
-// (section "fmAskInteger", key "seNumber"). Defaults to the user's
-// application configuration folder; settable for tests and for the program
-// start.
+// The logged-on user's "Reports.Ini" (data::ReportsIniFileName) that keeps
+// the answers of the report questions (section "fmAskInteger", key
+// "seNumber"); settable for tests.
 QString ReportsIniFileName();
 void SetReportsIniFileName(const QString& fileName);
 

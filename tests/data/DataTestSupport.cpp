@@ -34,8 +34,9 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int RecordingMsgBoxes::Show(const QString&, const QString& text, int flags)
+int RecordingMsgBoxes::Show(const QString& caption, const QString& text, int flags)
 {
+    captions.append(caption);
     texts.append(text);
     icons.append(flags & MB_ICONMASK);
     return MsgBoxDefaultButton(flags);

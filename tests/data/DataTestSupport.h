@@ -25,6 +25,7 @@ public:
     int Show(const QString& caption, const QString& text, int flags) override;
     void BringToFront() override {}
     QStringList texts;
+    QStringList captions;
     QList<int> icons;
 };
 

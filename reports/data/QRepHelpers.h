@@ -1,0 +1,152 @@
+#pragma once
+
+#include "platform/dataset/TQuery.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
+#include "reports/data/QRepTypes.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+namespace pelorn {
+class TFTable;
+}
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn::dataset {
+class TDataSet;
+class TField;
+class TTable;
+}
+
+// The small library every data-preparation routine builds its datasets
+// with: the report's query, the record selection and period as bound SQL
+// conditions and header texts, single aggregate values, and work tables in
+// the instance's work database. Values never enter SQL as text.
+namespace pelorn::reports {
+
+// --- the report's queries ---------------------------------------------------------------
+
+// The query class of report preparation: a query that opens with a friendly
+// error.
+class TAuxQuery : public dataset::TQuery {
+public:
+    using dataset::TQuery::TQuery;
+    // Opens; true. A database error shows "Pro tisk sestavy nelze použít
+    // nastavený filtr" and answers false; other exceptions pass.
+    bool OpenChecked();
+};
+
+// A new report query on Database named Name (the report's SourceName, a
+// detail with its suffix), owned by the report's run (PreparedDataSets).
+// Null after the warning "Prosím vyčtejte až bude dokončena příprava
+// sestavy." when a run in progress already has a dataset of that name.
+TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Database& database);
+
+// The condition of the record selection (all rows: the period; current or
+// marked: the selection; the table filter: the period with a query, which
+// then carries the filter, the selection without one). With a query the
+// query also gets the selection's filter text and options (an empty text
+// switches its filter off).
+void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition);
+
+// The fields of the table's active index joined by ", " (quoted), for an
+// ORDER BY; empty without one.
+QString IndexFieldsForOrderBy(dataset::TTable& table);
+
+// --- conditions and texts --------------------------------------------------------------
+
+// Adds (Field >= from) and (Field <= to) (each only when used and set) to
+// Condition with "and", and replaces Description by "Období %s až %s (%s)",
+// "Období od %s (%s)", "Období do %s (%s)" or nothing.
+void AddDateRangeCondition(const QString& fieldName, bool useFrom, bool useTo, const QDate& from, const QDate& to,
+                           db::SqlBuilder& condition, QString& description);
+// Condition := the bounds that are set, joined with "and"; empty when none.
+void AddNumberRangeCondition(const QString& fieldName, db::SqlBuilder& condition, const QDate& from, const QDate& to);
+// The navigation of an agenda window: whether a node below the root is
+// selected and the value it stands for (a document series, a code).
+class TNavigSelection {
+public:
+    virtual ~TNavigSelection() = default;
+    virtual bool HasSelection() const = 0;
+    virtual QString SelectedValue() const = 0;
+};
+// False when Navig is null (Condition emptied). With a selection: Condition
+// := (Field = series) with the series bound, Description += CR LF +
+// Format(DescriptionFormat, series). True whenever Navig is given.
+bool AddNavigSeriesCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
+                             const QString& fieldName, const QString& descriptionFormat);
+bool AddNavigNodeCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
+                           const QString& fieldName, const QString& descriptionFormat);
+bool NavigHasSelection(const TNavigSelection* navig);
+// "A, B"; the non-empty one; or empty.
+QString JoinWithComma(const QString& a, const QString& b);
+QString Parenthesize(const QString& s);
+// Empty for a company keeping double-entry books (P, N, R), else S.
+QString TextUnlessFirmaTypePRN(const QString& s);
+
+// --- aggregates ---------------------------------------------------------------------------
+
+// SUM(Field) of the table's matching rows, summed in whole hundredths and
+// rounded to hundredths; 0 for no rows.
+double SqlSumOfField(db::Database& db, const QString& table, const QString& field, const db::SqlBuilder& condition);
+double SqlCountOfTable(db::Database& db, const QString& table, const db::SqlBuilder& condition);
+std::int64_t SqlRecordCount(db::Database& db, const QString& table, const db::SqlBuilder& condition);
+// Value := 0 when the statement gives no row, Default when its first value
+// is null, else that value.
+void SqlScalarValue(db::Database& db, const db::SqlBuilder& statement, const QVariant& defaultValue, QVariant& value);
+// The first value as text read as a 64-bit number; 0 without a row or for
+// a text that is not a number.
+std::int64_t SqlInt64Value(db::Database& db, const db::SqlBuilder& statement);
+std::int64_t StrToInt64OrZero(const QString& s);
+
+// --- work tables ---------------------------------------------------------------------------
+
+// The work database of the running instance (registered as "WORK", else
+// the ledger's).
+db::Database& ReportWorkDatabase();
+// A work table name unique in this run of the program ("Rep" + number).
+QString NewWorkTableName(const QString& prefix = QStringLiteral("Rep"));
+// The column of a field: its name, the engine's type and size (texts with
+// the Czech collation); amounts of two decimals become money columns.
+db::FieldDef SqlColumnDef(const dataset::TField& field);
+// Creates the table (dropping one of that name first).
+void CreateWorkTable(db::Database& work, const QString& tableName, const std::vector<db::FieldDef>& columns);
+// Copies the rows of Statement into a new table of Work (columns as the
+// query gives them); the rows copied. Source and work may be one database.
+std::int64_t CopyQueryToTable(db::Database& source, db::Database& work, const QString& tableName,
+                              const db::SqlBuilder& statement);
+// Statement (a SELECT without WHERE) with the record selection as its
+// WHERE, copied into a new work table; the rows copied, or -1 when the
+// report query's name is busy (the warning was shown).
+std::int64_t CopySelectionToTable(db::Database& source, const QString& statement, const QString& tableName,
+                                  const TrppInfo& info);
+
+// The check-error table: Datum, Doklad, DoklRada, DokladS, VarSym,
+// FirmaNazev, Text (sizes of the journal and the cash book), Castka
+// (money), TypChyby (2: "Ch" error, "V" warning), Chyba (150).
+void CreateCheckErrorTable(db::Database& work, const QString& tableName);
+void InsertCheckErrorRow(db::Database& work, const QString& tableName, const QString& doklad, const QDate& datum,
+                         const QString& doklRada, const QString& dokladS, const QString& varSym,
+                         const QString& firmaNazev, const QString& text, double castka, const QString& typChyby,
+                         const QString& chyba);
+// The missing-numbers table: Doklad, Cislo, Rozmezi (30), Msg (40).
+void CreateMissingNumbersTable(db::Database& work, const QString& tableName);
+void InsertMissingNumberRow(db::Database& work, const QString& tableName, const QString& prefix,
+                            std::int64_t number, const QString& range);
+// Fills the missing-numbers table ReportTableName with the gaps of
+// NumberField in the rows of Table (Condition: the routine's conditions,
+// empty for all rows), walking them under the step runner ("Příprava dat",
+// "Probíhá příprava dat pro sestavu"). A walk that is stopped shows "Byla
+// přerušena příprava dat", keeps the ranges found so far, marks the report
+// incomplete and answers false.
+bool PrepareMissingNumbersTable(db::Database& source, const QString& table, const QString& reportTableName,
+                                const db::SqlBuilder& condition, const QString& seriesField,
+                                const QString& numberField, TrppInfo& info);
+
+}  // namespace pelorn::reports

@@ -1,0 +1,260 @@
+#include "reports/data/QRepPrint.h"
+
+#include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TDataSet.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
+
+#include <algorithm>
+
+namespace pelorn::reports {
+
+using dataset::TDataSetState;
+
+namespace {
+
+TReportOutput*& Output()
+{
+    static TReportOutput* output = nullptr;
+    return output;
+}
+
+TPrintSettingsSource*& Settings()
+{
+    static TPrintSettingsSource* source = nullptr;
+    return source;
+}
+
+QString CurrentPrinter()
+{
+    return Settings() ? Settings()->CurrentPrinter() : QString();
+}
+
+TPrinterSettings PrinterSettings(const QString& printer)
+{
+    return Settings() ? Settings()->LoadPrinterSettings(printer) : TPrinterSettings();
+}
+
+// The common start: only one preview at a time.
+bool PreviewBlocked()
+{
+    if (Output() && Output()->PreviewOpen()) {
+        MsgBoxWarning(QStringLiteral("Sestavy"),
+                      QStringLiteral("Před zobrazením náhledu sestavy, uzavřete zobrazený náhled.\r\nV jednom okamžiku "
+                                     "může být pouze jeden zobrazený náhled sestavy"));
+        return true;
+    }
+    return false;
+}
+
+TReportGroup* GroupOf(const QString& groupName)
+{
+    if (!ReportRoot())
+        ReloadReportGroups();
+    return ReportRoot() ? ReportRoot()->FindGroup(groupName) : nullptr;
+}
+
+bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool fromActive, const QDate& from,
+                        bool toActive, const QDate& to)
+{
+    if (report.Preparing()) {
+        MsgBoxInfo(QString(), QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetTitle()));
+        return false;
+    }
+    const TReportPrintSettings ps = ReadPrintSettings(report);
+    TFTable* marked = FindTableByName(ps.MarkedSource);
+    int kind = skAll;
+    if (ps.Range == 1)
+        kind = skCurrent;
+    else if (marked && marked->Filtered())
+        kind = skFilter;
+    if (ps.Range != 1 && marked && marked->MarkedRows().Count() > 0
+        && !BuildSelectionDescription(marked, skMarked).SelectionSql.isEmpty())
+        kind = skMarked;
+    const TPrinterSettings printer = PrinterSettings(ps.Printer);
+    TPrepareRequest rq;
+    rq.Purpose = preview ? rpPreview : rpPrint;
+    rq.SelectionKind = kind;
+    rq.Margins = printer.Margins;
+    rq.SmallerPlacement = printer.SmallerPlacement;
+    if (periodGiven) {
+        rq.FromActive = fromActive;
+        rq.DateFrom = from;
+        rq.ToActive = toActive;
+        rq.DateTo = to;
+    } else if (Settings()) {
+        Settings()->ReadPrintRange(rq.FromActive, rq.DateFrom, rq.ToActive, rq.DateTo);
+    } else {
+        const int year = QDate::currentDate().year();
+        rq.FromActive = rq.ToActive = true;
+        rq.DateFrom = QDate(year, 1, 1);
+        rq.DateTo = QDate(year, 12, 31);
+    }
+    report.BeginPrepare();
+    bool done = false;
+    try {
+        if (report.Prepare(rq) && Output()) {
+            if (preview) {
+                Output()->Preview(report);
+            } else if (printer.PrintsCopies) {
+                Output()->Print(report, ps.Printer, ps.Copies);
+            } else {
+                for (int i = 0; i < ps.Copies; ++i)
+                    Output()->Print(report, ps.Printer, 1);
+            }
+            done = true;
+        }
+    } catch (...) {
+        report.EndPrepare();
+        throw;
+    }
+    report.EndPrepare();
+    return done;
+}
+
+}  // namespace
+
+void SetReportOutput(TReportOutput* output)
+{
+    Output() = output;
+}
+
+void SetPrintSettingsSource(TPrintSettingsSource* source)
+{
+    Settings() = source;
+}
+
+TReportPrintSettings ReadPrintSettings(const TReportRec& report)
+{
+    TExIniFile ini(report.FullFileName());
+    const QString s = QStringLiteral("Nastaveni");
+    TReportPrintSettings p;
+    const QString current = CurrentPrinter();
+    p.Printer = ini.ReadBool(s, QStringLiteral("PouzitVychoziTiskarnu"), true)
+                    ? current
+                    : ini.ReadString(s, QStringLiteral("Tiskarna"), current);
+    p.Copies = std::max(1, ini.ReadInteger(s, QStringLiteral("Kopii"), 1));
+    p.Range = ini.ReadInteger(s, QStringLiteral("RozsahTisku"), 4);
+    p.MarkedSource = ini.ReadString(s, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
+    return p;
+}
+
+bool GroupHasDefaultReport(const QString& groupName)
+{
+    const TReportGroup* g = GroupOf(groupName);
+    return g && g->FindDefaultReport();
+}
+
+bool PrintGroupDefaultReport(const QString& groupName, bool preview)
+{
+    if (preview && PreviewBlocked())
+        return false;
+    const TReportGroup* g = GroupOf(groupName);
+    TReportRec* r = g ? g->FindDefaultReport() : nullptr;
+    if (!r) {
+        MsgBoxInfo(QString(), QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve Správci "
+                                             "sestav (Ctrl+P) pomocí kontextového menu \nv okénku se seznamem sestav."));
+        return false;
+    }
+    return RunDescribedReport(*r, preview, false, false, {}, false, {});
+}
+
+bool PrintReportDirect(const QString& fileName, const QString& groupName, bool preview)
+{
+    if (preview && PreviewBlocked())
+        return false;
+    const TReportGroup* g = GroupOf(groupName);
+    TReportRec* r = g ? g->FindReport(fileName) : nullptr;
+    if (!r) {
+        MsgBoxInfo(QString(), QStringLiteral("Sestava :") + fileName + QStringLiteral(" nebyla nalezena"));
+        return false;
+    }
+    return RunDescribedReport(*r, preview, false, false, {}, false, {});
+}
+
+bool PrintReportForPeriod(const QString& fileName, const QString& groupName, bool preview, bool fromActive,
+                          const QDate& from, bool toActive, const QDate& to)
+{
+    if (preview && PreviewBlocked())
+        return false;
+    const TReportGroup* g = GroupOf(groupName);
+    TReportRec* r = g ? g->FindReport(fileName) : nullptr;
+    if (!r) {
+        MsgBoxInfo(QString(), QStringLiteral("Sestava :") + fileName + QStringLiteral(" nebyla nalezena"));
+        return false;
+    }
+    return RunDescribedReport(*r, preview, true, fromActive, from, toActive, to);
+}
+
+bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QString& emptyText, bool preview)
+{
+    if (preview && PreviewBlocked())
+        return false;
+    if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert) {
+        try {
+            ds.Post();
+        } catch (const std::exception&) {
+        }
+        if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+            return false;
+    }
+    if (!ReportRoot())
+        BuildReportGroupTree();
+    TReportRec& grid = *GridReportRec();
+    const dataset::TBookmark position = ds.Active() && !ds.IsEmpty() ? ds.GetBookmark() : dataset::TBookmark();
+    const QString filter = ds.Filter();
+    const bool filtered = ds.Filtered();
+    const dataset::TFilterOptions options = ds.FilterOptions();
+    ds.DisableControls();
+    grid.BeginPrepare();
+    bool done = false;
+    auto restore = [&] {
+        ds.SetFiltered(false);
+        ds.SetFilterOptions(options);
+        ds.SetFilter(filter);
+        ds.SetFiltered(filtered);
+        if (!position.isEmpty() && ds.BookmarkValid(position))
+            ds.GotoBookmark(position);
+        ds.EnableControls();
+        grid.EndPrepare();
+    };
+    try {
+        QString selection;
+        auto* table = dynamic_cast<TFTable*>(&ds);
+        if (table && table->MarkedRows().Count() > 0) {
+            const TSelectionDescription sel = BuildSelectionDescription(table, skMarked);
+            ds.SetFiltered(false);
+            ds.SetFilterOptions(sel.FilterOptions);
+            ds.SetFilter(sel.SelectionFilter);
+            ds.SetFiltered(!sel.SelectionFilter.isEmpty());
+            selection = QStringLiteral("Označené záznamy");
+        } else if (table) {
+            selection = BuildSelectionDescription(table, filtered ? skFilter : skAll).Description;
+        } else {
+            selection = filtered ? QStringLiteral("Podle filtru '%1'").arg(filter) : QStringLiteral("Všechny záznamy");
+        }
+        const QString printer = CurrentPrinter();
+        const TPrinterSettings settings = PrinterSettings(printer);
+        TReportRunState& run = grid.Run();
+        run.Description = selection;
+        run.Margins = settings.Margins;
+        run.DetachDataSet = false;
+        run.MarginsFromTemplate = false;
+        run.SmallerThanA4 = false;
+        run.MainDataSet = &ds;
+        run.DataSetNames << ds.Name();
+        if (Output()) {
+            Output()->GridReport(grid, ds, title, emptyText, preview, printer);
+            done = true;
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return done;
+}
+
+}  // namespace pelorn::reports

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "reports/data/QRepTypes.h"
+
+#include <QDate>
+#include <QString>
+
+namespace pelorn::dataset {
+class TDataSet;
+}
+
+// Printing without the reports manager: an agenda's default report, a
+// report of its group picked from a menu (with or without a period), and an
+// automatic report of whatever its grid shows. They run the same
+// preparation as the manager and hand the prepared report to the report
+// output.
+namespace pelorn::reports {
+
+// Where prepared reports go: the report engine and its preview implement
+// it. The report's run state (QRepRun.h) holds what the engine needs; a
+// report marked incomplete says so on every page.
+class TReportOutput {
+public:
+    virtual ~TReportOutput() = default;
+    // Whether a preview window is open (only one can be).
+    virtual bool PreviewOpen() const { return false; }
+    virtual void Preview(TReportRec& report) = 0;
+    // One print call on the named printer with that many copies.
+    virtual void Print(TReportRec& report, const QString& printer, int copies) = 0;
+    virtual void WritePdf(TReportRec& report, const QString& fileName) = 0;
+    // The automatic report of a grid's dataset (its rows as it shows them
+    // now), previewed or printed.
+    virtual void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title,
+                            const QString& emptyText, bool preview, const QString& printer) = 0;
+};
+void SetReportOutput(TReportOutput* output);  // not owned
+
+// The printer settings of the user ("Tiskarna %s" of his INI) and the print
+// period ([RozsahTisku]); the main window implements them.
+struct TPrinterSettings {
+    TReportMargins Margins;
+    bool PrintsCopies = true;  // UmiKopie: the driver prints copies itself
+    int SmallerPlacement = 1;  // MensiFormat
+};
+class TPrintSettingsSource {
+public:
+    virtual ~TPrintSettingsSource() = default;
+    virtual QString CurrentPrinter() const = 0;
+    virtual TPrinterSettings LoadPrinterSettings(const QString& printer) const = 0;
+    virtual void ReadPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to) const = 0;
+};
+// Not owned; without one: no printer name, margins of 10 mm, copies by the
+// driver, and the current year as the period.
+void SetPrintSettingsSource(TPrintSettingsSource* source);
+
+// The printer, copies, record selection and marked-records table a report
+// prints with ([Nastaveni] PouzitVychoziTiskarnu, Tiskarna, Kopii,
+// RozsahTisku, ZdrojOznacenychZaznamu).
+struct TReportPrintSettings {
+    QString Printer;
+    int Copies = 1;
+    int Range = 4;
+    QString MarkedSource;
+};
+TReportPrintSettings ReadPrintSettings(const TReportRec& report);
+
+bool GroupHasDefaultReport(const QString& groupName);
+// Each answers whether the report went to the output.
+bool PrintGroupDefaultReport(const QString& groupName, bool preview);
+bool PrintReportDirect(const QString& fileName, const QString& groupName, bool preview);
+bool PrintReportForPeriod(const QString& fileName, const QString& groupName, bool preview, bool fromActive,
+                          const QDate& from, bool toActive, const QDate& to);
+// The rows the dataset shows (only the marked ones of a table with marks),
+// previewed or printed; the dataset's filter, options and position are as
+// before afterwards.
+bool PrintGridAutoReport(dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview);
+
+}  // namespace pelorn::reports
