@@ -222,7 +222,13 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
         return false;
 
     db::Database& database = SharedDb();
-    const QString stored = database.requireTable(table.TableName());
+    QString stored;
+    try {
+        stored = database.requireTable(table.TableName());
+    } catch (const db::EngineError& e) {
+        errorText = e.message();
+        return false;
+    }
     const SqlBuilder key = SqlBuilder::equals(keyFields, keyValues);
     const QString lockKey = LockKeyOf(keyValues);
     db::RecordLocks* locks = table.RecordLocks();

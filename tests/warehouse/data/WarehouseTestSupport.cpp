@@ -125,4 +125,15 @@ QStringList WarehouseTest::Row(const QString& table, const QStringList& keyField
     return row;
 }
 
+std::unique_ptr<db::Database> WarehouseTest::OtherStation()
+{
+    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
+    if (Server())
+        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        other->setPath(m_sharedFile);
+    other->open();
+    return other;
+}
+
 }  // namespace pelorn::warehouse::test

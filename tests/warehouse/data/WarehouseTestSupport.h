@@ -42,6 +42,8 @@ protected:
                    const QVariantList& keyValues);
     // The whole row as text per field, for comparing before and after.
     QStringList Row(const QString& table, const QStringList& keyFields, const QVariantList& keyValues);
+    // A second connection to the company's shared part, as another station has.
+    std::unique_ptr<db::Database> OtherStation();
 
     std::unique_ptr<invoicing::TdmS> m_sklad;
 };
