@@ -163,7 +163,7 @@ SqlBuilder TdmS::BatchPostingSelection(TFTable& headers)
         u"UcetDal"_s,   u"TypDPH"_s,     u"DPHz"_s,          u"DPHs"_s,     u"ZaklDPHz"_s,   u"ZaklDPHs"_s,
         u"BezDane"_s,   u"Zaokrouhleni"_s, u"Mena"_s,        u"Kurz"_s,     u"KurzMn"_s};
     const auto notEqual = [](SqlBuilder& q, const QString& field, const QString& code) {
-        q.raw(u"coalesce("_s).ident(field).raw(u", "_s).value(QString()).raw(u") <> "_s).value(code);
+        q.raw(u"coalesce("_s).ident(field).raw(u", '') <> "_s).value(code);
     };
     SqlBuilder q;
     q.raw(u"select "_s).identList(columns).raw(u" from "_s).ident(SharedDb().requireTable(headers.TableName()));

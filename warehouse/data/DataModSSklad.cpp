@@ -4,6 +4,7 @@
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -33,6 +34,27 @@ constexpr int kEntitySkladoveSeznamy = 4000;
 bool WindowExists(const QString& className)
 {
     return g_windowHooks && g_windowHooks->WindowExists(className);
+}
+
+QString FieldText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
+double FieldFloat(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
+
+// The text of an item type; an item outside the stock has its own.
+QString TypPolozkyText(const QString& typ)
+{
+    if (typ.startsWith(u'Q'))
+        return u"Položka mimo sklad"_s;
+    return data::CenikItemKindText(typ);
+}
+
+void ChainCalc(TDataSet& ds, std::function<void(TDataSet&)> calc)
+{
+    dataset::TDataSetNotifyEvent previous = ds.OnCalcFields;
+    ds.OnCalcFields = [previous, calc = std::move(calc)](TDataSet& d) {
+        if (previous)
+            previous(d);
+        calc(d);
+    };
 }
 
 }  // namespace
@@ -96,11 +118,14 @@ void TdmSSklad::SetUpComponents()
         detail->SetMasterFields(u"DoklSRada;DoklSCislo"_s);
     }
     taSklOperP.SetMasterSource(&dsSklOperH);
+    // The parameter row is never deleted, not even after a confirmation.
+    taSklPar.SetExMode(pelorn::emNoDelete);
     taObjP.SetMasterSource(&dsObjH);
 }
 
 void TdmSSklad::InstallRules()
 {
+    InstallCalcFields();
     // Price list: a service moves no stock; a supplier brings its name.
     taCenik.AfterOpen = [this](TDataSet& ds) {
         if (TField* typ = ds.FindField(u"TypPolozky"_s))
@@ -144,6 +169,76 @@ void TdmSSklad::InstallRules()
         if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
             data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
     };
+}
+
+// The calculated fields of the price list, stock documents and orders;
+// they are shown only and never written.
+void TdmSSklad::InstallCalcFields()
+{
+    using dataset::TFieldType;
+    taCenik.AddCalcField(u"CaTypPolozky"_s, TFieldType::ftString, 20);
+    ChainCalc(taCenik, [](TDataSet& ds) {
+        ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
+    });
+
+    taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);
+    taSklOperH.AddCalcField(u"CaUctovanoA"_s, TFieldType::ftString, 15);
+    ChainCalc(taSklOperH, [](TDataSet& ds) {
+        ds.FieldByName(u"caNazevOperace"_s)->SetValue(data::SklOperKindText(FieldText(ds, u"TypDokladu"_s)));
+        const QString uctovano = FieldText(ds, u"Uctovano"_s);
+        ds.FieldByName(u"CaUctovanoA"_s)
+            ->SetValue(uctovano == u"A"_s   ? u"Zaúčtováno"_s
+                       : uctovano == u"P"_s ? u"Podle položek"_s
+                                            : u"Neúčtováno"_s);
+    });
+    taSklOperP.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+    taSklOperP.AddCalcField(u"caCelkemP"_s, TFieldType::ftFloat);
+    taSklOperP.AddCalcField(u"caInvRozdil"_s, TFieldType::ftFloat);
+    ChainCalc(taSklOperP, [](TDataSet& ds) {
+        ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
+        ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
+        ds.FieldByName(u"caInvRozdil"_s)->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
+    });
+
+    for (const QString& name : {u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaMenaFirmy"_s, u"CAKurzMnTxt"_s})
+        taObjH.AddCalcField(name, TFieldType::ftString, 3);
+    taObjH.AddCalcField(u"CaPocetPolozek"_s, TFieldType::ftString, 12);
+    taObjH.AddCalcField(u"CaCelkemTabDPH"_s, TFieldType::ftFloat);
+    taObjH.AddCalcField(u"CaSumZakladDPH"_s, TFieldType::ftFloat);
+    taObjH.AddCalcField(u"CaStavNazev"_s, TFieldType::ftString, 20);
+    taObjH.AddCalcField(u"CaNazevDokladu"_s, TFieldType::ftString, 25);
+    taObjH.AddCalcField(u"calaDodavatel"_s, TFieldType::ftString, 11);
+    taObjH.AddCalcField(u"CaNazevZpUhrady"_s, TFieldType::ftString, 20);
+    taObjH.AddCalcField(u"caSourceName"_s, TFieldType::ftString, 15);
+    taObjH.AddCalcField(u"CaNazevPlneni"_s, TFieldType::ftString, 20);
+    ChainCalc(taObjH, [this](TDataSet& ds) {
+        ds.FieldByName(u"CaOznDPHz"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHz"_s)));
+        ds.FieldByName(u"CaOznDPHs"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHs"_s)));
+        ds.FieldByName(u"CaOznDPH0"_s)->SetValue(u"--"_s);
+        ds.FieldByName(u"CaPocetPolozek"_s)->SetValue(u"(%1)"_s.arg(ds.FieldByName(u"PocetPolozek"_s)->AsInteger()));
+        // Sums of the VAT table, exact; shown as they are stored.
+        const double zaklady = FieldFloat(ds, u"ZaklDPHz"_s) + FieldFloat(ds, u"ZaklDPHs"_s) + FieldFloat(ds, u"BezDane"_s);
+        ds.FieldByName(u"CaSumZakladDPH"_s)->SetValue(zaklady);
+        ds.FieldByName(u"CaCelkemTabDPH"_s)
+            ->SetValue(zaklady + FieldFloat(ds, u"DPHz"_s) + FieldFloat(ds, u"DPHs"_s));
+        ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
+        const bool issued = FieldText(ds, u"TypDokladu"_s) == u"V"_s;
+        ds.FieldByName(u"CaNazevDokladu"_s)->SetValue(issued ? u"Vystavená objednávka"_s : u"Přijatá objednávka"_s);
+        ds.FieldByName(u"calaDodavatel"_s)->SetValue(issued ? u"Dodavatel"_s : u" Odběratel "_s);
+        ds.FieldByName(u"CaMenaFirmy"_s)->SetValue(GetFirmaMena());
+        ds.FieldByName(u"CaNazevZpUhrady"_s)->SetValue(ZpusobUhradyText(FieldText(ds, u"ZpusobUhrady"_s)));
+        ds.FieldByName(u"caSourceName"_s)->SetValue(ZdrojObjednavkyText(FieldText(ds, u"Zdroj"_s)));
+    });
+    taObjP.AddCalcField(u"CaStavNazev"_s, TFieldType::ftString, 20);
+    taObjP.AddCalcField(u"CaCelkem"_s, TFieldType::ftFloat);
+    taObjP.AddCalcField(u"CaCelkemC"_s, TFieldType::ftFloat);
+    ChainCalc(taObjP, [](TDataSet& ds) {
+        ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
+        ds.FieldByName(u"CaCelkem"_s)
+            ->SetValue(data::InvoiceLineTotal(FieldFloat(ds, u"JednCena"_s), FieldFloat(ds, u"Mnozstvi"_s)));
+        ds.FieldByName(u"CaCelkemC"_s)
+            ->SetValue(data::InvoiceLineTotal(FieldFloat(ds, u"JednCenaC"_s), FieldFloat(ds, u"Mnozstvi"_s)));
+    });
 }
 
 void TdmSSklad::OpenTables()

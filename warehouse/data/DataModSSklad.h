@@ -291,6 +291,7 @@ protected:
 private:
     void SetUpComponents();
     void InstallRules();
+    void InstallCalcFields();
     bool ReadByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                    const QStringList& fields, TSRecord& values);
     // The one writer: finds the key, refuses an existing (IsNew) or missing
