@@ -130,6 +130,22 @@ void TdmS::IssuedDateChanged(TField& field)
             hooks->FocusEditor(u"TfmSVydaneDokl"_s, u"KdyVyhotUD"_s);
 }
 
+bool TdmS::LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
+                                 QString& cislo)
+{
+    rada.clear();
+    cislo.clear();
+    TFTable* headers = agenda == u"VF"_s ? &taVydaneFaktH : agenda == u"PF"_s ? &taPrijateFaktH : nullptr;
+    if (!headers || designation.isEmpty() || !Ledger().SplitDocumentNumber(designation, rada, cislo)) {
+        rada.clear();
+        cislo.clear();
+        return false;
+    }
+    if (!headers->Active())
+        OpenTable(*headers);
+    return headers->Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), dataset::loCaseInsensitive);
+}
+
 void TdmS::CloseWarehouseTables()
 {
     for (TFTable* table : {&taVydaneFaktP, &taVydaneFaktH, &taPrijateFaktP, &taPrijateFaktH})

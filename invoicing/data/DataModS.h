@@ -30,6 +30,9 @@ public:
     QString DatabaseNameL() const override { return QStringLiteral("PelornSL"); }
 
     void CloseWarehouseTables() override;
+    // Leaves taVydaneFaktH ("VF") or taPrijateFaktH ("PF") on the found header.
+    bool LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
+                               QString& cislo) override;
     // Stock documents and orders, then issued and received invoices: each
     // detail table joined to its header on DoklSRada and DoklSCislo.
     void WriteCheckRules(TExIniFile& iniFile) override;

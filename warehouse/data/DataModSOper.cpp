@@ -193,6 +193,27 @@ bool TdmSSklad::LocateSklOperByDoklad(const QString& designation, QString& rada,
     return taSklOperH.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), dataset::loCaseInsensitive);
 }
 
+bool TdmSSklad::LocateFakturaByDoklad(const QString&, const QString&, QString& rada, QString& cislo)
+{
+    rada.clear();
+    cislo.clear();
+    return false;
+}
+
+bool TdmSSklad::SklOperLinkedInvoice(const QString& agenda, const QString& rada, const QString& cislo,
+                                     QString& faktura)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(database.requireTable(taSklOperH.TableName()));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    faktura = database.scalar(q).toString();
+    if (faktura.isEmpty())
+        return false;
+    QString fakturaRada, fakturaCislo;
+    return LocateFakturaByDoklad(agenda, faktura, fakturaRada, fakturaCislo);
+}
+
 bool TdmSSklad::LocateObjByDoklad(const QString& designation, QString& rada, QString& cislo, QString& typDokladu)
 {
     typDokladu.clear();

@@ -338,6 +338,30 @@ bool TdmSSklad::SetCenikMnozstvi(const QString& sklad, const QString& polozkaSkl
     return WriteCenikRecord(sklad, polozkaSkladu, values, false, askUser, errorText);
 }
 
+bool TdmSSklad::WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu,
+                                      const TCenikStockUpdate& v, QString& errorText, bool askUser)
+{
+    const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    return WriteCenikRecord(sklad, polozkaSkladu,
+                            {{u"Prepocet"_s, v.Prepocet},
+                             {u"Mnozstvi"_s, v.Mnozstvi},
+                             {u"SkladovaCena"_s, v.SkladovaCena},
+                             {u"NakupniCena"_s, v.NakupniCena},
+                             {u"ProdejniCena"_s, v.ProdejniCena},
+                             {u"CenaD1"_s, v.CenaD1},
+                             {u"CenaD2"_s, v.CenaD2},
+                             {u"CenaD3"_s, v.CenaD3},
+                             {u"CenaD4"_s, v.CenaD4},
+                             {u"Dodavatel"_s, v.Dodavatel},
+                             {u"NazevDodavatele"_s, v.NazevDodavatele},
+                             {u"DatPosNakupu"_s, date(v.DatPosNakupu)},
+                             {u"DatPosProdeje"_s, date(v.DatPosProdeje)},
+                             {u"DatPosPohybu"_s, date(v.DatPosPohybu)},
+                             {u"PosNakcena"_s, v.PosNakcena},
+                             {u"PosProdCena"_s, v.PosProdCena}},
+                            false, askUser, errorText);
+}
+
 bool TdmSSklad::SetCenikRezervace(const QString& sklad, const QString& polozkaSkladu, QString& errorText,
                                   double objednano, double rezervace, double blokace)
 {

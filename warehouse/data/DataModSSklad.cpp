@@ -47,6 +47,28 @@ QString TypPolozkyText(const QString& typ)
     return data::CenikItemKindText(typ);
 }
 
+// Code fields keep what is typed in upper case.
+void UpCaseText(TField& field, const QString& text) { field.SetValue(text.toUpper()); }
+
+void ChainAfterOpen(TDataSet& ds, std::function<void(TDataSet&)> rule)
+{
+    dataset::TDataSetNotifyEvent previous = ds.AfterOpen;
+    ds.AfterOpen = [previous, rule = std::move(rule)](TDataSet& d) {
+        if (previous)
+            previous(d);
+        rule(d);
+    };
+}
+
+void UpCaseFields(TDataSet& ds, const QStringList& names)
+{
+    ChainAfterOpen(ds, [names](TDataSet& d) {
+        for (const QString& name : names)
+            if (TField* field = d.FindField(name))
+                field->OnSetText = UpCaseText;
+    });
+}
+
 void ChainCalc(TDataSet& ds, std::function<void(TDataSet&)> calc)
 {
     dataset::TDataSetNotifyEvent previous = ds.OnCalcFields;
@@ -126,8 +148,24 @@ void TdmSSklad::SetUpComponents()
 void TdmSSklad::InstallRules()
 {
     InstallCalcFields();
+    UpCaseFields(taCenik, {u"TypPolozky"_s});
+    UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
+    QStringList parametry = {u"MetodaSkladu"_s};
+    for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s}) {
+        parametry << u"PTypPohybu"_s + t << u"VTypPohybu"_s + t;
+        for (const QString& group : {u"SP"_s, u"SV"_s, u"IP"_s, u"IV"_s})
+            parametry << group + u"TypP"_s + t;
+    }
+    for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s,
+                             u"Zaokr"_s})
+        parametry << u"VFDruh"_s + t << u"PFDruh"_s + t;
+    UpCaseFields(taSklPar, parametry);
+    UpCaseFields(taSklOperH, {u"Pohyb"_s});
+    UpCaseFields(taSklOperP, {u"Pohyb"_s, u"PohybP"_s, u"TypPolozky"_s, u"TypPolozkyP"_s});
+    UpCaseFields(taObjH, {u"Stav"_s, u"ZpusobUhrady"_s});
+    UpCaseFields(taObjP, {u"Stav"_s});
     // Price list: a service moves no stock; a supplier brings its name.
-    taCenik.AfterOpen = [this](TDataSet& ds) {
+    ChainAfterOpen(taCenik, [this](TDataSet& ds) {
         if (TField* typ = ds.FindField(u"TypPolozky"_s))
             typ->OnChange = [](TField& field) {
                 field.DataSet()->FieldByName(u"GenerovatPohyb"_s)->SetValue(field.AsString() != u"L"_s);
@@ -139,7 +177,7 @@ void TdmSSklad::InstallRules()
                 field.DataSet()->FieldByName(u"NazevDodavatele"_s)
                     ->SetValue(m_ledger.LookupAdresyField(field.AsString(), u"Nazev"_s));
             };
-    };
+    });
     // Warehouse parameters: one row, never deleted.
     taSklPar.BeforeInsert = [this](TDataSet&) {
         QString names;

@@ -157,6 +157,18 @@ public:
     // Mnozstvi (and Prepocet when SetPrepocet) of an existing item.
     bool SetCenikMnozstvi(const QString& sklad, const QString& polozkaSkladu, bool prepocet, double mnozstvi,
                           bool setPrepocet, QString& errorText, bool askUser);
+    // The sixteen stock, price and supplier values of an existing item that
+    // a movement moves (not MC, not the margins).
+    struct TCenikStockUpdate {
+        bool Prepocet = false;
+        double Mnozstvi = 0.0, SkladovaCena = 0.0, NakupniCena = 0.0, ProdejniCena = 0.0, CenaD1 = 0.0, CenaD2 = 0.0,
+               CenaD3 = 0.0, CenaD4 = 0.0;
+        QString Dodavatel, NazevDodavatele;
+        QDate DatPosNakupu, DatPosProdeje, DatPosPohybu;
+        double PosNakcena = 0.0, PosProdCena = 0.0;
+    };
+    bool WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu, const TCenikStockUpdate& values,
+                               QString& errorText, bool askUser);
     // Objednano, Rezervace and Blokace of an existing item.
     bool SetCenikRezervace(const QString& sklad, const QString& polozkaSkladu, QString& errorText, double objednano,
                            double rezervace, double blokace);
@@ -244,6 +256,12 @@ public:
     // --- stock documents: lookup, numbering and creation ----------------------------
     // Leaves taSklOperH on the found header.
     bool LocateSklOperByDoklad(const QString& designation, QString& rada, QString& cislo);
+    // The invoice header of the agenda ("VF", "PF") by designation; false
+    // for any other agenda. The invoicing half locates it.
+    virtual bool LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
+                                       QString& cislo);
+    // The invoice (Faktura) of a stock document, and whether it exists in the agenda.
+    bool SklOperLinkedInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& faktura);
     // Leaves taObjH on the found order.
     bool LocateObjByDoklad(const QString& designation, QString& rada, QString& cislo, QString& typDokladu);
     // The series of the stock documents of a document type: their number,

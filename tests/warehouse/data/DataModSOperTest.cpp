@@ -358,3 +358,38 @@ TEST_P(SklPickers, OpenOrdersByPartnerOrByNameThenNewest)
     EXPECT_EQ(m_pickers.rows.size(), 2);
     EXPECT_EQ(chosen, u"OB3"_s);
 }
+
+TEST_P(SklOperNumbering, InvoiceOfAStockDocument)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s}, {u"FP"_s, u"Přijaté"_s, u"1"_s, u"PF"_s});
+    AddHeader(u"SPFH.DB"_s, u"FP"_s, u"12"_s);
+    TSSklOperHeader h = Header(u"SP"_s);
+    h.Faktura = u"FP12"_s;
+    QString doklad, error;
+    ASSERT_TRUE(m_sklad->CreateSklOperHeader(h, doklad, error)) << error.toStdString();
+    h.Faktura = u"FP13"_s;
+    ASSERT_TRUE(m_sklad->CreateSklOperHeader(h, doklad, error)) << error.toStdString();
+    h.Faktura.clear();
+    ASSERT_TRUE(m_sklad->CreateSklOperHeader(h, doklad, error)) << error.toStdString();
+    struct Case {
+        const char* agenda;
+        const char* cislo;
+        const char* faktura;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"PF", "1", "FP12", true},   {"VF", "1", "FP12", false}, {"SO", "1", "FP12", false},
+        {"PF", "2", "FP13", false},  {"PF", "3", "", false},      {"PF", "9", "", false},
+    };
+    for (const Case& c : cases) {
+        QString faktura = u"?"_s;
+        EXPECT_EQ(m_sklad->SklOperLinkedInvoice(QString::fromUtf8(c.agenda), u"SP"_s, QString::fromUtf8(c.cislo), faktura),
+                  c.linked)
+            << c.agenda << c.cislo;
+        EXPECT_EQ(faktura, QString::fromUtf8(c.faktura)) << c.agenda << c.cislo;
+    }
+    QString rada, cislo;
+    ASSERT_TRUE(m_sklad->LocateFakturaByDoklad(u"PF"_s, u"FP12"_s, rada, cislo));
+    EXPECT_EQ(m_sklad->taPrijateFaktH.FieldByName(u"DokladS"_s)->AsString(), u"FP12"_s);
+    EXPECT_EQ(cislo, u"12"_s);
+}

@@ -72,6 +72,26 @@ TEST_P(SklRecords, FlaggedWriteChangesOnlyItsFieldsAndTheStamps)
     ASSERT_TRUE(m_sklad->SetCenikMnozstvi(u"00001"_s, u"B'2"_s, true, 7.5, true, error, false));
     EXPECT_TRUE(Value(u"SCENIK.DB"_s, u"Prepocet"_s, {u"PolozkaSkladu"_s}, {u"B'2"_s}).toBool());
 
+    // A movement's stock update writes its sixteen values and no other.
+    TdmSSklad::TCenikStockUpdate stock;
+    stock.Mnozstvi = 12.0;
+    stock.SkladovaCena = 40.5;
+    stock.Dodavatel = u"P1"_s;
+    stock.DatPosPohybu = QDate(2008, 4, 1);
+    const QStringList beforeUpdate = CenikRow(u"A1"_s);
+    ASSERT_TRUE(m_sklad->WriteCenikStockUpdate(u"00001"_s, u"A1"_s, stock, error, false)) << error.toStdString();
+    const QStringList allowed = {u"prepocet"_s,      u"mnozstvi"_s,   u"skladovacena"_s, u"nakupnicena"_s,
+                                 u"prodejnicena"_s,  u"cenad1"_s,     u"cenad2"_s,       u"cenad3"_s,
+                                 u"cenad4"_s,        u"dodavatel"_s,  u"nazevdodavatele"_s, u"datposnakupu"_s,
+                                 u"datposprodeje"_s, u"datpospohybu"_s, u"posnakcena"_s,  u"posprodcena"_s,
+                                 u"zmeneno"_s,       u"uid"_s};
+    const QStringList changed = Changed(beforeUpdate, CenikRow(u"A1"_s));
+    for (const QString& field : changed)
+        EXPECT_TRUE(allowed.contains(field)) << field.toStdString();
+    for (const QString& field : {u"mnozstvi"_s, u"skladovacena"_s, u"dodavatel"_s, u"datpospohybu"_s,
+                                 u"prodejnicena"_s})
+        EXPECT_TRUE(changed.contains(field)) << field.toStdString();
+
     // Only the next item number of the warehouse.
     const QStringList sklad = Row(u"SSKLADY.DB"_s, {u"Sklad"_s}, {u"00001"_s});
     ASSERT_TRUE(m_sklad->WriteSkladRecord(u"00001"_s, {{u"PristiCislo"_s, u"2"_s}}, error, false, false));

@@ -1,8 +1,12 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -97,6 +101,13 @@ TEST_P(SklRules, ItemTypeAndSupplierCascades)
         F(cenik, u"TypPolozky"_s)->SetAsString(QString::fromUtf8(typ));
         EXPECT_EQ(F(cenik, u"GenerovatPohyb"_s)->AsBoolean(), generuje) << typ;
     }
+    // Typed codes are stored in upper case.
+    F(cenik, u"TypPolozky"_s)->SetText(u"z"_s);
+    EXPECT_EQ(F(cenik, u"TypPolozky"_s)->AsString(), u"Z"_s);
+    EXPECT_TRUE(F(cenik, u"GenerovatPohyb"_s)->AsBoolean());
+    F(cenik, u"TypPolozky"_s)->SetText(u"l"_s);
+    EXPECT_EQ(F(cenik, u"TypPolozky"_s)->AsString(), u"L"_s);
+    EXPECT_FALSE(F(cenik, u"GenerovatPohyb"_s)->AsBoolean());
     F(cenik, u"Dodavatel"_s)->SetAsString(u"P1"_s);
     EXPECT_EQ(F(cenik, u"NazevDodavatele"_s)->AsString(), u"Alfa s.r.o."_s);
     F(cenik, u"Dodavatel"_s)->SetAsString(u"O'NEIL"_s);
@@ -425,4 +436,58 @@ TEST_P(SklRules, CalculatedFieldsOfStockDocumentsAndOrders)
         ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, QString::fromUtf8(polozka)})));
         EXPECT_EQ(F(cenik, u"CaTypPolozky"_s)->AsString(), QString::fromUtf8(text)) << polozka;
     }
+}
+
+namespace {
+
+// The warehouse windows as the rules ask about them.
+class OpenWindows : public TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override { return open.contains(className); }
+    void FocusEditor(const QString& className, const QString& fieldName) override
+    {
+        focused << className + u'.' + fieldName;
+    }
+    QStringList open, focused;
+};
+
+}  // namespace
+
+// The stock groups ask for the rights of the warehouse registers only while
+// their window is open; changes made by the program pass.
+TEST_P(SklRules, StockGroupRightsWhileTheirWindowIsOpen)
+{
+    OpenWindows windows;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&windows);
+    TFTable& skupiny = m_sklad->taSkupiny;
+    const auto append = [&](const QString& name) {
+        skupiny.Insert();
+        F(skupiny, u"Skupina"_s)->SetAsString(name);
+        skupiny.Post();
+    };
+    append(u"Bez okna"_s);
+    windows.open << u"TfmSkupiny"_s;
+    try {
+        append(u"S oknem"_s);
+        ADD_FAILURE() << "a new group without the right to add";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+    }
+    if (skupiny.State() != dataset::TDataSetState::dsBrowse)
+        skupiny.Cancel();
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    append(u"S právem"_s);
+    EXPECT_EQ(CountRows(u"SSKUPINY.DB"_s), 2);
+
+    // The issued invoices window gets the focus back on its issue date.
+    windows.open << u"TfmSVydaneDokl"_s;
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"FV"_s, u"1"_s, u"FV1"_s});
+    OpenAll();
+    TFTable& h = m_sklad->taVydaneFaktH;
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV1"_s));
+    h.Edit();
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 5, 1));
+    EXPECT_EQ(windows.focused, QStringList{u"TfmSVydaneDokl.KdyVyhotUD"_s});
+    h.Cancel();
+    SetSkladWindowHooks(previous);
 }
