@@ -30,6 +30,7 @@
 #include "shell/QStartUpModules.h"
 #include "shell/framework/ELsysMsg.h"
 #include "ledger/data/DataModL.h"
+#include "invoicing/data/DataModS.h"
 #include "shell/QReferenceDb.h"
 #include "shell/framework/QFUvodni.h"
 #include "shell/framework/QFormServices.h"
@@ -391,6 +392,13 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         modules.L = m_dmL.get();
         m_dmG->SetModules(modules);
     }
+    {
+        TTimed timed(QStringLiteral("dmS"));
+        m_dmS = std::make_unique<invoicing::TdmS>(*m_dmL);
+        data::TModuleDataModules modules = m_dmG->Modules();
+        modules.S = m_dmS.get();
+        m_dmG->SetModules(modules);
+    }
     m_dmG->ApplyDisplayLabels(*m_dmG);
     StepIt(bar);
 
@@ -679,6 +687,15 @@ void TStartUp::FreeMainWindow()
 void TStartUp::FreeDataModules()
 {
     UninstallModuleServices();
+    if (m_dmS) {
+        m_dmS->CloseData();
+        m_dmS.reset();
+        if (m_dmG) {
+            data::TModuleDataModules modules = m_dmG->Modules();
+            modules.S = nullptr;
+            m_dmG->SetModules(modules);
+        }
+    }
     if (m_dmL) {
         m_dmL->CloseData();
         m_dmL.reset();

@@ -23,6 +23,9 @@ class TLogonPrompt;
 
 // The program's entry: the start-up in its fixed order, the run of the main
 // window and the shutdown.
+namespace pelorn::invoicing {
+class TdmS;
+}  // namespace pelorn::invoicing
 namespace pelorn::ledger {
 class TdmL;
 }
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<data::TdmG> m_dmG;
     std::unique_ptr<data::TdmLsys> m_dmLsys;
     std::unique_ptr<ledger::TdmL> m_dmL;
+    std::unique_ptr<invoicing::TdmS> m_dmS;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

@@ -37,6 +37,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
+#include "invoicing/forms/QSkladPickers.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
@@ -122,6 +123,7 @@ void InstallModuleServices(TfmMain& main) {
     ledger::RegisterLedgerFormsDispatcher();
     ledger::RegisterLedgerRegisterCommands();
     ledger::InstallSelectDoklRada();
+    invoicing::InstallSkladPickers();
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
@@ -224,6 +226,7 @@ void UninstallModuleServices() {
     office::UnregisterOfficeFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
+    warehouse::SetSkladPickers(nullptr);
     SetFormColorDialog({});
     SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});

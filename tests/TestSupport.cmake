@@ -43,3 +43,10 @@ pelorn_add_test_support(pelorn_test_company_forms
   SOURCES ${_t}/company/forms/CompanyFormsTestSupport.cpp ${_t}/company/forms/MainWindowTestSupport.cpp
   LINKS pelorn_company_forms pelorn_shell pelorn_test_framework pelorn_test_data Qt6::Test
 )
+# A company with the ledger and the invoicing and warehouse data module
+# open, filled with warehouses, movement types, parameters and price-list
+# items.
+pelorn_add_test_support(pelorn_test_warehouse
+  SOURCES ${_t}/warehouse/data/WarehouseTestSupport.cpp
+  LINKS pelorn_invoicing_data pelorn_test_ledger
+)

@@ -18,6 +18,9 @@
 #include "platform/db/Statement.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -170,6 +173,10 @@ void SavePartnerDetail(TdmL& dm, std::mt19937& rng)
         if (!dm->OpenData(&local, &shared, false, error))
             std::_Exit(2);
         dm->SetTableConfirmations(false, false);
+        // Tells the test that the saves begin now.
+        QFile ready(qEnvironmentVariable("PELORN_KILL_READY"));
+        if (!ready.open(QIODevice::WriteOnly))
+            std::_Exit(2);
     } catch (const std::exception&) {
         std::_Exit(2);
     }
@@ -267,6 +274,23 @@ protected:
                + Value(u"select count(*) from %1"_s.arg(Table(u"LADROS.DB"_s))).toInt();
     }
 
+    // The file the station writes once the company is open and its saves begin.
+    QString ReadyFile() const { return m_localFile + u".ready"_s; }
+
+    // Waits until the station has opened the company, however loaded the machine.
+    bool WaitUntilReady(pid_t station)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(ReadyFile())) {
+            int status = 0;
+            if (waitpid(station, &status, WNOHANG) != 0 || waited.elapsed() > 120000)
+                return false;
+            QThread::msleep(20);
+        }
+        return QFile::remove(ReadyFile());
+    }
+
     // Starts the station on this test's company; its output goes nowhere.
     pid_t StartStation(int seed)
     {
@@ -280,6 +304,7 @@ protected:
         else
             env.push_back("PELORN_KILL_SHARED=" + m_sharedFile.toLocal8Bit());
         env.push_back("PELORN_KILL_SEED=" + QByteArray::number(seed));
+        env.push_back("PELORN_KILL_READY=" + ReadyFile().toLocal8Bit());
         std::vector<char*> envp;
         for (QByteArray& e : env)
             envp.push_back(e.data());
@@ -309,9 +334,9 @@ TEST_P(LedgerSaveKill, TotalsAgreeWithTheirRowsAfterEveryKill)
         SCOPED_TRACE("pokus " + std::to_string(kill) + ", semínko " + std::to_string(seed));
         const pid_t station = StartStation(seed);
         ASSERT_GT(station, 0);
-        // The station needs a moment to open the company; the kill falls
-        // anywhere in the saves after that.
-        QThread::msleep(std::uniform_int_distribution<int>(400, 1400)(rng));
+        // The kill falls anywhere in the saves once the company is open.
+        ASSERT_TRUE(WaitUntilReady(station)) << "the station did not open the company";
+        QThread::msleep(std::uniform_int_distribution<int>(20, 1000)(rng));
         int status = 0;
         ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
         ::kill(station, SIGKILL);

@@ -1,0 +1,202 @@
+#include "invoicing/data/DataModS.h"
+
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+namespace pelorn::invoicing {
+
+using dataset::TDataSet;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+TdmS* dmS = nullptr;
+
+namespace {
+
+// The grid is copying the previous record's value into the field.
+constexpr int kDuplicatingTag = 100;
+
+}  // namespace
+
+TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
+{
+    SetUpInvoiceComponents();
+    InstallInvoiceFieldRules();
+    Create();
+    if (!dmS)
+        dmS = this;
+}
+
+TdmS::~TdmS()
+{
+    if (dmS == this)
+        dmS = nullptr;
+}
+
+void TdmS::SetUpInvoiceComponents()
+{
+    struct Def {
+        TFTable* table;
+        dataset::TDataSource* source;
+        const char* component;
+        const char* tableName;
+    };
+    const Def defs[] = {
+        {&taVydaneFaktH, &dsVydaneFaktH, "taVydaneFaktH", "SVFH.DB"},
+        {&taVydaneFaktP, &dsVydaneFaktP, "taVydaneFaktP", "SVFP.DB"},
+        {&taPrijateFaktH, &dsPrijateFaktH, "taPrijateFaktH", "SPFH.DB"},
+        {&taPrijateFaktP, &dsPrijateFaktP, "taPrijateFaktP", "SPFP.DB"},
+    };
+    for (const Def& d : defs) {
+        d.table->SetName(QString::fromUtf8(d.component));
+        d.table->SetTableName(QString::fromUtf8(d.tableName));
+        d.source->SetDataSet(d.table);
+        RegisterDataSet(d.table, data::TModuleDb::Shared);
+        RegisterDataSource(d.source);
+    }
+    taVydaneFaktP.SetMasterSource(&dsVydaneFaktH);
+    taVydaneFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
+    taPrijateFaktP.SetMasterSource(&dsPrijateFaktH);
+    taPrijateFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
+}
+
+void TdmS::InstallInvoiceFieldRules()
+{
+    taVydaneFaktH.AfterOpen = [this](TDataSet& ds) {
+        if (TField* date = ds.FindField(u"KdyVyhotUD"_s))
+            date->OnChange = [this](TField& field) { IssuedDateChanged(field); };
+    };
+    taPrijateFaktH.AfterOpen = [this](TDataSet& ds) {
+        if (TField* date = ds.FindField(u"KdyVyhotUD"_s))
+            date->OnChange = [this](TField& field) {
+                if (Ledger().IsFirmaOpen())
+                    field.DataSet()->FieldByName(u"KdyUskutUP"_s)->SetValue(field.Value());
+            };
+    };
+    // The kind of an item follows its type through the warehouse parameters;
+    // single-entry books keep the header's kind.
+    const auto itemRules = [this](TFTable& header, bool received) {
+        return [this, &header, received](TDataSet& ds) {
+            if (TField* typ = ds.FindField(u"TypPolozky"_s))
+                typ->OnChange = [this, &header, received](TField& field) {
+                    const QString headerDruh =
+                        header.Active() ? header.FieldByName(u"Druh"_s)->AsString() : QString();
+                    field.DataSet()->FieldByName(u"Druh"_s)->SetAsString(
+                        SklParInvoiceItemDruh(received, IsPU(), field.AsString(), headerDruh));
+                };
+            // An advance item, or one written off the stock, is not released.
+            if (TField* odepsat = ds.FindField(u"Odepsat"_s); odepsat && ds.FindField(u"Rozpustit"_s))
+                odepsat->OnChange = [](TField& field) {
+                    TDataSet& item = *field.DataSet();
+                    if (item.FieldByName(u"Zaloha"_s)->AsBoolean() || field.AsBoolean())
+                        item.FieldByName(u"Rozpustit"_s)->SetValue(false);
+                };
+        };
+    };
+    taVydaneFaktP.AfterOpen = itemRules(taVydaneFaktH, false);
+    taPrijateFaktP.AfterOpen = itemRules(taPrijateFaktH, true);
+}
+
+void TdmS::IssuedDateChanged(TField& field)
+{
+    TDataSet& header = *field.DataSet();
+    if (header.Tag() == kDuplicatingTag || !Ledger().IsFirmaOpen())
+        return;
+    const QDate date = field.Value().toDate();
+    if (date.isValid()) {
+        // The partner's due period; the company's without a partner, for a
+        // partner missing from the address book and for one without a period.
+        int days = GetFirmaSplatnostPohl();
+        const QString firma = header.FieldByName(u"Firma"_s)->AsString();
+        if (!firma.isEmpty()) {
+            const warehouse::TSPartner partner = ReadPartnerFromAdresy(firma);
+            if (partner.Splatnost >= 0)
+                days = partner.Splatnost;
+        }
+        header.FieldByName(u"DatumSpl"_s)->SetValue(date.addDays(days));
+    }
+    header.FieldByName(u"KdyUskutUP"_s)->SetValue(field.Value());
+    const QDate datumDPH = header.FieldByName(u"DatumDPH"_s)->Value().toDate();
+    if (datumDPH.isValid() && datumDPH != date
+        && MsgBoxQuestion(u"Vydané faktury"_s, u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s)
+               == IDYES)
+        header.FieldByName(u"DatumDPH"_s)->SetValue(field.Value());
+    if (warehouse::TSkladWindowHooks* hooks = warehouse::SkladWindowHooks())
+        if (hooks->WindowExists(u"TfmSVydaneDokl"_s))
+            hooks->FocusEditor(u"TfmSVydaneDokl"_s, u"KdyVyhotUD"_s);
+}
+
+bool TdmS::LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
+                                 QString& cislo)
+{
+    rada.clear();
+    cislo.clear();
+    TFTable* headers = agenda == u"VF"_s ? &taVydaneFaktH : agenda == u"PF"_s ? &taPrijateFaktH : nullptr;
+    if (!headers || designation.isEmpty() || !Ledger().SplitDocumentNumber(designation, rada, cislo)) {
+        rada.clear();
+        cislo.clear();
+        return false;
+    }
+    if (!headers->Active())
+        OpenTable(*headers);
+    return headers->Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), dataset::loCaseInsensitive);
+}
+
+void TdmS::CloseWarehouseTables()
+{
+    for (TFTable* table : {&taVydaneFaktP, &taVydaneFaktH, &taPrijateFaktP, &taPrijateFaktH})
+        table->Close();
+    TdmSSklad::CloseWarehouseTables();
+}
+
+void TdmS::WriteCheckRules(TExIniFile& iniFile)
+{
+    TdmSSklad::WriteCheckRules(iniFile);
+    const QString keys = u"DoklSRada;DoklSCislo"_s;
+    WriteMasterDetailCheck(iniFile, taVydaneFaktP, keys, keys, 1, &taVydaneFaktH);
+    WriteMasterDetailCheck(iniFile, taPrijateFaktP, keys, keys, 1, &taPrijateFaktH);
+}
+
+void TdmS::GetAccountFields(std::vector<TField*>& fields)
+{
+    TdmSSklad::GetAccountFields(fields);
+    for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP, &taVydaneFaktH, &taVydaneFaktP})
+        for (const QString& name : {u"UcetMD"_s, u"UcetDal"_s})
+            if (TField* field = table->FindField(name))
+                fields.push_back(field);
+}
+
+SqlBuilder TdmS::BatchPostingSelection(TFTable& headers)
+{
+    static const QStringList columns = {
+        u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUskutUP"_s,    u"DokladS"_s,  u"TypDokladu"_s, u"VarSym"_s,
+        u"ParZnak"_s,   u"Text"_s,       u"Druh"_s,          u"SmerPlatby"_s, u"Firma"_s,    u"Stredisko"_s,
+        u"Vykon"_s,     u"Zakazka"_s,    u"Poznamka"_s,      u"CelkemVlastni"_s, u"ZpracovatDPH"_s, u"UcetMD"_s,
+        u"UcetDal"_s,   u"TypDPH"_s,     u"DPHz"_s,          u"DPHs"_s,     u"ZaklDPHz"_s,   u"ZaklDPHs"_s,
+        u"BezDane"_s,   u"Zaokrouhleni"_s, u"Mena"_s,        u"Kurz"_s,     u"KurzMn"_s};
+    const auto notEqual = [](SqlBuilder& q, const QString& field, const QString& code) {
+        q.raw(u"coalesce("_s).ident(field).raw(u", '') <> "_s).value(code);
+    };
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(columns).raw(u" from "_s).ident(SharedDb().requireTable(headers.TableName()));
+    q.raw(u" where "_s);
+    notEqual(q, u"TypDokladu"_s, u"P"_s);
+    q.raw(u" and "_s);
+    notEqual(q, u"TypDokladu"_s, u"Z"_s);
+    q.raw(u" and "_s).ident(u"ZpusobUctovani"_s).raw(u" = "_s).value(u"A"_s).raw(u" and "_s);
+    notEqual(q, u"Uctovano"_s, u"M"_s);
+    q.raw(u" and "_s);
+    notEqual(q, u"Uctovano"_s, u"R"_s);
+    q.raw(u" and coalesce("_s).ident(u"PocetPolozek"_s).raw(u", 0) = 0"_s);
+    q.append(SqlBuilder::orderBy({u"DoklSRada"_s, u"DoklSCislo"_s}, {false, false}));
+    return q;
+}
+
+SqlBuilder TdmS::SelectVydaneFaktForBatchPosting() { return BatchPostingSelection(taVydaneFaktH); }
+SqlBuilder TdmS::SelectPrijateFaktForBatchPosting() { return BatchPostingSelection(taPrijateFaktH); }
+
+}  // namespace pelorn::invoicing

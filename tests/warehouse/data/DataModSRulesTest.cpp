@@ -1,0 +1,493 @@
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace pelorn;
+using namespace pelorn::warehouse;
+using namespace Qt::Literals::StringLiterals;
+using pelorn::warehouse::test::WarehouseTest;
+using dataset::TField;
+
+namespace {
+
+// Answers questions from a script and records every box.
+class ScriptedBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString& caption, const QString& text, int flags) override
+    {
+        shown << caption + u": "_s + text;
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+    QStringList shown;
+    std::deque<int> answers;
+};
+
+// The discrepancy list as the windows show it: records what it was shown.
+class RecordingDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
+    {
+        titles << title;
+        lines << errors;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList titles, lines;
+};
+
+class SklRules : public WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        m_previousBoxes = SetMsgBoxHandler(&m_script);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+    }
+    void TearDown() override
+    {
+        data::SetErrorWarningListView(m_previousView);
+        SetMsgBoxHandler(m_previousBoxes);
+        WarehouseTest::TearDown();
+    }
+    TField* F(dataset::TDataSet& ds, const QString& name) { return ds.FieldByName(name); }
+    void OpenAll()
+    {
+        for (TFTable* t : {&m_sklad->taPohyby, &m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taObjH,
+                           &m_sklad->taObjP, &m_sklad->taVydaneFaktH, &m_sklad->taVydaneFaktP,
+                           &m_sklad->taPrijateFaktH, &m_sklad->taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+
+    ScriptedBoxes m_script;
+    RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(SklRules);
+
+}  // namespace
+
+TEST_P(SklRules, ItemTypeAndSupplierCascades)
+{
+    TFTable& cenik = m_sklad->taCenik;
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"L3"_s})));
+    cenik.Edit();
+    for (const auto& [typ, generuje] : {std::pair{"Z", true}, std::pair{"L", false}, std::pair{"M", true},
+                                        std::pair{"Q", true}, std::pair{"L", false}}) {
+        F(cenik, u"GenerovatPohyb"_s)->SetValue(!generuje);
+        F(cenik, u"TypPolozky"_s)->SetAsString(QString::fromUtf8(typ));
+        EXPECT_EQ(F(cenik, u"GenerovatPohyb"_s)->AsBoolean(), generuje) << typ;
+    }
+    // Typed codes are stored in upper case.
+    F(cenik, u"TypPolozky"_s)->SetText(u"z"_s);
+    EXPECT_EQ(F(cenik, u"TypPolozky"_s)->AsString(), u"Z"_s);
+    EXPECT_TRUE(F(cenik, u"GenerovatPohyb"_s)->AsBoolean());
+    F(cenik, u"TypPolozky"_s)->SetText(u"l"_s);
+    EXPECT_EQ(F(cenik, u"TypPolozky"_s)->AsString(), u"L"_s);
+    EXPECT_FALSE(F(cenik, u"GenerovatPohyb"_s)->AsBoolean());
+    F(cenik, u"Dodavatel"_s)->SetAsString(u"P1"_s);
+    EXPECT_EQ(F(cenik, u"NazevDodavatele"_s)->AsString(), u"Alfa s.r.o."_s);
+    F(cenik, u"Dodavatel"_s)->SetAsString(u"O'NEIL"_s);
+    EXPECT_EQ(F(cenik, u"NazevDodavatele"_s)->AsString(), u"O'Neil Ltd"_s);
+    F(cenik, u"Dodavatel"_s)->SetAsString(u"NIKDO"_s);
+    EXPECT_TRUE(F(cenik, u"NazevDodavatele"_s)->AsString().isEmpty());
+    F(cenik, u"NazevDodavatele"_s)->SetAsString(u"Ručně"_s);
+    F(cenik, u"Dodavatel"_s)->Clear();
+    EXPECT_EQ(F(cenik, u"NazevDodavatele"_s)->AsString(), u"Ručně"_s);
+    cenik.Cancel();
+}
+
+TEST_P(SklRules, UnsavedRegistersAreNamedPriceListFirst)
+{
+    QString names = u"stale"_s;
+    EXPECT_FALSE(m_sklad->HasUnsavedSklRegisters(names));
+    EXPECT_TRUE(names.isEmpty());
+    EXPECT_FALSE(m_sklad->WarnUnsavedSklRegisters());
+    m_sklad->taTypyPoh.Edit();
+    m_sklad->taCenik.Edit();
+    EXPECT_TRUE(m_sklad->HasUnsavedSklRegisters(names));
+    EXPECT_EQ(names, u"SCENIK.DB, STYPPOH.DB"_s);
+    EXPECT_TRUE(m_sklad->WarnUnsavedSklRegisters());
+    ASSERT_EQ(m_script.shown.size(), 1);
+    EXPECT_TRUE(m_script.shown.first().contains(u"[SCENIK.DB, STYPPOH.DB]"_s));
+    m_sklad->taCenik.Cancel();
+    m_sklad->taTypyPoh.Cancel();
+}
+
+TEST_P(SklRules, AccountFieldsForTheLedger)
+{
+    OpenAll();
+    std::vector<TField*> fields;
+    m_sklad->GetAccountFields(fields);
+    QStringList names;
+    for (TField* f : fields)
+        names << f->DataSet()->Name() + u'.' + f->FieldName();
+    EXPECT_EQ(names, (QStringList{u"taCenik.Ucet"_s, u"taPohyby.UcetMD"_s, u"taPohyby.UcetDal"_s,
+                                  u"taSklOperP.UcetMD"_s, u"taSklOperP.UcetDal"_s, u"taPrijateFaktH.UcetMD"_s,
+                                  u"taPrijateFaktH.UcetDal"_s, u"taPrijateFaktP.UcetMD"_s, u"taPrijateFaktP.UcetDal"_s,
+                                  u"taVydaneFaktH.UcetMD"_s, u"taVydaneFaktH.UcetDal"_s, u"taVydaneFaktP.UcetMD"_s,
+                                  u"taVydaneFaktP.UcetDal"_s}));
+}
+
+TEST_P(SklRules, WrittenOffItemIsNotReleased)
+{
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"FP"_s, u"1"_s, u"FP1"_s});
+    Insert(u"SPFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Zaloha"_s}, {u"FP"_s, u"1"_s, 1, false});
+    Insert(u"SPFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Zaloha"_s}, {u"FP"_s, u"1"_s, 2, true});
+    OpenAll();
+    TFTable& items = m_sklad->taPrijateFaktP;
+    struct Case {
+        int klic;
+        bool odepsat;
+        bool rozpustit;
+    };
+    const Case cases[] = {{1, true, false}, {1, false, true}, {2, false, false}, {2, true, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(items.Locate(u"Klic"_s, c.klic));
+        items.Edit();
+        F(items, u"Rozpustit"_s)->SetValue(true);
+        F(items, u"Odepsat"_s)->SetValue(!c.odepsat);
+        F(items, u"Rozpustit"_s)->SetValue(true);
+        F(items, u"Odepsat"_s)->SetValue(c.odepsat);
+        EXPECT_EQ(F(items, u"Rozpustit"_s)->AsBoolean(), c.rozpustit) << c.klic << c.odepsat;
+        items.Cancel();
+    }
+}
+
+TEST_P(SklRules, IssueDateOfAnIssuedInvoiceMovesItsDates)
+{
+    const QDate issued(2008, 3, 10);
+    const QDate next(2008, 3, 20);
+    struct Case {
+        const char* firma;
+        QDate datumDPH;
+        std::deque<int> answers;
+        QDate datumSpl;
+        QDate datumDPHAfter;
+        int questions;
+    };
+    const Case cases[] = {
+        {"", {}, {}, next.addDays(14), {}, 0},
+        {"NIKDO", {}, {}, next.addDays(14), {}, 0},
+        {"P1", {}, {}, next.addDays(30), {}, 0},
+        {"P3", {}, {}, next, {}, 0},
+        {"P2", {}, {}, next.addDays(14), {}, 0},  // no due period stored
+        {"P1", next, {}, next.addDays(30), next, 0},
+        {"P1", issued, {IDYES}, next.addDays(30), next, 1},
+        {"P1", issued, {IDNO}, next.addDays(30), issued, 1},
+    };
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s},
+           {u"FV"_s, u"1"_s, u"FV1"_s, issued});
+    OpenAll();
+    TFTable& h = m_sklad->taVydaneFaktH;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV1"_s));
+        h.Edit();
+        F(h, u"KdyVyhotUD"_s)->SetValue(issued);
+        F(h, u"Firma"_s)->SetAsString(QString::fromUtf8(c.firma));
+        F(h, u"DatumDPH"_s)->SetValue(c.datumDPH.isValid() ? QVariant(c.datumDPH) : QVariant());
+        m_script.shown.clear();
+        m_script.answers = c.answers;
+        F(h, u"KdyVyhotUD"_s)->SetValue(next);
+        EXPECT_EQ(F(h, u"DatumSpl"_s)->Value().toDate(), c.datumSpl) << c.firma;
+        EXPECT_EQ(F(h, u"KdyUskutUP"_s)->Value().toDate(), next) << c.firma;
+        EXPECT_EQ(F(h, u"DatumDPH"_s)->Value().toDate(), c.datumDPHAfter) << c.firma;
+        EXPECT_EQ(m_script.shown.size(), c.questions) << c.firma;
+        if (c.questions) {
+            EXPECT_EQ(m_script.shown.first(),
+                      u"Vydané faktury: Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s);
+        }
+        h.Cancel();
+    }
+    // A value duplicated from the previous record changes nothing else.
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV1"_s));
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(issued);
+    m_script.shown.clear();
+    h.SetTag(100);
+    F(h, u"KdyVyhotUD"_s)->SetValue(next);
+    h.SetTag(0);
+    EXPECT_FALSE(F(h, u"DatumSpl"_s)->Value().toDate().isValid());
+    EXPECT_FALSE(F(h, u"KdyUskutUP"_s)->Value().toDate().isValid());
+    EXPECT_EQ(F(h, u"DatumDPH"_s)->Value().toDate(), issued);
+    EXPECT_TRUE(m_script.shown.isEmpty());
+    h.Cancel();
+
+    // A received invoice's issue date sets only the taxable supply date.
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"FP"_s, u"1"_s, u"FP1"_s});
+    TFTable& p = m_sklad->taPrijateFaktH;
+    p.Refresh();
+    ASSERT_TRUE(p.Locate(u"DokladS"_s, u"FP1"_s));
+    p.Edit();
+    F(p, u"KdyVyhotUD"_s)->SetValue(next);
+    EXPECT_EQ(F(p, u"KdyUskutUP"_s)->Value().toDate(), next);
+    EXPECT_FALSE(F(p, u"DatumSpl"_s)->Value().toDate().isValid());
+    p.Cancel();
+}
+
+TEST_P(SklRules, ItemKindFollowsItsTypeThroughTheParameters)
+{
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Druh"_s}, {u"FV"_s, u"1"_s, u"FV1"_s, u"HLAVA"_s});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV"_s, u"1"_s, 1});
+    OpenAll();
+    ASSERT_TRUE(m_sklad->taVydaneFaktH.Locate(u"DokladS"_s, u"FV1"_s));
+    TFTable& items = m_sklad->taVydaneFaktP;
+    ASSERT_FALSE(items.IsEmpty());
+    items.Edit();
+    const std::pair<const char*, const char*> cases[] = {{"Z", "VFZ"}, {"M", "HLAVA"}, {"Q", "VFQ"}, {"X", "VFN"}};
+    for (const auto& [typ, druh] : cases) {
+        F(items, u"TypPolozky"_s)->SetAsString(QString::fromUtf8(typ));
+        EXPECT_EQ(F(items, u"Druh"_s)->AsString(), QString::fromUtf8(druh)) << typ;
+    }
+    items.Cancel();
+}
+
+TEST_P(SklRules, ParameterRowCannotBeDeletedNorDoubled)
+{
+    TFTable& par = m_sklad->taSklPar;
+    ASSERT_FALSE(par.IsEmpty());
+    EXPECT_THROW(par.Delete(), dataset::EAbort);
+    EXPECT_THROW(par.Insert(), dataset::EAbort);
+    EXPECT_EQ(CountRows(u"SPARAMSKL.DB"_s), 1);
+    EXPECT_TRUE(m_script.shown.isEmpty()) << m_script.shown.join(u'\n').toStdString();
+    // The first row of a company may be made.
+    m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"SPARAMSKL.DB"_s)));
+    par.Refresh();
+    par.Insert();
+    F(par, u"Sklad"_s)->SetAsString(u"00002"_s);
+    par.Post();
+    EXPECT_EQ(CountRows(u"SPARAMSKL.DB"_s), 1);
+}
+
+TEST_P(SklRules, WarehouseWithoutCodeIsRefused)
+{
+    TFTable& sklady = m_sklad->taSklady;
+    sklady.Insert();
+    F(sklady, u"Nazev"_s)->SetAsString(u"Bez kódu"_s);
+    EXPECT_THROW(sklady.Post(), dataset::EAbort);
+    EXPECT_EQ(m_discrepancies.titles, QStringList{u"Nesrovnalosti - Seznam skladů"_s});
+    ASSERT_EQ(m_discrepancies.lines.size(), 1);
+    EXPECT_EQ(m_discrepancies.lines.first(), u"Nezadaná hodnota údaje %1."_s.arg(F(sklady, u"Sklad"_s)->DisplayLabel()));
+    sklady.Cancel();
+    EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 2);
+    sklady.Insert();
+    F(sklady, u"Sklad"_s)->SetAsString(u"00003"_s);
+    F(sklady, u"Nazev"_s)->SetAsString(u"Výrobky"_s);
+    sklady.Post();
+    EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 3);
+}
+
+TEST_P(SklRules, CheckRulesFileHoldsTheFourDetailTables)
+{
+    const QString folder = path(u"ochecktest"_s);
+    QDir().mkpath(folder);
+    m_sklad->WriteCheckRulesFile(folder);
+    // The rules as they read: each detail table joined to its header.
+    const QString golden = QDir(folder).filePath(u"golden.ini"_s);
+    {
+        TExIniFile ini(golden);
+        for (const auto& [detail, master] : {std::pair{u"SKLOPERP"_s, u"SKLOPERH.DB"_s}, std::pair{u"SOBJP"_s, u"SOBJH.DB"_s},
+                                             std::pair{u"SVFP"_s, u"SVFH.DB"_s}, std::pair{u"SPFP"_s, u"SPFH.DB"_s}}) {
+            ini.WriteString(detail, u"MASTER1"_s, master);
+            ini.WriteString(detail, u"MFIELDS1"_s, u"DoklSRada;DoklSCislo"_s);
+            ini.WriteString(detail, u"DFIELDS1"_s, u"DoklSRada;DoklSCislo"_s);
+        }
+        ini.UpdateFile();
+    }
+    QFile written(QDir(folder).filePath(u"OCHECK.INI"_s));
+    QFile expected(golden);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected.readAll()));
+}
+
+TEST_P(SklRules, BatchPostingSelectsInvoicesWithoutItems)
+{
+    struct Row {
+        const char* cislo;
+        const char* typ;
+        const char* zpusob;
+        QVariant uctovano;
+        int polozek;
+        bool chosen;
+    };
+    const Row rows[] = {
+        {"1", "F", "A", u"N"_s, 0, true},  {"2", "P", "A", u"N"_s, 0, false}, {"3", "Z", "A", u"N"_s, 0, false},
+        {"4", "F", "N", u"N"_s, 0, false}, {"5", "F", "A", u"M"_s, 0, false}, {"6", "F", "A", u"R"_s, 0, false},
+        {"7", "F", "A", u"N"_s, 2, false}, {"8", "D", "A", QVariant(), 0, true}, {"9", "J", "A", u"A"_s, 0, true},
+        {"10", "F", "P", u"N"_s, 0, false},
+    };
+    for (const bool received : {false, true}) {
+        const QString table = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        QStringList expected;
+        for (const Row& r : rows) {
+            Insert(table,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
+                    u"PocetPolozek"_s, u"CelkemVlastni"_s},
+                   {u"F"_s, QString::fromUtf8(r.cislo), u"F"_s + QString::fromUtf8(r.cislo), QString::fromUtf8(r.typ),
+                    QString::fromUtf8(r.zpusob), r.uctovano, r.polozek, 121.0});
+            if (r.chosen)
+                expected << QString::fromUtf8(r.cislo);
+        }
+        const db::SqlBuilder q =
+            received ? m_sklad->SelectPrijateFaktForBatchPosting() : m_sklad->SelectVydaneFaktForBatchPosting();
+        db::Statement st = m_shared->prepare(q);
+        QStringList chosen;
+        while (st.next()) {
+            EXPECT_EQ(st.columnCount(), 29);
+            chosen << st.text(1);
+        }
+        chosen.sort();
+        expected.sort();
+        EXPECT_EQ(chosen, expected) << (received ? "SPFH" : "SVFH");
+    }
+}
+
+TEST_P(SklRules, CalculatedFieldsOfStockDocumentsAndOrders)
+{
+    const QStringList h = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Uctovano"_s};
+    Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"1"_s, u"SP1"_s, u"N"_s, u"A"_s});
+    Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"2"_s, u"SP2"_s, u"S"_s, u"P"_s});
+    Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"3"_s, u"SP3"_s, u"X"_s, QVariant()});
+    Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"PCMnozstvi"_s},
+           {u"SP"_s, u"1"_s, 1, 3.0, 12.5, 5.0});
+    const QStringList o = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"PocetPolozek"_s,
+                           u"Stav"_s, u"Zdroj"_s, u"ZpusobUhrady"_s, u"SazbaDPHz"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                           u"BezDane"_s};
+    Insert(u"SOBJH.DB"_s, o, {u"OB"_s, u"1"_s, u"OB1"_s, u"O"_s, 3, u"C"_s, u"E"_s, u"H"_s, 19.0, 100.0, 19.0, 5.0});
+    Insert(u"SOBJH.DB"_s, o, {u"OB"_s, u"2"_s, u"OB2"_s, u"V"_s, 0, u"X"_s, QVariant(), QVariant(), 0.0, 0.0, 0.0, 0.0});
+    Insert(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s},
+           {u"OB"_s, u"1"_s, 1, 3.0, 12.345, u"V"_s});
+    SetFirma({u"Mena"_s}, {u"CZK"_s});
+    OpenAll();
+
+    TFTable& so = m_sklad->taSklOperH;
+    const std::pair<const char*, std::pair<const char*, const char*>> headers[] = {
+        {"SP1", {"Skladová příjemka", "Zaúčtováno"}},
+        {"SP2", {"Skladový převod", "Podle položek"}},
+        {"SP3", {"Neurčeno", "Neúčtováno"}},
+    };
+    for (const auto& [doklad, texts] : headers) {
+        ASSERT_TRUE(so.Locate(u"DokladS"_s, QString::fromUtf8(doklad)));
+        EXPECT_EQ(F(so, u"caNazevOperace"_s)->AsString(), QString::fromUtf8(texts.first));
+        EXPECT_EQ(F(so, u"CaUctovanoA"_s)->AsString(), QString::fromUtf8(texts.second));
+    }
+    ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SP1"_s));
+    TFTable& line = m_sklad->taSklOperP;
+    ASSERT_FALSE(line.IsEmpty());
+    EXPECT_DOUBLE_EQ(F(line, u"caCelkem"_s)->AsFloat(), 37.5);
+    EXPECT_DOUBLE_EQ(F(line, u"caInvRozdil"_s)->AsFloat(), 2.0);
+
+    TFTable& obj = m_sklad->taObjH;
+    ASSERT_TRUE(obj.Locate(u"DokladS"_s, u"OB1"_s));
+    EXPECT_EQ(F(obj, u"CaPocetPolozek"_s)->AsString(), u"(3)"_s);
+    EXPECT_EQ(F(obj, u"calaDodavatel"_s)->AsString(), u" Odběratel "_s);
+    EXPECT_EQ(F(obj, u"CaNazevDokladu"_s)->AsString(), u"Přijatá objednávka"_s);
+    EXPECT_EQ(F(obj, u"CaStavNazev"_s)->AsString(), u"Částečně vyřízená"_s);
+    EXPECT_EQ(F(obj, u"caSourceName"_s)->AsString(), u"E-obchod"_s);
+    EXPECT_EQ(F(obj, u"CaNazevZpUhrady"_s)->AsString(), u"Hotově"_s);
+    EXPECT_EQ(F(obj, u"CaOznDPHz"_s)->AsString(), u"19%"_s);
+    EXPECT_EQ(F(obj, u"CaOznDPH0"_s)->AsString(), u"--"_s);
+    EXPECT_DOUBLE_EQ(F(obj, u"CaCelkemTabDPH"_s)->AsFloat(), 124.0);
+    EXPECT_DOUBLE_EQ(F(obj, u"CaSumZakladDPH"_s)->AsFloat(), 105.0);
+    EXPECT_EQ(F(obj, u"CaMenaFirmy"_s)->AsString(), u"CZK"_s);
+    TFTable& item = m_sklad->taObjP;
+    ASSERT_FALSE(item.IsEmpty());
+    EXPECT_DOUBLE_EQ(F(item, u"CaCelkem"_s)->AsFloat(), 37.04);
+    EXPECT_EQ(F(item, u"CaStavNazev"_s)->AsString(), u"Vyřízená"_s);
+    ASSERT_TRUE(obj.Locate(u"DokladS"_s, u"OB2"_s));
+    EXPECT_EQ(F(obj, u"calaDodavatel"_s)->AsString(), u"Dodavatel"_s);
+    EXPECT_EQ(F(obj, u"CaNazevDokladu"_s)->AsString(), u"Vystavená objednávka"_s);
+    EXPECT_EQ(F(obj, u"CaStavNazev"_s)->AsString(), u"Nevyřízená"_s);
+    EXPECT_EQ(F(obj, u"caSourceName"_s)->AsString(), u"Ručně"_s);
+    EXPECT_EQ(F(obj, u"CaNazevZpUhrady"_s)->AsString(), u"Neurčeno"_s);
+    EXPECT_TRUE(F(obj, u"CaOznDPHz"_s)->AsString().isEmpty());
+
+    // Item types outside the list show "Neurčeno".
+    TFTable& cenik = m_sklad->taCenik;
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"TypPolozky"_s}, {u"K"_s},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"L3"_s})));
+    cenik.Refresh();
+    const std::pair<const char*, const char*> types[] = {{"A1", "Zboží"}, {"B'2", "Materiál"}, {"L3", "Neurčeno"}};
+    for (const auto& [polozka, text] : types) {
+        ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, QString::fromUtf8(polozka)})));
+        EXPECT_EQ(F(cenik, u"CaTypPolozky"_s)->AsString(), QString::fromUtf8(text)) << polozka;
+    }
+}
+
+namespace {
+
+// The warehouse windows as the rules ask about them.
+class OpenWindows : public TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override { return open.contains(className); }
+    void FocusEditor(const QString& className, const QString& fieldName) override
+    {
+        focused << className + u'.' + fieldName;
+    }
+    QStringList open, focused;
+};
+
+}  // namespace
+
+// The stock groups ask for the rights of the warehouse registers only while
+// their window is open; changes made by the program pass.
+TEST_P(SklRules, StockGroupRightsWhileTheirWindowIsOpen)
+{
+    OpenWindows windows;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&windows);
+    TFTable& skupiny = m_sklad->taSkupiny;
+    const auto append = [&](const QString& name) {
+        skupiny.Insert();
+        F(skupiny, u"Skupina"_s)->SetAsString(name);
+        skupiny.Post();
+    };
+    append(u"Bez okna"_s);
+    windows.open << u"TfmSkupiny"_s;
+    try {
+        append(u"S oknem"_s);
+        ADD_FAILURE() << "a new group without the right to add";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+    }
+    if (skupiny.State() != dataset::TDataSetState::dsBrowse)
+        skupiny.Cancel();
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    append(u"S právem"_s);
+    EXPECT_EQ(CountRows(u"SSKUPINY.DB"_s), 2);
+
+    // The issued invoices window gets the focus back on its issue date.
+    windows.open << u"TfmSVydaneDokl"_s;
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"FV"_s, u"1"_s, u"FV1"_s});
+    OpenAll();
+    TFTable& h = m_sklad->taVydaneFaktH;
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV1"_s));
+    h.Edit();
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 5, 1));
+    EXPECT_EQ(windows.focused, QStringList{u"TfmSVydaneDokl.KdyVyhotUD"_s});
+    h.Cancel();
+    SetSkladWindowHooks(previous);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ledger/data/LedgerTestSupport.h"
+#include "invoicing/data/DataModS.h"
+
+#include <memory>
+
+namespace pelorn::warehouse::test {
+
+// The kinds of company the warehouse rules answer differently for.
+enum class TFirmaVariant {
+    DoubleEntryA,  // double-entry books, stock method "A"
+    DoubleEntryB,  // double-entry books, stock method "B"
+    SingleEntry,   // single-entry books ("A" stored, "B" in force)
+};
+
+// The ledger's company on each engine with the invoicing and warehouse
+// tables made and the invoicing and warehouse module open, filled with a small company:
+//  - warehouses "00001" "Zboží" (next item number "1") and "00002" "Materiál";
+//  - movement types PRIJ (receipt), VYD (issue), PSP / PSV (opening state
+//    receipt / issue), PREVP / PREVV (transfer receipt / issue);
+//  - the parameter row: the movement type of group G and item type T is
+//    G + T ("PZ", "SVN", "IPM"); invoice kinds VF/PF + T except an empty M
+//    kind; texts "Text VF " + T;
+//  - price-list items of "00001": "A1" (goods, sale price 100, VAT 19 %),
+//    "B'2" (material), "L3" (service);
+//  - stock-document series "SP" (type "N", receipts) and "SV" (issues),
+//    next number "1";
+//  - partners "P1" (due 30 days), "P2" (surname only, no due period), "P3"
+//    (due 0 days), "O'NEIL".
+class WarehouseTest : public ledger::test::LedgerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Double or single entry and the stored stock method.
+    void SetVariant(TFirmaVariant variant);
+    // Changes the parameter row by bound SQL.
+    void SetSklPar(const QStringList& fields, const QVariantList& values);
+    // One value of the row of a shared table found by its key.
+    QVariant Value(const QString& table, const QString& field, const QStringList& keyFields,
+                   const QVariantList& keyValues);
+    // The whole row as text per field, for comparing before and after.
+    QStringList Row(const QString& table, const QStringList& keyFields, const QVariantList& keyValues);
+    // A second connection to the company's shared part, as another station has.
+    std::unique_ptr<db::Database> OtherStation();
+
+    std::unique_ptr<invoicing::TdmS> m_sklad;
+};
+
+}  // namespace pelorn::warehouse::test

@@ -1,0 +1,379 @@
+#include "warehouse/data/DataModSSklad.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <stdexcept>
+
+namespace pelorn::warehouse {
+
+using dataset::TDataSet;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TSkladWindowHooks* g_windowHooks = nullptr;  // not owned
+TSkladPickers* g_pickers = nullptr;          // not owned
+
+// The access entity of the warehouse registers.
+constexpr int kEntitySkladoveSeznamy = 4000;
+
+bool WindowExists(const QString& className)
+{
+    return g_windowHooks && g_windowHooks->WindowExists(className);
+}
+
+QString FieldText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
+double FieldFloat(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
+
+// The text of an item type; an item outside the stock has its own.
+QString TypPolozkyText(const QString& typ)
+{
+    if (typ.startsWith(u'Q'))
+        return u"Položka mimo sklad"_s;
+    return data::CenikItemKindText(typ);
+}
+
+// Code fields keep what is typed in upper case.
+void UpCaseText(TField& field, const QString& text) { field.SetValue(text.toUpper()); }
+
+void ChainAfterOpen(TDataSet& ds, std::function<void(TDataSet&)> rule)
+{
+    dataset::TDataSetNotifyEvent previous = ds.AfterOpen;
+    ds.AfterOpen = [previous, rule = std::move(rule)](TDataSet& d) {
+        if (previous)
+            previous(d);
+        rule(d);
+    };
+}
+
+void UpCaseFields(TDataSet& ds, const QStringList& names)
+{
+    ChainAfterOpen(ds, [names](TDataSet& d) {
+        for (const QString& name : names)
+            if (TField* field = d.FindField(name))
+                field->OnSetText = UpCaseText;
+    });
+}
+
+void ChainCalc(TDataSet& ds, std::function<void(TDataSet&)> calc)
+{
+    dataset::TDataSetNotifyEvent previous = ds.OnCalcFields;
+    ds.OnCalcFields = [previous, calc = std::move(calc)](TDataSet& d) {
+        if (previous)
+            previous(d);
+        calc(d);
+    };
+}
+
+}  // namespace
+
+TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks)
+{
+    TSkladWindowHooks* previous = g_windowHooks;
+    g_windowHooks = hooks;
+    return previous;
+}
+
+TSkladWindowHooks* SkladWindowHooks() { return g_windowHooks; }
+
+TSkladPickers* SetSkladPickers(TSkladPickers* pickers)
+{
+    TSkladPickers* previous = g_pickers;
+    g_pickers = pickers;
+    return previous;
+}
+
+TSkladPickers* SkladPickers() { return g_pickers; }
+
+TdmSSklad::TdmSSklad(ledger::TdmL& ledger) : m_ledger(ledger)
+{
+    SetUpComponents();
+    InstallRules();
+}
+
+TdmSSklad::~TdmSSklad() = default;
+
+void TdmSSklad::SetUpComponents()
+{
+    struct Def {
+        TFTable* table;
+        dataset::TDataSource* source;
+        const char* component;
+        const char* tableName;
+    };
+    const Def defs[] = {
+        {&taCenik, &dsCenik, "taCenik", "SCENIK.DB"},
+        {&taSklady, &dsSklady, "taSklady", "SSKLADY.DB"},
+        {&taTypyPoh, &dsTypyPoh, "taTypyPoh", "STYPPOH.DB"},
+        {&taSkupiny, &dsSkupiny, "taSkupiny", "SSKUPINY.DB"},
+        {&taSklPar, &dsSklPar, "taSklPar", "SPARAMSKL.DB"},
+        {&taPohyby, &dsPohyby, "taPohyby", "SPOHYBY.DB"},
+        {&taCenikR, &dsCenikR, "taCenikR", "SREZERV.DB"},
+        {&taSklOperH, &dsSklOperH, "taSklOperH", "SKLOPERH.DB"},
+        {&taSklOperP, &dsSklOperP, "taSklOperP", "SKLOPERP.DB"},
+        {&taObjH, &dsObjH, "taObjH", "SOBJH.DB"},
+        {&taObjP, &dsObjP, "taObjP", "SOBJP.DB"},
+        {&taVyrCis, &dsVyrCis, "taVyrCis", "SVYRCIS.DB"},
+    };
+    for (const Def& d : defs) {
+        d.table->SetName(QString::fromUtf8(d.component));
+        d.table->SetTableName(QString::fromUtf8(d.tableName));
+        d.source->SetDataSet(d.table);
+        RegisterDataSet(d.table, data::TModuleDb::Shared);
+        RegisterDataSource(d.source);
+    }
+    for (TFTable* detail : {&taSklOperP, &taObjP}) {
+        detail->SetMasterFields(u"DoklSRada;DoklSCislo"_s);
+    }
+    taSklOperP.SetMasterSource(&dsSklOperH);
+    // The parameter row is never deleted, not even after a confirmation.
+    taSklPar.SetExMode(pelorn::emNoDelete);
+    taObjP.SetMasterSource(&dsObjH);
+}
+
+void TdmSSklad::InstallRules()
+{
+    InstallCalcFields();
+    UpCaseFields(taCenik, {u"TypPolozky"_s});
+    UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
+    QStringList parametry = {u"MetodaSkladu"_s};
+    for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s}) {
+        parametry << u"PTypPohybu"_s + t << u"VTypPohybu"_s + t;
+        for (const QString& group : {u"SP"_s, u"SV"_s, u"IP"_s, u"IV"_s})
+            parametry << group + u"TypP"_s + t;
+    }
+    for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s,
+                             u"Zaokr"_s})
+        parametry << u"VFDruh"_s + t << u"PFDruh"_s + t;
+    UpCaseFields(taSklPar, parametry);
+    UpCaseFields(taSklOperH, {u"Pohyb"_s});
+    UpCaseFields(taSklOperP, {u"Pohyb"_s, u"PohybP"_s, u"TypPolozky"_s, u"TypPolozkyP"_s});
+    UpCaseFields(taObjH, {u"Stav"_s, u"ZpusobUhrady"_s});
+    UpCaseFields(taObjP, {u"Stav"_s});
+    // Price list: a service moves no stock; a supplier brings its name.
+    ChainAfterOpen(taCenik, [this](TDataSet& ds) {
+        if (TField* typ = ds.FindField(u"TypPolozky"_s))
+            typ->OnChange = [](TField& field) {
+                field.DataSet()->FieldByName(u"GenerovatPohyb"_s)->SetValue(field.AsString() != u"L"_s);
+            };
+        if (TField* dodavatel = ds.FindField(u"Dodavatel"_s))
+            dodavatel->OnChange = [this](TField& field) {
+                if (field.IsNull())
+                    return;
+                field.DataSet()->FieldByName(u"NazevDodavatele"_s)
+                    ->SetValue(m_ledger.LookupAdresyField(field.AsString(), u"Nazev"_s));
+            };
+    });
+    // Warehouse parameters: one row, never deleted.
+    taSklPar.BeforeInsert = [this](TDataSet&) {
+        QString names;
+        if (SharedDb().rowCount(SharedDb().requireTable(taSklPar.TableName())) > 0
+            || data::CollectEditingTable(taTypyPoh, names))
+            dataset::Abort();
+    };
+    taSklPar.BeforeDelete = [](TDataSet&) { dataset::Abort(); };
+    // Warehouses need their code.
+    taSklady.BeforePost = [this](TDataSet&) {
+        data::TCheckList errors, warnings, hints;
+        CheckSkladyRecord(errors, warnings, hints, nullptr);
+        if (data::ShowDiscrepancies(u"Seznam skladů"_s, errors, warnings))
+            dataset::Abort();
+    };
+    // Stock groups: the rights of the registers while their window is open;
+    // changes made by the program pass.
+    taSkupiny.BeforeInsert = [](TDataSet&) {
+        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
+            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
+    };
+    taSkupiny.BeforeEdit = [](TDataSet& ds) {
+        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
+            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
+    };
+    taSkupiny.BeforeDelete = [](TDataSet&) {
+        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
+            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
+    };
+}
+
+// The calculated fields of the price list, stock documents and orders;
+// they are shown only and never written.
+void TdmSSklad::InstallCalcFields()
+{
+    using dataset::TFieldType;
+    taCenik.AddCalcField(u"CaTypPolozky"_s, TFieldType::ftString, 20);
+    ChainCalc(taCenik, [](TDataSet& ds) {
+        ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
+    });
+
+    taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);
+    taSklOperH.AddCalcField(u"CaUctovanoA"_s, TFieldType::ftString, 15);
+    ChainCalc(taSklOperH, [](TDataSet& ds) {
+        ds.FieldByName(u"caNazevOperace"_s)->SetValue(data::SklOperKindText(FieldText(ds, u"TypDokladu"_s)));
+        const QString uctovano = FieldText(ds, u"Uctovano"_s);
+        ds.FieldByName(u"CaUctovanoA"_s)
+            ->SetValue(uctovano == u"A"_s   ? u"Zaúčtováno"_s
+                       : uctovano == u"P"_s ? u"Podle položek"_s
+                                            : u"Neúčtováno"_s);
+    });
+    taSklOperP.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+    taSklOperP.AddCalcField(u"caCelkemP"_s, TFieldType::ftFloat);
+    taSklOperP.AddCalcField(u"caInvRozdil"_s, TFieldType::ftFloat);
+    ChainCalc(taSklOperP, [](TDataSet& ds) {
+        ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
+        ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
+        ds.FieldByName(u"caInvRozdil"_s)->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
+    });
+
+    for (const QString& name : {u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaMenaFirmy"_s, u"CAKurzMnTxt"_s})
+        taObjH.AddCalcField(name, TFieldType::ftString, 3);
+    taObjH.AddCalcField(u"CaPocetPolozek"_s, TFieldType::ftString, 12);
+    taObjH.AddCalcField(u"CaCelkemTabDPH"_s, TFieldType::ftFloat);
+    taObjH.AddCalcField(u"CaSumZakladDPH"_s, TFieldType::ftFloat);
+    taObjH.AddCalcField(u"CaStavNazev"_s, TFieldType::ftString, 20);
+    taObjH.AddCalcField(u"CaNazevDokladu"_s, TFieldType::ftString, 25);
+    taObjH.AddCalcField(u"calaDodavatel"_s, TFieldType::ftString, 11);
+    taObjH.AddCalcField(u"CaNazevZpUhrady"_s, TFieldType::ftString, 20);
+    taObjH.AddCalcField(u"caSourceName"_s, TFieldType::ftString, 15);
+    taObjH.AddCalcField(u"CaNazevPlneni"_s, TFieldType::ftString, 20);
+    ChainCalc(taObjH, [this](TDataSet& ds) {
+        ds.FieldByName(u"CaOznDPHz"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHz"_s)));
+        ds.FieldByName(u"CaOznDPHs"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHs"_s)));
+        ds.FieldByName(u"CaOznDPH0"_s)->SetValue(u"--"_s);
+        ds.FieldByName(u"CaPocetPolozek"_s)->SetValue(u"(%1)"_s.arg(ds.FieldByName(u"PocetPolozek"_s)->AsInteger()));
+        // Sums of the VAT table, exact; shown as they are stored.
+        const double zaklady = FieldFloat(ds, u"ZaklDPHz"_s) + FieldFloat(ds, u"ZaklDPHs"_s) + FieldFloat(ds, u"BezDane"_s);
+        ds.FieldByName(u"CaSumZakladDPH"_s)->SetValue(zaklady);
+        ds.FieldByName(u"CaCelkemTabDPH"_s)
+            ->SetValue(zaklady + FieldFloat(ds, u"DPHz"_s) + FieldFloat(ds, u"DPHs"_s));
+        ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
+        const bool issued = FieldText(ds, u"TypDokladu"_s) == u"V"_s;
+        ds.FieldByName(u"CaNazevDokladu"_s)->SetValue(issued ? u"Vystavená objednávka"_s : u"Přijatá objednávka"_s);
+        ds.FieldByName(u"calaDodavatel"_s)->SetValue(issued ? u"Dodavatel"_s : u" Odběratel "_s);
+        ds.FieldByName(u"CaMenaFirmy"_s)->SetValue(GetFirmaMena());
+        ds.FieldByName(u"CaNazevZpUhrady"_s)->SetValue(ZpusobUhradyText(FieldText(ds, u"ZpusobUhrady"_s)));
+        ds.FieldByName(u"caSourceName"_s)->SetValue(ZdrojObjednavkyText(FieldText(ds, u"Zdroj"_s)));
+    });
+    taObjP.AddCalcField(u"CaStavNazev"_s, TFieldType::ftString, 20);
+    taObjP.AddCalcField(u"CaCelkem"_s, TFieldType::ftFloat);
+    taObjP.AddCalcField(u"CaCelkemC"_s, TFieldType::ftFloat);
+    ChainCalc(taObjP, [](TDataSet& ds) {
+        ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
+        ds.FieldByName(u"CaCelkem"_s)
+            ->SetValue(data::InvoiceLineTotal(FieldFloat(ds, u"JednCena"_s), FieldFloat(ds, u"Mnozstvi"_s)));
+        ds.FieldByName(u"CaCelkemC"_s)
+            ->SetValue(data::InvoiceLineTotal(FieldFloat(ds, u"JednCenaC"_s), FieldFloat(ds, u"Mnozstvi"_s)));
+    });
+}
+
+void TdmSSklad::OpenTables()
+{
+    for (TFTable* table : {&taSklPar, &taSklady, &taTypyPoh, &taSkupiny, &taCenik})
+        OpenTable(*table);
+}
+
+void TdmSSklad::CloseWarehouseTables()
+{
+    for (TFTable* table : {&taObjP, &taObjH, &taSklOperP, &taSklOperH, &taPohyby, &taCenikR, &taCenik, &taVyrCis,
+                           &taTypyPoh, &taSkupiny, &taSklPar, &taSklady})
+        table->Close();
+}
+
+void TdmSSklad::CloseData()
+{
+    CloseWarehouseTables();
+    TdmAbsSL::CloseData();
+}
+
+void TdmSSklad::WriteCheckRules(TExIniFile& iniFile)
+{
+    // Each detail row belongs to its header by series and number.
+    const QString keys = u"DoklSRada;DoklSCislo"_s;
+    WriteMasterDetailCheck(iniFile, taSklOperP, keys, keys, 1, &taSklOperH);
+    WriteMasterDetailCheck(iniFile, taObjP, keys, keys, 1, &taObjH);
+}
+
+db::Database& TdmSSklad::SharedDb() const
+{
+    if (!dbS())
+        throw std::logic_error("TdmS: no company open");
+    return *dbS();
+}
+
+bool TdmSSklad::ReadFirstRow(const SqlBuilder& query, TSRecord& values)
+{
+    values.Reset();
+    db::Statement st = SharedDb().prepare(query);
+    if (!st.next())
+        return false;
+    for (int i = 0; i < values.Fields().size(); ++i)
+        values.Assign(i, st.value(i));
+    return true;
+}
+
+// --- register rules ---------------------------------------------------------------
+
+bool TdmSSklad::HasUnsavedSklRegisters(QString& names)
+{
+    names.clear();
+    bool any = false;
+    for (TFTable* table : {&taSklPar, &taCenik, &taSklady, &taSkupiny, &taTypyPoh})
+        any = data::CollectEditingTable(*table, names) || any;
+    return any;
+}
+
+bool TdmSSklad::WarnUnsavedSklRegisters()
+{
+    QString names;
+    if (!HasUnsavedSklRegisters(names))
+        return false;
+    MsgBoxError(QString(),
+                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+                u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(
+                    names));
+    return true;
+}
+
+void TdmSSklad::GetAccountFields(std::vector<TField*>& fields)
+{
+    const auto add = [&](TFTable& table, const QString& name) {
+        if (TField* field = table.FindField(name))
+            fields.push_back(field);
+    };
+    add(taCenik, u"Ucet"_s);
+    add(taPohyby, u"UcetMD"_s);
+    add(taPohyby, u"UcetDal"_s);
+    add(taSklOperP, u"UcetMD"_s);
+    add(taSklOperP, u"UcetDal"_s);
+}
+
+bool TdmSSklad::CheckSkladyRecord(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                                  TField* field)
+{
+    errors.Clear();
+    warnings.Clear();
+    hints.Clear();
+    if (!m_ledger.IsFirmaOpen() || !taSklady.Active())
+        return false;
+    TField* sklad = taSklady.FieldByName(u"Sklad"_s);
+    if (!field || field == sklad) {
+        int count = 0;
+        ledger::CheckRequiredField(sklad, errors, count, true);
+    }
+    return !errors.IsEmpty();
+}
+
+}  // namespace pelorn::warehouse

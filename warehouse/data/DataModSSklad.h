@@ -1,0 +1,331 @@
+#pragma once
+
+#include "data/DAbsSL.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/TDataSource.h"
+#include "warehouse/data/QSRecord.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace pelorn::ledger {
+class TdmL;
+}  // namespace pelorn::ledger
+namespace pelorn::db {
+class Database;
+class SqlBuilder;
+}  // namespace pelorn::db
+namespace pelorn::data {
+struct TCheckList;
+}  // namespace pelorn::data
+
+namespace pelorn::warehouse {
+
+// What the warehouse rules ask of the module's windows while they are open
+// (the windows install it; without one every window counts as closed).
+class TSkladWindowHooks {
+public:
+    virtual ~TSkladWindowHooks() = default;
+    // Whether the window of the class ("TfmSkupiny", "TfmSVydaneDokl") exists.
+    virtual bool WindowExists(const QString& className) = 0;
+    // Moves the focus of the window to the editor of the field.
+    virtual void FocusEditor(const QString& className, const QString& fieldName) = 0;
+};
+TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks);  // not owned; answers the previous one
+TSkladWindowHooks* SkladWindowHooks();
+
+// The pickers the module's windows install: a list of the rows of a
+// statement to choose one from, and a list of lines with OK and Cancel.
+class TSkladPickers {
+public:
+    virtual ~TSkladPickers() = default;
+    // The value of the first column of the chosen row; false when the user
+    // cancelled or the statement found no row.
+    virtual bool SelectFromRecordList(const QString& caption, db::Database& database, const db::SqlBuilder& query,
+                                      QString& value) = 0;
+    // The index of the chosen line; false on Cancel.
+    virtual bool ShowMsgListOkCancel(const QString& caption, const QStringList& lines, int& index) = 0;
+};
+TSkladPickers* SetSkladPickers(TSkladPickers* pickers);  // not owned; answers the previous one
+TSkladPickers* SkladPickers();
+
+// A partner of the address book as documents copy it.
+struct TSPartner {
+    QString Nazev, Oddeleni, Titul, KrestniJmeno, Prijmeni, ZaPrijmenim, CeleJmeno, Ulice, PSC, Misto, Stat, ICO, DIC,
+        TypCeny;
+    double UrokZProdleni = 0.0;
+    int Splatnost = -1;  // -1: no partner, or no due period stored
+    QString BaUcet, KodBanky, SpecSym;
+    bool PlatDPH = false;
+};
+
+// The prices of a price-list item shown beside a document line.
+struct TSCenikCeny {
+    double NakupniCena = 0.0, ProdejniCena = 0.0, CenaD1 = 0.0, CenaD2 = 0.0, CenaD3 = 0.0, CenaD4 = 0.0,
+           SkladovaCena = 0.0, MC = 0.0;
+};
+
+// The first movement type of a kind.
+struct TSTypPohybu {
+    QString TypPohybu, Nazev, Ucet;
+    bool Prijem = false, PocStav = false, Prevod = false;
+};
+
+// A kind of movement type asked for by FindTypPohybuByKind.
+struct TSTypPohybuKind {
+    bool Receipt = false, Issue = false, OpeningState = false, Transfer = false;
+};
+
+// The values of a new stock document (CreateSklOperHeader).
+struct TSSklOperHeader {
+    QString Rada, Faktura, Objednavka;
+    QDate Datum;
+    QString Text, Firma, FirmaNazev, FirmaJmeno, FirmaOddeleni, FirmaUlice, FirmaPSC, FirmaMisto, FirmaStat, Stredisko,
+        Vykon, Zakazka;
+};
+
+// The warehouse half of the invoicing and warehouse data module: the price
+// list (SCENIK), warehouses, movement types, stock groups, the warehouse
+// parameters, stock movements, reservations, stock documents, orders and
+// serial numbers of the open company, on its shared database, and the
+// services through which the stock, invoice and order rules and the reports
+// read and change one record by its key.
+//
+// Readers and writers never touch a dataset a window shows: each runs its
+// own bound statement. A reader resets every output and answers whether the
+// key was found; an engine failure reaches the caller as the engine's
+// exception. A writer writes exactly the flagged fields, stamps UID with the
+// logged-on user and Zmeneno with the present time, joins the caller's unit
+// of work, and answers false with the reason:
+//   "Nelze vytvořit nový záznam, záznam již existuje" (a new record whose key exists),
+//   "Požadovaný záznam nelze aktualizovat. Záznam neexistuje." (a change of a missing key),
+//   "Záznam je blokován uživatelem : %s. Operaci nelze provést." (a record another user holds),
+// or the engine's message.
+class TdmSSklad : public data::TdmAbsSL {
+public:
+    explicit TdmSSklad(ledger::TdmL& ledger);
+    ~TdmSSklad() override;
+
+    QString ModuleFolder() const override { return QStringLiteral("SDATA"); }
+    void OpenTables() override;
+    void CloseData() override;
+    // Closes the warehouse tables, in the order of the module's close.
+    virtual void CloseWarehouseTables();
+    // The master/detail rules of stock documents and orders.
+    void WriteCheckRules(TExIniFile& iniFile) override;
+
+    ledger::TdmL& Ledger() const { return m_ledger; }
+
+    // --- record layer -------------------------------------------------------------
+    // The 72 values of a price-list item, in the reading order of the price list.
+    bool ReadCenikRecord(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
+    // Nazev, Uctovat, PristiCislo, Vyber, UID of a warehouse.
+    bool ReadSkladRecord(const QString& sklad, TSRecord& values);
+    // Nazev, Ucet, PocStav, Prijem, Prevod, Vyber, UID of a movement type.
+    bool ReadTypPohybuRecord(const QString& typPohybu, TSRecord& values);
+    // The 44 values of the movement of a document line.
+    bool ReadPohybRecordByDoklad(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                                 TSRecord& values);
+    // The reservation row of a document line.
+    bool ReadCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                          TSRecord& values);
+    // Short forms: Nazev, Prijem, Prevod, PocStav, Ucet of a movement type.
+    bool GetTypPohybuInfo(const QString& typPohybu, TSRecord& values);
+    bool GetCenikNakupInfo(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
+    bool GetCenikProdejInfo(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
+    bool GetCenikJednotky(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
+    // ESazbaDPHn for a purchase, else ESazbaDPHp; 0 when not found.
+    bool GetCenikSazbaDPH(const QString& sklad, const QString& polozkaSkladu, bool forPurchase, double& sazba);
+    // Names; empty when the key is missing.
+    QString GetSkladyNazev(const QString& sklad);
+    QString GetCenikNazev(const QString& sklad, const QString& polozkaSkladu);
+    QString GetTypyPohNazev(const QString& typPohybu);
+
+    // Writers (see the class comment). AskUser asks the save confirmation
+    // first; No fails the write with an empty text.
+    bool WriteSkladRecord(const QString& sklad, const TSFieldValues& values, QString& errorText, bool isNew,
+                          bool askUser);
+    bool WritePohybyRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                           const TSFieldValues& values, bool isNew, bool askUser, QString& errorText);
+    bool WriteCenikRecord(const QString& sklad, const QString& polozkaSkladu, const TSFieldValues& values, bool isNew,
+                          bool askUser, QString& errorText);
+    bool WriteCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                           const TSFieldValues& values, bool isNew, bool askUser, QString& errorText);
+    // Mnozstvi (and Prepocet when SetPrepocet) of an existing item.
+    bool SetCenikMnozstvi(const QString& sklad, const QString& polozkaSkladu, bool prepocet, double mnozstvi,
+                          bool setPrepocet, QString& errorText, bool askUser);
+    // The sixteen stock, price and supplier values of an existing item that
+    // a movement moves (not MC, not the margins).
+    struct TCenikStockUpdate {
+        bool Prepocet = false;
+        double Mnozstvi = 0.0, SkladovaCena = 0.0, NakupniCena = 0.0, ProdejniCena = 0.0, CenaD1 = 0.0, CenaD2 = 0.0,
+               CenaD3 = 0.0, CenaD4 = 0.0;
+        QString Dodavatel, NazevDodavatele;
+        QDate DatPosNakupu, DatPosProdeje, DatPosPohybu;
+        double PosNakcena = 0.0, PosProdCena = 0.0;
+    };
+    bool WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu, const TCenikStockUpdate& values,
+                               QString& errorText, bool askUser);
+    // Objednano, Rezervace and Blokace of an existing item.
+    bool SetCenikRezervace(const QString& sklad, const QString& polozkaSkladu, QString& errorText, double objednano,
+                           double rezervace, double blokace);
+
+    // --- warehouse parameters -----------------------------------------------------
+    // The one parameter row, in the reading order; true with empty values
+    // when there is none.
+    bool ReadSklParRecord(TSRecord& values);
+    bool GetSklParCenikDefaults(TSRecord& values);
+    // The eight movement types of a group, in the order Z V M P O L S N.
+    bool GetSklParTypyPohybu(bool isReceipt, bool isTransfer, bool isInventory, QStringList& types);
+    bool GetSklParPTypyPohybu(QStringList& types);
+    bool GetSklParVTypyPohybu(QStringList& types);
+    bool GetSklParSPTypyPohybu(QStringList& types);
+    bool GetSklParSVTypyPohybu(QStringList& types);
+    bool GetSklParIPTypyPohybu(QStringList& types);
+    bool GetSklParIVTypyPohybu(QStringList& types);
+    // The movement type of an item type in the group: Z V M P O L S their
+    // own, every other type (Q, N, empty, unknown) the N type.
+    bool SklParTypPohybu(bool isReceipt, const QString& typPolozky, bool isTransfer, bool isInventory, QString& typ);
+    // The nine kinds Z V M P O L S N Q of received or issued invoice items.
+    bool GetSklParInvoiceDruhy(bool isReceived, QStringList& druhy);
+    bool GetSklParInvoiceTexty(bool isReceived, QString& textUD, QStringList& texty);
+    // The kind of an invoice item: DefaultDruh without parameters or when
+    // the type's kind is empty.
+    QString SklParInvoiceItemDruh(bool isReceived, bool useParameters, const QString& typPolozky,
+                                  const QString& defaultDruh);
+    QString SklParInvoiceItemText(bool isReceived, const QString& typPolozky);
+    // "B" and false with no company open, "B" for a single-entry company.
+    bool GetSklParMetodaSkladu(QString& metoda);
+    bool GetSklParCenyBezDPH();
+    bool GetSklParOceneniSkladu();
+    QString GetSklParOznDealerCeny();
+
+    // --- company settings and partners -------------------------------------------
+    QString GetFirmaMena() const;
+    bool GetFirmaDPHSlovensko() const;
+    QString GetFirmaImplZpusobUctovani() const;
+    QString GetFirmaImplKonSym() const;
+    bool GetFirmaZaokDPHNahoru() const;
+    bool GetFirmaPrepMenyPomerem() const;
+    int GetFirmaSplatnostPohl() const;
+    bool GetFirmaPocitatDPHZPol() const;
+    int GetFirmaZaokCelkem() const;
+    bool GetFirmaStrediska() const;
+    bool GetFirmaVykony() const;
+    bool GetFirmaZakazky() const;
+    bool GetFirmaPouzitCiziMeny() const;
+    QDate GetFirmaObdobiDPHOd() const;
+    QDate GetFirmaObdobiDPHDo() const;
+    // The company keeps double-entry books.
+    bool IsPU() const;
+    static QString ZpusobUhradyText(const QString& zpusob);
+    // The partner's row, read once.
+    TSPartner ReadPartnerFromAdresy(const QString& firma);
+
+    // --- lookups ---------------------------------------------------------------------
+    // The retail price is MC, or ProdejniCena with its VAT when prices are
+    // kept without VAT, rounded as the item says.
+    bool GetCenikCeny(const QString& sklad, const QString& polozkaSkladu, TSCenikCeny& ceny, double& cenaMC);
+    bool GetCenikStavy(const QString& sklad, const QString& polozkaSkladu, double& mnozstvi, double& minMnozstvi,
+                       double& objednano, double& rezervace, double& blokace);
+    bool GetCenikZakazRozpoctu(const QString& sklad, const QString& polozkaSkladu);
+    double GetCenikCenaRecykl(const QString& sklad, const QString& polozkaSkladu);
+    double GetCenikAOdmeny(const QString& sklad, const QString& polozkaSkladu);
+    // The number of matching types; the first one in Found.
+    int FindTypPohybuByKind(const TSTypPohybuKind& kind, TSTypPohybu& found);
+    // A type that does not exist has all three flags false.
+    bool TypPohybuMatches(const QString& typPohybu, bool prevod, bool prijem, bool pocStav);
+    bool IsRadaTypDokladuI(const QString& rada);
+    bool IsRadaTypDokladuS(const QString& rada);
+    bool IsTypDPHZahranicni(const QString& typDPH);
+    bool IsTypDPHEU(const QString& typDPH);
+    bool IsTypDPHTaxed(const QString& typDPH);
+    static QString ZdrojObjednavkyText(const QString& zdroj);
+    // Invoice types that move stock: F, D and J.
+    static bool IsStockDocumentType(const QString& typDokladu);
+
+    // --- pickers ---------------------------------------------------------------------
+    bool SelectOtherSklad(const QString& caption, const QString& sklad, QString& chosen);
+    void SelectDoklRadaOfAgenda(const QString& caption, const QString& agenda, QString& chosen);
+    bool SelectPrijataFaktura(const QString& caption, const QString& rada, QString& chosen);
+    bool SelectOpenObjednavka(const QString& caption, const QString& firma, QString& chosen);
+
+    // --- stock documents: lookup, numbering and creation ----------------------------
+    // Leaves taSklOperH on the found header.
+    bool LocateSklOperByDoklad(const QString& designation, QString& rada, QString& cislo);
+    // The invoice header of the agenda ("VF", "PF") by designation; false
+    // for any other agenda. The invoicing half locates it.
+    virtual bool LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
+                                       QString& cislo);
+    // The invoice (Faktura) of a stock document, and whether it exists in the agenda.
+    bool SklOperLinkedInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& faktura);
+    // Leaves taObjH on the found order.
+    bool LocateObjByDoklad(const QString& designation, QString& rada, QString& cislo, QString& typDokladu);
+    // The series of the stock documents of a document type: their number,
+    // the first (in code order) in Rada.
+    int FindSklOperDoklRada(const QString& typDokladu, QString& rada);
+    // The highest number of the series and type, in the ledger's number order.
+    bool FindMaxSklOperCislo(const QString& rada, const QString& typDokladu, QString& cislo);
+    // Appends and stores a stock document with the next number of its
+    // series, in one unit of work that joins the caller's; a number another
+    // station took meanwhile is followed once by the one after the highest
+    // of the series. A failure stores nothing.
+    bool CreateSklOperHeader(const TSSklOperHeader& header, QString& designation, QString& errorText);
+
+    // --- is a series, kind or account in use -----------------------------------------
+    // Each clears List and adds the places that use the value. A place whose
+    // check fails shows "Nepodařilo se prověřit agendu. Opakujte později"
+    // and counts as using it.
+    bool IsDoklRadaUsedInS(const QString& rada, QStringList& list);
+    bool IsDruhUsedInS(const QString& druh, QStringList& list);
+    bool IsUcetUsedInS(const QString& ucet, QStringList& list);
+
+    // --- register rules ----------------------------------------------------------------
+    // The registers holding an unsaved record: parameters, price list,
+    // warehouses, stock groups, movement types, joined by ", ".
+    bool HasUnsavedSklRegisters(QString& names);
+    // The error box naming them; true when the operation must not go on.
+    bool WarnUnsavedSklRegisters();
+    // The module's account fields for the ledger's account replacement.
+    virtual void GetAccountFields(std::vector<dataset::TField*>& fields);
+    // A warehouse needs its code; false when nothing was found.
+    bool CheckSkladyRecord(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                           dataset::TField* field);
+
+    // --- tables ----------------------------------------------------------------------------
+    TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH, taSklOperP, taObjH,
+        taObjP, taVyrCis;
+    dataset::TDataSource dsCenik, dsSklady, dsTypyPoh, dsSkupiny, dsSklPar, dsPohyby, dsCenikR, dsSklOperH, dsSklOperP,
+        dsObjH, dsObjP, dsVyrCis;
+
+protected:
+    db::Database& SharedDb() const;
+    // The rows of the query read into Values; true when a row was there.
+    bool ReadFirstRow(const db::SqlBuilder& query, TSRecord& values);
+
+private:
+    void SetUpComponents();
+    void InstallRules();
+    void InstallCalcFields();
+    bool ReadByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
+                   const QStringList& fields, TSRecord& values);
+    // The one writer: finds the key, refuses an existing (IsNew) or missing
+    // key, holds the row's record lock, writes the flagged fields, stamps
+    // and stores, all inside a unit that joins the caller's.
+    bool WriteByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
+                    const QStringList& writable, const TSFieldValues& values, bool isNew, bool askUser,
+                    const QString& keyGenerator, QString& errorText);
+    // Whether the statement finds a row; a failing statement shows the
+    // error box captioned Caption and counts as found.
+    bool PlaceUsesValue(const db::SqlBuilder& query, const QString& caption);
+    // The steps of CreateSklOperHeader inside its unit; false with the reason.
+    bool InsertSklOperHeader(const TSSklOperHeader& header, const QString& stored, QString& designation,
+                             QString& errorText);
+
+    ledger::TdmL& m_ledger;
+};
+
+}  // namespace pelorn::warehouse
