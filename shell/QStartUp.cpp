@@ -29,6 +29,7 @@
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
 #include "shell/framework/ELsysMsg.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "shell/QReferenceDb.h"
 #include "shell/framework/QFUvodni.h"
@@ -386,9 +387,14 @@ bool TStartUp::CreateDataModulesAndMainWindow()
     {
         TTimed timed(QStringLiteral("dmL"));
         m_dmL = std::make_unique<ledger::TdmL>();
+    }
+    {
+        TTimed timed(QStringLiteral("dmC"));
+        m_dmC = std::make_unique<documents::TdmC>();
         data::TModuleDataModules modules;
         modules.Lsys = m_dmLsys.get();
         modules.L = m_dmL.get();
+        modules.C = m_dmC.get();
         m_dmG->SetModules(modules);
     }
     m_dmG->ApplyDisplayLabels(*m_dmG);
@@ -679,6 +685,11 @@ void TStartUp::FreeMainWindow()
 void TStartUp::FreeDataModules()
 {
     UninstallModuleServices();
+    if (m_dmC) {
+        m_dmC->CloseData();
+        m_dmC.reset();
+        if (m_dmG) m_dmG->SetModules(data::TModuleDataModules{m_dmLsys.get(), m_dmL.get()});
+    }
     if (m_dmL) {
         m_dmL->CloseData();
         m_dmL.reset();

@@ -26,6 +26,9 @@ class TLogonPrompt;
 namespace pelorn::ledger {
 class TdmL;
 }
+namespace pelorn::documents {
+class TdmC;
+}
 
 namespace pelorn::shell {
 
@@ -162,6 +165,7 @@ private:
     std::unique_ptr<data::TdmG> m_dmG;
     std::unique_ptr<data::TdmLsys> m_dmLsys;
     std::unique_ptr<ledger::TdmL> m_dmL;
+    std::unique_ptr<documents::TdmC> m_dmC;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

@@ -14,8 +14,10 @@
 #include "company/forms/QFUzivatele.h"
 #include "data/DataModG.h"
 #include "data/QBoFirma.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
+#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "office/forms/EGPoplatnici.h"
@@ -46,6 +48,12 @@ void InstallModuleServices(TfmMain& main) {
     ledger::RegisterLedgerFormsDispatcher();
     ledger::RegisterLedgerRegisterCommands();
     ledger::InstallSelectDoklRada();
+    // The posting pages of the document windows change lines under the
+    // journal's rules.
+    ledger::SetZauctovaniRules([](TFTable& journal) {
+        if (documents::dmC)
+            documents::dmC->AttachJournalRules(journal);
+    });
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
@@ -148,6 +156,7 @@ void UninstallModuleServices() {
     office::UnregisterOfficeFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
+    ledger::SetZauctovaniRules({});
     SetFormColorDialog({});
     SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});
