@@ -29,6 +29,7 @@
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
 #include "shell/framework/ELsysMsg.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
 #include "shell/QReferenceDb.h"
@@ -387,9 +388,14 @@ bool TStartUp::CreateDataModulesAndMainWindow()
     {
         TTimed timed(QStringLiteral("dmL"));
         m_dmL = std::make_unique<ledger::TdmL>();
+    }
+    {
+        TTimed timed(QStringLiteral("dmC"));
+        m_dmC = std::make_unique<documents::TdmC>();
         data::TModuleDataModules modules;
         modules.Lsys = m_dmLsys.get();
         modules.L = m_dmL.get();
+        modules.C = m_dmC.get();
         m_dmG->SetModules(modules);
     }
     {
@@ -693,6 +699,15 @@ void TStartUp::FreeDataModules()
         if (m_dmG) {
             data::TModuleDataModules modules = m_dmG->Modules();
             modules.S = nullptr;
+            m_dmG->SetModules(modules);
+        }
+    }
+    if (m_dmC) {
+        m_dmC->CloseData();
+        m_dmC.reset();
+        if (m_dmG) {
+            data::TModuleDataModules modules = m_dmG->Modules();
+            modules.C = nullptr;
             m_dmG->SetModules(modules);
         }
     }

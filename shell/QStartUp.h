@@ -29,6 +29,9 @@ class TdmS;
 namespace pelorn::ledger {
 class TdmL;
 }
+namespace pelorn::documents {
+class TdmC;
+}
 
 namespace pelorn::shell {
 
@@ -166,6 +169,7 @@ private:
     std::unique_ptr<data::TdmLsys> m_dmLsys;
     std::unique_ptr<ledger::TdmL> m_dmL;
     std::unique_ptr<invoicing::TdmS> m_dmS;
+    std::unique_ptr<documents::TdmC> m_dmC;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

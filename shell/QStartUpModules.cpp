@@ -14,8 +14,10 @@
 #include "company/forms/QFUzivatele.h"
 #include "data/DataModG.h"
 #include "data/QBoFirma.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
+#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "reports/data/QRepFiles.h"
@@ -124,6 +126,12 @@ void InstallModuleServices(TfmMain& main) {
     ledger::RegisterLedgerRegisterCommands();
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
+    // The posting pages of the document windows change lines under the
+    // journal's rules.
+    ledger::SetZauctovaniRules([](TFTable& journal) {
+        if (documents::dmC)
+            documents::dmC->AttachJournalRules(journal);
+    });
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
@@ -227,6 +235,7 @@ void UninstallModuleServices() {
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
     warehouse::SetSkladPickers(nullptr);
+    ledger::SetZauctovaniRules({});
     SetFormColorDialog({});
     SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});

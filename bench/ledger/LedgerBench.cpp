@@ -1,5 +1,7 @@
 #include "ledger/data/DataModLRozvrh.h"
 
+#include "bench/ledger/BenchChart.h"
+
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -39,32 +41,6 @@ const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString
         if (d.name.compare(name, Qt::CaseInsensitive) == 0)
             return d;
     throw std::runtime_error("table definition missing");
-}
-
-// 500 accounts: 100 synthetic ones ("100" to "199") with four analytic
-// accounts each ("100001" ... "199004").
-void fillChart(db::Database& database)
-{
-    db::Transaction tx = database.begin();
-    db::Statement st = database.prepare(QStringLiteral(
-        "insert into Lrozvrh (Ucet, SU, AU, Nazev, TypUctu, PSMD, PSD, ObratMD, ObratD, PocetAU) "
-        "values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"));
-    for (int s = 100; s < 200; ++s) {
-        const QString su = QString::number(s);
-        const QString typ = s < 140 ? QStringLiteral("A") : s < 170 ? QStringLiteral("P") : QStringLiteral("R");
-        for (int a = 0; a <= 4; ++a) {
-            const QString au = a ? QStringLiteral("%1").arg(a, 3, 10, QLatin1Char('0')) : QString();
-            st.bind(1, su + au);
-            st.bind(2, su);
-            st.bind(3, au);
-            st.bind(4, QStringLiteral("Účet ") + su + au);
-            st.bind(5, typ);
-            st.bind(6, a ? 0 : 4);
-            st.exec();
-            st.reset();
-        }
-    }
-    tx.commit();
 }
 
 // Journal lines made by the engine itself, on analytic accounts spread by
@@ -127,7 +103,7 @@ struct Fixture {
         bare.indexes.resize(1);  // the primary key; the rest is built once filled
         database->createTable(chart);
         database->createTable(bare);
-        fillChart(*database);
+        bench::fillChart(*database);
         fillJournal(*database, rows);
         database->rebuildIndexes(journal);
         return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
@@ -256,7 +232,7 @@ SaveCompany& saveCompany(Engine engine)
     }
     c->shared->open();
     tables::MakeTablesL(*c->shared);
-    fillChart(*c->shared);
+    bench::fillChart(*c->shared);
     c->dm = std::make_unique<ledger::TdmL>();
     QString error;
     if (!c->dm->OpenData(c->local.get(), c->shared.get(), false, error))

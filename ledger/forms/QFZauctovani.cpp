@@ -27,7 +27,15 @@ namespace {
 const QString kJournal = QStringLiteral("Cdenik.DB");
 const QString kPostingCaption = QStringLiteral("Zaúčtování");
 
+TZauctovaniRules& ZauctovaniRules()
+{
+    static TZauctovaniRules rules;
+    return rules;
+}
+
 }  // namespace
+
+void SetZauctovaniRules(TZauctovaniRules rules) { ZauctovaniRules() = std::move(rules); }
 
 TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
 {
@@ -36,14 +44,19 @@ TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
     taZauctovani.SetTableName(kJournal);
     taZauctovani.SetConfirmUsrPost(false);
     taZauctovani.SetConfirmUsrDelete(false);
-    taZauctovani.BeforeInsert = [this](dataset::TDataSet&) { RefuseHandEdit(); };
-    taZauctovani.BeforeEdit = [this](dataset::TDataSet&) { RefuseHandEdit(); };
-    taZauctovani.BeforeDelete = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+    const bool rules = static_cast<bool>(ZauctovaniRules());
+    if (rules) {
+        ZauctovaniRules()(taZauctovani);
+    } else {
+        taZauctovani.BeforeInsert = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+        taZauctovani.BeforeEdit = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+        taZauctovani.BeforeDelete = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+    }
     auto* layout = new QVBoxLayout(PageArea());
     layout->setContentsMargins(0, 0, 0, 0);
     m_grid = new TFDBGrid(PageArea());
     m_grid->setObjectName(QStringLiteral("FDBGridZauctovani"));
-    m_grid->SetReadOnly(true);
+    m_grid->SetReadOnly(!rules);
     layout->addWidget(m_grid);
 }
 

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 namespace pelorn {
 class TFDBGrid;
 }
@@ -34,10 +36,18 @@ struct TZauctovaniFields {
 inline constexpr const char* kZauctovaniReadOnlyText =
     "Řádky zaúčtování nelze upravovat ručně. Zaúčtování se mění úpravou dokladu.";
 
+// The rules of hand changes of the journal, installed by the accounting
+// documents module at start-up: attached to the page's table, they save a
+// changed line with its totals and the mark of its source document in one
+// unit of work. Without them the page is read-only.
+using TZauctovaniRules = std::function<void(TFTable& journal)>;
+void SetZauctovaniRules(TZauctovaniRules rules);
+
 // The posting page of a document window: the journal lines (CDENIK) of the
 // window's current document or item, in journal order, following the
-// document as the window moves. Inserting, editing or deleting a line is
-// refused with kZauctovaniReadOnlyText and a silent abort.
+// document as the window moves. With the journal's rules installed a line
+// is changed or deleted under them; without them inserting, editing or
+// deleting a line is refused with kZauctovaniReadOnlyText and a silent abort.
 //
 // The page's data source (dsZauctovani) is listed among the window's data
 // sources; it belongs to the window and outlives a page that is replaced.

@@ -1,0 +1,229 @@
+#include "documents/data/DataModC.h"
+
+#include "bench/ledger/BenchChart.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/tables/MakeTables.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace pelorn;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+// A double-entry VAT payer with the chart of 500 accounts, a kind and a VAT
+// type, the ledger and the documents modules open on it; made once per engine.
+struct Company {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local;
+    std::unique_ptr<db::Database> shared;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<documents::TdmC> dmC;
+
+    ~Company()
+    {
+        dmC.reset();
+        dmL.reset();
+        data::SetCurrentFirma(nullptr);
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(benchServer(), QStringLiteral("public"));
+            admin.open();
+            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) +
+                       QStringLiteral(" cascade"));
+        }
+    }
+};
+
+std::map<Engine, std::unique_ptr<Company>>& companies()
+{
+    static std::map<Engine, std::unique_ptr<Company>> c;
+    return c;
+}
+
+Company& company(Engine engine)
+{
+    auto& c = companies()[engine];
+    if (c)
+        return *c;
+    if (!data::CurrentUser)
+        data::CreateDataGlobals();
+    c = std::make_unique<Company>();
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    c->local = std::make_unique<db::Database>(QStringLiteral("PelornLL"));
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(QStringLiteral("Pelorn-L.db")));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(QStringLiteral("PelornLS"));
+    c->shared->setOptions(o);
+    if (engine == Engine::Postgres) {
+        c->schema = QStringLiteral("pelorn_bench_documents_%1").arg(QCoreApplication::applicationPid());
+        c->shared->setServer(benchServer(), c->schema);
+    } else {
+        c->shared->setPath(c->dir.filePath(QStringLiteral("Pelorn-S.db")));
+    }
+    c->shared->open();
+    tables::MakeTablesL(*c->shared);
+    tables::MakeTablesC(*c->shared);
+    bench::fillChart(*c->shared);
+    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(QStringLiteral("LDRUHY.DB")),
+                                           {QStringLiteral("Druh"), QStringLiteral("SmerPlatby")},
+                                           {QStringLiteral("PR"), QStringLiteral("P")}));
+    c->shared->exec(db::SqlBuilder::insert(
+        c->shared->requireTable(QStringLiteral("LSDPH.DB")),
+        {QStringLiteral("TypDPH"), QStringLiteral("Plneni"), QStringLiteral("UcetDPHz"), QStringLiteral("UcetDPHs")},
+        {QStringLiteral("U22"), QStringLiteral("U"), QStringLiteral("199001"), QStringLiteral("199002")}));
+    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    c->firma->SetPlatDPH(true);
+    data::SetCurrentFirma(c->firma.get());
+    QString error;
+    c->dmL = std::make_unique<ledger::TdmL>();
+    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(QStringLiteral("P"));
+    c->dmC = std::make_unique<documents::TdmC>();
+    c->dmC->OpenData(c->local.get(), c->shared.get(), false, error);
+    return *c;
+}
+
+documents::TJournalPosting CashDocument(int i)
+{
+    documents::TJournalPosting p;
+    p.OldDoklRada = p.DoklRada = QStringLiteral("P");
+    p.OldDoklCislo = p.DoklCislo = QString::number(i);
+    p.KdyUcPripad = QDate(2008, 1, 1).addDays(i % 366);
+    p.Agenda = QStringLiteral("P");
+    p.Doklad = QStringLiteral("P") + p.DoklCislo;
+    p.Text = QStringLiteral("Tržba");
+    p.Druh = QStringLiteral("PR");
+    p.SmerPlatby = QStringLiteral("P");
+    p.Celkem = 1210.0;
+    p.WithVatLines = true;
+    p.UcetMD = QStringLiteral("100001");
+    p.UcetD = QStringLiteral("160001");
+    p.TypDPH = QStringLiteral("U22");
+    p.DPHz = 210.0;
+    return p;
+}
+
+void ClearJournal(db::Database& database)
+{
+    database.exec(QStringLiteral("delete from ") + db::quoteIdentifier(database.requireTable(QStringLiteral("CDENIK.DB"))));
+    database.exec(QStringLiteral("update ") + db::quoteIdentifier(database.requireTable(QStringLiteral("LROZVRH.DB"))) +
+                  QStringLiteral(" set \"ObratMD\" = 0, \"ObratD\" = 0, \"PSMD\" = 0, \"PSD\" = 0"));
+}
+
+// The journal lines of N cash documents (base line and one VAT line each)
+// through the posting core in one unit of work, with the turnovers of both
+// accounts, their synthetic rows and the kind.
+void PostCashDocuments(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        documents::TdmC::TJournalUnit unit(*c.dmC);
+        for (int i = 1; i <= n; ++i)
+            c.dmC->PostDocumentToJournal(CashDocument(i));
+        unit.Commit();
+        state.PauseTiming();
+        ClearJournal(*c.shared);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The floor: the same 2N journal rows inserted by plain SQL in one transaction.
+void InsertJournalRowsSql(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    db::Database& database = *c.shared;
+    const int n = static_cast<int>(state.range(0));
+    const QString table = database.requireTable(QStringLiteral("CDENIK.DB"));
+    for (auto _ : state) {
+        db::Transaction tx(database);
+        for (int i = 1; i <= n; ++i) {
+            const documents::TJournalPosting p = CashDocument(i);
+            for (int line = 0; line < 2; ++line)
+                database.queue(db::SqlBuilder::insert(
+                    table,
+                    {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
+                     QStringLiteral("Poradi"), QStringLiteral("Doklad"), QStringLiteral("KdyUcPripad"),
+                     QStringLiteral("Agenda"), QStringLiteral("Text"), QStringLiteral("Druh"), QStringLiteral("UcetMD"),
+                     QStringLiteral("UcetD"), QStringLiteral("SmerPlatby"), QStringLiteral("Celkem"),
+                     QStringLiteral("Uhrada"), QStringLiteral("Mesic"), QStringLiteral("Rok"),
+                     QStringLiteral("Zmeneno")},
+                    {p.DoklRada, p.DoklCislo, 0, line, p.Doklad, p.KdyUcPripad, p.Agenda,
+                     line ? QStringLiteral("DPH ") + p.Text : p.Text, p.Druh, p.UcetMD,
+                     line ? QStringLiteral("199001") : p.UcetD, p.SmerPlatby, line ? 210.0 : 1000.0, false,
+                     p.KdyUcPripad.month(), p.KdyUcPripad.year(), QDateTime::currentDateTime()}));
+        }
+        tx.commit();
+        state.PauseTiming();
+        ClearJournal(database);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// One interactive posting with its own unit of work: the document's lines
+// replaced and its turnovers moved.
+void PostOneDocument(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    for (auto _ : state)
+        c.dmC->PostDocumentToJournal(CashDocument(1));
+    state.SetItemsProcessed(state.iterations());
+    ClearJournal(*c.shared);
+}
+
+void registerAll(Engine engine)
+{
+    const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
+    };
+    add("PostCashDocuments", PostCashDocuments)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+    add("InsertJournalRowsSql", InsertJournalRowsSql)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+    add("PostOneDocument", PostOneDocument)->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    companies().clear();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "documents/data/DataModC.h"
+
+#include "data/DMasterTotals.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QGNotify.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+TdmC* dmC = nullptr;
+
+namespace {
+
+const QString kUsedNumberQuestion = u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s;
+
+// A key violation of a numbered document: asks whether to take the next
+// number; the store is abandoned either way and the user stores again.
+void OfferNextNumberOnKeyViolation(TDataSet& ds, const std::exception& e, dataset::TDataAction& action,
+                                   const QString& caption, const QString& designation, const QString& seriesField,
+                                   const QString& numberField)
+{
+    auto* engine = dynamic_cast<const db::EngineError*>(&e);
+    if (!engine || !engine->isKeyViolation())
+        return;
+    if (MsgBoxError(caption, kUsedNumberQuestion, MB_YESNO) == IDYES)
+        ds.FieldByName(designation)
+            ->SetValue(ds.FieldByName(seriesField)->AsString() + IncAlphaNum(ds.FieldByName(numberField)->AsString()));
+    action = dataset::TDataAction::daAbort;
+}
+
+}  // namespace
+
+TdmC::TdmC()
+{
+    SetUpComponents();
+    AttachJournalRules(taDenik);
+    AttachPZRules();
+    AttachOtherRules();
+    Create();
+    m_intDoklNotify = std::make_unique<data::TNotifyEvents>(dsIntDokl);
+    m_intDoklSDNotify = std::make_unique<data::TNotifyEvents>(dsIntDoklSD);
+    m_denikNotify = std::make_unique<data::TNotifyEvents>(dsDenik);
+    m_uzavOpNotify = std::make_unique<data::TNotifyEvents>(dsUzavOp);
+    if (!dmC)
+        dmC = this;
+}
+
+TdmC::~TdmC()
+{
+    if (dmC == this)
+        dmC = nullptr;
+    CloseData();
+    m_intDoklNotify.reset();
+    m_intDoklSDNotify.reset();
+    m_denikNotify.reset();
+    m_uzavOpNotify.reset();
+}
+
+void TdmC::SetUpComponents()
+{
+    struct Def {
+        TFTable* table;
+        dataset::TDataSource* source;
+        const char* component;
+        const char* tableName;
+    };
+    const Def defs[] = {
+        {&taPokladna, &dsPokladna, "taPokladna", "CPOKL.DB"},
+        {&taPokladnaSD, &dsPokladnaSD, "taPokladnaSD", "CPOKLSD.DB"},
+        {&taBanka, &dsBanka, "taBanka", "CBANKA.DB"},
+        {&taBankaP, &dsBankaP, "taBankaP", "CBANKAP.DB"},
+        {&taIntDokl, &dsIntDokl, "taIntDokl", "CINTDOKL.DB"},
+        {&taIntDoklSD, &dsIntDoklSD, "taIntDoklSD", "CINTDOKLSD.DB"},
+        {&taPrevPrik, &dsPrevPrik, "taPrevPrik", "CPREPR.DB"},
+        {&taPrevPrikP, &dsPrevPrikP, "taPrevPrikP", "CPREPRP.DB"},
+        {&taPZ, &dsPZ, "taPZ", "CPZ.DB"},
+        {&taPZZ, &dsPZZ, "taPZZ", "CPZZ.DB"},
+        {&taUzavOp, &dsUzavOp, "taUzavOp", "CUZAVOP.DB"},
+        {&taPSSaldo, &dsPSSaldo, "taPSSaldo", "CPSSALDO.DB"},
+        {&taDenik, &dsDenik, "taDenik", "CDENIK.DB"},
+        {&taDenikZO, &dsDenikZO, "taDenikZO", "CDENIKZO.DB"},
+    };
+    for (const Def& d : defs) {
+        d.table->SetName(QString::fromUtf8(d.component));
+        d.table->SetTableName(QString::fromUtf8(d.tableName));
+        d.source->SetDataSet(d.table);
+        RegisterDataSet(d.table, data::TModuleDb::Shared);
+        RegisterDataSource(d.source);
+    }
+    SetAccessEntity(taPZ, 1050);
+    SetAccessEntity(taDenik, 1070);
+    SetAccessEntity(taUzavOp, 1160);
+    SetAccessRight(taPSSaldo, 7010, 102);
+    taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
+    taPZ.AddCalcField(u"CaVyrovnano"_s, dataset::TFieldType::ftFloat);
+    taPZ.AddCalcField(u"CaStavUhrad"_s, dataset::TFieldType::ftString, 80);
+    taDenik.AddCalcField(u"CaRozuctovani"_s, dataset::TFieldType::ftString, 15);
+    taDenik.AddCalcField(u"CaSmerPlatbyNazev"_s, dataset::TFieldType::ftString, 8);
+    taDenik.AddCalcField(u"CaCastkaObrat"_s, dataset::TFieldType::ftFloat);
+    taDenik.AddCalcField(u"CaCastkaPS"_s, dataset::TFieldType::ftFloat);
+}
+
+void TdmC::HookTables()
+{
+    TdmAbsS::HookTables();
+    const auto journalCaption = []() { return ledger::dmL ? ledger::dmL->JournalCaption() : QString(); };
+    taDenik.OnPostError = [journalCaption](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+        OfferNextNumberOnKeyViolation(ds, e, action, journalCaption(), u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s);
+        if (action != dataset::TDataAction::daAbort)
+            data::HandleKeyViolation(ds, e, action);
+    };
+    taUzavOp.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+        OfferNextNumberOnKeyViolation(ds, e, action, u"Uzávěrkové operace"_s, u"Doklad"_s, u"DoklRada"_s,
+                                      u"DoklCislo"_s);
+    };
+    taPSSaldo.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+        OfferNextNumberOnKeyViolation(ds, e, action, u"Počáteční stavy saldokonta"_s, u"Doklad"_s, u"DoklRada"_s,
+                                      u"DoklCislo"_s);
+    };
+    taPZ.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+        OfferNextNumberOnKeyViolation(ds, e, action, ledger::dmL ? ledger::dmL->PZCaption() : QString(),
+                                      u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s);
+    };
+}
+
+void TdmC::OpenTables()
+{
+    for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBanka, &taBankaP, &taIntDokl, &taIntDoklSD, &taPrevPrik,
+                       &taPrevPrikP, &taPZ, &taPZZ, &taUzavOp, &taPSSaldo, &taDenik, &taDenikZO})
+        OpenTable(*t);
+}
+
+void TdmC::CloseData()
+{
+    for (TDataSet* ds : DataSets()) {
+        if (!ds->Active())
+            continue;
+        ds->Cancel();
+        ds->Close();
+    }
+    TdmAbsS::CloseData();
+}
+
+bool TdmC::IsFirmaOpen() const { return taDenik.Active() && ledger::dmL && ledger::dmL->IsFirmaOpen(); }
+
+db::Database& TdmC::SharedDb() const
+{
+    db::Database* database = dbS();
+    if (!database || !database->isOpen())
+        throw dataset::EDatabaseError(u"Data účetních dokladů nejsou otevřena (není otevřena žádná firma)."_s);
+    return *database;
+}
+
+// --- flags ---------------------------------------------------------------------------------
+
+TdmC::TQuietScope::TQuietScope(TdmC& module)
+    : m_module(module), m_interactive(module.Interactive), m_ask(module.AskOnFieldChange)
+{
+    module.Interactive = false;
+    module.AskOnFieldChange = false;
+}
+
+TdmC::TQuietScope::~TQuietScope()
+{
+    m_module.Interactive = m_interactive;
+    m_module.AskOnFieldChange = m_ask;
+}
+
+TdmC::TSkipPaidScope::TSkipPaidScope(TdmC& module) : m_module(module), m_previous(module.m_skipPaidDocuments)
+{
+    module.m_skipPaidDocuments = true;
+}
+
+TdmC::TSkipPaidScope::~TSkipPaidScope() { m_module.m_skipPaidDocuments = m_previous; }
+
+// --- settings -------------------------------------------------------------------------------
+
+TJournalSettings TdmC::JournalSettings() const
+{
+    TJournalSettings s;
+    const ledger::TdmL* l = ledger::dmL;
+    if (!l)
+        return s;
+    s.Books = l->IsDoubleEntry() ? TJournalSettings::TBooks::DoubleEntry
+              : l->IsHousehold() ? TJournalSettings::TBooks::Household
+                                 : TJournalSettings::TBooks::SingleEntry;
+    // The VAT payer is a property of the open company itself.
+    if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()))
+        s.PlatDPH = firma->PlatDPH();
+    s.DruhPS = l->FirmaString(u"DruhPS"_s);
+    s.SledovaneOd = l->FirmaDate(u"SledovaneObdobiOd"_s);
+    s.SledovaneDo = l->FirmaDate(u"SledovaneObdobiDo"_s);
+    s.Mena = l->FirmaString(u"Mena"_s);
+    return s;
+}
+
+TTurnoverCaptions TdmC::Captions() const
+{
+    TTurnoverCaptions c;
+    if (ledger::dmL) {
+        c.Columns = ledger::dmL->ColumnsCaption();
+        c.PZ = ledger::dmL->PZCaption();
+        c.Kinds = ledger::dmL->KindsCaption();
+    }
+    return c;
+}
+
+bool TdmC::GetPZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
+                                     QString& mena)
+{
+    smerPlatby.clear();
+    mena.clear();
+    db::Database* database = dbS();
+    if (!database || !database->isOpen())
+        return false;
+    const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
+    for (const QString& table : {u"CPZZ.DB"_s, u"CPZ.DB"_s}) {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Mena"_s}).raw(u" from "_s);
+        q.ident(database->requireTable(table)).raw(u" where "_s).append(key);
+        db::Statement st = database->prepare(q);
+        if (st.next()) {
+            smerPlatby = st.text(0);
+            mena = st.text(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+TJournalLineAmounts TdmC::ComputeJournalLineAmounts(const TJournalLine& line)
+{
+    TPaidDocument paid;
+    if (line.Uhrada && !m_skipPaidDocuments)
+        paid.Found = GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby, paid.Mena);
+    return documents::ComputeJournalLineAmounts(line, JournalSettings(), paid);
+}
+
+// --- misc -------------------------------------------------------------------------------------
+
+bool TdmC::HasUnsavedDependencies()
+{
+    QString names;
+    if (ledger::dmL)
+        for (TFTable* t : ledger::dmL->Tables())
+            data::CollectEditingTable(*t, names);
+    data::CollectEditingTable(taPZ, names);
+    if (names.isEmpty())
+        return false;
+    MsgBoxError(QString(),
+                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+                "a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s
+                    .arg(names));
+    return true;
+}
+
+void TdmC::RememberDocumentNumber(const QString& rada, const QString& cislo)
+{
+    m_rememberedRada = rada;
+    m_rememberedCislo = cislo;
+}
+
+void TdmC::AdvanceRememberedDocumentNumber()
+{
+    if (m_rememberedRada.isEmpty() || !ledger::dmL)
+        return;
+    const QString rada = m_rememberedRada;
+    const QString cislo = m_rememberedCislo;
+    m_rememberedRada.clear();
+    m_rememberedCislo.clear();
+    ledger::dmL->AdvanceNextDocumentNumber(rada, cislo);
+}
+
+}  // namespace pelorn::documents

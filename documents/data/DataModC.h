@@ -1,0 +1,355 @@
+#pragma once
+
+#include "data/DAbsS.h"
+#include "documents/data/QCJournalAmounts.h"
+#include "documents/data/QCTurnovers.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace pelorn::db {
+class Transaction;
+}
+namespace pelorn::data {
+class TNotifyEvents;
+struct TCheckList;
+}  // namespace pelorn::data
+
+namespace pelorn::documents {
+
+// One document (or one item of it) to be written into the journal, or the
+// line to be removed: the identification it was posted under before, the
+// new identification, the document's data, amounts, accounts and VAT, and
+// how to write it.
+struct TJournalPosting {
+    // Identification of the lines to remove (as last posted).
+    QString OldDoklRada, OldDoklCislo;
+    int OldKlic = 0;
+    // Identification of the new lines.
+    QString DoklRada, DoklCislo;
+    int Klic = 0;
+    // Document data copied into every line.
+    QDate KdyUcPripad;
+    QString Agenda, Doklad, DokladS, TypDokladuS, DoklSRada, DoklSCislo, VarSym, ParZnak, Text, Druh, SmerPlatby,
+        Firma, Stredisko, Vykon, Zakazka, Poznamka;
+    // Amounts: the total including VAT and the VAT at each rate it holds.
+    double Celkem = 0.0;
+    bool WithVatLines = false;
+    QString UcetMD, UcetD, TypDPH;
+    double DPHz = 0.0, DPHs = 0.0;
+    // The single-entry line: its column and the VAT it holds.
+    QString Sloupec;
+    double DPH = 0.0;
+    // The caller owns the unit of work (maintenance re-posting, stock
+    // posting): no refusal, a failure goes to the caller.
+    bool BatchMode = false;
+    // True: remove every line of the old identification, split lines
+    // included; false: only the line Poradi.
+    bool DeleteAllLines = true;
+    int Poradi = 0;   // the base line; VAT lines take Poradi + 1 and + 2
+    bool Uhrada = false;  // the lines pay DoklSRada, DoklSCislo
+};
+
+// What a writing operation of the posting core answers.
+enum class TPostResult {
+    Written,            // the journal and every total it moves are stored
+    Refused,            // the journal holds an unsaved record; nothing written
+    KeptWithoutPosting  // writing failed and the user chose to store the source record anyway, unposted
+};
+
+// The amounts of a receivable or payable its payment-state text reads.
+struct TPZState {
+    QString TypDokladu, Mena;
+    bool Stornovano = false, UhrazenoVse = false;
+    double Celkem = 0.0, Uhrazeno = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0;
+    double CelkemVlastni = 0.0, UhrazVlastni = 0.0, ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0;
+    QDate DatumSpl;
+};
+// The payment-state text of a receivable or payable ("Bez úhrad", "Částečně
+// uhrazeno, zbývá 600,00 CZK", ...), Mena is its currency and HomeCurrency the
+// company's; Today decides whether it is overdue.
+QString PaymentStateText(const TPZState& pz, const QString& homeCurrency, const QDate& today);
+
+// The accounting documents data module of the open company: cash
+// documents and their items, bank statements and their items, internal
+// documents and their items, payment orders, receivables and payables with
+// their work table, closing operations, opening subledger balances and the
+// journal, on the company's shared engine database. Every module writes its
+// journal lines through its posting core.
+//
+// With no company open every table is closed; the core writes nothing and
+// the checks find nothing.
+class TdmC : public data::TdmAbsS {
+public:
+    TdmC();
+    ~TdmC() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmC"); }
+    QString DatabaseNameS() const override { return QStringLiteral("PelornCS"); }
+    QString ModuleFolder() const override { return QStringLiteral("CDATA"); }
+    void OpenTables() override;
+    void CloseData() override;
+    void HookTables() override;
+
+    bool IsFirmaOpen() const;
+
+    // --- the module's flags ----------------------------------------------------------
+    // Field rules show messages and ask questions only while these are set;
+    // batch fills clear them through a TQuietScope.
+    bool Interactive = true;
+    bool AskOnFieldChange = true;
+    bool PaidDocChosenByVarSym = false;
+    bool TakeAllPaidDocValues = false;
+    // Clears Interactive and AskOnFieldChange for its lifetime and puts the
+    // previous values back, also when the work ends by an exception.
+    class TQuietScope {
+    public:
+        explicit TQuietScope(TdmC& module);
+        TQuietScope(const TQuietScope&) = delete;
+        TQuietScope& operator=(const TQuietScope&) = delete;
+        ~TQuietScope();
+
+    private:
+        TdmC& m_module;
+        bool m_interactive, m_ask;
+    };
+    // The journal rules of hand changes apply (off while the core writes).
+    bool DenikUserEdit() const { return m_denikUserEdit; }
+    // While on, payment lines move no paid document (posting of the
+    // receivables and payables themselves, year-end routines).
+    bool SkipPaidDocuments() const { return m_skipPaidDocuments; }
+    class TSkipPaidScope {
+    public:
+        explicit TSkipPaidScope(TdmC& module);
+        TSkipPaidScope(const TSkipPaidScope&) = delete;
+        TSkipPaidScope& operator=(const TSkipPaidScope&) = delete;
+        ~TSkipPaidScope();
+
+    private:
+        TdmC& m_module;
+        bool m_previous;
+    };
+
+    // --- settings the journal depends on ---------------------------------------------
+    TJournalSettings JournalSettings() const;
+    // The direction and currency of a receivable or payable: from its row
+    // of CPZZ, else from CPZ; false (both empty) when neither has it.
+    bool GetPZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
+                                   QString& mena);
+    // The contributions of a stored or buffered journal line.
+    TJournalLineAmounts ComputeJournalLineAmounts(const TJournalLine& line);
+
+    // --- the posting core -------------------------------------------------------------
+    // Removes the document's earlier lines and writes the base line and, for
+    // a VAT payer with WithVatLines, its VAT lines; every turnover moves in
+    // the same unit of work (the save under way, or one of the core's own).
+    TPostResult PostDocumentToJournal(const TJournalPosting& posting);
+    // Writes or replaces the one line 0 of a single-entry document (column
+    // and VAT carried on the line), removing its split lines.
+    TPostResult PostSingleLineToJournal(const TJournalPosting& posting);
+    // Removes all lines of (DoklRada, DoklCislo, Klic) or the line Poradi.
+    TPostResult UnpostDocumentFromJournal(const QString& doklRada, const QString& doklCislo, int klic,
+                                          bool deleteAllLines, int poradi);
+    // A unit of work of many postings (re-posting, a bulk import): the
+    // postings inside it write their rows at once and collect their
+    // turnovers, which Commit writes once per touched row before the
+    // commit. A failure reaches the caller; nothing is kept unless Commit
+    // ran.
+    class TJournalUnit {
+    public:
+        explicit TJournalUnit(TdmC& module);
+        TJournalUnit(const TJournalUnit&) = delete;
+        TJournalUnit& operator=(const TJournalUnit&) = delete;
+        ~TJournalUnit();
+        void Commit();
+
+    private:
+        TdmC& m_module;
+        std::unique_ptr<db::Transaction> m_tx;
+        TJournalTurnovers m_turnovers;
+        friend class TdmC;
+    };
+    // A test hook: runs between the journal rows and the turnover writes of
+    // each unit of the core.
+    static void SetBetweenJournalAndTurnoversHook(std::function<void()> hook);
+
+    // --- the journal rules (DataModCJournal.cpp) ---------------------------------------
+    // Attaches the rules of hand changes to a table over the journal: the
+    // module's taDenik, and the posting page of a document window.
+    void AttachJournalRules(TFTable& journal);
+    bool CheckDenikErrors(data::TCheckList& errors, dataset::TField* field);
+    bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // The default the journal window offers for a field.
+    QVariant GetJournalFieldDefault(const QString& fieldName);
+    // Inserts a split row with the journal rules off for the insert itself;
+    // the window fills it from the current line.
+    void InsertJournalSplitRow();
+    // The next free line number of (DoklRada, DoklCislo, Klic).
+    int NextJournalPoradi(const QString& doklRada, const QString& doklCislo, int klic);
+    // Locks the source document of a journal line for the unit under way
+    // (false: the user declined to go on without it), marks it posted
+    // ("R" or "N") and releases it.
+    bool LockSourceDocument(const QString& agenda, const QString& doklRada, int klic, const QString& doklCislo);
+    bool MarkSourceDocumentPosted(const QString& uctovano, const QString& agenda);
+    void ReleaseSourceDocument();
+    // The balance of an account up to a date: its opening balance (PSMD -
+    // PSD) plus the journal lines up to the date that the opening balance
+    // does not hold already, debit minus credit.
+    double AccountBalanceToDate(const QString& ucet, const QDate& date);
+
+    // Hooks the journal window installs: the split command and the focus of
+    // its designation editor.
+    struct TJournalWindowHooks {
+        std::function<void()> SplitJournalLine;
+        std::function<void()> FocusDesignation;
+    };
+    static void SetJournalWindowHooks(TJournalWindowHooks hooks);
+    // Opens an invoice window on the invoice ("PF", "VF"); set by the
+    // invoice windows. Without it the receivables rules do not offer it.
+    using TShowInvoiceHook = std::function<bool(const QString& agenda, const QString& dokladS)>;
+    static void SetShowSInvoiceByDokladHook(TShowInvoiceHook hook);
+
+    // --- receivables and payables (DataModCPZ.cpp) --------------------------------------
+    bool UpdatePZZRecord(const QString& doklSRada, const QString& doklSCislo, const QString& smerPlatby,
+                         const QString& mena);
+    bool DeletePZZRecord(const QString& doklSRada, const QString& doklSCislo);
+    // The number of receivables and payables with the variable symbol, and
+    // their designation when there is exactly one.
+    int CountPZByVarSym(const QString& varSym, QString& dokladS);
+    // The payment-state text of the current record of taPZ.
+    QString PZPaymentStateText();
+    bool PostPZToJournal(bool batchMode);
+    bool CheckPZErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPZWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool IsPZIncoming();
+
+    // --- closing operations and opening subledger balances (DataModCRules.cpp) ----------
+    // "Příjmy", "Odpisy HIM", "Odpisy NIM", "Jiné výdaje", "Položky upravující
+    // základ daně" for P, H, N, V, Z; empty for any other code.
+    static QString GetUzavOpTypeName(const QString& typ);
+    bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TField* field);
+    bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TField* field);
+    bool CheckPSSaldoErrors(data::TCheckList& errors, dataset::TField* field);
+
+    // --- moving document items (DataModCRules.cpp) ----------------------------------------
+    // Swaps the key of the current item of a summary cash document, a bank
+    // statement or an internal document with its neighbour's (Up: the
+    // previous one), in the items and their journal lines, in one unit of
+    // work; no rule of the items or of the journal runs.
+    void MoveDocumentItem(TFTable& items, bool up);
+
+    // --- the date of the accounting case (DataModCRules.cpp) -----------------------------
+    // Offers the rate of the record's currency and the VAT date for a new
+    // KdyUcPripad of a cash document or item, bank item, internal document
+    // or item, or receivable or payable (the handler of each table's field).
+    void OfferRateAndVatDate(dataset::TDataSet& ds);
+
+    // The VAT of a paying record taken from the receivable or payable it pays.
+    struct TVatBreakdown {
+        QString TypDPH;
+        QDate DatumDPH;
+        bool ZpracovatDPH = false;
+        double BezDane = 0.0, ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0;
+    };
+    // When the paid record has a VAT date: its VAT type and breakdown,
+    // prorated to the paid own-currency amount when the payment is partial
+    // (each part rounded to hundredths); for an advance or pro-forma invoice
+    // ("Z", "P") also the VAT flag and the VAT date KdyUcPripad. False (Vat
+    // untouched) when the record is not found or has no VAT date.
+    bool TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
+                                 const QDate& kdyUcPripad, TVatBreakdown& vat);
+
+    // --- misc ------------------------------------------------------------------------
+    // A register of the ledger or taPZ holds an unsaved record (after the message).
+    bool HasUnsavedDependencies();
+    void RememberDocumentNumber(const QString& rada, const QString& cislo);
+    void AdvanceRememberedDocumentNumber();
+
+    // --- tables --------------------------------------------------------------------------
+    TFTable taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taIntDoklSD, taPrevPrik, taPrevPrikP, taPZ, taPZZ,
+        taUzavOp, taPSSaldo, taDenik, taDenikZO;
+    dataset::TDataSource dsPokladna, dsPokladnaSD, dsBanka, dsBankaP, dsIntDokl, dsIntDoklSD, dsPrevPrik, dsPrevPrikP,
+        dsPZ, dsPZZ, dsUzavOp, dsPSSaldo, dsDenik, dsDenikZO;
+    data::TNotifyEvents* IntDoklNotify() const { return m_intDoklNotify.get(); }
+    data::TNotifyEvents* IntDoklSDNotify() const { return m_intDoklSDNotify.get(); }
+    data::TNotifyEvents* DenikNotify() const { return m_denikNotify.get(); }
+    data::TNotifyEvents* UzavOpNotify() const { return m_uzavOpNotify.get(); }
+
+private:
+    friend class TCoreUnit;
+    void SetUpComponents();
+    dataset::TDataSet* m_checkedJournal = nullptr;  // not owned; the journal table a check reads
+    void AttachPZRules();
+    void AttachOtherRules();
+    // Uhrazeno, UhrazVlastni and the payment dates of the record in taPZ
+    // from the payment lines of the journal that point at its designation.
+    void RecomputePaidFromPayments(dataset::TDataSet& ds);
+    db::Database& SharedDb() const;
+    TTurnoverCaptions Captions() const;
+    // Reads the stored lines of an item (or one line) with their contributions.
+    struct TStoredLine {
+        int Poradi = 0;
+        TJournalLine Line;
+    };
+    std::vector<TStoredLine> ReadJournalLines(const QString& doklRada, const QString& doklCislo, int klic,
+                                              std::optional<int> poradi, bool splitOnly);
+    // Takes the contributions of the selected lines off and deletes them by key.
+    void RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo, int klic,
+                            std::optional<int> poradi, bool splitOnly);
+    void InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,
+                          const QString& ucetD, bool isVatLine, double amount, const QString& sloupec,
+                          std::optional<double> dph);
+    TJournalLine LineOf(dataset::TDataSet& denik) const;
+    TJournalLine LineOfOldValues(dataset::TDataSet& denik, const QVariantList& old) const;
+    // The journal holds an unsaved record: the error box and true.
+    bool JournalHoldsUnsavedRecord();
+    // Runs Write inside the unit of the save under way or a unit of the
+    // core's own; turns a failure into the store-anyway question.
+    TPostResult RunCoreUnit(const QString& agenda, bool batchMode,
+                            const std::function<void(TJournalTurnovers&, QString&)>& write);
+    void RefreshAfterCore();
+    QString AgendaName(const QString& agenda);
+    QString SourceCaption(const QString& agenda) const;
+    // The base line of a split document keeps the document's amount less
+    // its split lines.
+    void AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
+                                      int klic, int poradi, const QString& oldSmer, double oldCelkem,
+                                      double oldDph, const QString& newSmer, double newCelkem, double newDph,
+                                      bool deleting);
+
+    bool m_denikUserEdit = true;
+    bool m_skipPaidDocuments = false;
+    // The journal line as its edit began (rules of hand changes).
+    QVariantList m_oldDenikValues;
+    QString m_denikEditStartRada, m_denikEditStartCislo;
+    // The source document locked for a hand change.
+    struct TSourceLock {
+        QString Table;     // the stored table
+        QString Key;       // the lock key
+        QString Condition; // unused marker
+        QStringList KeyFields;
+        QVariantList KeyValues;
+        bool Held = false;
+    };
+    std::optional<TSourceLock> m_source;
+    // The journal turnovers of the hand change under way.
+    std::unique_ptr<TJournalTurnovers> m_pendingTurnovers;
+    QString m_rememberedRada, m_rememberedCislo;
+    QVariantList m_oldPZValues;
+    QString m_pzEditStartRada, m_pzEditStartCislo;
+
+    TJournalUnit* m_journalUnit = nullptr;  // not owned
+    std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
+};
+
+// The accounting documents data module of the program (null until created).
+extern TdmC* dmC;
+
+}  // namespace pelorn::documents

@@ -1,0 +1,632 @@
+// Receivables and payables: their payment state, their work table of
+// directions and currencies, their posting and their checks.
+#include "documents/data/DataModC.h"
+
+#include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TdmC::TShowInvoiceHook s_showInvoiceHook;
+
+QString Amount(double value) { return QLocale(QLocale::Czech).toString(value, 'f', 2); }
+
+TPZState StateOf(TDataSet& ds)
+{
+    TPZState s;
+    const auto num = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
+    s.TypDokladu = ds.FieldByName(u"TypDokladu"_s)->AsString();
+    s.Mena = ds.FieldByName(u"Mena"_s)->AsString();
+    s.Stornovano = ds.FieldByName(u"Stornovano"_s)->AsBoolean();
+    s.UhrazenoVse = ds.FieldByName(u"UhrazenoVse"_s)->AsBoolean();
+    s.Celkem = num(u"Celkem"_s);
+    s.Uhrazeno = num(u"Uhrazeno"_s);
+    s.Zalohy = num(u"Zalohy"_s);
+    s.UhrazenoDrive = num(u"UhrazenoDrive"_s);
+    s.CelkemVlastni = num(u"CelkemVlastni"_s);
+    s.UhrazVlastni = num(u"UhrazVlastni"_s);
+    s.ZalohyVlastni = num(u"ZalohyVlastni"_s);
+    s.UhrazenoDriveVlastni = num(u"UhrazenoDriveVlastni"_s);
+    s.DatumSpl = ds.FieldByName(u"DatumSpl"_s)->AsDate();
+    return s;
+}
+
+}  // namespace
+
+QString PaymentStateText(const TPZState& pz, const QString& homeCurrency, const QDate& today)
+{
+    const double vyrovnano = pz.Uhrazeno + pz.Zalohy + pz.UhrazenoDrive;
+    const double vyrovnanoVlastni = pz.UhrazVlastni + pz.ZalohyVlastni + pz.UhrazenoDriveVlastni;
+    const double kUhrade = pz.Celkem - vyrovnano;
+    const bool overdue = pz.DatumSpl.isValid() && today > pz.DatumSpl;
+    const QString due = overdue ? u", po splatnosti"_s : QString();
+    QString text;
+    if (pz.Stornovano) {
+        text = u"Stornováno"_s;
+    } else if (pz.UhrazenoVse) {
+        text = u"Nastaveno jako uhrazené"_s;
+    } else if (RoundEx(-2, pz.Celkem) == 0.0 && RoundEx(-2, vyrovnano) == 0.0) {
+        text = u"Nulová částka k úhradě"_s;
+    } else if (RoundEx(-2, vyrovnano) == 0.0) {
+        text = u"Bez úhrad"_s;
+        if (pz.Mena != homeCurrency && !pz.Mena.isEmpty() && RoundEx(0, vyrovnanoVlastni) != 0.0)
+            text += u" (v %1)"_s.arg(pz.Mena);
+        text += due;
+    } else if (RoundEx(-2, kUhrade) == 0.0) {
+        text = u"Uhrazeno"_s;
+    } else if (pz.TypDokladu.startsWith(u'D')) {
+        if (RoundEx(-2, kUhrade) < 0.0)
+            text = u"Částečně uhrazeno, zbývá %1 %2"_s.arg(Amount(kUhrade), pz.Mena) + due;
+        else
+            text = u"Uhrazeno více o %1 %2"_s.arg(Amount(-kUhrade), pz.Mena);
+    } else {
+        if (RoundEx(-2, kUhrade) > 0.0)
+            text = u"Částečně uhrazeno, zbývá %1 %2"_s.arg(Amount(kUhrade), pz.Mena) + due;
+        else
+            text = u"Uhrazeno více o %1 %2"_s.arg(Amount(-kUhrade), pz.Mena);
+    }
+    if (pz.Zalohy != 0.0)
+        text += u" (placeno zálohami)"_s;
+    if (pz.UhrazenoDrive != 0.0)
+        text += u" (placeno v dřívějším období)"_s;
+    return text;
+}
+
+void TdmC::SetShowSInvoiceByDokladHook(TShowInvoiceHook hook) { s_showInvoiceHook = std::move(hook); }
+
+void TdmC::RecomputePaidFromPayments(TDataSet& ds)
+{
+    db::Database& database = SharedDb();
+    const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"TypDokladuS"_s, u"KdyUcPripad"_s, u"Celkem"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"CDENIK.DB"_s)).raw(u" where "_s).ident(u"Uhrada"_s);
+    q.raw(u" = "_s).value(true).raw(u" and "_s);
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    TPaidDocument paid;
+    paid.Found = true;
+    paid.SmerPlatby = ds.FieldByName(u"SmerPlatby"_s)->AsString();
+    paid.Mena = ds.FieldByName(u"Mena"_s)->AsString();
+    const TJournalSettings settings = JournalSettings();
+    std::int64_t zn = 0, vlastni = 0;
+    QDate first, last;
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        TJournalLine line;
+        line.SmerPlatby = st.text(0);
+        line.TypDokladuS = st.text(1);
+        line.KdyUcPripad = st.date(2);
+        line.Celkem = st.real(3);
+        line.Uhrada = true;
+        const TJournalLineAmounts a = documents::ComputeJournalLineAmounts(line, settings, paid);
+        zn += a.CastkaZn;
+        vlastni += a.CastkaVlastniZn;
+        if (line.KdyUcPripad.isValid()) {
+            if (!first.isValid() || line.KdyUcPripad < first)
+                first = line.KdyUcPripad;
+            if (!last.isValid() || line.KdyUcPripad > last)
+                last = line.KdyUcPripad;
+        }
+    }
+    ds.FieldByName(u"Uhrazeno"_s)->SetValue(FromHundredths(zn));
+    ds.FieldByName(u"UhrazVlastni"_s)->SetValue(FromHundredths(vlastni));
+    ds.FieldByName(u"DatumPrvniUhrady"_s)->SetAsDate(first);
+    ds.FieldByName(u"DatumPoslUhrady"_s)->SetAsDate(last);
+}
+
+bool TdmC::TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
+                                   const QDate& kdyUcPripad, TVatBreakdown& vat)
+{
+    if (!IsFirmaOpen())
+        return false;
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DatumDPH"_s, u"TypDPH"_s, u"TypDokladu"_s, u"CelkemVlastni"_s, u"BezDane"_s,
+                                   u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}));
+    db::Statement st = database.prepare(q);
+    if (!st.next() || st.isNull(0) || !st.date(0).isValid())
+        return false;
+    const double celkem = st.real(3);
+    // A partial payment takes its share of every part.
+    const double share = celkem != 0.0 && std::abs(castkaVlastni) < std::abs(celkem) ? castkaVlastni / celkem : 1.0;
+    vat.TypDPH = st.text(1);
+    vat.BezDane = RoundEx(-2, st.real(4) * share);
+    vat.ZaklDPHz = RoundEx(-2, st.real(5) * share);
+    vat.DPHz = RoundEx(-2, st.real(6) * share);
+    vat.ZaklDPHs = RoundEx(-2, st.real(7) * share);
+    vat.DPHs = RoundEx(-2, st.real(8) * share);
+    const QString typ = st.text(2);
+    if (typ == u"P"_s || typ == u"Z"_s) {
+        vat.ZpracovatDPH = true;
+        vat.DatumDPH = kdyUcPripad;
+    }
+    return true;
+}
+
+QString TdmC::PZPaymentStateText()
+{
+    return PaymentStateText(StateOf(taPZ), JournalSettings().Mena, QDate::currentDate());
+}
+
+bool TdmC::UpdatePZZRecord(const QString& doklSRada, const QString& doklSCislo, const QString& smerPlatby,
+                           const QString& mena)
+{
+    db::Database& database = SharedDb();
+    const QString table = database.requireTable(u"CPZZ.DB"_s);
+    const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
+    const QVariant smer = smerPlatby.isEmpty() ? QVariant() : QVariant(smerPlatby);
+    const QVariant currency = mena.isEmpty() ? QVariant() : QVariant(mena);
+    if (database.exec(SqlBuilder::update(table, {u"SmerPlatby"_s, u"Mena"_s}, {smer, currency}, key)) == 0)
+        database.exec(SqlBuilder::insert(table, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s},
+                                         {doklSRada, doklSCislo, smer, currency}));
+    return true;
+}
+
+bool TdmC::DeletePZZRecord(const QString& doklSRada, const QString& doklSCislo)
+{
+    db::Database& database = SharedDb();
+    return database.exec(SqlBuilder::remove(
+               database.requireTable(u"CPZZ.DB"_s),
+               SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}))) > 0;
+}
+
+int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
+{
+    dokladS.clear();
+    try {
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"DokladS"_s).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+        q.raw(u" where "_s).ident(u"VarSym"_s).raw(u" = "_s).value(varSym);
+        db::Statement st = database.prepare(q);
+        int count = 0;
+        while (st.next()) {
+            if (++count == 1)
+                dokladS = st.text(0);
+        }
+        if (count != 1)
+            dokladS.clear();
+        return count;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool TdmC::IsPZIncoming()
+{
+    const QString agenda = taPZ.FieldByName(u"Agenda"_s)->AsString();
+    if (agenda == u"VF"_s)
+        return true;
+    if (agenda == u"PF"_s)
+        return false;
+    const QString druh = taPZ.FieldByName(u"Druh"_s)->AsString();
+    if (!ledger::dmL || !ledger::dmL->taDruhy.Active())
+        return true;
+    return ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString() != u"V"_s;
+}
+
+bool TdmC::PostPZToJournal(bool batchMode)
+{
+    if (!IsFirmaOpen())
+        return false;
+    if (!ledger::dmL->IsDoubleEntry())
+        return true;
+    TSkipPaidScope skip(*this);
+    TDataSet& ds = taPZ;
+    const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
+    const QString caption = ledger::dmL->PZCaption();
+    const QString uctovano = text(u"Uctovano"_s);
+    const bool inserting = ds.State() == TDataSetState::dsInsert;
+    if (text(u"ZpusobUctovani"_s) == u"A"_s) {
+        if (uctovano == u"R"_s &&
+            MsgBoxWarning(caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s,
+                          MB_YESNO) != IDYES)
+            return true;
+        if (uctovano == u"M"_s) {
+            MsgBoxWarning(caption, u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). Nelze "
+                                   "podruhé zaúčtovat."_s);
+            return true;
+        }
+        TJournalPosting p;
+        p.OldDoklRada = text(u"DoklSRada"_s);
+        p.OldDoklCislo = text(u"DoklSCislo"_s);
+        if (!batchMode && !inserting && !m_oldPZValues.isEmpty()) {
+            p.OldDoklRada = m_oldPZValues.value(ds.FieldByName(u"DoklSRada"_s)->Index()).toString();
+            p.OldDoklCislo = m_oldPZValues.value(ds.FieldByName(u"DoklSCislo"_s)->Index()).toString();
+        }
+        p.DoklRada = text(u"DoklSRada"_s);
+        p.DoklCislo = text(u"DoklSCislo"_s);
+        p.KdyUcPripad = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        p.Agenda = u"PZ"_s;
+        p.Doklad = text(u"DokladS"_s);
+        p.DoklSRada = p.DoklRada;
+        p.DoklSCislo = p.DoklCislo;
+        p.VarSym = text(u"VarSym"_s);
+        p.ParZnak = text(u"ParZnak"_s);
+        p.Text = text(u"Text"_s);
+        p.Druh = text(u"Druh"_s);
+        p.SmerPlatby = text(u"SmerPlatby"_s);
+        p.Firma = text(u"Firma"_s);
+        p.Stredisko = text(u"Stredisko"_s);
+        p.Vykon = text(u"Vykon"_s);
+        p.Zakazka = text(u"Zakazka"_s);
+        p.Poznamka = text(u"Poznamka"_s);
+        p.Celkem = ds.FieldByName(u"CelkemVlastni"_s)->AsFloat();
+        p.WithVatLines = ds.FieldByName(u"ZpracovatDPH"_s)->AsBoolean();
+        p.UcetMD = text(u"UcetMD"_s);
+        p.UcetD = text(u"UcetD"_s);
+        p.TypDPH = text(u"TypDPH"_s);
+        p.DPHz = ds.FieldByName(u"DPHz"_s)->AsFloat();
+        p.DPHs = ds.FieldByName(u"DPHs"_s)->AsFloat();
+        p.BatchMode = batchMode;
+        const TPostResult result = PostDocumentToJournal(p);
+        if (result == TPostResult::Refused)
+            return false;
+        ds.FieldByName(u"Uctovano"_s)->SetValue(result == TPostResult::Written ? u"A"_s : u"N"_s);
+        return true;
+    }
+    // The mode left "A" during this edit: the lines go.
+    if (!m_oldPZValues.isEmpty() &&
+        m_oldPZValues.value(ds.FieldByName(u"ZpusobUctovani"_s)->Index()).toString() == u"A"_s) {
+        if (uctovano == u"R"_s &&
+            MsgBoxWarning(caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s,
+                          MB_YESNO) != IDYES)
+            return true;
+        const TPostResult result = UnpostDocumentFromJournal(
+            m_oldPZValues.value(ds.FieldByName(u"DoklSRada"_s)->Index()).toString(),
+            m_oldPZValues.value(ds.FieldByName(u"DoklSCislo"_s)->Index()).toString(), 0, true, 0);
+        if (result == TPostResult::Refused)
+            return false;
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+    }
+    return true;
+}
+
+bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPZ;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString agenda = f(u"Agenda"_s)->AsString();
+    if (agenda == u"PF"_s || agenda == u"VF"_s)
+        return false;
+    const int before = static_cast<int>(errors.Lines.size());
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const auto digits = [](const QString& s) {
+        for (const QChar c : s)
+            if (c < u'0' || c > u'9')
+                return false;
+        return true;
+    };
+    if (full) {
+        if (!field) {
+            int count = 0;
+            for (const QString& name : {u"DokladS"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"DatumSpl"_s, u"Druh"_s})
+                ledger::CheckRequiredField(f(name), errors, count, true);
+        }
+        for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s})
+            if (is(name) && !digits(f(name)->AsString()))
+                errors.Add(u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s, f(name));
+        const QString typ = f(u"TypDokladu"_s)->AsString();
+        if (is(u"TypDokladu"_s) && !typ.isEmpty() && !u"DFJPZ"_s.contains(typ.front()))
+            errors.Add(u"Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(typ),
+                       f(u"TypDokladu"_s));
+        if (!field && ds.State() != TDataSetState::dsBrowse && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s &&
+            data::CurrentUser && !data::CurrentUser->HasRight(1050, 260))
+            errors.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                       "uživatelská práva."_s,
+                       f(u"ZpusobUctovani"_s));
+        const QString druh = f(u"Druh"_s)->AsString();
+        const QVariant druhSmer = druh.isEmpty() || !ledger::dmL->taDruhy.Active()
+                                      ? QVariant()
+                                      : ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s);
+        const bool druhFound = !druh.isEmpty() && ledger::dmL->taDruhy.Active() &&
+                               !ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"Druh"_s).isNull();
+        if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound)
+            errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh),
+                       f(u"Druh"_s));
+        const QString smer = f(u"SmerPlatby"_s)->AsString();
+        if (is(u"SmerPlatby"_s) && smer != u"P"_s && smer != u"V"_s)
+            errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
+                       f(u"SmerPlatby"_s));
+        if (is(u"SmerPlatby"_s) && !druh.isEmpty()) {
+            const QString kindSmer = druhSmer.toString();
+            const bool differs = ledger::dmL->IsDoubleEntry() ? !kindSmer.isEmpty() && kindSmer != smer
+                                                              : kindSmer != smer;
+            if (differs)
+                errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
+                           "platby v seznamu druhů."_s,
+                           f(u"SmerPlatby"_s));
+        }
+        if (ledger::dmL->IsDoubleEntry()) {
+            for (const QString& name : {u"UcetMD"_s, u"UcetD"_s}) {
+                const QString ucet = f(name)->AsString();
+                if (!is(name) || ucet.isEmpty())
+                    continue;
+                const QVariant pocetAU = ledger::dmL->taRozvrh.Lookup(u"Ucet"_s, ucet, u"PocetAU"_s);
+                if (ledger::dmL->taRozvrh.Lookup(u"Ucet"_s, ucet, u"Ucet"_s).isNull())
+                    errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                               "rozvrhu."_s.arg(ucet),
+                               f(name));
+                else if (pocetAU.toInt() != 0)
+                    errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                               "analytické účty, použijte analytický účet."_s.arg(ucet),
+                               f(name));
+            }
+        }
+        if (ledger::dmL->IsDoubleEntry()) {
+            const QString mode = f(u"ZpusobUctovani"_s)->AsString();
+            if (is(u"ZpusobUctovani"_s) && !(mode == u"A"_s || mode == u"N"_s || mode == u"P"_s || mode == u"?"_s))
+                errors.Add(u"Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(mode),
+                           f(u"ZpusobUctovani"_s));
+            if (!field && mode == u"A"_s) {
+                int count = 0;
+                ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, true);
+                ledger::CheckRequiredField(f(u"UcetD"_s), errors, count, true);
+            }
+        }
+    }
+    if (!field) {
+        const QDate datumDPH = f(u"DatumDPH"_s)->AsDate();
+        const bool withVat = datumDPH.isValid();
+        if (withVat && f(u"TypDokladu"_s)->AsString() == u"Z"_s)
+            errors.Add(u"Zálohová faktura s DPH. U typu dokladu Z (zálohová faktura) nezadávejte informace o DPH."_s,
+                       f(u"DatumDPH"_s));
+        if (withVat && f(u"TypDPH"_s)->AsString().isEmpty())
+            errors.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+                       "klávesou F12)."_s,
+                       f(u"TypDPH"_s));
+        bool anyVat = false;
+        for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+            anyVat = anyVat || RoundEx(-2, f(name)->AsFloat()) != 0.0;
+        if (!withVat && anyVat)
+            errors.Add(u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+                       "nezdanitelného plnění smažte informace o DPH."_s,
+                       f(u"DatumDPH"_s));
+        if (withVat && !anyVat)
+            errors.Add(u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
+                       "DPH, u nezdanitelného plnění smažte datum DPH."_s,
+                       f(u"DatumDPH"_s));
+        const QString typDPH = f(u"TypDPH"_s)->AsString();
+        if (withVat && !typDPH.isEmpty()) {
+            const QVariant plneni = ledger::dmL->taSDph.Active()
+                                        ? ledger::dmL->taSDph.Lookup(u"TypDPH"_s, typDPH, u"Plneni"_s)
+                                        : QVariant();
+            if (!ledger::dmL->taSDph.Active() || ledger::dmL->taSDph.Lookup(u"TypDPH"_s, typDPH, u"TypDPH"_s).isNull()) {
+                errors.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů "
+                           "DPH."_s.arg(typDPH),
+                           f(u"TypDPH"_s));
+            } else {
+                const QString kind = plneni.toString();
+                const QString smer = f(u"SmerPlatby"_s)->AsString();
+                const bool fits = smer == u"P"_s   ? kind == u"U"_s
+                                  : smer == u"V"_s ? kind.startsWith(u'P') || kind.startsWith(u'V')
+                                                   : true;
+                if (!fits)
+                    errors.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). "
+                               "Uveďte typ DPH do souladu s druhem (resp. směrem platby)- u příjmu má být "
+                               "uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně cizincům."_s,
+                               f(u"TypDPH"_s));
+            }
+        }
+    }
+    return static_cast<int>(errors.Lines.size()) > before;
+}
+
+bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPZ;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString agenda = f(u"Agenda"_s)->AsString();
+    if (agenda == u"PF"_s || agenda == u"VF"_s)
+        return false;
+    const int before = static_cast<int>(warnings.Lines.size());
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    if (!field && f(u"TypDokladu"_s)->AsString() == u"D"_s && f(u"CelkemVlastni"_s)->AsFloat() > 0.0)
+        warnings.Add(u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s,
+                     f(u"CelkemVlastni"_s));
+    if (full) {
+        // The account as prefix and number, each on its own weights.
+        const QString baUcet = f(u"BaUcet"_s)->AsString();
+        if (is(u"BaUcet"_s) && !baUcet.isEmpty()) {
+            if (baUcet.contains(u'/'))
+                warnings.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
+                             "samostatného údaje."_s,
+                             f(u"BaUcet"_s));
+            else if (!ledger::IsValidBankAccount(baUcet))
+                warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní "
+                             "účet."_s,
+                             f(u"BaUcet"_s));
+        }
+        const QDate spl = f(u"DatumSpl"_s)->AsDate();
+        const QDate vyst = f(u"KdyVystaveno"_s)->AsDate();
+        if (spl.isValid() && vyst.isValid() && vyst > spl)
+            warnings.Add(u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum "
+                         "vystavení a splatnosti."_s,
+                         f(u"DatumSpl"_s));
+        const auto state = ds.State();
+        if (!field && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) &&
+            RoundEx(-2, f(u"Celkem"_s)->AsFloat()) == 0.0)
+            warnings.Add(u"Nulová častka."_s, f(u"CelkemVlastni"_s));
+    }
+    return static_cast<int>(warnings.Lines.size()) > before;
+}
+
+void TdmC::AttachPZRules()
+{
+    taPZ.OnCalcFields = [](TDataSet& ds) {
+        const TPZState s = StateOf(ds);
+        const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
+        ds.FieldByName(u"CaVyrovnano"_s)->SetValue(vyrovnano);
+        ds.FieldByName(u"CaKUhrade"_s)->SetValue(s.Celkem - vyrovnano);
+        ds.FieldByName(u"CaStavUhrad"_s)
+            ->SetValue(PaymentStateText(s, dmC ? dmC->JournalSettings().Mena : QString(), QDate::currentDate()));
+    };
+    taPZ.OnNewRecord = [this](TDataSet& ds) {
+        m_oldPZValues.clear();
+        if (ledger::dmL)
+            ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
+        ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
+        for (const QString& name : {u"Stornovano"_s, u"DovozVyvoz"_s, u"UhrazenoVse"_s})
+            ds.FieldByName(name)->SetValue(false);
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+        for (const QString& name : {u"Zalohy"_s, u"Uhrazeno"_s, u"ZalohyVlastni"_s, u"UhrazVlastni"_s})
+            ds.FieldByName(name)->SetValue(0.0);
+    };
+    // Records of the invoices are kept by the invoicing engine.
+    const auto refuseInvoiceRecord = [this](TDataSet& ds, const QString& verb, const QString& verb2) {
+        const QString agenda = ds.FieldByName(u"Agenda"_s)->AsString();
+        if (agenda != u"PF"_s && agenda != u"VF"_s)
+            return;
+        const bool received = agenda == u"PF"_s;
+        QString text = u"Záznam dokladové řady %1 nelze v pohledávkách a závazcích %2. %3 jej v agendě %4."_s.arg(
+            ds.FieldByName(u"DoklSRada"_s)->AsString(), verb, verb2,
+            received ? u"přijatých faktur"_s : u"vydaných faktur"_s);
+        const TShowInvoiceHook& hook = s_showInvoiceHook;
+        if (hook) {
+            text += received ? u" Otevřít přijaté faktury?"_s : u" Otevřít vydané faktury?"_s;
+            if (MsgBoxInfo(ledger::dmL ? ledger::dmL->PZCaption() : QString(), text, MB_YESNO) == IDYES)
+                hook(agenda, ds.FieldByName(u"DokladS"_s)->AsString());
+        } else {
+            MsgBoxInfo(ledger::dmL ? ledger::dmL->PZCaption() : QString(), text);
+        }
+        dataset::Abort();
+    };
+    taPZ.BeforeEdit = [this, refuseInvoiceRecord](TDataSet& ds) {
+        refuseInvoiceRecord(ds, u"změnit"_s, u"Změňte"_s);
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        m_oldPZValues.clear();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            m_oldPZValues.append(ds.Fields(i)->Value());
+        m_pzEditStartRada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+        m_pzEditStartCislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    };
+    taPZ.BeforeDelete = [this, refuseInvoiceRecord](TDataSet& ds) {
+        refuseInvoiceRecord(ds, u"smazat"_s, u"Smažte"_s);
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        const QString caption = ledger::dmL->PZCaption();
+        if (ledger::dmL->IsDoubleEntry()) {
+            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
+                MsgBoxWarning(caption, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, "
+                                       "smažte nejprve zaúčtování v deníku."_s);
+                dataset::Abort();
+            }
+            if (UnpostDocumentFromJournal(ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                          ds.FieldByName(u"DoklSCislo"_s)->AsString(), 0, true,
+                                          0) == TPostResult::Refused) {
+                MsgBoxError(caption, u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
+                                     "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P a "
+                                     "zaúčtování provést později."_s);
+                dataset::Abort();
+            }
+        }
+        DeletePZZRecord(ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString());
+    };
+    taPZ.BeforePost = [this](TDataSet& ds) {
+        const QString caption = ledger::dmL->PZCaption();
+        const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+        if (ds.State() == TDataSetState::dsInsert) {
+            db::Database& database = SharedDb();
+            SqlBuilder q;
+            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+            q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+            if (!database.scalar(q).isNull()) {
+                if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                                MB_YESNO) == IDYES)
+                    ds.FieldByName(u"DokladS"_s)->SetValue(rada + IncAlphaNum(cislo));
+                dataset::Abort();
+            }
+        }
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        // Settled amounts are derived: a record keeps the payments that
+        // point at the designation it is stored under.
+        const bool moved = ds.State() == TDataSetState::dsEdit &&
+                           (rada != m_pzEditStartRada || cislo != m_pzEditStartCislo);
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) ||
+            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
+        } else {
+            data::TCheckList errors, warnings;
+            CheckPZErrors(errors, nullptr, true);
+            CheckPZWarnings(warnings, nullptr, true);
+            if (data::MasterSumUpdateIdle() && data::ShowDiscrepancies(caption, errors, warnings))
+                dataset::Abort();
+            if (!errors.Lines.isEmpty())
+                dataset::Abort();
+            if (!PostPZToJournal(false))
+                dataset::Abort();
+        }
+        if (moved || ds.State() == TDataSetState::dsInsert)
+            RecomputePaidFromPayments(ds);
+        const TPZState s = StateOf(ds);
+        const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
+        ds.FieldByName(u"StavUhrad"_s)->SetValue(PaymentStateCode(s.TypDokladu, s.UhrazenoVse, s.Celkem - vyrovnano,
+                                                                  vyrovnano));
+        if (moved)
+            DeletePZZRecord(m_pzEditStartRada, m_pzEditStartCislo);
+        UpdatePZZRecord(rada, cislo, ds.FieldByName(u"SmerPlatby"_s)->AsString(),
+                        ds.FieldByName(u"Mena"_s)->AsString());
+        RememberDocumentNumber(rada, cislo);
+    };
+    taPZ.AfterPostInUnit = [this](TDataSet&) { AdvanceRememberedDocumentNumber(); };
+    taPZ.AfterOpen = [this](TDataSet& ds) {
+        const auto ownCurrency = [](TField& field) {
+            TDataSet& d = *field.DataSet();
+            double kurzMn = d.FieldByName(u"KurzMn"_s)->AsFloat();
+            if (kurzMn == 0.0)
+                kurzMn = 1.0;
+            const double kurz = d.FieldByName(u"Kurz"_s)->AsFloat();
+            d.FieldByName(u"ZalohyVlastni"_s)->SetValue(d.FieldByName(u"Zalohy"_s)->AsFloat() * kurz / kurzMn);
+        };
+        ds.FieldByName(u"Zalohy"_s)->OnChange = ownCurrency;
+        ds.FieldByName(u"DokladS"_s)->OnChange = [](TField& field) {
+            QString rada, cislo;
+            if (ledger::dmL)
+                ledger::dmL->SplitDocumentNumber(field.AsString(), rada, cislo);
+            field.DataSet()->FieldByName(u"DoklSRada"_s)->SetValue(rada);
+            field.DataSet()->FieldByName(u"DoklSCislo"_s)->SetValue(cislo);
+        };
+        ds.FieldByName(u"Druh"_s)->OnChange = [](TField& field) {
+            if (!ledger::dmL || !ledger::dmL->taDruhy.Active() || field.AsString().isEmpty())
+                return;
+            field.DataSet()->FieldByName(u"SmerPlatby"_s)->SetValue(
+                ledger::dmL->taDruhy.Lookup(u"Druh"_s, field.AsString(), u"SmerPlatby"_s));
+        };
+        ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) { OfferRateAndVatDate(*field.DataSet()); };
+    };
+}
+
+}  // namespace pelorn::documents

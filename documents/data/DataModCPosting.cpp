@@ -1,0 +1,385 @@
+// The posting core: every module writes, replaces and removes its journal
+// lines here, with every turnover they move, in one unit of work.
+#include "documents/data/DataModC.h"
+
+#include "data/DMasterTotals.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+namespace pelorn::documents {
+
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<void()> s_betweenHook;
+
+// An empty text is stored empty (NULL), never as blanks.
+QVariant Str(const QString& text, int size)
+{
+    if (text.isEmpty())
+        return {};
+    return text.left(size);
+}
+
+// The writing operations switch the journal rules off for their duration.
+class TUserEditOff {
+public:
+    explicit TUserEditOff(bool& flag) : m_flag(flag), m_previous(flag) { flag = false; }
+    TUserEditOff(const TUserEditOff&) = delete;
+    TUserEditOff& operator=(const TUserEditOff&) = delete;
+    ~TUserEditOff() { m_flag = m_previous; }
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
+
+const QStringList kLineFields{u"Poradi"_s,     u"UcetMD"_s,     u"UcetD"_s,      u"Sloupec"_s,     u"Druh"_s,
+                              u"SmerPlatby"_s, u"TypDokladuS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUcPripad"_s,
+                              u"Uhrada"_s,     u"Celkem"_s,     u"DPH"_s};
+
+}  // namespace
+
+void TdmC::SetBetweenJournalAndTurnoversHook(std::function<void()> hook) { s_betweenHook = std::move(hook); }
+
+TdmC::TJournalUnit::TJournalUnit(TdmC& module) : m_module(module)
+{
+    m_tx = std::make_unique<db::Transaction>(module.SharedDb());
+    module.m_journalUnit = this;
+}
+
+TdmC::TJournalUnit::~TJournalUnit()
+{
+    if (m_module.m_journalUnit == this)
+        m_module.m_journalUnit = nullptr;
+}
+
+void TdmC::TJournalUnit::Commit()
+{
+    db::Database& database = m_module.SharedDb();
+    QString updated;
+    if (s_betweenHook)
+        s_betweenHook();
+    m_turnovers.Flush(database, m_module.Captions(), updated);
+    database.exec(SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s), {u"DatumCasZmenyDeniku"_s},
+                                     {QDateTime::currentDateTime()}));
+    m_tx->commit();
+    m_module.m_journalUnit = nullptr;
+    m_module.RefreshAfterCore();
+}
+
+bool TdmC::JournalHoldsUnsavedRecord()
+{
+    const auto state = taDenik.State();
+    if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert &&
+        state != dataset::TDataSetState::dsSetKey)
+        return false;
+    MsgBoxError(QString(), u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                           "nejprve rozpracovaný záznam v deníku."_s);
+    return true;
+}
+
+QString TdmC::AgendaName(const QString& agenda)
+{
+    if (!ledger::dmL || !ledger::dmL->taAgendy.Active())
+        return agenda;
+    const QVariant name = ledger::dmL->taAgendy.Lookup(u"Agenda"_s, agenda, u"Nazev"_s);
+    return name.isNull() ? agenda : name.toString();
+}
+
+void TdmC::RefreshAfterCore()
+{
+    const auto refresh = [this]() {
+        for (TFTable* t : {&taDenik, &taPZ})
+            if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
+                t->Refresh();
+        if (ledger::dmL)
+            for (TFTable* t : {&ledger::dmL->taRozvrh, &ledger::dmL->taSloupce, &ledger::dmL->taDruhy,
+                               &ledger::dmL->taFirma})
+                if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
+                    t->Refresh();
+    };
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
+        unit->AfterCommit(refresh);
+        return;
+    }
+    refresh();
+}
+
+TPostResult TdmC::RunCoreUnit(const QString& agenda, bool batchMode,
+                              const std::function<void(TJournalTurnovers&, QString&)>& write)
+{
+    if (!IsFirmaOpen())
+        return TPostResult::Refused;
+    if (!batchMode && !m_journalUnit && JournalHoldsUnsavedRecord())
+        return TPostResult::Refused;
+    db::Database& database = SharedDb();
+    TUserEditOff userEditOff(m_denikUserEdit);
+    QString updated = ledger::dmL->JournalCaption();
+    if (batchMode || m_journalUnit) {
+        // The caller's unit: rows written, failures reach the caller.
+        TJournalTurnovers discard;
+        write(m_journalUnit && !batchMode ? m_journalUnit->m_turnovers : discard, updated);
+        return TPostResult::Written;
+    }
+    try {
+        // Inside a save under way the core's writes are a part of it that
+        // can fail alone; otherwise a unit of its own.
+        std::optional<db::Transaction> tx;
+        std::optional<db::Savepoint> part;
+        if (database.transactionDepth() > 0)
+            part.emplace(database);
+        else
+            tx.emplace(database);
+        TJournalTurnovers turnovers;
+        write(turnovers, updated);
+        if (s_betweenHook)
+            s_betweenHook();
+        turnovers.Flush(database, Captions(), updated);
+        updated = ledger::dmL->JournalCaption();
+        database.exec(SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s), {u"DatumCasZmenyDeniku"_s},
+                                         {QDateTime::currentDateTime()}));
+        if (part)
+            part->release();
+        else
+            tx->commit();
+    } catch (const dataset::EAbort&) {
+        RefreshAfterCore();
+        throw;
+    } catch (const std::exception& e) {
+        RefreshAfterCore();
+        // Yes keeps the source record unposted; No is a silent abort.
+        data::AskSaveWithoutMasterUpdate(AgendaName(agenda), updated, QString::fromUtf8(e.what()));
+        return TPostResult::KeptWithoutPosting;
+    }
+    RefreshAfterCore();
+    return TPostResult::Written;
+}
+
+std::vector<TdmC::TStoredLine> TdmC::ReadJournalLines(const QString& doklRada, const QString& doklCislo, int klic,
+                                                     std::optional<int> poradi, bool splitOnly)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(kLineFields).raw(u" from "_s).ident(database.requireTable(u"CDENIK.DB"_s));
+    q.raw(u" where "_s).append(
+        SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {Str(doklRada, 5), Str(doklCislo, 11), klic}));
+    if (poradi)
+        q.raw(u" and "_s).ident(u"Poradi"_s).raw(u" = "_s).value(*poradi);
+    if (splitOnly)
+        q.raw(u" and "_s).ident(u"Poradi"_s).raw(u" > 0"_s);
+    std::vector<TStoredLine> lines;
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        TStoredLine l;
+        l.Poradi = st.integer(0);
+        l.Line.UcetMD = st.text(1);
+        l.Line.UcetD = st.text(2);
+        l.Line.Sloupec = st.text(3);
+        l.Line.Druh = st.text(4);
+        l.Line.SmerPlatby = st.text(5);
+        l.Line.TypDokladuS = st.text(6);
+        l.Line.DoklSRada = st.text(7);
+        l.Line.DoklSCislo = st.text(8);
+        l.Line.KdyUcPripad = st.date(9);
+        l.Line.Uhrada = st.boolean(10);
+        l.Line.Celkem = st.real(11);
+        if (!st.isNull(12))
+            l.Line.DPH = st.real(12);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
+                              int klic, std::optional<int> poradi, bool splitOnly)
+{
+    const TJournalSettings settings = JournalSettings();
+    const std::vector<TStoredLine> lines = ReadJournalLines(doklRada, doklCislo, klic, poradi, splitOnly);
+    if (lines.empty())
+        return;
+    for (const TStoredLine& l : lines)
+        turnovers.Add(l.Line, ComputeJournalLineAmounts(l.Line), -1, settings, m_skipPaidDocuments);
+    db::Database& database = SharedDb();
+    SqlBuilder key =
+        SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {Str(doklRada, 5), Str(doklCislo, 11), klic});
+    if (poradi)
+        key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" = "_s).value(*poradi);
+    if (splitOnly)
+        key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" > 0"_s);
+    database.exec(SqlBuilder::remove(database.requireTable(u"CDENIK.DB"_s), key));
+}
+
+void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,
+                            const QString& ucetD, bool isVatLine, double amount, const QString& sloupec,
+                            std::optional<double> dph)
+{
+    db::Database& database = SharedDb();
+    const QString text = isVatLine ? u"DPH "_s + p.Text : p.Text;
+    const QDate date = p.KdyUcPripad;
+    static const QStringList fields{
+        u"DoklRada"_s,   u"DoklCislo"_s,   u"Klic"_s,       u"Poradi"_s,     u"Doklad"_s,   u"DoklSRada"_s,
+        u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s,     u"DokladS"_s,    u"TypDokladuS"_s, u"VarSym"_s,
+        u"ParZnak"_s,    u"Text"_s,        u"Druh"_s,       u"Sloupec"_s,    u"UcetMD"_s,   u"UcetD"_s,
+        u"SmerPlatby"_s, u"Firma"_s,       u"Celkem"_s,     u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,
+        u"Zakazka"_s,    u"Poznamka"_s,    u"Uhrada"_s,     u"Mesic"_s,      u"Rok"_s,      u"Zmeneno"_s};
+    const QVariantList values{Str(p.DoklRada, 5),
+                              Str(p.DoklCislo, 11),
+                              p.Klic,
+                              poradi,
+                              Str(p.Doklad, 12),
+                              Str(p.DoklSRada, 5),
+                              Str(p.DoklSCislo, 11),
+                              date.isValid() ? QVariant(date) : QVariant(),
+                              Str(p.Agenda, 2),
+                              Str(p.DokladS, 12),
+                              Str(p.TypDokladuS, 1),
+                              Str(p.VarSym, 10),
+                              Str(p.ParZnak, 12),
+                              Str(text, 40),
+                              Str(p.Druh, 5),
+                              Str(sloupec, 2),
+                              Str(ucetMD, 6),
+                              Str(ucetD, 6),
+                              Str(p.SmerPlatby, 1),
+                              Str(p.Firma, 10),
+                              amount,
+                              dph ? QVariant(*dph) : QVariant(),
+                              Str(p.Stredisko, 5),
+                              Str(p.Vykon, 5),
+                              Str(p.Zakazka, 12),
+                              Str(p.Poznamka, 30),
+                              p.Uhrada,
+                              date.isValid() ? QVariant(date.month()) : QVariant(),
+                              date.isValid() ? QVariant(date.year()) : QVariant(),
+                              QDateTime::currentDateTime()};
+    const SqlBuilder insert = SqlBuilder::insert(database.requireTable(u"CDENIK.DB"_s), fields, values);
+    if (m_journalUnit)
+        database.queue(insert);
+    else
+        database.exec(insert);
+    if (p.BatchMode)
+        return;
+    TJournalLine line;
+    line.UcetMD = ucetMD.left(6);
+    line.UcetD = ucetD.left(6);
+    line.Sloupec = sloupec.left(2);
+    line.Druh = p.Druh.left(5);
+    line.SmerPlatby = p.SmerPlatby.left(1);
+    line.TypDokladuS = p.TypDokladuS.left(1);
+    line.DoklSRada = p.DoklSRada.left(5);
+    line.DoklSCislo = p.DoklSCislo.left(11);
+    line.KdyUcPripad = date;
+    line.Uhrada = p.Uhrada;
+    line.Celkem = amount;
+    line.DPH = dph;
+    turnovers.Add(line, ComputeJournalLineAmounts(line), 1, JournalSettings(), m_skipPaidDocuments);
+}
+
+TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
+{
+    TJournalPosting p = posting;
+    p.Celkem = RoundEx(-2, p.Celkem);
+    p.DPHz = RoundEx(-2, p.DPHz);
+    p.DPHs = RoundEx(-2, p.DPHs);
+    return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString& updated) {
+        if (!p.BatchMode) {
+            if (p.DeleteAllLines)
+                RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, false);
+            else
+                RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, p.Poradi, false);
+        }
+        updated = ledger::dmL->JournalCaption();
+        if (!JournalSettings().PlatDPH || !p.WithVatLines) {
+            InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, p.Celkem, {}, std::nullopt);
+            return;
+        }
+        // The base line, then the VAT lines on the VAT type's accounts.
+        InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, RoundEx(-2, p.Celkem - p.DPHz - p.DPHs),
+                         {}, std::nullopt);
+        if (p.DPHz == 0.0 && p.DPHs == 0.0)
+            return;
+        QString ucetDPHz, ucetDPHs, protiZ, protiS, plneni;
+        {
+            db::Database& database = SharedDb();
+            SqlBuilder q;
+            q.raw(u"select "_s).identList(
+                {u"UcetDPHz"_s, u"UcetDPHs"_s, u"UcetProtiDPHz"_s, u"UcetProtiDPHs"_s, u"Plneni"_s});
+            q.raw(u" from "_s).ident(database.requireTable(u"LSDPH.DB"_s)).raw(u" where "_s).ident(u"TypDPH"_s);
+            q.raw(u" = "_s).value(p.TypDPH);
+            db::Statement st = database.prepare(q);
+            if (st.next()) {
+                ucetDPHz = st.text(0);
+                ucetDPHs = st.text(1);
+                protiZ = st.text(2);
+                protiS = st.text(3);
+                plneni = st.text(4);
+            }
+        }
+        QString md = p.UcetMD, d = p.UcetD;
+        const auto vatAccounts = [&plneni, &md, &d](const QString& vat, const QString& counter) {
+            if (plneni == u"U"_s) {
+                d = vat;
+                if (!counter.isEmpty())
+                    md = counter;
+            } else if (plneni == u"P"_s) {
+                md = vat;
+                if (!counter.isEmpty())
+                    d = counter;
+            }
+        };
+        vatAccounts(ucetDPHz, protiZ);
+        if (ucetDPHz == ucetDPHs) {
+            InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, RoundEx(-2, p.DPHz + p.DPHs), {},
+                             std::nullopt);
+            return;
+        }
+        if (p.DPHz != 0.0)
+            InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, p.DPHz, {}, std::nullopt);
+        vatAccounts(ucetDPHs, protiS);
+        if (p.DPHs != 0.0)
+            InsertJournalRow(turnovers, p, p.Poradi + 2, md, d, true, p.DPHs, {}, std::nullopt);
+    });
+}
+
+TPostResult TdmC::PostSingleLineToJournal(const TJournalPosting& posting)
+{
+    const TJournalPosting& p = posting;
+    return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString&) {
+        if (!p.BatchMode)
+            RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, true);
+        // The line 0 is replaced: its old contributions go, the new ones come.
+        if (!p.BatchMode)
+            RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, 0, false);
+        const TJournalSettings settings = JournalSettings();
+        std::optional<double> dph;
+        if (settings.PlatDPH && p.DPH != 0.0)
+            dph = p.DPH;
+        InsertJournalRow(turnovers, p, 0, {}, {}, false, p.Celkem, p.Sloupec, dph);
+    });
+}
+
+TPostResult TdmC::UnpostDocumentFromJournal(const QString& doklRada, const QString& doklCislo, int klic,
+                                            bool deleteAllLines, int poradi)
+{
+    QString agenda;
+    if (ledger::dmL && IsFirmaOpen())
+        agenda = ledger::dmL->LookupDoklRadyAgenda(doklRada);
+    return RunCoreUnit(agenda, false, [&](TJournalTurnovers& turnovers, QString&) {
+        RemoveJournalLines(turnovers, doklRada, doklCislo, klic,
+                           deleteAllLines ? std::nullopt : std::optional<int>(poradi), false);
+    });
+}
+
+}  // namespace pelorn::documents

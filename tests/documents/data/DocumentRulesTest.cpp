@@ -1,0 +1,438 @@
+#include "documents/data/DataModC.h"
+#include "documents/data/DocumentsTestSupport.h"
+
+#include "foundation/FMsgBoxes.h"
+
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+using test::AnsweringMsgBoxes;
+
+class DocumentRules : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        m_previous = SetMsgBoxHandler(&m_answers);
+    }
+    void TearDown() override
+    {
+        SetMsgBoxHandler(m_previous);
+        DocumentsTest::TearDown();
+    }
+    QString Text(const QString& table, const QString& field, const QString& where = {})
+    {
+        return Scalar(u"select %1 from %2 %3"_s.arg(db::quoteIdentifier(field),
+                                                    db::quoteIdentifier(m_shared->requireTable(table)), where))
+            .toString();
+    }
+
+    AnsweringMsgBoxes m_answers;
+    TMsgBoxHandler* m_previous = nullptr;
+};
+
+TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
+{
+    AddSeries(u"UO"_s, u"2"_s, u"UO"_s);
+    m_ledger->taDoklRady.Refresh();
+    Insert(u"CUZAVOP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"TypUzavOp"_s,
+                            u"Sloupec"_s, u"Castka"_s},
+           {u"UO"_s, u"1"_s, u"UO1"_s, QDate(2000, 12, 31), u"P"_s, u"11"_s, 500.0});
+    TFTable& t = m_documents->taUzavOp;
+    t.Refresh();
+    ASSERT_FALSE(t.IsEmpty());
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* sloupec;
+    };
+    const Case cases[] = {{"TypUzavOp", "V", "16"}, {"KodProPriznani", "K1", "16"}, {"TypUzavOp", "P", "11"},
+                          {"KodProPriznani", "K2", "11"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        t.Edit();
+        t.FieldByName(QString::fromLatin1(c.field))->SetValue(QString::fromLatin1(c.value));
+        EXPECT_EQ(t.FieldByName(u"Sloupec"_s)->AsString(), QString::fromLatin1(c.sloupec));
+        t.Post();
+    }
+    EXPECT_EQ(TdmC::GetUzavOpTypeName(u"Z"_s), u"Položky upravující základ daně"_s);
+    EXPECT_EQ(TdmC::GetUzavOpTypeName(u"X"_s), QString());
+
+    // Neither type nor code: refused with the message, nothing stored.
+    t.Edit();
+    t.FieldByName(u"TypUzavOp"_s)->Clear();
+    t.FieldByName(u"KodProPriznani"_s)->Clear();
+    data::TCheckList errors;
+    EXPECT_TRUE(m_documents->CheckUzavOpErrors(errors, nullptr));
+    EXPECT_TRUE(errors.Lines.contains(u"Nevyplněný údaj. Zadejte typ uzávěrkové operace nebo kód."_s));
+    EXPECT_THROW(t.Post(), dataset::EAbort);
+    t.Cancel();
+    EXPECT_EQ(Text(u"CUZAVOP.DB"_s, u"KodProPriznani"_s), u"K2"_s);
+
+    // Depreciation warns from 2001 on only; a zero amount is a warning.
+    struct Warn {
+        QDate date;
+        double castka;
+        int warnings;
+    };
+    for (const Warn& w : {Warn{QDate(2000, 6, 1), 10.0, 0}, Warn{QDate(2001, 1, 1), 10.0, 1},
+                          Warn{QDate(2000, 6, 1), 0.0, 1}}) {
+        t.Edit();
+        t.FieldByName(u"TypUzavOp"_s)->SetValue(u"H"_s);
+        t.FieldByName(u"KdyUcPripad"_s)->SetValue(w.date);
+        t.FieldByName(u"Castka"_s)->SetValue(w.castka);
+        data::TCheckList warnings;
+        m_documents->CheckUzavOpWarnings(warnings, nullptr);
+        EXPECT_EQ(warnings.Lines.size(), w.warnings) << w.date.toString(Qt::ISODate).toStdString();
+        t.Cancel();
+    }
+    // A new operation needs a chosen series.
+    EXPECT_THROW(t.Insert(), dataset::EAbort);
+    EXPECT_TRUE(m_answers.texts.last().startsWith(u"Nový záznam nelze pořídit bez výběru dokladové řady."_s));
+}
+
+TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
+{
+    data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, true, data::RightZmenit);
+    AddSeries(u"PS"_s, u"1"_s, u"ID"_s);
+    m_ledger->taDoklRady.Refresh();
+    TFTable& t = m_documents->taPSSaldo;
+    const auto add = [&t](const QString& doklad) {
+        t.Append();
+        t.FieldByName(u"Doklad"_s)->SetValue(doklad);
+        t.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 1, 1));
+        t.FieldByName(u"Strana"_s)->SetValue(u"M"_s);
+        t.FieldByName(u"Ucet"_s)->SetValue(u"311001"_s);
+        t.FieldByName(u"Castka"_s)->SetValue(100.0);
+        t.Post();
+        return t.FieldByName(u"Klic"_s)->AsInteger();
+    };
+    const int k1 = add(u"PS1"_s);
+    const int k2 = add(u"PS2"_s);
+    const int k3 = add(u"PS3"_s);
+    ASSERT_TRUE(t.Locate(u"Doklad"_s, u"PS2"_s));
+    t.Delete();
+    const int k4 = add(u"PS4"_s);
+    EXPECT_LT(k1, k2);
+    EXPECT_LT(k2, k3);
+    EXPECT_LT(k3, k4);
+    // A side other than M and D is refused.
+    t.Append();
+    t.FieldByName(u"Doklad"_s)->SetValue(u"PS5"_s);
+    t.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 1, 1));
+    t.FieldByName(u"Strana"_s)->SetValue(u"X"_s);
+    t.FieldByName(u"Ucet"_s)->SetValue(u"311001"_s);
+    EXPECT_THROW(t.Post(), dataset::EAbort);
+    t.Cancel();
+    EXPECT_EQ(CountRows(u"CPSSALDO.DB"_s), 3);
+}
+
+TEST_P(DocumentRules, OpeningBalancesNeedTheRightToChangeTheCompany)
+{
+    Insert(u"CPSSALDO.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Doklad"_s, u"Strana"_s},
+           {u"PS"_s, u"1"_s, 1, u"PS1"_s, u"M"_s});
+    data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, false, data::RightZmenit);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityNastaveniFirmy, false, data::RightZmenit);
+    TFTable& t = m_documents->taPSSaldo;
+    t.Refresh();
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"PS1"_s);
+    EXPECT_THROW(t.Append(), dataset::ERefused);
+    EXPECT_THROW(t.Edit(), dataset::ERefused);
+    EXPECT_THROW(t.Delete(), dataset::ERefused);
+    EXPECT_EQ(CountRows(u"CPSSALDO.DB"_s), 1);
+}
+
+TEST_P(DocumentRules, MoveItemSwapsItemAndJournalKeys)
+{
+    for (int klic : {1, 2, 3})
+        Insert(u"CINTDOKLSD.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Text"_s},
+               {u"ID"_s, u"1"_s, klic, u"Položka %1"_s.arg(klic)});
+    // Items 1 and 2 are posted, item 3 is not.
+    for (int klic : {1, 2}) {
+        TJournalPosting p = Sale(u"1"_s, 100.0 * klic, 0.0);
+        p.OldDoklRada = p.DoklRada = u"ID"_s;
+        p.OldKlic = p.Klic = klic;
+        p.Agenda = u"ID"_s;
+        p.WithVatLines = false;
+        ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    }
+    const auto items = [this]() {
+        QStringList out;
+        db::Statement st = m_shared->prepare(u"select \"Klic\", \"Text\" from %1 order by \"Klic\""_s.arg(
+            db::quoteIdentifier(m_shared->requireTable(u"CINTDOKLSD.DB"_s))));
+        while (st.next())
+            out << u"%1 %2"_s.arg(st.integer(0)).arg(st.text(1));
+        db::Statement j = m_shared->prepare(u"select \"Klic\", \"Celkem\" from %1 order by \"Klic\""_s.arg(
+            db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        while (j.next())
+            out << u"J%1 %2"_s.arg(j.integer(0)).arg(j.real(1));
+        return out;
+    };
+    const QStringList before = items();
+    TFTable& t = m_documents->taIntDoklSD;
+    t.Refresh();
+    // The first item up and the last one down change nothing.
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 1));
+    m_documents->MoveDocumentItem(t, true);
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 3));
+    m_documents->MoveDocumentItem(t, false);
+    EXPECT_EQ(items(), before);
+    // Item 2 up: it takes key 1 with its journal lines; the cursor follows.
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 2));
+    m_documents->MoveDocumentItem(t, true);
+    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 1"_s, u"3 Položka 3"_s, u"J1 200"_s,
+                                    u"J2 100"_s}));
+    EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), u"Položka 2"_s);
+    // An unposted item moves alone; moving back restores the keys.
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 3));
+    m_documents->MoveDocumentItem(t, true);
+    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 3"_s, u"3 Položka 1"_s, u"J1 200"_s,
+                                    u"J3 100"_s}));
+    m_documents->MoveDocumentItem(t, false);
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 1));
+    m_documents->MoveDocumentItem(t, false);
+    EXPECT_EQ(items(), before);
+    // Filtered items are refused.
+    t.SetFilter(u"Klic = 1"_s);
+    t.SetFiltered(true);
+    EXPECT_THROW(m_documents->MoveDocumentItem(t, false), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.last(), u"Pro přesun pořadí položek je potřeba vypnout filtr."_s);
+    t.SetFiltered(false);
+    EXPECT_EQ(items(), before);
+}
+
+TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 3), 26.5});
+    m_ledger->taMeny.Refresh();
+    m_ledger->taMenyKurzy.Refresh();
+    TFTable& t = m_documents->taIntDokl;
+    struct Case {
+        const char* name;
+        bool insert;
+        const char* mena;
+        QDate datumDPH;
+        bool questions;
+        std::deque<int> answers;
+        int asked;
+        double kurz;
+        QDate vatAfter;
+    };
+    const QDate date(2008, 3, 3);
+    const Case cases[] = {
+        {"new record takes the rate silently", true, "EUR", {}, true, {}, 0, 26.5, {}},
+        {"edited record asks, yes", false, "EUR", {}, true, {IDYES}, 1, 26.5, {}},
+        {"edited record asks, no", false, "EUR", {}, true, {IDNO}, 1, 20.0, {}},
+        {"home currency never asks", false, "CZK", {}, true, {}, 0, 20.0, {}},
+        {"VAT date asked", false, "CZK", QDate(2008, 2, 1), true, {IDYES}, 1, 20.0, date},
+        {"equal dates ask nothing", false, "CZK", date, true, {}, 0, 20.0, date},
+        {"nothing asked while questions are off", false, "EUR", QDate(2008, 2, 1), false, {}, 0, 20.0,
+         QDate(2008, 2, 1)},
+        {"silent rate of a new record while questions are off", true, "EUR", {}, false, {}, 0, 26.5, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cislo = QString::number(++n);
+        if (!c.insert) {
+            Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Mena"_s, u"Kurz"_s, u"DatumDPH"_s},
+                   {u"ID"_s, cislo, u"ID"_s + cislo, QString::fromLatin1(c.mena), 20.0,
+                    c.datumDPH.isValid() ? QVariant(c.datumDPH) : QVariant()});
+            t.Refresh();
+            ASSERT_TRUE(t.Locate(u"DoklCislo"_s, cislo));
+            t.Edit();
+        } else {
+            t.Append();
+            t.FieldByName(u"Mena"_s)->SetValue(QString::fromLatin1(c.mena));
+            t.FieldByName(u"Kurz"_s)->SetValue(20.0);
+        }
+        std::optional<TdmC::TQuietScope> quiet;
+        if (!c.questions)
+            quiet.emplace(*m_documents);
+        m_answers.answers = c.answers;
+        const qsizetype before = m_answers.texts.size();
+        t.FieldByName(u"KdyUcPripad"_s)->SetValue(date);
+        EXPECT_EQ(m_answers.texts.size() - before, c.asked);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"Kurz"_s)->AsFloat(), c.kurz);
+        EXPECT_EQ(t.FieldByName(u"DatumDPH"_s)->AsDate(), c.vatAfter);
+        t.Cancel();
+    }
+    EXPECT_TRUE(m_documents->Interactive);
+    EXPECT_TRUE(m_documents->AskOnFieldChange);
+}
+
+TEST_P(DocumentRules, ReceivableLifecycle)
+{
+    AddSeries(u"FV"_s, u"2"_s, u"PZ"_s);
+    AddSeries(u"VF"_s, u"2"_s, u"VF"_s);
+    m_ledger->taDoklRady.Refresh();
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"A"_s});
+    // A record of the issued invoices is kept by invoicing.
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"VF"_s, u"1"_s, u"VF1"_s, u"VF"_s, u"P"_s});
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"VF1"_s));
+    EXPECT_THROW(t.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Záznam dokladové řady VF nelze v pohledávkách a závazcích změnit. Změňte jej v agendě vydaných "
+              "faktur."_s);
+    EXPECT_THROW(t.Delete(), dataset::EAbort);
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
+
+    // An own receivable posts itself and keeps its work-table row.
+    t.Append();
+    t.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    t.FieldByName(u"Agenda"_s)->SetValue(u"PZ"_s);
+    for (const QString& f : {u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"DatumSpl"_s})
+        t.FieldByName(f)->SetValue(QDate(2008, 3, 1));
+    t.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    t.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    t.FieldByName(u"Text"_s)->SetValue(u"Pohledávka"_s);
+    t.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
+    t.FieldByName(u"UcetD"_s)->SetValue(u"604000"_s);
+    t.FieldByName(u"Celkem"_s)->SetValue(1000.0);
+    t.FieldByName(u"CelkemVlastni"_s)->SetValue(1000.0);
+    t.FieldByName(u"Mena"_s)->SetValue(u"CZK"_s);
+    t.FieldByName(u"Kurz"_s)->SetValue(25.5);
+    t.FieldByName(u"KurzMn"_s)->SetValue(100);
+    t.FieldByName(u"Zalohy"_s)->SetValue(1000.0);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"ZalohyVlastni"_s)->AsFloat(), 255.0);
+    t.FieldByName(u"Zalohy"_s)->SetValue(0.0);
+    t.Post();
+    EXPECT_EQ(Lines(u"1"_s).filter(u"311001/604000"_s).size(), 1);
+    EXPECT_EQ(Text(u"CPZ.DB"_s, u"Uctovano"_s, u"where \"DoklSRada\" = 'FV'"_s), u"A"_s);
+    EXPECT_EQ(Text(u"CPZZ.DB"_s, u"SmerPlatby"_s, u"where \"DoklSRada\" = 'FV'"_s), u"P"_s);
+    EXPECT_DOUBLE_EQ(Account(u"311001"_s, u"ObratMD"_s), 1000.0);
+
+    // A payment in the journal; the record renamed and set back keeps it.
+    TJournalPosting pay = Sale(u"9"_s, 400.0, 0.0);
+    pay.WithVatLines = false;
+    pay.DoklSRada = u"FV"_s;
+    pay.DoklSCislo = u"1"_s;
+    pay.Uhrada = true;
+    ASSERT_EQ(m_documents->PostDocumentToJournal(pay), TPostResult::Written);
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"Uhrazeno"_s)->AsFloat(), 400.0);
+    t.Edit();
+    t.FieldByName(u"DokladS"_s)->SetValue(u"FV2"_s);
+    t.Post();
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"Uhrazeno"_s)->AsFloat(), 0.0);
+    EXPECT_TRUE(Lines(u"1"_s).filter(u"311001/604000"_s).isEmpty());
+    EXPECT_EQ(Lines(u"2"_s).size(), 1);
+    EXPECT_EQ(CountRows(u"CPZZ.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"FV"_s, u"1"_s}), 0);
+    EXPECT_DOUBLE_EQ(Account(u"311001"_s, u"ObratMD"_s), 1400.0);
+    t.Edit();
+    t.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    t.Post();
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"Uhrazeno"_s)->AsFloat(), 400.0);
+    EXPECT_EQ(t.FieldByName(u"StavUhrad"_s)->AsString(), u"C"_s);
+    EXPECT_EQ(m_documents->PZPaymentStateText(), u"Částečně uhrazeno, zbývá 600,00 CZK, po splatnosti"_s);
+
+    // Single-entry books store mode "A" without posting.
+    m_ledger->SetFirmaKind(u"F"_s);
+    t.Edit();
+    t.FieldByName(u"Text"_s)->SetValue(u"Jednoduché"_s);
+    t.Post();
+    EXPECT_EQ(Lines(u"1"_s).filter(u"311001/604000"_s).size(), 1);
+    EXPECT_EQ(Text(u"CPZ.DB"_s, u"Text"_s, u"where \"DoklSRada\" = 'FV'"_s), u"Jednoduché"_s);
+}
+
+TEST_P(DocumentRules, ReceivablesPayablesChecks)
+{
+    TFTable& t = m_documents->taPZ;
+    struct Case {
+        const char* name;
+        const char* field;
+        QVariant value;
+        bool full;
+        const char* message;  // empty: no error
+    };
+    const QString vatType =
+        u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do souladu s "
+        "druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo vrácení "
+        "daně cizincům."_s;
+    const Case cases[] = {
+        {"variable symbol", "VarSym", u"12a"_s, true, "Chybný nenumerický znak. Zadejte pouze číslice (0..9)."},
+        {"variable symbol, VAT subset", "VarSym", u"12a"_s, false, ""},
+        {"synthetic account", "UcetMD", u"311"_s, true,
+         "Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+         "použijte analytický účet."},
+        {"unknown account", "UcetD", u"999999"_s, true,
+         "Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."},
+        {"direction against the kind", "SmerPlatby", u"V"_s, true,
+         "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v seznamu "
+         "druhů."},
+        {"unknown kind", "Druh", u"XX"_s, true,
+         "Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."},
+        {"advance invoice with VAT", "TypDokladu", u"Z"_s, false,
+         "Zálohová faktura s DPH. U typu dokladu Z (zálohová faktura) nezadávejte informace o DPH."},
+    };
+    const auto fill = [&t]() {
+        t.Append();
+        t.FieldByName(u"DokladS"_s)->SetValue(u"FV9"_s);
+        t.FieldByName(u"DoklSRada"_s)->SetValue(u"FV"_s);
+        t.FieldByName(u"DoklSCislo"_s)->SetValue(u"9"_s);
+        t.FieldByName(u"Agenda"_s)->SetValue(u"PZ"_s);
+        for (const QString& f : {u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"DatumSpl"_s, u"DatumDPH"_s})
+            t.FieldByName(f)->SetValue(QDate(2008, 3, 1));
+        t.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        t.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+        t.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+        t.FieldByName(u"TypDPH"_s)->SetValue(u"U22"_s);
+        t.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+        t.FieldByName(u"DPHz"_s)->SetValue(19.0);
+        t.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
+        t.FieldByName(u"UcetD"_s)->SetValue(u"604000"_s);
+    };
+    fill();
+    data::TCheckList clean;
+    EXPECT_FALSE(m_documents->CheckPZErrors(clean, nullptr, true)) << clean.Lines.join(u"\n"_s).toStdString();
+    t.Cancel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        t.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        data::TCheckList errors;
+        m_documents->CheckPZErrors(errors, nullptr, c.full);
+        if (*c.message)
+            EXPECT_TRUE(errors.Lines.contains(QString::fromUtf8(c.message))) << errors.Lines.join(u"\n"_s).toStdString();
+        else
+            EXPECT_TRUE(errors.Lines.isEmpty()) << errors.Lines.join(u"\n"_s).toStdString();
+        t.Cancel();
+    }
+    // A payable with supply made: the VAT type error, also in the VAT subset.
+    fill();
+    t.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
+    data::TCheckList vat;
+    m_documents->CheckPZErrors(vat, nullptr, false);
+    EXPECT_EQ(vat.Lines, QStringList{vatType});
+    // Records of the invoices are not checked here.
+    t.FieldByName(u"Agenda"_s)->SetValue(u"VF"_s);
+    t.FieldByName(u"VarSym"_s)->SetValue(u"12a"_s);
+    data::TCheckList none, noWarnings;
+    EXPECT_FALSE(m_documents->CheckPZErrors(none, nullptr, true));
+    EXPECT_FALSE(m_documents->CheckPZWarnings(noWarnings, nullptr, true));
+    t.Cancel();
+    // Bank accounts: prefix and number each on their own weights.
+    for (const auto& [account, valid] : {std::pair{u"123457"_s, true}, std::pair{u"123458"_s, false},
+                                         std::pair{u"1-123459"_s, false}}) {
+        fill();
+        t.FieldByName(u"BaUcet"_s)->SetValue(account);
+        data::TCheckList warnings;
+        m_documents->CheckPZWarnings(warnings, t.FieldByName(u"BaUcet"_s), true);
+        EXPECT_EQ(warnings.Lines.isEmpty(), valid) << account.toStdString();
+        t.Cancel();
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(DocumentRules);
+
+}  // namespace
+}  // namespace pelorn::documents

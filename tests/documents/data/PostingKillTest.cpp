@@ -1,0 +1,276 @@
+// A station killed at any moment of its postings and hand changes leaves
+// every document with all its journal lines and their turnovers or none of
+// them, no source mark without its journal change, and totals equal to
+// their recount; the dead station's record locks go. The test starts this
+// test program again as the station (PELORN_POSTING_KILL_CHILD) and kills it
+// with SIGKILL at random moments, and once at the moment the station holds
+// between the journal rows and the turnover writes of one unit.
+#include "documents/data/DataModC.h"
+#include "documents/data/DocumentsTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "platform/db/RecordLock.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr int kDocuments = 30;
+
+// --- the station that is killed ---------------------------------------------------------
+
+TJournalPosting StationDocument(std::mt19937& rng, int cislo)
+{
+    TJournalPosting p;
+    p.OldDoklRada = p.DoklRada = u"P"_s;
+    p.OldDoklCislo = p.DoklCislo = QString::number(cislo);
+    p.KdyUcPripad = QDate(2008, 1 + std::uniform_int_distribution<int>(0, 11)(rng), 10);
+    p.Agenda = u"P"_s;
+    p.Doklad = u"P"_s + p.DoklCislo;
+    p.Text = u"Tržba"_s;
+    p.Druh = u"PR"_s;
+    p.SmerPlatby = u"P"_s;
+    p.Celkem = std::uniform_int_distribution<int>(100, 999999)(rng) / 100.0;
+    p.DPHz = RoundEx(-2, p.Celkem * 0.16);
+    p.WithVatLines = true;
+    p.TypDPH = u"U22"_s;
+    p.UcetMD = u"311001"_s;
+    p.UcetD = u"604000"_s;
+    return p;
+}
+
+void HandChange(TdmC& dm, std::mt19937& rng)
+{
+    TFTable& denik = dm.taDenik;
+    denik.Refresh();
+    const QString cislo = QString::number(std::uniform_int_distribution<int>(1, kDocuments)(rng));
+    if (!denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{cislo, 0}))
+        return;
+    const int last = dm.NextJournalPoradi(u"P"_s, cislo, 0) - 1;
+    if (last > 3 && std::uniform_int_distribution<int>(0, 1)(rng) &&
+        denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{cislo, last})) {
+        denik.Delete();
+        return;
+    }
+    const QDate date = denik.FieldByName(u"KdyUcPripad"_s)->AsDate();
+    dm.InsertJournalSplitRow();
+    denik.FieldByName(u"Doklad"_s)->SetValue(u"P"_s + cislo);
+    denik.FieldByName(u"DoklRada"_s)->SetValue(u"P"_s);
+    denik.FieldByName(u"DoklCislo"_s)->SetValue(cislo);
+    denik.FieldByName(u"Klic"_s)->SetValue(0);
+    denik.FieldByName(u"Poradi"_s)->SetValue(last + 1 > 4 ? last + 1 : 4);
+    denik.FieldByName(u"Agenda"_s)->SetValue(u"P"_s);
+    denik.FieldByName(u"KdyUcPripad"_s)->SetValue(date);
+    denik.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    denik.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
+    denik.FieldByName(u"UcetD"_s)->SetValue(u"211000"_s);
+    denik.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    denik.FieldByName(u"Celkem"_s)->SetValue(std::uniform_int_distribution<int>(1, 9999)(rng) / 100.0);
+    denik.Post();
+}
+
+// Posts and changes lines until it is killed; ends with 2 when it cannot begin.
+[[noreturn]] void RunPostingStation()
+{
+    data::CreateDataGlobals();
+    db::Database local(u"PelornLL"_s);
+    db::Database shared(u"PelornLS"_s);
+    std::unique_ptr<data::TBoFirma> firma;
+    ledger::TdmL* dmL = nullptr;
+    TdmC* dmC = nullptr;
+    try {
+        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
+        local.open();
+        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
+            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
+        else
+            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
+        shared.open();
+        // The station's record locks name it.
+        shared.setRecordLockOwner({u"Stanice"_s, u"ST9"_s, 9});
+        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        firma->SetPlatDPH(true);
+        data::SetCurrentFirma(firma.get());
+        data::CurrentUser->SetFirmaAccess(firma->ID(), true);
+        for (int firmaId : {data::FirmaAll, firma->ID()})
+            for (int entity : {1050, 1070, 1010})
+                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+        dmL = new ledger::TdmL();
+        QString error;
+        if (!dmL->OpenData(&local, &shared, false, error))
+            std::_Exit(2);
+        dmL->SetFirmaKind(u"P"_s);
+        dmC = new TdmC();
+        if (!dmC->OpenData(&local, &shared, false, error))
+            std::_Exit(2);
+    } catch (const std::exception&) {
+        std::_Exit(2);
+    }
+    // Once asked, the station announces that it holds between the journal
+    // rows and the turnovers of a unit, and waits there to be killed.
+    const QString holdFile = qEnvironmentVariable("PELORN_KILL_HOLD");
+    std::mt19937 rng(static_cast<unsigned>(qEnvironmentVariableIntValue("PELORN_KILL_SEED")));
+    int steps = 0;
+    for (;;) {
+        ++steps;
+        if (!holdFile.isEmpty() && steps == 20)
+            TdmC::SetBetweenJournalAndTurnoversHook([holdFile]() {
+                QFile f(holdFile);
+                f.open(QIODevice::WriteOnly);
+                f.close();
+                for (;;)
+                    QThread::msleep(50);
+            });
+        try {
+            const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+            const int cislo = std::uniform_int_distribution<int>(1, kDocuments)(rng);
+            if (what < 5) {
+                dmC->PostDocumentToJournal(StationDocument(rng, cislo));
+            } else if (what < 6) {
+                dmC->UnpostDocumentFromJournal(u"P"_s, QString::number(cislo), 0, true, 0);
+            } else {
+                HandChange(*dmC, rng);
+            }
+        } catch (const std::exception&) {
+            if (dmC->taDenik.State() != dataset::TDataSetState::dsBrowse)
+                dmC->taDenik.Cancel();
+        }
+    }
+}
+
+class TPostingStation : public ::testing::Test {
+    void TestBody() override { RunPostingStation(); }
+};
+
+[[maybe_unused]] const bool kStationRegistered = [] {
+    if (qEnvironmentVariableIsSet("PELORN_POSTING_KILL_CHILD"))
+        ::testing::RegisterTest("DocumentsPostingStation", "PostsUntilKilled", nullptr, nullptr, __FILE__, __LINE__,
+                                []() -> ::testing::Test* { return new TPostingStation; });
+    return true;
+}();
+
+// --- the test ----------------------------------------------------------------------------
+
+class PostingKill : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int cislo = 1; cislo <= kDocuments; ++cislo)
+            Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Uctovano"_s},
+                   {u"P"_s, QString::number(cislo), u"P"_s + QString::number(cislo), u"N"_s});
+        db::RecordLocks::ensureLockTable(*m_shared);
+    }
+
+    pid_t StartStation(int seed, const QString& holdFile)
+    {
+        std::vector<QByteArray> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("PELORN_POSTING_KILL_CHILD=1");
+        env.push_back("PELORN_KILL_LOCAL=" + m_localFile.toLocal8Bit());
+        if (Server())
+            env.push_back("PELORN_KILL_SCHEMA=" + m_sharedSchema.toLocal8Bit());
+        else
+            env.push_back("PELORN_KILL_SHARED=" + m_sharedFile.toLocal8Bit());
+        env.push_back("PELORN_KILL_SEED=" + QByteArray::number(seed));
+        if (!holdFile.isEmpty())
+            env.push_back("PELORN_KILL_HOLD=" + holdFile.toLocal8Bit());
+        std::vector<char*> envp;
+        for (QByteArray& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char filter[] = "--gtest_filter=DocumentsPostingStation.PostsUntilKilled";
+        char* argv[] = {self, filter, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // Every document has its base and VAT line or no line at all; a cash
+    // document marked "R" has a line; every total equals its recount.
+    void ExpectConsistent()
+    {
+        const QString denik = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
+        for (int cislo = 1; cislo <= kDocuments; ++cislo) {
+            const QString c = QString::number(cislo);
+            const int base = Scalar(u"select count(*) from %1 where \"DoklCislo\" = ? and \"Poradi\" in (0, 1)"_s.arg(denik),
+                                    {c})
+                                 .toInt();
+            const int all = Scalar(u"select count(*) from %1 where \"DoklCislo\" = ?"_s.arg(denik), {c}).toInt();
+            EXPECT_TRUE(base == 2 || all == 0) << "document " << cislo << ": " << base << " of " << all;
+            const QString mark = Scalar(u"select \"Uctovano\" from %1 where \"DoklCislo\" = ?"_s.arg(
+                                            db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
+                                        {c})
+                                     .toString();
+            if (mark == u"R"_s) {
+                EXPECT_GT(all, 0) << "document " << cislo << " marked without its lines";
+            }
+        }
+        ExpectTotalsEqualRecount();
+    }
+};
+
+TEST_P(PostingKill, EveryUnitIsWholeAfterEveryKill)
+{
+    const int kills = qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 6;
+    std::mt19937 rng(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    const QString holdFile = m_dir.filePath(u"hold"_s);
+    for (int kill = 0; kill <= kills; ++kill) {
+        const int seed = std::uniform_int_distribution<int>(1, 1 << 30)(rng);
+        // The first station is killed where it holds inside a unit.
+        const bool hold = kill == 0;
+        SCOPED_TRACE("pokus " + std::to_string(kill) + ", semínko " + std::to_string(seed));
+        QFile::remove(holdFile);
+        const pid_t station = StartStation(seed, hold ? holdFile : QString());
+        ASSERT_GT(station, 0);
+        if (hold) {
+            for (int i = 0; i < 600 && !QFile::exists(holdFile); ++i)
+                QThread::msleep(50);
+            ASSERT_TRUE(QFile::exists(holdFile)) << "the station never reached the hold";
+        } else {
+            QThread::msleep(std::uniform_int_distribution<int>(600, 1800)(rng));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
+        ::kill(station, SIGKILL);
+        ASSERT_EQ(waitpid(station, &status, 0), station);
+        ExpectConsistent();
+        // The dead station's record locks go when the next one looks.
+        db::RecordLocks::clearDeadHolders(*m_shared);
+        db::RecordLocks observer(*m_shared, {u"Kontrola"_s, u"ST1"_s, 1});
+        for (const db::LockInfo& lock : observer.locks())
+            EXPECT_NE(lock.station, u"ST9"_s) << lock.table.toStdString() << " " << lock.recordKey.toStdString();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_GT(CountRows(u"CDENIK.DB"_s), 0) << "the stations posted nothing";
+}
+
+PELORN_DATA_BOTH_ENGINES(PostingKill);
+
+}  // namespace
+}  // namespace pelorn::documents
