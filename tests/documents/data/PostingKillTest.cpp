@@ -10,6 +10,8 @@
 
 #include "data/DataModLsys.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -141,7 +143,15 @@ void HandChange(TdmC& dm, std::mt19937& rng)
             if (what < 5) {
                 dmC->PostDocumentToJournal(StationDocument(rng, cislo));
             } else if (what < 6) {
-                dmC->UnpostDocumentFromJournal(u"P"_s, QString::number(cislo), 0, true, 0);
+                // As the cash rules unpost: the lines go and the document is
+                // no longer posted, in one unit.
+                db::Transaction tx(shared);
+                if (dmC->UnpostDocumentFromJournal(u"P"_s, QString::number(cislo), 0, true, 0) == TPostResult::Written) {
+                    shared.exec(db::SqlBuilder::update(shared.requireTable(u"CPOKL.DB"_s), {u"Uctovano"_s}, {u"N"_s},
+                                                       db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
+                                                                              {u"P"_s, QString::number(cislo)})));
+                    tx.commit();
+                }
             } else {
                 HandChange(*dmC, rng);
             }
