@@ -150,6 +150,11 @@ public:
     virtual QString ModuleFolder() const { return {}; }
     virtual bool OwnsDataSet(const dataset::TDataSet* dataSet) const;
     virtual void RunMaintenance() {}
+    // Data maintenance's check of the stored records against the module's
+    // rules: the caption of its step (empty: the module has none), and the
+    // texts of the records that break them.
+    virtual QString RecordCheckCaption() const { return {}; }
+    virtual void CheckRecords(QStringList& /*warnings*/, QStringList& /*errors*/) {}
     virtual void CloseDataSets() {}
     virtual void CloseDataSetsL() {}
     virtual void CloseDataSetsS() {}

@@ -252,6 +252,10 @@ bool TdmG::dmGCreate(db::Database* local, db::Database* shared, QString& errorTe
             m_notify.emplace_back(QString::fromUtf8(name), std::make_unique<TNotifyEvents>(*source));
     }
     SetSchedulerResource();
+    // The general registers' own fields take their Czech labels at once:
+    // their windows open without a company too.
+    if (opened && GeneralDatabasesSet())
+        ApplyDisplayLabels(*this);
     return opened;
 }
 
@@ -636,6 +640,7 @@ void TdmG::ApplyDisplayLabels(TdmAbs& module)
 
 void TdmG::ApplyDisplayLabelsAll()
 {
+    ApplyDisplayLabels(*this);
     for (TdmAbs* m : {m_modules.L, static_cast<TdmAbs*>(m_modules.Lsys), m_modules.C, m_modules.J, m_modules.K,
                       m_modules.M, m_modules.S})
         if (m)

@@ -750,6 +750,17 @@ std::vector<std::pair<QString, int>> TBoFirmy::FillOznaceniList(bool local, bool
     return FirmyDb()->ListOznaceni(local, network, ThisStation());
 }
 
+std::vector<std::pair<QString, int>> TBoFirmy::FillAccessibleOznaceniList(bool local, bool network)
+{
+    std::vector<std::pair<QString, int>> result;
+    if (!CurrentUser)
+        return result;
+    for (auto& entry : FillOznaceniList(local, network))
+        if (CurrentUser->CanOpenFirma(entry.second))
+            result.push_back(std::move(entry));
+    return result;
+}
+
 TBoFirma* TBoFirmy::GetFirma(int index) { return static_cast<TBoFirma*>(GetBo(index)); }
 
 std::unique_ptr<TBoFirma> TBoFirmy::LoadFirma(int id)
@@ -828,7 +839,40 @@ std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObject(const QString& oznaceni, cons
         firma->SetPlatDPH(false);
         firma->SetPravnickaOsoba(false);
     }
+    // A household never pays VAT, whatever was asked.
+    if (m_newPlatDPH && !firma->IsDomacnost())
+        firma->SetPlatDPH(*m_newPlatDPH);
     return firma;
+}
+
+QList<int> TBoFirmy::StartingDataYears(const QString& kind)
+{
+    QList<int> years;
+    const QDir dir(NewFirmaImageDir(kind));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const int year = name.toInt(&ok);
+        if (ok && name.size() == 4)
+            years.append(year);
+    }
+    std::sort(years.begin(), years.end());
+    return years;
+}
+
+dataset::TRefusal TBoFirmy::OpeningDateRefusal(const QString& kind, const QDate& date)
+{
+    // Without any starting data of the kind (an installation whose images
+    // were not built) the company starts from the tables alone, as before.
+    const QList<int> years = StartingDataYears(kind);
+    if (years.isEmpty() || (date.isValid() && years.contains(date.year())))
+        return {};
+    QStringList names;
+    for (int year : years)
+        names.append(QString::number(year));
+    const QString choice =
+        QStringLiteral("Zvolte datum otevření účetních knih v roce %1.").arg(names.join(QStringLiteral(" nebo ")));
+    return {kRefusalNoStartingData, QStringLiteral("Pro rok %1 nejsou k dispozici počáteční data. %2")
+                                        .arg(date.isValid() ? QString::number(date.year()) : QStringLiteral("?"), choice)};
 }
 
 std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObjectBasic(const QString& oznaceni, const QString& folder,
@@ -1059,6 +1103,14 @@ bool TBoFirmy::DeleteFolder(const TBoFirma& firma, bool shared)
     return false;
 }
 
+dataset::TRefusal TBoFirmy::AccessRefusal(const TBoFirma& firma)
+{
+    if (CurrentUser && CurrentUser->CanOpenFirma(firma.ID()))
+        return {};
+    const QString name = firma.Oznaceni().isEmpty() ? QString::number(firma.ID()) : firma.Oznaceni();
+    return {kRefusalFirmaAccess, QStringLiteral("Nemáte přístup k firmě %1.").arg(name)};
+}
+
 bool TBoFirmy::DeleteFirma(TBoFirma& firma)
 {
     m_lastRefusal = RightRefusal(RightSmazat);
@@ -1069,6 +1121,10 @@ bool TBoFirmy::DeleteFirma(TBoFirma& firma)
         MsgBoxError({}, QStringLiteral("Firma s ID %1 neexistuje.").arg(firma.ID()));
         return false;
     }
+    // A company the user may not open is not his to remove either.
+    m_lastRefusal = AccessRefusal(firma);
+    if (m_lastRefusal)
+        return false;
     firma.RemoveStation(ThisStation());
     if (FirmaDb()->WriteFirma(firma.ID(), firma.Row(), firma.Stations()) <= 0) {
         MsgBoxError({}, FirmaDb()->LastError());

@@ -7,10 +7,12 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,11 @@ class TExIniFile;
 // station sees, with the operations that create a company with its data,
 // connect a station to an existing company and delete a company.
 namespace pelorn::data {
+
+// The refusal of an operation on a company the user may not open.
+inline const QString kRefusalFirmaAccess = QStringLiteral("FirmaAccess");
+// The refusal of an opening date whose year has no starting data.
+inline const QString kRefusalNoStartingData = QStringLiteral("NoStartingData");
 
 // One company: its row of the companies table with its station list, its
 // kind of bookkeeping (which decides the behaviour of every module) and its
@@ -244,6 +251,10 @@ public:
     void Reload(bool loadAll);
     // Designations with IDs of this station's companies.
     std::vector<std::pair<QString, int>> FillOznaceniList(bool local, bool network);
+    // The same list narrowed to the companies the user at work may open
+    // (none without a user): what the companies manager and the wizard's
+    // copy from another company offer.
+    std::vector<std::pair<QString, int>> FillAccessibleOznaceniList(bool local, bool network);
 
     TBoFirma* GetFirma(int index);
     // A new loaded object of the ID (empty fields when there is no such row).
@@ -266,6 +277,10 @@ public:
     // (CurrentUser) holds it; without a user object everything is refused.
     // Code kRefusalRightMissing.
     static dataset::TRefusal RightRefusal(int rightId);
+    // Empty when the user at work may open the company (he is given it, or
+    // every company is open to him), otherwise code kRefusalFirmaAccess with
+    // "Nemáte přístup k firmě <designation>.".
+    static dataset::TRefusal AccessRefusal(const TBoFirma& firma);
     // The refusal that stopped the last create, connect or delete; empty
     // when it was not refused for a right.
     const dataset::TRefusal& LastRefusal() const;
@@ -292,6 +307,19 @@ public:
     int ConnectFirma(TBoFirma& firma, QString& message);
     int ConnectFirmaById(int id, QString& message);
 
+    // Whether the companies made from now on pay VAT; unset, each takes the
+    // default of its kind (NewFirmaObject).
+    void SetNewFirmaPlatDPH(std::optional<bool> value) { m_newPlatDPH = value; }
+    // The years whose starting data a new company of the kind can take, in
+    // ascending order (the year folders of its new-company image).
+    static QList<int> StartingDataYears(const QString& kind);
+    // Empty when a company of the kind may open its books on the date (its
+    // year has starting data, or the kind has none at all), otherwise code
+    // kRefusalNoStartingData with
+    // "Pro rok <year> nejsou k dispozici počáteční data. Zvolte datum
+    // otevření účetních knih v roce <years>.".
+    static dataset::TRefusal OpeningDateRefusal(const QString& kind, const QDate& date);
+
     std::unique_ptr<TBoFirma> NewFirmaObject(const QString& oznaceni, const QString& nazev, bool sitovaData,
                                              const QDate& openingDate, const QString& kind, const QString& folder);
     std::unique_ptr<TBoFirma> NewFirmaObjectBasic(const QString& oznaceni, const QString& folder, bool sitovaData);
@@ -303,7 +331,8 @@ public:
     // (TDbFirma::DropFirmaSchema; a refusal is shown and the result is false). A folder outside the
     // companies folder or an invalid folder name is refused with an error
     // box and nothing of it is deleted; the result is then false. Without
-    // right 103 nothing changes: false and LastRefusal().
+    // right 103, or for a company the user may not open, nothing changes:
+    // false and LastRefusal().
     bool DeleteFirma(TBoFirma& firma);
     bool DeleteFirmaById(int id);
     bool AskDeleteFiles(const TBoFirma& firma);
@@ -324,6 +353,7 @@ private:
     bool m_network = true;
     dataset::TRefusal m_lastRefusal;
     QString m_stationId;
+    std::optional<bool> m_newPlatDPH;
 };
 
 // Words for the accounting subject by Czech grammatical case 1..7 (any other

@@ -681,10 +681,46 @@ int TBoUser::EntityLevel(int firmaId, const TAccessEntity& entity)
     return -1;
 }
 
+bool TBoUser::SameCompanyRights(int firmaId, int otherFirmaId, const TAccessEntity& entity)
+{
+    // Groups only summarise their children and global entities are read for
+    // all companies alone, so only the company-bound agendas and functions
+    // are compared.
+    if (!IsGroup(entity) && !entity.Global()) {
+        for (const TAccessRights* rights : {&entity.LevelRights(), &entity.FunctionRights()})
+            for (int i = 0; i < rights->Count(); ++i) {
+                const int rightId = rights->Items(i)->ID;
+                if (IsGranted(firmaId, entity.ID(), rightId) != IsGranted(otherFirmaId, entity.ID(), rightId))
+                    return false;
+            }
+    }
+    for (int i = 0; i < entity.Children().Count(); ++i)
+        if (!SameCompanyRights(firmaId, otherFirmaId, *entity.Children().Items(i)))
+            return false;
+    return true;
+}
+
+std::vector<int> TBoUser::CompaniesFollowingAll(const TAccessEntity& entity)
+{
+    std::vector<int> result;
+    for (int id : m_companyIds.Ids())
+        if (id != FirmaAll && SameCompanyRights(id, FirmaAll, entity))
+            result.push_back(id);
+    return result;
+}
+
 void TBoUser::SetEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId)
 {
     if (!entity.LevelRights().Contains(levelRightId))
         throw EAssertionFailed(QStringLiteral("SetEntityLevel: uroven neni nabizena"));
+    const std::vector<int> followers = firmaId == FirmaAll ? CompaniesFollowingAll(entity) : std::vector<int>();
+    ApplyEntityLevel(firmaId, entity, levelRightId);
+    for (int id : followers)
+        ApplyEntityLevel(id, entity, levelRightId);
+}
+
+void TBoUser::ApplyEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId)
+{
     if (!IsGroup(entity) || entity.Children().Count() == 0) {
         const TAccessRights& levels = entity.LevelRights();
         for (int i = 0; i < levels.Count(); ++i)
@@ -721,8 +757,13 @@ void TBoUser::SetEntityFunction(int firmaId, const TAccessEntity& entity, int ri
 {
     if (!entity.FunctionRights().Contains(rightId))
         throw EAssertionFailed(QStringLiteral("SetEntityFunction: pravo neni nabizeno"));
+    const std::vector<int> followers = firmaId == FirmaAll ? CompaniesFollowingAll(entity) : std::vector<int>();
     SetRight(firmaId, entity.ID(), grant, rightId);
     UpdateGroupStates(firmaId);
+    for (int id : followers) {
+        SetRight(id, entity.ID(), grant, rightId);
+        UpdateGroupStates(id);
+    }
 }
 
 void TBoUser::UpdateGroupStates(int firmaId)

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace pelorn::dataset {
 class TDataSet;
@@ -211,8 +212,12 @@ public:
     // down its whole subtree: 1 gives every agenda 15 and every function
     // right, 0 gives every agenda 10 and removes every function right. The
     // group states are then recomputed.
+    // Set for all companies (FirmaAll), the change is inherited by every
+    // company of the user whose rights in the entity's subtree were those
+    // held for all companies; a company set apart keeps its own.
     void SetEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId);
-    // Grants or removes a function right, then recomputes the group states.
+    // Grants or removes a function right, then recomputes the group states;
+    // inherited as SetEntityLevel.
     void SetEntityFunction(int firmaId, const TAccessEntity& entity, int rightId, bool grant);
     // Recomputes every group of the tree from its children: all of them
     // holding every right gives level 1, none holding any right level 0,
@@ -224,6 +229,11 @@ private:
     int FirmaOf(const TFirmaIdentity* firma) const;
     TRightsSummary SummaryFor(int firmaId, const TFirmaIdentity* firma, const TAccessEntity& entity);
     void GrantDefaults(int firmaId, bool setA);
+    void ApplyEntityLevel(int firmaId, const TAccessEntity& entity, int levelRightId);
+    // The company-bound agendas and functions of the subtree hold the same
+    // rights in both companies.
+    bool SameCompanyRights(int firmaId, int otherFirmaId, const TAccessEntity& entity);
+    std::vector<int> CompaniesFollowingAll(const TAccessEntity& entity);
     void ClearRights() { m_rights.clear(); }
 
     QString m_userName;

@@ -161,7 +161,9 @@ QString XmlSchemaFileName() { return JoinPath(ProgramResourceDir(), QStringLiter
 
 QString ImagesDir()
 {
-    return JoinPath(JoinPath(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("OBRAZY"));
+    // Built on the first start, so they live with the user's program data,
+    // not beside a program that may be installed read-only.
+    return JoinPath(ProgramDataDir(), QStringLiteral("OBRAZY"));
 }
 QString GDataImageDir() { return JoinPath(ImagesDir(), QStringLiteral("GDATA")); }
 QString AccountingImageName() { return QStringLiteral("UC"); }

@@ -99,9 +99,10 @@ QString SupplierFileName();       // ResourceDir + "Dodavatel.txt"
 QString EmailTemplateFileName();  // ResourceDir + "EmailSablona.txt"
 QString XmlSchemaFileName();      // ProgramResourceDir + "XMLDocumentSchema.xsd"
 
-// Data images (read-only) from which new company data and fresh program
-// tables are copied.
-QString ImagesDir();              // InstallDir + "DATAPRG/OBRAZY"
+// Data images from which new company data and fresh program tables are
+// copied; the program builds them on its first start in the user's program
+// data folder.
+QString ImagesDir();              // ProgramDataDir + "OBRAZY"
 QString GDataImageDir();          // ImagesDir + "GDATA"
 QString AccountingImageName();    // "UC"
 QString AccountingImageDir();     // ImagesDir + "UC"

@@ -17,6 +17,7 @@
 static void InitRegisterResources()
 {
     Q_INIT_RESOURCE(registers);
+    Q_INIT_RESOURCE(descriptions);
 }
 
 namespace pelorn::data {
@@ -28,9 +29,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The structure of a program table by name (compared without case).
+// The structure of a described table: a program table, or a ledger table
+// of a company.
 const db::TableDef* ProgramTableDef(const QString& tableName)
 {
-    for (const auto* list : {&tables::TablesG1(), &tables::TablesG2()})
+    for (const auto* list : {&tables::TablesG1(), &tables::TablesG2(), &tables::TablesL()})
         for (const auto& def : *list)
             if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
                 return &def;
@@ -58,6 +61,11 @@ void CompleteFieldDescription(QStringList& names, QVariantList& values)
     const auto tableIt = names.indexOf(u"TableName"_s);
     const auto fieldIt = names.indexOf(u"FieldName"_s);
     if (tableIt < 0 || fieldIt < 0)
+        return;
+    // A calculated field is no field of the stored table: it has no
+    // structure to take.
+    if (const auto calculated = names.indexOf(u"Calculated"_s);
+        calculated >= 0 && values[calculated].toBool())
         return;
     const db::TableDef* def = ProgramTableDef(values[tableIt].toString());
     const db::FieldDef* field = def ? FindFieldDef(*def, values[fieldIt].toString()) : nullptr;
@@ -179,6 +187,8 @@ const std::vector<TShippedRegister>& ShippedRegisters()
         {u"Gobce.csv"_s, u"GOBCE.DB"_s, TShippedPart::Local},
         {u"GZTables.csv"_s, u"GZTABLES.DB"_s, TShippedPart::Local},
         {u"GZFields.csv"_s, u"GZFIELDS.DB"_s, TShippedPart::Local},
+        {u"LZTables.csv"_s, u"GZTABLES.DB"_s, TShippedPart::Local},
+        {u"LZFields.csv"_s, u"GZFIELDS.DB"_s, TShippedPart::Local},
         {u"Gdph.csv"_s, u"GDPH.DB"_s, TShippedPart::Shared},
         {u"Gparrok.csv"_s, u"GPARROK.DB"_s, TShippedPart::Shared},
         {u"GZaldan.csv"_s, u"GZALDAN.DB"_s, TShippedPart::Shared},

@@ -580,6 +580,18 @@ QString MillisecondsToHms(qint64 Milliseconds)
     return QString::asprintf("%.2lld:%.2lld:%.2lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
 }
 
+QString CzechDateText(const QDate& Date)
+{
+    return Date.isValid() ? Date.toString(QStringLiteral("d.M.yyyy")) : QString();
+}
+
+QString CzechDateTimeText(const QDateTime& DateTime)
+{
+    return DateTime.isValid() ? CzechDateText(DateTime.date()) + QLatin1Char(' ')
+                                    + DateTime.time().toString(QStringLiteral("H:mm"))
+                              : QString();
+}
+
 namespace {
 
 QString xmlDigits(const QDateTime& DateTime)

@@ -113,6 +113,10 @@ bool ExcludeDTInterval(const QDate& OldFrom, const QDate& OldTo, const QDate& Fr
                        QDate& NewFrom, QDate& NewTo);
 // "hh:mm:ss" of a duration; hours are not limited to two digits.
 QString MillisecondsToHms(qint64 Milliseconds);
+// The Czech short date "13.12.2008" and date with time "13.12.2008 9:05",
+// whatever the system's locale; empty for an invalid value.
+QString CzechDateText(const QDate& Date);
+QString CzechDateTimeText(const QDateTime& DateTime);
 // The program's local time as xs:dateTime with its true offset from UTC
 // ("2008-03-15T10:20:30+01:00").
 QString DateTimeToXmlText(const QDateTime& DateTime);

@@ -298,7 +298,7 @@ bool readCommaFloat(const QString& Text, double& Value)
 QString IniDefaultFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (folder.isEmpty()) throw EIniFileError(QStringLiteral("Unable to retrieve Windows directory"));
+    if (folder.isEmpty()) throw EIniFileError(QStringLiteral("Nelze zjistit složku s nastavením programu."));
     return folder;
 }
 

@@ -808,6 +808,8 @@ void TfmMain::FormCreate()
 
 void TfmMain::FormDestroy()
 {
+    if (m_bars)
+        m_bars->Detach();
     TfmAbs::FormDestroy();
     QObject::disconnect(m_focusConnection);
     QApplication::instance()->removeEventFilter(this);

@@ -50,6 +50,11 @@ extern bool MenuUpdateSuspended;
 class TfmMain : public TfmAbs, public TMainFormLink, public TFirmaSwitchWindows {
     Q_OBJECT
 public:
+    // Esc never ends the program: a second Esc after a menu, or one meant
+    // for a closed popup, must not quit. The program ends through
+    // "Soubor > Konec" or the window's close button, with the question of
+    // FormCloseQuery.
+    bool CanCloseByEscape() override { return false; }
     explicit TfmMain(QWidget* parent = nullptr);
     ~TfmMain() override;
 

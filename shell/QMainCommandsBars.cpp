@@ -17,6 +17,7 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -31,7 +32,25 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <functional>
+
 namespace pelorn::shell {
+
+// Follows the navigator's data source for the bar's buttons.
+class TNavigatorLink : public dataset::TDataLink {
+public:
+    explicit TNavigatorLink(std::function<void()> changed) : m_changed(std::move(changed)) {}
+
+protected:
+    void ActiveChanged() override { m_changed(); }
+    void EditingChanged() override { m_changed(); }
+    void DataSetChanged() override { m_changed(); }
+    void DataSetScrolled(int) override { m_changed(); }
+    void RecordChanged(dataset::TField*) override {}
+
+private:
+    std::function<void()> m_changed;
+};
 
 namespace {
 
@@ -176,11 +195,19 @@ TMainCommandBars::TMainCommandBars(TfmMain& main, QBoxLayout* layout)
     : QObject(&main), m_main(main)
 {
     Build(layout);
+    m_navigatorLink = std::make_unique<TNavigatorLink>([this] { UpdateNavigatorButtons(); });
+    // The focus moving between the grid and the detail of another source,
+    // into a message box and back: the bar finds its source again.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateNavigator(); });
     connect(&main, &TfmMain::BarLayoutLoadRequested, this, &TMainCommandBars::LoadLayout);
     connect(&main, &TfmMain::BarLayoutSaveRequested, this, &TMainCommandBars::SaveLayout);
 }
 
-TMainCommandBars::~TMainCommandBars() = default;
+TMainCommandBars::~TMainCommandBars()
+{
+    // The link leaves its source before the buttons go.
+    m_navigatorLink.reset();
+}
 
 QToolBar* TMainCommandBars::Toolbar(const QString& name) const
 {
@@ -311,7 +338,26 @@ dataset::TDataSource* TMainCommandBars::NavigatorDataSource()
 
 void TMainCommandBars::UpdateNavigator()
 {
+    if (m_detached)
+        return;
     dataset::TDataSource* source = NavigatorDataSource();
+    if (m_navigatorLink && m_navigatorLink->DataSource() != source)
+        m_navigatorLink->SetDataSource(source);
+    UpdateNavigatorButtons();
+}
+
+void TMainCommandBars::Detach()
+{
+    QObject::disconnect(m_focusConnection);
+    m_navigatorLink->SetDataSource(nullptr);
+    m_detached = true;
+}
+
+void TMainCommandBars::UpdateNavigatorButtons()
+{
+    if (m_detached)
+        return;
+    dataset::TDataSource* source = m_navigatorLink ? m_navigatorLink->DataSource() : nullptr;
     dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
     const bool active = dataSet && dataSet->Active();
     const bool browsing = active && dataSet->State() == dataset::TDataSetState::dsBrowse;

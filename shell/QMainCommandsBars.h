@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -28,7 +30,11 @@ class TfmMain;
 //
 // The navigator bar "Panel Navigátor" works on the active data window's
 // active data source, resolved at every click, so that it never holds a
-// source of a window already closed.
+// source of a window already closed. Its buttons follow that source's
+// dataset at all times: a link on the source hears every change of state
+// and record (also those made without the bar, and those a refused save
+// leaves), and every move of the focus finds the source again.
+class TNavigatorLink;
 class TMainCommandBars : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +64,10 @@ public:
     void LoadLayout();
     void SaveLayout();
 
+    // Stops following the focus and the navigator's source; the main window
+    // calls it when it begins to go, before its windows are taken down.
+    void Detach();
+
     // The data source the navigator works on now: the active data window's
     // active data source, or none.
     static dataset::TDataSource* NavigatorDataSource();
@@ -67,6 +77,7 @@ private:
     void BuildNavigator();
     void Apply(const QHash<QString, TMainCommandState>& states, const QStringList& names);
     void UpdateNavigator();
+    void UpdateNavigatorButtons();
     void Triggered(const QString& name);
 
     TfmMain& m_main;
@@ -76,6 +87,9 @@ private:
     QList<QToolBar*> m_toolbars;
     QToolBar* m_navigator = nullptr;
     QHash<QString, QAction*> m_navigatorActions;
+    std::unique_ptr<TNavigatorLink> m_navigatorLink;
+    QMetaObject::Connection m_focusConnection;
+    bool m_detached = false;
 };
 
 // The commands the shell owns itself: the program map, the end, the default

@@ -39,7 +39,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QProcess>
 #include <QPointer>
 #include <QProgressBar>
@@ -59,33 +63,33 @@ QString CannotStartText(const QString& configFile, const QString& message)
 
 QString EngineLibrariesText(const QString& message)
 {
-    return QStringLiteral("Program nelze spustit.\n\nNastala chyba pri zavádení knihoven BDE pro práci s daty. "
-                          "Doporucujeme znovu\nnainstalovat BDE. Instalacní program BDE naleznete na distribucním "
-                          "CD\nnebo na internetu na stránkách ")
+    return QStringLiteral("Program nelze spustit.\n\nNastala chyba při otevírání databáze programu. "
+                          "Doporučujeme znovu\nnainstalovat program. Instalační balíček naleznete "
+                          "na internetu na stránkách ")
         + data::TBoPrgParam::MakerWebAddress() + QStringLiteral(".\n\n%1").arg(message);
 }
 
 QString DataNotFoundText(const QString& dataDir)
 {
-    return QStringLiteral("Nebyla nalezena data programu %1.\n\nDoporucujeme nejprve zajistit dostupnost dat a poté "
-                          "program spustit znovu.\nPokud program presto spustíte, budou použita lokální data "
-                          "programu \na nebude dostupný puvodní seznam firem.\n\nChcete program ukoncit a zajistit "
+    return QStringLiteral("Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté "
+                          "program spustit znovu.\nPokud program přesto spustíte, budou použita lokální data "
+                          "programu \na nebude dostupný původní seznam firem.\n\nChcete program ukončit a zajistit "
                           "nejprve dostupnost složky s daty?")
         .arg(dataDir);
 }
 
 QString AbnormalEndText(const QString& when)
 {
-    return QStringLiteral("Program byl nestandardne ukoncen.\nDatum posledního spuštení: %1\nDoporucujeme provést "
+    return QStringLiteral("Program byl nestandardně ukončen.\nDatum posledního spuštění: %1\nDoporučujeme provést "
                           "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na "
-                          "kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukoncí se")
+                          "kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se")
         .arg(when);
 }
 
 QString NoPrinterText()
 {
-    return QStringLiteral("V systému není nainstalovaná tiskárna !\nV programu proto nelze tisknout ani zobrazovat "
-                          "náhled tisku");
+    return QStringLiteral("V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není dostupný; náhled "
+                          "tisku a uložení do PDF fungují.");
 }
 
 void StepIt(QProgressBar* bar)
@@ -122,8 +126,32 @@ private:
 
 QString ProgramTitle() { return data::TBoPrgParam::ProductName(); }
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font(QStringLiteral("Sans"));
+        font.setBold(true);
+        font.setPixelSize(size * 3 / 4);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("P"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void InstallProgramServices()
 {
+    QGuiApplication::setWindowIcon(ProgramIcon());
     InstallWindowMessageServices();
     data::TDisplayHooks hooks;
     hooks.ColorDepth = [] {
@@ -225,7 +253,7 @@ bool TStartUp::CheckAbnormalEnd()
     if (answer == IDYES) {
         const QString repair = data::RepairProgramFileName();
         if (!QFileInfo(repair).isFile()) {
-            MsgBoxError(QString(), QStringLiteral("Program %1 nebyl nenalezen.").arg(QDir::toNativeSeparators(repair)));
+            MsgBoxError(QString(), QStringLiteral("Program %1 nebyl nalezen.").arg(QDir::toNativeSeparators(repair)));
         } else if (QProcess::startDetached(repair, {}, data::InstallDir())) {
             // The repair program takes over; the marker is emptied only
             // once it has really started, so that a failed start asks again.
@@ -246,13 +274,13 @@ bool TStartUp::CheckEngineInstallation()
     try {
         const QString configFile = data::PrgParam->ConfigFileName();
         if (!QFileInfo(configFile).isFile()) {
-            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nKonfiguracní soubor BDE nebyl nalezen.\n%1")
+            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nKonfigurační soubor programu nebyl nalezen.\n%1")
                                        .arg(QDir::toNativeSeparators(configFile)));
             return false;
         }
         const QString folder = QFileInfo(configFile).absolutePath();
         if (!IsDirWritable(folder)) {
-            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nNelze zapisovat do složky s BDE.\n%1")
+            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nNelze zapisovat do složky s nastavením a daty programu.\n%1")
                                        .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
@@ -261,10 +289,10 @@ bool TStartUp::CheckEngineInstallation()
         const QString longTemp = QFileInfo(temp).canonicalFilePath();
         if (SamePath(longFolder, longTemp) || IsPathWithin(longFolder, longTemp)) {
             MsgBoxError(QString(),
-                        QStringLiteral("Program nelze spustit.\n\nBDE je nainstalováno do docasného složky.\nSložka s "
-                                       "BDE: %1\nDocasná složka: %2\n\nNainstalujte znovu program. Zajistete, aby BDE "
-                                       "bylo nainstalováno do složky:\nC:\\Program Files\\Common Files\\Borland "
-                                       "Shared\\BDE")
+                        QStringLiteral("Program nelze spustit.\n\nSložka s nastavením a daty programu leží v dočasné "
+                                       "složce, jejíž obsah systém maže.\nSložka programu: %1\nDočasná složka: %2\n\n"
+                                       "Nastavte složku dat programu mimo dočasnou složku (proměnná XDG_DATA_HOME "
+                                       "nebo nastavení programu).")
                             .arg(QDir::toNativeSeparators(longFolder), QDir::toNativeSeparators(longTemp)));
             return false;
         }
@@ -335,10 +363,24 @@ bool TStartUp::CheckDiskSpace()
 
 void TStartUp::CheckPrinters()
 {
-    // Printing is not needed to start, so a missing printer only warns.
+    // Printing is not needed to start, and preview and PDF need no printer:
+    // a missing printer is told once per station, not at every start.
     const bool installed = m_printerCheck ? m_printerCheck() : IsPrinterInstalled();
-    if (!installed)
-        MsgBoxInfo(QStringLiteral("PELORN"), NoPrinterText());
+    TExIniFile ini(data::PrgParam->ConfigFileName());
+    const QString section = QStringLiteral("Tisk");
+    const QString told = QStringLiteral("OznamenoBezTiskarny");
+    if (installed) {
+        if (ini.ReadBool(section, told, false)) {
+            ini.DeleteKey(section, told);
+            ini.UpdateFile();
+        }
+        return;
+    }
+    if (ini.ReadBool(section, told, false))
+        return;
+    MsgBoxInfo(QStringLiteral("PELORN"), NoPrinterText());
+    ini.WriteBool(section, told, true);
+    ini.UpdateFile();
 }
 
 bool TStartUp::CreateDataModulesAndMainWindow()

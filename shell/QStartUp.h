@@ -9,6 +9,8 @@
 
 class QProgressBar;
 
+class QIcon;
+
 namespace pelorn {
 class TExIniFile;
 }
@@ -181,8 +183,12 @@ private:
 QString ProgramTitle();
 
 // The services of a program with a display, installed once the application
-// object exists: the message boxes and wait cursor of the window library and
-// the display the start-up checks (the primary screen's colour depth).
+// object exists: the message boxes and wait cursor of the window library,
+// the display the start-up checks (the primary screen's colour depth) and
+// the program's icon, which every window without one of its own shows.
 void InstallProgramServices();
+// The program's icon: a white "P" on the program's blue, drawn at the sizes
+// window managers ask for.
+QIcon ProgramIcon();
 
 }  // namespace pelorn::shell

@@ -588,6 +588,17 @@ void MaintainModule(TUdrzbaItem& item, data::TdmAbs* module)
         item.EndStep();
         return;
     }
+    if (const QString caption = module->RecordCheckCaption(); !caption.isEmpty()) {
+        item.BeginStep(caption, warnings, errors, critical);
+        if (!warnings)
+            return;
+        try {
+            module->CheckRecords(*warnings, *errors);
+        } catch (const std::exception& e) {
+            critical->append(QString::fromUtf8(e.what()));
+        }
+        item.EndStep();
+    }
     module->RunMaintenance();
 }
 

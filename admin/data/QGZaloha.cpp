@@ -10,6 +10,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FAmountWords.h"
+#include "foundation/FDateUtils.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbBackup.h"
@@ -472,14 +473,12 @@ QString BackupCommentHeader(const QDateTime& now)
     QString userPart;
     if (data::CurrentUser && data::CurrentUser->SpravceHasPassword())
         userPart = QStringLiteral(" ") + QStringLiteral("uživatelem %1").arg(data::CurrentUser->UserName());
-    const QLocale locale;
-    const QString when = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                         + locale.toString(now.time(), QLocale::LongFormat);
+    const QString when = CzechDateText(now.date()) + QLatin1Char(' ') + now.time().toString(QStringLiteral("H:mm:ss"));
     QString systemUser = qEnvironmentVariable("USER");
     if (systemUser.isEmpty())
         systemUser = qEnvironmentVariable("LOGNAME");
     const QString title = data::PrgParam ? data::PrgParam->TitleWithVersion() : data::TBoPrgParam::ProductTitle();
-    return QStringLiteral("Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 s přihlášeným uživatelem Windows %5."
+    return QStringLiteral("Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 pod přihlašovacím jménem %5."
                           "\r\nObsahuje:")
         .arg(title, userPart, when, QSysInfo::machineHostName(), systemUser);
 }
@@ -488,7 +487,7 @@ QString BackupCommentText(const QString& userNote, const QStringList& captions, 
 {
     QString text;
     const QString note = userNote.trimmed();
-    if (!note.isEmpty() && note != QLatin1String(kUserNotePrompt))
+    if (!note.isEmpty() && note != UserNotePrompt())
         text = userNote + QStringLiteral("\r\n");
     text += BackupCommentHeader(now);
     for (const QString& caption : captions)

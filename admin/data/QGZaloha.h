@@ -166,7 +166,7 @@ QString EncodeArchiveNameChars(const QString& text);
 
 // The archive comment: the user's note (when it is not the prompt), the
 // header and one line per item.
-inline constexpr const char* kUserNotePrompt = "<zde můžete napsat vlastní poznámku>";
+inline QString UserNotePrompt() { return QStringLiteral("<zde můžete napsat vlastní poznámku>"); }
 QString BackupCommentHeader(const QDateTime& now);
 QString BackupCommentText(const QString& userNote, const QStringList& captions, const QDateTime& now);
 

@@ -52,6 +52,10 @@ TfmAbsZalohy::TfmAbsZalohy(QWidget* parent) : TfmAbsPruv(parent), m_history(QStr
     cbZipName->setObjectName(QStringLiteral("cbZipName"));
     cbZipName->setEditable(true);
     cbZipName->setInsertPolicy(QComboBox::NoInsert);
+    // Room for a whole path, whatever the history holds.
+    cbZipName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbZipName->setMinimumContentsLength(40);
+    cbZipName->setMinimumWidth(260);
     laZipFileNameOrDir->setBuddy(cbZipName);
     btProchazet = new QPushButton(QStringLiteral("&Procházet ..."), paName);
     btProchazet->setObjectName(QStringLiteral("btProchazet"));

@@ -237,7 +237,10 @@ void TfmPrgsUdrzba::UpdateRow(int row)
 
 void TfmPrgsUdrzba::AppendLine(const TProtocolLine& line)
 {
-    QString html = line.Text.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;"));
+    // Always rich text (a line without a tag would be taken as plain text
+    // and show its markup); the spaces keep their width.
+    QString html = QStringLiteral("<span style=\"white-space:pre\">") + line.Text.toHtmlEscaped()
+                   + QStringLiteral("</span>");
     if (line.Bold)
         html = QStringLiteral("<b>") + html + QStringLiteral("</b>");
     if (const char* color = HtmlColor(line.Color))

@@ -8,6 +8,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "foundation/FAmountWords.h"
+#include "foundation/FDateUtils.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -38,7 +39,7 @@ constexpr int kEntityBackup = 7050;
 
 QString Stamp(const QDateTime& when)
 {
-    return when.isValid() ? when.toString(QStringLiteral("dd/MM/yy  hh:mm")) : QString();
+    return CzechDateTimeText(when);
 }
 
 QString CountText(qsizetype count)
@@ -79,9 +80,9 @@ TfmZalArchivace::TfmZalArchivace(QWidget* parent) : TfmAbsZalohy(parent), Today(
 
     // "Nastavení".
     tsDetaily = new QWidget(PageControl1);
-    auto* details = new QHBoxLayout(tsDetaily);
+    auto* details = new QVBoxLayout(tsDetaily);
     auto* levelLabel = new QLabel(QStringLiteral("&Komprese"), tsDetaily);
-    tbPackLevel = new QSlider(Qt::Vertical, tsDetaily);
+    tbPackLevel = new QSlider(Qt::Horizontal, tsDetaily);
     tbPackLevel->setObjectName(QStringLiteral("tbPackLevel"));
     tbPackLevel->setRange(1, 9);
     tbPackLevel->setValue(9);
@@ -118,8 +119,13 @@ TfmZalArchivace::TfmZalArchivace(QWidget* parent) : TfmAbsZalohy(parent), Today(
     options->addLayout(firstRow);
     options->addLayout(nextRow);
     options->addStretch();
-    details->addWidget(levelLabel);
-    details->addWidget(tbPackLevel);
+    tbPackLevel->setTickPosition(QSlider::TicksBelow);
+    tbPackLevel->setTickInterval(1);
+    tbPackLevel->setMinimumWidth(180);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(tbPackLevel, 1);
+    details->addLayout(levelRow);
     details->addLayout(options, 1);
     PageControl1->addTab(tsDetaily, QStringLiteral("&Nastavení"));
 
@@ -219,7 +225,7 @@ void TfmZalArchivace::StartWizard()
         cbZipName->setEditText(DefaultArchiveName());
     }
     m_nameFollowsDefault = true;
-    meUserComment->setPlainText(QLatin1String(kUserNotePrompt));
+    meUserComment->setPlainText(UserNotePrompt());
     meUserComment->selectAll();
     ShowPage();
     if (m_savedAllFirmy) {

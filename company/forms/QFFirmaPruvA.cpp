@@ -4,6 +4,8 @@
 #include "company/forms/QFirmaEnvironment.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
+#include "data/QGDescriptions.h"
+#include "data/QGRegisters.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
@@ -84,6 +86,8 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     leAdresar->setMaxLength(data::kAdresarSize);
     cbSitovaData = new QCheckBox(QStringLiteral("&Sdílená data (v síti)"), identityPage);
     cbSitovaData->setObjectName(QStringLiteral("cbSitovaData"));
+    cbPlatceDPH = new QCheckBox(QStringLiteral("&Plátce DPH"), identityPage);
+    cbPlatceDPH->setObjectName(QStringLiteral("cbPlatceDPH"));
     deOtevreni = new QDateEdit(QDate(QDate::currentDate().year(), 1, 1), identityPage);
     deOtevreni->setObjectName(QStringLiteral("deOtevreni"));
     deOtevreni->setDisplayFormat(QStringLiteral("d.M.yyyy"));
@@ -92,6 +96,7 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
     identityLayout->addRow(QStringLiteral("&Název:"), leNazev);
     identityLayout->addRow(QStringLiteral("S&ložka dat:"), leAdresar);
     identityLayout->addRow(QString(), cbSitovaData);
+    identityLayout->addRow(QString(), cbPlatceDPH);
     identityLayout->addRow(QStringLiteral("&Otevření účetních knih:"), deOtevreni);
     m_pages->addWidget(identityPage);
     connect(leOznaceni, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -103,6 +108,10 @@ TfmFirmaPruvA::TfmFirmaPruvA(QWidget* parent) : TfmAbsPruv(parent)
             leAdresar->setText(ProposeFolder(text));
     });
     connect(leAdresar, &QLineEdit::textEdited, this, [this] { m_folderEdited = true; });
+    connect(deOtevreni, &QDateEdit::userDateChanged, this, [this] {
+        if (!m_settingDefaults)
+            m_dateEdited = true;
+    });
 
     // Page 2: where the data come from.
     auto* sourcePage = new QWidget(m_pages);
@@ -201,7 +210,7 @@ void TfmFirmaPruvA::StartWizard()
     cbZdroj->clear();
     try {
         data::TBoFirmy firmy;
-        for (const auto& [oznaceni, id] : firmy.FillOznaceniList(true, true))
+        for (const auto& [oznaceni, id] : firmy.FillAccessibleOznaceniList(true, true))
             cbZdroj->addItem(oznaceni, id);
     } catch (const std::exception&) {
         // Without the list no other company can be the source.
@@ -213,9 +222,29 @@ void TfmFirmaPruvA::StartWizard()
 
 void TfmFirmaPruvA::ShowPage()
 {
+    if (PageIndex == kPageIdentity)
+        SetIdentityDefaults();
     if (PageIndex == kPageFinish)
         UpdateSummary();
     m_pages->setCurrentIndex(PageIndex);
+}
+
+void TfmFirmaPruvA::SetIdentityDefaults()
+{
+    const QString kind = Kind();
+    if (kind == m_defaultsKind)
+        return;
+    m_defaultsKind = kind;
+    m_settingDefaults = true;
+    // A household pays no VAT; the other kinds are VAT payers unless told.
+    const bool household = kind == QLatin1String("H");
+    cbPlatceDPH->setChecked(!household);
+    cbPlatceDPH->setEnabled(!household);
+    // The books open on 1 January of the latest year with starting data.
+    const QList<int> years = data::TBoFirmy::StartingDataYears(kind);
+    if (!m_dateEdited && !years.isEmpty())
+        deOtevreni->setDate(QDate(years.last(), 1, 1));
+    m_settingDefaults = false;
 }
 
 void TfmFirmaPruvA::UpdateWizardButtons()
@@ -250,6 +279,12 @@ bool TfmFirmaPruvA::ValidatePage(int page, QString& reason)
             reason = QStringLiteral("Zadejte datum otevření účetních knih.");
             break;
         }
+        if (rbNova->isChecked()) {
+            if (const dataset::TRefusal refusal = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date())) {
+                reason = refusal.Message();
+                break;
+            }
+        }
         // A taken designation is replaced by a unique one, which the user sees.
         const QString wanted = oznaceni.isEmpty() ? leNazev->text().trimmed() : oznaceni;
         data::TBoFirmy firmy;
@@ -264,6 +299,8 @@ bool TfmFirmaPruvA::ValidatePage(int page, QString& reason)
     case kPageSource:
         if (rbJina->isChecked() && cbZdroj->currentIndex() < 0)
             reason = QStringLiteral("Zvolte firmu, podle které se mají data připravit.");
+        else if (rbNova->isChecked())
+            reason = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date()).Message();
         break;
     default: break;
     }
@@ -276,11 +313,12 @@ void TfmFirmaPruvA::UpdateSummary()
                      : rbPriklad->isChecked() ? QStringLiteral("příklad")
                                               : QStringLiteral("podle firmy %1").arg(cbZdroj->currentText());
     lbSouhrn->setText(QStringLiteral("Typ účetnictví: %1\nOznačení: %2\nNázev: %3\nSložka dat: %4%5\n"
-                                     "Otevření účetních knih: %6\nData: %7\n\nTlačítkem Dokončit firmu zavedete.")
+                                     "Otevření účetních knih: %6\nPlátce DPH: %8\nData: %7\n\nTlačítkem Dokončit firmu zavedete.")
                           .arg(data::TBoFirma::KindCaptionOf(Kind()), leOznaceni->text().trimmed(),
                                leNazev->text().trimmed(), leAdresar->text().trimmed(),
                                cbSitovaData->isChecked() ? QStringLiteral(" (sdílená data)") : QString(),
-                               deOtevreni->date().toString(QStringLiteral("d.M.yyyy")), source));
+                               deOtevreni->date().toString(QStringLiteral("d.M.yyyy")), source,
+                               cbPlatceDPH->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne")));
 }
 
 void TfmFirmaPruvA::NextPage()
@@ -326,8 +364,19 @@ bool TfmFirmaPruvA::Progress(int step, int, const QString& tableName, int total)
         pbPrubeh->setRange(0, std::max(1, total));
         pbPrubeh->setValue(std::min(step, std::max(1, total)));
     }
-    if (!tableName.isEmpty())
-        lbPrubeh->setText(QStringLiteral("Tabulka %1").arg(tableName));
+    if (!tableName.isEmpty()) {
+        // The table's Czech title when the descriptions know it; never the
+        // name of its file.
+        QString caption;
+        try {
+            if (data::GeneralDatabasesSet())
+                caption = data::TableDisplayLabelFor(tableName.toUpper(), 0, Kind(), true);
+        } catch (const std::exception&) {
+            // A description that cannot be read leaves the title out.
+        }
+        lbPrubeh->setText(caption.isEmpty() ? QStringLiteral("Příprava tabulek ...")
+                                            : QStringLiteral("Tabulka: %1").arg(caption));
+    }
     QCoreApplication::processEvents();
     return !m_stopRequested;
 }
@@ -355,6 +404,7 @@ bool TfmFirmaPruvA::CreateFirma()
     int id = -1;
     data::TBoFirmy firmy;
     firmy.SetFilterAndLoad(true, true, false, ThisStationId());
+    firmy.SetNewFirmaPlatDPH(cbPlatceDPH->isChecked());
     if (rbNova->isChecked()) {
         id = firmy.CreateFirmaWithNewData(oznaceni, nazev, !m_folderEdited, progress, message, true, shared,
                                           deOtevreni->date(), kind, folder);

@@ -62,6 +62,7 @@ public:
     QLineEdit* leNazev;
     QLineEdit* leAdresar;
     QCheckBox* cbSitovaData;
+    QCheckBox* cbPlatceDPH;
     QDateEdit* deOtevreni;
     QRadioButton* rbNova;
     QRadioButton* rbPriklad;
@@ -81,9 +82,15 @@ private:
     bool Progress(int step, int subStep, const QString& tableName, int total);
     void UpdateCaptionForKind();
     void UpdateSummary();
+    // The VAT payer box and the opening date follow the chosen kind (the
+    // latest year with starting data) until the user changes the date.
+    void SetIdentityDefaults();
 
     QStackedWidget* m_pages = nullptr;
     bool m_folderEdited = false;
+    bool m_dateEdited = false;
+    bool m_settingDefaults = false;
+    QString m_defaultsKind;  // the kind the page's defaults were set for
     bool m_running = false;
     bool m_stopRequested = false;
     int m_createdId = -1;

@@ -136,7 +136,7 @@ void TfmFirmy::ReloadList()
     data::TBoFirmy firmy;
     try {
         firmy.SetFilterAndLoad(true, true, false, StationId());
-        for (const auto& [oznaceni, id] : firmy.FillOznaceniList(true, true))
+        for (const auto& [oznaceni, id] : firmy.FillAccessibleOznaceniList(true, true))
             AddItem(oznaceni, id);
     } catch (const std::exception& e) {
         StatusBar1->showMessage(QString::fromUtf8(e.what()));

@@ -69,7 +69,9 @@ TRightsEditor::TRightsEditor(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tvPrava, 1);
     layout->addLayout(levelRow);
-    layout->addWidget(new QLabel(QStringLiteral("&Funkce:"), this));
+    auto* functionsLabel = new QLabel(QStringLiteral("&Funkce:"), this);
+    functionsLabel->setBuddy(lwFunkce);
+    layout->addWidget(functionsLabel);
     layout->addWidget(lwFunkce);
     layout->addWidget(laPopis);
 

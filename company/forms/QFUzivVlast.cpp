@@ -223,6 +223,9 @@ void TfmUzivVlast::SetPassword()
 {
     if (m_readOnly || !m_user)
         return;
+    // The password dialog names the user as typed here, also a new one
+    // whose name is not stored yet.
+    m_user->SetUserName(feUserName->text().trimmed());
     if (AskNewPassword(*m_user, this))
         ShowPassword();
 }

@@ -1174,6 +1174,17 @@ void TFDBGrid::keyPressEvent(QKeyEvent* e) {
             DefaultValueForSelected();
             return;
         }
+        // The base grid's Insert: a new record at the current one, its first
+        // tab column selected and its default filled in.
+        if (!m_readOnly && ds->CanModify() && ds->State() == TDataSetState::dsBrowse) {
+            SelectTabColumnFrom(0);
+            m_checkBox->CommitAndDetach();
+            m_insertInProgress = true;
+            const bool inserted = ReportedCall([&] { ds->Insert(); });
+            m_insertInProgress = false;
+            if (inserted) DefaultValueForSelected();
+            return;
+        }
         m_insertInProgress = true;
         OpenCellEditor(true, false, false);
         m_insertInProgress = false;

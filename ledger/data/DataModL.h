@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
@@ -23,6 +24,10 @@ class SqlBuilder;
 }  // namespace pelorn::db
 
 namespace pelorn::ledger {
+
+// The refusals of an account number the chart cannot hold.
+inline const QString kRefusalUcetEmpty = QStringLiteral("UcetEmpty");
+inline const QString kRefusalUcetInvalid = QStringLiteral("UcetInvalid");
 
 // The fields of one of the company's own bank accounts (LFIRMAUC).
 struct TFirmaUctData {
@@ -81,6 +86,10 @@ public:
     void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
     // LFIRMAUC.FormatHB: the home-banking formats with their descriptions.
     bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+    // "Kontrola účtového rozvrhu": each account of the chart that UcetRefusal
+    // refuses is an error naming the account, its name and the refusal.
+    QString RecordCheckCaption() const override;
+    void CheckRecords(QStringList& warnings, QStringList& errors) override;
 
     // A company is open: the settings row is there.
     bool IsFirmaOpen() const;
@@ -248,6 +257,13 @@ public:
     static void CalcRozvrhFields(dataset::TDataSet& dataSet);
     // Adds those calculated fields to a table with the fields of LROZVRH.
     static void AddRozvrhCalcFields(dataset::TDataSet& dataSet);
+    // Whether an account number may be stored in the chart: it begins with
+    // the three digits of its synthetic account, and its analytic part (up
+    // to three more characters) holds letters and digits only. Empty when
+    // it may; otherwise code kRefusalUcetEmpty ("Účet musí být vyplněn.")
+    // or kRefusalUcetInvalid ("Účet <ucet> musí začínat trojmístným číslem
+    // syntetického účtu a analytika smí obsahovat jen písmena a číslice.").
+    static dataset::TRefusal UcetRefusal(const QString& ucet);
 
     // --- currencies ---------------------------------------------------------------------
     // Amount in the home currency: unchanged when Mena is empty or the

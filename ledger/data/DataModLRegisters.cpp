@@ -9,6 +9,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 namespace pelorn::ledger {
@@ -92,6 +93,7 @@ void TdmL::InstallRegisterRules()
     // --- chart of accounts ------------------------------------------------------------------
     ChainBefore(taRozvrh.BeforePost, [](TDataSet& ds) {
         const QString ucet = Text(ds, u"Ucet"_s);
+        UcetRefusal(ucet).RaiseIfRefused();
         ds.FieldByName(u"SU"_s)->SetValue(ucet.left(3));
         ds.FieldByName(u"AU"_s)->SetValue(ucet.mid(3, 3));
     });
@@ -188,6 +190,39 @@ void TdmL::InstallRegisterRules()
         if (dataset::TSaveUnit* unit = ds.SaveUnit())
             unit->OnRollback([klic] { klic->Clear(); });
     });
+}
+
+dataset::TRefusal TdmL::UcetRefusal(const QString& ucet)
+{
+    if (ucet.trimmed().isEmpty())
+        return {kRefusalUcetEmpty, u"Účet musí být vyplněn."_s};
+    // Older data keep a synthetic account with three trailing blanks.
+    QString number = ucet;
+    while (number.endsWith(u' '))
+        number.chop(1);
+    bool valid = number.size() >= 3 && number.size() <= 6;
+    for (qsizetype i = 0; valid && i < number.size(); ++i) {
+        const QChar c = number.at(i);
+        valid = i < 3 ? (c >= u'0' && c <= u'9') : (c.isLetterOrNumber() && c.unicode() < 128);
+    }
+    if (valid)
+        return {};
+    return {kRefusalUcetInvalid, u"Účet %1 musí začínat trojmístným číslem syntetického účtu a analytika smí "
+                                 u"obsahovat jen písmena a číslice."_s.arg(ucet)};
+}
+
+QString TdmL::RecordCheckCaption() const { return u"Kontrola účtového rozvrhu"_s; }
+
+void TdmL::CheckRecords(QStringList& /*warnings*/, QStringList& errors)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Ucet"_s).raw(u", "_s).ident(u"Nazev"_s).raw(u" from "_s);
+    q.ident(database.requireTable(taRozvrh.TableName()));
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        if (const dataset::TRefusal refusal = UcetRefusal(st.text(0)))
+            errors.append(u"Účtový rozvrh, účet \"%1\" (%2): %3"_s.arg(st.text(0), st.text(1), refusal.Message()));
 }
 
 QString TdmL::StrediskaCaption() const { return IsHousehold() ? u"Místa"_s : u"Střediska"_s; }

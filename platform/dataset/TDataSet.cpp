@@ -189,7 +189,11 @@ const TRecordBuffer* TDataSet::ActiveBuffer() const {
         if (m_peekBuffer) return m_peekBuffer;
         return m_hasCurrent ? &m_current : nullptr;
     case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert: return &m_edit;
+    case TDataSetState::dsInsert:
+        // A grid reading another row while a record is edited sees that
+        // row, never the edit buffer.
+        if (m_peekBuffer) return m_peekBuffer;
+        return &m_edit;
     case TDataSetState::dsSetKey: return &m_keyBuffer;
     case TDataSetState::dsCalcFields:
     case TDataSetState::dsFilter: return m_calcBuffer;
@@ -548,7 +552,7 @@ void TDataSet::InternalPeekRecords(int first, int count, std::vector<TRecordBuff
 }
 
 void TDataSet::WithRecord(const TRecordBuffer& rec, const std::function<void()>& fn) {
-    if (m_state != TDataSetState::dsBrowse) {
+    if (m_state != TDataSetState::dsBrowse && m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert) {
         fn();
         return;
     }

@@ -180,7 +180,8 @@ public:
     // grids and models that show many rows).
     void PeekRecords(int first, int count, std::vector<TRecordBuffer>& out);
     // Runs Fn while the fields read Rec instead of the current record
-    // (browse state only); for painting rows other than the current one.
+    // (in browse, edit and insert; the edit buffer stays as it is); for
+    // painting rows other than the current one.
     void WithRecord(const TRecordBuffer& rec, const std::function<void()>& fn);
 
     // Data sources attached to this dataset (registered by TDataSource).

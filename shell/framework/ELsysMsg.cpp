@@ -74,7 +74,9 @@ public:
 
     QPointer<TfmAbsMdiData> Form;
     TActiveTableLink Link;
-    QPointer<QMdiArea> Area;
+    // Held as a plain object: a data window destroyed while the main window
+    // takes its area down must not treat the half-destroyed area as one.
+    QPointer<QObject> Area;
     QMetaObject::Connection Activation;
 
     void SetActive(TfmAbsMdiData* form, bool withTable) {
@@ -90,7 +92,7 @@ public:
 
     // A data window that was active once is being destroyed.
     void FormDestroyed(QObject* object) {
-        QMdiArea* area = Area;
+        auto* area = qobject_cast<QMdiArea*>(Area.data());
         int others = 0;
         TfmAbsMdiData* firstOther = nullptr;
         bool messagesInFront = false;

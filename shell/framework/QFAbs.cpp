@@ -23,6 +23,7 @@
 #include <QMetaObject>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace pelorn::shell {
@@ -59,10 +60,14 @@ protected:
         QWidget* focus = QApplication::focusWidget();
         const bool first = receiver == focus || !focus || !receiver->isAncestorOf(focus);
         if (!first) return false;
+        // A popup (a menu, a drop-down calendar or list) takes its own keys:
+        // its Esc closes it and nothing under it.
+        if (QApplication::activePopupWidget()) return false;
         for (QWidget* w = receiver; w; w = w->parentWidget()) {
             // The frame of an MDI window belongs to the window inside it.
             auto* form = qobject_cast<TfmAbs*>(w);
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && !form) form = qobject_cast<TfmAbs*>(sub->widget());
+            if (!form && w->isWindow()) return false;  // a window of its own (a dialog, a popup) under a form
             if (form) {
                 if (!form->IsCreated() || form->IsDestroying()) return false;
                 auto* key = static_cast<QKeyEvent*>(event);
@@ -408,6 +413,27 @@ void TfmAbs::KeepOnScreen() {
     if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) return;
     QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
+    if (w->isWindow()) {
+        // A window of its own fits the work area (without the desktop's
+        // panels) with its frame and title bar: none of its edges, its
+        // status bar included, lies off screen. Before the window manager
+        // framed it, the frame is estimated from the style.
+        const QRect area = screen->availableGeometry();
+        int frameWidth = w->frameGeometry().width() - w->width();
+        int frameHeight = w->frameGeometry().height() - w->height();
+        if (frameWidth <= 0 && frameHeight <= 0) {
+            const int border = w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+            frameWidth = 2 * border;
+            frameHeight = 2 * border + w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+        }
+        const int width = std::min(Width(), area.width() - frameWidth);
+        const int height = std::min(Height(), area.height() - frameHeight);
+        if (width != Width() || height != Height()) w->resize(std::max(width, 200), std::max(height, 150));
+        const int left = std::max(area.left(), std::min(Left(), area.left() + area.width() - Width() - frameWidth));
+        const int top = std::max(area.top(), std::min(Top(), area.top() + area.height() - Height() - frameHeight));
+        w->move(left, top);
+        return;
+    }
     const QRect s = screen->geometry();
     const int left = std::max(s.left(), std::min(Left(), s.left() + s.width() - Width()));
     const int top = std::max(s.top(), std::min(Top(), s.top() + s.height() - Height()));

@@ -709,6 +709,15 @@ void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
         }
         return;
     }
+    // Shift+F10 and the menu key open the local menu at the focused control.
+    if ((key == Qt::Key_F10 && mods == Qt::ShiftModifier) || (key == Qt::Key_Menu && mods == Qt::NoModifier)) {
+        event->accept();
+        QWidget* at = QApplication::focusWidget();
+        if (!at || !isAncestorOf(at)) at = this;
+        pmEditor()->UpdatePopupMenu();
+        pmEditor()->popup(at->mapToGlobal(QPoint(at->width() / 2, at->height() / 2)));
+        return;
+    }
     if (key == Qt::Key_F11 && mods == Qt::ShiftModifier) {
         if (m_viewMode == 4) SetViewMode(5);
         else if (m_viewMode == 5) SetViewMode(4);

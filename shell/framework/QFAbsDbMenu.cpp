@@ -343,9 +343,13 @@ bool TAbsDbMenu::Focused(TInterfaceToMarkedRows*& marks, TFFieldsInfo*& info, TF
     marks = nullptr;
     info = nullptr;
     field = nullptr;
+    // The menu works on the window's data control also while the focus is
+    // in the main menu or a message box: the one used last, else the grid.
+    QWidget* control = m_form->ActiveDataControl();
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !m_form->isAncestorOf(focus)) return false;
-    GetControlDataInfo(focus, marks, info, field);
+    if (!control && !(focus && m_form->isAncestorOf(focus))) control = m_form->FDBGrid1();
+    if (!control) return false;
+    GetControlDataInfo(control, marks, info, field);
     return field && info;
 }
 

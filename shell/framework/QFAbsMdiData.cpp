@@ -311,11 +311,24 @@ TField* TfmAbsMdiData::GetFocusedField() {
     return field;
 }
 
-TDataSource* TfmAbsMdiData::GetActiveDataSource() {
+QWidget* TfmAbsMdiData::ActiveDataControl() {
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus)) return nullptr;
-    TDataControl* control = DataControlOf(focus);
-    return control ? control->DataControlSource() : nullptr;
+    if (focus && isAncestorOf(focus)) {
+        // The focus in the window, on a data control or not, decides.
+        if (!DataControlOf(focus)) return nullptr;
+        m_lastDataControl = focus;
+        return focus;
+    }
+    // The focus is elsewhere (a message box, the main menu, another window,
+    // or nowhere yet after a restore): the control used last in this window.
+    if (m_lastDataControl && isAncestorOf(m_lastDataControl) && DataControlOf(m_lastDataControl))
+        return m_lastDataControl;
+    return nullptr;
+}
+
+TDataSource* TfmAbsMdiData::GetActiveDataSource() {
+    if (QWidget* control = ActiveDataControl()) return DataControlOf(control)->DataControlSource();
+    return m_dataSources.empty() ? nullptr : m_dataSources.front();
 }
 
 TDataSet* TfmAbsMdiData::GetActiveDataSet() {

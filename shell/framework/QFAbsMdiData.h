@@ -87,6 +87,13 @@ public:
     // --- focus and fields --------------------------------------------------
     // The field of the focused control; nullptr.
     dataset::TField* GetFocusedField();
+    // The focused data control of the window (nullptr while the focus is on
+    // another control of the window); with the focus outside the window,
+    // the data control focused last; nullptr without one.
+    QWidget* ActiveDataControl();
+    // The source of the focused data control; with the focus outside the
+    // window, that of the data control focused last, else the window's
+    // first source (nullptr without one).
     dataset::TDataSource* GetActiveDataSource();
     dataset::TDataSet* GetActiveDataSet();
     // The first visible, focusable edit, check box or radio group bound to Field.
@@ -183,6 +190,7 @@ private:
     std::vector<dataset::TDataSource*> m_dataSources;  // not owned
     std::vector<TFFieldsInfo*> m_fieldsInfos;          // not owned
     std::vector<QPointer<QWidget>> m_lookupLabels;
+    QPointer<QWidget> m_lastDataControl;
     QStringList m_templateNames;
     struct TLockedControl {
         QPointer<QWidget> control;

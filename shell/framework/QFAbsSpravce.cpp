@@ -17,7 +17,9 @@ namespace {
 QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setFixedSize(75, 25);
+    // At least the designed 75 x 25, wider when its caption needs it.
+    button->setMinimumSize(75, 25);
+    button->setFixedHeight(25);
     button->setAutoDefault(false);
     return button;
 }
@@ -53,7 +55,9 @@ TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent) {
     column->addWidget(btKonec);
     column->addStretch();
     auto* columnWidget = new QWidget(this);
-    columnWidget->setFixedWidth(89);
+    // The designed 89 pixels, or what the widest caption of the column needs.
+    columnWidget->setMinimumWidth(89);
+    columnWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     columnWidget->setLayout(column);
     auto* body = new QHBoxLayout;
     body->addWidget(lbSeznam, 1);

@@ -27,7 +27,10 @@ TWindowBar::TWindowBar(QWidget* parent) : QListWidget(parent) {
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setIconSize(QSize(32, 32));
-    setWordWrap(true);
+    // One line per window: a long caption is shortened (its whole text is
+    // the tooltip), never wrapped into the next item.
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

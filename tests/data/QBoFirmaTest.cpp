@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 using namespace pelorn;
 using namespace pelorn::data;
 using pelorn::data::test::InstallationTest;
@@ -77,8 +79,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         PrgParam->SetIdStanice(kStationA);
-        // The user at work manages the companies.
-        for (int right : {RightZalozit, RightSmazat})
+        // The user at work manages the companies, and may open every one of
+        // them (a company he may not open is not his to delete).
+        for (int right : {RightZalozit, RightSmazat, RightAccessAllFirmy})
             CurrentUser->SetRight(FirmaAll, EntitySpravceFirem, true, right);
     }
     void TearDown() override
@@ -757,6 +760,7 @@ TEST_P(Companies, AsksBeforeOverwritingAnExistingDataFolder)
 
 TEST_P(Companies, TheCreatorGetsAccessUnlessAllCompaniesAreOpenToHim)
 {
+    CurrentUser->SetRight(FirmaAll, EntitySpravceFirem, false, RightAccessAllFirmy);
     CurrentUser->SetUserName(QStringLiteral("novak"));
     ASSERT_GT(CurrentUser->Save(), 0) << CurrentUser->LastError().toStdString();
     ASSERT_FALSE(CurrentUser->HasAccessToAllFirmy());
@@ -772,6 +776,74 @@ TEST_P(Companies, TheCreatorGetsAccessUnlessAllCompaniesAreOpenToHim)
     EXPECT_FALSE(CurrentUser->HasFirmaAccess(id));
     EXPECT_EQ(count(QStringLiteral("GUSRFI.DB"), QStringLiteral("FirmaID"), id), 0);
     EXPECT_EQ(count(QStringLiteral("GUSRRI.DB"), QStringLiteral("FirmaID"), id), 0);
+}
+
+TEST_P(Companies, ARestrictedUserSeesAndDeletesOnlyTheCompaniesSheMayOpen)
+{
+    const int alfa = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    const int beta = create(QStringLiteral("Beta"), QStringLiteral("BETA"));
+    // Jana may manage companies (create and delete) but is given Alfa only.
+    TBoUser jana(DbUser);
+    jana.SetUserName(QStringLiteral("jana"));
+    jana.GrantDefaultsB(FirmaAll);
+    jana.SetFirmaAccess(alfa, true, &jana.CompanyRights(FirmaAll));
+    ASSERT_GT(jana.Save(), 0) << jana.LastError().toStdString();
+    ASSERT_TRUE(jana.HasRightIn(FirmaAll, EntitySpravceFirem, RightSmazat));
+    ASSERT_FALSE(jana.HasAccessToAllFirmy());
+    CurrentUser->SetID(jana.ID());
+    CurrentUser->Load();
+
+    TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    const auto listed = firmy.FillAccessibleOznaceniList(true, true);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].first, QStringLiteral("Alfa"));
+    EXPECT_EQ(firmy.FillOznaceniList(true, true).size(), 2u);
+
+    YesBoxes yes;
+    const BoxesScope scope(&yes);
+    EXPECT_FALSE(firmy.DeleteFirmaById(beta));
+    EXPECT_EQ(firmy.LastRefusal().Code(), kRefusalFirmaAccess);
+    EXPECT_EQ(firmy.LastRefusal().Message(), QStringLiteral("Nemáte přístup k firmě Beta."));
+    EXPECT_TRUE(yes.texts.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), beta), 1);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("prog/DATA/BETA"))));
+
+    EXPECT_TRUE(firmy.DeleteFirmaById(alfa));
+    EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), alfa), 0);
+}
+
+// The years a new company can take its starting data from, the refusal of
+// an opening date in another year, and the VAT payer flag asked for.
+TEST_P(Companies, NewCompaniesOpenInAYearWithStartingDataAndPayVatAsAsked)
+{
+    // No starting data of the kind at all: nothing to refuse.
+    EXPECT_TRUE(TBoFirmy::StartingDataYears(QStringLiteral("P")).isEmpty());
+    EXPECT_FALSE(TBoFirmy::OpeningDateRefusal(QStringLiteral("P"), QDate(2026, 1, 1)));
+    for (int year : {2008, 2007})
+        pelorn::data::test::WriteFile(NewFirmaYearImageDir(QStringLiteral("P"), year) + "/Vzory/x.txt", "x");
+    QDir().mkpath(NewFirmaImageDir(QStringLiteral("P")) + QStringLiteral("/VZORY"));
+    EXPECT_EQ(TBoFirmy::StartingDataYears(QStringLiteral("P")), (QList<int>{2007, 2008}));
+    EXPECT_FALSE(TBoFirmy::OpeningDateRefusal(QStringLiteral("P"), QDate(2008, 4, 1)));
+    const dataset::TRefusal refused = TBoFirmy::OpeningDateRefusal(QStringLiteral("P"), QDate(2026, 1, 1));
+    EXPECT_EQ(refused.Code(), kRefusalNoStartingData);
+    EXPECT_EQ(refused.Message(), QStringLiteral("Pro rok 2026 nejsou k dispozici počáteční data. Zvolte datum "
+                                                "otevření účetních knih v roce 2007 nebo 2008."));
+
+    TBoFirmy firmy;
+    struct Case {
+        const char* kind;
+        std::optional<bool> asked;
+        bool expected;
+    };
+    const Case cases[] = {{"P", std::nullopt, true}, {"P", false, false}, {"J", false, false},
+                          {"J", true, true},         {"H", true, false}};
+    for (const Case& c : cases) {
+        firmy.SetNewFirmaPlatDPH(c.asked);
+        const auto firma = firmy.NewFirmaObject(QStringLiteral("X"), QStringLiteral("X"), false, QDate(2008, 1, 1),
+                                                QString::fromLatin1(c.kind), QStringLiteral("X"));
+        EXPECT_EQ(firma->PlatDPH(), c.expected) << c.kind;
+    }
 }
 
 TEST_P(Companies, CollectsTheFilesToBackUp)

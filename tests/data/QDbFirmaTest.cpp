@@ -80,14 +80,14 @@ TEST_F(Folders, EveryDerivedFolder)
         {"XmlSchemaFileName", XmlSchemaFileName, inst + "/DATAPRG/RESOURCE/XMLDocumentSchema.xsd"},
         {"TemplatesDir", TemplatesDir, shared + "/DATAPRG/Vzory"},
         {"VersionBackupDir", VersionBackupDir, QDir::homePath() + "/ZALOHY/PELORNv00"},
-        {"ImagesDir", ImagesDir, inst + "/DATAPRG/OBRAZY"},
-        {"GDataImageDir", GDataImageDir, inst + "/DATAPRG/OBRAZY/GDATA"},
-        {"AccountingImageDir", AccountingImageDir, inst + "/DATAPRG/OBRAZY/UC"},
-        {"ExamplesImageDir", ExamplesImageDir, inst + "/DATAPRG/OBRAZY/UC/PRIKLADY"},
-        {"NewFirmaImageRootDir", NewFirmaImageRootDir, inst + "/DATAPRG/OBRAZY/UC/NOVA"},
-        {"NewFirmaCommonImageDir", NewFirmaCommonImageDir, inst + "/DATAPRG/OBRAZY/UC/NOVA/SPOLECNE"},
+        {"ImagesDir", ImagesDir, prog + "/DATAPRG/OBRAZY"},
+        {"GDataImageDir", GDataImageDir, prog + "/DATAPRG/OBRAZY/GDATA"},
+        {"AccountingImageDir", AccountingImageDir, prog + "/DATAPRG/OBRAZY/UC"},
+        {"ExamplesImageDir", ExamplesImageDir, prog + "/DATAPRG/OBRAZY/UC/PRIKLADY"},
+        {"NewFirmaImageRootDir", NewFirmaImageRootDir, prog + "/DATAPRG/OBRAZY/UC/NOVA"},
+        {"NewFirmaCommonImageDir", NewFirmaCommonImageDir, prog + "/DATAPRG/OBRAZY/UC/NOVA/SPOLECNE"},
         {"NewFirmaYearImageDir", [] { return NewFirmaYearImageDir(QStringLiteral("P"), 2008); },
-         inst + "/DATAPRG/OBRAZY/UC/NOVA/PU/2008"},
+         prog + "/DATAPRG/OBRAZY/UC/NOVA/PU/2008"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 using namespace pelorn;
@@ -70,12 +71,17 @@ protected:
 // silently; every row of every file must arrive.
 TEST_F(ShippedRegisters, EveryRowOfEveryFileIsStored)
 {
+    // Several files may fill one table (the descriptions of the program's
+    // and of the ledger's tables): the table holds the rows of all of them.
     int rows = 0;
+    std::map<QString, std::int64_t> perTable;
     for (const auto& reg : data::ShippedRegisters()) {
         const auto file = ReadShippedRegister(reg.file);
         rows += int(file.size()) - 1;
-        EXPECT_EQ(Rows(DbOf(reg), reg.tableName), std::int64_t(file.size()) - 1) << reg.file.toStdString();
+        perTable[reg.tableName] += std::int64_t(file.size()) - 1;
     }
+    for (const auto& reg : data::ShippedRegisters())
+        EXPECT_EQ(Rows(DbOf(reg), reg.tableName), perTable[reg.tableName]) << reg.file.toStdString();
     EXPECT_EQ(s_loaded, rows);
     EXPECT_EQ(LoadShippedRegisters(*s_local, *s_shared), 0);
 }

@@ -281,4 +281,83 @@ TEST_P(Rights, SummaryImages)
     EXPECT_EQ(u->CurrentRightsText(*FindAccessEntity(1010)), AccessRights().FindById(13)->Hint);
 }
 
+// The rights set for all companies are inherited by every company of the user
+// that follows them; a company set apart keeps its own. Stored and read back,
+// then asked through the checks the data modules make.
+TEST_P(Rights, CompaniesInheritTheRightsSetForAllCompanies)
+{
+    constexpr int kAdresar = 6020;
+    struct Case {
+        const char* what;
+        std::optional<int> forAll;  // level set for all companies
+        std::optional<int> forFive;  // level set for company 5
+        bool fiveFirst;  // company 5 set before all companies
+        int expectedFive;
+        int expectedSix;
+    };
+    const Case cases[] = {
+        {"read for all", RightRead, std::nullopt, false, RightRead, RightRead},
+        {"write for all", RightAppend, std::nullopt, false, RightAppend, RightAppend},
+        {"none for all", RightNone, std::nullopt, false, RightNone, RightNone},
+        {"read for one", std::nullopt, RightRead, false, RightRead, RightFull},
+        {"none for one", std::nullopt, RightNone, false, RightNone, RightFull},
+        {"one set apart keeps its own", RightRead, RightAppend, true, RightAppend, RightRead},
+        {"one set after all", RightNone, RightAppend, false, RightAppend, RightNone},
+        {"both the same, then all again", RightRead, RightRead, true, RightRead, RightRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBoUser u(DbUser);
+        u.SetUserName(QStringLiteral("u%1").arg(&c - cases));
+        u.GrantDefaultsB(FirmaAll);
+        u.SetFirmaAccess(5, true, &u.CompanyRights(FirmaAll));
+        u.SetFirmaAccess(6, true, &u.CompanyRights(FirmaAll));
+        const TAccessEntity& adresar = *FindAccessEntity(kAdresar);
+        if (c.forFive && c.fiveFirst)
+            u.SetEntityLevel(5, adresar, *c.forFive);
+        if (c.forAll)
+            u.SetEntityLevel(FirmaAll, adresar, *c.forAll);
+        if (c.forFive && !c.fiveFirst)
+            u.SetEntityLevel(5, adresar, *c.forFive);
+        const int id = u.Save();
+        ASSERT_GT(id, 0);
+
+        TBoUser stored(DbUser);
+        stored.SetID(id);
+        stored.Load();
+        EXPECT_EQ(stored.EntityLevel(5, adresar), c.expectedFive);
+        EXPECT_EQ(stored.EntityLevel(6, adresar), c.expectedSix);
+        EXPECT_EQ(stored.EntityLevel(FirmaAll, adresar), c.forAll.value_or(RightFull));
+        for (const auto& [firmaId, level] : {std::pair{5, c.expectedFive}, std::pair{6, c.expectedSix}}) {
+            const Firma firma(firmaId, 1);
+            SetCurrentFirma(&firma);
+            EXPECT_EQ(stored.AppendRefusal(kAdresar).IsRefused(), level < RightAppend) << firmaId;
+            EXPECT_EQ(stored.HasRight(kAdresar, RightRead), level == RightRead) << firmaId;
+            EXPECT_EQ(stored.CanOpenEntity(kAdresar), level != RightNone) << firmaId;
+            SetCurrentFirma(nullptr);
+        }
+        // Another agenda is untouched.
+        EXPECT_EQ(stored.EntityLevel(5, *FindAccessEntity(1010)), RightFull);
+    }
+}
+
+// A function right removed for all companies goes from the companies that
+// followed them, and the group above them is recomputed.
+TEST_P(Rights, AFunctionRightRemovedForAllCompaniesIsInherited)
+{
+    TBoUser u(DbUser);
+    u.GrantDefaultsA(FirmaAll);
+    u.SetFirmaAccess(5, true, &u.CompanyRights(FirmaAll));
+    u.SetEntityFunction(FirmaAll, *FindAccessEntity(1010), 251, false);
+    EXPECT_FALSE(u.HasRightIn(5, 1010, 251));
+    EXPECT_TRUE(u.HasRightIn(5, 1010, 250));
+    // The company settings' only function: the group "Ostatní" above it is
+    // no longer whole, in the company as for all companies.
+    ASSERT_EQ(u.EntityLevel(5, *FindAccessEntity(7000)), RightGroupAll);
+    u.SetEntityFunction(FirmaAll, *FindAccessEntity(7010), 102, false);
+    EXPECT_FALSE(u.HasRightIn(5, 7010, 102));
+    EXPECT_EQ(u.EntityLevel(5, *FindAccessEntity(7000)), RightMixed);
+    EXPECT_EQ(u.EntityLevel(FirmaAll, *FindAccessEntity(7000)), RightMixed);
+}
+
 PELORN_DATA_BOTH_ENGINES(Rights);

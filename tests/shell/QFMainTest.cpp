@@ -22,6 +22,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/QMainBackground.h"
+#include "shell/QMainCommandsBars.h"
 #include "shell/QMainFirma.h"
 #include "shell/QMainStartUp.h"
 #include "shell/framework/FrameworkTestSupport.h"
@@ -29,8 +30,14 @@
 #include "shell/framework/QWindowBar.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +177,31 @@ TEST_P(MainWindow, CaptionAndParts)
     FreeMain();
     EXPECT_EQ(fmMain, nullptr);
     EXPECT_EQ(MainFormLink(), nullptr);
+}
+
+// Esc never ends the program: not on the main window, not on its menu bar
+// after a menu was closed with Esc.
+TEST_P(MainWindow, EscDoesNotEndTheProgram)
+{
+    LogOn(1);
+    CreateMain();
+    m_main->activateWindow();
+    (void)QTest::qWaitForWindowActive(m_main);
+    QPointer<TfmMain> guard(m_main);
+    QMenuBar* bar = m_main->CommandBars()->MenuBar();
+    ASSERT_NE(bar, nullptr);
+    QMenu* menu = bar->actions().isEmpty() ? nullptr : bar->actions().first()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(bar->mapToGlobal(QPoint(0, bar->height())));
+    test::Flush();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    test::Flush();
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTest::keyClick(m_main, Qt::Key_Escape);
+    test::Flush();
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(m_main->isVisible());
 }
 
 TEST_P(MainWindow, OptionsRoundTripThroughTheUserIni)
@@ -349,6 +381,29 @@ TEST_P(MainWindow, StoredPositionOutsideTheScreenIsPulledBack)
     TfmMain* main = CreateMain();
     EXPECT_EQ(main->Left(), 0);
     EXPECT_EQ(main->Top(), 0);
+}
+
+// A window taller than the work area, stored low on the screen, comes back
+// whole: its frame, title bar and status bar inside the work area.
+TEST_P(MainWindow, TheWholeWindowWithItsStatusBarFitsTheWorkArea)
+{
+    LogOn(AddUser(QStringLiteral("eva")));
+    {
+        TExIniFile ini(UserIni());
+        ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("L"), 100);
+        ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("T"), 400);
+        ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("W"), 700);
+        ini.WriteInteger(QStringLiteral("Main"), QStringLiteral("H"), 5000);
+    }
+    TfmMain* main = CreateMain();
+    const QRect area = main->screen()->availableGeometry();
+    const int titleBar = main->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, main);
+    EXPECT_GE(main->Top(), area.top());
+    EXPECT_LE(main->Top() + main->Height() + titleBar, area.bottom() + 1);
+    EXPECT_GE(main->Left(), area.left());
+    const QWidget* status = main->StatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_LE(status->mapTo(main, QPoint(0, status->height())).y(), main->height());
 }
 
 TEST_P(MainWindow, RootColoursReachTheWindowsThatUseThem)

@@ -10,6 +10,9 @@
 #include "data/QAgendas.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/QLAgendas.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
@@ -20,8 +23,11 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 
@@ -479,6 +485,100 @@ TEST_P(MainCommands, ToolsAndNavigatorWorkOnTheActiveDataWindow)
     m_main->UpdateMenus();
     EXPECT_EQ(TMainCommandBars::NavigatorDataSource(), nullptr);
     EXPECT_FALSE(button("nbFirst")->isEnabled());
+}
+
+// A message box that takes the focus as a real one does and leaves it in
+// another window.
+class TFocusTakingBoxes : public TMsgBoxHandler {
+public:
+    TFocusTakingBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+    ~TFocusTakingBoxes() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        Texts.append(text);
+        m_elsewhere.show();
+        m_elsewhere.activateWindow();
+        m_elsewhere.setFocus();
+        (void)QTest::qWaitForWindowActive(&m_elsewhere);
+        return MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    QStringList Texts;
+
+private:
+    TMsgBoxHandler* m_previous;
+    QLineEdit m_elsewhere;
+};
+
+// The navigator bar follows the active data window's dataset at all times:
+// in a window restored without the focus, through a record begun with the
+// Insert key, after a message box took the focus away and after a refused
+// save, whose record stays with "Uložit" and "Vrátit změny" at hand.
+TEST_P(MainCommands, NavigatorFollowsTheRecordThroughMessagesAndRefusedSaves)
+{
+    CreateMain();
+    m_main->activateWindow();
+    (void)QTest::qWaitForWindowActive(m_main);
+    test::TTestIni ini;
+    test::TAgendaData data;
+    TFormPtr<test::TfmTestBanky> banky(CreateForm<test::TfmTestBanky>(data));
+    m_main->MdiArea()->setActiveSubWindow(banky->SubWindow());
+    m_main->setFocus();
+    test::Flush();
+    m_main->UpdateMenus();
+    QToolBar* navigator = m_main->CommandBars()->Toolbar(QStringLiteral("barManagerBar4"));
+    ASSERT_NE(navigator, nullptr);
+    const auto enabled = [&](const char* name) {
+        return navigator->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
+    };
+    const auto state = [&] { return data.taBanky.State(); };
+    // Restored without the focus: the window's own source.
+    EXPECT_EQ(TMainCommandBars::NavigatorDataSource(), &data.dsBanky);
+    EXPECT_TRUE(enabled("nbNext"));
+    EXPECT_TRUE(enabled("nbInsert"));
+
+    banky->FDBGrid1()->setFocus();
+    test::Flush();
+    QTest::keyClick(banky->FDBGrid1(), Qt::Key_Insert);
+    test::Flush();
+    ASSERT_EQ(state(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(enabled("nbPost"));
+    EXPECT_TRUE(enabled("nbCancel"));
+    EXPECT_FALSE(enabled("nbInsert"));
+
+    TFocusTakingBoxes boxes;
+    MsgBoxInfo(QString(), QStringLiteral("Pozor"));
+    test::Flush();
+    EXPECT_FALSE(banky->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(TMainCommandBars::NavigatorDataSource(), &data.dsBanky);
+    EXPECT_TRUE(enabled("nbPost"));
+    EXPECT_TRUE(enabled("nbCancel"));
+
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
+    const dataset::TDataSetNotifyEvent previous = data.taBanky.BeforePost;
+    data.taBanky.BeforePost = [](dataset::TDataSet&) {
+        dataset::TRefusal(QStringLiteral("Pokus"), QStringLiteral("Banku nelze uložit.")).Raise();
+    };
+    navigator->findChild<QAction*>(QStringLiteral("nbPost"))->trigger();
+    test::Flush();
+    EXPECT_EQ(boxes.Texts.last(), QStringLiteral("Banku nelze uložit."));
+    EXPECT_EQ(state(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(enabled("nbPost"));
+    EXPECT_TRUE(enabled("nbCancel"));
+    data.taBanky.BeforePost = previous;
+
+    navigator->findChild<QAction*>(QStringLiteral("nbCancel"))->trigger();
+    test::Flush();
+    EXPECT_EQ(state(), dataset::TDataSetState::dsBrowse);
+    EXPECT_TRUE(enabled("nbInsert"));
+    EXPECT_FALSE(enabled("nbPost"));
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
+
+    // Editing begun in the window itself reaches the bar without a refresh.
+    data.taBanky.Edit();
+    EXPECT_TRUE(enabled("nbPost"));
+    data.taBanky.Cancel();
+    EXPECT_FALSE(enabled("nbPost"));
 }
 
 TEST_P(MainCommands, MaintenanceWaitsForUnsavedRecords)

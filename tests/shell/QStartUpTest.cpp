@@ -20,10 +20,14 @@
 #include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFormServices.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -218,6 +222,23 @@ TEST_F(StartUp, FreshInstallationComesUpAndEndsCleanly)
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
 }
 
+// The first start writes nothing beside the program, which may be installed
+// in a read-only folder: the data images it builds and everything else go to
+// the user's program data folder.
+TEST_F(StartUp, TheFirstStartWritesNothingBesideTheProgram)
+{
+    RunOnce();
+    QStringList written;
+    QDirIterator it(data::InstallDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << it.next();
+    EXPECT_TRUE(written.isEmpty()) << written.join(u'|').toStdString();
+    EXPECT_TRUE(data::GDataImageDir().startsWith(path(QStringLiteral("prog")) + QLatin1Char('/')))
+        << data::GDataImageDir().toStdString();
+    EXPECT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
+}
+
 TEST_F(StartUp, ADisplayOfSixteenColoursRefusesAndOpensTheDisplaySettings)
 {
     for (int depth : {4, 8}) {
@@ -287,10 +308,10 @@ TEST_F(StartUp, TheProgramDataFolderMayNotLieInTheTemporaryFolder)
             const QString folder = QFileInfo(data::ProgramDataDir()).canonicalFilePath();
             const QString canonicalTemp = QFileInfo(temp).canonicalFilePath();
             EXPECT_EQ(m_boxes.texts,
-                      QStringList{QStringLiteral("Program nelze spustit.\n\nBDE je nainstalováno do docasného "
-                                                 "složky.\nSložka s BDE: %1\nDocasná složka: %2\n\nNainstalujte "
-                                                 "znovu program. Zajistete, aby BDE bylo nainstalováno do složky:\n"
-                                                 "C:\\Program Files\\Common Files\\Borland Shared\\BDE")
+                      QStringList{QStringLiteral("Program nelze spustit.\n\nSložka s nastavením a daty programu leží "
+                                                 "v dočasné složce, jejíž obsah systém maže.\nSložka programu: %1\n"
+                                                 "Dočasná složka: %2\n\nNastavte složku dat programu mimo dočasnou "
+                                                 "složku (proměnná XDG_DATA_HOME nebo nastavení programu).")
                                       .arg(folder, canonicalTemp)});
             // Refused before the data connection: no marker, no instance folder.
             EXPECT_TRUE(Marker().isEmpty());
@@ -309,10 +330,10 @@ TEST_F(StartUp, AbnormalEndOfTheLastRunIsAskedAbout)
     RunOnce();
     const QString stale = QStringLiteral("1.1.2008 10:20:30");
     const QString question = QStringLiteral(
-        "Program byl nestandardne ukoncen.\nDatum posledního spuštení: 1.1.2008 10:20:30\nDoporucujeme provést "
+        "Program byl nestandardně ukončen.\nDatum posledního spuštění: 1.1.2008 10:20:30\nDoporučujeme provést "
         "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na kontrolu a "
-        "opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukoncí se");
-    const QString missing = QStringLiteral("Program %1 nebyl nenalezen.").arg(data::RepairProgramFileName());
+        "opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se");
+    const QString missing = QStringLiteral("Program %1 nebyl nalezen.").arg(data::RepairProgramFileName());
 
     struct Case {
         const char* name;
@@ -403,9 +424,9 @@ TEST_F(StartUp, AnUnreachableSharedFolderOffersTheLocalDataForThisRunOnly)
         ini.UpdateFile();
     }
     const QString offer = QStringLiteral(
-        "Nebyla nalezena data programu %1.\n\nDoporucujeme nejprve zajistit dostupnost dat a poté program spustit "
-        "znovu.\nPokud program presto spustíte, budou použita lokální data programu \na nebude dostupný puvodní "
-        "seznam firem.\n\nChcete program ukoncit a zajistit nejprve dostupnost složky s daty?")
+        "Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté program spustit "
+        "znovu.\nPokud program přesto spustíte, budou použita lokální data programu \na nebude dostupný původní "
+        "seznam firem.\n\nChcete program ukončit a zajistit nejprve dostupnost složky s daty?")
                               .arg(away);
 
     // Yes: the start ends, the marker emptied.
@@ -591,17 +612,35 @@ TEST_F(StartUp, AReferenceDatabaseThatCannotBeBuiltEndsTheRunWithItsMessage)
     EXPECT_FALSE(QFileInfo::exists(data::GDataImageDir()));
 }
 
-TEST_F(StartUp, AMissingPrinterOnlyWarns)
+// A missing printer is told once per station; a printer installed meanwhile
+// lets it be told again when it goes.
+TEST_F(StartUp, AMissingPrinterIsToldOnceAndOnlyWarns)
 {
-    auto s = NewStartUp();
-    s->SetPrinterCheck([] { return false; });
-    EXPECT_EQ(s->Start(), TStartUpResult::LoggedOn);
-    ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts[0], QStringLiteral("V systému není nainstalovaná tiskárna !\nV programu proto nelze "
-                                               "tisknout ani zobrazovat náhled tisku"));
-    EXPECT_EQ(m_boxes.icons[0], MB_ICONINFORMATION);
-    s->Run();
-    s->Shutdown();
+    const QString told = QStringLiteral("V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není "
+                                        "dostupný; náhled tisku a uložení do PDF fungují.");
+    struct Case {
+        const char* name;
+        bool printer;
+        int boxes;
+    };
+    const Case cases[] = {{"first start", false, 1}, {"second start", false, 0}, {"printer installed", true, 0},
+                          {"printer gone again", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.texts.clear();
+        m_boxes.icons.clear();
+        auto s = NewStartUp();
+        s->SetPrinterCheck([&c] { return c.printer; });
+        EXPECT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+        ASSERT_EQ(m_boxes.texts.size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_EQ(m_boxes.texts[0], told);
+            EXPECT_EQ(m_boxes.icons[0], MB_ICONINFORMATION);
+        }
+        s->Run();
+        s->Shutdown();
+        data::CloseProgramSharedDatabase();
+    }
 }
 
 TEST_F(StartUp, ACancelledLogonRestoresNothingAndStillShutsDown)
@@ -689,6 +728,21 @@ TEST_F(StartUp, ShutdownRemovesOnlyThisInstancesFolders)
     EXPECT_FALSE(QFileInfo::exists(workDir));
     EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/QRP1.tmp")));
     EXPECT_TRUE(QFileInfo(data::WorkRootDir()).isDir());
+}
+
+// Every window without an icon of its own shows the program's, not the
+// window library's.
+TEST(ProgramServices, EveryWindowShowsTheProgramsIcon)
+{
+    pelorn::test::EnsureApp();
+    InstallProgramServices();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    QWidget window;
+    EXPECT_EQ(window.windowIcon().cacheKey(), icon.cacheKey());
+    const QImage image = icon.pixmap(32, 32).toImage();
+    EXPECT_EQ(image.pixelColor(16, 2), QColor(0x1f, 0x4e, 0x8c));
 }
 
 }  // namespace

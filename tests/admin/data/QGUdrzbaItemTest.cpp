@@ -1,5 +1,7 @@
 #include "admin/data/QGUdrzbaItem.h"
 
+#include "data/DAbs.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -154,6 +156,39 @@ TEST_F(UdrzbaItemTest, CompanyThatCannotBeOpenedSkipsTheDataPhase)
     EXPECT_FALSE(dataRan);
     EXPECT_EQ(item.DataLevel, 5);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Firma je poškozena.")});
+}
+
+// A module that checks its stored records: the item runs the check as a step
+// of its own, and the records it reports are errors of the item.
+TEST_F(UdrzbaItemTest, AModulesRecordCheckIsAStepWithItsErrors)
+{
+    class CheckingModule : public data::TdmAbs {
+    public:
+        QString ClassName() const override { return QStringLiteral("TdmPokus"); }
+        QString RecordCheckCaption() const override { return QStringLiteral("Kontrola pokusu"); }
+        void CheckRecords(QStringList& warnings, QStringList& errors) override
+        {
+            warnings.append(QStringLiteral("varování"));
+            errors.append(QStringLiteral("Účet \"ABC\" nelze uložit."));
+        }
+    };
+    CheckingModule module;
+    UdrzbaEnvironment().CompanyModules = [&module] {
+        return std::vector<std::pair<char, data::TdmAbs*>>{{'L', &module}, {'C', &module}};
+    };
+    TUdrzbaFirmaItem item(1, QStringLiteral("Firma"), QString(), QString());
+    QStringList steps;
+    QStringList reported;
+    item.OnStepBegin = [&](TUdrzbaItem&, const QString& caption) { steps.append(caption); };
+    item.OnStepEnd = [&](TUdrzbaItem&, const QStringList&, const QStringList& errors, const QStringList&,
+                         std::int64_t) { reported += errors; };
+    TUdrzbaOptions options;
+    options.ModuleL = true;  // the accounting module ('C') is not asked for
+    item.Run(options);
+    EXPECT_EQ(steps, QStringList{QStringLiteral("Kontrola pokusu")});
+    EXPECT_EQ(reported, QStringList{QStringLiteral("Účet \"ABC\" nelze uložit.")});
+    EXPECT_EQ(item.ErrorCount, 1);
+    EXPECT_EQ(item.DataLevel, 2);
 }
 
 TEST_F(UdrzbaItemTest, EngineRecordsBecomeProtocolLines)

@@ -169,6 +169,10 @@ TEST_F(MaintenanceWindows, ProgressWindowRunsTheItemsAndShowsTheirResults)
     const QString shown = w->rePrubeh->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Beta a.s."))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("  1) Doklad 7 nemá text"))) << shown.toStdString();
+    // Every line as typed: no markup shown, no hard spaces in place of blanks.
+    EXPECT_FALSE(shown.contains(QStringLiteral("&nbsp;"))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QChar(0x00A0))) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("<span"))) << shown.toStdString();
 
     // Each item's protocol was saved; a row's click loads it back.
     ASSERT_FALSE(items.Item(0)->ProtocolFileName.isEmpty());

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,29 @@ TEST_P(BackupWizards, BackupAndRestoreAreSteppedThrough)
                                                            "programu verze 99\n")));
     EXPECT_EQ(refused->RowCount(), 0);
     EXPECT_FALSE(refused->bibDalsi->isEnabled());
+}
+
+// What the backup window shows: the note's prompt as typed in the source,
+// the comment about the login name (no other system's user), and the dates
+// of the last use and backup in the Czech short form.
+TEST_P(BackupWizards, BackupWindowShowsCzechTextsAndDates)
+{
+    const int id = MakeCompany(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    {
+        data::TBoFirmy firmy;
+        auto firma = firmy.LoadFirma(id);
+        firma->SetKdyZaloha(QDateTime(QDate(2008, 3, 7), QTime(9, 5)));
+        ASSERT_EQ(firma->Save(), id);
+    }
+    shell::TFormPtr<TfmZalArchivace> backup(shell::CreateForm<TfmZalArchivace>());
+    backup->show();
+    EXPECT_EQ(backup->meUserComment->toPlainText(), QStringLiteral("<zde můžete napsat vlastní poznámku>"));
+    EXPECT_EQ(backup->cklbZaloha->topLevelItem(0)->text(2), QStringLiteral("7.3.2008 9:05"));
+    const QString comment = backup->meZipComment->toPlainText();
+    EXPECT_FALSE(comment.contains(QStringLiteral("Windows"))) << comment.toStdString();
+    EXPECT_TRUE(comment.contains(QStringLiteral(" pod přihlašovacím jménem "))) << comment.toStdString();
+    const QRegularExpression czechDate(QStringLiteral("Vytvořena \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2},"));
+    EXPECT_TRUE(czechDate.match(comment).hasMatch()) << comment.toStdString();
 }
 
 TEST_P(BackupWizards, RestoreModeDialogAnswersTheChosenWay)

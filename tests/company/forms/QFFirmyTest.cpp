@@ -14,32 +14,45 @@
 #include "company/forms/QFirmaEnvironment.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
+#include "data/QAgendas.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGDescriptions.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
+#include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLRegisterCommands.h"
+#include "office/forms/QOfficeFormsCommands.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,14 +64,32 @@ using data::CurrentUser;
 
 constexpr const char* kStation = "ST1";
 
-// With PELORN_SCREENSHOTS set to a folder, the window is saved there as
-// Name.png (pictures of the windows for their description).
+// The window is saved as Name.png in the folder PELORN_SCREENSHOTS names, or
+// in "screenshots" beside the test program (pictures of the windows for
+// their description and for a look at what a user sees).
 void SaveScreenshot(QWidget* window, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
-    if (!dir.isEmpty())
-        window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+// A column's header is a Czech label: not empty, and not the field's name
+// unless the descriptions give that very word (Czech "Kurz", "Text").
+bool Described(const QString& header, const dataset::TField& field)
+{
+    if (header.isEmpty())
+        return false;
+    if (header != field.FieldName())
+        return true;
+    const auto* table = dynamic_cast<const dataset::TTable*>(field.DataSet());
+    data::TFieldInfo info;
+    return table && data::FindFieldInfo(table->TableName(), field.FieldName(), QString(), info)
+           && info.DisplayLabel == header;
+}
+
 
 class Firmy : public MainWindowTest {
 protected:
@@ -326,6 +357,138 @@ TEST_P(Firmy, ManagerChecksTheRightsOfItsEntityAtEveryChange)
     manager->DoUse();
     ASSERT_TRUE(m_main->IsFirmaOpen());
     EXPECT_EQ(m_main->Firma()->ID(), alfa);
+}
+
+// Jana may manage companies but is given Alfa only: the manager lists Alfa
+// alone, and the companies' business object refuses to remove Beta.
+TEST_P(Firmy, ARestrictedUserSeesOnlyHerCompaniesAndCannotRemoveAnother)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    const int beta = RunWizard(QStringLiteral("J"), QStringLiteral("Beta"), false);
+    ASSERT_GT(beta, alfa);
+    auto jana = Load(m_jana);
+    jana->SetFirmaAccess(alfa, true, &jana->CompanyRights(data::FirmaAll));
+    ASSERT_GT(jana->Save(), 0) << jana->LastError().toStdString();
+    LogOn(m_jana);
+    ASSERT_FALSE(CurrentUser->HasAccessToAllFirmy());
+
+    TfmFirmy* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    SaveScreenshot(manager, QStringLiteral("FirmyOmezenyUzivatel"));
+    ASSERT_EQ(manager->lbSeznam->count(), 1);
+    EXPECT_EQ(manager->lbSeznam->item(0)->text(), QStringLiteral("Alfa"));
+    EXPECT_EQ(manager->IndexOfId(beta), -1);
+
+    TScriptedBoxes boxes;
+    boxes.Answers = {IDYES, IDYES};
+    data::TBoFirmy firmy;
+    EXPECT_FALSE(firmy.DeleteFirmaById(beta));
+    EXPECT_EQ(firmy.LastRefusal().Message(), QStringLiteral("Nemáte přístup k firmě Beta."));
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(FirmaRows(beta), 1);
+    EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("BETA"))).exists());
+}
+
+// Every data window of the registers shows each column of its grids under a
+// Czech label, never under the name of its field, and its title is no
+// table's name; in a company of each kind of bookkeeping the registers of
+// that kind are walked.
+TEST_P(Firmy, EveryDataWindowLabelsItsColumnsInCzech)
+{
+    QStringList bad;
+    int walked = 0;
+    for (const char* kind : {"P", "J"}) {
+        const int id = RunWizard(QString::fromLatin1(kind), QStringLiteral("Firma%1").arg(QString::fromLatin1(kind)), true);
+        ASSERT_GT(id, 0);
+        ASSERT_TRUE(m_main->IsFirmaOpen());
+        const QString kindText = QString::fromLatin1(kind);
+        for (const ledger::TLRegisterWindow& w : ledger::LedgerRegisterWindows()) {
+            if (!w.Open())
+                continue;
+            shell::test::Flush();
+            shell::TfmAbs* form = w.Window();
+            ASSERT_NE(form, nullptr) << w.Agenda->FormClassName().toStdString();
+            SaveScreenshot(form, kindText + w.Agenda->FormClassName());
+            if (form->windowTitle().contains(QStringLiteral(".DB"), Qt::CaseInsensitive))
+                bad << form->windowTitle();
+            for (TFDBGrid* grid : form->findChildren<TFDBGrid*>()) {
+                for (int c = 0; c < grid->ColumnCount(); ++c) {
+                    const dataset::TField* field = grid->ColumnField(c);
+                    if (!field || grid->isColumnHidden(c))
+                        continue;
+                    ++walked;
+                    const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+                    if (!Described(header, *field))
+                        bad << w.Agenda->FormClassName() + QLatin1Char('.') + field->FieldName();
+                }
+            }
+            shell::FreeForm(form);
+            shell::test::Flush();
+        }
+    }
+    // The general registers shared by all companies.
+    for (const char* className : {"TfmGBanky", "TfmGObce", "TfmGPravFrm"}) {
+        bool opened = false;
+        bool found = false;
+        shell::TfmAbs* form = office::OpenGFormByClassName(QString::fromLatin1(className), opened, true, found);
+        ASSERT_TRUE(found) << className;
+        ASSERT_NE(form, nullptr) << className;
+        shell::test::Flush();
+        for (TFDBGrid* grid : form->findChildren<TFDBGrid*>())
+            for (int c = 0; c < grid->ColumnCount(); ++c) {
+                const dataset::TField* field = grid->ColumnField(c);
+                if (!field || grid->isColumnHidden(c))
+                    continue;
+                ++walked;
+                const QString header = grid->model()->headerData(c, Qt::Horizontal).toString();
+                if (!Described(header, *field))
+                    bad << QString::fromLatin1(className) + QLatin1Char('.') + field->FieldName();
+            }
+        shell::FreeForm(form);
+        shell::test::Flush();
+    }
+    EXPECT_GT(walked, 60);
+    EXPECT_TRUE(bad.isEmpty()) << bad.join(QStringLiteral(", ")).toStdString();
+}
+
+// The wizard asks whether the company pays VAT, proposes the latest year
+// with starting data and refuses a year without them.
+TEST_P(Firmy, WizardAsksForVatAndOpensTheBooksInAYearWithStartingData)
+{
+    for (int year : {2007, 2008})
+        ASSERT_TRUE(QDir().mkpath(data::NewFirmaYearImageDir(QStringLiteral("P"), year)));
+    QStringList texts;
+    bool checked = false;
+    WhenModal<TfmFirmaPruvA>([&](TfmFirmaPruvA* wizard) {
+        TScriptedBoxes boxes;
+        boxes.Answers = {IDOK, IDNO};
+        wizard->SetKind(QStringLiteral("P"));
+        wizard->bibDalsi->click();
+        EXPECT_EQ(wizard->deOtevreni->date(), QDate(2008, 1, 1));
+        EXPECT_TRUE(wizard->cbPlatceDPH->isChecked());
+        wizard->leOznaceni->setText(QStringLiteral("Delta"));
+        wizard->deOtevreni->setDate(QDate(2026, 1, 1));
+        wizard->bibDalsi->click();
+        EXPECT_EQ(wizard->PageIndex, 1) << "a year without starting data stays on the page";
+        wizard->deOtevreni->setDate(QDate(2008, 1, 1));
+        wizard->cbPlatceDPH->setChecked(false);
+        SaveScreenshot(wizard, QStringLiteral("FirmaPruvAIdentita"));
+        for (int i = 0; i < 4 && !wizard->IsClosed(); ++i)
+            wizard->bibDalsi->click();
+        texts = boxes.Texts;
+        checked = true;
+        if (!wizard->IsClosed())
+            wizard->bibStorno->click();
+    });
+    const int id = ShowNewFirmaWizard();
+    ASSERT_TRUE(checked);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), QStringLiteral("Pro rok 2026 nejsou k dispozici počáteční data. Zvolte datum otevření "
+                                            "účetních knih v roce 2007 nebo 2008."));
+    ASSERT_GT(id, 0) << texts.join(u'|').toStdString();
+    const auto firma = data::TBoFirmy().LoadFirma(id);
+    EXPECT_FALSE(firma->PlatDPH());
+    EXPECT_EQ(firma->DatumOtevUcetKnih(), QDate(2008, 1, 1));
 }
 
 TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)

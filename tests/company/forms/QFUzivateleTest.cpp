@@ -8,6 +8,8 @@
 #include "company/forms/QFUzivVlast.h"
 #include "company/forms/QFUzivatele.h"
 #include "company/forms/QFZmenaHesla.h"
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -17,6 +19,7 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,6 +122,57 @@ TEST_P(UsersWindow, RightsSetInTheWindowRefuseAddingInARegister)
               QStringLiteral("Nemáte přístupové oprávnění\n'bez omezení' pro Banky."));
     EXPECT_THROW(CurrentUser->CheckCanAppend(7210), dataset::ERefused);
     EXPECT_FALSE(CurrentUser->AppendRefusal(7220));
+}
+
+// The administrator gives Jana a company, then sets the address book to
+// "čtení" for all companies: the company she was given follows, and the
+// address book refuses her a new partner there. Every label of the dialog
+// that marks an accelerator leads to its control, so no "&" is shown.
+TEST_P(UsersWindow, RightsChosenForAllCompaniesReachTheCompaniesGivenEarlier)
+{
+    LogOn(1);
+    data::PrgParam->SetIdStanice(QStringLiteral("ST1"));
+    data::TBoFirmy firmy;
+    const int alfa = firmy.NewFirmaObjectBasic(QStringLiteral("Alfa"), QStringLiteral("ALFA"), false)->Save();
+    ASSERT_GT(alfa, 0);
+    TfmUzivatele& form = Open();
+    Select(form, m_jana);
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < dialog->lwFirmy->count(); ++i)
+            if (dialog->lwFirmy->item(i)->data(Qt::UserRole).toInt() == alfa)
+                item = dialog->lwFirmy->item(i);
+        EXPECT_NE(item, nullptr);
+        if (item)
+            item->setCheckState(Qt::Checked);
+        dialog->btOK->click();
+    });
+    form.btVlastnosti->click();
+    ASSERT_TRUE(Load(m_jana)->HasFirmaAccess(alfa));
+
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        EXPECT_EQ(dialog->cbFirma->currentData().toInt(), FirmaAll);
+        EXPECT_EQ(dialog->cbFirma->currentText(), QStringLiteral("Všechny firmy a společné agendy"));
+        ChooseLevel(dialog, 6020, data::RightRead);
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (text.contains(u'&') && !text.contains(QStringLiteral("&&"))) {
+                EXPECT_NE(label->buddy(), nullptr) << text.toStdString();
+            }
+        }
+        dialog->btOK->click();
+    });
+    form.btVlastnosti->click();
+    auto stored = Load(m_jana);
+    EXPECT_EQ(stored->EntityLevel(FirmaAll, *data::FindAccessEntity(6020)), data::RightRead);
+    EXPECT_EQ(stored->EntityLevel(alfa, *data::FindAccessEntity(6020)), data::RightRead);
+
+    LogOn(m_jana);
+    const auto firma = firmy.LoadFirma(alfa);
+    data::SetCurrentFirma(firma.get());
+    EXPECT_EQ(CurrentUser->AppendRefusal(6020).Message(),
+              QStringLiteral("Nemáte přístupové oprávnění\n'zápis nových' pro Adresář."));
+    data::SetCurrentFirma(nullptr);
 }
 
 TEST_P(UsersWindow, NewUserStartsWithTheRightsOfANewUser)

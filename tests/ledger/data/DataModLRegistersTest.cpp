@@ -115,6 +115,75 @@ TEST_P(LedgerRegisterRules, ChartKeepsItsPartsAndRollsAnalyticAccountsUp)
     EXPECT_EQ(Stored(u"LROZVRH.DB"_s, u"Ucet"_s, u"311"_s, u"PocetAU"_s), 1);
 }
 
+// The chart stores only account numbers that begin with the three digits
+// of their synthetic account; a refused one is not stored, and the record
+// stays in insert with what was typed.
+TEST_P(LedgerRegisterRules, ChartRefusesAnEmptyOrNonNumericAccount)
+{
+    struct Case {
+        QString ucet;
+        QString code;  // empty: stored
+    };
+    const Case cases[] = {
+        {u""_s, kRefusalUcetEmpty},      {u"   "_s, kRefusalUcetEmpty},  {u"ABC"_s, kRefusalUcetInvalid},
+        {u"31"_s, kRefusalUcetInvalid},  {u"3A1"_s, kRefusalUcetInvalid}, {u"311 01"_s, kRefusalUcetInvalid},
+        {u"311-1"_s, kRefusalUcetInvalid}, {u"311"_s, {}},                {u"311001"_s, {}},
+        {u"311AB"_s, {}},
+    };
+    TFTable& t = m_ledger->taRozvrh;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ucet.toStdString());
+        t.Append();
+        t.FieldByName(u"Ucet"_s)->SetValue(c.ucet);
+        t.FieldByName(u"Nazev"_s)->SetValue(u"Pokus"_s);
+        t.FieldByName(u"TypUctu"_s)->SetValue(u"A"_s);
+        QString code;
+        QString message;
+        try {
+            t.Post();
+        } catch (const dataset::ERefused& e) {
+            code = e.Refusal().Code();
+            message = e.message();
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(message, TdmL::UcetRefusal(c.ucet).Message());
+        const qint64 stored = Scalar(u"select count(*) from %1 where \"Ucet\" = ?"_s.arg(
+                                         db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s))),
+                                     {c.ucet})
+                                  .toLongLong();
+        EXPECT_EQ(stored, c.code.isEmpty() ? 1 : 0);
+        if (!c.code.isEmpty()) {
+            EXPECT_EQ(t.State(), dataset::TDataSetState::dsInsert);
+            EXPECT_EQ(t.FieldByName(u"Nazev"_s)->AsString(), u"Pokus"_s);
+            t.Cancel();
+        }
+    }
+    EXPECT_EQ(TdmL::UcetRefusal(u""_s).Message(), u"Účet musí být vyplněn."_s);
+    EXPECT_EQ(TdmL::UcetRefusal(u"ABC"_s).Message(),
+              u"Účet ABC musí začínat trojmístným číslem syntetického účtu a analytika smí obsahovat jen písmena "
+              u"a číslice."_s);
+}
+
+// Rows stored before the rule (older data, another program) are reported by
+// data maintenance's check of the chart; older synthetic accounts with their
+// trailing blanks are in order.
+TEST_P(LedgerRegisterRules, MaintenanceReportsAccountsTheChartCannotHold)
+{
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s}, {u"ABC"_s, u"Písmena"_s});
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s}, {u""_s, u"Prázdný"_s});
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s}, {u"221   "_s, u"Starý syntetický"_s});
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s}, {u"221001"_s, u"Analytický"_s});
+    QStringList warnings;
+    QStringList errors;
+    EXPECT_EQ(m_ledger->RecordCheckCaption(), u"Kontrola účtového rozvrhu"_s);
+    m_ledger->CheckRecords(warnings, errors);
+    errors.sort();
+    EXPECT_EQ(errors, (QStringList{u"Účtový rozvrh, účet \"\" (Prázdný): Účet musí být vyplněn."_s,
+                                   u"Účtový rozvrh, účet \"ABC\" (Písmena): Účet ABC musí začínat trojmístným "
+                                   u"číslem syntetického účtu a analytika smí obsahovat jen písmena a číslice."_s}));
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
 // Another station holds the record lock of the synthetic account: saving an
 // analytic account under it is refused with the holder's name and station,
 // stores neither the row nor any total, and leaves the record in insert

@@ -623,6 +623,40 @@ TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 121").toString(), "abcdefghijklmnopqrst");
 }
 
+// While a record is edited or inserted, the grid shows the edit buffer in
+// that record's row only; every other row shows its own stored values.
+TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 5; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    TDataSetModel model(&t);
+    const auto column = [&](int col) {
+        QStringList out;
+        for (int row = 0; row < model.rowCount(); ++row) out << model.data(model.index(row, col)).toString();
+        return out;
+    };
+    ASSERT_TRUE(model.SetCurrentRow(2));
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("upraveno");
+    EXPECT_EQ(column(1), QStringList({"F1", "F2", "upraveno", "F4", "F5"}));
+    t.Cancel();
+    EXPECT_EQ(column(1), QStringList({"F1", "F2", "F3", "F4", "F5"}));
+
+    t.Append();
+    t.FieldByName("Klic")->SetAsInteger(6);
+    t.FieldByName("Nazev")->SetAsString("nova");
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_EQ(column(1), QStringList({"F1", "F2", "F3", "F4", "F5", "nova"}));
+    EXPECT_EQ(column(0), QStringList({"1", "2", "3", "4", "5", "6"}));
+    // Reading the other rows left the edit buffer alone.
+    EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "nova");
+    t.Post();
+    EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 6").toString(), "nova");
+}
+
 TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {
     base.addFirma(1, "Alfa");
     base.addFirma(2, "Beta");

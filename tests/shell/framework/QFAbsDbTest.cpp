@@ -6,11 +6,19 @@
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "foundation/forms/FDBGrids.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFormServices.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QLabel>
 #include <QTest>
 
@@ -122,6 +130,99 @@ TEST_F(AgendaWindow, EscInBrowseClosesTheWindow) {
     Key(Qt::Key_Escape);
     Flush();
     EXPECT_TRUE(guard.isNull());
+    form = nullptr;
+}
+
+// Esc meant for a popup (a context menu, a drop-down list) or for a dialog
+// of its own closes only that; the agenda window under it stays.
+TEST_F(AgendaWindow, EscOfAPopupOrADialogLeavesTheWindowOpen) {
+    QPointer<TfmTestBanky> guard(form);
+    auto* menu = new QMenu(form->FDBGrid1());
+    menu->addAction(QStringLiteral("Položka"));
+    menu->popup(form->FDBGrid1()->mapToGlobal(QPoint(10, 10)));
+    Flush();
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    Flush();
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    auto* combo = new QComboBox(form);
+    combo->addItems({QStringLiteral("a"), QStringLiteral("b")});
+    combo->show();
+    combo->showPopup();
+    Flush();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    Flush();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_FALSE(guard.isNull());
+
+    auto* dialog = new QDialog(form);
+    auto* edit = new QLineEdit(dialog);
+    dialog->show();
+    edit->setFocus();
+    Flush();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    Flush();
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_TRUE(form->isVisible());
+    delete dialog;
+    delete combo;
+    delete menu;
+}
+
+// A record whose save is refused: the window's close asks with "Ne" to
+// discard, and discarding closes the window with nothing stored; "Ano" tries
+// the save again and, refused, keeps the window and the record.
+TEST_F(AgendaWindow, ClosingWithARefusedRecordOffersToDiscardIt) {
+    class TAnswerBoxes : public TMsgBoxHandler {
+    public:
+        TAnswerBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+        ~TAnswerBoxes() override { SetMsgBoxHandler(m_previous); }
+        int Show(const QString&, const QString& text, int flags) override {
+            Texts << text;
+            Flags << flags;
+            return Answers.isEmpty() ? MsgBoxDefaultButton(flags) : Answers.takeFirst();
+        }
+        void BringToFront() override {}
+        QStringList Texts;
+        QList<int> Flags;
+        QList<int> Answers;
+
+    private:
+        TMsgBoxHandler* m_previous;
+    };
+    QPointer<TfmTestBanky> guard(form);
+    data.taBanky.Append();
+    data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
+    const dataset::TDataSetNotifyEvent previous = data.taBanky.BeforePost;
+    data.taBanky.BeforePost = [](dataset::TDataSet&) {
+        dataset::TRefusal(QStringLiteral("Pokus"), QStringLiteral("Banku nelze uložit.")).Raise();
+    };
+    TAnswerBoxes boxes;
+    boxes.Answers = {IDYES};
+    form->SubWindow()->close();
+    Flush();
+    ASSERT_FALSE(guard.isNull()) << "a refused save keeps the window";
+    EXPECT_EQ(State(), TDataSetState::dsInsert);
+    ASSERT_GE(boxes.Texts.size(), 2);
+    EXPECT_EQ(boxes.Flags[0] & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("Ne - zrušit změny")));
+    EXPECT_TRUE(boxes.Texts[1].contains(QStringLiteral("Banku nelze uložit."))) << boxes.Texts[1].toStdString();
+
+    boxes.Texts.clear();
+    boxes.Answers = {IDNO};
+    form->SubWindow()->close();
+    Flush();
+    EXPECT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(guard.isNull()) << "discarding closes the window";
+    data.taBanky.BeforePost = previous;
+    EXPECT_EQ(data.taBanky.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
     form = nullptr;
 }
 
