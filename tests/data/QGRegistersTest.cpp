@@ -404,32 +404,33 @@ TEST_P(GeneralRegisters, TaxOfficesMunicipalitiesAndBanks)
 
 // Every row of every register file arrives with every value it carries, on
 // the engine of each program part: the rows read back field by field are the
-// rows of the file, none missing, none changed, none added.
+// rows of the files that fill the table, none missing, none changed, none
+// added. Some tables take the rows of several files (the descriptions of the
+// program's own tables and those of the ledger's).
 TEST_P(GeneralRegisters, EveryShippedRowIsStoredWithItsValues)
 {
-    for (const auto& reg : ShippedRegisters()) {
-        SCOPED_TRACE(reg.file.toStdString());
-        db::Database& db = reg.part == TShippedPart::Local ? *m_local : *m_shared;
-        const auto file = ReadShippedRegister(reg.file);
-        const QString stored = db.requireTable(reg.tableName);
-        const db::TableDef def = db.tableDef(stored);
-        std::vector<const db::FieldDef*> fields;
-        QStringList names;
-        for (const auto& name : file.front()) {
-            fields.push_back(FindFieldDef(def, name));
-            ASSERT_NE(fields.back(), nullptr) << name.toStdString();
-            names << fields.back()->name;
-        }
-        QStringList carried;
+    // The rows of a file or of a table as texts over the given columns.
+    const auto carriedRows = [](const std::vector<QStringList>& file, const std::vector<const db::FieldDef*>& fields,
+                                QStringList& carried) {
+        const QStringList& header = file.front();
         for (size_t r = 1; r < file.size(); ++r) {
             QStringList cells;
-            for (size_t c = 0; c < fields.size(); ++c) {
+            for (const db::FieldDef* field : fields) {
+                qsizetype c = header.size() - 1;
+                while (c >= 0 && header[c].compare(field->name, Qt::CaseInsensitive) != 0)
+                    --c;
+                ASSERT_GE(c, 0) << field->name.toStdString();
                 bool ok = false;
-                cells << ValueText(*fields[c], DataFileCellValue(*fields[c], file[r][qsizetype(c)], ok));
+                cells << ValueText(*field, DataFileCellValue(*field, file[r][c], ok));
                 ASSERT_TRUE(ok) << file[r].join(u',').toStdString();
             }
             carried << cells.join(u'|');
         }
+    };
+    const auto storedRows = [](db::Database& db, const QString& stored, const std::vector<const db::FieldDef*>& fields) {
+        QStringList names;
+        for (const db::FieldDef* field : fields)
+            names << field->name;
         SqlBuilder q;
         q.raw(u"select "_s).identList(names).raw(u" from "_s).ident(stored);
         db::Statement st = db.prepare(q);
@@ -440,13 +441,57 @@ TEST_P(GeneralRegisters, EveryShippedRowIsStoredWithItsValues)
                 cells << ValueText(*fields[c], st.value(int(c)));
             read << cells.join(u'|');
         }
-        carried.sort();
         read.sort();
-        EXPECT_EQ(read.size(), carried.size());
-        QStringList missing, extra;
-        std::set_difference(carried.begin(), carried.end(), read.begin(), read.end(), std::back_inserter(missing));
-        std::set_difference(read.begin(), read.end(), carried.begin(), carried.end(), std::back_inserter(extra));
+        return read;
+    };
+    const auto difference = [](const QStringList& a, const QStringList& b) {
+        QStringList out;
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+        return out;
+    };
+    for (const auto& reg : ShippedRegisters()) {
+        SCOPED_TRACE(reg.file.toStdString());
+        db::Database& db = reg.part == TShippedPart::Local ? *m_local : *m_shared;
+        const auto file = ReadShippedRegister(reg.file);
+        const QString stored = db.requireTable(reg.tableName);
+        const db::TableDef def = db.tableDef(stored);
+        // This file's rows, over all its columns.
+        std::vector<const db::FieldDef*> fields;
+        for (const auto& name : file.front()) {
+            fields.push_back(FindFieldDef(def, name));
+            ASSERT_NE(fields.back(), nullptr) << name.toStdString();
+        }
+        QStringList carried;
+        carriedRows(file, fields, carried);
+        if (HasFatalFailure())
+            return;
+        carried.sort();
+        const QStringList missing = difference(carried, storedRows(db, stored, fields));
         EXPECT_TRUE(missing.isEmpty()) << "not stored: " << missing.mid(0, 5).join(u"; "_s).toStdString();
+
+        // The table holds the rows of its files and no other, over the
+        // columns every one of its files carries.
+        std::vector<std::vector<QStringList>> files;
+        for (const auto& other : ShippedRegisters())
+            if (other.part == reg.part && other.tableName.compare(reg.tableName, Qt::CaseInsensitive) == 0)
+                files.push_back(ReadShippedRegister(other.file));
+        std::vector<const db::FieldDef*> common;
+        for (const db::FieldDef* field : fields) {
+            bool everywhere = true;
+            for (const auto& f : files)
+                everywhere = everywhere && f.front().contains(field->name, Qt::CaseInsensitive);
+            if (everywhere)
+                common.push_back(field);
+        }
+        QStringList all;
+        for (const auto& f : files)
+            carriedRows(f, common, all);
+        if (HasFatalFailure())
+            return;
+        all.sort();
+        const QStringList read = storedRows(db, stored, common);
+        EXPECT_EQ(read.size(), all.size());
+        const QStringList extra = difference(read, all);
         EXPECT_TRUE(extra.isEmpty()) << "stored otherwise: " << extra.mid(0, 5).join(u"; "_s).toStdString();
     }
 }
