@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -373,7 +374,20 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     int status = 0;
     ::waitpid(holder, &status, 0);
     dataset::TDataSet& again = b.Account();
-    again.Edit();
+    // The server ends the dead client's session when it notices the closed
+    // connection, which on a busy server takes a moment.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            again.Edit();
+            break;
+        } catch (const db::EngineError&) {
+            if (waited.elapsed() > 20000)
+                throw;
+            QThread::msleep(100);
+        }
+    }
     again.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Odběratelé stanice B"));
     again.Post();
     b.Finish();

@@ -333,7 +333,12 @@ TEST_P(Engines, ChangeStampSeesOtherConnectionsCommits)
     place(b, QStringLiteral("t.db"));
     b.open();
     const ChangeStamp before = a.changeStamp();
-    EXPECT_EQ(a.changeStamp(), before);
+    // A file's stamp stays while nobody writes; the server's moves with any
+    // writing transaction on the server (a refresh more, never one missed),
+    // so it stays only on a quiet server.
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_EQ(a.changeStamp(), before);
+    }
     b.exec(QStringLiteral("insert into Lagendy values (1, 'x')"));
     EXPECT_NE(a.changeStamp(), before);
     const ChangeStamp mid = a.changeStamp();
