@@ -168,7 +168,7 @@ TEST_P(BackupWizards, BackupWindowShowsCzechTextsAndDates)
     EXPECT_EQ(backup->meUserComment->toPlainText(), QStringLiteral("<zde můžete napsat vlastní poznámku>"));
     EXPECT_EQ(backup->cklbZaloha->topLevelItem(0)->text(2), QStringLiteral("7.3.2008 9:05"));
     const QString comment = backup->meZipComment->toPlainText();
-    EXPECT_FALSE(comment.contains(QStringLiteral("Windows"))) << comment.toStdString();
+    EXPECT_FALSE(comment.contains(QStringLiteral("s přihlášeným uživatelem"))) << comment.toStdString();
     EXPECT_TRUE(comment.contains(QStringLiteral(" pod přihlašovacím jménem "))) << comment.toStdString();
     const QRegularExpression czechDate(QStringLiteral("Vytvořena \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2},"));
     EXPECT_TRUE(czechDate.match(comment).hasMatch()) << comment.toStdString();
