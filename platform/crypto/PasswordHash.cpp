@@ -30,7 +30,18 @@ bool ToStoredForm(const QString& hash, QByteArray& out)
     return true;
 }
 
+// The work every new hash costs: the library's interactive limits, or its
+// least ones where a test program asked for them.
+unsigned long long g_opsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+size_t g_memLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
 }  // namespace
+
+void UseLeastPasswordHashWorkForTests()
+{
+    g_opsLimit = crypto_pwhash_OPSLIMIT_MIN;
+    g_memLimit = crypto_pwhash_MEMLIMIT_MIN;
+}
 
 QString HashPassword(const QString& password)
 {
@@ -39,8 +50,7 @@ QString HashPassword(const QString& password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              g_opsLimit, g_memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return QString::fromLatin1(out);
 }
@@ -62,8 +72,7 @@ bool PasswordNeedsRehash(const QString& hash)
     QByteArray stored;
     if (!ToStoredForm(hash, stored))
         return true;
-    return crypto_pwhash_str_needs_rehash(stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+    return crypto_pwhash_str_needs_rehash(stored.constData(), g_opsLimit, g_memLimit) != 0;
 }
 
 }  // namespace pelorn::crypto

@@ -23,4 +23,10 @@ bool VerifyPassword(const QString& hash, const QString& password);
 // now (or is no hash at all), so that a successful logon should store a new one.
 bool PasswordNeedsRehash(const QString& hash);
 
+// Makes every later hash cost the library's least work instead of the
+// interactive limits (a few hundred milliseconds each). Test programs that
+// create many users call it once at start; the program itself never does.
+// Hashes made either way verify either way.
+void UseLeastPasswordHashWorkForTests();
+
 }  // namespace pelorn::crypto

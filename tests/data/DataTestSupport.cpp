@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
+#include "platform/crypto/PasswordHash.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace pelorn::data::test {
+
+namespace {
+
+// Users are made and logged on by the hundred in these tests; the slow
+// password hash the program uses would take most of their time.
+const bool kLightPasswordHashes = (crypto::UseLeastPasswordHashWorkForTests(), true);
+
+}  // namespace
 
 void WriteFile(const QString& path, const QByteArray& content)
 {
