@@ -331,8 +331,8 @@ void TdmL::SetFirmaKind(const QString& typOrganizace)
     m_subjectGenitive = household ? u"domácnosti"_s : u"firmy"_s;
 }
 
-// Double entry: kinds "J" and "C" (legal persons and natural persons keeping
-// accounts); "H" a household; every other kind keeps single-entry books.
+// Double entry: kinds "P", "N", "R" and "V"; "J" and "C" keep single-entry
+// books and "H" is a household.
 bool TdmL::IsDoubleEntry() const
 {
     return m_firmaKind == u"P"_s || m_firmaKind == u"N"_s || m_firmaKind == u"R"_s || m_firmaKind == u"V"_s;
