@@ -211,7 +211,8 @@ endfunction()
 # tests of one library run alone: ctest -L '^data$'.
 # A suite's server and process use is read from the source file that
 # defines it: a file naming the test server (PELORN_TEST_PG, TestServer(),
-# testServer()) or a child process (QProcess, fork, posix_spawn).
+# testServer()) or a child process (QProcess, fork, posix_spawn, the kill
+# loops' StartChildJob and StartSelf).
 function(pelorn_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   list(TRANSFORM ARG_LINKS REPLACE "^Qt6::Test$" pelorn_qt_test)
@@ -245,7 +246,7 @@ function(pelorn_add_test name)
     if(text MATCHES "PELORN_TEST_PG|TestServer\\(\\)|testServer\\(\\)")
       list(APPEND server_suites ${file_suites})
     endif()
-    if(text MATCHES "QProcess|fork\\(\\)|posix_spawn")
+    if(text MATCHES "QProcess|fork\\(\\)|posix_spawn|StartChildJob|StartSelf")
       list(APPEND process_suites ${file_suites})
     endif()
   endforeach()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,28 +55,40 @@ bool RegisterChildJob(const char* name, ChildJob job)
     return true;
 }
 
-pid_t StartChildJob(const char* name, const QStringList& env)
+pid_t StartSelf(const QString& filter, const QStringList& env, bool quiet)
 {
     std::vector<QByteArray> envBytes;
     for (char** e = environ; *e; ++e)
         envBytes.emplace_back(*e);
-    envBytes.push_back(QByteArray("PELORN_CHILD_JOB=") + name);
     for (const QString& e : env)
         envBytes.push_back(e.toUtf8());
     std::vector<char*> envp;
     for (QByteArray& e : envBytes)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    QByteArray filterArg = QByteArray("--gtest_filter=") + filter.toUtf8();
+    char self[] = "/proc/self/exe";
+    char* argv[] = {self, filterArg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+pid_t StartChildJob(const char* name, const QStringList& env)
+{
     // The child runs the current test's filter only, so that the job runs
     // (the environments run only when a test is selected).
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QByteArray filter = QByteArray("--gtest_filter=") + info->test_suite_name() + '.' + info->name();
-    char self[] = "/proc/self/exe";
-    char* argv[] = {self, filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+    return StartSelf(QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name()),
+                     QStringList{QStringLiteral("PELORN_CHILD_JOB=") + QString::fromUtf8(name)} + env);
 }
 
 int WaitChild(pid_t pid)

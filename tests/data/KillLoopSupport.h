@@ -23,6 +23,10 @@ bool RegisterChildJob(const char* name, ChildJob job);
 // Starts the test program again with the variables of Env added (NAME=value)
 // to run the job Name; answers the child's process ID, -1 on failure.
 pid_t StartChildJob(const char* name, const QStringList& env);
+// Starts the test program again with the variables of Env added (NAME=value)
+// to run the tests Filter selects (a --gtest_filter pattern); with Quiet its
+// output goes nowhere. Answers the child's process ID, -1 on failure.
+pid_t StartSelf(const QString& filter, const QStringList& env, bool quiet = false);
 // The child's exit code once it ends; -1 when it was killed.
 int WaitChild(pid_t pid);
 // Kills the child with SIGKILL and waits for it.

@@ -8,6 +8,7 @@
 
 #include "data/DataModG.h"
 #include "data/DataTestSupport.h"
+#include "data/KillLoopSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
 #include "data/QBoPrgParam.h"
@@ -37,16 +38,14 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace pelorn::shell {
 namespace {
 
 using data::test::Engine;
+using namespace Qt::Literals::StringLiterals;
 
 const QString kAccount = QStringLiteral("311000");
 
@@ -218,35 +217,16 @@ public:
 
 pid_t StartStationA(const QString& root, const QString& schema, bool hold)
 {
-    std::vector<QByteArray> envBytes;
-    for (char** e = environ; *e; ++e)
-        envBytes.emplace_back(*e);
-    envBytes.push_back("PELORN_STATION_CHILD=" + QFile::encodeName(root));
-    envBytes.push_back("PELORN_STATION_SCHEMA=" + schema.toUtf8());
-    envBytes.push_back("QT_QPA_PLATFORM=offscreen");
+    QStringList env{u"PELORN_STATION_CHILD="_s + root, u"PELORN_STATION_SCHEMA="_s + schema,
+                    u"QT_QPA_PLATFORM=offscreen"_s};
     if (hold)
-        envBytes.push_back("PELORN_STATION_HOLD=1");
-    std::vector<char*> envp;
-    for (QByteArray& e : envBytes)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    QByteArray filter = "--gtest_filter=" + QByteArray(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name())
-                        + "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    char* argv[] = {self, filter.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
-        return -1;
-    return pid;
+        env << u"PELORN_STATION_HOLD=1"_s;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return data::test::StartSelf(QString::fromUtf8(info->test_suite_name()) + u'.' + QString::fromUtf8(info->name()),
+                                 env);
 }
 
-int WaitChild(pid_t pid)
-{
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using data::test::WaitChild;
 
 class TwoStations : public ::testing::TestWithParam<Engine> {
 protected:

@@ -9,6 +9,7 @@
 #include "documents/data/DocumentsTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "data/KillLoopSupport.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
@@ -18,13 +19,9 @@
 #include <QThread>
 
 #include <csignal>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace pelorn::documents {
 namespace {
@@ -190,34 +187,12 @@ protected:
 
     pid_t StartStation(int seed, const QString& holdFile)
     {
-        std::vector<QByteArray> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("PELORN_POSTING_KILL_CHILD=1");
-        env.push_back("PELORN_KILL_LOCAL=" + m_localFile.toLocal8Bit());
-        if (Server())
-            env.push_back("PELORN_KILL_SCHEMA=" + m_sharedSchema.toLocal8Bit());
-        else
-            env.push_back("PELORN_KILL_SHARED=" + m_sharedFile.toLocal8Bit());
-        env.push_back("PELORN_KILL_SEED=" + QByteArray::number(seed));
+        QStringList env{u"PELORN_POSTING_KILL_CHILD=1"_s, u"PELORN_KILL_LOCAL="_s + m_localFile,
+                        u"PELORN_KILL_SEED="_s + QString::number(seed)};
+        env << (Server() ? u"PELORN_KILL_SCHEMA="_s + m_sharedSchema : u"PELORN_KILL_SHARED="_s + m_sharedFile);
         if (!holdFile.isEmpty())
-            env.push_back("PELORN_KILL_HOLD=" + holdFile.toLocal8Bit());
-        std::vector<char*> envp;
-        for (QByteArray& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=DocumentsPostingStation.PostsUntilKilled";
-        char* argv[] = {self, filter, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+            env << u"PELORN_KILL_HOLD="_s + holdFile;
+        return data::test::StartSelf(u"DocumentsPostingStation.PostsUntilKilled"_s, env, true);
     }
 
     // Every document has its base and VAT line or no line at all; a cash

@@ -5,6 +5,7 @@
 // again as the station (PELORN_SAVE_KILL_CHILD), lets it save with the
 // rules on, kills it with SIGKILL at a random moment, recounts, and does so
 // many times in one test.
+#include "data/KillLoopSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -27,13 +28,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace pelorn::ledger::test {
 namespace {
@@ -294,33 +291,10 @@ protected:
     // Starts the station on this test's company; its output goes nowhere.
     pid_t StartStation(int seed)
     {
-        std::vector<QByteArray> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("PELORN_SAVE_KILL_CHILD=1");
-        env.push_back("PELORN_KILL_LOCAL=" + m_localFile.toLocal8Bit());
-        if (Server())
-            env.push_back("PELORN_KILL_SCHEMA=" + m_sharedSchema.toLocal8Bit());
-        else
-            env.push_back("PELORN_KILL_SHARED=" + m_sharedFile.toLocal8Bit());
-        env.push_back("PELORN_KILL_SEED=" + QByteArray::number(seed));
-        env.push_back("PELORN_KILL_READY=" + ReadyFile().toLocal8Bit());
-        std::vector<char*> envp;
-        for (QByteArray& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char filter[] = "--gtest_filter=LedgerSavingStation.SavesUntilKilled";
-        char* argv[] = {self, filter, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, self, &actions, nullptr, argv, envp.data()) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        QStringList env{u"PELORN_SAVE_KILL_CHILD=1"_s, u"PELORN_KILL_LOCAL="_s + m_localFile,
+                        u"PELORN_KILL_SEED="_s + QString::number(seed), u"PELORN_KILL_READY="_s + ReadyFile()};
+        env << (Server() ? u"PELORN_KILL_SCHEMA="_s + m_sharedSchema : u"PELORN_KILL_SHARED="_s + m_sharedFile);
+        return data::test::StartSelf(u"LedgerSavingStation.SavesUntilKilled"_s, env, true);
     }
 };
 
