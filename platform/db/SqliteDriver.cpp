@@ -5,6 +5,7 @@
 #include "platform/db/EngineError.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstring>
 
@@ -348,10 +349,17 @@ private:
 
 class SqliteConnection final : public DriverConnection {
 public:
-    SqliteConnection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    SqliteConnection(sqlite3* db, QString path) : m_db(db), m_path(std::move(path))
+    {
+        // A rolled-back schema change gives the schema version back, which
+        // a later change may take again: names found meanwhile are forgotten.
+        sqlite3_rollback_hook(
+            m_db, [](void* self) { static_cast<SqliteConnection*>(self)->forgetTables(); }, this);
+    }
     ~SqliteConnection() override
     {
         m_dataVersion.reset();
+        m_schemaVersion.reset();
         sqlite3_close_v2(m_db);
     }
 
@@ -429,6 +437,9 @@ public:
     }
     void execScript(const QString& sql) override
     {
+        // A savepoint's rollback calls no hook.
+        if (sql.startsWith(QLatin1String("rollback"), Qt::CaseInsensitive))
+            forgetTables();
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
@@ -499,10 +510,35 @@ public:
             " primary key(TableName, RecordKey));"
             "create index if not exists \"pelorn_locks$Session\" on pelorn_locks(SessionId);"));
     }
+    // Every statement names its tables, so the look-up runs for nearly
+    // every statement. Its answers are kept while the schema stays as it
+    // was: the schema version moves with any change to it, by this
+    // connection or by any other.
     QString findTable(const QString& name) override
     {
-        return firstTexts(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
-                          name).value(0);
+        if (!m_schemaVersion)
+            m_schemaVersion = prepare(QStringLiteral("pragma schema_version"));
+        m_schemaVersion->reset();
+        const std::int64_t version = m_schemaVersion->step() ? m_schemaVersion->columnInt64(0) : -1;
+        m_schemaVersion->reset();
+        if (version != m_tablesVersion) {
+            m_tables.clear();
+            m_tablesVersion = version;
+        }
+        // The engine compares names without case in ASCII letters only.
+        QString key = name;
+        for (QChar& c : key)
+            if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+                c = QChar(c.unicode() + ('a' - 'A'));
+        const auto found = m_tables.constFind(key);
+        if (found != m_tables.constEnd())
+            return found.value();
+        const QString stored =
+            firstTexts(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
+                       name)
+                .value(0);
+        m_tables.insert(key, stored);
+        return stored;
     }
     QStringList tableNames() override
     {
@@ -539,6 +575,11 @@ public:
 
 private:
     // The first column of every row of a query with at most one text value.
+    void forgetTables()
+    {
+        m_tables.clear();
+        m_tablesVersion = -1;
+    }
     QStringList firstTexts(const QString& sql, const QString& value)
     {
         auto st = prepare(sql);
@@ -553,6 +594,11 @@ private:
     sqlite3* m_db;
     QString m_path;
     std::unique_ptr<DriverStatement> m_dataVersion;
+    std::unique_ptr<DriverStatement> m_schemaVersion;
+    // Stored table names by their folded names (empty: no such table), as
+    // the schema of version m_tablesVersion had them.
+    QHash<QString, QString> m_tables;
+    std::int64_t m_tablesVersion = -1;
 };
 
 class SqliteDriver final : public Driver {

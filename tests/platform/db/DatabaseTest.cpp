@@ -212,6 +212,48 @@ TEST_P(Engines, FastSearchFoldsCaseAndAccentsAndEscapesWildcards)
     EXPECT_EQ(foldForSearch(QStringLiteral("Žluťoučký KŮŇ")), QStringLiteral("zlutoucky kun"));
 }
 
+// The names a connection has found stay true while another connection
+// creates, drops and renames tables in the same file.
+TEST_F(Db, TableLookUpsFollowOtherConnectionsSchemaChanges)
+{
+    Database& a = openDb(QStringLiteral("t.db"));
+    Database b;
+    b.setPath(file(QStringLiteral("t.db")));
+    b.open();
+    EXPECT_EQ(a.findTable(QStringLiteral("LFIRMY")), QString());
+    b.createTable(firmyDef());
+    EXPECT_EQ(a.findTable(QStringLiteral("LFIRMY")), QStringLiteral("Lfirmy"));
+    EXPECT_EQ(a.findTable(QStringLiteral("lfirmy.db")), QStringLiteral("Lfirmy"));
+    b.exec(QStringLiteral("alter table \"Lfirmy\" rename to \"Lfirmy2\""));
+    EXPECT_EQ(a.findTable(QStringLiteral("LFIRMY")), QString());
+    EXPECT_EQ(a.findTable(QStringLiteral("lfirmy2")), QStringLiteral("Lfirmy2"));
+    b.dropTable(QStringLiteral("Lfirmy2"));
+    EXPECT_EQ(a.findTable(QStringLiteral("lfirmy2")), QString());
+    // Inside a transaction of its own the connection sees its own changes.
+    {
+        Transaction tx(a);
+        a.createTable(agendyDef());
+        EXPECT_EQ(a.findTable(QStringLiteral("LAGENDY")), QStringLiteral("Lagendy"));
+        EXPECT_EQ(b.findTable(QStringLiteral("LAGENDY")), QString());
+    }
+    EXPECT_EQ(a.findTable(QStringLiteral("LAGENDY")), QString());
+    // A table of a savepoint given back is gone, though the next change
+    // brings the schema version to the number it had.
+    {
+        Transaction tx(a);
+        {
+            Savepoint part(a);
+            a.createTable(agendyDef());
+            EXPECT_EQ(a.findTable(QStringLiteral("LAGENDY")), QStringLiteral("Lagendy"));
+        }
+        a.createTable(unkeyedDef());
+        EXPECT_EQ(a.findTable(QStringLiteral("LAGENDY")), QString());
+        EXPECT_EQ(a.findTable(QStringLiteral("LTEXTY")), QStringLiteral("Ltexty"));
+        tx.commit();
+    }
+    EXPECT_EQ(b.findTable(QStringLiteral("LTEXTY")), QStringLiteral("Ltexty"));
+}
+
 TEST_P(Engines, TableNamesAreFoundWithoutCaseAndDescribedBack)
 {
     Database& db = openDb(QStringLiteral("t.db"));
