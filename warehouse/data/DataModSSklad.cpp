@@ -1,5 +1,7 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "warehouse/data/QSkladRules.h"
+
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -27,14 +29,6 @@ namespace {
 
 TSkladWindowHooks* g_windowHooks = nullptr;  // not owned
 TSkladPickers* g_pickers = nullptr;          // not owned
-
-// The access entity of the warehouse registers.
-constexpr int kEntitySkladoveSeznamy = 4000;
-
-bool WindowExists(const QString& className)
-{
-    return g_windowHooks && g_windowHooks->WindowExists(className);
-}
 
 QString FieldText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
 double FieldFloat(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
@@ -89,6 +83,13 @@ TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks)
 }
 
 TSkladWindowHooks* SkladWindowHooks() { return g_windowHooks; }
+
+bool SkladWindowExists(const QString& className) { return g_windowHooks && g_windowHooks->WindowExists(className); }
+
+QString RecordLockedText(const QString& user)
+{
+    return u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s.arg(user);
+}
 
 TSkladPickers* SetSkladPickers(TSkladPickers* pickers)
 {
@@ -148,6 +149,8 @@ void TdmSSklad::SetUpComponents()
 void TdmSSklad::InstallRules()
 {
     InstallCalcFields();
+    InstallMovementRules();
+    InstallRegisterRules();
     UpCaseFields(taCenik, {u"TypPolozky"_s});
     UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
     QStringList parametry = {u"MetodaSkladu"_s};
@@ -195,18 +198,7 @@ void TdmSSklad::InstallRules()
     };
     // Stock groups: the rights of the registers while their window is open;
     // changes made by the program pass.
-    taSkupiny.BeforeInsert = [](TDataSet&) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-    };
-    taSkupiny.BeforeEdit = [](TDataSet& ds) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
-    };
-    taSkupiny.BeforeDelete = [](TDataSet&) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
-    };
+    InstallRegisterRights(taSkupiny, u"TfmSkupiny"_s);
 }
 
 // The calculated fields of the price list, stock documents and orders;
