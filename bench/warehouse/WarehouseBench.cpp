@@ -1,6 +1,7 @@
 #include "invoicing/data/DataModS.h"
 
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/tables/MakeTables.h"
@@ -83,18 +84,21 @@ void fillMovements(db::Database& database)
                                 S("SmerToku"),      S("Prevod"),         S("JednotkovaCena"), S("ZaklJednVJedn"),
                                 S("AditMnozstvi"),  S("Mnozstvi"),       S("Firma"),         S("FirmaNazev")};
     const QString insert = db::SqlBuilder::insert(pohyby, fields, QVariantList(fields.size())).sql();
-    for (int i = 0; i < kMovements; ++i) {
-        const int k = i % kItems;
-        const int step = i / kItems;  // 100 movements per item
-        const bool receipt = step % 5 < 3;
-        const double zakl = step % 7 == 0 ? 12.0 : 1.0;
-        const double quantity = 1 + (i * 7919) % 9;
-        const double price = step % 11 == 0 ? 0.0 : 50.0 + (i * 104729) % 100;
-        database.queue(insert, {i + 1, S("SO"), QString::number(i / 10), S("SO"), i % 10 + 1,
-                                k % 2 ? S("00002") : S("00001"), QString::asprintf("P%05d", k),
-                                QDate(2008, 1, 1).addDays(step * 365 / 100), receipt ? 1 : -1, step % 13 == 0,
-                                price, zakl, (receipt ? 1 : -1) * quantity * zakl, quantity,
-                                receipt ? S("DODA") : S("ODB"), receipt ? S("Dodavatel") : S("Odběratel")});
+    // Item by item, so that every index grows at its end.
+    const int perItem = kMovements / kItems;
+    for (int k = 0; k < kItems; ++k) {
+        for (int step = 0; step < perItem; ++step) {
+            const int i = k * perItem + step;
+            const bool receipt = step % 5 < 3;
+            const double zakl = step % 7 == 0 ? 12.0 : 1.0;
+            const double quantity = 1 + (i * 7919) % 9;
+            const double price = step % 11 == 0 ? 0.0 : 50.0 + (i * 104729) % 100;
+            database.queue(insert, {i + 1, S("SO"), QString::asprintf("%09d", i / 10), S("SO"), i % 10 + 1,
+                                    k % 2 ? S("00002") : S("00001"), QString::asprintf("P%05d", k),
+                                    QDate(2008, 1, 1).addDays(step * 365 / perItem), receipt ? 1 : -1,
+                                    step % 13 == 0, price, zakl, (receipt ? 1 : -1) * quantity * zakl, quantity,
+                                    receipt ? S("DODA") : S("ODB"), receipt ? S("Dodavatel") : S("Odběratel")});
+        }
     }
     tx.commit();
 }
@@ -109,6 +113,7 @@ Company& company(Engine engine)
     c = std::make_unique<Company>();
     db::DatabaseOptions o = db::Database::defaultOptions();
     o.create = true;
+    o.cacheKiB = 262144;
     c->local = std::make_unique<db::Database>(S("PelornSL"));
     c->local->setOptions(o);
     c->local->setPath(c->dir.filePath(S("Pelorn-L.db")));

@@ -163,28 +163,21 @@ bool TdmSSklad::ChangeCenikRows(bool allItems, const std::function<TSFieldValues
     } else {
         // Every row or none: a repeated run after a failure must not add a
         // margin twice to the rows done before it.
-        auto tx = database.begin();
-        db::Savepoint all(database);
-        try {
-            for (const auto& [sklad, polozka] : items) {
-                TSRecord row;
-                ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka}, fields, row);
-                QString message;
-                if (!WriteCenikRecord(sklad, polozka, change(row), false, false, message)) {
-                    error = RowName(sklad, polozka) + message;
-                    ok = false;
-                    break;
+        ok = RunInSavepointUnit(
+            database,
+            [&] {
+                for (const auto& [sklad, polozka] : items) {
+                    TSRecord row;
+                    ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka}, fields, row);
+                    QString message;
+                    if (!WriteCenikRecord(sklad, polozka, change(row), false, false, message)) {
+                        error = RowName(sklad, polozka) + message;
+                        return false;
+                    }
                 }
-            }
-        } catch (const std::exception& e) {
-            error = e.what();
-            ok = false;
-        }
-        if (ok)
-            all.release();
-        else
-            all.rollback();
-        tx.commit();
+                return true;
+            },
+            [&](const db::EngineError& e) { error = e.message(); });
     }
     if (errorText)
         *errorText = error;
@@ -305,39 +298,17 @@ bool TdmSSklad::InsertCenikFromInvoiceItem(const QString& agenda, const QString&
                               u"ZaokrNahoruZ"_s,   u"ZaokrNahoruMC"_s,  u"Blokace"_s,       u"MinMnozstvi"_s,
                               u"Objednano"_s,      u"Rezervace"_s,      u"Prepocet"_s,      u"UID"_s,
                               u"Zmeneno"_s};
-        QVariantList values = {sklad,
-                               polozkaSkladu,
-                               carovyKod,
-                               nazev,
-                               typPolozky,
-                               nakupniCena,
-                               prodejniCena,
-                               jednotka,
-                               eSazbaDPHn,
-                               eSazbaDPHp,
-                               true,
-                               false,
-                               false,
-                               defaults.Float(u"Marze"_s),
-                               defaults.Float(u"MarzeD1"_s),
-                               defaults.Float(u"MarzeD2"_s),
-                               defaults.Float(u"MarzeD3"_s),
-                               defaults.Float(u"MarzeD4"_s),
-                               defaults.Bool(u"AktualizacePC"_s),
-                               defaults.Bool(u"AktualizaceNC"_s),
-                               defaults.Bool(u"AktualizaceDC"_s),
-                               defaults.Bool(u"AktualDodav"_s),
-                               defaults.Int(u"PocetMistPC"_s),
-                               defaults.Int(u"PocetMistMC"_s),
-                               defaults.Bool(u"ZaokrPCNahoru"_s),
-                               defaults.Bool(u"ZaokrMCNahoru"_s),
-                               0.0,
-                               0.0,
-                               0.0,
-                               0.0,
-                               false,
-                               data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant(),
-                               QDateTime::currentDateTime()};
+        QVariantList values = {sklad,       polozkaSkladu, carovyKod,  nazev, typPolozky, nakupniCena,
+                               prodejniCena, jednotka,     eSazbaDPHn, eSazbaDPHp, true,      false,
+                               false};
+        // The price-list defaults of the warehouse parameters, in the
+        // order of the columns from Marze to ZaokrNahoruMC.
+        for (const QString& name : {u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s,
+                                    u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s,
+                                    u"PocetMistPC"_s, u"PocetMistMC"_s, u"ZaokrPCNahoru"_s, u"ZaokrMCNahoru"_s})
+            values << defaults.Value(name);
+        values << 0.0 << 0.0 << 0.0 << 0.0 << false
+               << (data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant()) << QDateTime::currentDateTime();
         if (agenda == u"PF"_s) {
             fields << u"Dodavatel"_s << u"NazevDodavatele"_s;
             values << dodavatel << nazevDodavatele;

@@ -102,11 +102,9 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
         || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old.Date(u"Datum"_s) != row.Datum
         || oldAdit != row.AditMnozstvi;
 
-    bool ok = false;
-    auto tx = database.begin();
-    {
-        db::Savepoint part(database);
-        try {
+    return RunInSavepointUnit(
+        database,
+        [&] {
             TSRecord item;
             ReadCenikRecord(row.Sklad, row.PolozkaSkladu, item);
             // The movement's stock price and the stock after it, as the
@@ -149,7 +147,7 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
                 values.emplace_back(u"AktStavSkl"_s, porus ? 0.0 : step.AktStavSkl);
                 values.emplace_back(u"PorusCasPosl"_s, porus);
             }
-            ok = WritePohybyRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, values, !exists, false,
+            bool ok = WritePohybyRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, values, !exists, false,
                                    pohybError);
             if (ok && changed) {
                 TSPohybChange change;
@@ -173,17 +171,9 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
                         || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old.Date(u"Datum"_s) != row.Datum);
                 ok = ApplyPohybToCenik(change, cenikError);
             }
-        } catch (const db::EngineError& e) {
-            pohybError = e.message();
-            ok = false;
-        }
-        if (ok)
-            part.release();
-        else
-            part.rollback();
-    }
-    tx.commit();
-    return ok;
+            return ok;
+        },
+        [&](const db::EngineError& e) { pohybError = e.message(); });
 }
 
 bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText)
@@ -299,10 +289,9 @@ bool TdmSSklad::DeletePohybyOfDokladItem(const QString& sklad, const QString& po
         return false;
 
     bool ok = true;
-    auto tx = database.begin();
-    {
-        db::Savepoint part(database);
-        try {
+    ok = RunInSavepointUnit(
+        database,
+        [&] {
             // The stock goes back in both warehouses, a missing item only
             // reported; a refused write refuses the whole removal.
             const auto cancel = [&](const QString& s, double q) {
@@ -329,17 +318,12 @@ bool TdmSSklad::DeletePohybyOfDokladItem(const QString& sklad, const QString& po
                 database.exec(SqlBuilder::remove(database.requireTable(taPohyby.TableName()),
                                                  SqlBuilder::combine(condition, u"and"_s, keys)));
             }
-        } catch (const db::EngineError& e) {
+            return ok;
+        },
+        [&](const db::EngineError& e) {
             QString holder;
             message += e.isLockConflict(&holder) && !holder.isEmpty() ? RecordLockedText(holder) : e.message();
-            ok = false;
-        }
-        if (ok)
-            part.release();
-        else
-            part.rollback();
-    }
-    tx.commit();
+        });
     if (ok && taPohyby.Active() && taPohyby.State() == dataset::TDataSetState::dsBrowse)
         taPohyby.Refresh();
     return ok;

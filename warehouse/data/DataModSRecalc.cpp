@@ -9,10 +9,12 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QCenikItemLocks.h"
 #include "warehouse/data/QSkladRules.h"
 #include "warehouse/data/QStockValuation.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace pelorn::warehouse {
 
@@ -25,6 +27,9 @@ namespace {
 constexpr int kItemsPerBatch = 500;
 
 const QStringList kKeyFields = {u"Sklad"_s, u"PolozkaSkladu"_s};
+
+// The item index compares without case.
+const QString kCompareAsIndex = u" collate "_s + QLatin1String(db::kCollationCzechCI);
 
 QString KeyText(const QString& sklad, const QString& polozka) { return sklad + u'\t' + polozka; }
 
@@ -42,8 +47,8 @@ SqlBuilder ItemsCondition(const std::vector<std::pair<QString, QString>>& items,
         if (!first)
             q.raw(u" or "_s);
         first = false;
-        q.raw(u"("_s).ident(u"Sklad"_s).raw(u" = "_s).value(it.key()).raw(u" and "_s).ident(u"PolozkaSkladu"_s);
-        q.raw(u" in ("_s).valueList(it.value()).raw(u"))"_s);
+        q.raw(u"("_s).ident(u"Sklad"_s).raw(kCompareAsIndex + u" = "_s).value(it.key()).raw(u" and "_s);
+        q.ident(u"PolozkaSkladu"_s).raw(kCompareAsIndex + u" in ("_s).valueList(it.value()).raw(u"))"_s);
     }
     q.raw(u")"_s);
     return q;
@@ -85,6 +90,7 @@ struct StoredMovement {
 };
 
 struct StoredItem {
+    bool Found = false;
     double Mnozstvi = 0.0, SkladovaCena = 0.0, PosNakcena = 0.0, PosProdCena = 0.0;
     bool Prepocet = false, AktualDodav = false;
     QString Dodavatel, NazevDodavatele;
@@ -137,6 +143,19 @@ bool TdmSSklad::RecalcCenikFromPohyby(bool wholeSet, QStringList* failedItems)
     return ok;
 }
 
+namespace {
+
+// What the recalculation writes for one item: the movements whose values
+// changed and the item's changed fields.
+struct ItemChange {
+    QString Sklad, PolozkaSkladu;
+    std::vector<std::pair<qint64, TStockStepResult>> Movements;
+    QStringList Fields;
+    QVariantList Values;
+};
+
+}  // namespace
+
 bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>& items, QStringList* failedItems)
 {
     if (failedItems)
@@ -145,17 +164,22 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
     const bool oceneni = GetSklParOceneniSkladu();
     const QString cenik = database.requireTable(taCenik.TableName());
     const QString pohyby = database.requireTable(taPohyby.TableName());
-    db::RecordLocks* locks = taCenik.RecordLocks();
     const SqlBuilder movementUpdate = SqlBuilder::update(
         pohyby, {u"SkladovaCena"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s}, {0.0, 0.0, false},
         SqlBuilder::equals({u"Klic"_s}, {0}));
     int failures = 0;
 
-    for (size_t from = 0; from < items.size(); from += kItemsPerBatch) {
-        const size_t to = std::min(items.size(), from + kItemsPerBatch);
-        const SqlBuilder condition = ItemsCondition(items, from, to);
+    // A few items are sought through the item index (compared without case
+    // as it is built, the exact key checked here); many are read by one
+    // ordered statement over all movements.
+    const bool all = items.size() > size_t(kItemsPerBatch);
+    for (size_t from = 0; from < items.size(); from += all ? items.size() : kItemsPerBatch) {
+        const size_t to = all ? items.size() : std::min(items.size(), from + kItemsPerBatch);
+        const SqlBuilder condition = all ? SqlBuilder() : ItemsCondition(items, from, to);
 
         QHash<QString, StoredItem> stored;
+        for (size_t i = from; i < to; ++i)
+            stored.insert(KeyText(items[i].first, items[i].second), StoredItem());
         {
             SqlBuilder q;
             q.raw(u"select "_s)
@@ -167,7 +191,11 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
                 .where(condition);
             db::Statement st = database.prepare(q);
             while (st.next()) {
-                StoredItem& item = stored[KeyText(st.text(0), st.text(1))];
+                const auto found = stored.find(KeyText(st.text(0), st.text(1)));
+                if (found == stored.end())
+                    continue;
+                StoredItem& item = *found;
+                item.Found = true;
                 item.Mnozstvi = st.real(2);
                 item.SkladovaCena = st.real(3);
                 item.PosNakcena = st.real(4);
@@ -178,60 +206,17 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
                 item.NazevDodavatele = st.text(9);
             }
         }
-        std::vector<StoredMovement> movements;
-        QHash<QString, std::pair<size_t, size_t>> ranges;
-        {
-            SqlBuilder q;
-            q.raw(u"select "_s).identList(kMovementColumns).raw(u" from "_s).ident(pohyby);
-            q.where(condition).append(MovementOrder());
-            db::Statement st = database.prepare(q);
-            QString lastKey;
-            while (st.next()) {
-                const QString key = KeyText(st.text(0), st.text(1));
-                if (key != lastKey) {
-                    ranges[key] = {movements.size(), movements.size()};
-                    lastKey = key;
-                }
-                StoredMovement& m = movements.emplace_back();
-                m.movement = MovementOf(st);
-                m.Klic = st.int64(10);
-                m.SkladovaCena = st.real(11);
-                m.AktStavSkl = st.real(12);
-                m.PorusCasPosl = st.boolean(13);
-                ranges[key].second = movements.size();
-            }
-        }
 
-        auto tx = database.begin();
-        for (size_t i = from; i < to; ++i) {
-            const auto& [sklad, polozka] = items[i];
-            const QString key = KeyText(sklad, polozka);
-            const auto found = stored.constFind(key);
-            if (found == stored.cend())
-                continue;
-            const StoredItem& item = *found;
-            // The running state from the movements in date order; with the
-            // valuation off the stock price stays the item's.
-            TStockState state;
-            if (!oceneni)
-                state.SkladovaCena = item.SkladovaCena;
-            bool negative = false;
-            std::vector<std::pair<size_t, TStockStepResult>> changed;
-            const auto range = ranges.value(key, {0, 0});
-            for (size_t k = range.first; k < range.second; ++k) {
-                const StoredMovement& m = movements[k];
-                if (RoundEx(-6, state.Mnozstvi) < 0.0)
-                    negative = true;
-                const TStockStepResult step = StockStep(state, m.movement, oceneni);
-                if (step.SkladovaCena != m.SkladovaCena || step.AktStavSkl != m.AktStavSkl || m.PorusCasPosl)
-                    changed.emplace_back(k, step);
-            }
-            QStringList fields;
-            QVariantList values;
+        // The running state of each item from its movements in date order;
+        // only what differs from the stored values is kept for writing.
+        std::vector<ItemChange> changes;
+        QSet<QString> seen;
+        const auto finish = [&](const QString& sklad, const QString& polozka, const StoredItem& item,
+                                const TStockState& state, bool negative, ItemChange& change) {
             const auto set = [&](const QString& name, const QVariant& value, bool differs) {
                 if (differs) {
-                    fields << name;
-                    values << value;
+                    change.Fields << name;
+                    change.Values << value;
                 }
             };
             set(u"Mnozstvi"_s, state.Mnozstvi, state.Mnozstvi != item.Mnozstvi);
@@ -244,41 +229,90 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
                 set(u"Dodavatel"_s, state.Dodavatel, state.Dodavatel != item.Dodavatel);
                 set(u"NazevDodavatele"_s, state.NazevDodavatele, state.NazevDodavatele != item.NazevDodavatele);
             }
-            if (fields.isEmpty() && changed.empty())
-                continue;
-
-            QString error;
-            bool lockTaken = false;
-            const QString lockKey = key;
-            if (locks && !locks->holds(cenik, lockKey)) {
-                db::LockInfo holder;
-                if (locks->tryAcquire(cenik, lockKey, &holder))
-                    lockTaken = true;
-                else
-                    error = RecordLockedText(holder.user);
+            if (!change.Fields.isEmpty() || !change.Movements.empty()) {
+                change.Sklad = sklad;
+                change.PolozkaSkladu = polozka;
+                changes.push_back(std::move(change));
             }
-            if (error.isEmpty()) {
-                db::Savepoint part(database);
-                try {
-                    for (const auto& [k, step] : changed) {
-                        const StoredMovement& m = movements[k];
-                        database.queue(movementUpdate.sql(),
-                                       {step.SkladovaCena, step.AktStavSkl, false, QVariant::fromValue(m.Klic)});
+        };
+        const auto initial = [&](const StoredItem& item) {
+            TStockState state;
+            // With the valuation off the stock price stays the item's.
+            if (!oceneni)
+                state.SkladovaCena = item.SkladovaCena;
+            return state;
+        };
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).identList(kMovementColumns).raw(u" from "_s).ident(pohyby);
+            q.where(condition).append(MovementOrder());
+            db::Statement st = database.prepare(q);
+            QString sklad, polozka, key;
+            const StoredItem* item = nullptr;
+            TStockState state;
+            bool negative = false;
+            ItemChange change;
+            while (st.next()) {
+                const QString rowSklad = st.text(0), rowPolozka = st.text(1);
+                if (rowSklad != sklad || rowPolozka != polozka) {
+                    if (item)
+                        finish(sklad, polozka, *item, state, negative, change);
+                    sklad = rowSklad;
+                    polozka = rowPolozka;
+                    key = KeyText(sklad, polozka);
+                    const auto found = stored.constFind(key);
+                    item = found != stored.cend() && found->Found ? &*found : nullptr;
+                    if (item) {
+                        seen.insert(key);
+                        state = initial(*item);
                     }
-                    if (!fields.isEmpty())
-                        database.exec(SqlBuilder::update(cenik, fields, values,
-                                                         SqlBuilder::equals(kKeyFields, {sklad, polozka})));
-                    part.release();
-                } catch (const db::EngineError& e) {
-                    error = e.message();
+                    negative = false;
+                    change = ItemChange();
                 }
+                if (!item)
+                    continue;
+                if (RoundEx(-6, state.Mnozstvi) < 0.0)
+                    negative = true;
+                const TStockStepResult step = StockStep(state, MovementOf(st), oceneni);
+                if (step.SkladovaCena != st.real(11) || step.AktStavSkl != st.real(12) || st.boolean(13))
+                    change.Movements.emplace_back(st.int64(10), step);
             }
-            if (lockTaken)
-                locks->release(cenik, lockKey);
+            if (item)
+                finish(sklad, polozka, *item, state, negative, change);
+        }
+        // Items without movements: all zero.
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (!it->Found || seen.contains(it.key()))
+                continue;
+            ItemChange change;
+            finish(it.key().section(u'\t', 0, 0), it.key().section(u'\t', 1), *it, initial(*it), false, change);
+        }
+
+        // One savepoint per item under its record lock: a failing item is
+        // rolled back alone and named.
+        auto tx = database.begin();
+        for (const ItemChange& change : changes) {
+            QString error;
+            TCenikItemLocks lock(database, taCenik);
+            if (lock.Acquire({{change.Sklad, change.PolozkaSkladu}}, error)) {
+                RunInSavepointUnit(
+                    database,
+                    [&] {
+                        for (const auto& [klic, step] : change.Movements)
+                            database.queue(movementUpdate.sql(),
+                                           {step.SkladovaCena, step.AktStavSkl, false, QVariant::fromValue(klic)});
+                        if (!change.Fields.isEmpty())
+                            database.exec(SqlBuilder::update(
+                                cenik, change.Fields, change.Values,
+                                SqlBuilder::equals(kKeyFields, {change.Sklad, change.PolozkaSkladu})));
+                        return true;
+                    },
+                    [&](const db::EngineError& e) { error = e.message(); });
+            }
             if (!error.isEmpty()) {
                 ++failures;
                 if (failedItems)
-                    failedItems->append(sklad + u'/' + polozka + u": "_s + error);
+                    failedItems->append(change.Sklad + u'/' + change.PolozkaSkladu + u": "_s + error);
             }
         }
         tx.commit();

@@ -15,6 +15,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Transaction.h"
 
 #include <stdexcept>
 
@@ -85,6 +87,28 @@ TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks)
 TSkladWindowHooks* SkladWindowHooks() { return g_windowHooks; }
 
 bool SkladWindowExists(const QString& className) { return g_windowHooks && g_windowHooks->WindowExists(className); }
+
+bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& body,
+                        const std::function<void(const db::EngineError&)>& onError)
+{
+    auto tx = database.begin();
+    bool ok = false;
+    {
+        db::Savepoint part(database);
+        try {
+            ok = body();
+        } catch (const db::EngineError& e) {
+            onError(e);
+            ok = false;
+        }
+        if (ok)
+            part.release();
+        else
+            part.rollback();
+    }
+    tx.commit();
+    return ok;
+}
 
 QString RecordLockedText(const QString& user)
 {
@@ -209,6 +233,33 @@ void TdmSSklad::InstallCalcFields()
     taCenik.AddCalcField(u"CaTypPolozky"_s, TFieldType::ftString, 20);
     ChainCalc(taCenik, [](TDataSet& ds) {
         ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
+    });
+
+    // Movements: the stock change in base units, the line value and, for an
+    // issue, the margin per base unit and in all, unrounded.
+    taPohyby.AddCalcField(u"caUpdateMnozstvi"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caZisk"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caZiskCelkem"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caNazevAgendy"_s, TFieldType::ftString, 30);
+    taPohyby.AddCalcField(u"CaNazevOperace"_s, TFieldType::ftString, 30);
+    taPohyby.AddCalcField(u"CaUctovanoText"_s, TFieldType::ftString, 15);
+    ChainCalc(taPohyby, [](TDataSet& ds) {
+        const double mnozstvi = FieldFloat(ds, u"Mnozstvi"_s);
+        const double smer = FieldFloat(ds, u"SmerToku"_s);
+        const double zakl = FieldFloat(ds, u"ZaklJednVJedn"_s);
+        const double cena = FieldFloat(ds, u"JednotkovaCena"_s);
+        ds.FieldByName(u"caUpdateMnozstvi"_s)->SetValue(data::PohybBaseQuantity(mnozstvi, smer, zakl));
+        ds.FieldByName(u"caCelkem"_s)->SetValue(data::PohybLineTotal(cena, mnozstvi));
+        const double zisk = data::PohybUnitProfit(cena, FieldFloat(ds, u"SkladovaCena"_s), zakl, smer);
+        ds.FieldByName(u"caZisk"_s)->SetValue(zisk);
+        ds.FieldByName(u"caZiskCelkem"_s)->SetValue(data::PohybProfit(zisk, mnozstvi, zakl, smer));
+        ds.FieldByName(u"caNazevAgendy"_s)->SetValue(data::DokladKindText(FieldText(ds, u"Agenda"_s)));
+        ds.FieldByName(u"CaNazevOperace"_s)
+            ->SetValue(data::PohybKindText(smer, ds.FieldByName(u"PocatecniStav"_s)->AsBoolean(),
+                                           ds.FieldByName(u"Prevod"_s)->AsBoolean()));
+        ds.FieldByName(u"CaUctovanoText"_s)
+            ->SetValue(ds.FieldByName(u"Zauctovano"_s)->AsBoolean() ? u"Zaúčtováno"_s : u"Neúčtováno"_s);
     });
 
     taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);

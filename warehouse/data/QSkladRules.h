@@ -2,9 +2,15 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace pelorn {
 class TFTable;
 }  // namespace pelorn
+namespace pelorn::db {
+class Database;
+class EngineError;
+}  // namespace pelorn::db
 
 namespace pelorn::warehouse {
 
@@ -22,5 +28,13 @@ QString RecordLockedText(const QString& user);
 // deleting while its window exists; the program's own changes pass. Chained
 // before the table's own rules.
 void InstallRegisterRights(TFTable& table, const QString& windowClass);
+
+// Runs Body in a unit of work that joins the caller's under a savepoint:
+// what Body wrote stays when it answers true; when it answers false, or
+// raises the engine's error (handed to OnError), it is undone alone and the
+// caller's unit stays usable. Answers what Body answered (false after an
+// engine error).
+bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& body,
+                        const std::function<void(const db::EngineError&)>& onError);
 
 }  // namespace pelorn::warehouse

@@ -3,6 +3,7 @@
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/RecordLock.h"
@@ -407,6 +408,85 @@ TEST_P(StockCommands, DocumentItemQueries)
     EXPECT_FALSE(m_sklad->HasLaterCenikMovements(u"SO"_s, u"SP"_s, u"O'1"_s, D(10)));
     SetSklPar({u"OceneniSkladu"_s}, {false});
     EXPECT_FALSE(m_sklad->HasLaterCenikMovements(u"SO"_s, u"SP"_s, u"O'1"_s, D(9)));
+}
+
+}  // namespace
+
+namespace {
+
+class MovementsWindow : public TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override { return className == u"TfmSPohyb"_s; }
+    void FocusEditor(const QString&, const QString&) override {}
+};
+
+TEST_P(StockCommands, MovementViewRules)
+{
+    ASSERT_TRUE(Save({u"1"_s, 1, false, D(1), 2, 150, 12}));
+    TFTable& pohyby = m_sklad->taPohyby;
+    m_sklad->OpenTable(pohyby);
+    ASSERT_FALSE(pohyby.IsEmpty());
+    // The shown values of an issue of 2 packages of 12 at 150 the package.
+    EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"caUpdateMnozstvi"_s)->AsFloat(), -24);
+    EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"caCelkem"_s)->AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"caZisk"_s)->AsFloat(), 12.5);
+    EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"caZiskCelkem"_s)->AsFloat(), 300);
+    EXPECT_EQ(pohyby.FieldByName(u"CaNazevOperace"_s)->AsString(), u"Výdej ze skladu"_s);
+    EXPECT_EQ(pohyby.FieldByName(u"caNazevAgendy"_s)->AsString(), u"Skladové operace"_s);
+    EXPECT_EQ(pohyby.FieldByName(u"CaUctovanoText"_s)->AsString(), u"Neúčtováno"_s);
+
+    // While the movements window is the active form, nobody changes a
+    // movement by hand there; the system's writers still do.
+    MovementsWindow window;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
+    // Without the rights of the registers: refused with the rights' message.
+    try {
+        pohyby.Edit();
+        ADD_FAILURE() << "a change without the right to change";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+    }
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    m_boxes.texts.clear();
+    TdmSSklad::SetPohybyWindowActive(true);
+    EXPECT_THROW(pohyby.Edit(), dataset::EAbort);
+    EXPECT_THROW(pohyby.Delete(), dataset::EAbort);
+    EXPECT_THROW(pohyby.Insert(), dataset::EAbort);
+    // Silently: only the table's own question before a deletion was shown.
+    EXPECT_EQ(m_boxes.texts, QStringList{u"Smazat záznam?"_s});
+    EXPECT_TRUE(Save({u"1"_s, 1, false, D(1), 3, 150, 12}));
+    TdmSSklad::SetPohybyWindowActive(false);
+    pohyby.Edit();
+    pohyby.Cancel();
+    SetSkladWindowHooks(previous);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Many items are read by one ordered statement over all movements: only
+// the listed ones change.
+TEST_P(StockCommands, ManyItemsInOneRead)
+{
+    ASSERT_TRUE(Save({u"1"_s, 1, true, D(5), 10, 100}));
+    ASSERT_TRUE(Save({u"2"_s, 1, true, D(1), 10, 50}));
+    test::StockLine other{u"3"_s, 1, true, D(5), 4, 10};
+    other.sklad = u"00002"_s;
+    ASSERT_TRUE(Save(other));
+    ASSERT_TRUE(Save({u"4"_s, 1, true, D(1), 4, 30, 1, u"00002"_s}));
+    std::vector<std::pair<QString, QString>> items;
+    for (int i = 0; i < 600; ++i)
+        items.emplace_back(u"00001"_s, u"N%1"_s.arg(i));
+    items.emplace_back(u"00001"_s, u"Z1"_s);
+    ASSERT_TRUE(m_sklad->RecalcCenikItems(items));
+    EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s), 75);
+    EXPECT_EQ(Item(u"Prepocet"_s), 0);
+    EXPECT_EQ(Item(u"Prepocet"_s, u"00002"_s), 1);
+    EXPECT_TRUE(Movement(u"PorusCasPosl"_s, u"4"_s).toBool());
+    EXPECT_FALSE(Movement(u"PorusCasPosl"_s, u"2"_s).toBool());
+    EXPECT_EQ(CountRows(u"SCENIK.DB"_s), 5);
 }
 
 }  // namespace
