@@ -147,6 +147,10 @@ Company& company(Engine engine)
                                          : std::make_unique<db::WorkDatabase>(c->dir.path());
     if (!c->dmS->RecalcCenikFromPohyby(true))
         throw std::runtime_error("bench: first valuation");
+    // The server keeps the rows the first valuation rewrote until a vacuum:
+    // measure on a table as a working company has it.
+    if (engine == Engine::Postgres)
+        c->shared->exec(S("vacuum analyze ") + db::quoteIdentifier(c->shared->requireTable(S("SPOHYBY.DB"))));
     return *c;
 }
 

@@ -110,14 +110,12 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
             // The movement's stock price and the stock after it, as the
             // valuation step gives them on the item's stored state.
             TStockState state = StateOf(item);
-            TStockMovement movement;
-            movement.Datum = row.Datum;
-            movement.Prijem = row.Prijem;
-            movement.Prevod = row.Prevod;
-            movement.JednotkovaCena = row.JednotkovaCena;
-            movement.ZaklJednVJedn = row.ZaklJednVJedn;
-            movement.AditMnozstvi = row.AditMnozstvi - (sameItem ? oldAdit : 0.0);
-            const TStockStepResult step = StockStep(state, movement, false);
+            const TStockStepResult step = StockStep(
+                state,
+                {.Datum = row.Datum, .Prijem = row.Prijem, .Prevod = row.Prevod, .JednotkovaCena = row.JednotkovaCena,
+                 .ZaklJednVJedn = row.ZaklJednVJedn, .AditMnozstvi = row.AditMnozstvi - (sameItem ? oldAdit : 0.0),
+                 .Firma = row.Firma, .FirmaNazev = row.FirmaNazev},
+                false);
             const bool porus = BreaksTimeOrder(item, row.Datum, row.Prijem);
 
             TSFieldValues values = {
@@ -200,15 +198,14 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText)
     TCenikStockUpdate update;
     update.Prepocet = item.Bool(u"Prepocet"_s) || BreaksTimeOrder(item, c.Datum, c.Prijem) || c.Revalued;
     TStockState state = StateOf(item);
-    TStockMovement movement;
-    movement.Datum = c.Datum;
-    movement.Prijem = c.Prijem;
-    movement.Prevod = c.Prevod;
-    movement.JednotkovaCena = c.JednotkovaCena;
-    movement.ZaklJednVJedn = c.ZaklJednVJedn;
-    movement.AditMnozstvi = c.AditMnozstvi - oldAdit;
-    movement.Firma = c.Firma;
-    movement.FirmaNazev = c.FirmaNazev;
+    const TStockMovement movement{.Datum = c.Datum,
+                                  .Prijem = c.Prijem,
+                                  .Prevod = c.Prevod,
+                                  .JednotkovaCena = c.JednotkovaCena,
+                                  .ZaklJednVJedn = c.ZaklJednVJedn,
+                                  .AditMnozstvi = c.AditMnozstvi - oldAdit,
+                                  .Firma = c.Firma,
+                                  .FirmaNazev = c.FirmaNazev};
     // A marked item keeps its stock price until it is recalculated.
     StockStep(state, movement, GetSklParOceneniSkladu() && !update.Prepocet);
 
