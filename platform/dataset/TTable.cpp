@@ -570,6 +570,12 @@ void TTable::BuildWhere() {
     m_where = where;
 }
 
+db::SqlBuilder TTable::ViewCondition(bool* complete) const {
+    if (complete)
+        *complete = !Filtered() || (!OnFilterRecord() && (!ActiveFilterExpr() || m_filterInSql));
+    return m_where;
+}
+
 void TTable::InternalFilterChanged() {
     m_peekEnd = -1;
     m_peekEndKey.clear();

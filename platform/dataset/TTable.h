@@ -100,6 +100,11 @@ public:
     int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
     // The lock key of the current record (primary-key values joined by a tab).
     QString CurrentRecordKey() const;
+    // The condition of the records the open table shows (master link, range
+    // and the filter as far as SQL says it), with its values bound, for a
+    // statement over the same rows. Complete tells whether it says the
+    // whole view; otherwise the rows it finds still need the filter.
+    db::SqlBuilder ViewCondition(bool* complete = nullptr) const;
 
     // db::DataSetClient
     db::Database* dataSetDatabase() const override { return m_db; }

@@ -10,6 +10,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include <QDateTime>
 
@@ -94,7 +95,6 @@ const QStringList kDokladKey = {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"Kl
 
 const QString kExists = u"Nelze vytvořit nový záznam, záznam již existuje"_s;
 const QString kMissing = u"Požadovaný záznam nelze aktualizovat. Záznam neexistuje."_s;
-const QString kLocked = u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s;
 
 // The record-lock key of a row, as the datasets form it: the key values
 // joined by a tab.
@@ -248,7 +248,7 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
             if (!isNew && locks && !locks->holds(stored, lockKey)) {
                 db::LockInfo holder;
                 if (!locks->tryAcquire(stored, lockKey, &holder))
-                    errorText = kLocked.arg(holder.user);
+                    errorText = RecordLockedText(holder.user);
                 else
                     lockTaken = true;
             }
@@ -290,7 +290,7 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
             part.rollback();
     } catch (const db::EngineError& e) {
         QString holder;
-        errorText = e.isLockConflict(&holder) && !holder.isEmpty() ? kLocked.arg(holder) : e.message();
+        errorText = e.isLockConflict(&holder) && !holder.isEmpty() ? RecordLockedText(holder) : e.message();
         ok = false;
     }
     if (lockTaken)

@@ -1,5 +1,7 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "warehouse/data/QSkladRules.h"
+
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -13,6 +15,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/Transaction.h"
 
 #include <stdexcept>
 
@@ -27,14 +31,6 @@ namespace {
 
 TSkladWindowHooks* g_windowHooks = nullptr;  // not owned
 TSkladPickers* g_pickers = nullptr;          // not owned
-
-// The access entity of the warehouse registers.
-constexpr int kEntitySkladoveSeznamy = 4000;
-
-bool WindowExists(const QString& className)
-{
-    return g_windowHooks && g_windowHooks->WindowExists(className);
-}
 
 QString FieldText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
 double FieldFloat(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
@@ -89,6 +85,35 @@ TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks)
 }
 
 TSkladWindowHooks* SkladWindowHooks() { return g_windowHooks; }
+
+bool SkladWindowExists(const QString& className) { return g_windowHooks && g_windowHooks->WindowExists(className); }
+
+bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& body,
+                        const std::function<void(const db::EngineError&)>& onError)
+{
+    auto tx = database.begin();
+    bool ok = false;
+    {
+        db::Savepoint part(database);
+        try {
+            ok = body();
+        } catch (const db::EngineError& e) {
+            onError(e);
+            ok = false;
+        }
+        if (ok)
+            part.release();
+        else
+            part.rollback();
+    }
+    tx.commit();
+    return ok;
+}
+
+QString RecordLockedText(const QString& user)
+{
+    return u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s.arg(user);
+}
 
 TSkladPickers* SetSkladPickers(TSkladPickers* pickers)
 {
@@ -148,6 +173,8 @@ void TdmSSklad::SetUpComponents()
 void TdmSSklad::InstallRules()
 {
     InstallCalcFields();
+    InstallMovementRules();
+    InstallRegisterRules();
     UpCaseFields(taCenik, {u"TypPolozky"_s});
     UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
     QStringList parametry = {u"MetodaSkladu"_s};
@@ -195,18 +222,7 @@ void TdmSSklad::InstallRules()
     };
     // Stock groups: the rights of the registers while their window is open;
     // changes made by the program pass.
-    taSkupiny.BeforeInsert = [](TDataSet&) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-    };
-    taSkupiny.BeforeEdit = [](TDataSet& ds) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
-    };
-    taSkupiny.BeforeDelete = [](TDataSet&) {
-        if (WindowExists(u"TfmSkupiny"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
-    };
+    InstallRegisterRights(taSkupiny, u"TfmSkupiny"_s);
 }
 
 // The calculated fields of the price list, stock documents and orders;
@@ -217,6 +233,33 @@ void TdmSSklad::InstallCalcFields()
     taCenik.AddCalcField(u"CaTypPolozky"_s, TFieldType::ftString, 20);
     ChainCalc(taCenik, [](TDataSet& ds) {
         ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
+    });
+
+    // Movements: the stock change in base units, the line value and, for an
+    // issue, the margin per base unit and in all, unrounded.
+    taPohyby.AddCalcField(u"caUpdateMnozstvi"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caZisk"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caZiskCelkem"_s, TFieldType::ftFloat);
+    taPohyby.AddCalcField(u"caNazevAgendy"_s, TFieldType::ftString, 30);
+    taPohyby.AddCalcField(u"CaNazevOperace"_s, TFieldType::ftString, 30);
+    taPohyby.AddCalcField(u"CaUctovanoText"_s, TFieldType::ftString, 15);
+    ChainCalc(taPohyby, [](TDataSet& ds) {
+        const double mnozstvi = FieldFloat(ds, u"Mnozstvi"_s);
+        const double smer = FieldFloat(ds, u"SmerToku"_s);
+        const double zakl = FieldFloat(ds, u"ZaklJednVJedn"_s);
+        const double cena = FieldFloat(ds, u"JednotkovaCena"_s);
+        ds.FieldByName(u"caUpdateMnozstvi"_s)->SetValue(data::PohybBaseQuantity(mnozstvi, smer, zakl));
+        ds.FieldByName(u"caCelkem"_s)->SetValue(data::PohybLineTotal(cena, mnozstvi));
+        const double zisk = data::PohybUnitProfit(cena, FieldFloat(ds, u"SkladovaCena"_s), zakl, smer);
+        ds.FieldByName(u"caZisk"_s)->SetValue(zisk);
+        ds.FieldByName(u"caZiskCelkem"_s)->SetValue(data::PohybProfit(zisk, mnozstvi, zakl, smer));
+        ds.FieldByName(u"caNazevAgendy"_s)->SetValue(data::DokladKindText(FieldText(ds, u"Agenda"_s)));
+        ds.FieldByName(u"CaNazevOperace"_s)
+            ->SetValue(data::PohybKindText(smer, ds.FieldByName(u"PocatecniStav"_s)->AsBoolean(),
+                                           ds.FieldByName(u"Prevod"_s)->AsBoolean()));
+        ds.FieldByName(u"CaUctovanoText"_s)
+            ->SetValue(ds.FieldByName(u"Zauctovano"_s)->AsBoolean() ? u"Zaúčtováno"_s : u"Neúčtováno"_s);
     });
 
     taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace pelorn::ledger {
@@ -85,6 +87,55 @@ struct TSSklOperHeader {
     QDate Datum;
     QString Text, Firma, FirmaNazev, FirmaJmeno, FirmaOddeleni, FirmaUlice, FirmaPSC, FirmaMisto, FirmaStat, Stredisko,
         Vykon, Zakazka;
+};
+
+// The stock movement of one document line, as the stock generation hands
+// it to SavePohybRow.
+struct TSPohybRow {
+    bool Prijem = false;  // a receipt (stock in); false for an issue
+    QString DoklRada, DoklCislo;
+    int KlicPol = 0;
+    QString Doklad, Agenda;
+    QDate Datum;
+    QString TypPohybu, Sklad, PolozkaSkladu, Nazev;
+    bool Stornovano = false;
+    double Mnozstvi = 0.0;
+    QString Jednotka;
+    double JednotkovaCena = 0.0;
+    QString Stredisko, NazevPohybu, UcetMD, UcetDal, Vykon, Zakazka, Poznamka;
+    double ZaklJednVJedn = 1.0;
+    bool Prevod = false, PocatecniStav = false;
+    QString Firma, FirmaNazev, FirmaOddeleni, FirmaJmeno, FirmaUlice, FirmaPSC, FirmaMisto, FirmaStat, FirmaICO,
+        FirmaDIC;
+    int SmerToku = 1;
+    double AditMnozstvi = 0.0;
+    QString Faktura;
+};
+
+// The change of one movement that ApplyPohybToCenik carries into the price
+// list: the item before and after, and the movement's values.
+struct TSPohybChange {
+    QString Sklad, OldSklad, PolozkaSkladu, OldPolozkaSkladu;
+    QString Firma, FirmaNazev;
+    double JednotkovaCena = 0.0, ZaklJednVJedn = 1.0;
+    QDate Datum, OldDatum;
+    double SkladovaCena = 0.0;  // the movement's stock price
+    bool Prijem = false, Prevod = false;
+    double AditMnozstvi = 0.0, OldAditMnozstvi = 0.0;
+    // The stored row's valuation changed in a way a running average cannot
+    // take back (its price, unit or date): the item is marked.
+    bool Revalued = false;
+};
+
+// One result row and one error row of the stock to a date.
+struct TSStockRow {
+    QString Sklad, PolozkaSkladu, Nazev, Jednotka, Ucet, TypPolozky;
+    double SkladovaCena = 0.0, Mnozstvi = 0.0, CelkemSkl = 0.0;
+};
+struct TSStockError {
+    QDate Datum;
+    QString Sklad, PolozkaSkladu, Nazev;
+    double Mnozstvi = 0.0;
 };
 
 // The warehouse half of the invoicing and warehouse data module: the price
@@ -283,6 +334,91 @@ public:
     bool IsDruhUsedInS(const QString& druh, QStringList& list);
     bool IsUcetUsedInS(const QString& ucet, QStringList& list);
 
+    // --- stock movements and the stock state ------------------------------------------
+    // A line unit must hold a positive number of base units.
+    static QString ZaklJednVJednError();
+    // Stores the movement of a document line and carries its change into
+    // the price-list item (and takes it off the old item when the line moved
+    // to another one), in one unit of work that joins the caller's, after
+    // taking the record locks of the items in key order. False, with nothing
+    // written, when the row or an item could not be written: the row
+    // writer's message in PohybError, the price list's in CenikError. A line
+    // unit of no or negative base units is refused the same way.
+    bool SavePohybRow(const TSPohybRow& row, QString& pohybError, QString& cenikError);
+    // The price-list part of SavePohybRow (inside its unit); true when both
+    // item writes succeeded, a missing item counting as success.
+    bool ApplyPohybToCenik(const TSPohybChange& change, QString& errorText);
+    // Takes a quantity off an item (marking it when the movement lay before
+    // its last one and CheckDate); false with "Nebyla nalezena ceníková
+    // položka číslo: %s. Operaci nelze provést." when the item is missing.
+    bool CancelCenikMnozstvi(const QString& sklad, const QString& polozkaSkladu, double mnozstvi,
+                             const QDate& datum, bool checkDate, QString& message);
+    // Removes the movement row (both rows of a transfer) of a document line
+    // and takes its quantity back from the item (both items), in one unit of
+    // work after taking the items' locks; a refusal leaves every row and
+    // item as it was. A missing item sets NotFound and does not stop the
+    // removal.
+    bool DeletePohybyOfDokladItem(const QString& sklad, const QString& polozkaSkladu, const QString& doklRada,
+                                  const QString& doklCislo, const QString& agenda, const QDate& datum, int klicPol,
+                                  double mnozstvi, bool isTransfer, int klicPol2, const QString& sklad2,
+                                  bool& notFound, QString& message);
+    // Whether a row of the table holds Value1 in FieldName1 (and Value2 in
+    // FieldName2 when that is given). False, with Exists true, when the
+    // question could not be asked (a field the table does not have, an
+    // engine error), so that a guard relying on it refuses.
+    bool ExistRowsWhere(TFTable& table, const QString& fieldName1, const QString& fieldName2,
+                        const QVariant& value1, const QVariant& value2, bool& exists);
+    // Recomputes the stored quantity of items from their movements (0 for
+    // an item without movements): the current price-list item (OneItem),
+    // else every item of the warehouse Sklad, else (All) every item. The most
+    // specific shape asked for runs; none asked runs nothing and answers
+    // true. False when the statement failed or the warehouse is unknown.
+    bool UpdateCenikMnozstviBySql(bool oneItem, const QString& sklad, bool all);
+    // Rebuilds quantity, stock price, last prices, supplier and the mark of
+    // the current price-list item, or of every item the price list shows,
+    // and the stock price, stock after and time-order mark of their
+    // movements, from the movements in date order; one unit of work per
+    // item, writing only what changed. False when any item failed; their
+    // keys ("warehouse/item") in FailedItems.
+    bool RecalcCenikFromPohyby(bool wholeSet, QStringList* failedItems = nullptr);
+    // The same for the listed items (warehouse, item).
+    bool RecalcCenikItems(const std::vector<std::pair<QString, QString>>& items, QStringList* failedItems = nullptr);
+    // The stock of every item with a movement up to the date (of one
+    // warehouse, or all): a row per item, zero quantities included, and an
+    // error row per movement after which the stock fell below zero, dated
+    // as that movement. True when there is no error row.
+    bool StockToDate(const QString& sklad, bool allWarehouses, const QDate& datum, std::vector<TSStockRow>& rows,
+                     std::vector<TSStockError>& errors);
+    // The stock check of the year-end closing: the work tables SKONTRSKL
+    // (the result, whose name comes back in SkontrTable) and SERRTAB (the
+    // errors) in the work database, filled by StockToDate for all
+    // warehouses; true when the stock never fell below zero.
+    bool CheckStockToDate(db::Database& work, QString& skontrTable, const QDate& datum);
+    // The rules of the movement views, told whether the movements window is
+    // the active form (its window sets this).
+    static void SetPohybyWindowActive(bool active);
+
+    // --- price-list commands and document-item queries --------------------------------
+    // Selling and dealer prices from margins over every item the price list
+    // shows (AllItems, one unit of work: a failure changes no row and names
+    // the row in ErrorText) or the current item.
+    bool RecalcCenikPricesFromMargins(bool allItems, bool add, double marze, double marzeD1, double marzeD2,
+                                      double marzeD3, double marzeD4, QString* errorText = nullptr);
+    // The stock price from the purchase price, alike.
+    bool FillCenikSkladovaCena(bool allItems, QString* errorText = nullptr);
+    bool SumSklOperPolozky(const QString& doklSRada, const QString& doklSCislo, double& total, int& count);
+    bool HasLaterCenikMovements(const QString& agenda, const QString& doklSRada, const QString& doklSCislo,
+                                const QDate& datum);
+    bool InsertCenikFromInvoiceItem(const QString& agenda, const QString& sklad, const QString& polozkaSkladu,
+                                    const QString& carovyKod, const QString& nazev, const QString& typPolozky,
+                                    double nakupniCena, double prodejniCena, const QString& jednotka,
+                                    double eSazbaDPHn, double eSazbaDPHp, const QString& dodavatel,
+                                    const QString& nazevDodavatele);
+    bool CopyCenikItemToSklad(const QString& sourceSklad, const QString& targetSklad, const QString& polozkaSkladu,
+                              QStringList& messages);
+    // The movement-type checks: false when nothing was found.
+    bool CheckTypyPohErrors(data::TCheckList& errors);
+
     // --- register rules ----------------------------------------------------------------
     // The registers holding an unsaved record: parameters, price list,
     // warehouses, stock groups, movement types, joined by ", ".
@@ -310,6 +446,15 @@ private:
     void SetUpComponents();
     void InstallRules();
     void InstallCalcFields();
+    void InstallMovementRules();
+    void InstallRegisterRules();
+    // The valuation of one item in memory (RecalcCenikItems).
+    bool RecalcOneItem(const QString& sklad, const QString& polozkaSkladu, bool oceneni, QString& errorText);
+    // Walks the items the price list shows, or the current one.
+    std::vector<std::pair<QString, QString>> CenikItemsInView(bool wholeSet);
+    // Runs Change on each item in one unit of work.
+    bool ChangeCenikRows(bool allItems, const std::function<TSFieldValues(const TSRecord&)>& change,
+                         const QStringList& fields, QString* errorText);
     bool ReadByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                    const QStringList& fields, TSRecord& values);
     // The one writer: finds the key, refuses an existing (IsNew) or missing

@@ -1,0 +1,365 @@
+#include "warehouse/data/DataModSSklad.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSkladRules.h"
+
+#include <QDateTime>
+
+#include <stdexcept>
+
+namespace pelorn::warehouse {
+
+using dataset::TDataSet;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString RowName(const QString& sklad, const QString& polozka)
+{
+    return u"Ceníková položka %1 skladu %2: "_s.arg(polozka, sklad);
+}
+
+}  // namespace
+
+void InstallRegisterRights(TFTable& table, const QString& windowClass)
+{
+    const auto chain = [](dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule) {
+        dataset::TDataSetNotifyEvent previous = event;
+        event = [previous, rule = std::move(rule)](TDataSet& ds) {
+            rule(ds);
+            if (previous)
+                previous(ds);
+        };
+    };
+    chain(table.BeforeInsert, [windowClass](TDataSet&) {
+        if (SkladWindowExists(windowClass) && data::CurrentUser)
+            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
+    });
+    chain(table.BeforeEdit, [windowClass](TDataSet& ds) {
+        if (SkladWindowExists(windowClass) && data::CurrentUser)
+            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
+    });
+    chain(table.BeforeDelete, [windowClass](TDataSet&) {
+        if (SkladWindowExists(windowClass) && data::CurrentUser)
+            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
+    });
+}
+
+// --- registers ---------------------------------------------------------------------------------------
+
+void TdmSSklad::InstallRegisterRules()
+{
+    taSklady.OnNewRecord = [](TDataSet& ds) {
+        ds.FieldByName(u"PristiCislo"_s)->SetValue(u"00001"_s);
+        ds.FieldByName(u"Uctovat"_s)->SetValue(true);
+    };
+    taSklady.BeforeDelete = [this](TDataSet& ds) {
+        bool exists = true;
+        if (!ExistRowsWhere(taCenik, u"Sklad"_s, QString(), ds.FieldByName(u"Sklad"_s)->AsString(), QVariant(),
+                            exists))
+            dataset::Abort();
+        if (exists) {
+            MsgBoxError(u"Seznam skladů"_s, u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte "
+                                            u"ceníkové karty ze skladu."_s);
+            dataset::Abort();
+        }
+    };
+    InstallRegisterRights(taSklady, u"TfmSklady"_s);
+
+    taTypyPoh.BeforePost = [this](TDataSet&) {
+        data::TCheckList errors;
+        CheckTypyPohErrors(errors);
+        if (data::ShowDiscrepancies(u"Typy skladových pohybů"_s, errors, data::TCheckList()))
+            dataset::Abort();
+    };
+    InstallRegisterRights(taTypyPoh, u"TfmTypyPohybu"_s);
+
+    taCenik.BeforeDelete = [this](TDataSet& ds) {
+        for (TFTable* table : {&taSkupiny, &taSklady, &taSklPar})
+            if (data::WarnIfTableEditing(*table))
+                dataset::Abort();
+        const QVariant sklad = ds.FieldByName(u"Sklad"_s)->AsString();
+        const QVariant polozka = ds.FieldByName(u"PolozkaSkladu"_s)->AsString();
+        bool moves = true, reserved = true;
+        ExistRowsWhere(taPohyby, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, moves);
+        ExistRowsWhere(taCenikR, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, reserved);
+        if (moves || reserved) {
+            MsgBoxError(u"Ceník"_s, u"Skladovou položku nelze smazat, protože má skladové pohyby. Odstraňte nejprve "
+                                    u"pohyby."_s);
+            dataset::Abort();
+        }
+    };
+    InstallRegisterRights(taCenik, u"TfmSCenik"_s);
+    taCenik.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        if (!engine || !engine->isKeyViolation())
+            return;
+        if (MsgBoxQuestion(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s)
+            == IDYES) {
+            dataset::TField* polozka = ds.FieldByName(u"PolozkaSkladu"_s);
+            polozka->SetValue(IncAlphaNum(polozka->AsString()));
+        }
+        action = dataset::TDataAction::daAbort;
+    };
+}
+
+bool TdmSSklad::CheckTypyPohErrors(data::TCheckList& errors)
+{
+    if (!m_ledger.IsFirmaOpen() || !taTypyPoh.Active())
+        return false;
+    dataset::TField* pocStav = taTypyPoh.FieldByName(u"PocStav"_s);
+    if (pocStav->AsBoolean() && !taTypyPoh.FieldByName(u"Prijem"_s)->AsBoolean())
+        errors.Add(u"Počáteční stav může být pouze příjem. Změňte výdej na příjem"_s, pocStav);
+    QString metoda;
+    GetSklParMetodaSkladu(metoda);
+    if (IsPU() && metoda == u"A"_s) {
+        dataset::TField* ucet = taTypyPoh.FieldByName(u"Ucet"_s);
+        int count = 0;
+        ledger::CheckRequiredField(ucet, errors, count, true);
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"PocetAU"_s).raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s));
+        q.where(SqlBuilder::equals({u"Ucet"_s}, {ucet->AsString()}));
+        db::Statement st = database.prepare(q);
+        if (!st.next())
+            errors.Add(u"Zadananý účet neexistuje v účetním rozvrhu"_s, ucet);
+        else if ((st.isNull(0) ? 1 : st.integer(0)) != 0)
+            errors.Add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu "
+                       u"- F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
+                       ucet);
+    }
+    return !errors.IsEmpty();
+}
+
+// --- price-list commands -----------------------------------------------------------------------------
+
+bool TdmSSklad::ChangeCenikRows(bool allItems, const std::function<TSFieldValues(const TSRecord&)>& change,
+                                const QStringList& fields, QString* errorText)
+{
+    QString error;
+    const std::vector<std::pair<QString, QString>> items = CenikItemsInView(allItems);
+    db::Database& database = SharedDb();
+    TCenikItemLocks locks(database, taCenik);
+    std::pair<QString, QString> refused;
+    bool ok = locks.Acquire(items, error, &refused);
+    if (!ok) {
+        error = RowName(refused.first, refused.second) + error;
+    } else {
+        // Every row or none: a repeated run after a failure must not add a
+        // margin twice to the rows done before it.
+        ok = RunInSavepointUnit(
+            database,
+            [&] {
+                for (const auto& [sklad, polozka] : items) {
+                    TSRecord row;
+                    ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka}, fields, row);
+                    QString message;
+                    if (!WriteCenikRecord(sklad, polozka, change(row), false, false, message)) {
+                        error = RowName(sklad, polozka) + message;
+                        return false;
+                    }
+                }
+                return true;
+            },
+            [&](const db::EngineError& e) { error = e.message(); });
+    }
+    if (errorText)
+        *errorText = error;
+    if (taCenik.Active() && taCenik.State() == dataset::TDataSetState::dsBrowse)
+        taCenik.Refresh();
+    return ok;
+}
+
+bool TdmSSklad::RecalcCenikPricesFromMargins(bool allItems, bool add, double marze, double marzeD1, double marzeD2,
+                                             double marzeD3, double marzeD4, QString* errorText)
+{
+    const double levels[] = {marzeD1, marzeD2, marzeD3, marzeD4};
+    const auto change = [&](const TSRecord& row) {
+        // A margin of 0 leaves that margin alone; Add adds to it.
+        const auto apply = [add](double current, double value) { return add ? current + value : value; };
+        const int order = row.Int(u"PocetMistZ"_s);
+        TSFieldValues values;
+        double prodejniCena = row.Float(u"ProdejniCena"_s);
+        const bool baseChanged = marze != 0.0;
+        if (baseChanged) {
+            const double m = apply(row.Float(u"Marze"_s), marze);
+            prodejniCena = RoundEx(order, (m / 100 + 1) * row.Float(u"NakupniCena"_s) + row.Float(u"Prirazka"_s));
+            values.emplace_back(u"Marze"_s, m);
+            values.emplace_back(u"ProdejniCena"_s, prodejniCena);
+        }
+        for (int level = 0; level < 4; ++level) {
+            const QString n = QString::number(level + 1);
+            double m = row.Float(u"MarzeD"_s + n);
+            if (levels[level] != 0.0) {
+                m = apply(m, levels[level]);
+                values.emplace_back(u"MarzeD"_s + n, m);
+            }
+            if (levels[level] != 0.0 || baseChanged)
+                values.emplace_back(u"CenaD"_s + n, RoundEx(order, (m / 100 + 1) * prodejniCena));
+        }
+        return values;
+    };
+    return ChangeCenikRows(allItems, change,
+                           {u"PocetMistZ"_s, u"ProdejniCena"_s, u"Marze"_s, u"NakupniCena"_s, u"Prirazka"_s,
+                            u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s},
+                           errorText);
+}
+
+bool TdmSSklad::FillCenikSkladovaCena(bool allItems, QString* errorText)
+{
+    return ChangeCenikRows(
+        allItems, [](const TSRecord& row) { return TSFieldValues{{u"SkladovaCena"_s, row.Float(u"NakupniCena"_s)}}; },
+        {u"NakupniCena"_s}, errorText);
+}
+
+// --- document-item queries ---------------------------------------------------------------------------
+
+bool TdmSSklad::SumSklOperPolozky(const QString& doklSRada, const QString& doklSCislo, double& total, int& count)
+{
+    total = 0.0;
+    count = 0;
+    try {
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select sum("_s).ident(u"Mnozstvi"_s).raw(u" * "_s).ident(u"JednCena"_s).raw(u"), count(*) from "_s);
+        q.ident(database.requireTable(taSklOperP.TableName()));
+        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}));
+        db::Statement st = database.prepare(q);
+        if (st.next()) {
+            total = st.real(0);
+            count = st.integer(1);
+        }
+        return true;
+    } catch (const db::EngineError&) {
+        total = 0.0;
+        count = 0;
+        return false;
+    }
+}
+
+bool TdmSSklad::HasLaterCenikMovements(const QString& agenda, const QString& doklSRada, const QString& doklSCislo,
+                                       const QDate& datum)
+{
+    if (!GetSklParOceneniSkladu())
+        return false;
+    QString items;
+    if (agenda == u"VF"_s)
+        items = u"SVFP.DB"_s;
+    else if (agenda == u"PF"_s)
+        items = u"SPFP.DB"_s;
+    else if (agenda == u"SO"_s)
+        items = taSklOperP.TableName();
+    else
+        throw std::invalid_argument("TdmS: no document items of agenda " + agenda.toStdString());
+    db::Database& database = SharedDb();
+    // Items of the document whose price-list item moved after the date.
+    SqlBuilder q;
+    q.raw(u"select pol."_s).ident(u"Sklad"_s).raw(u" from "_s).ident(database.requireTable(items));
+    q.raw(u" pol join "_s).ident(database.requireTable(taCenik.TableName())).raw(u" cen on pol."_s);
+    q.ident(u"Sklad"_s).raw(u" = cen."_s).ident(u"Sklad"_s).raw(u" and pol."_s).ident(u"PolozkaSkladu"_s);
+    q.raw(u" = cen."_s).ident(u"PolozkaSkladu"_s).raw(u" where pol."_s).ident(u"DoklSRada"_s).raw(u" = "_s);
+    q.value(doklSRada).raw(u" and pol."_s).ident(u"DoklSCislo"_s).raw(u" = "_s).value(doklSCislo);
+    q.raw(u" and cen."_s).ident(u"DatPosPohybu"_s).raw(u" > "_s).value(datum);
+    db::Statement st = database.prepare(q);
+    return st.next();
+}
+
+bool TdmSSklad::InsertCenikFromInvoiceItem(const QString& agenda, const QString& sklad, const QString& polozkaSkladu,
+                                           const QString& carovyKod, const QString& nazev,
+                                           const QString& typPolozky, double nakupniCena, double prodejniCena,
+                                           const QString& jednotka, double eSazbaDPHn, double eSazbaDPHp,
+                                           const QString& dodavatel, const QString& nazevDodavatele)
+{
+    try {
+        TSRecord defaults;
+        GetSklParCenikDefaults(defaults);
+        QStringList fields = {u"Sklad"_s,          u"PolozkaSkladu"_s,  u"CarovyKod"_s,     u"Nazev"_s,
+                              u"TypPolozky"_s,     u"NakupniCena"_s,    u"ProdejniCena"_s,  u"Jednotka"_s,
+                              u"ESazbaDPHn"_s,     u"ESazbaDPHp"_s,     u"GenerovatPohyb"_s, u"Exportovat"_s,
+                              u"VyrobniCisla"_s,   u"Marze"_s,          u"MarzeD1"_s,       u"MarzeD2"_s,
+                              u"MarzeD3"_s,        u"MarzeD4"_s,        u"AktualizacePC"_s, u"AktualizaceNC"_s,
+                              u"AktualizaceDC"_s,  u"AktualDodav"_s,    u"PocetMistZ"_s,    u"PocetMistMC"_s,
+                              u"ZaokrNahoruZ"_s,   u"ZaokrNahoruMC"_s,  u"Blokace"_s,       u"MinMnozstvi"_s,
+                              u"Objednano"_s,      u"Rezervace"_s,      u"Prepocet"_s,      u"UID"_s,
+                              u"Zmeneno"_s};
+        QVariantList values = {sklad,       polozkaSkladu, carovyKod,  nazev, typPolozky, nakupniCena,
+                               prodejniCena, jednotka,     eSazbaDPHn, eSazbaDPHp, true,      false,
+                               false};
+        // The price-list defaults of the warehouse parameters, in the
+        // order of the columns from Marze to ZaokrNahoruMC.
+        for (const QString& name : {u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s,
+                                    u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s,
+                                    u"PocetMistPC"_s, u"PocetMistMC"_s, u"ZaokrPCNahoru"_s, u"ZaokrMCNahoru"_s})
+            values << defaults.Value(name);
+        values << 0.0 << 0.0 << 0.0 << 0.0 << false
+               << (data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant()) << QDateTime::currentDateTime();
+        if (agenda == u"PF"_s) {
+            fields << u"Dodavatel"_s << u"NazevDodavatele"_s;
+            values << dodavatel << nazevDodavatele;
+        }
+        db::Database& database = SharedDb();
+        database.exec(SqlBuilder::insert(database.requireTable(taCenik.TableName()), fields, values));
+    } catch (const db::EngineError&) {
+        return false;
+    }
+    if (taCenik.Active() && taCenik.State() == dataset::TDataSetState::dsBrowse)
+        taCenik.Refresh();
+    return true;
+}
+
+bool TdmSSklad::CopyCenikItemToSklad(const QString& sourceSklad, const QString& targetSklad,
+                                     const QString& polozkaSkladu, QStringList& messages)
+{
+    messages.clear();
+    try {
+        TSRecord target;
+        if (ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {targetSklad, polozkaSkladu}, {u"Nazev"_s},
+                      target))
+            return true;
+        static const QStringList copied = QString::fromLatin1(
+            "TypPolozky CarovyKod Nazev Skupina ObjednCislo Jednotka Jednotka1 MnozstviJ1 Jednotka2 MnozstviJ2 "
+            "ESazbaDPHn ESazbaDPHp Dodavatel NazevDodavatele NakupniCena Rabat Marze Prirazka ProdejniCena MC "
+            "HmotnostKg MinMnozstvi MaxMnozstvi Poznamka Ucet GenerovatPohyb VyrobniCisla KodObalu ObvyklaZaruka "
+            "Exportovat ZaokrNahoruZ ZaokrNahoruMC PocetMistZ PocetMistMC MarzeD1 MarzeD2 MarzeD3 MarzeD4 CenaD1 "
+            "CenaD2 CenaD3 CenaD4 Vyber AktualizacePC AktualizaceNC AktualizaceDC AktualDodav")
+                                              .split(u' ');
+        TSRecord source;
+        if (!ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sourceSklad, polozkaSkladu}, copied, source))
+            return true;
+        const QString carovyKod = source.Text(u"CarovyKod"_s);
+        if (!carovyKod.isEmpty()) {
+            bool exists = false;
+            if (ExistRowsWhere(taCenik, u"Sklad"_s, u"CarovyKod"_s, targetSklad, carovyKod, exists) && exists)
+                messages << u"V cílovém skladu %1 existuje položka, která má stejný čárový kód %2 jako položka "
+                            u"vytvářená"_s.arg(targetSklad, carovyKod);
+        }
+        TSFieldValues values = {{u"Sklad"_s, targetSklad}, {u"PolozkaSkladu"_s, polozkaSkladu}};
+        for (const QString& field : copied)
+            values.emplace_back(field, source.Value(field));
+        QString error;
+        if (!WriteCenikRecord(targetSklad, polozkaSkladu, values, true, false, error))
+            messages << error;
+        return true;
+    } catch (const std::exception& e) {
+        messages << QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+}  // namespace pelorn::warehouse
