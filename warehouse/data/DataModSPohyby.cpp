@@ -442,6 +442,23 @@ void TdmSSklad::InstallMovementRules()
     taPohyby.BeforeInsert = guard(0);
     taPohyby.BeforeEdit = guard(1);
     taPohyby.BeforeDelete = guard(2);
+    // The price list's view of an item's movements: the same rights while
+    // the price-list window is open, nothing else.
+    const auto priceListGuard = [](int right) {
+        return [right](TDataSet& ds) {
+            if (!SkladWindowExists(u"TfmSCenik"_s) || !data::CurrentUser)
+                return;
+            if (right == 0)
+                data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
+            else if (right == 1)
+                data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
+            else
+                data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
+        };
+    };
+    taCenikP.BeforeInsert = priceListGuard(0);
+    taCenikP.BeforeEdit = priceListGuard(1);
+    taCenikP.BeforeDelete = priceListGuard(2);
 }
 
 }  // namespace pelorn::warehouse

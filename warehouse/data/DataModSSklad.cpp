@@ -147,6 +147,7 @@ void TdmSSklad::SetUpComponents()
         {&taSkupiny, &dsSkupiny, "taSkupiny", "SSKUPINY.DB"},
         {&taSklPar, &dsSklPar, "taSklPar", "SPARAMSKL.DB"},
         {&taPohyby, &dsPohyby, "taPohyby", "SPOHYBY.DB"},
+        {&taCenikP, &dsCenikP, "taCenikP", "SPOHYBY.DB"},
         {&taCenikR, &dsCenikR, "taCenikR", "SREZERV.DB"},
         {&taSklOperH, &dsSklOperH, "taSklOperH", "SKLOPERH.DB"},
         {&taSklOperP, &dsSklOperP, "taSklOperP", "SKLOPERP.DB"},
@@ -168,6 +169,10 @@ void TdmSSklad::SetUpComponents()
     // The parameter row is never deleted, not even after a confirmation.
     taSklPar.SetExMode(pelorn::emNoDelete);
     taObjP.SetMasterSource(&dsObjH);
+    taCenikP.SetMasterSource(&dsCenik);
+    taCenikP.SetIndexName(u"ixSklPol"_s);
+    taCenikP.SetMasterFields(u"Sklad;PolozkaSkladu"_s);
+    taCenikP.SetReadOnly(true);
 }
 
 void TdmSSklad::InstallRules()
@@ -235,32 +240,36 @@ void TdmSSklad::InstallCalcFields()
         ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
     });
 
-    // Movements: the stock change in base units, the line value and, for an
-    // issue, the margin per base unit and in all, unrounded.
-    taPohyby.AddCalcField(u"caUpdateMnozstvi"_s, TFieldType::ftFloat);
-    taPohyby.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
-    taPohyby.AddCalcField(u"caZisk"_s, TFieldType::ftFloat);
-    taPohyby.AddCalcField(u"caZiskCelkem"_s, TFieldType::ftFloat);
-    taPohyby.AddCalcField(u"caNazevAgendy"_s, TFieldType::ftString, 30);
-    taPohyby.AddCalcField(u"CaNazevOperace"_s, TFieldType::ftString, 30);
-    taPohyby.AddCalcField(u"CaUctovanoText"_s, TFieldType::ftString, 15);
-    ChainCalc(taPohyby, [](TDataSet& ds) {
-        const double mnozstvi = FieldFloat(ds, u"Mnozstvi"_s);
-        const double smer = FieldFloat(ds, u"SmerToku"_s);
-        const double zakl = FieldFloat(ds, u"ZaklJednVJedn"_s);
-        const double cena = FieldFloat(ds, u"JednotkovaCena"_s);
-        ds.FieldByName(u"caUpdateMnozstvi"_s)->SetValue(data::PohybBaseQuantity(mnozstvi, smer, zakl));
-        ds.FieldByName(u"caCelkem"_s)->SetValue(data::PohybLineTotal(cena, mnozstvi));
-        const double zisk = data::PohybUnitProfit(cena, FieldFloat(ds, u"SkladovaCena"_s), zakl, smer);
-        ds.FieldByName(u"caZisk"_s)->SetValue(zisk);
-        ds.FieldByName(u"caZiskCelkem"_s)->SetValue(data::PohybProfit(zisk, mnozstvi, zakl, smer));
-        ds.FieldByName(u"caNazevAgendy"_s)->SetValue(data::DokladKindText(FieldText(ds, u"Agenda"_s)));
-        ds.FieldByName(u"CaNazevOperace"_s)
-            ->SetValue(data::PohybKindText(smer, ds.FieldByName(u"PocatecniStav"_s)->AsBoolean(),
-                                           ds.FieldByName(u"Prevod"_s)->AsBoolean()));
-        ds.FieldByName(u"CaUctovanoText"_s)
-            ->SetValue(ds.FieldByName(u"Zauctovano"_s)->AsBoolean() ? u"Zaúčtováno"_s : u"Neúčtováno"_s);
-    });
+    // Movements (both views of them): the stock change in base units, the
+    // line value and, for an issue, the margin per base unit and in all,
+    // unrounded.
+    for (TFTable* pohyby : {&taPohyby, &taCenikP}) {
+        // The price list's view spells the kind's name with a small letter.
+        const QString operace = pohyby == &taCenikP ? u"caNazevOperace"_s : u"CaNazevOperace"_s;
+        pohyby->AddCalcField(u"caUpdateMnozstvi"_s, TFieldType::ftFloat);
+        pohyby->AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+        pohyby->AddCalcField(u"caZisk"_s, TFieldType::ftFloat);
+        pohyby->AddCalcField(u"caZiskCelkem"_s, TFieldType::ftFloat);
+        pohyby->AddCalcField(u"caNazevAgendy"_s, TFieldType::ftString, 30);
+        pohyby->AddCalcField(operace, TFieldType::ftString, 30);
+        pohyby->AddCalcField(u"CaUctovanoText"_s, TFieldType::ftString, 15);
+        ChainCalc(*pohyby, [operace](TDataSet& ds) {
+            const double mnozstvi = FieldFloat(ds, u"Mnozstvi"_s);
+            const double smer = FieldFloat(ds, u"SmerToku"_s);
+            const double zakl = FieldFloat(ds, u"ZaklJednVJedn"_s);
+            const double cena = FieldFloat(ds, u"JednotkovaCena"_s);
+            ds.FieldByName(u"caUpdateMnozstvi"_s)->SetValue(data::PohybBaseQuantity(mnozstvi, smer, zakl));
+            ds.FieldByName(u"caCelkem"_s)->SetValue(data::PohybLineTotal(cena, mnozstvi));
+            const double zisk = data::PohybUnitProfit(cena, FieldFloat(ds, u"SkladovaCena"_s), zakl, smer);
+            ds.FieldByName(u"caZisk"_s)->SetValue(zisk);
+            ds.FieldByName(u"caZiskCelkem"_s)->SetValue(data::PohybProfit(zisk, mnozstvi, zakl, smer));
+            ds.FieldByName(u"caNazevAgendy"_s)->SetValue(data::DokladKindText(FieldText(ds, u"Agenda"_s)));
+            ds.FieldByName(operace)->SetValue(data::PohybKindText(smer, ds.FieldByName(u"PocatecniStav"_s)->AsBoolean(),
+                                                                  ds.FieldByName(u"Prevod"_s)->AsBoolean()));
+            ds.FieldByName(u"CaUctovanoText"_s)
+                ->SetValue(ds.FieldByName(u"Zauctovano"_s)->AsBoolean() ? u"Zaúčtováno"_s : u"Neúčtováno"_s);
+        });
+    }
 
     taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);
     taSklOperH.AddCalcField(u"CaUctovanoA"_s, TFieldType::ftString, 15);

@@ -434,8 +434,10 @@ public:
     // --- tables ----------------------------------------------------------------------------
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH, taSklOperP, taObjH,
         taObjP, taVyrCis;
+    // The movements of the current price-list item, read-only.
+    TFTable taCenikP;
     dataset::TDataSource dsCenik, dsSklady, dsTypyPoh, dsSkupiny, dsSklPar, dsPohyby, dsCenikR, dsSklOperH, dsSklOperP,
-        dsObjH, dsObjP, dsVyrCis;
+        dsObjH, dsObjP, dsVyrCis, dsCenikP;
 
 protected:
     db::Database& SharedDb() const;

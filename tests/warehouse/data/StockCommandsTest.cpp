@@ -462,6 +462,56 @@ TEST_P(StockCommands, MovementViewRules)
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 1);
 }
 
+class PriceListWindow : public TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override { return className == u"TfmSCenik"_s; }
+    void FocusEditor(const QString&, const QString&) override {}
+};
+
+// The price list shows the movements of its current item, read-only, with
+// the shown values of the movements window.
+TEST_P(StockCommands, PriceListItemMovements)
+{
+    ASSERT_TRUE(Save({u"1"_s, 1, true, D(1), 10, 100}));
+    ASSERT_TRUE(Save({u"2"_s, 1, false, D(2), 1, 150, 12}));
+    test::StockLine other{u"3"_s, 1, true, D(3), 4, 10};
+    other.sklad = u"00002"_s;
+    ASSERT_TRUE(Save(other));
+    TFTable& cenik = m_sklad->taCenik;
+    TFTable& movements = m_sklad->taCenikP;
+    m_sklad->OpenTable(cenik);
+    m_sklad->OpenTable(movements);
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariantList{u"00001"_s, u"Z1"_s}));
+    EXPECT_EQ(movements.RecordCount(), 2);
+    QStringList kinds;
+    for (movements.First(); !movements.Eof(); movements.Next())
+        kinds << movements.FieldByName(u"caNazevOperace"_s)->AsString();
+    kinds.sort();
+    EXPECT_EQ(kinds, (QStringList{u"Příjem na sklad"_s, u"Výdej ze skladu"_s}));
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariantList{u"00002"_s, u"Z1"_s}));
+    EXPECT_EQ(movements.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(movements.FieldByName(u"caUpdateMnozstvi"_s)->AsFloat(), 4);
+
+    // The view never stores a change; its guards ask for the registers'
+    // rights while the price-list window is open, and for nothing else.
+    EXPECT_ANY_THROW(movements.Edit());
+    EXPECT_NO_THROW(movements.BeforeEdit(movements));
+    PriceListWindow window;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
+    for (const auto& guard : {movements.BeforeInsert, movements.BeforeEdit, movements.BeforeDelete}) {
+        try {
+            guard(movements);
+            ADD_FAILURE() << "a change without the right";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+        }
+    }
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    EXPECT_NO_THROW(movements.BeforeEdit(movements));
+    SetSkladWindowHooks(previous);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 3);
+}
+
 }  // namespace
 
 namespace {
