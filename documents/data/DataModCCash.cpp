@@ -420,7 +420,7 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
             // Up to three lines that count only together.
             db::Database& database = SharedDb();
             std::optional<db::Transaction> tx;
-            if (!batchMode && database.transactionDepth() == 0)
+            if (database.transactionDepth() == 0)
                 tx.emplace(database);
             db::Savepoint all(database);
             const auto vatAccount = [&l, &typDPH](const QString& field) {
