@@ -53,6 +53,8 @@ TdmC::TdmC()
     AttachOtherRules();
     AttachCashRules();
     AttachBankRules();
+    AttachInternalRules();
+    AttachPayOrderRules();
     Create();
     m_intDoklNotify = std::make_unique<data::TNotifyEvents>(dsIntDokl);
     m_intDoklSDNotify = std::make_unique<data::TNotifyEvents>(dsIntDoklSD);

@@ -440,8 +440,43 @@ public:
     QVariantList OldBankaValues, OldBankaPValues;
     QString BankaEditStartRada, BankaEditStartCislo;
 
+    // --- internal documents ------------------------------------------------------------
+    bool CheckIntDoklErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckIntDoklWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckIntDoklSDErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckIntDoklSDWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool PostIntDoklToJournal(bool batchMode);
+    bool PostIntDoklSDToJournal(bool batchMode);
+    // The header's sums, VAT and composite flag from its items; the header
+    // is stored with its own rules inside the item's save.
+    void SumIntDoklItemsIntoHeader();
+    bool LinkIntDoklItems();
+    bool UnlinkIntDoklItems();
+    QVariantList OldIntDoklValues, OldIntDoklSDValues;
+    QString IntDoklEditStartRada, IntDoklEditStartCislo;
+
+    // --- payment orders ----------------------------------------------------------------
+    bool CheckPrevPrikErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPrevPrikWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    void SumPrevPrikItemsIntoHeader();
+    bool LinkPrevPrikItems();
+    // The designation of an order already paying the document (bound), or empty.
+    QString PaymentOrderOfDocument(const QString& dokladS);
+    QVariantList OldPrevPrikPValues;
+    QString PrevPrikEditStartRada, PrevPrikEditStartCislo;
+
 private:
     void AttachCashRules();
+    void AttachPayOrderRules();
+    void PrevPrikPDokladSChanged(dataset::TDataSet& ds);
+    // UhrazenoPrevPrik and DatumPrevPrik of a receivable or payable from
+    // every order item paying it.
+    void RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo);
+    bool m_prevPrikHeaderLockedByItem = false;
+    void AttachInternalRules();
+    bool m_intHeaderLockedByItem = false;
     void AttachBankRules();
     // Puts the header of an item into edit (its record lock); another
     // station's lock is refused naming its holder.
@@ -471,7 +506,8 @@ private:
                                    int sign);
     // Posts one paying record through the core: the advance VAT lines, self-assessed VAT, the plain split.
     bool PostPaymentRecord(dataset::TDataSet& ds, const QVariantList& old, const QString& agenda,
-                           const QString& caption, const QString& doklad, bool batchMode, int klic);
+                           const QString& caption, const QString& doklad, bool batchMode, int klic,
+                           bool internalHeader = false);
     void DeletePokladnaItems(dataset::TDataSet& header);
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;

@@ -261,6 +261,7 @@ void TdmC::RecalcBankaFromItems()
     h.FieldByName(u"CelkemKredit"_s)->SetValue(FromHundredths(kredit));
     h.FieldByName(u"CelkemDebet"_s)->SetValue(FromHundredths(debet));
     h.FieldByName(u"ZaznamPS"_s)->SetValue(zaznamPS);
+    m_bankHeaderLockedByItem = true;  // the item's save stores the header
     h.Post();
     m_bankHeaderLockedByItem = false;
 }
@@ -482,7 +483,8 @@ void TdmC::AttachBankRules()
         // The values of the next edit start afresh.
         BankaEditStartRada = taBanka.FieldByName(u"DoklRada"_s)->AsString();
         BankaEditStartCislo = taBanka.FieldByName(u"DoklCislo"_s)->AsString();
-        if (taBankaP.Active() && taBankaP.State() == TDataSetState::dsBrowse)
+        // Stored by an item's save, the items refresh themselves.
+        if (!m_bankHeaderLockedByItem && taBankaP.Active() && taBankaP.State() == TDataSetState::dsBrowse)
             taBankaP.Refresh();
         if (ledger::dmL && ledger::dmL->taDoklRady.Active() &&
             ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
@@ -598,37 +600,7 @@ void TdmC::AttachBankRules()
         };
         ds.FieldByName(u"Castka"_s)->OnChange = convert;
         ds.FieldByName(u"Kurz"_s)->OnChange = convert;
-        ds.FieldByName(u"DatumDPH"_s)->OnChange = [](TField& fl) {
-            TDataSet& d = *fl.DataSet();
-            const auto f = [&d](const QString& name) { return d.FieldByName(name); };
-            if (!fl.IsNull()) {
-                for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
-                    if (f(name)->IsNull())
-                        f(name)->SetValue(0.0);
-                f(u"ZpracovatDPH"_s)->SetValue(f(u"DokladS"_s)->AsString().isEmpty());
-                double basic = 0.0, reduced = 0.0;
-                data::GetVatRatesAtDocDate(fl.AsDate(), basic, reduced);
-                f(u"ESazbaDPHz"_s)->SetValue(basic);
-                f(u"ESazbaDPHs"_s)->SetValue(reduced);
-            } else {
-                for (const QString& name : {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s,
-                                            u"BezDane"_s, u"ESazbaDPHz"_s, u"ESazbaDPHs"_s})
-                    f(name)->Clear();
-                f(u"ZpracovatDPH"_s)->SetValue(false);
-            }
-        };
-        for (const QString& rate : {u"z"_s, u"s"_s}) {
-            ds.FieldByName(u"ZaklDPH"_s + rate)->OnChange = [rate](TField& fl) {
-                TDataSet& d = *fl.DataSet();
-                if (fl.IsNull()) {
-                    d.FieldByName(u"DPH"_s + rate)->Clear();
-                    return;
-                }
-                d.FieldByName(u"DPH"_s + rate)
-                    ->SetValue(data::FirmaVatAmount(d.FieldByName(u"ESazbaDPH"_s + rate)->AsFloat(), fl.AsFloat(),
-                                                    ledger::dmL ? ledger::dmL->FirmaInt(u"DPHZaokMist"_s) : 2));
-            };
-        }
+        AttachVatFieldRules(ds, true);
         for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
                                     u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s}) {
             ds.FieldByName(name)->OnValidate = [this](TField& fl) {

@@ -365,7 +365,7 @@ bool TdmC::UpdatePokladnaSDDependentTotals(bool deleting)
 // --- posting ------------------------------------------------------------------------------------
 
 bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QString& agenda, const QString& caption,
-                             const QString& doklad, bool batchMode, int klic)
+                             const QString& doklad, bool batchMode, int klic, bool internalHeader)
 {
     if (!IsFirmaOpen())
         return false;
@@ -411,9 +411,11 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
         const QString smer = text(u"SmerPlatby"_s);
         const double dphz = RoundEx(-2, real(u"DPHz"_s));
         const double dphs = RoundEx(-2, real(u"DPHs"_s));
-        const bool advance = ds.FieldByName(u"ZalohaUct"_s)->AsBoolean() && zpracovat && datumDPH.isValid() &&
+        // An internal document's header posts in one call whatever it holds.
+        const bool advance = !internalHeader && ds.FieldByName(u"ZalohaUct"_s)->AsBoolean() && zpracovat &&
+                             datumDPH.isValid() &&
                              datumDPH >= QDate(2004, 5, 1);
-        const bool selfAssessed = zpracovat && smer == u"V"_s && ds.FindField(u"Filler2"_s) &&
+        const bool selfAssessed = !internalHeader && zpracovat && smer == u"V"_s && ds.FindField(u"Filler2"_s) &&
                                   ds.FieldByName(u"Filler2"_s)->AsBoolean();
         TPostResult result = TPostResult::Written;
         if (l.IsDoubleEntry() && (advance || selfAssessed)) {
@@ -470,7 +472,8 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
             p.Celkem = vlastni;
             p.UcetMD = text(u"UcetMD"_s);
             p.UcetD = text(u"UcetD"_s);
-            p.WithVatLines = zpracovat;
+            p.WithVatLines = zpracovat || (internalHeader && ds.FieldByName(u"SlozenyDokl"_s)->AsBoolean() &&
+                                            (dphz != 0.0 || dphs != 0.0));
             p.TypDPH = typDPH;
             p.DPHz = dphz;
             p.DPHs = dphs;

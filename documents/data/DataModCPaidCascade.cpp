@@ -610,8 +610,8 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
     }
     const bool advance = paidType == u"P"_s || paidType == u"Z"_s;
     double basic = 0.0, reduced = 0.0;
-    if (hasDate) {
-        data::GetVatRatesAtDate(datumDPH, basic, reduced);
+    // The legal rates come from the general registers.
+    if (hasDate && data::GeneralDatabasesSet() && data::GetVatRatesAtDate(datumDPH, basic, reduced)) {
         if (TField* e = f(u"ESazbaDPHz"_s); e && RoundEx(-2, e->AsFloat()) != RoundEx(-2, basic))
             warnings.Add(u"Základní sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s, e);
         if (TField* e = f(u"ESazbaDPHs"_s); e && RoundEx(-2, e->AsFloat()) != RoundEx(-2, reduced))
@@ -624,7 +624,8 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
     }
     if (zpracovat) {
         QString oznZ, oznS, ozn0;
-        data::GetVatMarksAtDate(datumDPH, oznZ, oznS, ozn0);
+        if (data::GeneralDatabasesSet())
+            data::GetVatMarksAtDate(datumDPH, oznZ, oznS, ozn0);
         if (l.IsVatAmountOutOfTolerance(true, reduced, basic, amount(u"DPHz"_s), amount(u"ZaklDPHz"_s)))
             warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
                          "daní a zaokrouhlením)."_s.arg(oznZ),

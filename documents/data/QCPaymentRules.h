@@ -3,6 +3,8 @@
 // Texts and small helpers the rules of the paying documents share (cash,
 // bank statements, internal documents).
 
+#include "data/DataModUtils.h"
+#include "data/QGRegisters.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
@@ -42,6 +44,44 @@ inline QString SeriesCurrency(const QString& rada)
         return {};
     const QString mena = ledger::dmL->taDoklRady.Lookup(QStringLiteral("Rada"), rada, QStringLiteral("Mena")).toString();
     return mena.isEmpty() ? ledger::dmL->FirmaString(QStringLiteral("Mena")) : mena;
+}
+
+// The VAT date, bases and rates of a paying record (header or item).
+inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocument)
+{
+    ds.FieldByName(QStringLiteral("DatumDPH"))->OnChange = [flagFollowsPaidDocument](dataset::TField& fl) {
+        dataset::TDataSet& d = *fl.DataSet();
+        const auto f = [&d](const QString& name) { return d.FieldByName(name); };
+        if (!fl.IsNull()) {
+            for (const QString& name : {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("BezDane")})
+                if (f(name)->IsNull())
+                    f(name)->SetValue(0.0);
+            f(QStringLiteral("ZpracovatDPH"))->SetValue(!flagFollowsPaidDocument || f(QStringLiteral("DokladS"))->AsString().isEmpty());
+            // The legal rates come from the general registers.
+            double basic = 0.0, reduced = 0.0;
+            if (data::GeneralDatabasesSet() && data::GetVatRatesAtDocDate(fl.AsDate(), basic, reduced)) {
+                f(QStringLiteral("ESazbaDPHz"))->SetValue(basic);
+                f(QStringLiteral("ESazbaDPHs"))->SetValue(reduced);
+            }
+        } else {
+            for (const QString& name : {QStringLiteral("TypDPH"), QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("BezDane"),
+                                        QStringLiteral("ESazbaDPHz"), QStringLiteral("ESazbaDPHs")})
+                f(name)->Clear();
+            f(QStringLiteral("ZpracovatDPH"))->SetValue(false);
+        }
+    };
+    for (const QString& rate : {QStringLiteral("z"), QStringLiteral("s")}) {
+        ds.FieldByName(QStringLiteral("ZaklDPH") + rate)->OnChange = [rate](dataset::TField& fl) {
+            dataset::TDataSet& d = *fl.DataSet();
+            if (fl.IsNull()) {
+                d.FieldByName(QStringLiteral("DPH") + rate)->Clear();
+                return;
+            }
+            d.FieldByName(QStringLiteral("DPH") + rate)
+                ->SetValue(data::FirmaVatAmount(d.FieldByName(QStringLiteral("ESazbaDPH") + rate)->AsFloat(), fl.AsFloat(),
+                                                ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 2));
+        };
+    }
 }
 
 }  // namespace pelorn::documents::payments
