@@ -467,7 +467,41 @@ public:
     QVariantList OldPrevPrikPValues;
     QString PrevPrikEditStartRada, PrevPrikEditStartCislo;
 
+    // --- services ----------------------------------------------------------------------
+    // What another module hands over to make an internal document.
+    struct TInternalDocumentData {
+        QString Rada, DoklSRada, DoklSCislo, TypDokladuS, ParZnak;
+        QDate Date;
+        QString Druh, SmerPlatby, Firma, UcetMD, UcetD;
+        double Amount = 0.0, ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0, BezDane = 0.0;
+        QDate DatumDPH;
+        QString TypDPH;
+        bool ZpracovatDPH = false;
+        double ESazbaDPHz = 0.0, ESazbaDPHs = 0.0;
+        QString Text, Poznamka, Stredisko, Vykon, Zakazka;
+        bool PostAutomatically = false;
+    };
+    // Checks the data, stores the document under the first free number of
+    // its series, posts it when asked and advances the series, all in one
+    // unit: true with Message = Doklad = the designation; false with the
+    // reason in Message and nothing stored.
+    bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
+    // Writes the pairing mark into the paying record ("P", "ID", "B" with
+    // its key) and its journal lines in one unit; a failure (another
+    // station's lock among them) is shown in an error box and answers false.
+    bool SetPairingMarkOfPayment(const QString& agenda, const QString& doklad, int klic, const QString& parZnak);
+    // Renumber the documents of the series from the current one on, in the
+    // order of their dates and numbers, after the questions; the items and
+    // journal lines follow. The protocol goes to the protocol hook; the
+    // answer is the number of documents renumbered.
+    int RenumberCashDocs(const QString& doklRada, const QString& doklCislo, const QDate& kdyUcPripad);
+    int RenumberInternalDocs(const QString& doklRada, const QString& doklCislo, const QDate& fromDate);
+    using TProtocolHook = std::function<void(const QString& caption, const QString& text)>;
+    static void SetProtocolHook(TProtocolHook hook);
+
 private:
+    int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
+                          const QDate& fromDate);
     void AttachCashRules();
     void AttachPayOrderRules();
     void PrevPrikPDokladSChanged(dataset::TDataSet& ds);
