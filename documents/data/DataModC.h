@@ -500,6 +500,14 @@ public:
     static void SetProtocolHook(TProtocolHook hook);
 
 private:
+    bool RunPaymentChecks(TPaidMember member, dataset::TField* field);
+    // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.
+    void SumItemsIntoHeaderFields(dataset::TDataSet& header, const QString& itemsTable);
+    // Klic of a new item from the table's key generator, taken back when the save fails.
+    void AssignItemKey(dataset::TDataSet& ds, const QString& table);
+    // A new document whose series and number are taken: the question of the
+    // next number, and the store refused.
+    void RefuseUsedNumber(dataset::TDataSet& ds, const QString& table, const QString& caption);
     int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
                           const QDate& fromDate);
     void AttachCashRules();

@@ -121,17 +121,7 @@ bool TdmC::CheckBankaPWarnings(data::TCheckList& warnings, TField* field, bool f
     return CheckPaymentWarnings(TPaidMember::BankItem, warnings, field, full);
 }
 
-bool TdmC::RunBankaPChecks(TField* field)
-{
-    if (!data::CheckErrors)
-        data::CreateCheckLists();
-    data::CheckErrors->Clear();
-    data::CheckWarnings->Clear();
-    data::CheckTips->Clear();
-    const bool e = CheckBankaPErrors(*data::CheckErrors, field, true);
-    const bool w = CheckBankaPWarnings(*data::CheckWarnings, field, true);
-    return e || w;
-}
+bool TdmC::RunBankaPChecks(TField* field) { return RunPaymentChecks(TPaidMember::BankItem, field); }
 
 QVariant TdmC::GetBankaPDefaultValue(TField* field)
 {
@@ -430,19 +420,8 @@ void TdmC::AttachBankRules()
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        if (inserting) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CBANKA.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(kBankaCaption,
-                                u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
-                dataset::Abort();
-            }
-        }
+        if (inserting)
+            RefuseUsedNumber(ds, u"CBANKA.DB"_s, kBankaCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
         if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
@@ -671,16 +650,7 @@ void TdmC::AttachBankRules()
             if (data::ShowDiscrepancies(kBankItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        TField* klic = ds.FieldByName(u"Klic"_s);
-        if (ds.State() == TDataSetState::dsInsert && klic->AsInteger() == 0) {
-            db::Database& database = SharedDb();
-            klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"CBANKAP.DB"_s)
-                                        : database.maxValue(database.requireTable(u"CBANKAP.DB"_s), u"Klic"_s)
-                                                  .toInt() +
-                                              1);
-            if (dataset::TSaveUnit* unit = ds.SaveUnit())
-                unit->OnRollback([klic] { klic->Clear(); });
-        }
+        AssignItemKey(ds, u"CBANKAP.DB"_s);
         UpdatePaidDocument(ds, OldBankaPValues, false, kBankItemsCaption);
         if (!PostBankaPToJournal(false))
             dataset::Abort();

@@ -133,16 +133,47 @@ bool TdmC::CheckPokladnaSDWarnings(data::TCheckList& warnings, TField* field, bo
     return CheckPaymentWarnings(TPaidMember::CashItem, warnings, field, full);
 }
 
-bool TdmC::RunPokladnaSDChecks(TField* field)
+bool TdmC::RunPokladnaSDChecks(TField* field) { return RunPaymentChecks(TPaidMember::CashItem, field); }
+
+bool TdmC::RunPaymentChecks(TPaidMember member, TField* field)
 {
     if (!data::CheckErrors)
         data::CreateCheckLists();
     data::CheckErrors->Clear();
     data::CheckWarnings->Clear();
     data::CheckTips->Clear();
-    const bool e = CheckPokladnaSDErrors(*data::CheckErrors, field, true);
-    const bool w = CheckPokladnaSDWarnings(*data::CheckWarnings, field, true);
+    const bool e = CheckPaymentErrors(member, *data::CheckErrors, field, true);
+    const bool w = CheckPaymentWarnings(member, *data::CheckWarnings, field, true);
     return e || w;
+}
+
+void TdmC::AssignItemKey(TDataSet& ds, const QString& table)
+{
+    TField* klic = ds.FieldByName(u"Klic"_s);
+    if (ds.State() != TDataSetState::dsInsert || klic->AsInteger() != 0)
+        return;
+    db::Database& database = SharedDb();
+    klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(table)
+                                : database.maxValue(database.requireTable(table), u"Klic"_s).toInt() + 1);
+    // The generator's step goes back with a failed save; so does the key.
+    if (dataset::TSaveUnit* unit = ds.SaveUnit())
+        unit->OnRollback([klic] { klic->Clear(); });
+}
+
+void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table, const QString& caption)
+{
+    const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+    if (database.scalar(q).isNull())
+        return;
+    if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO) ==
+        IDYES)
+        ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
+    dataset::Abort();
 }
 
 // --- defaults ---------------------------------------------------------------------------------
@@ -529,16 +560,13 @@ bool TdmC::PostPokladnaSDToJournal(bool batchMode)
 
 // --- the header from its items ----------------------------------------------------------------------
 
-void TdmC::RecalcPokladnaFromItems()
+void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
 {
-    if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
-        return;
-    TDataSet& h = taPokladna;
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
                                    u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CPOKLSD.DB"_s)).raw(u" where "_s);
+    q.raw(u" from "_s).ident(database.requireTable(itemsTable)).raw(u" where "_s);
     q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
                                 {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
@@ -552,6 +580,7 @@ void TdmC::RecalcPokladnaFromItems()
         ++count;
         castka += Hundredths(st.isNull(0) ? 0.0 : st.real(0));
         vlastni += Hundredths(st.isNull(1) ? 0.0 : st.real(1));
+        // Only items with processed VAT and a VAT date; the last one gives the date and type.
         if (st.boolean(2) && !st.isNull(3) && st.date(3).isValid()) {
             datumDPH = st.date(3);
             typDPH = st.text(4);
@@ -559,15 +588,14 @@ void TdmC::RecalcPokladnaFromItems()
                 vat[i] += Hundredths(st.isNull(5 + i) ? 0.0 : st.real(5 + i));
         }
     }
-    const bool wasBrowsing = h.State() == TDataSetState::dsBrowse;
-    if (wasBrowsing)
-        h.Edit();
+    TStoreEvents quiet(h);
+    quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
     const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValue(v); };
     set(u"SlozenyDokl"_s, count > 0);
     set(u"PocetPolozek"_s, count);
     if (count > 0) {
-        TStoreEvents quiet(h);
-        quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+        // The items' own amounts, each converted at its own rate: what their
+        // journal lines carry, and what the maintenance adds up.
         set(u"Castka"_s, FromHundredths(castka));
         set(u"CastkaVlastni"_s, FromHundredths(vlastni));
         set(u"DatumDPH"_s, datumDPH.isValid() ? QVariant(datumDPH) : QVariant());
@@ -576,8 +604,18 @@ void TdmC::RecalcPokladnaFromItems()
         for (int i = 0; i < 5; ++i)
             set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
         set(u"ZpracovatDPH"_s, false);
-        quiet.AttachFields();
     }
+    quiet.AttachFields();
+}
+
+void TdmC::RecalcPokladnaFromItems()
+{
+    if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
+        return;
+    TDataSet& h = taPokladna;
+    if (h.State() == TDataSetState::dsBrowse)
+        h.Edit();
+    SumItemsIntoHeaderFields(h, u"CPOKLSD.DB"_s);
     h.Post();
 }
 
@@ -920,16 +958,7 @@ void TdmC::AttachCashRules()
             if (data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        TField* klic = ds.FieldByName(u"Klic"_s);
-        if (ds.State() == TDataSetState::dsInsert && klic->AsInteger() == 0) {
-            db::Database& database = SharedDb();
-            klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"CPOKLSD.DB"_s)
-                                        : database.maxValue(database.requireTable(u"CPOKLSD.DB"_s), u"Klic"_s)
-                                                  .toInt() +
-                                              1);
-            if (dataset::TSaveUnit* unit = ds.SaveUnit())
-                unit->OnRollback([klic] { klic->Clear(); });
-        }
+        AssignItemKey(ds, u"CPOKLSD.DB"_s);
         UpdatePokladnaSDDependentTotals(false);
         if (!PostPokladnaSDToJournal(false))
             dataset::Abort();

@@ -166,51 +166,9 @@ void TdmC::SumIntDoklItemsIntoHeader()
     if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
         return;
     TDataSet& h = taIntDokl;
-    db::Database& database = SharedDb();
-    SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
-                                   u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CINTDOKLSD.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
-    q.raw(u" order by "_s).ident(u"Klic"_s);
-    db::Statement st = database.prepare(q);
-    int count = 0;
-    std::int64_t castka = 0, vlastni = 0;
-    std::int64_t vat[5] = {0, 0, 0, 0, 0};
-    QDate datumDPH;
-    QString typDPH;
-    while (st.next()) {
-        ++count;
-        castka += Hundredths(st.isNull(0) ? 0.0 : st.real(0));
-        vlastni += Hundredths(st.isNull(1) ? 0.0 : st.real(1));
-        if (st.boolean(2) && !st.isNull(3) && st.date(3).isValid()) {
-            datumDPH = st.date(3);
-            typDPH = st.text(4);
-            for (int i = 0; i < 5; ++i)
-                vat[i] += Hundredths(st.isNull(5 + i) ? 0.0 : st.real(5 + i));
-        }
-    }
     if (h.State() == TDataSetState::dsBrowse)
         LockHeaderForItem(h, kIntDoklCaption, m_intHeaderLockedByItem);
-    TStoreEvents quiet(h);
-    quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
-    const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValue(v); };
-    set(u"SlozenyDokl"_s, count > 0);
-    set(u"PocetPolozek"_s, count);
-    if (count > 0) {
-        // The items' own amounts, each converted at its own rate: what their
-        // journal lines carry, and what the maintenance adds up.
-        set(u"Castka"_s, FromHundredths(castka));
-        set(u"CastkaVlastni"_s, FromHundredths(vlastni));
-        set(u"DatumDPH"_s, datumDPH.isValid() ? QVariant(datumDPH) : QVariant());
-        set(u"TypDPH"_s, typDPH);
-        const char* names[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
-        for (int i = 0; i < 5; ++i)
-            set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
-        set(u"ZpracovatDPH"_s, false);
-    }
-    quiet.AttachFields();
+    SumItemsIntoHeaderFields(h, u"CINTDOKLSD.DB"_s);
     // The header's own rules (paid document, posting) run in its store;
     // a failure there fails the item's save.
     m_intHeaderLockedByItem = true;  // the item's save stores the header
@@ -348,19 +306,8 @@ void TdmC::AttachInternalRules()
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        if (inserting) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CINTDOKL.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(kIntDoklCaption,
-                                u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
-                dataset::Abort();
-            }
-        }
+        if (inserting)
+            RefuseUsedNumber(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
         if (HasUnsavedDependencies())
             dataset::Abort();
         if (!ds.FieldByName(u"DatumDPH"_s)->IsNull())
@@ -560,16 +507,7 @@ void TdmC::AttachInternalRules()
             if (data::ShowDiscrepancies(kIntItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        TField* klic = ds.FieldByName(u"Klic"_s);
-        if (ds.State() == TDataSetState::dsInsert && klic->AsInteger() == 0) {
-            db::Database& database = SharedDb();
-            klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"CINTDOKLSD.DB"_s)
-                                        : database.maxValue(database.requireTable(u"CINTDOKLSD.DB"_s), u"Klic"_s)
-                                                  .toInt() +
-                                              1);
-            if (dataset::TSaveUnit* unit = ds.SaveUnit())
-                unit->OnRollback([klic] { klic->Clear(); });
-        }
+        AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
         UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
         if (!PostIntDoklSDToJournal(false))
             dataset::Abort();

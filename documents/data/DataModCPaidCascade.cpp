@@ -185,6 +185,22 @@ private:
     bool m_previous;
 };
 
+// The VAT taken from the paid document into the paying record.
+void ApplyVat(TDataSet& ds, const TdmC::TVatBreakdown& vat)
+{
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    f(u"TypDPH"_s)->SetValue(vat.TypDPH);
+    f(u"ZaklDPHz"_s)->SetValue(vat.ZaklDPHz);
+    f(u"DPHz"_s)->SetValue(vat.DPHz);
+    f(u"ZaklDPHs"_s)->SetValue(vat.ZaklDPHs);
+    f(u"DPHs"_s)->SetValue(vat.DPHs);
+    f(u"BezDane"_s)->SetValue(vat.BezDane);
+    if (vat.ZpracovatDPH) {
+        f(u"ZpracovatDPH"_s)->SetValue(true);
+        f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
+    }
+}
+
 void Focus(TField* field)
 {
     if (s_paidHooks.FocusEditor)
@@ -333,16 +349,7 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     TVatBreakdown vat;
     if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(),
                                 f(u"CastkaVlastni"_s)->AsFloat(), f(u"KdyUcPripad"_s)->AsDate(), vat)) {
-        f(u"TypDPH"_s)->SetValue(vat.TypDPH);
-        f(u"ZaklDPHz"_s)->SetValue(vat.ZaklDPHz);
-        f(u"DPHz"_s)->SetValue(vat.DPHz);
-        f(u"ZaklDPHs"_s)->SetValue(vat.ZaklDPHs);
-        f(u"DPHs"_s)->SetValue(vat.DPHs);
-        f(u"BezDane"_s)->SetValue(vat.BezDane);
-        if (vat.ZpracovatDPH) {
-            f(u"ZpracovatDPH"_s)->SetValue(true);
-            f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
-        }
+        ApplyVat(ds, vat);
     }
     Focus(dokladSField);
 }
@@ -414,16 +421,7 @@ void TdmC::PaidOwnAmountChanged(TPaidMember member, TDataSet& ds)
     TVatBreakdown vat;
     if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(), vlastni,
                                 f(u"KdyUcPripad"_s)->AsDate(), vat)) {
-        f(u"TypDPH"_s)->SetValue(vat.TypDPH);
-        f(u"ZaklDPHz"_s)->SetValue(vat.ZaklDPHz);
-        f(u"DPHz"_s)->SetValue(vat.DPHz);
-        f(u"ZaklDPHs"_s)->SetValue(vat.ZaklDPHs);
-        f(u"DPHs"_s)->SetValue(vat.DPHs);
-        f(u"BezDane"_s)->SetValue(vat.BezDane);
-        if (vat.ZpracovatDPH) {
-            f(u"ZpracovatDPH"_s)->SetValue(true);
-            f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
-        }
+        ApplyVat(ds, vat);
     }
     Focus(f(u"CastkaVlastni"_s));
 }

@@ -368,19 +368,8 @@ void TdmC::AttachPayOrderRules()
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         const bool inserting = ds.State() == TDataSetState::dsInsert;
-        if (inserting) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPREPR.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(kPrevPrikCaption,
-                                u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
-                dataset::Abort();
-            }
-        }
+        if (inserting)
+            RefuseUsedNumber(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
         if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"Datum"_s)) && data::MasterSumUpdateIdle()) {
@@ -512,16 +501,7 @@ void TdmC::AttachPayOrderRules()
             if (data::ShowDiscrepancies(kPrevPrikCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        TField* klic = ds.FieldByName(u"Klic"_s);
-        if (ds.State() == TDataSetState::dsInsert && klic->AsInteger() == 0) {
-            db::Database& database = SharedDb();
-            klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"CPREPRP.DB"_s)
-                                        : database.maxValue(database.requireTable(u"CPREPRP.DB"_s), u"Klic"_s)
-                                                  .toInt() +
-                                              1);
-            if (dataset::TSaveUnit* unit = ds.SaveUnit())
-                unit->OnRollback([klic] { klic->Clear(); });
-        }
+        AssignItemKey(ds, u"CPREPRP.DB"_s);
         rememberPaid(ds, ds.State() == TDataSetState::dsEdit ? OldPrevPrikPValues : QVariantList(), false);
     };
     const auto afterItemWritten = [this, refreshOrdered](TDataSet& ds) {
