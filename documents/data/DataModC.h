@@ -377,7 +377,8 @@ public:
     };
     static void SetPaidDocHooks(TPaidDocHooks hooks);
     static const TPaidDocHooks& PaidDocHooks();
-    // The shared field rules of a paying record.
+    // The shared field rules of a paying record; Attach binds them to its fields.
+    void AttachPaidFieldRules(TPaidMember member, dataset::TDataSet& ds);
     void PaidVarSymChanged(TPaidMember member, dataset::TDataSet& ds);
     void PaidDokladSChanged(TPaidMember member, dataset::TDataSet& ds);
     void PaidKindChanged(TPaidMember member, dataset::TDataSet& ds);
@@ -501,6 +502,8 @@ public:
 
 private:
     bool RunPaymentChecks(TPaidMember member, dataset::TField* field);
+    // Links (or unlinks) an items table to its header's data source; true when that changed it.
+    bool LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link);
     // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.
     void SumItemsIntoHeaderFields(dataset::TDataSet& header, const QString& itemsTable);
     // Klic of a new item from the table's key generator, taken back when the save fails.

@@ -67,23 +67,9 @@ TBankaAmounts AmountsOf(double kredit, double debet, bool zaznamPS)
 
 }  // namespace
 
-bool TdmC::LinkBankaItems()
-{
-    if (taBankaP.MasterSource() == &dsBanka)
-        return false;
-    taBankaP.SetMasterFields(u"DoklRada;DoklCislo"_s);
-    taBankaP.SetMasterSource(&dsBanka);
-    return true;
-}
+bool TdmC::LinkBankaItems() { return LinkItemsToHeader(taBankaP, dsBanka, true); }
 
-bool TdmC::UnlinkBankaItems()
-{
-    if (taBankaP.MasterSource() != &dsBanka)
-        return false;
-    taBankaP.SetMasterSource(nullptr);
-    taBankaP.SetMasterFields(QString());
-    return true;
-}
+bool TdmC::UnlinkBankaItems() { return LinkItemsToHeader(taBankaP, dsBanka, false); }
 
 // --- checks ------------------------------------------------------------------------------------
 
@@ -558,16 +544,7 @@ void TdmC::AttachBankRules()
     taBankaP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
             previousItemsOpen(ds);
-        const TPaidMember m = TPaidMember::BankItem;
-        ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) {
-            TDataSet& d = *fl.DataSet();
-            PaidVarSymChanged(m, d);
-        };
-        ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) {
-            PaidOwnAmountChanged(m, *fl.DataSet());
-        };
+        AttachPaidFieldRules(TPaidMember::BankItem, ds);
         const auto convert = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             if (!ledger::dmL || SeriesCurrency(d.FieldByName(u"DoklRada"_s)->AsString()) ==

@@ -68,20 +68,24 @@ QString TdmC::CashCurrency(TDataSet& ds) const
     return mena.isEmpty() ? ledger::dmL->FirmaString(u"Mena"_s) : mena;
 }
 
-bool TdmC::LinkPokladnaItems()
+bool TdmC::LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link)
 {
-    if (taPokladnaSD.MasterSource() == &dsPokladna)
+    const bool linked = items.MasterSource() == &header;
+    if (linked == link)
         return false;
-    taPokladnaSD.SetMasterFields(u"DoklRada;DoklCislo"_s);
-    taPokladnaSD.SetMasterSource(&dsPokladna);
+    if (link) {
+        items.SetMasterFields(u"DoklRada;DoklCislo"_s);
+        items.SetMasterSource(&header);
+    } else {
+        items.SetMasterSource(nullptr);
+        items.SetMasterFields(QString());
+    }
     return true;
 }
 
-void TdmC::UnlinkPokladnaItems()
-{
-    taPokladnaSD.SetMasterSource(nullptr);
-    taPokladnaSD.SetMasterFields(QString());
-}
+bool TdmC::LinkPokladnaItems() { return LinkItemsToHeader(taPokladnaSD, dsPokladna, true); }
+
+void TdmC::UnlinkPokladnaItems() { LinkItemsToHeader(taPokladnaSD, dsPokladna, false); }
 
 // --- checks ---------------------------------------------------------------------------------
 
@@ -733,13 +737,7 @@ void TdmC::AttachCashRules()
     taPokladna.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
         if (previousHeaderOpen)
             previousHeaderOpen(ds);
-        const TPaidMember m = TPaidMember::CashHeader;
-        ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) {
-            PaidOwnAmountChanged(m, *fl.DataSet());
-        };
+        AttachPaidFieldRules(TPaidMember::CashHeader, ds);
         ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& fl) {
             if (ledger::dmL)
                 ledger::dmL->SplitDocumentNumberToFields(&fl, ledger::dmL->CashCaption(),
@@ -751,13 +749,7 @@ void TdmC::AttachCashRules()
     taPokladnaSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
             previousItemsOpen(ds);
-        const TPaidMember m = TPaidMember::CashItem;
-        ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) {
-            PaidOwnAmountChanged(m, *fl.DataSet());
-        };
+        AttachPaidFieldRules(TPaidMember::CashItem, ds);
         // One field's checks refuse the value it is given.
         for (const QString& name : {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
                                     u"ZpusobUctovani"_s}) {

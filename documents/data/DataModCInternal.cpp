@@ -80,23 +80,9 @@ void ConvertOwnAmount(TDataSet& ds, const QString& caption)
 
 }  // namespace
 
-bool TdmC::LinkIntDoklItems()
-{
-    if (taIntDoklSD.MasterSource() == &dsIntDokl)
-        return false;
-    taIntDoklSD.SetMasterFields(u"DoklRada;DoklCislo"_s);
-    taIntDoklSD.SetMasterSource(&dsIntDokl);
-    return true;
-}
+bool TdmC::LinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, true); }
 
-bool TdmC::UnlinkIntDoklItems()
-{
-    if (taIntDoklSD.MasterSource() != &dsIntDokl)
-        return false;
-    taIntDoklSD.SetMasterSource(nullptr);
-    taIntDoklSD.SetMasterFields(QString());
-    return true;
-}
+bool TdmC::UnlinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, false); }
 
 bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
 {
@@ -218,13 +204,7 @@ void TdmC::AttachInternalRules()
     taIntDokl.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
         if (previousHeaderOpen)
             previousHeaderOpen(ds);
-        const TPaidMember m = TPaidMember::IntHeader;
-        ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) {
-            PaidOwnAmountChanged(m, *fl.DataSet());
-        };
+        AttachPaidFieldRules(TPaidMember::IntHeader, ds);
         for (const QString& name : {u"Castka"_s, u"Kurz"_s, u"KurzMn"_s})
             ds.FieldByName(name)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
@@ -439,13 +419,7 @@ void TdmC::AttachInternalRules()
     taIntDoklSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
             previousItemsOpen(ds);
-        const TPaidMember m = TPaidMember::IntItem;
-        ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
-        ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) {
-            PaidOwnAmountChanged(m, *fl.DataSet());
-        };
+        AttachPaidFieldRules(TPaidMember::IntItem, ds);
         ds.FieldByName(u"Castka"_s)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
         AttachVatFieldRules(ds, false);

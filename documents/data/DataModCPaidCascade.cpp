@@ -209,6 +209,14 @@ void Focus(TField* field)
 
 }  // namespace
 
+void TdmC::AttachPaidFieldRules(TPaidMember m, TDataSet& ds)
+{
+    ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) { PaidOwnAmountChanged(m, *fl.DataSet()); };
+}
+
 void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
 {
     if (!IsFirmaOpen())

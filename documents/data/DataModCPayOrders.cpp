@@ -70,14 +70,7 @@ bool BankKnown(const QString& kod)
 
 }  // namespace
 
-bool TdmC::LinkPrevPrikItems()
-{
-    if (taPrevPrikP.MasterSource() == &dsPrevPrik)
-        return false;
-    taPrevPrikP.SetMasterFields(u"DoklRada;DoklCislo"_s);
-    taPrevPrikP.SetMasterSource(&dsPrevPrik);
-    return true;
-}
+bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
 
 bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
 {
