@@ -51,6 +51,10 @@ TdmC::TdmC()
     AttachJournalRules(taDenik);
     AttachPZRules();
     AttachOtherRules();
+    AttachCashRules();
+    AttachBankRules();
+    AttachInternalRules();
+    AttachPayOrderRules();
     Create();
     m_intDoklNotify = std::make_unique<data::TNotifyEvents>(dsIntDokl);
     m_intDoklSDNotify = std::make_unique<data::TNotifyEvents>(dsIntDoklSD);

@@ -347,6 +347,216 @@ private:
 
     TJournalUnit* m_journalUnit = nullptr;  // not owned
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
+
+    // ======== cash documents, the shared paid-document rules and the payment checks ========
+    // (DataModCPaidCascade.cpp, DataModCCash.cpp)
+public:
+    // The records that pay a receivable or payable and share its rules.
+    enum class TPaidMember { CashHeader, CashItem, BankItem, IntHeader, IntItem };
+    // What the members do differently in the shared rules.
+    struct TPaidMemberTraits {
+        bool StopOnOppositeDirection = true;  // nothing taken from a document paid the other way
+        bool HouseholdWording = false;        // "plánované příjmy a výdaje" when not found
+        bool OneMatchFillWhenQuiet = false;   // with Interactive off one match fills DokladS
+        bool KindOwnAccounts = false;         // the kind's own accounts, empty for an empty kind
+        bool KindNameIntoText = false;        // the opening-balance kind's name into Text
+        int Entity = 1010;                    // access entity of the agenda
+    };
+    static TPaidMemberTraits PaidMemberTraits(TPaidMember member);
+    // The windows' parts of the rules: the selection of the paid document
+    // by variable symbol (true when a row was confirmed; TakeAll, the
+    // chosen designation) and by designation (true: take over its values),
+    // the focus of a field's editor, and the paired transfer the cash book
+    // offers after a cash document is stored.
+    struct TPaidDocHooks {
+        std::function<bool(const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS)>
+            SelectPZByVarSym;
+        std::function<bool(const QString& dokladS, bool amountIsZero, bool& takeAll)> SelectPZByDokladS;
+        std::function<void(dataset::TField* field)> FocusEditor;
+        std::function<void()> OfferPairedTransfer;
+    };
+    static void SetPaidDocHooks(TPaidDocHooks hooks);
+    static const TPaidDocHooks& PaidDocHooks();
+    // The shared field rules of a paying record; Attach binds them to its fields.
+    void AttachPaidFieldRules(TPaidMember member, dataset::TDataSet& ds);
+    void PaidVarSymChanged(TPaidMember member, dataset::TDataSet& ds);
+    void PaidDokladSChanged(TPaidMember member, dataset::TDataSet& ds);
+    void PaidKindChanged(TPaidMember member, dataset::TDataSet& ds);
+    void PaidOwnAmountChanged(TPaidMember member, dataset::TDataSet& ds);
+    // CaCastkaZn and CaCastkaVlastniZn of a paying record: its amounts signed
+    // for the paid document (0 when none is found; the document-currency one
+    // 0 when the currencies differ).
+    void CalcPaidAmounts(dataset::TDataSet& ds, const QString& documentCurrency);
+    // The checks every paying record shares (kind, direction, accounts,
+    // column, posting mode, VAT date and VAT amounts); Header: an empty mode
+    // is an error and "S" a valid mode.
+    bool CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, dataset::TField* field, bool full);
+
+    // --- cash documents --------------------------------------------------------------------
+    bool CheckPokladnaErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPokladnaWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckPokladnaSDErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPokladnaSDWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // Clears the program's check lists and runs the item's checks for the field (null: the whole item).
+    bool RunPokladnaSDChecks(dataset::TField* field);
+    QVariant GetPokladnaDefaultValue(dataset::TField* field);
+    bool PostPokladnaToJournal(bool batchMode);
+    bool PostPokladnaSDToJournal(bool batchMode);
+    // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its
+    // items; the header is stored (inside the item's save when one runs).
+    void RecalcPokladnaFromItems();
+    // Makes the items a detail of the headers; true when they were not linked before.
+    bool LinkPokladnaItems();
+    void UnlinkPokladnaItems();
+    // Receipts less expenses of the series up to the date.
+    double CashBalanceToDate(const QString& doklRada, const QDate& date);
+    // Of the statement items (FromItems) or of the statements' totals.
+    double BankBalanceToDate(const QString& doklRada, bool fromItems, const QDate& date);
+    // The edit-start values of a cash document and of an item.
+    QVariantList OldPokladnaValues, OldPokladnaSDValues;
+
+    // The company's accounts of VAT on received and on given advances.
+    QString AdvanceVatAccountReceived() const;
+    QString AdvanceVatAccountGiven() const;
+
+    // --- bank statements ---------------------------------------------------------------
+    bool CheckBankaErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckBankaWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckBankaPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckBankaPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool RunBankaPChecks(dataset::TField* field);
+    QVariant GetBankaPDefaultValue(dataset::TField* field);
+    bool PostBankaPToJournal(bool batchMode);
+    // The statement's totals from its items; the header is stored.
+    void RecalcBankaFromItems();
+    // CastkaVlastni of the current item from Castka at its rate; false
+    // (the message in ErrorText) when the conversion failed.
+    bool ConvertBankaPAmount(QString* errorText = nullptr);
+    // The calculated fields of an item written with its events held (the
+    // statement imports).
+    void taBankaPCalcFields(dataset::TDataSet& ds);
+    bool LinkBankaItems();
+    bool UnlinkBankaItems();
+    QVariantList OldBankaValues, OldBankaPValues;
+    QString BankaEditStartRada, BankaEditStartCislo;
+
+    // --- internal documents ------------------------------------------------------------
+    bool CheckIntDoklErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckIntDoklWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckIntDoklSDErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckIntDoklSDWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool PostIntDoklToJournal(bool batchMode);
+    bool PostIntDoklSDToJournal(bool batchMode);
+    // The header's sums, VAT and composite flag from its items; the header
+    // is stored with its own rules inside the item's save.
+    void SumIntDoklItemsIntoHeader();
+    bool LinkIntDoklItems();
+    bool UnlinkIntDoklItems();
+    QVariantList OldIntDoklValues, OldIntDoklSDValues;
+    QString IntDoklEditStartRada, IntDoklEditStartCislo;
+
+    // --- payment orders ----------------------------------------------------------------
+    bool CheckPrevPrikErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPrevPrikWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
+    bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    void SumPrevPrikItemsIntoHeader();
+    bool LinkPrevPrikItems();
+    // The designation of an order already paying the document (bound), or empty.
+    QString PaymentOrderOfDocument(const QString& dokladS);
+    QVariantList OldPrevPrikPValues;
+    QString PrevPrikEditStartRada, PrevPrikEditStartCislo;
+
+    // --- services ----------------------------------------------------------------------
+    // What another module hands over to make an internal document.
+    struct TInternalDocumentData {
+        QString Rada, DoklSRada, DoklSCislo, TypDokladuS, ParZnak;
+        QDate Date;
+        QString Druh, SmerPlatby, Firma, UcetMD, UcetD;
+        double Amount = 0.0, ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0, BezDane = 0.0;
+        QDate DatumDPH;
+        QString TypDPH;
+        bool ZpracovatDPH = false;
+        double ESazbaDPHz = 0.0, ESazbaDPHs = 0.0;
+        QString Text, Poznamka, Stredisko, Vykon, Zakazka;
+        bool PostAutomatically = false;
+    };
+    // Checks the data, stores the document under the first free number of
+    // its series, posts it when asked and advances the series, all in one
+    // unit: true with Message = Doklad = the designation; false with the
+    // reason in Message and nothing stored.
+    bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
+    // Writes the pairing mark into the paying record ("P", "ID", "B" with
+    // its key) and its journal lines in one unit; a failure (another
+    // station's lock among them) is shown in an error box and answers false.
+    bool SetPairingMarkOfPayment(const QString& agenda, const QString& doklad, int klic, const QString& parZnak);
+    // Renumber the documents of the series from the current one on, in the
+    // order of their dates and numbers, after the questions; the items and
+    // journal lines follow. The protocol goes to the protocol hook; the
+    // answer is the number of documents renumbered.
+    int RenumberCashDocs(const QString& doklRada, const QString& doklCislo, const QDate& kdyUcPripad);
+    int RenumberInternalDocs(const QString& doklRada, const QString& doklCislo, const QDate& fromDate);
+    using TProtocolHook = std::function<void(const QString& caption, const QString& text)>;
+    static void SetProtocolHook(TProtocolHook hook);
+
+private:
+    bool RunPaymentChecks(TPaidMember member, dataset::TField* field);
+    // Links (or unlinks) an items table to its header's data source; true when that changed it.
+    bool LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link);
+    // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.
+    void SumItemsIntoHeaderFields(dataset::TDataSet& header, const QString& itemsTable);
+    // Klic of a new item from the table's key generator, taken back when the save fails.
+    void AssignItemKey(dataset::TDataSet& ds, const QString& table);
+    // A new document whose series and number are taken: the question of the
+    // next number, and the store refused.
+    void RefuseUsedNumber(dataset::TDataSet& ds, const QString& table, const QString& caption);
+    int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
+                          const QDate& fromDate);
+    void AttachCashRules();
+    void AttachPayOrderRules();
+    void PrevPrikPDokladSChanged(dataset::TDataSet& ds);
+    // UhrazenoPrevPrik and DatumPrevPrik of a receivable or payable from
+    // every order item paying it.
+    void RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo);
+    bool m_prevPrikHeaderLockedByItem = false;
+    void AttachInternalRules();
+    bool m_intHeaderLockedByItem = false;
+    void AttachBankRules();
+    // Puts the header of an item into edit (its record lock); another
+    // station's lock is refused naming its holder.
+    void LockHeaderForItem(dataset::TDataSet& header, const QString& caption, bool& lockedByItem);
+    // Adds an amount to a total of a series row (LDOKLADY) in whole hundredths.
+    void AddToSeriesField(const QString& rada, const QString& field, double amount);
+    // Moves the items of a document and their journal lines to a new
+    // designation by bound updates in the save under way.
+    void MoveItemsToDesignation(const QString& itemsTable, const QString& oldRada, const QString& oldCislo,
+                                const QString& rada, const QString& cislo, const QString& doklad);
+    bool m_bankHeaderLockedByItem = false;
+    bool m_bankRateChange = false;
+    bool UpdatePokladnaDependentTotals(bool deleting);
+    bool UpdatePokladnaSDDependentTotals(bool deleting);
+    // Moves the paid amounts of a paying record (Old: its edit-start
+    // values) in the save under way; false after the user chose to store
+    // without them.
+    bool UpdatePaidDocument(dataset::TDataSet& ds, const QVariantList& old, bool deleting, const QString& caption);
+    // The payment dates and state of a receivable or payable from every
+    // record paying it (run after the paying record is written).
+    void RefreshPZPaymentDates(const QString& doklSRada, const QString& doklSCislo);
+    // Adds signed amounts to Uhrazeno and UhrazVlastni of a receivable or
+    // payable by bound updates in the unit under way.
+    void MovePaidAmounts(const QString& doklSRada, const QString& doklSCislo, double zn, double vlastniZn);
+    // Adds (Sign 1) or takes off (-1) a cash document's amount in its series' totals.
+    void AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
+                                   int sign);
+    // Posts one paying record through the core: the advance VAT lines, self-assessed VAT, the plain split.
+    bool PostPaymentRecord(dataset::TDataSet& ds, const QVariantList& old, const QString& agenda,
+                           const QString& caption, const QString& doklad, bool batchMode, int klic,
+                           bool internalHeader = false);
+    void DeletePokladnaItems(dataset::TDataSet& header);
+    QString CashCurrency(dataset::TDataSet& ds) const;
+    QStringList m_paidDocsToRefresh;
+    bool m_cashHeaderLockedByItem = false;
 };
 
 // The accounting documents data module of the program (null until created).

@@ -2,6 +2,7 @@
 #include "documents/data/DocumentsTestSupport.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TDataSource.h"
 
 
 namespace pelorn::documents {
@@ -173,6 +174,8 @@ TEST_P(DocumentRules, MoveItemSwapsItemAndJournalKeys)
     };
     const QStringList before = items();
     TFTable& t = m_documents->taIntDoklSD;
+    // All items, not those of the current document.
+    m_documents->UnlinkIntDoklItems();
     t.Refresh();
     // The first item up and the last one down change nothing.
     ASSERT_TRUE(t.Locate(u"Klic"_s, 1));
@@ -211,7 +214,17 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
     Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 3), 26.5});
     m_ledger->taMeny.Refresh();
     m_ledger->taMenyKurzy.Refresh();
+    // Internal documents of the series "ID" chosen in their window.
+    AddSeries(u"ID"_s, u"100"_s, u"ID"_s);
+    m_ledger->taDoklRady.Refresh();
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1040, true, data::RightFull);
+    dataset::TDataSource series;
+    series.SetDataSet(&m_ledger->taDoklRady);
     TFTable& t = m_documents->taIntDokl;
+    t.SetMasterFields(u"Rada"_s);
+    t.SetMasterSource(&series);
     struct Case {
         const char* name;
         bool insert;
@@ -264,6 +277,7 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
     }
     EXPECT_TRUE(m_documents->Interactive);
     EXPECT_TRUE(m_documents->AskOnFieldChange);
+    t.SetMasterSource(nullptr);
 }
 
 TEST_P(DocumentRules, ReceivableLifecycle)

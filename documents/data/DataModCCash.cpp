@@ -1,0 +1,992 @@
+// Cash documents (CPOKL) and the items of summary cash documents (CPOKLSD):
+// defaults, refusals, checks, the paid receivables and payables, the
+// series totals, posting, the header's sums and the delete with items;
+// the balances of cash and bank series. Every store moves its totals and
+// its journal lines in the record's own save.
+#include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
+
+#include "data/DAbs.h"
+#include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <cmath>
+#include <optional>
+#include <tuple>
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+using namespace payments;
+
+namespace {
+
+const QString kCashItemsCaption = u"Položky souhrnného pokladního dokladu"_s;
+
+QVariant OldOf(TDataSet& ds, const QVariantList& old, const QString& name)
+{
+    return old.value(ds.FieldByName(name)->Index());
+}
+
+}  // namespace
+
+QString TdmC::AdvanceVatAccountReceived() const
+{
+    return ledger::dmL ? ledger::dmL->FirmaString(u"Filler1"_s) : QString();
+}
+
+QString TdmC::AdvanceVatAccountGiven() const
+{
+    return ledger::dmL ? ledger::dmL->FirmaString(u"Filler2"_s) : QString();
+}
+
+QString TdmC::CashCurrency(TDataSet& ds) const
+{
+    if (!ledger::dmL)
+        return {};
+    const QString mena =
+        ledger::dmL->taDoklRady.Lookup(u"Rada"_s, ds.FieldByName(u"DoklRada"_s)->AsString(), u"Mena"_s).toString();
+    return mena.isEmpty() ? ledger::dmL->FirmaString(u"Mena"_s) : mena;
+}
+
+bool TdmC::LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link)
+{
+    const bool linked = items.MasterSource() == &header;
+    if (linked == link)
+        return false;
+    if (link) {
+        items.SetMasterFields(u"DoklRada;DoklCislo"_s);
+        items.SetMasterSource(&header);
+    } else {
+        items.SetMasterSource(nullptr);
+        items.SetMasterFields(QString());
+    }
+    return true;
+}
+
+bool TdmC::LinkPokladnaItems() { return LinkItemsToHeader(taPokladnaSD, dsPokladna, true); }
+
+void TdmC::UnlinkPokladnaItems() { LinkItemsToHeader(taPokladnaSD, dsPokladna, false); }
+
+// --- checks ---------------------------------------------------------------------------------
+
+bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    if (!IsFirmaOpen())
+        return false;
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = taPokladna;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const int before = errors.Count();
+    if (full && !field) {
+        int count = 0;
+        for (const QString& name : {u"Doklad"_s, u"KdyVystaveno"_s})
+            ledger::CheckRequiredField(f(name), errors, count, true);
+        l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
+        if (!f(u"Doklad"_s)->AsString().isEmpty())
+            l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"P"_s, true, nullptr);
+    }
+    if (f(u"ZpusobUctovani"_s)->AsString() == u"S"_s) {
+        // A summary document: its items carry kind, accounts and posting.
+        data::TCheckList all;
+        CheckPaymentErrors(TPaidMember::CashHeader, all, field, full);
+        for (int i = 0; i < all.Count(); ++i)
+            if (all.Fields[static_cast<size_t>(i)] == f(u"ZpusobUctovani"_s) ||
+                all.Fields[static_cast<size_t>(i)] == f(u"DatumDPH"_s) ||
+                all.Fields[static_cast<size_t>(i)] == f(u"TypDPH"_s))
+                errors.Add(all.Lines[i], all.Fields[static_cast<size_t>(i)]);
+    } else {
+        CheckPaymentErrors(TPaidMember::CashHeader, errors, field, full);
+    }
+    return errors.Count() > before;
+}
+
+bool TdmC::CheckPokladnaWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    if (field || !IsFirmaOpen())
+        return false;
+    return CheckPaymentWarnings(TPaidMember::CashHeader, warnings, field, full);
+}
+
+bool TdmC::CheckPokladnaSDErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckPaymentErrors(TPaidMember::CashItem, errors, field, full);
+}
+
+bool TdmC::CheckPokladnaSDWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return CheckPaymentWarnings(TPaidMember::CashItem, warnings, field, full);
+}
+
+bool TdmC::RunPokladnaSDChecks(TField* field) { return RunPaymentChecks(TPaidMember::CashItem, field); }
+
+bool TdmC::RunPaymentChecks(TPaidMember member, TField* field)
+{
+    if (!data::CheckErrors)
+        data::CreateCheckLists();
+    data::CheckErrors->Clear();
+    data::CheckWarnings->Clear();
+    data::CheckTips->Clear();
+    const bool e = CheckPaymentErrors(member, *data::CheckErrors, field, true);
+    const bool w = CheckPaymentWarnings(member, *data::CheckWarnings, field, true);
+    return e || w;
+}
+
+void TdmC::AssignItemKey(TDataSet& ds, const QString& table)
+{
+    TField* klic = ds.FieldByName(u"Klic"_s);
+    if (ds.State() != TDataSetState::dsInsert || klic->AsInteger() != 0)
+        return;
+    db::Database& database = SharedDb();
+    klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(table)
+                                : database.maxValue(database.requireTable(table), u"Klic"_s).toInt() + 1);
+    // The generator's step goes back with a failed save; so does the key.
+    if (dataset::TSaveUnit* unit = ds.SaveUnit())
+        unit->OnRollback([klic] { klic->Clear(); });
+}
+
+void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table, const QString& caption)
+{
+    const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+    if (database.scalar(q).isNull())
+        return;
+    if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO) ==
+        IDYES)
+        ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
+    dataset::Abort();
+}
+
+// --- defaults ---------------------------------------------------------------------------------
+
+QVariant TdmC::GetPokladnaDefaultValue(TField* field)
+{
+    if (!field || !IsFirmaOpen())
+        return {};
+    ledger::TdmL& l = *ledger::dmL;
+    const QString name = field->FieldName();
+    if (name == u"KdyVystaveno"_s || name == u"KdyUcPripad"_s)
+        return QDate::currentDate();
+    if (name == u"ZpusobUctovani"_s)
+        return l.FirmaString(u"ImplZpusobUctovani"_s);
+    if (name == u"Uctovano"_s)
+        return u"N"_s;
+    if (name == u"ZpracovatDPH"_s || name == u"ZalohaUct"_s || name == u"SlozenyDokl"_s || name == u"Filler2"_s)
+        return false;
+    if (name == u"KurzMn"_s)
+        return 1;
+    if (name == u"Kurz"_s) {
+        TDataSet& ds = *field->DataSet();
+        const QString mena = CashCurrency(ds);
+        if (l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s))
+            return l.GetCurrencyRateForDate(mena, QDate::currentDate());
+        return 1.0;
+    }
+    if (name == u"Castka"_s || name == u"CastkaVlastni"_s || name == u"PocetPolozek"_s)
+        return 0;
+    return {};
+}
+
+// --- the paid document and the series totals ------------------------------------------------------
+
+bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleting, const QString& caption)
+{
+    if (SkipPaidDocuments())
+        return true;
+    const std::vector<int> keys{ds.FieldByName(u"DoklSRada"_s)->Index(), ds.FieldByName(u"DoklSCislo"_s)->Index()};
+    if (!old.isEmpty()) {
+        const QString rada = old.value(keys[0]).toString(), cislo = old.value(keys[1]).toString();
+        if (!cislo.isEmpty())
+            m_paidDocsToRefresh << rada + u'\t' + cislo;
+    }
+    if (!deleting && !ds.FieldByName(u"DoklSCislo"_s)->AsString().isEmpty())
+        m_paidDocsToRefresh << ds.FieldByName(u"DoklSRada"_s)->AsString() + u'\t' +
+                                   ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    try {
+        data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys, *ds.FieldByName(u"CaCastkaZn"_s),
+                                 u"Uhrazeno"_s, old, deleting, true, false);
+        data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys, *ds.FieldByName(u"CaCastkaVlastniZn"_s),
+                                 u"UhrazVlastni"_s, old, deleting, true, false);
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The first update may have moved its total: the unit's part goes.
+        return data::AskSaveWithoutMasterUpdate(caption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
+                                                QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+void TdmC::MovePaidAmounts(const QString& doklSRada, const QString& doklSCislo, double zn, double vlastniZn)
+{
+    db::Database& database = SharedDb();
+    const QString table = database.requireTable(u"CPZ.DB"_s);
+    const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
+    SqlBuilder read;
+    read.raw(u"select "_s).identList({u"Uhrazeno"_s, u"UhrazVlastni"_s}).raw(u" from "_s).ident(table);
+    read.raw(u" where "_s).append(key);
+    db::Statement st = database.prepare(read);
+    if (!st.next())
+        return;
+    const double uhrazeno = FromHundredths(Hundredths(st.isNull(0) ? 0.0 : st.real(0)) + Hundredths(zn));
+    const double vlastni = FromHundredths(Hundredths(st.isNull(1) ? 0.0 : st.real(1)) + Hundredths(vlastniZn));
+    database.exec(SqlBuilder::update(table, {u"Uhrazeno"_s, u"UhrazVlastni"_s}, {uhrazeno, vlastni}, key));
+}
+
+void TdmC::RefreshPZPaymentDates(const QString& doklSRada, const QString& doklSCislo)
+{
+    db::Database& database = SharedDb();
+    QDate first, last;
+    const auto widen = [&first, &last](const QDate& d) {
+        if (!d.isValid())
+            return;
+        if (!first.isValid() || d < first)
+            first = d;
+        if (!last.isValid() || d > last)
+            last = d;
+    };
+    const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
+    for (const QString& table :
+         {u"CPOKL.DB"_s, u"CPOKLSD.DB"_s, u"CBANKAP.DB"_s, u"CINTDOKL.DB"_s, u"CINTDOKLSD.DB"_s, u"CDENIK.DB"_s}) {
+        SqlBuilder q;
+        q.raw(u"select min("_s).ident(u"KdyUcPripad"_s).raw(u"), max("_s).ident(u"KdyUcPripad"_s).raw(u") from "_s);
+        q.ident(database.requireTable(table)).raw(u" where "_s).append(key);
+        if (table == u"CDENIK.DB"_s)
+            q.raw(u" and "_s).ident(u"Uhrada"_s).raw(u" = "_s).value(true);
+        db::Statement st = database.prepare(q);
+        if (st.next()) {
+            if (!st.isNull(0))
+                widen(st.date(0));
+            if (!st.isNull(1))
+                widen(st.date(1));
+        }
+    }
+    SqlBuilder read;
+    read.raw(u"select "_s).identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
+                                      u"UhrazenoDrive"_s});
+    read.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s).append(key);
+    db::Statement st = database.prepare(read);
+    if (!st.next())
+        return;
+    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+    const double vyrovnano = real(3) + real(4) + real(5);
+    const QString stav = PaymentStateCode(st.text(0), st.boolean(1), real(2) - vyrovnano, vyrovnano);
+    database.exec(SqlBuilder::update(database.requireTable(u"CPZ.DB"_s),
+                                     {u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s, u"StavUhrad"_s},
+                                     {first.isValid() ? QVariant(first) : QVariant(),
+                                      last.isValid() ? QVariant(last) : QVariant(), stav},
+                                     key));
+}
+
+void TdmC::AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
+                                     int sign)
+{
+    if (rada.isEmpty() || RoundEx(-2, castka) == 0.0)
+        return;
+    QString field;
+    double amount = sign * castka;
+    if (!druh.isEmpty() && druh == JournalSettings().DruhPS) {
+        field = u"PS"_s;
+        if (smer == u"V"_s)
+            amount = -amount;
+    } else if (smer == u"P"_s) {
+        field = u"Prijem"_s;
+    } else if (smer == u"V"_s) {
+        field = u"Vydej"_s;
+    } else {
+        return;
+    }
+    AddToSeriesField(rada, field, amount);
+}
+
+void TdmC::AddToSeriesField(const QString& rada, const QString& field, double amount)
+{
+    if (rada.isEmpty() || Hundredths(amount) == 0)
+        return;
+    db::Database& database = SharedDb();
+    const QString table = database.requireTable(u"LDOKLADY.DB"_s);
+    const SqlBuilder key = SqlBuilder::equals({u"Rada"_s}, {rada});
+    SqlBuilder read;
+    read.raw(u"select "_s).ident(field).raw(u" from "_s).ident(table).raw(u" where "_s).append(key);
+    const QVariant current = database.scalar(read);
+    const double total = FromHundredths(Hundredths(current.isNull() ? 0.0 : current.toDouble()) + Hundredths(amount));
+    database.exec(SqlBuilder::update(table, {field}, {total}, key));
+}
+
+void TdmC::MoveItemsToDesignation(const QString& itemsTable, const QString& oldRada, const QString& oldCislo,
+                                  const QString& rada, const QString& cislo, const QString& doklad)
+{
+    db::Database& database = SharedDb();
+    const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo});
+    database.exec(SqlBuilder::update(database.requireTable(itemsTable), {u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo},
+                                     key));
+    SqlBuilder lines = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo});
+    lines.raw(u" and "_s).ident(u"Klic"_s).raw(u" <> "_s).value(0);
+    database.exec(SqlBuilder::update(database.requireTable(u"CDENIK.DB"_s), {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+                                     {rada, cislo, doklad}, lines));
+}
+
+void TdmC::LockHeaderForItem(TDataSet& header, const QString& caption, bool& lockedByItem)
+{
+    if (header.State() != TDataSetState::dsBrowse)
+        return;
+    const QString text = u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. Položky můžete "
+                         "editovat až bude doklad uvolněn."_s;
+    try {
+        header.Edit();
+    } catch (const db::EngineError& e) {
+        QString user;
+        if (!e.isLockConflict(&user))
+            throw;
+        MsgBoxError(caption, text.arg(user));
+        dataset::Abort();
+    }
+    lockedByItem = true;
+}
+
+bool TdmC::UpdatePokladnaDependentTotals(bool deleting)
+{
+    TDataSet& ds = taPokladna;
+    const QString caption = ledger::dmL->CashCaption();
+    if (!UpdatePaidDocument(ds, OldPokladnaValues, deleting, caption))
+        return true;
+    // The series totals: the old document off, the stored one on.
+    if (!OldPokladnaValues.isEmpty())
+        AddPokladnaToSeriesTotals(OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString(),
+                                  OldOf(ds, OldPokladnaValues, u"Druh"_s).toString(),
+                                  OldOf(ds, OldPokladnaValues, u"SmerPlatby"_s).toString(),
+                                  OldOf(ds, OldPokladnaValues, u"Castka"_s).toDouble(), -1);
+    if (!deleting)
+        AddPokladnaToSeriesTotals(ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"Druh"_s)->AsString(),
+                                  ds.FieldByName(u"SmerPlatby"_s)->AsString(), ds.FieldByName(u"Castka"_s)->AsFloat(),
+                                  1);
+    if (ledger::dmL->taDoklRady.Active())
+        if (dataset::TSaveUnit* unit = ds.SaveUnit())
+            unit->AfterCommit([] {
+                if (ledger::dmL && ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
+                    ledger::dmL->taDoklRady.Refresh();
+            });
+    return true;
+}
+
+bool TdmC::UpdatePokladnaSDDependentTotals(bool deleting)
+{
+    return UpdatePaidDocument(taPokladnaSD, OldPokladnaSDValues, deleting, kCashItemsCaption);
+}
+
+// --- posting ------------------------------------------------------------------------------------
+
+bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QString& agenda, const QString& caption,
+                             const QString& doklad, bool batchMode, int klic, bool internalHeader)
+{
+    if (!IsFirmaOpen())
+        return false;
+    ledger::TdmL& l = *ledger::dmL;
+    const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
+    const auto real = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
+    const QString uctovano = text(u"Uctovano"_s);
+    const bool inserting = ds.State() == TDataSetState::dsInsert;
+    if (text(u"ZpusobUctovani"_s) == u"A"_s) {
+        if (uctovano == u"R"_s && MsgBoxWarning(caption, kRePost, MB_YESNO) != IDYES)
+            return true;
+        if (uctovano == u"M"_s)
+            return true;
+        TJournalPosting p;
+        p.OldDoklRada = p.DoklRada = text(u"DoklRada"_s);
+        p.OldDoklCislo = p.DoklCislo = text(u"DoklCislo"_s);
+        p.OldKlic = p.Klic = klic;
+        if (!batchMode && !inserting && !old.isEmpty() &&
+            (OldOf(ds, old, u"DoklRada"_s).toString() != p.DoklRada ||
+             OldOf(ds, old, u"DoklCislo"_s).toString() != p.DoklCislo)) {
+            p.OldDoklRada = OldOf(ds, old, u"DoklRada"_s).toString();
+            p.OldDoklCislo = OldOf(ds, old, u"DoklCislo"_s).toString();
+            if (klic != 0)
+                p.OldKlic = OldOf(ds, old, u"Klic"_s).toInt();
+        }
+        p.KdyUcPripad = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        p.Agenda = agenda;
+        p.Doklad = doklad;
+        for (const auto& [target, name] : std::initializer_list<std::pair<QString*, QString>>{
+                 {&p.DokladS, u"DokladS"_s}, {&p.TypDokladuS, u"TypDokladuS"_s}, {&p.DoklSRada, u"DoklSRada"_s},
+              {&p.DoklSCislo, u"DoklSCislo"_s}, {&p.VarSym, u"VarSym"_s}, {&p.Text, u"Text"_s}, {&p.Druh, u"Druh"_s},
+              {&p.SmerPlatby, u"SmerPlatby"_s}, {&p.Firma, u"Firma"_s}, {&p.Stredisko, u"Stredisko"_s},
+              {&p.Vykon, u"Vykon"_s}, {&p.Zakazka, u"Zakazka"_s}, {&p.Poznamka, u"Poznamka"_s}})
+            *target = text(name);
+        if (l.IsDoubleEntry())
+            p.ParZnak = text(u"ParZnak"_s);
+        p.BatchMode = batchMode;
+        p.Uhrada = false;
+        const double vlastni = real(u"CastkaVlastni"_s);
+        const bool zpracovat = ds.FieldByName(u"ZpracovatDPH"_s)->AsBoolean();
+        const QDate datumDPH = ds.FieldByName(u"DatumDPH"_s)->AsDate();
+        const QString typDPH = text(u"TypDPH"_s);
+        const QString smer = text(u"SmerPlatby"_s);
+        const double dphz = RoundEx(-2, real(u"DPHz"_s));
+        const double dphs = RoundEx(-2, real(u"DPHs"_s));
+        // An internal document's header posts in one call whatever it holds.
+        const bool advance = !internalHeader && ds.FieldByName(u"ZalohaUct"_s)->AsBoolean() && zpracovat &&
+                             datumDPH.isValid() &&
+                             datumDPH >= QDate(2004, 5, 1);
+        const bool selfAssessed = !internalHeader && zpracovat && smer == u"V"_s && ds.FindField(u"Filler2"_s) &&
+                                  ds.FieldByName(u"Filler2"_s)->AsBoolean();
+        TPostResult result = TPostResult::Written;
+        if (l.IsDoubleEntry() && (advance || selfAssessed)) {
+            // Up to three lines that count only together.
+            db::Database& database = SharedDb();
+            std::optional<db::Transaction> tx;
+            if (database.transactionDepth() == 0)
+                tx.emplace(database);
+            db::Savepoint all(database);
+            const auto vatAccount = [&l, &typDPH](const QString& field) {
+                return l.taSDph.Lookup(u"TypDPH"_s, typDPH, field).toString();
+            };
+            TJournalPosting base = p;
+            base.WithVatLines = false;
+            base.TypDPH.clear();
+            base.DPHz = base.DPHs = 0.0;
+            if (advance)
+                base.Doklad = p.DoklRada + p.DoklCislo;
+            const auto line = [&](int poradi, double celkem, const QString& md, const QString& dal) {
+                if (result != TPostResult::Written)
+                    return;
+                TJournalPosting x = base;
+                x.Poradi = poradi;
+                x.DeleteAllLines = poradi == 0;
+                x.Celkem = celkem;
+                x.UcetMD = md;
+                x.UcetD = dal;
+                if (poradi != 0) {
+                    x.OldDoklRada = x.DoklRada;
+                    x.OldDoklCislo = x.DoklCislo;
+                    x.OldKlic = x.Klic;
+                }
+                result = PostDocumentToJournal(x);
+            };
+            line(0, vlastni, text(u"UcetMD"_s), text(u"UcetD"_s));
+            const bool receipt = smer == u"P"_s;
+            for (const auto& [poradi, vat, rate] : {std::tuple{1, dphz, u"z"_s}, std::tuple{2, dphs, u"s"_s}}) {
+                if (vat == 0.0)
+                    continue;
+                if (advance)
+                    line(poradi, vat, receipt ? AdvanceVatAccountReceived() : vatAccount(u"UcetDPH"_s + rate),
+                         receipt ? vatAccount(u"UcetDPH"_s + rate) : AdvanceVatAccountGiven());
+                else
+                    line(poradi, vat, vatAccount(u"UcetProtiDPH"_s + rate), vatAccount(u"UcetDPH"_s + rate));
+            }
+            if (result == TPostResult::Written) {
+                all.release();
+                if (tx)
+                    tx->commit();
+            } else {
+                all.rollback();
+            }
+        } else if (l.IsDoubleEntry()) {
+            p.Celkem = vlastni;
+            p.UcetMD = text(u"UcetMD"_s);
+            p.UcetD = text(u"UcetD"_s);
+            p.WithVatLines = zpracovat || (internalHeader && ds.FieldByName(u"SlozenyDokl"_s)->AsBoolean() &&
+                                            (dphz != 0.0 || dphs != 0.0));
+            p.TypDPH = typDPH;
+            p.DPHz = dphz;
+            p.DPHs = dphs;
+            result = PostDocumentToJournal(p);
+        } else {
+            p.Sloupec = text(u"Sloupec"_s);
+            p.Celkem = vlastni;
+            p.DPH = l.VatTypeAmountOrZero(typDPH, dphz + dphs);
+            result = PostSingleLineToJournal(p);
+        }
+        if (result == TPostResult::Refused) {
+            MsgBoxError(caption, kPostingFailed);
+            return false;
+        }
+        // Stored without its lines, the record stays unposted.
+        if (Editing(ds))
+            ds.FieldByName(u"Uctovano"_s)->SetValue(result == TPostResult::Written ? u"A"_s : u"N"_s);
+        return true;
+    }
+    if (old.isEmpty() || OldOf(ds, old, u"ZpusobUctovani"_s).toString() != u"A"_s)
+        return true;
+    if (uctovano == u"R"_s && MsgBoxWarning(caption, kUnpost, MB_YESNO) != IDYES)
+        return true;
+    const TPostResult result =
+        UnpostDocumentFromJournal(OldOf(ds, old, u"DoklRada"_s).toString(), OldOf(ds, old, u"DoklCislo"_s).toString(),
+                                  klic == 0 ? 0 : OldOf(ds, old, u"Klic"_s).toInt(), true, 0);
+    if (result == TPostResult::Refused) {
+        MsgBoxError(caption, kPostingFailed);
+        return false;
+    }
+    if (Editing(ds))
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+    return true;
+}
+
+bool TdmC::PostPokladnaToJournal(bool batchMode)
+{
+    TDataSet& ds = taPokladna;
+    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldPokladnaValues, u"P"_s,
+                             ledger::dmL ? ledger::dmL->CashCaption() : QString(),
+                             ds.FieldByName(u"Doklad"_s)->AsString(), batchMode, 0);
+}
+
+bool TdmC::PostPokladnaSDToJournal(bool batchMode)
+{
+    TDataSet& ds = taPokladnaSD;
+    const QString doklad = taPokladna.Active() && !taPokladna.IsEmpty()
+                               ? taPokladna.FieldByName(u"Doklad"_s)->AsString()
+                               : ds.FieldByName(u"DoklRada"_s)->AsString() + ds.FieldByName(u"DoklCislo"_s)->AsString();
+    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldPokladnaSDValues, u"P"_s, kCashItemsCaption, doklad,
+                             batchMode, ds.FieldByName(u"Klic"_s)->AsInteger());
+}
+
+// --- the header from its items ----------------------------------------------------------------------
+
+void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
+                                   u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
+    q.raw(u" from "_s).ident(database.requireTable(itemsTable)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
+                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
+    q.raw(u" order by "_s).ident(u"Klic"_s);
+    db::Statement st = database.prepare(q);
+    int count = 0;
+    std::int64_t castka = 0, vlastni = 0;
+    std::int64_t vat[5] = {0, 0, 0, 0, 0};
+    QDate datumDPH;
+    QString typDPH;
+    while (st.next()) {
+        ++count;
+        castka += Hundredths(st.isNull(0) ? 0.0 : st.real(0));
+        vlastni += Hundredths(st.isNull(1) ? 0.0 : st.real(1));
+        // Only items with processed VAT and a VAT date; the last one gives the date and type.
+        if (st.boolean(2) && !st.isNull(3) && st.date(3).isValid()) {
+            datumDPH = st.date(3);
+            typDPH = st.text(4);
+            for (int i = 0; i < 5; ++i)
+                vat[i] += Hundredths(st.isNull(5 + i) ? 0.0 : st.real(5 + i));
+        }
+    }
+    TStoreEvents quiet(h);
+    quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+    const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValue(v); };
+    set(u"SlozenyDokl"_s, count > 0);
+    set(u"PocetPolozek"_s, count);
+    if (count > 0) {
+        // The items' own amounts, each converted at its own rate: what their
+        // journal lines carry, and what the maintenance adds up.
+        set(u"Castka"_s, FromHundredths(castka));
+        set(u"CastkaVlastni"_s, FromHundredths(vlastni));
+        set(u"DatumDPH"_s, datumDPH.isValid() ? QVariant(datumDPH) : QVariant());
+        set(u"TypDPH"_s, typDPH);
+        const char* names[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
+        for (int i = 0; i < 5; ++i)
+            set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
+        set(u"ZpracovatDPH"_s, false);
+    }
+    quiet.AttachFields();
+}
+
+void TdmC::RecalcPokladnaFromItems()
+{
+    if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
+        return;
+    TDataSet& h = taPokladna;
+    if (h.State() == TDataSetState::dsBrowse)
+        h.Edit();
+    SumItemsIntoHeaderFields(h, u"CPOKLSD.DB"_s);
+    h.Post();
+}
+
+// --- balances --------------------------------------------------------------------------------------
+
+double TdmC::CashBalanceToDate(const QString& doklRada, const QDate& date)
+{
+    db::Database& database = SharedDb();
+    std::int64_t balance = 0;
+    for (const auto& [smer, sign] : {std::pair{u"P"_s, 1}, std::pair{u"V"_s, -1}}) {
+        SqlBuilder q;
+        q.raw(u"select sum("_s).ident(u"Castka"_s).raw(u") from "_s).ident(database.requireTable(u"CPOKL.DB"_s));
+        q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s, u"SmerPlatby"_s}, {doklRada, smer}));
+        q.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date);
+        balance += sign * Hundredths(database.scalar(q).toDouble());
+    }
+    return FromHundredths(balance);
+}
+
+double TdmC::BankBalanceToDate(const QString& doklRada, bool fromItems, const QDate& date)
+{
+    db::Database& database = SharedDb();
+    std::int64_t balance = 0;
+    if (fromItems) {
+        for (const auto& [smer, sign] : {std::pair{u"P"_s, 1}, std::pair{u"V"_s, -1}}) {
+            SqlBuilder q;
+            q.raw(u"select sum("_s).ident(u"Castka"_s).raw(u") from "_s);
+            q.ident(database.requireTable(u"CBANKAP.DB"_s)).raw(u" where "_s);
+            q.append(SqlBuilder::equals({u"DoklRada"_s, u"SmerPlatby"_s}, {doklRada, smer}));
+            q.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date);
+            balance += sign * Hundredths(database.scalar(q).toDouble());
+        }
+    } else {
+        SqlBuilder q;
+        q.raw(u"select sum("_s).ident(u"CelkemKredit"_s).raw(u"), sum("_s).ident(u"CelkemDebet"_s).raw(u") from "_s);
+        q.ident(database.requireTable(u"CBANKA.DB"_s)).raw(u" where "_s);
+        q.append(SqlBuilder::equals({u"DoklRada"_s}, {doklRada}));
+        q.raw(u" and "_s).ident(u"KdyVystaveno"_s).raw(u" <= "_s).value(date);
+        db::Statement st = database.prepare(q);
+        if (st.next())
+            balance = Hundredths(st.isNull(0) ? 0.0 : st.real(0)) - Hundredths(st.isNull(1) ? 0.0 : st.real(1));
+    }
+    return FromHundredths(balance);
+}
+
+// --- the delete of a header with its items -------------------------------------------------------
+
+void TdmC::DeletePokladnaItems(TDataSet& header)
+{
+    db::Database& database = SharedDb();
+    const QString rada = header.FieldByName(u"DoklRada"_s)->AsString();
+    const QString cislo = header.FieldByName(u"DoklCislo"_s)->AsString();
+    // Every item goes through its table in the header's unit, its rules
+    // (paid documents, journal lines) with it; the item rules do not
+    // recompute the header that is going away.
+    TFTable items(&database);
+    items.SetTableName(u"CPOKLSD.DB"_s);
+    items.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
+    items.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
+    const QString mena = CashCurrency(header);
+    items.OnCalcFields = [this, mena](TDataSet& ds) { CalcPaidAmounts(ds, mena); };
+    items.Open();
+    items.SetRange({rada, cislo}, {rada, cislo});
+    items.First();
+    while (!items.Eof()) {
+        const QString uctovano = items.FieldByName(u"Uctovano"_s)->AsString();
+        const int klic = items.FieldByName(u"Klic"_s)->AsInteger();
+        if ((uctovano == u"A"_s || uctovano == u"R"_s) &&
+            UnpostDocumentFromJournal(rada, cislo, klic, true, 0) == TPostResult::Refused) {
+            MsgBoxError(ledger::dmL->CashCaption(), kPostingFailed);
+            dataset::Abort();
+        }
+        const QString paidRada = items.FieldByName(u"DoklSRada"_s)->AsString();
+        const QString paidCislo = items.FieldByName(u"DoklSCislo"_s)->AsString();
+        if (!paidCislo.isEmpty() && !SkipPaidDocuments()) {
+            m_paidDocsToRefresh << paidRada + u'\t' + paidCislo;
+            MovePaidAmounts(paidRada, paidCislo, -items.FieldByName(u"CaCastkaZn"_s)->AsFloat(),
+                            -items.FieldByName(u"CaCastkaVlastniZn"_s)->AsFloat());
+        }
+        database.exec(SqlBuilder::remove(database.requireTable(u"CPOKLSD.DB"_s),
+                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
+                                                            {rada, cislo, klic})));
+        items.Next();
+    }
+}
+
+// --- the rules ---------------------------------------------------------------------------------------
+
+void TdmC::AttachCashRules()
+{
+    taPokladna.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
+    taPokladna.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
+    taPokladnaSD.AddCalcField(u"CaMena"_s, dataset::TFieldType::ftString, 3);
+    taPokladnaSD.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
+    taPokladnaSD.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
+    taPokladnaSD.AddCalcField(u"CaKdyVystaveno"_s, dataset::TFieldType::ftDate);
+    SetAccessEntity(taPokladna, 1010);
+    SetAccessEntity(taPokladnaSD, 1010);
+    LinkPokladnaItems();
+
+    taPokladna.OnCalcFields = [this](TDataSet& ds) { CalcPaidAmounts(ds, CashCurrency(ds)); };
+    taPokladnaSD.OnCalcFields = [this](TDataSet& ds) {
+        const QString mena = CashCurrency(ds);
+        ds.FieldByName(u"CaMena"_s)->SetValue(mena);
+        CalcPaidAmounts(ds, mena);
+        QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        if (!date.isValid() && taPokladna.Active() && !taPokladna.IsEmpty())
+            date = taPokladna.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
+    };
+
+    // Field rules: the shared paid-document cascade, the designation and
+    // the rate and VAT date of a new date.
+    const auto previousHeaderOpen = taPokladna.AfterOpen;
+    taPokladna.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
+        if (previousHeaderOpen)
+            previousHeaderOpen(ds);
+        AttachPaidFieldRules(TPaidMember::CashHeader, ds);
+        ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& fl) {
+            if (ledger::dmL)
+                ledger::dmL->SplitDocumentNumberToFields(&fl, ledger::dmL->CashCaption(),
+                                                         fl.DataSet()->FieldByName(u"DoklCislo"_s),
+                                                         fl.DataSet()->FieldByName(u"DoklRada"_s));
+        };
+    };
+    const auto previousItemsOpen = taPokladnaSD.AfterOpen;
+    taPokladnaSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
+        if (previousItemsOpen)
+            previousItemsOpen(ds);
+        AttachPaidFieldRules(TPaidMember::CashItem, ds);
+        // One field's checks refuse the value it is given.
+        for (const QString& name : {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
+                                    u"ZpusobUctovani"_s}) {
+            ds.FieldByName(name)->OnValidate = [this](TField& fl) {
+                if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty())
+                    return;
+                data::TCheckList errors;
+                CheckPokladnaSDErrors(errors, &fl, true);
+                if (!errors.IsEmpty()) {
+                    data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, data::TCheckList());
+                    dataset::Abort();
+                }
+            };
+        }
+    };
+
+    // --- the header ---
+    taPokladna.OnNewRecord = [this](TDataSet& ds) {
+        OldPokladnaValues.clear();
+        if (!IsFirmaOpen())
+            return;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            TField* field = ds.Fields(i);
+            if (field->FieldKind() != dataset::TFieldKind::fkData || !field->IsNull())
+                continue;
+            const QVariant v = GetPokladnaDefaultValue(field);
+            if (v.isValid())
+                field->SetValue(v);
+        }
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        if (!rada.isEmpty()) {
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Kurz"_s)->SetValue(GetPokladnaDefaultValue(ds.FieldByName(u"Kurz"_s)));
+        }
+    };
+    const auto refuseBusy = [this]() {
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (JournalHoldsUnsavedRecord())
+            dataset::Abort();
+    };
+    taPokladna.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
+        PaidDocChosenByVarSym = false;
+        refuseBusy();
+        if (!static_cast<TFTable&>(ds).MasterSource()) {
+            MsgBoxError(ledger::dmL->CashCaption(),
+                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
+                        "záznam."_s);
+            dataset::Abort();
+        }
+    };
+    taPokladna.BeforeEdit = [this, refuseBusy](TDataSet& ds) {
+        PaidDocChosenByVarSym = false;
+        refuseBusy();
+        OldPokladnaValues = Snapshot(ds);
+    };
+    taPokladna.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
+    taPokladna.BeforePost = [this](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        const QString caption = l.CashCaption();
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const QString oldRada = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString();
+        const QString oldCislo = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklCislo"_s).toString();
+        QString proposal;
+        if (l.OfferNextFreeDocumentNumberOnChange(ds.FieldByName(u"DoklRada"_s), ds.FieldByName(u"DoklCislo"_s),
+                                                  oldRada, oldCislo, caption, proposal)) {
+            if (!proposal.isEmpty())
+                ds.FieldByName(u"Doklad"_s)->SetValue(rada + proposal);
+            dataset::Abort();
+        }
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckPokladnaErrors(errors, nullptr, true);
+            CheckPokladnaWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(caption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        UpdatePokladnaDependentTotals(false);
+        // A renamed document takes its items and their lines along, bound
+        // and inside this save, before the posting writes the new lines.
+        if (!inserting && (rada != oldRada || cislo != oldCislo))
+            MoveItemsToDesignation(u"CPOKLSD.DB"_s, oldRada, oldCislo, rada, cislo,
+                                   ds.FieldByName(u"Doklad"_s)->AsString());
+        if (!PostPokladnaToJournal(false))
+            dataset::Abort();
+        RememberDocumentNumber(rada, cislo);
+    };
+    taPokladna.AfterPostInUnit = [this](TDataSet&) {
+        AdvanceRememberedDocumentNumber();
+        const QStringList docs = m_paidDocsToRefresh;
+        m_paidDocsToRefresh.clear();
+        for (const QString& doc : docs)
+            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+    };
+    taPokladna.AfterPost = [this](TDataSet&) {
+        OldPokladnaValues.clear();
+        m_paidDocsToRefresh.clear();
+        if (PaidDocHooks().OfferPairedTransfer)
+            PaidDocHooks().OfferPairedTransfer();
+    };
+    taPokladna.BeforeDelete = [this, refuseBusy](TDataSet& ds) {
+        refuseBusy();
+        const QString caption = ledger::dmL->CashCaption();
+        // Every refusal before the first write.
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
+            MsgBoxWarning(caption, kManualPosting);
+            dataset::Abort();
+        }
+        db::Database& database = SharedDb();
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        SqlBuilder manual;
+        manual.raw(u"select count(*) from "_s).ident(database.requireTable(u"CPOKLSD.DB"_s)).raw(u" where "_s);
+        manual.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Uctovano"_s}, {rada, cislo, u"R"_s}));
+        if (database.scalar(manual).toInt() > 0) {
+            MsgBoxWarning(kCashItemsCaption, kManualPosting);
+            dataset::Abort();
+        }
+        m_paidDocsToRefresh.clear();
+        OldPokladnaValues = Snapshot(ds);
+        DeletePokladnaItems(ds);
+        UpdatePokladnaDependentTotals(true);
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
+            UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused) {
+            MsgBoxError(caption, kPostingFailed);
+            dataset::Abort();
+        }
+    };
+    taPokladna.AfterDeleteInUnit = [this](TDataSet&) {
+        const QStringList docs = m_paidDocsToRefresh;
+        m_paidDocsToRefresh.clear();
+        for (const QString& doc : docs)
+            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+    };
+    taPokladna.AfterDelete = [this](TDataSet&) {
+        OldPokladnaValues.clear();
+        if (taPokladnaSD.Active())
+            taPokladnaSD.Refresh();
+    };
+
+    // --- the items ---
+    // The header is put into edit, which takes its record lock; another
+    // station's lock names its holder.
+    const auto lockHeader = [this]() { LockHeaderForItem(taPokladna, kCashItemsCaption, m_cashHeaderLockedByItem); };
+    const auto releaseHeader = [this]() {
+        if (m_cashHeaderLockedByItem && taPokladna.State() == TDataSetState::dsEdit)
+            taPokladna.Cancel();
+        m_cashHeaderLockedByItem = false;
+    };
+    const auto refuseOutsidePeriod = [](TDataSet& ds) {
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
+            MsgBoxInfo(kCashItemsCaption, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
+            dataset::Abort();
+        }
+    };
+    taPokladnaSD.OnNewRecord = [this](TDataSet& ds) {
+        OldPokladnaSDValues.clear();
+        if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
+            return;
+        TDataSet& h = taPokladna;
+        ds.FieldByName(u"Druh"_s)->SetValue(h.FieldByName(u"Druh"_s)->Value());
+        ds.FieldByName(u"KdyUcPripad"_s)->SetValue(h.FieldByName(u"KdyUcPripad"_s)->Value());
+        if (h.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"S"_s)
+            ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+        ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
+        ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
+        ds.FieldByName(u"Kurz"_s)->SetValue(h.FieldByName(u"Kurz"_s)->Value());
+        ds.FieldByName(u"KurzMn"_s)->SetValue(h.FieldByName(u"KurzMn"_s)->Value());
+    };
+    taPokladnaSD.BeforeInsert = [this, lockHeader](TDataSet&) {
+        if (!taPokladna.Active() || taPokladna.IsEmpty())
+            dataset::Abort();
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPokladna.FieldByName(u"KdyUcPripad"_s))) {
+            MsgBoxInfo(kCashItemsCaption, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
+            dataset::Abort();
+        }
+        lockHeader();
+    };
+    taPokladnaSD.BeforeEdit = [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
+        refuseOutsidePeriod(ds);
+        lockHeader();
+        OldPokladnaSDValues = Snapshot(ds);
+    };
+    taPokladnaSD.AfterCancel = [releaseHeader](TDataSet&) { releaseHeader(); };
+    taPokladnaSD.BeforePost = [this](TDataSet& ds) {
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckPokladnaSDErrors(errors, nullptr, true);
+            CheckPokladnaSDWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        AssignItemKey(ds, u"CPOKLSD.DB"_s);
+        UpdatePokladnaSDDependentTotals(false);
+        if (!PostPokladnaSDToJournal(false))
+            dataset::Abort();
+    };
+    const auto afterItemWritten = [this](TDataSet&) {
+        const QStringList docs = m_paidDocsToRefresh;
+        m_paidDocsToRefresh.clear();
+        for (const QString& doc : docs)
+            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+        // The header's sums are stored in the item's unit.
+        RecalcPokladnaFromItems();
+        m_cashHeaderLockedByItem = false;
+    };
+    taPokladnaSD.AfterPostInUnit = afterItemWritten;
+    taPokladnaSD.AfterDeleteInUnit = afterItemWritten;
+    taPokladnaSD.AfterPost = [this](TDataSet&) { OldPokladnaSDValues.clear(); };
+    taPokladnaSD.BeforeDelete = [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
+        refuseOutsidePeriod(ds);
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
+            MsgBoxWarning(kCashItemsCaption, kManualPosting);
+            dataset::Abort();
+        }
+        if (JournalHoldsUnsavedRecord())
+            dataset::Abort();
+        lockHeader();
+        OldPokladnaSDValues = Snapshot(ds);
+        m_paidDocsToRefresh.clear();
+        UpdatePokladnaSDDependentTotals(true);
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
+            UnpostDocumentFromJournal(ds.FieldByName(u"DoklRada"_s)->AsString(),
+                                      ds.FieldByName(u"DoklCislo"_s)->AsString(), ds.FieldByName(u"Klic"_s)->AsInteger(),
+                                      true, 0) == TPostResult::Refused) {
+            MsgBoxError(kCashItemsCaption, kPostingFailed);
+            dataset::Abort();
+        }
+    };
+}
+
+}  // namespace pelorn::documents

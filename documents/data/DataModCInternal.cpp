@@ -1,0 +1,517 @@
+// Internal documents (CINTDOKL) and their items (CINTDOKLSD): entries
+// without money, single or composite. The header numbers itself in its
+// series, follows its currency, pays a receivable or payable and posts
+// under key 0; the items pay and post under their keys and sum into the
+// header within their own save. Every store and delete is one unit.
+#include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <cmath>
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+using namespace payments;
+
+namespace {
+
+const QString kIntDoklCaption = u"Interní doklady"_s;
+const QString kIntItemsCaption = u"Položky interních dokladů"_s;
+const QString kDoubleAutomatic = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
+                                 "došlo ke dvojímu zaúčtování. Chcete změnit způsob účtování v hlavičce na S?"_s;
+
+double Units(const QString& mena)
+{
+    if (!ledger::dmL || !ledger::dmL->taMeny.Active())
+        return 1.0;
+    const QVariant units = ledger::dmL->taMeny.Lookup(u"Mena"_s, mena, u"Mnozstvi"_s);
+    return units.isNull() || units.toDouble() == 0.0 ? 1.0 : units.toDouble();
+}
+
+QString Home() { return ledger::dmL ? ledger::dmL->FirmaString(u"Mena"_s) : QString(); }
+
+// Kurz and KurzMn of the record's currency on its date.
+void RateOfCurrency(TDataSet& ds)
+{
+    if (!ledger::dmL)
+        return;
+    const QString mena = ds.FieldByName(u"Mena"_s)->AsString();
+    const bool foreign = !mena.isEmpty() && mena != Home();
+    const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+    ds.FieldByName(u"Kurz"_s)->SetValue(
+        foreign ? ledger::dmL->GetCurrencyRateForDate(mena, date.isValid() ? date : QDate::currentDate()) : 1.0);
+    ds.FieldByName(u"KurzMn"_s)->SetValue(foreign ? Units(mena) : 1.0);
+}
+
+// CastkaVlastni of a foreign record from Castka at its rate.
+void ConvertOwnAmount(TDataSet& ds, const QString& caption)
+{
+    const QString mena = ds.FieldByName(u"Mena"_s)->AsString();
+    if (!ledger::dmL || mena.isEmpty() || mena == Home())
+        return;
+    double result = 0.0;
+    QString error;
+    if (ledger::dmL->ConvertCurrencyAmount(mena, ds.FieldByName(u"KurzMn"_s)->AsFloat(),
+                                           ds.FieldByName(u"Kurz"_s)->AsFloat(), ds.FieldByName(u"Castka"_s)->AsFloat(),
+                                           result, error))
+        ds.FieldByName(u"CastkaVlastni"_s)->SetValue(RoundEx(-2, result));
+    else if (dmC && dmC->Interactive)
+        MsgBoxWarning(caption, error);
+}
+
+}  // namespace
+
+bool TdmC::LinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, true); }
+
+bool TdmC::UnlinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, false); }
+
+bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    if (!IsFirmaOpen())
+        return false;
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = taIntDokl;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const int before = errors.Count();
+    if (full && !field) {
+        int count = 0;
+        for (const QString& name : {u"Doklad"_s, u"KdyVystaveno"_s})
+            ledger::CheckRequiredField(f(name), errors, count, true);
+        l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
+        if (!f(u"Doklad"_s)->AsString().isEmpty())
+            l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, true, nullptr);
+    }
+    if (f(u"SlozenyDokl"_s)->AsBoolean() || f(u"ZpusobUctovani"_s)->AsString() == u"S"_s) {
+        // A composite document: its items carry the kinds and accounts.
+        data::TCheckList all;
+        CheckPaymentErrors(TPaidMember::IntHeader, all, field, full);
+        for (int i = 0; i < all.Count(); ++i) {
+            TField* on = all.Fields[static_cast<size_t>(i)];
+            if (on == f(u"ZpusobUctovani"_s) || on == f(u"DatumDPH"_s) || on == f(u"TypDPH"_s))
+                errors.Add(all.Lines[i], on);
+        }
+    } else {
+        CheckPaymentErrors(TPaidMember::IntHeader, errors, field, full);
+    }
+    return errors.Count() > before;
+}
+
+bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return CheckPaymentWarnings(TPaidMember::IntHeader, warnings, field, full);
+}
+
+bool TdmC::CheckIntDoklSDErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckPaymentErrors(TPaidMember::IntItem, errors, field, full);
+}
+
+bool TdmC::CheckIntDoklSDWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return CheckPaymentWarnings(TPaidMember::IntItem, warnings, field, full);
+}
+
+bool TdmC::PostIntDoklToJournal(bool batchMode)
+{
+    TDataSet& ds = taIntDokl;
+    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldIntDoklValues, u"ID"_s, kIntDoklCaption,
+                             ds.FieldByName(u"Doklad"_s)->AsString(), batchMode, 0, true);
+}
+
+bool TdmC::PostIntDoklSDToJournal(bool batchMode)
+{
+    TDataSet& ds = taIntDoklSD;
+    const QString doklad = taIntDokl.Active() && !taIntDokl.IsEmpty()
+                               ? taIntDokl.FieldByName(u"Doklad"_s)->AsString()
+                               : ds.FieldByName(u"DoklRada"_s)->AsString() + ds.FieldByName(u"DoklCislo"_s)->AsString();
+    return PostPaymentRecord(ds, batchMode ? QVariantList() : OldIntDoklSDValues, u"ID"_s, kIntItemsCaption, doklad,
+                             batchMode, ds.FieldByName(u"Klic"_s)->AsInteger());
+}
+
+void TdmC::SumIntDoklItemsIntoHeader()
+{
+    if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
+        return;
+    TDataSet& h = taIntDokl;
+    if (h.State() == TDataSetState::dsBrowse)
+        LockHeaderForItem(h, kIntDoklCaption, m_intHeaderLockedByItem);
+    SumItemsIntoHeaderFields(h, u"CINTDOKLSD.DB"_s);
+    // The header's own rules (paid document, posting) run in its store;
+    // a failure there fails the item's save.
+    m_intHeaderLockedByItem = true;  // the item's save stores the header
+    h.Post();
+    m_intHeaderLockedByItem = false;
+}
+
+void TdmC::AttachInternalRules()
+{
+    using dataset::TFieldType;
+    for (TFTable* t : {&taIntDokl, &taIntDoklSD}) {
+        t->AddCalcField(u"CaCastkaZn"_s, TFieldType::ftFloat);
+        t->AddCalcField(u"CaCastkaVlastniZn"_s, TFieldType::ftFloat);
+        t->AddCalcField(u"CaKdyVystaveno"_s, TFieldType::ftDate);
+    }
+    for (const char* name : {"CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS"})
+        taIntDokl.AddCalcField(QString::fromLatin1(name), TFieldType::ftFloat);
+    SetAccessEntity(taIntDokl, 1040);
+    SetAccessEntity(taIntDoklSD, 1040);
+    LinkIntDoklItems();
+
+    taIntDokl.OnCalcFields = [this](TDataSet& ds) {
+        QString mena = ds.FieldByName(u"Mena"_s)->AsString();
+        CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
+        ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(ds.FieldByName(u"KdyUcPripad"_s)->Value());
+        // Single-entry opening balances: a receipt adds, an expense takes off.
+        const double vlastni = ds.FieldByName(u"CastkaVlastni"_s)->AsFloat();
+        const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
+        const bool ps = !ds.FieldByName(u"Druh"_s)->AsString().isEmpty() &&
+                        ds.FieldByName(u"Druh"_s)->AsString() == JournalSettings().DruhPS;
+        ds.FieldByName(u"CaCastkaPS"_s)->SetValue(ps ? (smer == u"V"_s ? -vlastni : vlastni) : 0.0);
+        ds.FieldByName(u"CaCastkaPrijem"_s)->SetValue(!ps && smer == u"P"_s ? vlastni : 0.0);
+        ds.FieldByName(u"CaCastkaVydej"_s)->SetValue(!ps && smer == u"V"_s ? vlastni : 0.0);
+    };
+    taIntDoklSD.OnCalcFields = [this](TDataSet& ds) {
+        QString mena = taIntDokl.Active() && !taIntDokl.IsEmpty() ? taIntDokl.FieldByName(u"Mena"_s)->AsString()
+                                                                  : ds.FieldByName(u"Mena"_s)->AsString();
+        CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
+        QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        if (!date.isValid() && taIntDokl.Active() && !taIntDokl.IsEmpty())
+            date = taIntDokl.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
+    };
+
+    // --- field rules of the header ---
+    const auto previousHeaderOpen = taIntDokl.AfterOpen;
+    taIntDokl.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
+        if (previousHeaderOpen)
+            previousHeaderOpen(ds);
+        AttachPaidFieldRules(TPaidMember::IntHeader, ds);
+        for (const QString& name : {u"Castka"_s, u"Kurz"_s, u"KurzMn"_s})
+            ds.FieldByName(name)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
+        ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
+        ds.FieldByName(u"KdyVystaveno"_s)->OnChange = [](TField& fl) {
+            fl.DataSet()->FieldByName(u"KdyUcPripad"_s)->SetValue(fl.Value());
+        };
+        AttachVatFieldRules(ds, true);
+        ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
+            TDataSet& d = *fl.DataSet();
+            ledger::TdmL& l = *ledger::dmL;
+            l.SplitDocumentNumberToFields(&fl, kIntDoklCaption, d.FieldByName(u"DoklCislo"_s),
+                                          d.FieldByName(u"DoklRada"_s));
+            const QString rada = d.FieldByName(u"DoklRada"_s)->AsString();
+            QString proposal;
+            if (l.OfferNextFreeDocumentNumberOnChange(d.FieldByName(u"DoklRada"_s), d.FieldByName(u"DoklCislo"_s),
+                                                      IntDoklEditStartRada, IntDoklEditStartCislo, kIntDoklCaption,
+                                                      proposal)) {
+                fl.SetValue(proposal.isEmpty() ? IntDoklEditStartRada + IntDoklEditStartCislo : rada + proposal);
+                return;
+            }
+            if (d.State() == TDataSetState::dsEdit &&
+                (rada != IntDoklEditStartRada || d.FieldByName(u"DoklCislo"_s)->AsString() != IntDoklEditStartCislo) &&
+                AskOnFieldChange &&
+                MsgBoxWarning(kIntDoklCaption, u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
+                                               "označení dokladu?"_s,
+                              MB_YESNO) != IDYES) {
+                fl.SetValue(IntDoklEditStartRada + IntDoklEditStartCislo);
+                return;
+            }
+            // The items stay under their designation until the store.
+            if (d.State() == TDataSetState::dsInsert) {
+                const QString mena = l.taDoklRady.Lookup(u"Rada"_s, rada, u"Mena"_s).toString();
+                d.FieldByName(u"Mena"_s)->SetValue(mena.isEmpty() ? Home() : mena);
+            }
+        };
+    };
+
+    // --- the header ---
+    taIntDokl.OnNewRecord = [this](TDataSet& ds) {
+        OldIntDoklValues.clear();
+        IntDoklEditStartRada.clear();
+        IntDoklEditStartCislo.clear();
+        if (!IsFirmaOpen())
+            return;
+        ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+        for (const QString& name : {u"ZpracovatDPH"_s, u"SlozenyDokl"_s, u"ZalohaUct"_s})
+            ds.FieldByName(name)->SetValue(false);
+        ds.FieldByName(u"PocetPolozek"_s)->SetValue(0);
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        if (!rada.isEmpty())
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+    };
+    const auto refuseBusy = [this]() {
+        if (JournalHoldsUnsavedRecord() || HasUnsavedDependencies())
+            dataset::Abort();
+    };
+    taIntDokl.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
+        if (!static_cast<TFTable&>(ds).MasterSource()) {
+            MsgBoxError(kIntDoklCaption,
+                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
+                        "záznam."_s);
+            dataset::Abort();
+        }
+        refuseBusy();
+        PaidDocChosenByVarSym = false;
+    };
+    taIntDokl.BeforeEdit = [this, refuseBusy](TDataSet& ds) {
+        refuseBusy();
+        OldIntDoklValues = Snapshot(ds);
+        IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        PaidDocChosenByVarSym = false;
+    };
+    taIntDokl.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
+    taIntDokl.BeforePost = [this](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        if (inserting)
+            RefuseUsedNumber(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (!ds.FieldByName(u"DatumDPH"_s)->IsNull())
+            for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+                if (ds.FieldByName(name)->IsNull())
+                    ds.FieldByName(name)->SetValue(0.0);
+        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
+            l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
+            if (data::MasterSumUpdateIdle()) {
+                data::TCheckList errors, warnings;
+                CheckIntDoklErrors(errors, nullptr, true);
+                CheckIntDoklWarnings(warnings, nullptr, true);
+                if (data::ShowDiscrepancies(kIntDoklCaption, errors, warnings) || !errors.IsEmpty())
+                    dataset::Abort();
+            }
+            UpdatePaidDocument(ds, OldIntDoklValues, false, kIntDoklCaption);
+            if (!inserting && (rada != IntDoklEditStartRada || cislo != IntDoklEditStartCislo))
+                MoveItemsToDesignation(u"CINTDOKLSD.DB"_s, IntDoklEditStartRada, IntDoklEditStartCislo, rada, cislo,
+                                       ds.FieldByName(u"Doklad"_s)->AsString());
+            if (!PostIntDoklToJournal(false))
+                dataset::Abort();
+        }
+        RememberDocumentNumber(rada, cislo);
+    };
+    const auto refreshPaid = [this](TDataSet&) {
+        const QStringList docs = m_paidDocsToRefresh;
+        m_paidDocsToRefresh.clear();
+        for (const QString& doc : docs)
+            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+    };
+    taIntDokl.AfterPostInUnit = [this, refreshPaid](TDataSet& ds) {
+        AdvanceRememberedDocumentNumber();
+        refreshPaid(ds);
+    };
+    taIntDokl.AfterPost = [this](TDataSet& ds) {
+        OldIntDoklValues.clear();
+        IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        // Stored by an item's save, the items refresh themselves.
+        if (!m_intHeaderLockedByItem && taIntDoklSD.Active() && taIntDoklSD.State() == TDataSetState::dsBrowse)
+            taIntDoklSD.Refresh();
+    };
+    taIntDokl.BeforeDelete = [this, refuseBusy](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklValues;
+        const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
+        const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
+        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date)) {
+            MsgBoxWarning(kIntDoklCaption, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
+                                           "lze změnit v nastavení firmy."_s);
+            dataset::Abort();
+        }
+        refuseBusy();
+        const bool inPeriod = l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
+                              l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
+        if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
+            MsgBoxWarning(kIntDoklCaption, kManualPosting);
+            dataset::Abort();
+        }
+        db::Database& database = SharedDb();
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo});
+        struct TItem {
+            int Klic;
+            QString Uctovano, DoklSRada, DoklSCislo, SmerPlatby;
+            QDate DatumDPH;
+            double Castka, CastkaVlastni;
+        };
+        std::vector<TItem> items;
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+                                           u"DatumDPH"_s, u"Castka"_s, u"CastkaVlastni"_s});
+            q.raw(u" from "_s).ident(database.requireTable(u"CINTDOKLSD.DB"_s)).raw(u" where "_s).append(key);
+            db::Statement st = database.prepare(q);
+            while (st.next())
+                items.push_back({st.integer(0), st.text(1), st.text(2), st.text(3), st.text(4),
+                                 st.isNull(5) ? QDate() : st.date(5), st.isNull(6) ? 0.0 : st.real(6),
+                                 st.isNull(7) ? 0.0 : st.real(7)});
+        }
+        for (const TItem& item : items) {
+            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate())) {
+                MsgBoxWarning(kIntDoklCaption, u"Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
+                                               "období DPH. Období lze změnit v nastavení firmy."_s);
+                dataset::Abort();
+            }
+            if (item.Uctovano == u"R"_s) {
+                MsgBoxWarning(kIntItemsCaption, kManualPosting);
+                dataset::Abort();
+            }
+        }
+        if (!inPeriod)
+            return;
+        OldIntDoklValues = old;
+        m_paidDocsToRefresh.clear();
+        UpdatePaidDocument(ds, OldIntDoklValues, true, kIntDoklCaption);
+        if (UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused) {
+            MsgBoxError(kIntDoklCaption, kPostingFailed);
+            dataset::Abort();
+        }
+        const QString mena = ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home()
+                                                                             : ds.FieldByName(u"Mena"_s)->AsString();
+        for (const TItem& item : items) {
+            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused) {
+                MsgBoxError(kIntDoklCaption, kPostingFailed);
+                dataset::Abort();
+            }
+            QString smer, pzMena;
+            if (!item.DoklSCislo.isEmpty() && !SkipPaidDocuments() &&
+                GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
+                const double sign = smer == item.SmerPlatby ? 1.0 : -1.0;
+                MovePaidAmounts(item.DoklSRada, item.DoklSCislo, pzMena == mena ? -sign * item.Castka : 0.0,
+                                -sign * item.CastkaVlastni);
+                m_paidDocsToRefresh << item.DoklSRada + u'\t' + item.DoklSCislo;
+            }
+        }
+        database.exec(SqlBuilder::remove(database.requireTable(u"CINTDOKLSD.DB"_s), key));
+    };
+    taIntDokl.AfterDeleteInUnit = refreshPaid;
+    taIntDokl.AfterDelete = [this](TDataSet&) {
+        OldIntDoklValues.clear();
+        if (taIntDoklSD.Active())
+            taIntDoklSD.Refresh();
+    };
+
+    // --- the items ---
+    const auto previousItemsOpen = taIntDoklSD.AfterOpen;
+    taIntDoklSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
+        if (previousItemsOpen)
+            previousItemsOpen(ds);
+        AttachPaidFieldRules(TPaidMember::IntItem, ds);
+        ds.FieldByName(u"Castka"_s)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
+        ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
+        AttachVatFieldRules(ds, false);
+    };
+    taIntDoklSD.OnNewRecord = [this](TDataSet& ds) {
+        OldIntDoklSDValues.clear();
+        if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
+            return;
+        TDataSet& h = taIntDokl;
+        ds.FieldByName(u"Druh"_s)->SetValue(h.FieldByName(u"Druh"_s)->Value());
+        ds.FieldByName(u"KdyUcPripad"_s)->SetValue(h.FieldByName(u"KdyUcPripad"_s)->Value());
+        ds.FieldByName(u"Mena"_s)->SetValue(h.FieldByName(u"Mena"_s)->Value());
+        if (h.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"S"_s)
+            ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
+        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+        ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
+        ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
+    };
+    const auto lockHeader = [this](const QString& outside) {
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        if (!taIntDokl.Active() || taIntDokl.IsEmpty())
+            dataset::Abort();
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyUcPripad"_s)) ||
+            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyVystaveno"_s))) {
+            MsgBoxInfo(kIntDoklCaption, outside);
+            dataset::Abort();
+        }
+        LockHeaderForItem(taIntDokl, kIntDoklCaption, m_intHeaderLockedByItem);
+    };
+    taIntDoklSD.BeforeInsert = [lockHeader](TDataSet&) {
+        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
+    };
+    taIntDoklSD.BeforeEdit = [this, lockHeader](TDataSet& ds) {
+        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
+        OldIntDoklSDValues = Snapshot(ds);
+    };
+    taIntDoklSD.AfterCancel = [this](TDataSet&) {
+        if (m_intHeaderLockedByItem && taIntDokl.State() == TDataSetState::dsEdit)
+            taIntDokl.Cancel();
+        m_intHeaderLockedByItem = false;
+    };
+    taIntDoklSD.BeforePost = [this](TDataSet& ds) {
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        // Both in "A" would post the money twice: the header becomes "S" or the item is refused.
+        if (ds.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
+            taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s) {
+            if (MsgBoxQuestion(kIntItemsCaption, kDoubleAutomatic) != IDYES)
+                dataset::Abort();
+            if (taIntDokl.State() == TDataSetState::dsBrowse)
+                LockHeaderForItem(taIntDokl, kIntDoklCaption, m_intHeaderLockedByItem);
+            taIntDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
+        }
+        if (data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckIntDoklSDErrors(errors, nullptr, true);
+            CheckIntDoklSDWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(kIntItemsCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
+        UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
+        if (!PostIntDoklSDToJournal(false))
+            dataset::Abort();
+    };
+    const auto afterItemWritten = [this, refreshPaid](TDataSet& ds) {
+        refreshPaid(ds);
+        SumIntDoklItemsIntoHeader();
+    };
+    taIntDoklSD.AfterPostInUnit = afterItemWritten;
+    taIntDoklSD.AfterDeleteInUnit = afterItemWritten;
+    taIntDoklSD.AfterPost = [this](TDataSet&) { OldIntDoklSDValues.clear(); };
+    taIntDoklSD.BeforeDelete = [this, lockHeader](TDataSet& ds) {
+        const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklSDValues;
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
+            MsgBoxWarning(kIntItemsCaption, kManualPosting);
+            dataset::Abort();
+        }
+        if (JournalHoldsUnsavedRecord())
+            dataset::Abort();
+        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+        OldIntDoklSDValues = old;
+        m_paidDocsToRefresh.clear();
+        UpdatePaidDocument(ds, OldIntDoklSDValues, true, kIntItemsCaption);
+        const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
+        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
+                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused) {
+            MsgBoxError(kIntItemsCaption, kPostingFailed);
+            dataset::Abort();
+        }
+    };
+}
+
+}  // namespace pelorn::documents

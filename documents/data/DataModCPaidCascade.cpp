@@ -1,0 +1,684 @@
+// The rules every record paying a receivable or payable shares (cash
+// documents and their items, bank-statement items, internal documents and
+// their items): the variable symbol, the paid document, the kind, the own
+// amount, the signed amounts of the paid document and the payment checks.
+// One implementation; the members differ only by their traits.
+#include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <cmath>
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+using payments::SeriesCurrency;
+
+namespace {
+
+TdmC::TPaidDocHooks s_paidHooks;
+
+// The receivable or payable a record pays, as its rules read it.
+struct TPaidDoc {
+    bool Found = false;
+    QString TypDokladu, SmerPlatby, Mena, Druh, ParZnak, Text, Firma, Stredisko, Vykon, Zakazka, UcetMD, UcetD,
+        DokladS, Agenda;
+    bool Stornovano = false;
+    double CelkemVlastni = 0.0, KUhrade = 0.0, KUhradeVlastni = 0.0;
+};
+
+TPaidDoc ReadPaidDoc(db::Database& database, const QString& rada, const QString& cislo)
+{
+    TPaidDoc d;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"TypDokladu"_s, u"SmerPlatby"_s, u"Mena"_s, u"Druh"_s, u"ParZnak"_s, u"Text"_s,
+                                   u"Firma"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"UcetMD"_s, u"UcetD"_s,
+                                   u"DokladS"_s, u"Agenda"_s, u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s,
+                                   u"Zalohy"_s, u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"UhrazVlastni"_s,
+                                   u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    db::Statement st = database.prepare(q);
+    if (!st.next())
+        return d;
+    d.Found = true;
+    QString* texts[] = {&d.TypDokladu, &d.SmerPlatby, &d.Mena,  &d.Druh,   &d.ParZnak, &d.Text,    &d.Firma,
+                        &d.Stredisko,  &d.Vykon,      &d.Zakazka, &d.UcetMD, &d.UcetD,  &d.DokladS, &d.Agenda};
+    for (int i = 0; i < 14; ++i)
+        *texts[i] = st.text(i);
+    d.Stornovano = st.boolean(14);
+    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+    d.KUhrade = real(15) - real(16) - real(17) - real(18);
+    d.CelkemVlastni = real(19);
+    d.KUhradeVlastni = real(19) - real(20) - real(21) - real(22);
+    return d;
+}
+
+// Paid: a document counts as paid when nothing is left to pay in its
+// direction (a credit note the other way round); a zero document when its
+// remaining amount is exactly zero.
+bool IsPaid(const TPaidDoc& d)
+{
+    const double rest = RoundEx(-2, d.KUhrade);
+    if (d.CelkemVlastni > 0.0)
+        return d.TypDokladu == u"D"_s ? rest >= 0.0 : rest <= 0.0;
+    return rest == 0.0;
+}
+
+// The context of a member: captions, the currency of its document, the
+// rate it converts with and the series of its document.
+struct TPaidContext {
+    QString Caption;
+    QString Mena;
+    QString Rada;
+    double Kurz = 1.0;
+    double KurzMn = 1.0;
+};
+
+void RateOf(TDataSet& ds, double& kurz, double& kurzMn)
+{
+    kurz = ds.FieldByName(u"Kurz"_s)->AsFloat();
+    kurzMn = ds.FieldByName(u"KurzMn"_s)->AsFloat();
+}
+
+}  // namespace
+
+TdmC::TPaidMemberTraits TdmC::PaidMemberTraits(TPaidMember member)
+{
+    TPaidMemberTraits t;
+    switch (member) {
+    case TPaidMember::CashHeader:
+    case TPaidMember::CashItem:
+        break;
+    case TPaidMember::BankItem:
+        t.HouseholdWording = true;
+        t.OneMatchFillWhenQuiet = true;
+        t.Entity = 1020;
+        break;
+    case TPaidMember::IntHeader:
+        t.StopOnOppositeDirection = false;
+        t.HouseholdWording = true;
+        t.KindOwnAccounts = true;
+        t.KindNameIntoText = true;
+        t.Entity = 1040;
+        break;
+    case TPaidMember::IntItem:
+        t.Entity = 1040;
+        break;
+    }
+    return t;
+}
+
+void TdmC::SetPaidDocHooks(TPaidDocHooks hooks) { s_paidHooks = std::move(hooks); }
+
+const TdmC::TPaidDocHooks& TdmC::PaidDocHooks() { return s_paidHooks; }
+
+namespace {
+
+TPaidContext ContextOf(TdmC& module, TdmC::TPaidMember member, TDataSet& ds)
+{
+    TPaidContext c;
+    ledger::TdmL& l = *ledger::dmL;
+    switch (member) {
+    case TdmC::TPaidMember::CashHeader:
+        c.Caption = l.CashCaption();
+        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        c.Mena = SeriesCurrency(c.Rada);
+        RateOf(ds, c.Kurz, c.KurzMn);
+        break;
+    case TdmC::TPaidMember::CashItem:
+        c.Caption = l.CashCaption();
+        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        c.Mena = SeriesCurrency(c.Rada);
+        // The items convert at their header's rate.
+        RateOf(module.taPokladna, c.Kurz, c.KurzMn);
+        break;
+    case TdmC::TPaidMember::BankItem:
+        c.Caption = u"Bankovní výpisy"_s;
+        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        c.Mena = SeriesCurrency(c.Rada);
+        RateOf(ds, c.Kurz, c.KurzMn);
+        if (c.Kurz == 0.0 && module.taBanka.Active())
+            RateOf(module.taBanka, c.Kurz, c.KurzMn);
+        break;
+    case TdmC::TPaidMember::IntHeader:
+    case TdmC::TPaidMember::IntItem:
+        c.Caption = u"Interní doklady"_s;
+        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        c.Mena = ds.FieldByName(u"Mena"_s)->AsString();
+        if (c.Mena.isEmpty())
+            c.Mena = l.FirmaString(u"Mena"_s);
+        RateOf(ds, c.Kurz, c.KurzMn);
+        break;
+    }
+    return c;
+}
+
+// Runs the rule with AskOnFieldChange off and puts it back.
+class TAskOff {
+public:
+    explicit TAskOff(bool& flag) : m_flag(flag), m_previous(flag) { flag = false; }
+    ~TAskOff() { m_flag = m_previous; }
+    TAskOff(const TAskOff&) = delete;
+    TAskOff& operator=(const TAskOff&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_previous;
+};
+
+// The VAT taken from the paid document into the paying record.
+void ApplyVat(TDataSet& ds, const TdmC::TVatBreakdown& vat)
+{
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    f(u"TypDPH"_s)->SetValue(vat.TypDPH);
+    f(u"ZaklDPHz"_s)->SetValue(vat.ZaklDPHz);
+    f(u"DPHz"_s)->SetValue(vat.DPHz);
+    f(u"ZaklDPHs"_s)->SetValue(vat.ZaklDPHs);
+    f(u"DPHs"_s)->SetValue(vat.DPHs);
+    f(u"BezDane"_s)->SetValue(vat.BezDane);
+    if (vat.ZpracovatDPH) {
+        f(u"ZpracovatDPH"_s)->SetValue(true);
+        f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
+    }
+}
+
+void Focus(TField* field)
+{
+    if (s_paidHooks.FocusEditor)
+        s_paidHooks.FocusEditor(field);
+}
+
+}  // namespace
+
+void TdmC::AttachPaidFieldRules(TPaidMember m, TDataSet& ds)
+{
+    ds.FieldByName(u"VarSym"_s)->OnChange = [this, m](TField& fl) { PaidVarSymChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"DokladS"_s)->OnChange = [this, m](TField& fl) { PaidDokladSChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"Druh"_s)->OnChange = [this, m](TField& fl) { PaidKindChanged(m, *fl.DataSet()); };
+    ds.FieldByName(u"CastkaVlastni"_s)->OnChange = [this, m](TField& fl) { PaidOwnAmountChanged(m, *fl.DataSet()); };
+}
+
+void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
+{
+    if (!IsFirmaOpen())
+        return;
+    const QString varSym = ds.FieldByName(u"VarSym"_s)->AsString();
+    if (varSym.isEmpty())
+        return;
+    const TPaidMemberTraits traits = PaidMemberTraits(member);
+    const TPaidContext c = ContextOf(*this, member, ds);
+    QString dokladS;
+    const int count = CountPZByVarSym(varSym, dokladS);
+    if (!Interactive) {
+        // A batch fill takes the one document that carries the symbol.
+        if (traits.OneMatchFillWhenQuiet && count == 1)
+            ds.FieldByName(u"DokladS"_s)->SetValue(dokladS);
+        return;
+    }
+    if (count == 0) {
+        if (data::CurrentUser && data::CurrentUser->HasRight(1050, 10)) {
+            MsgBoxInfo(c.Caption, u"V seznamu pohledávek a závazků není variabilní symbol %1."_s.arg(varSym));
+        } else if (traits.HouseholdWording && ledger::dmL->IsHousehold()) {
+            MsgBoxWarning(c.Caption, u"V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\nPokud "
+                                     "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
+                                     "Uhrazovaný doklad."_s.arg(varSym));
+        } else {
+            MsgBoxWarning(c.Caption, u"V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\nPokud chcete "
+                                     "pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný "
+                                     "doklad."_s.arg(varSym));
+        }
+        return;
+    }
+    if (!s_paidHooks.SelectPZByVarSym)
+        return;
+    bool takeAll = false;
+    QString chosen;
+    if (!s_paidHooks.SelectPZByVarSym(varSym, RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0, takeAll,
+                                      chosen))
+        return;
+    PaidDocChosenByVarSym = true;
+    TakeAllPaidDocValues = takeAll;
+    ds.FieldByName(u"DokladS"_s)->SetValue(chosen);
+}
+
+void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
+{
+    if (!IsFirmaOpen())
+        return;
+    ledger::TdmL& l = *ledger::dmL;
+    const TPaidMemberTraits traits = PaidMemberTraits(member);
+    const TPaidContext c = ContextOf(*this, member, ds);
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    TField* dokladSField = f(u"DokladS"_s);
+    const QString dokladS = dokladSField->AsString();
+    f(u"ZpracovatDPH"_s)->SetValue(!f(u"DatumDPH"_s)->IsNull() && dokladS.isEmpty());
+    l.SplitDocumentNumberToFields(dokladSField, c.Caption, f(u"DoklSCislo"_s), f(u"DoklSRada"_s));
+    if (dokladS.isEmpty())
+        return;
+    TAskOff askOff(AskOnFieldChange);
+    const TPaidDoc d = ReadPaidDoc(SharedDb(), f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString());
+    if (!d.Found)
+        return;
+    const QString smer = f(u"SmerPlatby"_s)->AsString();
+    const bool credit = d.TypDokladu == u"D"_s;
+    if (!smer.isEmpty() && !credit && d.SmerPlatby != smer) {
+        if (Interactive)
+            MsgBoxWarning(c.Caption, u"Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se hodnoty dalších "
+                                     "údajů. Zkontrolujte správnost použití uhrazovaného dokladu."_s.arg(d.DokladS));
+        if (traits.StopOnOppositeDirection)
+            return;
+    }
+    if (Interactive && d.Stornovano)
+        MsgBoxWarning(c.Caption, u"Upozornění: uhrazovaný doklad %1 je stornován."_s.arg(d.DokladS));
+    const bool paid = IsPaid(d);
+    if (Interactive && paid)
+        MsgBoxWarning(c.Caption, u"Upozornění: uhrazovaný doklad %1 je již uhrazen."_s.arg(d.DokladS));
+    f(u"TypDokladuS"_s)->SetValue(d.TypDokladu);
+    if (l.IsDoubleEntry()) {
+        const QString agenda = l.LookupDoklRadyAgenda(f(u"DoklSRada"_s)->AsString());
+        f(u"Druh"_s)->SetValue(l.GetDefaultDruhForDocument(agenda, d.TypDokladu, d.Druh, d.SmerPlatby));
+        if (d.TypDokladu != u"P"_s && d.TypDokladu != u"Z"_s)
+            f(u"ParZnak"_s)->SetValue(d.ParZnak.isEmpty() ? dokladS : d.ParZnak);
+    } else {
+        f(u"Druh"_s)->SetValue(d.Druh);
+    }
+    const bool amountIsZero = RoundEx(-2, f(u"Castka"_s)->AsFloat()) == 0.0;
+    bool takeAll = true;
+    if (Interactive) {
+        if (PaidDocChosenByVarSym)
+            takeAll = TakeAllPaidDocValues;
+        else
+            takeAll = s_paidHooks.SelectPZByDokladS && s_paidHooks.SelectPZByDokladS(dokladS, amountIsZero, takeAll) &&
+                      takeAll;
+    }
+    if (!takeAll)
+        return;
+    const auto takeCentres = [&]() {
+        f(u"Stredisko"_s)->SetValue(d.Stredisko);
+        f(u"Vykon"_s)->SetValue(d.Vykon);
+        f(u"Zakazka"_s)->SetValue(d.Zakazka);
+    };
+    const auto takeAccounts = [&]() {
+        // At most one account is completed by the paid document's analytic part.
+        TField* md = f(u"UcetMD"_s);
+        TField* dal = f(u"UcetD"_s);
+        const QString ucetMD = md->AsString(), ucetD = dal->AsString();
+        if (d.UcetD.size() > 3 && ucetMD.size() <= 3 && ucetMD.left(3) == d.UcetD.left(3) && !ucetMD.isEmpty())
+            md->SetValue(ucetMD.left(3) + d.UcetD.mid(3, 3));
+        else if (d.UcetMD.size() > 3 && ucetD.size() <= 3 && ucetD.left(3) == d.UcetMD.left(3) && !ucetD.isEmpty())
+            dal->SetValue(ucetD.left(3) + d.UcetMD.mid(3, 3));
+    };
+    f(u"Text"_s)->SetValue(d.Text);
+    f(u"Firma"_s)->SetValue(d.Firma);
+    takeCentres();
+    takeAccounts();
+    if (c.Mena == d.Mena) {
+        if (amountIsZero && Interactive && !paid) {
+            if (credit) {
+                f(u"Castka"_s)->SetValue(-d.KUhrade);
+                f(u"CastkaVlastni"_s)->SetValue(-d.KUhradeVlastni);
+            } else {
+                f(u"Castka"_s)->SetValue(d.KUhrade);
+                if (c.Mena == l.FirmaString(u"Mena"_s)) {
+                    f(u"CastkaVlastni"_s)->SetValue(d.KUhradeVlastni);
+                } else {
+                    double vlastni = 0.0;
+                    QString error;
+                    if (l.ConvertCurrencyAmount(c.Mena, c.KurzMn, c.Kurz, d.KUhrade, vlastni, error))
+                        f(u"CastkaVlastni"_s)->SetValue(RoundEx(-2, vlastni));
+                    else
+                        MsgBoxWarning(c.Caption, error);
+                }
+            }
+        }
+    } else if (Interactive) {
+        MsgBoxWarning(c.Caption, u"Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, doplňte "
+                                 "uhrazovanou částku ručně (ve vlastní měně i v měně pohledávky/závazku)."_s);
+    }
+    TVatBreakdown vat;
+    if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(),
+                                f(u"CastkaVlastni"_s)->AsFloat(), f(u"KdyUcPripad"_s)->AsDate(), vat)) {
+        ApplyVat(ds, vat);
+    }
+    Focus(dokladSField);
+}
+
+void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
+{
+    if (!IsFirmaOpen())
+        return;
+    ledger::TdmL& l = *ledger::dmL;
+    const TPaidMemberTraits traits = PaidMemberTraits(member);
+    const TPaidContext c = ContextOf(*this, member, ds);
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString druh = f(u"Druh"_s)->AsString();
+    const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
+    if (!druh.isEmpty()) {
+        QString smer = l.taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString();
+        if (credit)
+            smer = smer == u"P"_s ? u"V"_s : u"P"_s;
+        f(u"SmerPlatby"_s)->SetValue(smer);
+    }
+    if (l.IsDoubleEntry()) {
+        QString ucetMD, ucetD;
+        bool found = false;
+        if (traits.KindOwnAccounts)
+            found = druh.isEmpty() || l.LookupDruhAccounts(druh, ucetMD, ucetD);
+        else
+            found = !druh.isEmpty() && l.GetPostingAccounts(c.Rada, druh, ucetD, ucetMD);
+        if (found) {
+            TStoreEvents quiet(ds);
+            quiet.DetachFields(TStoreEvents::sfOnValidate);
+            f(u"UcetMD"_s)->SetValue(credit ? ucetD : ucetMD);
+            f(u"UcetD"_s)->SetValue(credit ? ucetMD : ucetD);
+            quiet.AttachFields();
+        }
+    } else if (!druh.isEmpty()) {
+        f(u"Sloupec"_s)->SetValue(l.LookupDruhSloupec(druh));
+    }
+    if (traits.KindNameIntoText && !druh.isEmpty() && druh == l.FirmaString(u"DruhPS"_s))
+        f(u"Text"_s)->SetValue(l.taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s).toString());
+    if (ds.State() != TDataSetState::dsEdit || l.IsHousehold())
+        return;
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    if (!JournalSettings().PlatDPH && !(firma && firma->PlatDPH()))
+        return;
+    const QString kindVat = druh.isEmpty() ? QString() : l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
+    if (kindVat == f(u"TypDPH"_s)->AsString())
+        return;
+    if (AskOnFieldChange && MsgBoxQuestion(c.Caption, u"Nastavit typ DPH podle druhu účtování?"_s) != IDYES)
+        return;
+    f(u"TypDPH"_s)->SetValue(kindVat);
+    Focus(f(u"Druh"_s));
+}
+
+void TdmC::PaidOwnAmountChanged(TPaidMember member, TDataSet& ds)
+{
+    if (!IsFirmaOpen())
+        return;
+    ledger::TdmL& l = *ledger::dmL;
+    const TPaidContext c = ContextOf(*this, member, ds);
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    if (c.Mena == l.FirmaString(u"Mena"_s))
+        f(u"Castka"_s)->SetValue(f(u"CastkaVlastni"_s)->Value());
+    if (ds.State() != TDataSetState::dsInsert || l.IsDoubleEntry() || f(u"DatumDPH"_s)->IsNull())
+        return;
+    const double vlastni = f(u"CastkaVlastni"_s)->AsFloat();
+    if (std::abs(vlastni) >= std::abs(f(u"DPHz"_s)->AsFloat()) + std::abs(f(u"DPHs"_s)->AsFloat()))
+        return;
+    TAskOff askOff(AskOnFieldChange);
+    TVatBreakdown vat;
+    if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(), vlastni,
+                                f(u"KdyUcPripad"_s)->AsDate(), vat)) {
+        ApplyVat(ds, vat);
+    }
+    Focus(f(u"CastkaVlastni"_s));
+}
+
+void TdmC::CalcPaidAmounts(TDataSet& ds, const QString& documentCurrency)
+{
+    double zn = 0.0, vlastniZn = 0.0;
+    db::Database* database = dbS();
+    const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    if (database && database->isOpen() && !cislo.isEmpty()) {
+        QString smer, mena;
+        if (GetPZDirectionAndCurrency(rada, cislo, smer, mena)) {
+            const double sign = smer == ds.FieldByName(u"SmerPlatby"_s)->AsString() ? 1.0 : -1.0;
+            vlastniZn = sign * ds.FieldByName(u"CastkaVlastni"_s)->AsFloat();
+            if (mena == documentCurrency)
+                zn = sign * ds.FieldByName(u"Castka"_s)->AsFloat();
+            else if (TField* cizi = ds.FindField(u"MenaCizi"_s); cizi && !mena.isEmpty() && cizi->AsString() == mena)
+                zn = sign * ds.FieldByName(u"CastkaCizi"_s)->AsFloat();
+        }
+    }
+    ds.FieldByName(u"CaCastkaZn"_s)->SetValue(zn);
+    ds.FieldByName(u"CaCastkaVlastniZn"_s)->SetValue(vlastniZn);
+}
+
+// --- the payment checks ----------------------------------------------------------------------
+
+bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TField* field, bool full)
+{
+    if (!IsFirmaOpen())
+        return false;
+    ledger::TdmL& l = *ledger::dmL;
+    const TPaidMemberTraits traits = PaidMemberTraits(member);
+    const bool header = member == TPaidMember::CashHeader || member == TPaidMember::IntHeader;
+    TDataSet& ds = member == TPaidMember::CashHeader  ? static_cast<TDataSet&>(taPokladna)
+                   : member == TPaidMember::CashItem  ? static_cast<TDataSet&>(taPokladnaSD)
+                   : member == TPaidMember::BankItem  ? static_cast<TDataSet&>(taBankaP)
+                   : member == TPaidMember::IntHeader ? static_cast<TDataSet&>(taIntDokl)
+                                                      : static_cast<TDataSet&>(taIntDoklSD);
+    const auto f = [&ds](const QString& name) { return ds.FindField(name); };
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const int before = errors.Count();
+    const QString druh = f(u"Druh"_s)->AsString();
+    const QString smer = f(u"SmerPlatby"_s)->AsString();
+    const QString mode = f(u"ZpusobUctovani"_s)->AsString();
+    const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
+    const bool druhFound = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"Druh"_s).isNull();
+    if (full) {
+        int count = 0;
+        if (!field) {
+            ledger::CheckRequiredField(f(u"Druh"_s), errors, count, true);
+            ledger::CheckRequiredField(f(u"KdyUcPripad"_s), errors, count, true);
+        }
+        if (!field && ds.State() != TDataSetState::dsBrowse && mode == u"A"_s && data::CurrentUser &&
+            !data::CurrentUser->HasRight(traits.Entity, 260))
+            errors.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                       "uživatelská práva."_s,
+                       f(u"ZpusobUctovani"_s));
+        for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s}) {
+            TField* sym = f(name);
+            if (!sym || !is(name))
+                continue;
+            for (const QChar ch : sym->AsString())
+                if (ch < u'0' || ch > u'9') {
+                    errors.Add(u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s, sym);
+                    break;
+                }
+        }
+        if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound)
+            errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh),
+                       f(u"Druh"_s));
+        if (is(u"SmerPlatby"_s) && smer != u"P"_s && smer != u"V"_s)
+            errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
+                       f(u"SmerPlatby"_s));
+        if (is(u"SmerPlatby"_s) && druhFound && !credit &&
+            l.taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
+            errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
+                       "seznamu druhů."_s,
+                       f(u"SmerPlatby"_s));
+        if (l.IsDoubleEntry()) {
+            if (!field && mode == u"A"_s) {
+                ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, true);
+                ledger::CheckRequiredField(f(u"UcetD"_s), errors, count, true);
+            }
+            for (const QString& name : {u"UcetMD"_s, u"UcetD"_s}) {
+                const QString ucet = f(name)->AsString();
+                if (!is(name) || ucet.isEmpty())
+                    continue;
+                if (l.taRozvrh.Lookup(u"Ucet"_s, ucet, u"Ucet"_s).isNull())
+                    errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                               "rozvrhu."_s.arg(ucet),
+                               f(name));
+                else if (l.taRozvrh.Lookup(u"Ucet"_s, ucet, u"PocetAU"_s).toInt() != 0)
+                    errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                               "analytické účty, použijte analytický účet."_s.arg(ucet),
+                               f(name));
+            }
+        } else if (is(u"Sloupec"_s)) {
+            const QString sloupec = f(u"Sloupec"_s)->AsString();
+            const bool household = l.IsHousehold();
+            if (druhFound && l.LookupDruhSloupec(druh) != sloupec)
+                errors.Add(household ? u"Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh příjmů "
+                                       "a výdajů, skupina se nastaví automaticky."_s
+                                     : u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "
+                                       "druhů, zadejte znovu druh účtování. Sloupec se nastaví automaticky."_s,
+                           f(u"Sloupec"_s));
+            if (!sloupec.isEmpty() && l.taSloupce.Lookup(u"Sloupec"_s, sloupec, u"Sloupec"_s).isNull())
+                errors.Add(household ? u"Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
+                                       "doplňte do seznamu skupin."_s
+                                     : u"Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte "
+                                       "ze seznamu."_s.arg(sloupec),
+                           f(u"Sloupec"_s));
+        }
+        if (is(u"ZpusobUctovani"_s)) {
+            // A header carries "S" for its items and must name a mode; an item may leave it empty.
+            const QString modes = header ? u"ANP?S"_s : u"ANP?"_s;
+            if (mode.isEmpty() ? header : (mode.size() != 1 || !modes.contains(mode)))
+                errors.Add(u"Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(mode),
+                           f(u"ZpusobUctovani"_s));
+        }
+    }
+    if (!field) {
+        const bool hasDate = !f(u"DatumDPH"_s)->IsNull();
+        const QString typ = f(u"TypDPH"_s)->AsString();
+        double amounts = 0.0;
+        for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+            amounts += std::abs(RoundEx(-2, f(name)->AsFloat()));
+        if (hasDate && typ.isEmpty())
+            errors.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+                       "klávesou F12)."_s,
+                       f(u"TypDPH"_s));
+        else if (hasDate && l.taSDph.Lookup(u"TypDPH"_s, typ, u"TypDPH"_s).isNull())
+            errors.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s
+                           .arg(typ),
+                       f(u"TypDPH"_s));
+        if (!hasDate && amounts != 0.0)
+            errors.Add(u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+                       "nezdanitelného plnění smažte informace o DPH."_s,
+                       f(u"DatumDPH"_s));
+        if (hasDate && amounts == 0.0)
+            errors.Add(u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
+                       "DPH, u nezdanitelného plnění smažte datum DPH."_s,
+                       f(u"DatumDPH"_s));
+        if (hasDate && !typ.isEmpty() && !credit) {
+            const QString plneni = l.taSDph.Lookup(u"TypDPH"_s, typ, u"Plneni"_s).toString();
+            const bool fits = smer == u"P"_s   ? plneni == u"U"_s
+                              : smer == u"V"_s ? plneni.startsWith(u'P') || plneni.startsWith(u'V')
+                                               : true;
+            if (!fits)
+                errors.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ "
+                           "DPH do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u "
+                           "výdeje přijaté plnění nebo vrácení daně cizincům."_s,
+                           f(u"TypDPH"_s));
+        }
+    }
+    return errors.Count() > before;
+}
+
+bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, TField* field, bool full)
+{
+    if (field || !IsFirmaOpen())
+        return false;
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = member == TPaidMember::CashHeader  ? static_cast<TDataSet&>(taPokladna)
+                   : member == TPaidMember::CashItem  ? static_cast<TDataSet&>(taPokladnaSD)
+                   : member == TPaidMember::BankItem  ? static_cast<TDataSet&>(taBankaP)
+                   : member == TPaidMember::IntHeader ? static_cast<TDataSet&>(taIntDokl)
+                                                      : static_cast<TDataSet&>(taIntDoklSD);
+    const auto f = [&ds](const QString& name) { return ds.FindField(name); };
+    const auto amount = [&f](const QString& name) { return RoundEx(-2, f(name)->AsFloat()); };
+    const int before = warnings.Count();
+    const QDate datumDPH = f(u"DatumDPH"_s)->AsDate();
+    const bool hasDate = datumDPH.isValid();
+    const QString typ = f(u"TypDPH"_s)->AsString();
+    const bool zpracovat = f(u"ZpracovatDPH"_s)->AsBoolean();
+    const QString dokladS = f(u"DokladS"_s)->AsString();
+    QString paidType;
+    if (!dokladS.isEmpty()) {
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"TypDokladu"_s).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+        q.raw(u" where "_s).append(SqlBuilder::equals({u"DokladS"_s}, {dokladS}));
+        paidType = database.scalar(q).toString();
+    }
+    const bool advance = paidType == u"P"_s || paidType == u"Z"_s;
+    double basic = 0.0, reduced = 0.0;
+    // The legal rates come from the general registers.
+    if (hasDate && data::GeneralDatabasesSet() && data::GetVatRatesAtDate(datumDPH, basic, reduced)) {
+        if (TField* e = f(u"ESazbaDPHz"_s); e && RoundEx(-2, e->AsFloat()) != RoundEx(-2, basic))
+            warnings.Add(u"Základní sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s, e);
+        if (TField* e = f(u"ESazbaDPHs"_s); e && RoundEx(-2, e->AsFloat()) != RoundEx(-2, reduced))
+            warnings.Add(u"Snížená sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s, e);
+    }
+    if (dokladS.isEmpty() || !advance) {
+        QString message;
+        if (l.CheckDruhMatchesVat(f(u"Druh"_s)->AsString(), zpracovat, datumDPH, message))
+            warnings.Add(message, f(u"DatumDPH"_s));
+    }
+    if (zpracovat) {
+        QString oznZ, oznS, ozn0;
+        if (data::GeneralDatabasesSet())
+            data::GetVatMarksAtDate(datumDPH, oznZ, oznS, ozn0);
+        if (l.IsVatAmountOutOfTolerance(true, reduced, basic, amount(u"DPHz"_s), amount(u"ZaklDPHz"_s)))
+            warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                         "daní a zaokrouhlením)."_s.arg(oznZ),
+                         f(u"DPHz"_s));
+        if (l.IsVatAmountOutOfTolerance(false, reduced, basic, amount(u"DPHs"_s), amount(u"ZaklDPHs"_s)))
+            warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                         "daní a zaokrouhlením)."_s.arg(oznS),
+                         f(u"DPHs"_s));
+    }
+    if (hasDate) {
+        QStringList list;
+        if (l.ListAmountsWithoutVatReturnLine(typ, amount(u"ZaklDPHz"_s), amount(u"DPHz"_s), amount(u"ZaklDPHs"_s),
+                                              amount(u"DPHs"_s), amount(u"BezDane"_s), datumDPH, list))
+            warnings.Add(u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
+                         "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typ, list.join(u", "_s)),
+                         f(u"TypDPH"_s));
+    }
+    const TPaidContext c = ContextOf(*this, member, ds);
+    if (c.Mena != l.FirmaString(u"Mena"_s) && amount(u"Castka"_s) == 0.0)
+        warnings.Add(u"Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí měně (pokud "
+                     "není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."_s,
+                     f(u"Castka"_s));
+    if (!dokladS.isEmpty() && zpracovat && !advance)
+        warnings.Add(u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. Zkontrolujte, "
+                     "zda není příznak zpracování DPH nastaven v uhrazovaném dokladu v záznamu pohledávek a závazků "
+                     "nebo vystavených či přijatých faktur."_s,
+                     f(u"ZpracovatDPH"_s));
+    if (dokladS.isEmpty() && zpracovat != hasDate)
+        warnings.Add(u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných plnění "
+                     "příznak nastavte, u záznamů bez DPH zrušte."_s,
+                     f(u"ZpracovatDPH"_s));
+    const double vlastni = amount(u"CastkaVlastni"_s);
+    if (full) {
+        const bool foreignType = l.taSDph.Lookup(u"TypDPH"_s, typ, u"Zahranicni"_s).toBool();
+        const double celkemV = amount(u"ZaklDPHz"_s) + amount(u"DPHz"_s) + amount(u"ZaklDPHs"_s) + amount(u"DPHs"_s) +
+                               amount(u"BezDane"_s);
+        if (hasDate && (amount(u"ZaklDPHz"_s) != 0.0 || amount(u"ZaklDPHs"_s) != 0.0) && !foreignType &&
+            std::abs(std::abs(celkemV) - std::abs(amount(u"Castka"_s))) >= 1.0)
+            warnings.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+                         "zda chcete záznam takto ponechat."_s,
+                         f(u"CastkaVlastni"_s));
+        if (ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
+            warnings.Add(u"Nulová častka."_s, f(u"CastkaVlastni"_s));
+    }
+    if (hasDate && std::abs(vlastni) < std::abs(amount(u"DPHz"_s)) + std::abs(amount(u"DPHs"_s)))
+        warnings.Add(u"Celková částka je menší než DPH. Zkontrolujte."_s, f(u"CastkaVlastni"_s));
+    return warnings.Count() > before;
+}
+
+}  // namespace pelorn::documents

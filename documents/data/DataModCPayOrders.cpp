@@ -1,0 +1,578 @@
+// Payment orders (CPREPR) and their items (CPREPRP): the order's
+// numbering, bank data and checks, the items' paid documents with the
+// ordered amounts and dates of the receivables and payables, and the
+// order's totals, each store and delete in one unit of work.
+#include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+using namespace payments;
+
+namespace {
+
+const QString kPrevPrikCaption = u"Příkazy k úhradě"_s;
+const QString kPrevPrikItemsCaption = u"Položky příkazů k úhradě"_s;
+const QString kNonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+
+bool AllDigits(const QString& text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The account warnings shared by the order and its items.
+void CheckBankAccount(TField* baUcet, data::TCheckList& warnings)
+{
+    const QString account = baUcet->AsString();
+    if (account.isEmpty())
+        return;
+    if (account.contains(u'/'))
+        warnings.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
+                     "samostatného údaje."_s,
+                     baUcet);
+    // Prefix and number each on their own weights.
+    if (!ledger::IsValidBankAccount(account))
+        warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
+                     baUcet);
+}
+
+bool BankKnown(const QString& kod)
+{
+    try {
+        return data::BankCodeExists(kod);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
+
+bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPrevPrik;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const int before = errors.Count();
+    if (!field) {
+        int count = 0;
+        for (const QString& name : {u"Datum"_s, u"BaUcet"_s, u"KodBanky"_s})
+            ledger::CheckRequiredField(f(name), errors, count, true);
+        ledger::dmL->CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
+        if (f(u"Doklad"_s)->AsString().isEmpty())
+            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                       f(u"Doklad"_s));
+        const bool account = !f(u"BaUcet"_s)->AsString().isEmpty(), code = !f(u"KodBanky"_s)->AsString().isEmpty();
+        if (account && !code)
+            errors.Add(u"Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do odpovídajícího "
+                       "údaje."_s,
+                       f(u"KodBanky"_s));
+        if (!account && code)
+            errors.Add(u"Neúplné číslo bankovního účtu - chybí číslo účtu. Zadejte číslo účtu do odpovídajícího "
+                       "údaje."_s,
+                       f(u"BaUcet"_s));
+    }
+    if (is(u"Doklad"_s) && !f(u"Doklad"_s)->AsString().isEmpty())
+        ledger::dmL->ValidateDocumentNumber(errors, f(u"Doklad"_s), u"PP"_s, true, nullptr);
+    for (const QString& name : {u"SpecSym"_s, u"KonSym"_s})
+        if (is(name) && !AllDigits(f(name)->AsString()))
+            errors.Add(kNonDigit, f(name));
+    return errors.Count() > before;
+}
+
+bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPrevPrik;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const int before = warnings.Count();
+    if (!field) {
+        int count = 0;
+        ledger::CheckRequiredField(f(u"DatumSpl"_s), warnings, count, true);
+    }
+    const QDate splatnost = f(u"DatumSpl"_s)->AsDate();
+    if (is(u"DatumSpl"_s) && splatnost.isValid()) {
+        if (ds.State() == TDataSetState::dsInsert && splatnost < QDate::currentDate())
+            warnings.Add(u"Prošlé datum splatnosti."_s, f(u"DatumSpl"_s));
+        if (f(u"Datum"_s)->AsDate().isValid() && splatnost < f(u"Datum"_s)->AsDate())
+            warnings.Add(u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum vystavení "
+                         "a splatnosti."_s,
+                         f(u"DatumSpl"_s));
+        bool nonWorking = splatnost.dayOfWeek() >= 6;
+        try {
+            nonWorking = data::IsNonWorkingDay(splatnost);
+        } catch (const std::exception&) {
+            // Without the general calendar only weekends count.
+        }
+        if (nonWorking)
+            warnings.Add(u"Datum splatnosti připadá na volný den (sobota, neděle nebo svátek). Pokud vaše banka "
+                         "provádí příkazy k úhradě jen v pracovní dny, upravte datum splatnosti."_s,
+                         f(u"DatumSpl"_s));
+    }
+    if (is(u"BaUcet"_s))
+        CheckBankAccount(f(u"BaUcet"_s), warnings);
+    const QString kod = f(u"KodBanky"_s)->AsString();
+    if (is(u"KodBanky"_s) && !kod.isEmpty() && !BankKnown(kod))
+        warnings.Add(u"Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank."_s.arg(kod),
+                     f(u"KodBanky"_s));
+    return warnings.Count() > before;
+}
+
+bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPrevPrikP;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const int before = errors.Count();
+    if (!field) {
+        int count = 0;
+        for (const QString& name : {u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s})
+            ledger::CheckRequiredField(f(name), errors, count, true);
+    }
+    const QString kod = f(u"KodBanky"_s)->AsString();
+    if (is(u"KodBanky"_s) && !kod.isEmpty() && !BankKnown(kod))
+        errors.Add(u"Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank."_s.arg(kod),
+                   f(u"KodBanky"_s));
+    for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s})
+        if (is(name) && !AllDigits(f(name)->AsString()))
+            errors.Add(kNonDigit, f(name));
+    return errors.Count() > before;
+}
+
+bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool)
+{
+    if (!IsFirmaOpen())
+        return false;
+    TDataSet& ds = taPrevPrikP;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
+    const int before = warnings.Count();
+    if (is(u"BaUcet"_s))
+        CheckBankAccount(f(u"BaUcet"_s), warnings);
+    if (!field && !f(u"DokladS"_s)->AsString().isEmpty()) {
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Celkem"_s}).raw(u" from "_s);
+        q.ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+        q.append(SqlBuilder::equals({u"DokladS"_s}, {f(u"DokladS"_s)->AsString()}));
+        db::Statement st = database.prepare(q);
+        if (st.next()) {
+            const QString smer = st.text(0);
+            const double celkem = st.isNull(1) ? 0.0 : st.real(1);
+            if ((smer == u"P"_s && celkem > 0.0) || (smer == u"V"_s && celkem < 0.0))
+                warnings.Add(u"Uhrazovaný doklad je pohledávka nebo dobropis závazku. Platba by se patrně měla "
+                             "přijmout, ne provést."_s,
+                             f(u"DokladS"_s));
+        }
+    }
+    if (is(u"Castka"_s) && RoundEx(-2, f(u"Castka"_s)->AsFloat()) <= 0.0)
+        warnings.Add(u"Nulová nebo záporná častka."_s, f(u"Castka"_s));
+    return warnings.Count() > before;
+}
+
+QString TdmC::PaymentOrderOfDocument(const QString& dokladS)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DoklRada"_s, u"DoklCislo"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DokladS"_s}, {dokladS}));
+    db::Statement st = database.prepare(q);
+    return st.next() ? st.text(0) + st.text(1) : QString();
+}
+
+void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklSCislo)
+{
+    // The ordered amount and the latest due date from every order item
+    // paying the document, in the order's currency when it is the document's.
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select p."_s).ident(u"Castka"_s).raw(u", h."_s).ident(u"Mena"_s).raw(u", h."_s).ident(u"DatumSpl"_s);
+    q.raw(u" from "_s).ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" p join "_s);
+    q.ident(database.requireTable(u"CPREPR.DB"_s)).raw(u" h on h."_s).ident(u"DoklRada"_s).raw(u" = p."_s);
+    q.ident(u"DoklRada"_s).raw(u" and h."_s).ident(u"DoklCislo"_s).raw(u" = p."_s).ident(u"DoklCislo"_s);
+    q.raw(u" where p."_s).ident(u"DoklSRada"_s).raw(u" = "_s).value(doklSRada);
+    q.raw(u" and p."_s).ident(u"DoklSCislo"_s).raw(u" = "_s).value(doklSCislo);
+    QString smer, mena;
+    if (!GetPZDirectionAndCurrency(doklSRada, doklSCislo, smer, mena))
+        return;
+    db::Statement st = database.prepare(q);
+    std::int64_t total = 0;
+    QDate last;
+    while (st.next()) {
+        if (st.text(1) == mena)
+            total += Hundredths(st.isNull(0) ? 0.0 : st.real(0));
+        if (!st.isNull(2) && (!last.isValid() || st.date(2) > last))
+            last = st.date(2);
+    }
+    database.exec(SqlBuilder::update(database.requireTable(u"CPZ.DB"_s), {u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s},
+                                     {FromHundredths(total), last.isValid() ? QVariant(last) : QVariant()},
+                                     SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo})));
+}
+
+void TdmC::SumPrevPrikItemsIntoHeader()
+{
+    if (!IsFirmaOpen() || !taPrevPrik.Active() || taPrevPrik.IsEmpty())
+        return;
+    TDataSet& h = taPrevPrik;
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Castka"_s, u"KonSym"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
+                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
+    q.raw(u" order by "_s).ident(u"Klic"_s);
+    db::Statement st = database.prepare(q);
+    int count = 0;
+    std::int64_t total = 0;
+    QString konSym;
+    bool same = true;
+    while (st.next()) {
+        total += Hundredths(st.isNull(0) ? 0.0 : st.real(0));
+        if (count == 0)
+            konSym = st.text(1);
+        else if (st.text(1) != konSym)
+            same = false;
+        ++count;
+    }
+    if (h.State() == TDataSetState::dsBrowse)
+        LockHeaderForItem(h, kPrevPrikItemsCaption, m_prevPrikHeaderLockedByItem);
+    h.FieldByName(u"PocetPolozek"_s)->SetValue(count);
+    h.FieldByName(u"Celkem"_s)->SetValue(FromHundredths(total));
+    h.FieldByName(u"KonSym"_s)->SetValue(same ? konSym : QString());
+    m_prevPrikHeaderLockedByItem = true;  // the item's save stores the header
+    h.Post();
+    m_prevPrikHeaderLockedByItem = false;
+}
+
+void TdmC::AttachPayOrderRules()
+{
+    SetAccessEntity(taPrevPrik, 1030);
+    SetAccessEntity(taPrevPrikP, 1030);
+    LinkPrevPrikItems();
+    taPrevPrikP.AddCalcField(u"CaDatumSpl"_s, dataset::TFieldType::ftDate);
+    taPrevPrikP.OnCalcFields = [this](TDataSet& ds) {
+        ds.FieldByName(u"CaDatumSpl"_s)
+            ->SetValue(taPrevPrik.Active() && !taPrevPrik.IsEmpty() ? taPrevPrik.FieldByName(u"DatumSpl"_s)->Value()
+                                                                    : QVariant());
+    };
+
+    const auto previousHeaderOpen = taPrevPrik.AfterOpen;
+    taPrevPrik.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
+        if (previousHeaderOpen)
+            previousHeaderOpen(ds);
+        ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
+            TDataSet& d = *fl.DataSet();
+            ledger::TdmL& l = *ledger::dmL;
+            l.SplitDocumentNumberToFields(&fl, kPrevPrikCaption, d.FieldByName(u"DoklCislo"_s),
+                                          d.FieldByName(u"DoklRada"_s));
+            QString proposal;
+            if (l.OfferNextFreeDocumentNumberOnChange(d.FieldByName(u"DoklRada"_s), d.FieldByName(u"DoklCislo"_s),
+                                                      PrevPrikEditStartRada, PrevPrikEditStartCislo, kPrevPrikCaption,
+                                                      proposal)) {
+                fl.SetValue(proposal.isEmpty() ? PrevPrikEditStartRada + PrevPrikEditStartCislo
+                                               : d.FieldByName(u"DoklRada"_s)->AsString() + proposal);
+                return;
+            }
+            if (d.State() == TDataSetState::dsEdit && Interactive &&
+                (d.FieldByName(u"DoklRada"_s)->AsString() != PrevPrikEditStartRada ||
+                 d.FieldByName(u"DoklCislo"_s)->AsString() != PrevPrikEditStartCislo))
+                MsgBoxWarning(kPrevPrikCaption, u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
+                                                "hodnoty záznamu můžete vrátit klávesou Esc."_s);
+            // The items stay under their designation until the store.
+        };
+    };
+    taPrevPrik.OnNewRecord = [this](TDataSet& ds) {
+        PrevPrikEditStartRada.clear();
+        PrevPrikEditStartCislo.clear();
+        ds.FieldByName(u"Celkem"_s)->SetValue(0.0);
+        ds.FieldByName(u"PocetPolozek"_s)->SetValue(0);
+        ds.FieldByName(u"Inkaso"_s)->SetValue(false);
+        ds.FieldByName(u"Datum"_s)->SetValue(QDate::currentDate());
+        if (!IsFirmaOpen())
+            return;
+        ledger::TdmL& l = *ledger::dmL;
+        ds.FieldByName(u"Mena"_s)->SetValue(l.FirmaString(u"Mena"_s));
+        ds.FieldByName(u"KonSym"_s)->SetValue(l.FirmaString(u"ImplKonSym"_s));
+        ledger::TFirmaUctData account;
+        if (l.GetMainFirmaUctData(account)) {
+            ds.FieldByName(u"NazevUctu"_s)->SetValue(account.NazevUctu);
+            ds.FieldByName(u"BaUcet"_s)->SetValue(account.BaUcet);
+            ds.FieldByName(u"KodBanky"_s)->SetValue(account.KodBanky);
+            ds.FieldByName(u"SpecSym"_s)->SetValue(account.SpecSym);
+            ds.FieldByName(u"IBAN"_s)->SetValue(account.IBAN);
+            ds.FieldByName(u"SWIFT"_s)->SetValue(account.SWIFT);
+            ds.FieldByName(u"AdresaBanky"_s)->SetValue(account.AdresaBanky);
+        }
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        if (!rada.isEmpty())
+            ds.FieldByName(u"Doklad"_s)->SetValue(l.GetNextDocumentNumber(rada));
+    };
+    taPrevPrik.BeforeInsert = [](TDataSet& ds) {
+        if (!static_cast<TFTable&>(ds).MasterSource()) {
+            MsgBoxError(kPrevPrikCaption,
+                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
+                        "záznam."_s);
+            dataset::Abort();
+        }
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+    };
+    taPrevPrik.BeforeEdit = [this](TDataSet& ds) {
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+    };
+    taPrevPrik.BeforePost = [this](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        if (inserting)
+            RefuseUsedNumber(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
+        if (l.WarnUnsavedRegisters())
+            dataset::Abort();
+        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"Datum"_s)) && data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckPrevPrikErrors(errors, nullptr, true);
+            CheckPrevPrikWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(kPrevPrikCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        m_paidDocsToRefresh.clear();
+        if (!inserting && (rada != PrevPrikEditStartRada || cislo != PrevPrikEditStartCislo)) {
+            db::Database& database = SharedDb();
+            database.exec(SqlBuilder::update(
+                database.requireTable(u"CPREPRP.DB"_s), {u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo},
+                SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {PrevPrikEditStartRada, PrevPrikEditStartCislo})));
+        }
+        // A changed currency or due date moves what the paid documents show.
+        if (!inserting) {
+            db::Database& database = SharedDb();
+            SqlBuilder q;
+            q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
+            q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
+            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+            db::Statement st = database.prepare(q);
+            while (st.next())
+                if (!st.text(1).isEmpty())
+                    m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
+        }
+        RememberDocumentNumber(rada, cislo);
+    };
+    const auto refreshOrdered = [this](TDataSet&) {
+        const QStringList docs = m_paidDocsToRefresh;
+        m_paidDocsToRefresh.clear();
+        for (const QString& doc : docs)
+            RefreshPZOrderedAmount(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+    };
+    taPrevPrik.AfterPostInUnit = [this, refreshOrdered](TDataSet& ds) {
+        AdvanceRememberedDocumentNumber();
+        refreshOrdered(ds);
+    };
+    taPrevPrik.AfterPost = [this](TDataSet& ds) {
+        PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        // Stored by an item's save, the items refresh themselves.
+        if (!m_prevPrikHeaderLockedByItem && taPrevPrikP.Active() && taPrevPrikP.State() == TDataSetState::dsBrowse)
+            taPrevPrikP.Refresh();
+    };
+    taPrevPrik.BeforeDelete = [this](TDataSet& ds) {
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        db::Database& database = SharedDb();
+        const SqlBuilder key = SqlBuilder::equals(
+            {u"DoklRada"_s, u"DoklCislo"_s},
+            {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()});
+        m_paidDocsToRefresh.clear();
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
+        q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s).append(key);
+        {
+            db::Statement st = database.prepare(q);
+            while (st.next())
+                if (!st.text(1).isEmpty())
+                    m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
+        }
+        // The items go with their order; the paid documents are recounted after it.
+        database.exec(SqlBuilder::remove(database.requireTable(u"CPREPRP.DB"_s), key));
+    };
+    taPrevPrik.AfterDeleteInUnit = refreshOrdered;
+    taPrevPrik.AfterDelete = [this](TDataSet&) {
+        if (taPrevPrikP.Active())
+            taPrevPrikP.Refresh();
+    };
+
+    // --- the items ---
+    const auto previousItemsOpen = taPrevPrikP.AfterOpen;
+    taPrevPrikP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
+        if (previousItemsOpen)
+            previousItemsOpen(ds);
+        ds.FieldByName(u"Firma"_s)->OnChange = [](TField& fl) {
+            if (fl.AsString().isEmpty() || !ledger::dmL)
+                return;
+            TDataSet& d = *fl.DataSet();
+            d.FieldByName(u"BaUcet"_s)->SetValue(ledger::dmL->LookupAdresyBaUcet(fl.AsString()));
+            d.FieldByName(u"KodBanky"_s)->SetValue(ledger::dmL->LookupAdresyKodBanky(fl.AsString()));
+            d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(fl.AsString()));
+        };
+        ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& fl) { PrevPrikPDokladSChanged(*fl.DataSet()); };
+    };
+    const auto lockHeader = [this](const QString& outside) {
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (!taPrevPrik.Active() || taPrevPrik.IsEmpty())
+            dataset::Abort();
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s))) {
+            MsgBoxInfo(kPrevPrikCaption, outside);
+            dataset::Abort();
+        }
+        LockHeaderForItem(taPrevPrik, kPrevPrikItemsCaption, m_prevPrikHeaderLockedByItem);
+    };
+    taPrevPrikP.OnNewRecord = [this](TDataSet&) { OldPrevPrikPValues.clear(); };
+    taPrevPrikP.BeforeInsert = [lockHeader](TDataSet&) {
+        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
+    };
+    taPrevPrikP.BeforeEdit = [this, lockHeader](TDataSet& ds) {
+        OldPrevPrikPValues = Snapshot(ds);
+        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
+    };
+    taPrevPrikP.AfterCancel = [this](TDataSet&) {
+        if (m_prevPrikHeaderLockedByItem && taPrevPrik.State() == TDataSetState::dsEdit)
+            taPrevPrik.Cancel();
+        m_prevPrikHeaderLockedByItem = false;
+    };
+    const auto rememberPaid = [this](TDataSet& ds, const QVariantList& old, bool deleting) {
+        m_paidDocsToRefresh.clear();
+        const int rada = ds.FieldByName(u"DoklSRada"_s)->Index(), cislo = ds.FieldByName(u"DoklSCislo"_s)->Index();
+        if (!old.isEmpty() && !old.value(cislo).toString().isEmpty())
+            m_paidDocsToRefresh << old.value(rada).toString() + u'\t' + old.value(cislo).toString();
+        if (!deleting && !ds.Fields(cislo)->AsString().isEmpty())
+            m_paidDocsToRefresh << ds.Fields(rada)->AsString() + u'\t' + ds.Fields(cislo)->AsString();
+    };
+    taPrevPrikP.BeforePost = [this, rememberPaid](TDataSet& ds) {
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s)) &&
+            data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckPrevPrikPErrors(errors, nullptr, true);
+            CheckPrevPrikPWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(kPrevPrikCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        AssignItemKey(ds, u"CPREPRP.DB"_s);
+        rememberPaid(ds, ds.State() == TDataSetState::dsEdit ? OldPrevPrikPValues : QVariantList(), false);
+    };
+    const auto afterItemWritten = [this, refreshOrdered](TDataSet& ds) {
+        refreshOrdered(ds);
+        SumPrevPrikItemsIntoHeader();
+    };
+    taPrevPrikP.AfterPostInUnit = afterItemWritten;
+    taPrevPrikP.AfterDeleteInUnit = afterItemWritten;
+    taPrevPrikP.AfterPost = [this](TDataSet&) { OldPrevPrikPValues.clear(); };
+    taPrevPrikP.BeforeDelete = [this, lockHeader, rememberPaid](TDataSet& ds) {
+        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+        if (ds.State() == TDataSetState::dsBrowse)
+            OldPrevPrikPValues = Snapshot(ds);
+        rememberPaid(ds, OldPrevPrikPValues, true);
+    };
+}
+
+void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
+{
+    if (!IsFirmaOpen())
+        return;
+    ledger::TdmL& l = *ledger::dmL;
+    TField* dokladS = ds.FieldByName(u"DokladS"_s);
+    l.SplitDocumentNumberToFields(dokladS, kPrevPrikCaption, ds.FieldByName(u"DoklSCislo"_s),
+                                  ds.FieldByName(u"DoklSRada"_s));
+    if (dokladS->AsString().isEmpty())
+        return;
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s,
+                                   u"TypDokladu"_s, u"Mena"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
+                                   u"VarSym"_s, u"KonSym"_s, u"Text"_s, u"DokladS"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                {ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
+    db::Statement st = database.prepare(q);
+    if (!st.next())
+        return;
+    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+    const double kUhrade = real(1) - real(2) - real(3) - real(4);
+    const QString designation = st.text(14);
+    if (Interactive && st.boolean(0))
+        MsgBoxWarning(kPrevPrikCaption, u"Upozornění: uhrazovaný doklad %1 je stornován."_s.arg(designation));
+    if (Interactive && RoundEx(-2, kUhrade) == 0.0)
+        MsgBoxWarning(kPrevPrikCaption, u"Upozornění: uhrazovaný doklad %1 je již uhrazen."_s.arg(designation));
+    // Another order's item for the same document, found by a bound designation.
+    const QString order = PaymentOrderOfDocument(dokladS->AsString());
+    if (!order.isEmpty())
+        MsgBoxWarning(kPrevPrikCaption, u"Upozornění: na uhrazovaný doklad %1 byl již vystaven příkaz k úhradě %2."_s.arg(
+                                            dokladS->AsString(), order));
+    if (Interactive) {
+        bool takeAll = false;
+        const bool chosen = PaidDocHooks().SelectPZByDokladS &&
+                            PaidDocHooks().SelectPZByDokladS(dokladS->AsString(),
+                                                             RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0,
+                                                             takeAll);
+        TakeAllPaidDocValues = takeAll;
+        if (!chosen || !takeAll)
+            return;
+    }
+    TStoreEvents quiet(ds);
+    quiet.DetachFields(TStoreEvents::sfOnChange);
+    ds.FieldByName(u"Firma"_s)->SetValue(st.text(7));
+    ds.FieldByName(u"BaUcet"_s)->SetValue(st.text(8));
+    ds.FieldByName(u"KodBanky"_s)->SetValue(st.text(9));
+    ds.FieldByName(u"SpecSym"_s)->SetValue(st.text(10));
+    ds.FieldByName(u"VarSym"_s)->SetValue(st.text(11));
+    ds.FieldByName(u"KonSym"_s)->SetValue(st.text(12).isEmpty() ? l.FirmaString(u"ImplKonSym"_s) : st.text(12));
+    ds.FieldByName(u"Poznamka"_s)->SetValue(st.text(13));
+    const QString orderMena = taPrevPrik.Active() && !taPrevPrik.IsEmpty()
+                                  ? taPrevPrik.FieldByName(u"Mena"_s)->AsString()
+                                  : l.FirmaString(u"Mena"_s);
+    if (orderMena == st.text(6))
+        ds.FieldByName(u"Castka"_s)->SetValue(st.text(5) == u"D"_s ? -kUhrade : kUhrade);
+    else
+        MsgBoxWarning(kPrevPrikCaption,
+                      u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s);
+    quiet.AttachFields();
+}
+
+}  // namespace pelorn::documents

@@ -1,0 +1,364 @@
+#include "documents/data/PaymentsTestSupport.h"
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Bank statements of the series "BU" (its account 221000) as the bank
+// statements window shows them.
+class BankStatements : public test::PaymentsTest {
+protected:
+    void SetUp() override
+    {
+        PaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            data::CurrentUser->SetRight(firmaId, 1020, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, 1020, true, 260);
+        }
+        TFTable& h = m_documents->taBanka;
+        h.SetMasterFields(u"Rada"_s);
+        h.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BU"_s));
+    }
+    void TearDown() override
+    {
+        if (m_documents)
+            m_documents->taBanka.SetMasterSource(nullptr);
+        PaymentsTest::TearDown();
+    }
+    void NewStatement()
+    {
+        TFTable& h = m_documents->taBanka;
+        h.Append();
+        h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+        h.Post();
+    }
+    // Stores an item of the current statement.
+    void AddItem(const QString& druh, double castka, const QString& mode = u"A"_s, const QString& dokladS = {})
+    {
+        TFTable& p = m_documents->taBankaP;
+        p.Append();
+        p.FieldByName(u"Druh"_s)->SetValue(druh);
+        if (!dokladS.isEmpty())
+            p.FieldByName(u"DokladS"_s)->SetValue(dokladS);
+        p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
+        p.FieldByName(u"CastkaVlastni"_s)->SetValue(castka);
+        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+        data::TCheckList errors;
+        m_documents->CheckBankaPErrors(errors, nullptr, true);
+        EXPECT_TRUE(errors.IsEmpty()) << errors.Lines.join(u'\n').toStdString();
+        p.Post();
+    }
+    // The journal lines of a statement: key, line, designation, accounts, amount.
+    QStringList StatementLines(const QString& rada, const QString& cislo)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(
+            u"select \"Klic\", \"Poradi\", \"Doklad\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 where \"DoklRada\" = ? "
+            "and \"DoklCislo\" = ? order by \"Klic\", \"Poradi\""_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        st.bind(1, rada);
+        st.bind(2, cislo);
+        int first = -1;
+        while (st.next()) {
+            if (first < 0)
+                first = st.integer(0);
+            out << u"%1.%2 %3 %4/%5 %6"_s.arg(st.integer(0) - first).arg(st.integer(1)).arg(st.text(2), st.text(3),
+                                                                                          st.text(4))
+                       .arg(st.real(5), 0, 'f', 2);
+        }
+        return out;
+    }
+    double Header(const QString& field) { return m_documents->taBanka.FieldByName(field)->AsFloat(); }
+};
+
+TEST_P(BankStatements, Totals)
+{
+    TFTable& h = m_documents->taBanka;
+    NewStatement();
+    EXPECT_EQ(h.FieldByName(u"Doklad"_s)->AsString(), u"BU1"_s);
+    AddItem(u"PR"_s, 1000.0);
+    AddItem(u"VY"_s, 300.0);
+    AddItem(u"PR"_s, -50.0);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 1000.0);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemDebet"_s), 350.0);
+    EXPECT_DOUBLE_EQ(Header(u"CaCelkemObrat"_s), 650.0);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BU"_s), 1000.0);
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BU"_s), 350.0);
+    EXPECT_EQ(StatementLines(u"BU"_s, u"1"_s),
+              (QStringList{u"0.0 BU1 221000/604000 1000.00"_s, u"1.0 BU1 604000/221000 300.00"_s,
+                           u"2.0 BU1 221000/604000 -50.00"_s}));
+    EXPECT_DOUBLE_EQ(m_documents->BankBalanceToDate(u"BU"_s, true, QDate(2008, 3, 10)), 650.0);
+    EXPECT_DOUBLE_EQ(m_documents->BankBalanceToDate(u"BU"_s, false, QDate(2008, 3, 10)), 650.0);
+    EXPECT_DOUBLE_EQ(m_documents->BankBalanceToDate(u"BU"_s, false, QDate(2008, 3, 9)), 0.0);
+
+    // An item of the opening-balance kind makes it the opening statement.
+    TFTable& p = m_documents->taBankaP;
+    p.First();
+    p.Edit();
+    p.FieldByName(u"Druh"_s)->SetValue(u"PS"_s);
+    p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+    p.Post();
+    EXPECT_TRUE(h.FieldByName(u"ZaznamPS"_s)->AsBoolean());
+    EXPECT_DOUBLE_EQ(Header(u"CaCastkaPS"_s), 650.0);
+    EXPECT_EQ(h.FieldByName(u"CaPSText"_s)->AsString(), u"počáteční stav"_s);
+    EXPECT_DOUBLE_EQ(Series(u"PS"_s, u"BU"_s), 650.0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BU"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BU"_s), 0.0);
+
+    // The units of the rate as the window shows them.
+    EXPECT_EQ(h.FieldByName(u"CaKurzMnTxt"_s)->AsString(), QString());
+    h.Edit();
+    h.FieldByName(u"KurzMn"_s)->SetValue(100);
+    EXPECT_EQ(h.FieldByName(u"CaKurzMnTxt"_s)->AsString(), u"/100"_s);
+    h.Cancel();
+    ExpectTotalsEqualRecount();
+}
+
+TEST_P(BankStatements, RenameCancelDelete)
+{
+    TFTable& h = m_documents->taBanka;
+    NewStatement();
+    AddItem(u"PR"_s, 1000.0);
+    AddItem(u"VY"_s, 300.0);
+    const QStringList lines = StatementLines(u"BU"_s, u"1"_s);
+    ASSERT_EQ(lines.size(), 2);
+
+    // A rename cancelled leaves everything under the old designation.
+    h.Edit();
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU' and \"DoklCislo\" = '1'"_s), 2);
+    h.Cancel();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU' and \"DoklCislo\" = '1'"_s), 2);
+    EXPECT_EQ(StatementLines(u"BU"_s, u"1"_s), lines);
+
+    // Stored, the items, their lines and the series totals move.
+    h.Edit();
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    h.Post();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BV' and \"DoklCislo\" = '5'"_s), 2);
+    EXPECT_TRUE(StatementLines(u"BU"_s, u"1"_s).isEmpty());
+    QStringList moved = lines;
+    moved.replaceInStrings(u" BU1 "_s, u" BV5 "_s);
+    EXPECT_EQ(StatementLines(u"BV"_s, u"5"_s), moved);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BU"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 1000.0);
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BV"_s), 300.0);
+
+    // A taken number offers the next one and stores nothing.
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BV"_s));
+    h.Append();
+    h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 11));
+    m_answers.answers = {IDYES};
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    EXPECT_EQ(h.FieldByName(u"Doklad"_s)->AsString(), u"BV6"_s);
+    h.Cancel();
+    ASSERT_TRUE(h.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"BV"_s, u"5"_s}));
+
+    // A delete refused by an item's VAT date changes nothing.
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    Execute(u"update %1 set \"DatumDPH\" = ? where \"DoklRada\" = 'BV'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
+            {QDate(2008, 3, 10)});
+    EXPECT_THROW(h.Delete(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.last(), u"Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané období "
+                                      "DPH. Období lze změnit v nastavení firmy."_s);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 2);
+    EXPECT_EQ(StatementLines(u"BV"_s, u"5"_s).size(), 2);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 1000.0);
+
+    // Allowed, the statement goes with its items, lines and totals.
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QVariant(), QVariant()});
+    h.Delete();
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 0);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 0);
+    EXPECT_TRUE(StatementLines(u"BV"_s, u"5"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BV"_s), 0.0);
+    ExpectTotalsEqualRecount();
+}
+
+TEST_P(BankStatements, ItemsPayTheirDocuments)
+{
+    TFTable& p = m_documents->taBankaP;
+    NewStatement();
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        takeAll = false;
+        return true;
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    AddItem(u"PR"_s, 1210.0, u"A"_s, u"FV1"_s);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"UhrazVlastni"_s), 1210.0);
+    EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), u"2008-03-10"_s);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"U"_s);
+    // The same amount as an expense takes it off.
+    p.Edit();
+    p.FieldByName(u"Druh"_s)->SetValue(u"VY"_s);
+    p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+    p.Post();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), -1210.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"UhrazVlastni"_s), -1210.0);
+
+    // Another paid document: the amount moves in one save.
+    p.Edit();
+    p.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+    p.FieldByName(u"CastkaVlastni"_s)->SetValue(500.0);
+    p.Post();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 0.0);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"N"_s);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), 500.0);
+
+    // Clearing the VAT date clears the VAT data.
+    p.Edit();
+    p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"ESazbaDPHz"_s)->AsFloat(), 19.0);
+    p.FieldByName(u"TypDPH"_s)->SetValue(u"U22"_s);
+    p.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"DPHz"_s)->AsFloat(), 19.0);
+    p.FieldByName(u"DatumDPH"_s)->Clear();
+    for (const QString& name : {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ESazbaDPHz"_s})
+        EXPECT_TRUE(p.FieldByName(name)->IsNull() || p.FieldByName(name)->AsString().isEmpty()) << name.toStdString();
+    EXPECT_FALSE(p.FieldByName(u"ZpracovatDPH"_s)->AsBoolean());
+    p.Cancel();
+
+    // An item posted by hand cannot be deleted; nothing moves.
+    Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
+            {});
+    p.Refresh();
+    EXPECT_THROW(p.Delete(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.last(), u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte "
+                                      "nejprve zaúčtování v deníku."_s);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), 500.0);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1);
+}
+
+TEST_P(BankStatements, PostingLayouts)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+           {u"U19"_s, u"U"_s, u"343300"_s, u"343300"_s});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+           {u"P19"_s, u"P"_s, u"343300"_s, u"343300"_s});
+    m_ledger->taSDph.Refresh();
+    TFTable& p = m_documents->taBankaP;
+    NewStatement();
+    struct Case {
+        const char* name;
+        const char* druh;
+        const char* typ;
+        QDate datumDPH;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"záloha přijatá", "PR", "U19", QDate(2004, 6, 15),
+         {u"0 BU1 221000/604000 11900.00"_s, u"1 BU1 314000/343300 1900.00"_s}},
+        {"záloha poskytnutá", "VY", "P19", QDate(2004, 6, 15),
+         {u"0 BU1 604000/221000 11900.00"_s, u"1 BU1 343300/324000 1900.00"_s}},
+        {"před 1. 5. 2004", "PR", "U19", QDate(2004, 4, 30),
+         {u"0 BU1 221000/604000 10000.00"_s, u"1 BU1 221000/343300 1900.00"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.Append();
+        p.FieldByName(u"Druh"_s)->SetValue(QString::fromLatin1(c.druh));
+        p.FieldByName(u"KdyUcPripad"_s)->SetAsDate(c.datumDPH);
+        p.FieldByName(u"CastkaVlastni"_s)->SetValue(11900.0);
+        p.FieldByName(u"ZalohaUct"_s)->SetValue(true);
+        p.FieldByName(u"DatumDPH"_s)->SetAsDate(c.datumDPH);
+        p.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        p.FieldByName(u"TypDPH"_s)->SetValue(QString::fromLatin1(c.typ));
+        p.FieldByName(u"ZaklDPHz"_s)->SetValue(10000.0);
+        p.FieldByName(u"DPHz"_s)->SetValue(1900.0);
+        p.Post();
+        const QString prefix = u"%1."_s.arg(p.RecordCount() - 1);
+        QStringList mine;
+        for (const QString& l : StatementLines(u"BU"_s, u"1"_s))
+            if (l.startsWith(prefix))
+                mine << l.mid(prefix.size());
+        EXPECT_EQ(mine, c.lines);
+        EXPECT_EQ(p.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    }
+    // "A" -> "N" removes that item's lines only; never "A" writes nothing.
+    const int all = StatementLines(u"BU"_s, u"1"_s).size();
+    p.Edit();
+    p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+    p.Post();
+    EXPECT_EQ(StatementLines(u"BU"_s, u"1"_s).size(), all - 2);
+    EXPECT_EQ(p.FieldByName(u"Uctovano"_s)->AsString(), u"N"_s);
+    AddItem(u"PR"_s, 10.0, u"N"_s);
+    EXPECT_EQ(StatementLines(u"BU"_s, u"1"_s).size(), all - 2);
+    // The maintenance's call in browse state (its preparation removed the
+    // lines) writes them again and keeps Uctovano.
+    p.First();
+    Execute(u"delete from %1 where \"Klic\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))),
+            {p.FieldByName(u"Klic"_s)->AsInteger()});
+    EXPECT_TRUE(m_documents->PostBankaPToJournal(true));
+    EXPECT_EQ(StatementLines(u"BU"_s, u"1"_s).size(), all - 2);
+    EXPECT_EQ(p.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+
+    // Single-entry books: one line with its column and VAT.
+    m_ledger->SetFirmaKind(u"F"_s);
+    AddItem(u"PR"_s, 121.0);
+    EXPECT_EQ(p.FieldByName(u"Sloupec"_s)->AsString(), u"11"_s);
+    EXPECT_EQ(p.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Klic\" = ? and \"Sloupec\" = '11'"_s, {p.FieldByName(u"Klic"_s)->AsInteger()}),
+              1);
+}
+
+TEST_P(BankStatements, ItemChecks)
+{
+    NewStatement();
+    TFTable& p = m_documents->taBankaP;
+    struct Case {
+        const char* field;
+        QVariant value;
+        bool full;
+        const char* error;  // empty: no error of the whole item
+    };
+    const Case cases[] = {
+        {"KonSym", u"03A8"_s, true, "Chybný nenumerický znak. Zadejte pouze číslice (0..9)."},
+        {"ZpusobUctovani", u"S"_s, true, "Chybný způsob účtování S (seznam možných hodnot zobrazíte klávesou F12)."},
+        {"ZpusobUctovani", u""_s, true, ""},
+        {"TypDPH", u"U22"_s, false,
+         "Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do souladu s "
+         "druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně "
+         "cizincům."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        p.Append();
+        p.FieldByName(u"Druh"_s)->SetValue(u"VY"_s);
+        p.FieldByName(u"CastkaVlastni"_s)->SetValue(121.0);
+        if (QString::fromLatin1(c.field) == u"TypDPH"_s) {
+            p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+            p.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+        }
+        TStoreEvents quiet(p);
+        quiet.DetachFields(TStoreEvents::sfOnValidate);
+        p.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        quiet.AttachFields();
+        data::TCheckList errors;
+        m_documents->CheckBankaPErrors(errors, nullptr, c.full);
+        if (*c.error)
+            EXPECT_TRUE(errors.Lines.contains(QString::fromUtf8(c.error))) << errors.Lines.join(u'\n').toStdString();
+        else
+            EXPECT_TRUE(errors.IsEmpty()) << errors.Lines.join(u'\n').toStdString();
+        p.Cancel();
+    }
+    // A field's validation refuses the value with its own check only.
+    p.Append();
+    EXPECT_THROW(p.FieldByName(u"VarSym"_s)->SetValue(u"12A"_s), dataset::EAbort);
+    EXPECT_NO_THROW(p.FieldByName(u"VarSym"_s)->SetValue(u"123"_s));
+    p.Cancel();
+}
+
+PELORN_DATA_BOTH_ENGINES(BankStatements);
+
+}  // namespace
+}  // namespace pelorn::documents

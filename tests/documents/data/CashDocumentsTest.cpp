@@ -1,0 +1,366 @@
+#include "documents/data/PaymentsTestSupport.h"
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class CashDocuments : public test::PaymentsTest {};
+
+TEST_P(CashDocuments, PostingAndTotals)
+{
+    TFTable& h = m_documents->taPokladna;
+    NewDocument(u"PR"_s, 1000.0);
+    EXPECT_EQ(h.FieldByName(u"Doklad"_s)->AsString(), u"PK1"_s);
+    EXPECT_EQ(h.FieldByName(u"Uctovano"_s)->AsString(), u"N"_s);
+    EXPECT_EQ(h.FieldByName(u"SmerPlatby"_s)->AsString(), u"P"_s);
+    EXPECT_EQ(h.FieldByName(u"UcetMD"_s)->AsString(), u"211000"_s);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 1000.0);
+    h.Post();
+    EXPECT_EQ(CashLines(u"1"_s), QStringList{u"0.0 211000/604000 1000.00"_s});
+    EXPECT_EQ(h.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1000.0);
+    EXPECT_EQ(Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = 'PK'"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))))
+                  .toString(),
+              u"2"_s);
+
+    // An expense and an opening balance go to their own totals.
+    NewDocument(u"VY"_s, 300.0);
+    h.Post();
+    NewDocument(u"PS"_s, 5000.0, u"N"_s);
+    h.Post();
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s), 300.0);
+    EXPECT_DOUBLE_EQ(Series(u"PS"_s), 5000.0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1000.0);
+    EXPECT_DOUBLE_EQ(m_documents->CashBalanceToDate(u"PK"_s, QDate(2008, 3, 10)), 5700.0);
+    EXPECT_DOUBLE_EQ(m_documents->CashBalanceToDate(u"PK"_s, QDate(2008, 3, 9)), 0.0);
+    EXPECT_TRUE(CashLines(u"3"_s).isEmpty());
+
+    // "R": the re-post question; No keeps the hand-changed lines.
+    ASSERT_TRUE(h.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"PK"_s, u"1"_s}));
+    Execute(u"update %1 set \"Uctovano\" = 'R' where \"DoklCislo\" = '1' and \"DoklRada\" = 'PK'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
+            {});
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"PK"_s, u"1"_s}));
+    h.Edit();
+    h.FieldByName(u"CastkaVlastni"_s)->SetValue(1200.0);
+    m_answers.answers = {IDNO};
+    h.Post();
+    EXPECT_TRUE(m_answers.texts.contains(
+        u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s));
+    EXPECT_EQ(CashLines(u"1"_s), QStringList{u"0.0 211000/604000 1000.00"_s});
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1200.0);
+    // Leaving "A" removes the key-0 lines (the question answered Yes).
+    h.Edit();
+    h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+    m_answers.answers = {IDYES};
+    h.Post();
+    EXPECT_TRUE(CashLines(u"1"_s).isEmpty());
+    EXPECT_EQ(h.FieldByName(u"Uctovano"_s)->AsString(), u"N"_s);
+
+    // A used number offers the next free one and stores nothing.
+    NewDocument(u"PR"_s, 10.0);
+    h.FieldByName(u"Doklad"_s)->SetValue(u"PK2"_s);
+    m_answers.answers = {IDYES};
+    EXPECT_THROW(h.Post(), dataset::EAbort);
+    EXPECT_EQ(h.FieldByName(u"Doklad"_s)->AsString(), u"PK4"_s);
+    h.Cancel();
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), 3);
+
+    // The delete takes its amount off the series and its lines.
+    ASSERT_TRUE(h.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"PK"_s, u"2"_s}));
+    h.Delete();
+    EXPECT_DOUBLE_EQ(Series(u"Vydej"_s), 0.0);
+    EXPECT_TRUE(CashLines(u"2"_s).isEmpty());
+    ExpectTotalsEqualRecount();
+}
+
+TEST_P(CashDocuments, PaidDocumentMovesWithTheStore)
+{
+    TFTable& h = m_documents->taPokladna;
+    bool asked = false;
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByVarSym = [&asked](const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS) {
+        asked = true;
+        EXPECT_EQ(varSym, u"2008001"_s);
+        EXPECT_TRUE(amountIsZero);
+        takeAll = true;
+        dokladS = u"FV1"_s;
+        return true;
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    h.Append();
+    h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 12));
+    h.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 12));
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.FieldByName(u"VarSym"_s)->SetValue(u"2008001"_s);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"FV1"_s);
+    EXPECT_EQ(h.FieldByName(u"TypDokladuS"_s)->AsString(), u"F"_s);
+    EXPECT_EQ(h.FieldByName(u"Text"_s)->AsString(), u"Prodej zboží"_s);
+    EXPECT_EQ(h.FieldByName(u"Firma"_s)->AsString(), u"ALFA"_s);
+    EXPECT_EQ(h.FieldByName(u"ParZnak"_s)->AsString(), u"FV1"_s);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 1210.0);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"CastkaVlastni"_s)->AsFloat(), 1210.0);
+    h.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    h.FieldByName(u"UcetMD"_s)->SetValue(u"211000"_s);
+    h.FieldByName(u"UcetD"_s)->SetValue(u"311001"_s);
+    h.Post();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"UhrazVlastni"_s), 1210.0);
+    EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), u"2008-03-12"_s);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"U"_s);
+
+    // A partial payment moved to the payable: both amounts and states move.
+    h.Edit();
+    h.FieldByName(u"CastkaVlastni"_s)->SetValue(200.0);
+    h.Post();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 200.0);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"C"_s);
+    h.Edit();
+    h.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+    EXPECT_TRUE(m_answers.texts.last().startsWith(u"Uhrazovaný doklad FP1 má opačný směr platby"_s));
+    h.Post();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 0.0);
+    EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), QString());
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"N"_s);
+    // A receipt against a payable is a refund: it takes off.
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), -200.0);
+
+    // A refused store moves nothing.
+    h.Edit();
+    h.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    h.FieldByName(u"Druh"_s)->SetValue(u"XX"_s);
+    EXPECT_THROW(h.Post(), dataset::EAbort);
+    h.Cancel();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), -200.0);
+
+    // The delete takes the payment off.
+    h.Delete();
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"UhrazVlastni"_s, u"FP"_s), 0.0);
+}
+
+TEST_P(CashDocuments, SharedCascadeMembers)
+{
+    // Each member of the shared rules on the same cases.
+    struct Case {
+        const char* name;
+        const char* varSym;
+        const char* dokladS;
+        const char* smer;
+        bool takeAll;
+        const char* message;   // the last box, empty for none
+        const char* text;      // Text afterwards
+        double castka;
+    };
+    const Case cases[] = {
+        {"nenalezen", "999", "", "P", true,
+         "V pohledávkách a závazcích neexistuje variabilní symbol 999.\r\nPokud chcete pohledávky a závazky otevřít, "
+         "použijte Navigátor (F12) z údaje Uhrazovaný doklad.",
+         "", 0.0},
+        {"vše", "2008001", "FV1", "P", true, "", "Prodej zboží", 1210.0},
+        {"jen doklad", "2008001", "FV1", "P", false, "", "", 0.0},
+        {"opačný směr", "2008002", "FP1", "P", true,
+         "Uhrazovaný doklad FP1 má opačný směr platby, nepřevezmou se hodnoty dalších údajů. Zkontrolujte správnost "
+         "použití uhrazovaného dokladu.",
+         "", 0.0},
+    };
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.Post();
+    for (const bool item : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(item ? "položka " : "hlavička ") + c.name);
+            TdmC::TPaidDocHooks hooks;
+            const QString dokladS = QString::fromUtf8(c.dokladS);
+            hooks.SelectPZByVarSym = [&c, dokladS](const QString&, bool, bool& takeAll, QString& chosen) {
+                takeAll = c.takeAll;
+                chosen = dokladS;
+                return true;
+            };
+            TdmC::SetPaidDocHooks(hooks);
+            TFTable& t = item ? items : h;
+            if (item)
+                t.Append();
+            else
+                NewDocument(u""_s, 0.0);
+            t.FieldByName(u"Text"_s)->Clear();
+            t.FieldByName(u"SmerPlatby"_s)->SetValue(QString::fromLatin1(c.smer));
+            m_answers.texts.clear();
+            t.FieldByName(u"VarSym"_s)->SetValue(QString::fromLatin1(c.varSym));
+            EXPECT_EQ(m_answers.texts.isEmpty() ? QString() : m_answers.texts.last(), QString::fromUtf8(c.message));
+            EXPECT_EQ(t.FieldByName(u"DokladS"_s)->AsString(), dokladS);
+            EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), QString::fromUtf8(c.text));
+            EXPECT_DOUBLE_EQ(t.FieldByName(u"Castka"_s)->AsFloat(), c.castka);
+            t.Cancel();
+        }
+    }
+    // With Interactive off nothing is shown and all values are taken.
+    {
+        TdmC::TQuietScope quiet(*m_documents);
+        NewDocument(u""_s, 0.0);
+        m_answers.texts.clear();
+        h.FieldByName(u"Text"_s)->Clear();
+        h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+        h.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+        EXPECT_TRUE(m_answers.texts.isEmpty());
+        EXPECT_EQ(h.FieldByName(u"Text"_s)->AsString(), u"Prodej zboží"_s);
+        EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 0.0);
+        h.Cancel();
+    }
+    // A credit note (its totals negative): the amount it leaves open, the
+    // kind's direction and accounts reversed.
+    Execute(u"update %1 set \"TypDokladu\" = 'D', \"Celkem\" = -1210, \"CelkemVlastni\" = -1210 where "
+            "\"DoklSRada\" = 'FV'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {});
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        takeAll = true;
+        return true;
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    NewDocument(u""_s, 0.0);
+    h.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 1210.0);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"CastkaVlastni"_s)->AsFloat(), 1210.0);
+    h.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    EXPECT_EQ(h.FieldByName(u"SmerPlatby"_s)->AsString(), u"V"_s);
+    EXPECT_EQ(h.FieldByName(u"UcetMD"_s)->AsString(), u"604000"_s);
+    EXPECT_EQ(h.FieldByName(u"UcetD"_s)->AsString(), u"211000"_s);
+    h.Cancel();
+}
+
+TEST_P(CashDocuments, SummaryItemsAndAdvanceVat)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s}, {u"U19"_s, u"U"_s, u"343300"_s,
+                                                                                   u"343300"_s});
+    m_ledger->taSDph.Refresh();
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.Post();
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    struct Item {
+        QDate datumDPH;
+        double castka, dphz;
+        QStringList lines;
+    };
+    const Item cases[] = {
+        // Before 1 May 2004 the core splits the VAT itself.
+        {QDate(2004, 4, 30), 11900.0, 1900.0, {u"0 211000/604000 10000.00"_s, u"1 211000/343300 1900.00"_s}},
+        // From then on the whole amount, and the VAT on the advance accounts.
+        {QDate(2004, 6, 15), 11900.0, 1900.0, {u"0 211000/604000 11900.00"_s, u"1 314000/343300 1900.00"_s}},
+    };
+    int klic = 0;
+    for (const Item& c : cases) {
+        SCOPED_TRACE(c.datumDPH.toString(Qt::ISODate).toStdString());
+        items.Append();
+        EXPECT_EQ(items.FieldByName(u"ZpusobUctovani"_s)->AsString(), u"A"_s);
+        items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        items.FieldByName(u"KdyUcPripad"_s)->SetAsDate(c.datumDPH);
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(c.castka);
+        items.FieldByName(u"ZalohaUct"_s)->SetValue(true);
+        items.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        items.FieldByName(u"DatumDPH"_s)->SetAsDate(c.datumDPH);
+        items.FieldByName(u"TypDPH"_s)->SetValue(u"U19"_s);
+        items.FieldByName(u"ZaklDPHz"_s)->SetValue(c.castka - c.dphz);
+        items.FieldByName(u"DPHz"_s)->SetValue(c.dphz);
+        items.Post();
+        klic = items.FieldByName(u"Klic"_s)->AsInteger();
+        QStringList lines;
+        for (const QString& l : CashLines(cislo))
+            if (l.startsWith(QString::number(klic) + u'.'))
+                lines << l.mid(l.indexOf(u'.') + 1);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(items.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    }
+    // The header holds the items' sums and stays unposted.
+    h.Refresh();
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 23800.0);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 2);
+    EXPECT_TRUE(h.FieldByName(u"SlozenyDokl"_s)->AsBoolean());
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"DPHz"_s)->AsFloat(), 3800.0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 23800.0);
+    EXPECT_TRUE(CashLines(cislo).filter(QRegularExpression(u"^0\\."_s)).isEmpty());
+
+    // "A" -> "N" removes exactly that item's lines.
+    ASSERT_TRUE(items.Locate(u"Klic"_s, klic));
+    items.Edit();
+    items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+    items.Post();
+    EXPECT_EQ(CashLines(cislo).size(), 2);
+    EXPECT_EQ(items.FieldByName(u"Uctovano"_s)->AsString(), u"N"_s);
+
+    // The header's delete takes its items, their lines and its totals.
+    h.Delete();
+    EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 0);
+    EXPECT_TRUE(CashLines(cislo).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 0.0);
+    ExpectTotalsEqualRecount();
+}
+
+TEST_P(CashDocuments, Checks)
+{
+    TFTable& h = m_documents->taPokladna;
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"Druh", u"XX"_s, "Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."},
+        {"SmerPlatby", u"V"_s,
+         "Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v seznamu druhů."},
+        {"VarSym", u"12A"_s, "Chybný nenumerický znak. Zadejte pouze číslice (0..9)."},
+        {"UcetMD", u"311"_s,
+         "Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, použijte "
+         "analytický účet."},
+        {"UcetD", u"999000"_s, "Účet 999000 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."},
+        {"ZpusobUctovani", u"X"_s, "Chybný způsob účtování X (seznam možných hodnot zobrazíte klávesou F12)."},
+        {"ZpusobUctovani", u""_s, "Chybný způsob účtování  (seznam možných hodnot zobrazíte klávesou F12)."},
+        {"DatumDPH", QDate(2008, 3, 10),
+         "Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte klávesou F12)."},
+        {"DPHz", 19.0,
+         "Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u nezdanitelného "
+         "plnění smažte informace o DPH."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        NewDocument(u"PR"_s, 100.0);
+        h.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        data::TCheckList errors;
+        m_documents->CheckPokladnaErrors(errors, nullptr, true);
+        EXPECT_TRUE(errors.Lines.contains(QString::fromUtf8(c.error))) << errors.Lines.join(u'\n').toStdString();
+        const int before = Rows(u"CPOKL.DB"_s);
+        EXPECT_THROW(h.Post(), dataset::EAbort);
+        EXPECT_EQ(Rows(u"CPOKL.DB"_s), before);
+        h.Cancel();
+    }
+    // A clean document has no errors; "S" is a header's mode.
+    NewDocument(u"PR"_s, 100.0, u"S"_s);
+    data::TCheckList errors;
+    EXPECT_FALSE(m_documents->CheckPokladnaErrors(errors, nullptr, true)) << errors.Lines.join(u'\n').toStdString();
+    // Without right 260 "A" is refused, but not by the VAT-only subset.
+    h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, false, 260);
+    EXPECT_TRUE(m_documents->CheckPokladnaErrors(errors, nullptr, true));
+    EXPECT_TRUE(errors.Lines.contains(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo "
+                                      "upravte uživatelská práva."_s));
+    data::TCheckList vatOnly;
+    EXPECT_FALSE(m_documents->CheckPokladnaErrors(vatOnly, nullptr, false));
+    h.Cancel();
+}
+
+PELORN_DATA_BOTH_ENGINES(CashDocuments);
+
+}  // namespace
+}  // namespace pelorn::documents

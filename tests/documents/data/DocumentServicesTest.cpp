@@ -1,0 +1,169 @@
+#include "documents/data/PaymentsTestSupport.h"
+
+#include "platform/db/RecordLock.h"
+
+#include <functional>
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class DocumentServices : public test::PaymentsTest {
+protected:
+    void SetUp() override
+    {
+        PaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AddSeries(u"ID"_s, u"3"_s, u"ID"_s);
+        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"ID"_s, u"3"_s, u"ID3"_s});
+        m_ledger->taDoklRady.Refresh();
+    }
+    TdmC::TInternalDocumentData Data()
+    {
+        TdmC::TInternalDocumentData d;
+        d.Rada = u"ID"_s;
+        d.Date = QDate(2008, 3, 10);
+        d.Druh = u"PR"_s;
+        d.SmerPlatby = u"P"_s;
+        d.UcetMD = u"211000"_s;
+        d.UcetD = u"604000"_s;
+        d.Amount = 750.0;
+        d.Text = u"Mzdy"_s;
+        d.PostAutomatically = true;
+        return d;
+    }
+    QString Text(const QString& table, const QString& field, const QString& where)
+    {
+        return Scalar(u"select %1 from %2 where %3"_s.arg(db::quoteIdentifier(field),
+                                                           db::quoteIdentifier(m_shared->requireTable(table)), where))
+            .toString();
+    }
+};
+
+TEST_P(DocumentServices, CreateInternalDocument)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TdmC::TInternalDocumentData&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"řada", [](auto& d) { d.Rada = u"XX"_s; }, "Neexistující dokladová řada XX pro zaúčtování"},
+        {"druh", [](auto& d) { d.Druh = u"ZZ"_s; }, "Neexistující druh ZZ"},
+        {"účet", [](auto& d) { d.UcetD = u"999000"_s; }, "Neexistující nebo nezadaný účet 999000"},
+        {"nezadaný účet", [](auto& d) { d.UcetMD.clear(); }, "Neexistující nebo nezadaný účet "},
+        {"syntetický", [](auto& d) { d.UcetMD = u"311"_s; },
+         "Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, použijte "
+         "analytický účet."},
+        {"středisko", [](auto& d) { d.Stredisko = u"S9"_s; }, "Neexistující středisko S9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TdmC::TInternalDocumentData d = Data();
+        c.change(d);
+        QString message, doklad;
+        EXPECT_FALSE(m_documents->CreateInternalDocument(d, message, doklad));
+        EXPECT_EQ(message, QString::fromUtf8(c.message));
+        EXPECT_TRUE(doklad.isEmpty());
+        EXPECT_EQ(Rows(u"CINTDOKL.DB"_s), 1);
+    }
+    // The first free number from the series' next one, posted, the series advanced.
+    QString message, doklad;
+    ASSERT_TRUE(m_documents->CreateInternalDocument(Data(), message, doklad)) << message.toStdString();
+    EXPECT_EQ(doklad, u"ID4"_s);
+    EXPECT_EQ(message, u"ID4"_s);
+    EXPECT_EQ(Text(u"CINTDOKL.DB"_s, u"Uctovano"_s, u"\"DoklCislo\" = '4'"_s), u"A"_s);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'ID' and \"DoklCislo\" = '4'"_s), 1);
+    EXPECT_EQ(Text(u"LDOKLADY.DB"_s, u"PristiCislo"_s, u"\"Rada\" = 'ID'"_s), u"5"_s);
+    ExpectTotalsEqualRecount();
+    // Not posted when not asked.
+    TdmC::TInternalDocumentData d = Data();
+    d.PostAutomatically = false;
+    ASSERT_TRUE(m_documents->CreateInternalDocument(d, message, doklad));
+    EXPECT_EQ(doklad, u"ID5"_s);
+    EXPECT_EQ(Text(u"CINTDOKL.DB"_s, u"ZpusobUctovani"_s, u"\"DoklCislo\" = '5'"_s), u"N"_s);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '5'"_s), 0);
+}
+
+TEST_P(DocumentServices, PairingMarkAndRenumbering)
+{
+    // A cash document, an internal document and a bank item with journal lines.
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s},
+           {u"PK"_s, u"1"_s, u"PK1"_s, QDate(2008, 3, 12)});
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s},
+           {u"PK"_s, u"2"_s, u"PK2"_s, QDate(2008, 3, 11)});
+    Insert(u"CPOKLSD.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {u"PK"_s, u"1"_s, 7});
+    Insert(u"CBANKAP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {u"BU"_s, u"1"_s, 4});
+    for (const auto& [rada, cislo, klic] :
+         {std::tuple{u"PK"_s, u"1"_s, 0}, std::tuple{u"ID"_s, u"3"_s, 0}, std::tuple{u"BU"_s, u"1"_s, 4}}) {
+        TJournalPosting p = Sale(cislo, 100.0, 0.0);
+        p.OldDoklRada = p.DoklRada = rada;
+        p.OldKlic = p.Klic = klic;
+        p.Doklad = rada + cislo;
+        p.WithVatLines = false;
+        ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    }
+    struct Case {
+        const char* agenda;
+        const char* doklad;
+        int klic;
+        const char* table;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"P", "PK1", 0, "CPOKL.DB", "\"DoklRada\" = 'PK' and \"DoklCislo\" = '1'"},
+        {"ID", "ID3", 0, "CINTDOKL.DB", "\"DoklRada\" = 'ID' and \"DoklCislo\" = '3'"},
+        {"B", "BU1", 4, "CBANKAP.DB", "\"DoklRada\" = 'BU' and \"Klic\" = 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.agenda);
+        ASSERT_TRUE(m_documents->SetPairingMarkOfPayment(QString::fromLatin1(c.agenda), QString::fromLatin1(c.doklad),
+                                                         c.klic, u"PAR1"_s));
+        const QString where = QString::fromLatin1(c.where);
+        EXPECT_EQ(Text(QString::fromLatin1(c.table), u"ParZnak"_s, where), u"PAR1"_s);
+        EXPECT_EQ(Text(u"CDENIK.DB"_s, u"ParZnak"_s, where), u"PAR1"_s);
+    }
+    // Another station holds the paying record: refused naming the holder.
+    db::RecordLocks::ensureLockTable(*m_shared);
+    m_shared->setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+    // The engine keeps record locks for shared company data.
+    if (m_shared->recordLocks()) {
+        db::RecordLocks other(*m_shared, {u"Novák"_s, u"S2"_s, 2});
+        other.acquire(m_shared->requireTable(u"CPOKL.DB"_s), u"PK\t1"_s);
+        EXPECT_FALSE(m_documents->SetPairingMarkOfPayment(u"P"_s, u"PK1"_s, 0, u"PAR2"_s));
+        EXPECT_TRUE(m_answers.texts.last().contains(u"Záznam uzamčen uživatelem Novák."_s))
+            << m_answers.texts.last().toStdString();
+        EXPECT_EQ(Text(u"CPOKL.DB"_s, u"ParZnak"_s, u"\"DoklCislo\" = '1' and \"DoklRada\" = 'PK'"_s), u"PAR1"_s);
+    }
+    m_shared->dropRecordLocks();
+
+    // Renumbering in date order from PK1 (12 March) on: PK2 of 11 March is
+    // earlier and stays; PK1 keeps its number.
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s},
+           {u"PK"_s, u"3"_s, u"PK3"_s, QDate(2008, 3, 12)});
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s},
+           {u"PK"_s, u"9"_s, u"PK9"_s, QDate(2008, 3, 1)});
+    QString protocol;
+    TdmC::SetProtocolHook([&protocol](const QString&, const QString& text) { protocol = text; });
+    m_answers.answers = {IDYES, IDYES};
+    // From PK2 (11 March): PK2, PK1, PK3 become PK2, PK3, PK4.
+    EXPECT_EQ(m_documents->RenumberCashDocs(u"PK"_s, u"2"_s, QDate(2008, 3, 11)), 2);
+    TdmC::SetProtocolHook({});
+    EXPECT_EQ(protocol, u"Protokol o přečíslování dokladů v agendě Pokladna\n\nPK1 -> PK3\nPK3 -> PK4\n\n"
+                        "Přečíslováno dokladů: 2"_s);
+    EXPECT_EQ(Text(u"CPOKL.DB"_s, u"Doklad"_s, u"\"KdyUcPripad\" = '2008-03-01'"_s), u"PK9"_s);
+    EXPECT_EQ(Rows(u"CPOKLSD.DB"_s, u"\"DoklCislo\" = '3' and \"Klic\" = 7"_s), 1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'PK' and \"DoklCislo\" = '3' and \"Doklad\" = 'PK3'"_s), 1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'PK' and \"DoklCislo\" = '1'"_s), 0);
+    // Declined, nothing changes.
+    m_answers.answers = {IDNO};
+    EXPECT_EQ(m_documents->RenumberInternalDocs(u"ID"_s, u"3"_s, QDate(2000, 1, 1)), 0);
+    EXPECT_EQ(Rows(u"CINTDOKL.DB"_s, u"\"DoklCislo\" = '3'"_s), 1);
+}
+
+PELORN_DATA_BOTH_ENGINES(DocumentServices);
+
+}  // namespace
+}  // namespace pelorn::documents

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "documents/data/DataModC.h"
+#include "documents/data/DocumentsTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/QGRegisters.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QRegularExpression>
+
+#include <tuple>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace pelorn::documents::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+
+// A company with a cash series "PK", a receivable FV1 (1 210, variable
+// symbol 2008001) and a payable FP1; the cash documents follow the series
+// chosen in a series list, as the cash book's contents do.
+class PaymentsTest : public DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_previous = SetMsgBoxHandler(&m_answers);
+        m_documents->SetTableConfirmations(false, false);
+        // The legal VAT rates of the general registers.
+        ASSERT_TRUE(tables::MakeTablesG2(*m_shared));
+        ASSERT_TRUE(tables::MakeTablesG1(*m_shared));
+        Insert(u"GBANKY.DB"_s, {u"Kod"_s, u"Nazev"_s}, {u"0100"_s, u"Banka"_s});
+        for (const auto& [od, z, s] : {std::tuple{QDate(1993, 1, 1), 22.0, 5.0}, std::tuple{QDate(2004, 5, 1), 19.0, 5.0}})
+            Insert(u"GDPH.DB"_s, {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s},
+                   {od, z, s, QString::number(z) + u'%', QString::number(s) + u'%'});
+        data::SetGeneralDatabases(m_shared.get(), m_shared.get());
+        for (const char* ucet : {"314000", "324000", "343300", "221000"})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Sloupec"_s, u"UcetMD"_s, u"UcetD"_s},
+               {u"VY"_s, u"V"_s, u"18"_s, u"604000"_s, u"211000"_s});
+        Execute(u"update %1 set \"UcetMD\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+                {u"211000"_s, u"604000"_s, u"PR"_s});
+        AddSeries(u"PK"_s, u"1"_s, u"P"_s);
+        AddSeries(u"BU"_s, u"1"_s, u"B"_s, u"221000"_s);
+        AddSeries(u"BV"_s, u"1"_s, u"B"_s, u"221000"_s);
+        AddSeries(u"FV"_s, u"2"_s, u"PZ"_s);
+        AddSeries(u"FP"_s, u"2"_s, u"PZ"_s);
+        SetFirma({u"Mena"_s, u"ImplZpusobUctovani"_s, u"Filler1"_s, u"Filler2"_s},
+                 {u"CZK"_s, u"A"_s, u"314000"_s, u"324000"_s});
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, 1010, true, 260);
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                u"VarSym"_s, u"Text"_s, u"Firma"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
+                u"UhrazVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+               {u"FV"_s, u"1"_s, u"FV1"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008001"_s, u"Prodej zboží"_s, u"ALFA"_s,
+                1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"311001"_s, u"604000"_s});
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s},
+               {u"FP"_s, u"1"_s, u"FP1"_s, u"PZ"_s, u"V"_s, u"F"_s, u"2008002"_s, u"Nákup"_s, 500.0, 500.0, 0.0,
+                0.0, 0.0, 0.0, u"CZK"_s, u"VY"_s});
+        for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taDoklRady})
+            t->Refresh();
+        m_series.SetDataSet(&m_ledger->taDoklRady);
+        TFTable& h = m_documents->taPokladna;
+        h.SetMasterFields(u"Rada"_s);
+        h.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PK"_s));
+        m_documents->taPZ.Refresh();
+    }
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const QString& text : m_answers.texts)
+                ADD_FAILURE() << "box: " << text.toStdString();
+        if (m_documents) {
+            m_documents->taPokladna.SetMasterSource(nullptr);
+            TdmC::SetPaidDocHooks({});
+        }
+        SetMsgBoxHandler(m_previous);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        DocumentsTest::TearDown();
+    }
+    void Execute(const QString& sql, const QVariantList& values)
+    {
+        db::Statement st = m_shared->prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            st.bind(i + 1, values[i]);
+        st.exec();
+    }
+    double Series(const QString& field, const QString& rada = u"PK"_s)
+    {
+        return Scalar(u"select %1 from %2 where \"Rada\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                      {rada})
+            .toDouble();
+    }
+    double Paid(const QString& cislo, const QString& field, const QString& rada = u"FV"_s)
+    {
+        return Scalar(u"select %1 from %2 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+                      {rada, cislo})
+            .toDouble();
+    }
+    QString PaidText(const QString& field, const QString& rada = u"FV"_s)
+    {
+        return Scalar(u"select %1 from %2 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+                      {rada, u"1"_s})
+            .toString()
+            .left(10);
+    }
+    // Lines of a cash document: key, line, accounts and amount.
+    QStringList CashLines(const QString& cislo)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(
+            u"select \"Klic\", \"Poradi\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 where \"DoklRada\" = ? and "
+            "\"DoklCislo\" = ? order by \"Klic\", \"Poradi\""_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        st.bind(1, u"PK"_s);
+        st.bind(2, cislo);
+        while (st.next())
+            out << u"%1.%2 %3/%4 %5"_s.arg(st.integer(0)).arg(st.integer(1)).arg(st.text(2), st.text(3)).arg(
+                       st.real(4), 0, 'f', 2);
+        return out;
+    }
+    // A new cash document of the series, not yet stored.
+    void NewDocument(const QString& druh, double castka, const QString& mode = u"A"_s)
+    {
+        TFTable& h = m_documents->taPokladna;
+        h.Append();
+        h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+        h.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
+        h.FieldByName(u"Text"_s)->SetValue(u"Pokladní doklad"_s);
+        h.FieldByName(u"Druh"_s)->SetValue(druh);
+        h.FieldByName(u"CastkaVlastni"_s)->SetValue(castka);
+        h.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+    }
+    int Rows(const QString& table, const QString& where = {}, const QVariantList& values = {})
+    {
+        return CountRows(table, where, values);
+    }
+
+    AnsweringMsgBoxes m_answers;
+    TMsgBoxHandler* m_previous = nullptr;
+    dataset::TDataSource m_series;
+};
+
+}  // namespace pelorn::documents::test
