@@ -24,6 +24,9 @@ namespace pelorn::dataset {
 class TDataSet;
 class TQuery;
 }
+namespace pelorn::reports::qr {
+class TQrReport;
+}
 
 // The preparation run of a report: TReportRec::BeginPrepare, Prepare, the
 // engine's action (preview, print, design), EndPrepare. The run reads the
@@ -181,6 +184,9 @@ struct TReportRunState {
     std::function<void()> BeforeOpenHook;
     // The preparation was stopped; every page says so.
     bool Incomplete = false;
+    // The template the engine loaded or generated for this run (owned by
+    // the run); the after-load hooks find its bands and components by name.
+    std::shared_ptr<qr::TQrReport> Template;
 };
 
 // What Prepare is asked for.
