@@ -306,11 +306,8 @@ void TQrLayout::PlaceContent(Content content)
     for (;;) {
         const double room = BodyBottom() - m_y;
         if (content.Height <= room + kEpsilon) {
-            for (TQrPageItem& i : content.Items) {
-                i.Y += m_y;
-                i.Baseline += m_y;
-                m_page->Items.push_back(std::move(i));
-            }
+            for (TQrPageItem& i : content.Items)
+                Put(std::move(i));
             m_y += content.Height;
             return;
         }
@@ -318,11 +315,8 @@ void TQrLayout::PlaceContent(Content content)
         if (m_inPageStart) {
             // Headers are drawn as they are: breaking them would start
             // the page again.
-            for (TQrPageItem& i : content.Items) {
-                i.Y += m_y;
-                i.Baseline += m_y;
-                m_page->Items.push_back(std::move(i));
-            }
+            for (TQrPageItem& i : content.Items)
+                Put(std::move(i));
             m_y += content.Height;
             return;
         }
@@ -347,9 +341,7 @@ void TQrLayout::PlaceContent(Content content)
         std::vector<TQrPageItem> keep;
         for (TQrPageItem& i : content.Items) {
             if (i.Y + i.Height <= roomNow + kEpsilon) {
-                i.Y += m_y;
-                i.Baseline += m_y;
-                m_page->Items.push_back(std::move(i));
+                Put(std::move(i));
                 placed = true;
             } else {
                 keep.push_back(std::move(i));
@@ -358,11 +350,8 @@ void TQrLayout::PlaceContent(Content content)
         if (!placed && !pageHasBody) {
             // Nothing fits even on an empty page (one picture taller than
             // the page): it is drawn as it is rather than lost.
-            for (TQrPageItem& i : keep) {
-                i.Y += m_y;
-                i.Baseline += m_y;
-                m_page->Items.push_back(std::move(i));
-            }
+            for (TQrPageItem& i : keep)
+                Put(std::move(i));
             m_y = BodyBottom();
             return;
         }
@@ -382,6 +371,14 @@ void TQrLayout::PlaceContent(Content content)
         if (content.Items.empty())
             return;
     }
+}
+
+void TQrLayout::Put(TQrPageItem item)
+{
+    item.X += m_report.Page.Left;
+    item.Y += m_y;
+    item.Baseline += m_y;
+    m_page->Items.push_back(std::move(item));
 }
 
 void TQrLayout::ResetAfterPrint(const TQrBand& band)
@@ -455,11 +452,8 @@ void TQrLayout::FinishPage()
     for (const TQrBand& b : m_report.Bands)
         if (b.Type == TQrBandType::PageFooter && ConditionHolds(b)) {
             Content c = Build(b);
-            for (TQrPageItem& i : c.Items) {
-                i.Y += m_y;
-                i.Baseline += m_y;
-                m_page->Items.push_back(std::move(i));
-            }
+            for (TQrPageItem& i : c.Items)
+                Put(std::move(i));
             m_y += b.Height;
             ResetAfterPrint(b);
         }

@@ -113,6 +113,8 @@ private:
     Content Build(const TQrBand& band);
     void Place(const TQrBand& band, bool withChildren = true);
     void PlaceContent(Content content);
+    // Puts a band's item on the page at the current position.
+    void Put(TQrPageItem item);
     void PrintRecord();
     void PrintSubDetails();
     void CheckGroups();

@@ -3,6 +3,7 @@
 #include "foundation/FErrors.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -24,15 +25,11 @@ struct ReadError {
 
 QString NumberText(double v)
 {
-    const double rounded = std::round(v * 1000.0) / 1000.0;
-    QString s = QString::number(rounded, 'f', 3);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    // The shortest text that reads back as the same number: generated
+    // templates keep their measured sizes exactly.
+    if (v == 0)
+        return QStringLiteral("0");
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 // One property of an element: its attribute name, how it is written and
