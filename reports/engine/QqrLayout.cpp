@@ -355,6 +355,11 @@ void TQrLayout::PlaceContent(Content content)
             m_y = BodyBottom();
             return;
         }
+        if (keep.empty()) {
+            // The rest of the band is empty room: it ends this page.
+            m_y = BodyBottom();
+            return;
+        }
         double offset = content.Height;
         for (const TQrPageItem& i : keep)
             offset = std::min(offset, i.Y);
