@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/engine/QqrModel.h"
 
@@ -92,12 +93,7 @@ TAutoReportResult GenerateAutoReportFromSettings(dataset::TDataSet& dataSet, con
                                                  const QString& description, bool detachDataSet,
                                                  const TQrTextMeasurer& measurer);
 
-// One visible column of a grid with a field: its field and its width
-// divided by the column's default width.
-struct TGridColumn {
-    QString FieldName;
-    double WidthRatio = 1.0;
-};
+using reports::TGridColumn;
 // What a grid shows: its visible columns in order; numeric ones are summed.
 TAutoReportResult GenerateAutoReportFromGrid(dataset::TDataSet& dataSet, const std::vector<TGridColumn>& columns,
                                              const QString& title, const QString& description,
