@@ -87,6 +87,22 @@ void BM_ListReportToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_ListReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The layout alone (the page model, no PDF).
+void BM_ListReportLayout(benchmark::State& state)
+{
+    auto t = Doklady(10000);
+    int pages = 0;
+    for (auto _ : state) {
+        TQrReport r = GenerateAutoReport(*t, ListInputs(), Measurer()).Report;
+        TQrDataSources sources;
+        sources.Add(t->Name(), t.get());
+        pages = int(LayoutReport(r, Measurer(), sources).size());
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ListReportLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The floor: the same rows formatted by the same display formats and
 // written as plain text lines.
 void BM_SameRowsAsText(benchmark::State& state)
@@ -144,19 +160,27 @@ void BM_Generate40ColumnGrid(benchmark::State& state)
 }
 BENCHMARK(BM_Generate40ColumnGrid)->Unit(benchmark::kMillisecond);
 
-// ... against one layout pass of the columns at the chosen font size.
-void BM_OneColumnLayoutPass(benchmark::State& state)
+// ... against the generator given the decision it came to (the font size
+// and orientation it chose, wrapping allowed): no fitting loop, the one
+// layout of the columns (after one refused attempt without wrapping) and
+// the other bands.
+void BM_Generate40ColumnGridAtChosenSize(benchmark::State& state)
 {
     auto t = Wide();
-    TQrFont font;
-    for (auto _ : state) {
-        double x = 0;
-        for (int i = 0; i < t->FieldCount(); ++i)
-            x += std::round(Measurer().TextWidth(font, QString(t->Fields(i)->DisplayWidth(), QLatin1Char('X')))) + 10;
-        benchmark::DoNotOptimize(x);
-    }
+    const auto columns = WideColumns();
+    const TAutoReportResult chosen = GenerateAutoReportFromGrid(*t, columns, QStringLiteral("Široká"), QString(), QString(),
+                                                                reports::TReportMargins(), Measurer());
+    TAutoReportInputs in;
+    for (const TGridColumn& c : columns)
+        in.Columns += c.FieldName + QLatin1Char(';');
+    in.Font.Size = chosen.FontSize;
+    in.MinFontSize = int(chosen.FontSize);
+    in.Orientation = chosen.Landscape ? 2 : 1;
+    in.WrapColumns = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GenerateAutoReport(*t, in, Measurer()));
 }
-BENCHMARK(BM_OneColumnLayoutPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Generate40ColumnGridAtChosenSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

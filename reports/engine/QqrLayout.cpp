@@ -55,6 +55,11 @@ QStringList WrapText(const TQrTextMeasurer& measurer, const TQrFont& font, const
 {
     QStringList lines;
     for (const QString& paragraph : QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))) {
+        // Most texts fit their width as they are: one measurement.
+        if (measurer.TextWidth(font, paragraph) <= width + kEpsilon) {
+            lines << paragraph.simplified();
+            continue;
+        }
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QString line;
         for (QString word : words) {
@@ -119,7 +124,7 @@ class TQrLayout::Context : public TQrEvalContext {
 public:
     Context(TQrLayout& layout) : m_layout(layout) {}
     dataset::TDataSet* FindDataSet(const QString& name) override { return m_layout.m_sources.Find(name); }
-    int PageNumber() const override { return int(m_layout.m_pages.size()) + 1; }
+    int PageNumber() const override { return m_layout.m_firstPageNumber + int(m_layout.m_pages.size()); }
     void UnknownFunction(const QString& name) override
     {
         if (!m_layout.m_unknown.contains(name, Qt::CaseInsensitive))
@@ -587,11 +592,8 @@ void TQrLayout::Advance()
             if (b.Type == TQrBandType::Summary)
                 Place(b);
         FinishPage();
-        const QString count = QString::number(m_pages.size());
-        for (TQrPage& page : m_pages)
-            for (TQrPageItem& item : page.Items)
-                if (item.Type == TQrPageItem::Kind::Text && item.Text.contains(PageCountMark()))
-                    item.Text.replace(PageCountMark(), count);
+        if (m_fillPageCount)
+            FillPageCount(m_pages);
         m_phase = Phase::Done;
         return;
     }
@@ -617,6 +619,30 @@ void TQrLayout::RunToEnd()
 {
     while (Step()) {
     }
+}
+
+void FillPageCount(std::vector<TQrPage>& pages)
+{
+    const QString count = QString::number(pages.size());
+    for (TQrPage& page : pages)
+        for (TQrPageItem& item : page.Items)
+            if (item.Type == TQrPageItem::Kind::Text && item.Text.contains(PageCountMark()))
+                item.Text.replace(PageCountMark(), count);
+}
+
+std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer)
+{
+    std::vector<TQrPage> pages;
+    for (const TQrCompositePart& part : parts) {
+        TQrLayout layout(*part.Report, measurer, *part.Sources);
+        layout.SetFirstPageNumber(int(pages.size()) + 1);
+        layout.SetFillPageCount(false);
+        layout.RunToEnd();
+        for (TQrPage& p : layout.TakePages())
+            pages.push_back(std::move(p));
+    }
+    FillPageCount(pages);
+    return pages;
 }
 
 std::vector<TQrPage> LayoutReport(TQrReport& report, const TQrTextMeasurer& measurer, TQrDataSources& sources,

@@ -86,6 +86,11 @@ public:
 
     // A run marked incomplete prints this text on every page.
     void SetIncompleteText(const QString& text) { m_incomplete = text; }
+    // The number of the first page (a part of a composite report goes on
+    // from the part before) and whether PAGECOUNT is put in at the end
+    // (a composite report puts in its own total).
+    void SetFirstPageNumber(int number) { m_firstPageNumber = number; }
+    void SetFillPageCount(bool fill) { m_fillPageCount = fill; }
     // Called with the index of each page when it is finished.
     std::function<void(int page)> OnPageReady;
 
@@ -145,7 +150,21 @@ private:
     bool m_inPageStart = false;
     std::set<const TQrComponent*> m_pageFooterComponents;
     QStringList m_unknown;
+    int m_firstPageNumber = 1;
+    bool m_fillPageCount = true;
 };
+
+// Puts the page count in place of PAGECOUNT on every page.
+void FillPageCount(std::vector<TQrPage>& pages);
+
+// One part of a composite report: a template over its datasets.
+struct TQrCompositePart {
+    TQrReport* Report = nullptr;         // not owned
+    TQrDataSources* Sources = nullptr;   // not owned
+};
+// Several reports joined into one page stream: page numbers go on from
+// part to part and PAGECOUNT counts every page.
+std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer);
 
 // Lays out the whole report at once.
 std::vector<TQrPage> LayoutReport(TQrReport& report, const TQrTextMeasurer& measurer, TQrDataSources& sources,

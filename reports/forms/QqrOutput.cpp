@@ -19,18 +19,6 @@
 
 namespace pelorn::reports::qr {
 
-namespace {
-
-QPageLayout LayoutOf(const TQrPage& page)
-{
-    const bool landscape = page.Width > page.Height;
-    const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-}
-
-}  // namespace
-
 const TQrTextMeasurer& ReportMeasurer()
 {
     static TQtTextMeasurer measurer;
@@ -44,13 +32,13 @@ bool PrintOnPrinter(const std::vector<TQrPage>& pages, QPrinter& printer, int fr
     if (first > last)
         return false;
     printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(pages[first - 1]));
+    printer.setPageLayout(PageLayoutOf(pages[first - 1]));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     for (int p = first; p <= last; ++p) {
         if (p > first) {
-            printer.setPageLayout(LayoutOf(pages[p - 1]));
+            printer.setPageLayout(PageLayoutOf(pages[p - 1]));
             printer.newPage();
         }
         PaintPage(painter, pages[p - 1]);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <optional>
+
 namespace pelorn::reports::qr {
 
 namespace {
@@ -68,12 +70,21 @@ struct TQtTextMeasurer::Cache {
     }
     const QFontMetricsF& Of(const TQrFont& f)
     {
+        // Reports measure run after run in one font: the last one is kept.
+        if (Last && f == LastFont)
+            return *Last;
         const QString key = FontKey(f);
         auto it = Metrics.find(key);
         if (it == Metrics.end())
             it = Metrics.insert(key, std::make_shared<QFontMetricsF>(QtFont(f), &Device));
-        return **it;
+        LastFont = f;
+        Last = it->get();
+        return *Last;
     }
+    TQrFont LastFont;
+    const QFontMetricsF* Last = nullptr;
+    QHash<QString, double> Widths;
+    const QFontMetricsF* WidthsOf = nullptr;
 };
 
 TQtTextMeasurer::TQtTextMeasurer() : m_cache(std::make_unique<Cache>()) {}
@@ -81,7 +92,20 @@ TQtTextMeasurer::~TQtTextMeasurer() = default;
 
 double TQtTextMeasurer::TextWidth(const TQrFont& font, const QString& text) const
 {
-    return m_cache->Of(font).horizontalAdvance(text) * kMmPerInch / m_cache->Device.logicalDpiX();
+    const QFontMetricsF& metrics = m_cache->Of(font);
+    // Widths of the texts of the last font are kept (column values repeat).
+    if (&metrics != m_cache->WidthsOf) {
+        m_cache->Widths.clear();
+        m_cache->WidthsOf = &metrics;
+    }
+    auto it = m_cache->Widths.constFind(text);
+    if (it != m_cache->Widths.constEnd())
+        return *it;
+    const double width = metrics.horizontalAdvance(text) * kMmPerInch / m_cache->Device.logicalDpiX();
+    if (m_cache->Widths.size() > 100000)
+        m_cache->Widths.clear();
+    m_cache->Widths.insert(text, width);
+    return width;
 }
 
 double TQtTextMeasurer::LineHeight(const TQrFont& font) const
@@ -103,11 +127,16 @@ void PaintPage(QPainter& painter, const TQrPage& page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
+    // Fonts change seldom between items: set only when one does.
+    std::optional<TQrFont> font;
     for (const TQrPageItem& item : page.Items) {
         switch (item.Type) {
         case TQrPageItem::Kind::Text:
             painter.setPen(Qt::black);
-            painter.setFont(QtFont(item.Font));
+            if (!font || !(*font == item.Font)) {
+                font = item.Font;
+                painter.setFont(QtFont(item.Font));
+            }
             painter.drawText(QPointF(item.X * fx, item.Baseline * fy), item.Text);
             break;
         case TQrPageItem::Kind::Line:
@@ -130,17 +159,13 @@ void PaintPage(QPainter& painter, const TQrPage& page)
     painter.restore();
 }
 
-namespace {
-
-QPageLayout LayoutOf(const TQrPage& page)
+QPageLayout PageLayoutOf(const TQrPage& page)
 {
     const bool landscape = page.Width > page.Height;
     const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
     return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
-
-}  // namespace
 
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
 {
@@ -149,13 +174,13 @@ bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const 
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Pelorn"));
     if (!pages.empty())
-        writer.setPageLayout(LayoutOf(pages.front()));
+        writer.setPageLayout(PageLayoutOf(pages.front()));
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) {
-            writer.setPageLayout(LayoutOf(pages[i]));
+            writer.setPageLayout(PageLayoutOf(pages[i]));
             writer.newPage();
         }
         PaintPage(painter, pages[i]);

@@ -3,6 +3,7 @@
 #include "reports/engine/QqrLayout.h"
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 
 #include <memory>
@@ -38,6 +39,10 @@ private:
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };
+
+// The paper of a page as a printer or PDF writer takes it: the page's
+// size in portrait with its orientation, no margins.
+QPageLayout PageLayoutOf(const TQrPage& page);
 
 // Draws one page; the device's resolution maps millimetres to its units.
 void PaintPage(QPainter& painter, const TQrPage& page);

@@ -390,5 +390,28 @@ TEST(Layout, AnIncompleteRunMarksEveryPage)
     }
 }
 
+TEST(Layout, ACompositeReportIsOnePageStream)
+{
+    auto first = Rows(40);
+    auto second = Rows(3);
+    second->SetName(QStringLiteral("Druhe"));
+    TQrReport a = ListTemplate();
+    TQrReport b = ListTemplate();
+    b.DataSet = QStringLiteral("Druhe");
+    b.FindComponent(QStringLiteral("Text"))->DataSet = QStringLiteral("Druhe");
+    TQrDataSources sa, sb;
+    sa.Add(QStringLiteral("Radky"), first.get());
+    sb.Add(QStringLiteral("Druhe"), second.get());
+    const std::vector<TQrPage> pages = LayoutComposite({{&a, &sa}, {&b, &sb}}, Measurer());
+    TQrDataSources alone;
+    alone.Add(QStringLiteral("Radky"), first.get());
+    first->First();
+    const size_t firstPages = LayoutReport(a, Measurer(), alone).size();
+    ASSERT_EQ(pages.size(), firstPages + 1);
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(LinesOf(pages[p]).last(), QStringLiteral("Strana %1 z %2").arg(p + 1).arg(pages.size()));
+    EXPECT_EQ(LinesOf(pages.back()).value(1), QStringLiteral("TITUL")) << "each part begins with its title";
+}
+
 }  // namespace
 }  // namespace pelorn::reports::qr
