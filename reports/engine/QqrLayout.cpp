@@ -211,17 +211,16 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
         item.PenWidth = c.PenWidth;
         switch (c.Type) {
         case TQrComponentType::HLine:
-            item.Type = TQrPageItem::Kind::Line;
-            item.X = c.Left;
-            item.Y = c.Top;
-            item.Width = c.Width;
-            out.Items.push_back(item);
-            continue;
         case TQrComponentType::VLine:
+            // A horizontal line along the component's top, a vertical one
+            // along its left edge.
             item.Type = TQrPageItem::Kind::Line;
             item.X = c.Left;
             item.Y = c.Top;
-            item.Height = c.Height;
+            if (c.Type == TQrComponentType::HLine)
+                item.Width = c.Width;
+            else
+                item.Height = c.Height;
             out.Items.push_back(item);
             continue;
         case TQrComponentType::Rectangle:
