@@ -9,7 +9,8 @@
 PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
-            lld libgtest-dev libgmock-dev libbenchmark-dev
+            lld libgtest-dev libgmock-dev libbenchmark-dev \
+            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 
@@ -70,7 +71,7 @@ bench: build-bench
 # way as the other packages.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 120
-FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue
+FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_template
 
 fuzz-deps: deps
 	@missing=""; for p in $(FUZZ_PACKAGES); do \

@@ -165,6 +165,32 @@ function(pelorn_add_library name)
   _pelorn_check_core_includes(${name})
 endfunction()
 
+# pelorn_add_paint_library(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+# A library that paints without windows (onto PDF writers and images): Qt
+# Gui, never Widgets or PrintSupport, and no window library.
+function(pelorn_add_paint_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  foreach(lib IN LISTS ARG_PUBLIC_LINKS ARG_PRIVATE_LINKS)
+    get_property(window_targets GLOBAL PROPERTY PELORN_WINDOW_TARGETS)
+    if((lib IN_LIST _PELORN_GUI_LIBS AND NOT lib STREQUAL "Qt6::Gui") OR lib MATCHES "_forms$"
+       OR lib IN_LIST window_targets)
+      message(FATAL_ERROR "${name} paints without windows and may not link ${lib}")
+    endif()
+  endforeach()
+  file(GLOB files ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} hits REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Qt(Widgets|PrintSupport|OpenGLWidgets)/|QtWidgets|QtPrintSupport)")
+    if(hits)
+      message(FATAL_ERROR "${name} paints without windows, but ${file} includes a window header: ${hits}")
+    endif()
+  endforeach()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  target_precompile_headers(${name} REUSE_FROM pelorn_pch_core)
+  _pelorn_unity(${name})
+endfunction()
+
 # pelorn_add_forms(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 # A library of windows: may link Qt Widgets.
 function(pelorn_add_forms name)

@@ -14,6 +14,7 @@
 #include "company/forms/QFUzivatele.h"
 #include "data/DataModG.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
@@ -26,6 +27,8 @@
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/forms/QRepDialogs.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/forms/QqrOutput.h"
 #include "shell/framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
@@ -79,6 +82,17 @@ void InstallReports()
     static TMainPrintSettings printSettings;
     reports::SetPrintSettingsSource(&printSettings);
     reports::InstallReportDialogs();
+    // The report engine: its output on printers and in PDF, the generator
+    // of automatic reports, and the state its functions read.
+    static reports::qr::TQrReportOutput reportOutput;
+    reports::SetReportOutput(&reportOutput);
+    static reports::qr::TQrAutoTemplateGenerator generator(reports::qr::ReportMeasurer());
+    reports::SetAutoTemplateGenerator(&generator);
+    reports::qr::SetPrintDateOption([] { return fmMain ? fmMain->PrintDate() : true; });
+    reports::qr::SetCompanyNameSource([] {
+        const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+        return firma ? firma->Nazev() : QString();
+    });
     // The table-filter choice of a report takes the window's saved filter
     // definition of the table: its expression, its bound SQL and its text.
     reports::SetSavedFilterConversion([](TFTable& table) -> std::optional<reports::TSavedFilterForms> {

@@ -14,6 +14,8 @@
 #include "platform/db/EngineError.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/engine/QqrXml.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -141,6 +143,41 @@ int FuzzReportDescription(const std::uint8_t* data, std::size_t size)
         }
         (void)reports::ReadAutoTemplateSettings(ini);
         (void)reports::ReadPeriodCondition(ini, nullptr, QDate(2008, 1, 1), QDate(2008, 12, 31), true, true);
+    });
+}
+
+namespace {
+
+// Text as wide as its characters and as tall as its font: enough for the
+// band walk to break lines and pages without a display.
+class FixedMeasurer : public reports::qr::TQrTextMeasurer {
+public:
+    double TextWidth(const reports::qr::TQrFont& font, const QString& text) const override
+    {
+        return text.size() * font.Size * 0.2;
+    }
+    double LineHeight(const reports::qr::TQrFont& font) const override { return font.Size * 0.4; }
+    double Ascent(const reports::qr::TQrFont& font) const override { return font.Size * 0.3; }
+};
+
+}  // namespace
+
+int FuzzReportTemplate(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    return Guarded([&] {
+        reports::qr::TQrReport report = reports::qr::ReadTemplateXml(bytes, QStringLiteral("Fuzz.qr2"));
+        const QByteArray written = reports::qr::WriteTemplateXml(report);
+        if (!(reports::qr::ReadTemplateXml(written, QStringLiteral("Fuzz.qr2")) == report))
+            __builtin_trap();
+        FixedMeasurer measurer;
+        reports::qr::TQrDataSources sources;
+        reports::qr::TQrLayout layout(report, measurer, sources);
+        layout.SetIncompleteText(QStringLiteral("Sestava není úplná."));
+        // A template may make many pages; a few show that the walk holds.
+        for (int i = 0; i < 50 && layout.Step(); ++i) {
+        }
     });
 }
 

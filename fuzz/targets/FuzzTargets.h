@@ -32,6 +32,9 @@ int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size);
 // whose sections are read raw and as the run reads them (period, template
 // settings, type, template, range markers).
 int FuzzReportDescription(const std::uint8_t* data, std::size_t size);
+// Report templates: the input is read as a template file; a template that
+// loads is written and read back equal and laid out over no data.
+int FuzzReportTemplate(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -45,6 +48,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"backup_archive", &FuzzBackupArchive},
     {"update_archive", &FuzzUpdateArchive},
     {"update_catalogue", &FuzzUpdateCatalogue},
+    {"report_template", &FuzzReportTemplate},
 };
 
 }  // namespace pelorn::fuzz

@@ -188,7 +188,8 @@ bool PrintReportForPeriod(const QString& fileName, const QString& groupName, boo
     return RunDescribedReport(*r, preview, true, fromActive, from, toActive, to);
 }
 
-bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QString& emptyText, bool preview)
+bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QString& emptyText, bool preview,
+                         const std::vector<TGridColumn>& columns)
 {
     if (preview && PreviewBlocked())
         return false;
@@ -245,6 +246,7 @@ bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QStr
         run.SmallerThanA4 = false;
         run.MainDataSet = &ds;
         run.DataSetNames << ds.Name();
+        run.GridColumns = columns;
         if (Output()) {
             Output()->GridReport(grid, ds, title, emptyText, preview, printer);
             done = true;

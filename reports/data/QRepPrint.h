@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
@@ -71,8 +72,10 @@ bool PrintReportDirect(const QString& fileName, const QString& groupName, bool p
 bool PrintReportForPeriod(const QString& fileName, const QString& groupName, bool preview, bool fromActive,
                           const QDate& from, bool toActive, const QDate& to);
 // The rows the dataset shows (only the marked ones of a table with marks),
-// previewed or printed; the dataset's filter, options and position are as
-// before afterwards.
-bool PrintGridAutoReport(dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview);
+// previewed or printed, in the grid's columns (all visible fields without
+// them); the dataset's filter, options and position are as before
+// afterwards.
+bool PrintGridAutoReport(dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview,
+                         const std::vector<TGridColumn>& columns = {});
 
 }  // namespace pelorn::reports

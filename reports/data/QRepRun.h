@@ -24,6 +24,9 @@ namespace pelorn::dataset {
 class TDataSet;
 class TQuery;
 }
+namespace pelorn::reports::qr {
+class TQrReport;
+}
 
 // The preparation run of a report: TReportRec::BeginPrepare, Prepare, the
 // engine's action (preview, print, design), EndPrepare. The run reads the
@@ -154,6 +157,13 @@ public:
 void SetAutoTemplateGenerator(TAutoTemplateGenerator* generator);  // not owned
 TAutoTemplateGenerator* AutoTemplateGenerator();
 
+// One visible column of a grid a report is generated from: its field and
+// its width divided by the column's default width.
+struct TGridColumn {
+    QString FieldName;
+    double WidthRatio = 1.0;
+};
+
 struct TReportRunState {
     std::vector<std::unique_ptr<dataset::TDataSet>> PreparedDataSets;
     std::vector<TDataSetEntry> DataSets;
@@ -181,6 +191,11 @@ struct TReportRunState {
     std::function<void()> BeforeOpenHook;
     // The preparation was stopped; every page says so.
     bool Incomplete = false;
+    // The template the engine loaded or generated for this run (owned by
+    // the run); the after-load hooks find its bands and components by name.
+    std::shared_ptr<qr::TQrReport> Template;
+    // The grid's visible columns of an automatic report of a grid.
+    std::vector<TGridColumn> GridColumns;
 };
 
 // What Prepare is asked for.

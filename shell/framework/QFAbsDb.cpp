@@ -15,6 +15,9 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
+#include "foundation/FRecordValues.h"
+#include "reports/data/QRepPrint.h"
+#include "shell/framework/QGridViews.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbSearch.h"
 #include "shell/framework/QFAbsDbStatus.h"
@@ -29,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -718,6 +722,11 @@ void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
         pmEditor()->popup(at->mapToGlobal(QPoint(at->width() / 2, at->height() / 2)));
         return;
     }
+    if (key == Qt::Key_F6 && mods == (Qt::ShiftModifier | Qt::AltModifier)) {
+        event->accept();
+        PrintListing();
+        return;
+    }
     if (key == Qt::Key_F11 && mods == Qt::ShiftModifier) {
         if (m_viewMode == 4) SetViewMode(5);
         else if (m_viewMode == 5) SetViewMode(4);
@@ -941,6 +950,43 @@ bool TfmAbsDb::ChooseFieldCode(TField* field) {
         if (!IsEditMode(ds->State())) ds->Edit();
         field->SetAsString(field->Size() > 0 ? items.at(index).left(field->Size()) : items.at(index));
     });
+}
+
+}  // namespace pelorn::shell
+
+namespace pelorn::shell {
+
+// --- printing what the grid shows ------------------------------------------------------------------
+
+TFDBGrid* TfmAbsDb::FindListingGrid() const {
+    dataset::TDataSource* active = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && !active; w = w->parentWidget()) {
+        if (auto* grid = qobject_cast<TFDBGrid*>(w); grid && isAncestorOf(grid)) active = grid->DataSource();
+    }
+    if (!active) active = MainDataSource();
+    for (TFDBGrid* grid : findChildren<TFDBGrid*>()) {
+        if (grid->DataSource() && grid->DataSource() == active) return grid;
+    }
+    return nullptr;
+}
+
+void TfmAbsDb::PrintListing() {
+    TFDBGrid* grid = FindListingGrid();
+    dataset::TDataSet* ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    if (!ds) return;
+    std::vector<reports::TGridColumn> columns;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column < 0 || grid->isColumnHidden(column) || column >= grid->ColumnCount()) continue;
+        TField* field = grid->ColumnField(column);
+        if (!field) continue;
+        const int standard = DefaultColumnWidth(grid, field);
+        columns.push_back({field->FieldName(), standard > 0 ? double(grid->columnWidth(column)) / standard : 1.0});
+    }
+    QString title = DataSetCaption(ds);
+    if (title.isEmpty()) title = BaseCaption().isEmpty() ? windowTitle() : BaseCaption();
+    reports::PrintGridAutoReport(*ds, title, QStringLiteral("sestava je prázdná"), true, columns);
 }
 
 }  // namespace pelorn::shell

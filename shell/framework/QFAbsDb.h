@@ -187,6 +187,12 @@ public:
     void FocusDetailEditor(dataset::TField* field);
     void FocusGridField(dataset::TField* field);
     void ToggleGridDetail();
+    // "&Opis" (Shift+Alt+F6): the rows of the grid that shows the active
+    // data source, printed as an automatic report of its visible columns,
+    // titled with the data set's caption or the window's caption.
+    void PrintListing();
+    // The first grid (depth first) that shows the active data source.
+    TFDBGrid* FindListingGrid() const;
 
     // --- lookup -----------------------------------------------------------------
     void SetLookupCaller(TfmAbsMdiData* caller) override;

@@ -26,6 +26,8 @@
 #include "shell/framework/QGridViews.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "shell/framework/QSavedFilters.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/forms/QqrOutput.h"
 
 #include "shell/framework/FrameworkTestSupport.h"
 
@@ -37,6 +39,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -453,6 +457,84 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     auto* edNazev = banky->findChild<TFDBEdit*>(QStringLiteral("edNazev"));
     ASSERT_NE(edNazev, nullptr);
     EXPECT_EQ(edNazev->text(), StoredBank(QStringLiteral("0100"), QStringLiteral("Nazev")).toString());
+}
+
+// "&Opis" prints what the grid shows. Until the preview window exists it
+// prints through the print dialog, here set up to write a PDF file.
+class TOpisPdf {
+public:
+    TOpisPdf() {
+        m_output.PrintDialog = [this](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(File());
+            return true;
+        };
+        reports::SetReportOutput(&m_output);
+    }
+    ~TOpisPdf() { reports::SetReportOutput(nullptr); }
+    QString File() const { return m_dir.filePath(QStringLiteral("opis.pdf")); }
+    QString Text() const {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), File(), QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), QLatin1Char(' '));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    reports::qr::TQrReportOutput m_output;
+};
+
+TEST_F(GRegisters, OpisPrintsTheRowsAndColumnsOfTheGrid) {
+    TOpisPdf pdf;
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    FocusColumn(banky, QStringLiteral("Kod"));
+    QTest::keyClick(banky->FDBGrid1(), Qt::Key_F6, Qt::ShiftModifier | Qt::AltModifier);
+    Flush();
+    ASSERT_TRUE(QFile::exists(pdf.File()));
+    const QString text = pdf.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Všechny záznamy"))) << text.toStdString();
+    TFDBGrid* grid = banky->FDBGrid1();
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        if (!grid->isColumnHidden(c) && grid->ColumnField(c)) {
+            EXPECT_TRUE(text.contains(grid->ColumnField(c)->DisplayLabel()))
+                << grid->ColumnField(c)->DisplayLabel().toStdString();
+        }
+    }
+    const int rows = StoredBanks();
+    ASSERT_GT(rows, 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("Záznamů: %1").arg(rows))) << text.toStdString();
+    EXPECT_TRUE(text.contains(StoredBank(QStringLiteral("0100"), QStringLiteral("Zkratka")).toString()));
+}
+
+TEST_F(GRegisters, OpisOfMarkedRowsPrintsOnlyThemAndLeavesTheTableAsItWas) {
+    TOpisPdf pdf;
+    TfmGBanky* banky = OpenBanky();
+    ASSERT_NE(banky, nullptr);
+    TFTable& t = s_dmG->taBanky;
+    t.First();
+    const QString first = t.FieldByName(QStringLiteral("Kod"))->AsString();
+    t.MarkedRows().SetMarked(true);
+    t.Next();
+    t.Next();
+    const QString third = t.FieldByName(QStringLiteral("Kod"))->AsString();
+    t.MarkedRows().SetMarked(true);
+    t.Next();
+    const QString current = t.FieldByName(QStringLiteral("Kod"))->AsString();
+    const QString filter = t.Filter();
+    const bool filtered = t.Filtered();
+    banky->PrintListing();
+    Flush();
+    const QString text = pdf.Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Označené záznamy"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Záznamů: 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(first));
+    EXPECT_TRUE(text.contains(third));
+    EXPECT_EQ(t.Filter(), filter);
+    EXPECT_EQ(t.Filtered(), filtered);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Kod"))->AsString(), current);
+    t.MarkedRows().UnmarkAll();
 }
 
 }  // namespace

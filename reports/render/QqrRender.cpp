@@ -1,0 +1,206 @@
+#include "reports/render/QqrRender.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <optional>
+
+namespace pelorn::reports::qr {
+
+namespace {
+
+// The resolution text is measured at: fine enough that hinting and
+// rounding of glyph advances do not move a line break.
+constexpr double kMeasureDpi = 1200.0;
+constexpr double kMmPerInch = 25.4;
+
+QFont QtFont(const TQrFont& f)
+{
+    QFont font(SubstituteFontFamily(f.Name));
+    font.setPointSizeF(f.Size);
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    font.setUnderline(f.Underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferOutline);
+    return font;
+}
+
+QString FontKey(const TQrFont& f)
+{
+    return QStringLiteral("%1|%2|%3%4%5").arg(f.Name).arg(f.Size).arg(int(f.Bold)).arg(int(f.Italic)).arg(int(f.Underline));
+}
+
+}  // namespace
+
+QString SubstituteFontFamily(const QString& templateFont)
+{
+    static const QHash<QString, QString> table = {
+        {QStringLiteral("ARIAL"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ARIAL CE"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("HELVETICA"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("MS SANS SERIF"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("MICROSOFT SANS SERIF"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("TAHOMA"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("VERDANA"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("TIMES NEW ROMAN"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("TIMES NEW ROMAN CE"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("TIMES"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("COURIER NEW"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("COURIER NEW CE"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("COURIER"), QStringLiteral("Liberation Mono")},
+    };
+    return table.value(templateFont.trimmed().toUpper(), QStringLiteral("DejaVu Sans"));
+}
+
+struct TQtTextMeasurer::Cache {
+    QImage Device{1, 1, QImage::Format_ARGB32};
+    QHash<QString, std::shared_ptr<QFontMetricsF>> Metrics;
+
+    Cache()
+    {
+        const int dpm = int(kMeasureDpi / kMmPerInch * 1000.0 + 0.5);
+        Device.setDotsPerMeterX(dpm);
+        Device.setDotsPerMeterY(dpm);
+    }
+    const QFontMetricsF& Of(const TQrFont& f)
+    {
+        // Reports measure run after run in one font: the last one is kept.
+        if (Last && f == LastFont)
+            return *Last;
+        const QString key = FontKey(f);
+        auto it = Metrics.find(key);
+        if (it == Metrics.end())
+            it = Metrics.insert(key, std::make_shared<QFontMetricsF>(QtFont(f), &Device));
+        LastFont = f;
+        Last = it->get();
+        return *Last;
+    }
+    TQrFont LastFont;
+    const QFontMetricsF* Last = nullptr;
+    QHash<QString, double> Widths;
+    const QFontMetricsF* WidthsOf = nullptr;
+};
+
+TQtTextMeasurer::TQtTextMeasurer() : m_cache(std::make_unique<Cache>()) {}
+TQtTextMeasurer::~TQtTextMeasurer() = default;
+
+double TQtTextMeasurer::TextWidth(const TQrFont& font, const QString& text) const
+{
+    const QFontMetricsF& metrics = m_cache->Of(font);
+    // Widths of the texts of the last font are kept (column values repeat).
+    if (&metrics != m_cache->WidthsOf) {
+        m_cache->Widths.clear();
+        m_cache->WidthsOf = &metrics;
+    }
+    auto it = m_cache->Widths.constFind(text);
+    if (it != m_cache->Widths.constEnd())
+        return *it;
+    const double width = metrics.horizontalAdvance(text) * kMmPerInch / m_cache->Device.logicalDpiX();
+    if (m_cache->Widths.size() > 100000)
+        m_cache->Widths.clear();
+    m_cache->Widths.insert(text, width);
+    return width;
+}
+
+double TQtTextMeasurer::LineHeight(const TQrFont& font) const
+{
+    return m_cache->Of(font).height() * kMmPerInch / m_cache->Device.logicalDpiY();
+}
+
+double TQtTextMeasurer::Ascent(const TQrFont& font) const
+{
+    return m_cache->Of(font).ascent() * kMmPerInch / m_cache->Device.logicalDpiY();
+}
+
+void PaintPage(QPainter& painter, const TQrPage& page)
+{
+    QPaintDevice* device = painter.device();
+    const double fx = device->logicalDpiX() / kMmPerInch;
+    const double fy = device->logicalDpiY() / kMmPerInch;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // Fonts change seldom between items: set only when one does.
+    std::optional<TQrFont> font;
+    for (const TQrPageItem& item : page.Items) {
+        switch (item.Type) {
+        case TQrPageItem::Kind::Text:
+            painter.setPen(Qt::black);
+            if (!font || !(*font == item.Font)) {
+                font = item.Font;
+                painter.setFont(QtFont(item.Font));
+            }
+            painter.drawText(QPointF(item.X * fx, item.Baseline * fy), item.Text);
+            break;
+        case TQrPageItem::Kind::Line:
+            painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
+            painter.drawLine(QPointF(item.X * fx, item.Y * fy),
+                             QPointF((item.X + item.Width) * fx, (item.Y + item.Height) * fy));
+            break;
+        case TQrPageItem::Kind::Rectangle:
+            painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
+            painter.drawRect(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy));
+            break;
+        case TQrPageItem::Kind::Image: {
+            const QImage image = QImage::fromData(item.Picture);
+            if (!image.isNull())
+                painter.drawImage(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy), image);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+QPageLayout PageLayoutOf(const TQrPage& page)
+{
+    const bool landscape = page.Width > page.Height;
+    const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(int(kMeasureDpi));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Pelorn"));
+    if (!pages.empty())
+        writer.setPageLayout(PageLayoutOf(pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(PageLayoutOf(pages[i]));
+            writer.newPage();
+        }
+        PaintPage(painter, pages[i]);
+    }
+    return painter.end();
+}
+
+QImage RenderPageImage(const TQrPage& page, double dpi)
+{
+    const int w = int(page.Width / kMmPerInch * dpi + 0.5);
+    const int h = int(page.Height / kMmPerInch * dpi + 0.5);
+    QImage image(w, h, QImage::Format_RGB32);
+    const int dpm = int(dpi / kMmPerInch * 1000.0 + 0.5);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintPage(painter, page);
+    painter.end();
+    return image;
+}
+
+}  // namespace pelorn::reports::qr

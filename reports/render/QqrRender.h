@@ -1,0 +1,57 @@
+#pragma once
+
+#include "reports/engine/QqrLayout.h"
+
+#include <QImage>
+#include <QPageLayout>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+// Measuring and painting report pages with Qt Gui. The layout measures
+// text through TQtTextMeasurer; one painter draws a page of the page model
+// onto any paint device: a PDF writer (real, searchable text with the
+// fonts embedded), an image for the preview and the reference pictures, a
+// printer.
+namespace pelorn::reports::qr {
+
+// The installed font a template's font name stands for: one fixed table
+// (Arial and the sans-serif faces to Liberation Sans, Times New Roman to
+// Liberation Serif, Courier New to Liberation Mono), any other name to
+// DejaVu Sans, which covers Czech.
+QString SubstituteFontFamily(const QString& templateFont);
+
+// Text metrics of the substituted fonts at a fixed fine resolution, so
+// that every output sees the same widths.
+class TQtTextMeasurer : public TQrTextMeasurer {
+public:
+    TQtTextMeasurer();
+    ~TQtTextMeasurer() override;
+    double TextWidth(const TQrFont& font, const QString& text) const override;
+    double LineHeight(const TQrFont& font) const override;
+    double Ascent(const TQrFont& font) const override;
+
+private:
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
+
+// The paper of a page as a printer or PDF writer takes it: the page's
+// size in portrait with its orientation, no margins.
+QPageLayout PageLayoutOf(const TQrPage& page);
+
+// Draws one page; the device's resolution maps millimetres to its units.
+void PaintPage(QPainter& painter, const TQrPage& page);
+
+// Writes the pages to a PDF file titled with the report's title; false
+// when the file cannot be written.
+bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title);
+
+// One page as an image at the resolution (dots per inch), white behind.
+QImage RenderPageImage(const TQrPage& page, double dpi);
+
+}  // namespace pelorn::reports::qr

@@ -1,0 +1,417 @@
+#include "reports/engine/QqrLayout.h"
+
+#include "tests/reports/engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pelorn::reports::qr {
+namespace {
+
+using dataset::TFieldType;
+using test::ItemsOf;
+using test::LinesOf;
+using test::MakeTable;
+using test::Measurer;
+
+constexpr double kTolerance = 1e-6;
+
+TQrComponent& AddText(TQrBand& band, TQrComponentType type, const QString& name, const QString& text, double left,
+                      double width)
+{
+    TQrComponent& c = band.Add(type, name);
+    c.Left = left;
+    c.Width = width;
+    c.Height = Measurer().LineHeight(c.Font);
+    if (type == TQrComponentType::Label)
+        c.Caption = text;
+    else if (type == TQrComponentType::Expression)
+        c.Expression = text;
+    else {
+        c.DataSet = text.section(QLatin1Char('.'), 0, 0);
+        c.Field = text.section(QLatin1Char('.'), 1);
+    }
+    return c;
+}
+
+// A page 100 mm tall with 10 mm margins: a page header, a title, a column
+// header, the detail, a page footer 8 mm high and a summary.
+TQrReport ListTemplate()
+{
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    r.Page.Height = 100;
+    AddText(r.AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava")), TQrComponentType::Label,
+            QStringLiteral("TxtHlava"), QStringLiteral("HLAVIČKA"), 0, 60).Font.Bold = true;
+    AddText(r.AddBand(TQrBandType::Title, QStringLiteral("Titul")), TQrComponentType::Label, QStringLiteral("TxtTitul"),
+            QStringLiteral("TITUL"), 0, 60);
+    AddText(r.AddBand(TQrBandType::ColumnHeader, QStringLiteral("Sloupce")), TQrComponentType::Label,
+            QStringLiteral("TxtSloupce"), QStringLiteral("SLOUPCE"), 0, 60);
+    AddText(r.AddBand(TQrBandType::Detail, QStringLiteral("Detail")), TQrComponentType::DataField, QStringLiteral("Text"),
+            QStringLiteral("Radky.Text"), 0, 100);
+    TQrBand& footer = r.AddBand(TQrBandType::PageFooter, QStringLiteral("Pata"));
+    footer.Height = 8;
+    AddText(footer, TQrComponentType::Expression, QStringLiteral("Strana"), QStringLiteral("'Strana '+PAGENUMBER+' z '+PAGECOUNT"),
+            0, 60).Top = 2;
+    AddText(r.AddBand(TQrBandType::Summary, QStringLiteral("Souhrn")), TQrComponentType::Label, QStringLiteral("TxtSouhrn"),
+            QStringLiteral("SOUHRN"), 0, 60);
+    for (TQrBand& b : r.Bands)
+        if (b.Type != TQrBandType::PageFooter)
+            b.Height = Measurer().LineHeight(r.Font);
+    return r;
+}
+
+std::unique_ptr<dataset::TMemTable> Rows(int count)
+{
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({QStringLiteral("řádek %1").arg(i)});
+    return MakeTable(QStringLiteral("Radky"), {{QStringLiteral("Text"), TFieldType::ftString, 40}}, rows);
+}
+
+TEST(Layout, BandsStandInTheirOrderOnEveryPage)
+{
+    auto radky = Rows(40);
+    TQrReport r = ListTemplate();
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), radky.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_GE(pages.size(), 3u);
+    QStringList details;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(p);
+        const QStringList lines = LinesOf(pages[p]);
+        EXPECT_EQ(lines.value(0), QStringLiteral("HLAVIČKA"));
+        int at = 1;
+        if (p == 0) {
+            EXPECT_EQ(lines.value(at++), QStringLiteral("TITUL"));
+        }
+        EXPECT_FALSE(p > 0 && lines.contains(QStringLiteral("TITUL")));
+        EXPECT_EQ(lines.value(at++), QStringLiteral("SLOUPCE"));
+        EXPECT_EQ(lines.last(), QStringLiteral("Strana %1 z %2").arg(p + 1).arg(pages.size()));
+        EXPECT_EQ(lines.contains(QStringLiteral("SOUHRN")), p + 1 == pages.size());
+        for (const QString& l : lines)
+            if (l.startsWith(QStringLiteral("řádek")))
+                details << l;
+        // The page footer stands at the bottom: its band begins where the
+        // bottom margin and its own height leave it.
+        const auto footer = ItemsOf(pages[p], QStringLiteral("Strana"));
+        ASSERT_EQ(footer.size(), 1u);
+        EXPECT_NEAR(footer[0]->Y, 100 - 10 - 8 + 2, kTolerance);
+        for (const TQrPageItem& i : pages[p].Items) {
+            if (i.Source != QStringLiteral("Strana")) {
+                EXPECT_LE(i.Y + i.Height, 100 - 10 - 8 + kTolerance) << i.Text.toStdString();
+            }
+        }
+    }
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i)
+        expected << QStringLiteral("řádek %1").arg(i);
+    EXPECT_EQ(details, expected) << "every row once, in order";
+}
+
+TEST(Layout, PagesComeOneAtATimeAndCancelStops)
+{
+    auto radky = Rows(200);
+    TQrReport r = ListTemplate();
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), radky.get());
+    TQrLayout layout(r, Measurer(), sources);
+    std::vector<int> ready;
+    layout.OnPageReady = [&](int page) { ready.push_back(page); };
+    EXPECT_TRUE(layout.Step());
+    EXPECT_EQ(ready, std::vector<int>{0});
+    EXPECT_EQ(layout.Pages().size(), 1u);
+    EXPECT_TRUE(layout.Step());
+    EXPECT_EQ(ready, (std::vector<int>{0, 1}));
+    layout.Cancel();
+    EXPECT_FALSE(layout.Step());
+    EXPECT_TRUE(layout.Cancelled());
+    EXPECT_EQ(layout.Pages().size(), 2u);
+}
+
+TEST(Layout, AGroupHeaderWithNewPageStartsEachGroupOnAPage)
+{
+    auto t = MakeTable(QStringLiteral("Radky"),
+                       {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Text"), TFieldType::ftString, 20}},
+                       {{QStringLiteral("A"), QStringLiteral("a1")}, {QStringLiteral("A"), QStringLiteral("a2")},
+                        {QStringLiteral("B"), QStringLiteral("b1")}, {QStringLiteral("C"), QStringLiteral("c1")}});
+    TQrReport r = ListTemplate();
+    TQrBand& header = r.AddBand(TQrBandType::GroupHeader, QStringLiteral("Skupiny"));
+    header.Expression = QStringLiteral("Radky.Skupina");
+    header.NewPage = true;
+    header.Height = 5;
+    AddText(header, TQrComponentType::Expression, QStringLiteral("SkupinaS1"), QStringLiteral("'Skupina '+Radky.Skupina"), 0, 60);
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 3u);
+    const char* first[] = {"Skupina A", "Skupina B", "Skupina C"};
+    for (int p = 0; p < 3; ++p) {
+        const QStringList lines = LinesOf(pages[p]);
+        const int at = p == 0 ? 3 : 2;  // below the header, the title on page 1, the column header
+        EXPECT_EQ(lines.value(at), QString::fromUtf8(first[p])) << p;
+    }
+}
+
+// Three groups; the group footer sums and counts its group, the summary
+// the whole, the page footer the rows of its page.
+TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
+{
+    std::vector<std::vector<QVariant>> rows;
+    const char* groups[] = {"A", "B", "C"};
+    const int counts[] = {5, 12, 7};
+    int n = 0;
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < counts[g]; ++i, ++n)
+            rows.push_back({QString::fromLatin1(groups[g]), 0.01 * (n + 1) + 10});
+    auto t = MakeTable(QStringLiteral("Radky"),
+                       {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
+                       rows);
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    r.Page.Height = 90;
+    const double h = Measurer().LineHeight(r.Font);
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    detail.Height = h;
+    AddText(detail, TQrComponentType::DataField, QStringLiteral("Castka"), QStringLiteral("Radky.Castka"), 0, 40).Mask =
+        QStringLiteral("0.00");
+    TQrBand& gh = r.AddBand(TQrBandType::GroupHeader, QStringLiteral("ZahlaviSkupinyS1"));
+    gh.Expression = QStringLiteral("Radky.Skupina");
+    gh.Height = 0;
+    TQrBand& gf = r.AddBand(TQrBandType::GroupFooter, QStringLiteral("PataSkupinyS1"));
+    gf.Parent = gh.Name;
+    gf.Height = h;
+    TQrComponent& gs = AddText(gf, TQrComponentType::Expression, QStringLiteral("CelkemS1"),
+                               QStringLiteral("'Skupina '+Radky.Skupina+': '+SUM(Radky.Castka)+' / '+COUNT"), 0, 150);
+    gs.ResetAfterPrint = true;
+    TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
+    summary.Height = h;
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"), QStringLiteral("'Celkem: '+SUM(Radky.Castka)"),
+            0, 100)
+        .ResetAfterPrint = true;
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"), QStringLiteral("'Záznamů: '+COUNT"), 100,
+            60)
+        .ResetAfterPrint = true;
+    TQrBand& pf = r.AddBand(TQrBandType::PageFooter, QStringLiteral("PataStrany"));
+    pf.Height = h;
+    TQrComponent& ps = AddText(pf, TQrComponentType::Expression, QStringLiteral("StranaCelkem"),
+                               QStringLiteral("SUM(Radky.Castka)"), 0, 40);
+    ps.Mask = QStringLiteral("0.00");
+    ps.ResetAfterPrint = true;
+
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_GE(pages.size(), 2u);
+
+    // Group footers: the sums of their rows, computed here from the data.
+    QStringList footers;
+    n = 0;
+    qint64 total = 0;
+    for (int g = 0; g < 3; ++g) {
+        qint64 cents = 0;
+        for (int i = 0; i < counts[g]; ++i, ++n)
+            cents += 1000 + n + 1;
+        total += cents;
+        footers << QStringLiteral("Skupina %1: %2 / %3")
+                       .arg(QLatin1String(groups[g]), QString::number(cents / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')))
+                       .arg(counts[g]);
+    }
+    QStringList seen;
+    QString summaryText, countText;
+    for (const TQrPage& page : pages) {
+        // The page footer sums the amounts that stand on its page.
+        qint64 pageCents = 0;
+        for (const TQrPageItem& i : page.Items) {
+            if (i.Source == QStringLiteral("Castka"))
+                pageCents += std::llround(QString(i.Text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100);
+            if (i.Source == QStringLiteral("CelkemS1"))
+                seen << i.Text;
+            if (i.Source == QStringLiteral("Celkem"))
+                summaryText = i.Text;
+            if (i.Source == QStringLiteral("PocetZaznamu"))
+                countText = i.Text;
+        }
+        const auto footer = ItemsOf(page, QStringLiteral("StranaCelkem"));
+        ASSERT_EQ(footer.size(), 1u);
+        EXPECT_EQ(footer[0]->Text, QString::number(pageCents / 100.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+    }
+    EXPECT_EQ(seen, footers);
+    EXPECT_EQ(summaryText, QStringLiteral("Celkem: ") + QString::number(total / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
+    EXPECT_EQ(countText, QStringLiteral("Záznamů: 24"));
+}
+
+TEST(Layout, TenThousandTenthsSumToExactlyOneThousand)
+{
+    std::vector<std::vector<QVariant>> rows(10000, std::vector<QVariant>{0.10});
+    auto t = MakeTable(QStringLiteral("Radky"), {{QStringLiteral("Castka"), TFieldType::ftCurrency}}, rows);
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    detail.Height = 0;
+    detail.Enabled = false;  // sums only
+    TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"), QStringLiteral("SUM(Radky.Castka)"), 0, 50).Mask =
+        QStringLiteral("#,##0.00");
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(LinesOf(pages[0]), QStringList{QStringLiteral("1\u00A0000,00")});
+}
+
+TEST(Layout, LongTextStretchesItsBandAndABandThatDoesNotFitMovesWhole)
+{
+    const QString text = QStringLiteral(
+        "Příliš žluťoučký kůň úpěl ďábelské ódy a pak ještě dlouho běžel po louce, kde se pásly krávy a "
+        "ovce, až doběhl k řece, přes kterou vedl úzký dřevěný most.");
+    auto t = MakeTable(QStringLiteral("Radky"), {{QStringLiteral("Text"), TFieldType::ftString, 250}},
+                       {{QStringLiteral("první")}, {text}, {QStringLiteral("za ním")}});
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    const double h = Measurer().LineHeight(r.Font);
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    detail.Height = h;
+    TQrComponent& c = AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 20, 40);
+    c.AutoStretch = true;
+    c.WordWrap = true;
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+
+    // On a page with room: the long text's lines stand one under another,
+    // none wider than the field, and the next row comes below them.
+    std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto items = ItemsOf(pages[0], QStringLiteral("Text"));
+    ASSERT_GE(items.size(), 6u);
+    QStringList words;
+    for (size_t i = 1; i + 1 < items.size(); ++i) {
+        EXPECT_LE(items[i]->Width, 40 + kTolerance);
+        EXPECT_NEAR(items[i]->X, 30, kTolerance);
+        EXPECT_NEAR(items[i]->Y, items[1]->Y + double(i - 1) * h, kTolerance);
+        words << items[i]->Text;
+    }
+    EXPECT_EQ(words.join(QLatin1Char(' ')), text);
+    EXPECT_EQ(items.back()->Text, QStringLiteral("za ním"));
+    EXPECT_NEAR(items.back()->Y, items[items.size() - 2]->Y + h, kTolerance);
+
+    // On a page where the long band does not fit below the first row, it
+    // goes whole to the next page.
+    const int lines = int(items.size()) - 2;
+    r.Page.Height = 20 + h * (lines + 0.5);
+    t->First();
+    pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(LinesOf(pages[0]), QStringList{QStringLiteral("první")});
+    EXPECT_EQ(LinesOf(pages[1]).join(QLatin1Char(' ')), text);
+    EXPECT_NEAR(ItemsOf(pages[1], QStringLiteral("Text")).front()->Y, 10, kTolerance);
+    EXPECT_EQ(LinesOf(pages[2]), QStringList{QStringLiteral("za ním")});
+}
+
+TEST(Layout, ABandTallerThanAPageBreaksBetweenLinesAndLosesNothing)
+{
+    QStringList words;
+    for (int i = 0; i < 400; ++i)
+        words << QStringLiteral("slovo%1").arg(i);
+    const QString text = words.join(QLatin1Char(' '));
+    auto t = MakeTable(QStringLiteral("Radky"), {{QStringLiteral("Text"), TFieldType::ftMemo}}, {{text}});
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    r.Page.Height = 80;
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    TQrComponent& c = AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 30);
+    c.AutoStretch = true;
+    TQrBand& footer = r.AddBand(TQrBandType::PageFooter, QStringLiteral("Pata"));
+    footer.Height = 6;
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_GE(pages.size(), 3u);
+    QStringList all;
+    for (const TQrPage& p : pages)
+        for (const TQrPageItem& i : p.Items) {
+            EXPECT_GE(i.Y, 10 - kTolerance);
+            EXPECT_LE(i.Y + i.Height, 80 - 10 - 6 + kTolerance) << "above the page footer";
+            all << i.Text;
+        }
+    EXPECT_EQ(all.join(QLatin1Char(' ')), text);
+}
+
+TEST(Layout, PrintConditionsFollowIsEmptyAndIsNotEmpty)
+{
+    auto full = Rows(2);
+    auto empty = Rows(0);
+    for (dataset::TMemTable* t : {full.get(), empty.get()}) {
+        const bool hasRows = !t->IsEmpty();
+        SCOPED_TRACE(hasRows);
+        TQrReport r;
+        r.DataSet = QStringLiteral("Radky");
+        TQrBand& title = r.AddBand(TQrBandType::Title, QStringLiteral("ZahlaviSestavy"));
+        title.PrintCondition = QStringLiteral("IsEmpty('Radky')");
+        AddText(title, TQrComponentType::Label, QStringLiteral("Prazdna"), QStringLiteral("sestava je prázdná"), 0, 60);
+        TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+        detail.PrintCondition = QStringLiteral("IsNotEmpty('Radky')");
+        AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 60);
+        TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
+        summary.PrintCondition = QStringLiteral("IsNotEmpty('Radky')");
+        AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"), QStringLiteral("'Záznamů: '+COUNT"), 0, 60);
+        TQrDataSources sources;
+        sources.Add(QStringLiteral("Radky"), t);
+        const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+        ASSERT_EQ(pages.size(), 1u);
+        const QStringList expected = hasRows ? QStringList{QStringLiteral("řádek 1"), QStringLiteral("řádek 2"),
+                                                           QStringLiteral("Záznamů: 2")}
+                                             : QStringList{QStringLiteral("sestava je prázdná")};
+        EXPECT_EQ(LinesOf(pages[0]), expected);
+    }
+}
+
+TEST(Layout, AnIncompleteRunMarksEveryPage)
+{
+    auto radky = Rows(40);
+    for (bool withHeader : {true, false}) {
+        SCOPED_TRACE(withHeader);
+        TQrReport r = ListTemplate();
+        if (!withHeader)
+            r.FindBand(QStringLiteral("Hlava"))->Enabled = false;
+        TQrDataSources sources;
+        sources.Add(QStringLiteral("Radky"), radky.get());
+        radky->First();
+        const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources, QStringLiteral("Sestava není úplná."));
+        ASSERT_GE(pages.size(), 2u);
+        for (const TQrPage& p : pages) {
+            const QStringList lines = LinesOf(p);
+            EXPECT_EQ(lines.value(withHeader ? 1 : 0), QStringLiteral("Sestava není úplná."));
+            EXPECT_NEAR(ItemsOf(p, QStringLiteral("NeuplnaSestava")).front()->Y,
+                        withHeader ? 10 + Measurer().LineHeight(r.Font) : 10, kTolerance);
+        }
+    }
+}
+
+TEST(Layout, ACompositeReportIsOnePageStream)
+{
+    auto first = Rows(40);
+    auto second = Rows(3);
+    second->SetName(QStringLiteral("Druhe"));
+    TQrReport a = ListTemplate();
+    TQrReport b = ListTemplate();
+    b.DataSet = QStringLiteral("Druhe");
+    b.FindComponent(QStringLiteral("Text"))->DataSet = QStringLiteral("Druhe");
+    TQrDataSources sa, sb;
+    sa.Add(QStringLiteral("Radky"), first.get());
+    sb.Add(QStringLiteral("Druhe"), second.get());
+    const std::vector<TQrPage> pages = LayoutComposite({{&a, &sa}, {&b, &sb}}, Measurer());
+    TQrDataSources alone;
+    alone.Add(QStringLiteral("Radky"), first.get());
+    first->First();
+    const size_t firstPages = LayoutReport(a, Measurer(), alone).size();
+    ASSERT_EQ(pages.size(), firstPages + 1);
+    for (size_t p = 0; p < pages.size(); ++p)
+        EXPECT_EQ(LinesOf(pages[p]).last(), QStringLiteral("Strana %1 z %2").arg(p + 1).arg(pages.size()));
+    EXPECT_EQ(LinesOf(pages.back()).value(1), QStringLiteral("TITUL")) << "each part begins with its title";
+}
+
+}  // namespace
+}  // namespace pelorn::reports::qr
