@@ -122,7 +122,25 @@ struct TIniImage {
     }
 };
 
+// The keys to set, in order.
+struct TIniKeys {
+    QList<QStringList> Keys;
+    void Set(const QString& section, const QString& key, const QString& value) { Keys << QStringList{section, key, value}; }
+};
+
 }  // namespace
+
+QByteArray MergeDatevIniKeys(const QByteArray& existing, const QList<QStringList>& keys)
+{
+    TIniImage ini;
+    ini.Read(existing);
+    for (const QStringList& key : keys)
+        ini.Set(key.value(0), key.value(1), key.value(2));
+    QString text;
+    for (const QString& line : ini.Lines())
+        text += line + kCrLf;
+    return EncodeWindows1250(text);
+}
 
 QString DatevAccount(const QString& account) { return (account.trimmed() + QStringLiteral("000")).left(6); }
 
@@ -164,13 +182,14 @@ void WriteDatevImportIni(const QString& folder, const TDatevSources& s)
         throw EDatevError(QStringLiteral("Firma neni aktivni"));
     const data::TBoFirma& f = *s.Firma;
     const QString path = Path(folder, kDatevImportIni);
-    TIniImage ini;
+    QByteArray bytes;
     QFile existing(path);
     if (existing.exists()) {
         if (!existing.open(QIODevice::ReadOnly))
             throw EDatevError(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(path, existing.errorString()));
-        ini.Read(existing.readAll());
+        bytes = existing.readAll();
     }
+    TIniKeys ini;
     const QString info = QStringLiteral("INFO");
     ini.Set(info, QStringLiteral("Name"), f.Nazev());
     ini.Set(info, QStringLiteral("Adress1"), (f.Ulice() + QLatin1Char(' ') + f.CisloPopisne()).trimmed());
@@ -205,7 +224,7 @@ void WriteDatevImportIni(const QString& folder, const TDatevSources& s)
         ini.Set(QStringLiteral("FB-EB-DESC"), QString::fromLatin1(key), QString::number(width));
     ini.Set(QStringLiteral("FB-KB-DESC"), QStringLiteral("Ucet"), QStringLiteral("6"));
     ini.Set(QStringLiteral("FB-KB-DESC"), QStringLiteral("Text"), QString::number(nazev));
-    SaveLines(path, ini.Lines());
+    SaveWhole(path, MergeDatevIniKeys(bytes, ini.Keys));
 }
 
 void WriteDatevAccounts(const QString& folder, const TDatevSources& s)

@@ -74,6 +74,11 @@ struct TDatevSources {
 // program's version, today and the message boxes.
 TDatevSources DatevSourcesOf(dataset::TDataSet& journal, ledger::TdmL& ledger, const data::TBoFirma* firma);
 
+// The bytes of "import.ini" with Keys (section, key, value) set in their
+// order and every other line of Existing kept; Existing is read as UTF-8
+// or windows-1250, the result is windows-1250 with CR LF line ends.
+QByteArray MergeDatevIniKeys(const QByteArray& existing, const QList<QStringList>& keys);
+
 // "import.ini": the listed keys set, every other key of an existing file
 // kept. Raises EDatevError "Firma neni aktivni" without a company.
 void WriteDatevImportIni(const QString& folder, const TDatevSources& sources);
