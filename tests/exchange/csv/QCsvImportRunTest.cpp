@@ -11,6 +11,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QDateTime>
@@ -286,6 +287,32 @@ TEST_P(CsvImportRun, TheMasterOptionTakesTheLinkFromTheCurrentPartner)
     ASSERT_EQ(m_script.texts.size(), 1);
     EXPECT_EQ(m_script.texts[0], u"Údaje: Kód \nmusí být importovány z CSV souboru.\nNastavte import těchto údajů v "
                                   u"záložce Údaje."_s);
+}
+
+TEST_P(CsvImportRun, ARecordAnotherStationHoldsFailsItsLineWithTheHolderNamed)
+{
+    data::CurrentUser->SetRight(data::FirmaAll, m_entity, true, data::RightFull);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    auto station = std::make_unique<db::Database>(u"Stanice2"_s);
+    if (Server())
+        station->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        station->setPath(m_sharedFile);
+    station->open();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    TFTable& t = m_ledger->taAdresy;
+    t.SetRecordLocks(&mine);
+    ASSERT_TRUE(t.Locate(u"Firma"_s, u"ALFA"_s));
+    theirs.acquire(m_shared->requireTable(u"LADRESY.DB"_s), t.CurrentRecordKey());
+    TCsvImportParams params;
+    params.Mode = TCsvDuplicateMode::Overwrite;
+    ASSERT_TRUE(Import(t, u"Kód;Název\r\nALFA;Přepsaná\r\nNOVA;Nová\r\n"_s, params));
+    EXPECT_EQ(m_run->ImportedCount(), 1);
+    EXPECT_EQ(m_run->Errors().join(u"|"_s).toStdString(), QStringList({u"Řádek nebyl importován \"ALFA;Přepsaná\""_s,
+                                            u"- chyba: Záznam uzamčen uživatelem Novák."_s}).join(u"|"_s).toStdString());
+    EXPECT_EQ(Stored(u"ALFA"_s, u"Nazev"_s), u"Alfa s.r.o."_s);
+    t.SetRecordLocks(nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(CsvImportRun);
