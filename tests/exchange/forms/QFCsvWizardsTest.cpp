@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QRadioButton>
 #include <QFile>
@@ -56,6 +57,16 @@ protected:
         wizard->Setup();
         return wizard;
     }
+    // With PELORN_SCREENSHOT_DIR set the window is shown and kept as a picture.
+    static void Shoot(QWidget& window, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("PELORN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window.show();
+        shell::test::Flush();
+        window.grab().save(QDir(dir).filePath(QString::fromLatin1(name) + u".png"_s));
+    }
     QTemporaryDir m_dir;
     dataset::TMemTable m_table;
 };
@@ -87,6 +98,11 @@ TEST_F(CsvWizards, MapsByExactLabelAndNeverToSystemFields)
     EXPECT_EQ(wizard->lbUdaje->topLevelItem(1)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(wizard->lbUdaje->topLevelItem(3)->text(2), u"d"_s) << "the preview shows line 1";
     EXPECT_TRUE(wizard->bibDalsi->isEnabled());
+    EXPECT_FALSE(wizard->btFirst->isHidden());
+    Shoot(*wizard, "import-udaje");
+    wizard->PageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(wizard->btFirst->isHidden()) << "no navigation on the settings page";
+    Shoot(*wizard, "import-nastaveni");
 }
 
 TEST_F(CsvWizards, NavigationStaysWithinTheDataLines)
@@ -162,6 +178,9 @@ TEST_F(CsvWizards, ExportTicksSelectsAllAndReorders)
     EXPECT_TRUE(wizard.rbVsechny->isChecked());
     EXPECT_FALSE(wizard.rbOznacene->isEnabled());
     EXPECT_FALSE(wizard.rbPodleFiltru->isEnabled());
+    Shoot(wizard, "export-udaje");
+    wizard.PageControl1->setCurrentIndex(1);
+    Shoot(wizard, "export-nastaveni");
 }
 
 TEST_F(CsvWizards, ExportWritesTheChosenFieldsAndRefusesBadFormats)

@@ -101,8 +101,10 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
         EXPECT_EQ(a->shortcut(), i.key) << i.name;
     }
     EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
-    // Commands whose tools do not exist in this build are absent.
-    EXPECT_EQ(menu->Item(QStringLiteral("miDataExport")), nullptr);
+    // The CSV commands are there; commands whose tools do not exist in
+    // this build are absent.
+    EXPECT_NE(menu->Item(QStringLiteral("miDataExport")), nullptr);
+    EXPECT_NE(menu->Item(QStringLiteral("miDataImport")), nullptr);
     EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
 }
 
