@@ -6,6 +6,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "exchange/csv/QCsvExport.h"
 #include "exchange/csv/QCsvLines.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -15,6 +16,8 @@
 #include "platform/db/SqlBuilder.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +316,51 @@ TEST_P(CsvImportRun, ARecordAnotherStationHoldsFailsItsLineWithTheHolderNamed)
                                             u"- chyba: Záznam uzamčen uživatelem Novák."_s}).join(u"|"_s).toStdString());
     EXPECT_EQ(Stored(u"ALFA"_s, u"Nazev"_s), u"Alfa s.r.o."_s);
     t.SetRecordLocks(nullptr);
+}
+
+TEST_P(CsvImportRun, ExportTakesMarkedFilteredOrAllRecordsAndTheMasterOption)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"BETA"_s, u"Beta"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"GAMA"_s, u"Gama"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, {u"ALFA"_s, u"1"_s, u"0100"_s, u"1"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, {u"BETA"_s, u"2"_s, u"0300"_s, u"1"_s});
+    TFTable& t = m_ledger->taAdresy;
+    t.Refresh();
+    const std::vector<dataset::TField*> fields{t.FieldByName(u"Firma"_s)};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"a.csv"_s);
+    const auto exported = [&](TCsvRecordChoice choice, dataset::TDataSet& ds,
+                              const std::vector<dataset::TField*>& columns, bool master = false) {
+        TCsvExportSpec spec;
+        spec.Records = choice;
+        spec.DisconnectMaster = master;
+        ExportCsvRows(ds, columns, spec, file);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).mid(1).join(u","_s);
+    };
+    ASSERT_TRUE(t.Locate(u"Firma"_s, u"BETA"_s));
+    t.MarkedRows().SetMarked(true);
+    ASSERT_TRUE(t.Locate(u"Firma"_s, u"GAMA"_s));
+    t.MarkedRows().SetMarked(true);
+    EXPECT_EQ(exported(TCsvRecordChoice::Marked, t, fields), u"BETA,GAMA"_s);
+    t.MarkedRows().UnmarkAll();
+    t.SetFilter(u"Firma <> 'BETA'"_s);
+    t.SetFiltered(true);
+    EXPECT_EQ(exported(TCsvRecordChoice::Filtered, t, fields), u"ALFA,GAMA"_s);
+    EXPECT_EQ(exported(TCsvRecordChoice::All, t, fields), u"ALFA,BETA,GAMA"_s);
+    EXPECT_TRUE(t.Filtered()) << "the filter is back after the export";
+    t.SetFiltered(false);
+
+    // The detail records of the current partner, or of all partners.
+    TFTable& accounts = m_ledger->taAdrUct;
+    ASSERT_TRUE(t.Locate(u"Firma"_s, u"ALFA"_s));
+    accounts.Refresh();
+    const std::vector<dataset::TField*> columns{accounts.FieldByName(u"Firma"_s), accounts.FieldByName(u"KodBanky"_s)};
+    EXPECT_EQ(exported(TCsvRecordChoice::All, accounts, columns), u"ALFA;0100"_s);
+    EXPECT_EQ(exported(TCsvRecordChoice::All, accounts, columns, true), u"ALFA;0100,BETA;0300"_s);
+    EXPECT_EQ(accounts.MasterSource(), &m_ledger->dsAdresy);
+    EXPECT_EQ(MasterLinkExportFields(accounts).size(), 4u) << "the link and the rest of the primary key";
 }
 
 PELORN_DATA_BOTH_ENGINES(CsvImportRun);
