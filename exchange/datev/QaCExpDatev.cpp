@@ -248,55 +248,71 @@ void WriteDatevAccounts(const QString& folder, const TDatevSources& s)
     SaveLines(Path(folder, kDatevAccounts), lines);
 }
 
-void WriteDatevOpeningBalances(const QString& folder, const TDatevSources& s)
+namespace {
+
+// Walks the journal as the window yields it and saves the lines Line makes
+// of its records (an empty answer writes none) as the file Name; Line gets
+// the record, its debit and credit account and the clearing account.
+void WriteJournalFile(const QString& folder, const QString& name, const TDatevSources& s,
+                      const std::function<QString(TDataSet&, const QString&, const QString&, const QString&)>& line)
 {
     const QString clearing = ClearingAccount(s);
     QStringList lines;
     TDataSet& journal = *s.Journal;
     for (journal.First(); !journal.Eof(); journal.Next()) {
-        const QString md = Text(journal, "UcetMD");
-        const QString d = Text(journal, "UcetD");
-        const bool onCredit = d == clearing;
-        const bool onDebit = md == clearing;
-        if (!onCredit && !onDebit)
-            continue;
-        const QString amount = DatevAmount(journal.FieldByName(QStringLiteral("Celkem"))->AsFloat());
-        // The clearing account on both sides is written as on the debit side.
-        const QString account = onDebit ? d : md;
-        lines << QStringList{DatevAccount(account), DatevText(s.AccountName ? s.AccountName(account) : QString()),
-                             onDebit ? QStringLiteral("0") : amount, onDebit ? amount : QStringLiteral("0"),
-                             QStringLiteral("0"), QStringLiteral("0")}
-                     .join(kSep);
+        const QString text = line(journal, Text(journal, "UcetMD"), Text(journal, "UcetD"), clearing);
+        if (!text.isEmpty())
+            lines << text;
     }
-    SaveLines(Path(folder, kDatevOpeningBalances), lines);
+    SaveLines(Path(folder, name), lines);
+}
+
+QString Amount(TDataSet& journal) { return DatevAmount(journal.FieldByName(QStringLiteral("Celkem"))->AsFloat()); }
+
+}  // namespace
+
+void WriteDatevOpeningBalances(const QString& folder, const TDatevSources& s)
+{
+    WriteJournalFile(folder, kDatevOpeningBalances, s,
+                     [&s](TDataSet& journal, const QString& md, const QString& d, const QString& clearing) {
+                         const bool onDebit = md == clearing;
+                         if (!onDebit && d != clearing)
+                             return QString();
+                         const QString amount = Amount(journal);
+                         // The clearing account on both sides is written as on the debit side.
+                         const QString account = onDebit ? d : md;
+                         return QStringList{DatevAccount(account),
+                                            DatevText(s.AccountName ? s.AccountName(account) : QString()),
+                                            onDebit ? QStringLiteral("0") : amount,
+                                            onDebit ? amount : QStringLiteral("0"), QStringLiteral("0"),
+                                            QStringLiteral("0")}
+                             .join(kSep);
+                     });
 }
 
 void WriteDatevJournal(const QString& folder, const TDatevSources& s)
 {
-    const QString clearing = ClearingAccount(s);
-    QStringList lines;
-    TDataSet& journal = *s.Journal;
-    for (journal.First(); !journal.Eof(); journal.Next()) {
-        const QString md = Text(journal, "UcetMD");
-        const QString d = Text(journal, "UcetD");
-        if (md == clearing || d == clearing)
-            continue;
-        const QDate date = journal.FieldByName(QStringLiteral("KdyUcPripad"))->AsDate();
-        QStringList values(22);
-        values[0] = DatevAmount(journal.FieldByName(QStringLiteral("Celkem"))->AsFloat());
-        values[1] = QStringLiteral("M");
-        values[3] = DatevAccount(d);
-        values[4] = DatevText(Text(journal, "DoklCislo"));
-        values[5] = Text(journal, "Poradi");
-        values[6] = date.isValid() ? QStringLiteral("%1%2").arg(date.day(), 2, 10, QLatin1Char('0')).arg(date.month(), 2, 10, QLatin1Char('0'))
-                                   : QString();
-        values[7] = DatevAccount(md);
-        values[12] = DatevText(Text(journal, "Text"));
-        values[19] = DatevText(Text(journal, "Doklad"));
-        values[20] = DatevText(Text(journal, "VarSym"));
-        lines << values.join(kSep);
-    }
-    SaveLines(Path(folder, kDatevJournal), lines);
+    WriteJournalFile(folder, kDatevJournal, s,
+                     [](TDataSet& journal, const QString& md, const QString& d, const QString& clearing) {
+                         if (md == clearing || d == clearing)
+                             return QString();
+                         const QDate date = journal.FieldByName(QStringLiteral("KdyUcPripad"))->AsDate();
+                         QStringList values(22);
+                         values[0] = Amount(journal);
+                         values[1] = QStringLiteral("M");
+                         values[3] = DatevAccount(d);
+                         values[4] = DatevText(Text(journal, "DoklCislo"));
+                         values[5] = Text(journal, "Poradi");
+                         if (date.isValid())
+                             values[6] = QStringLiteral("%1%2")
+                                             .arg(date.day(), 2, 10, QLatin1Char('0'))
+                                             .arg(date.month(), 2, 10, QLatin1Char('0'));
+                         values[7] = DatevAccount(md);
+                         values[12] = DatevText(Text(journal, "Text"));
+                         values[19] = DatevText(Text(journal, "Doklad"));
+                         values[20] = DatevText(Text(journal, "VarSym"));
+                         return values.join(kSep);
+                     });
 }
 
 void RunDatevExport(const QString& folder, const TDatevSources& sources)
