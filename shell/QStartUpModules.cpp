@@ -16,6 +16,7 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "documents/data/DataModC.h"
+#include "exchange/forms/QCsvCommands.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QFZauctovani.h"
@@ -140,6 +141,8 @@ void InstallModuleServices(TfmMain& main) {
     ledger::RegisterLedgerRegisterCommands();
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
+    // "&Import" and "&Export" of every agenda window run the CSV wizards.
+    exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); });
     // The posting pages of the document windows change lines under the
     // journal's rules.
     ledger::SetZauctovaniRules([](TFTable& journal) {

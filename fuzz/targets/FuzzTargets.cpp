@@ -5,12 +5,18 @@
 #include "admin/update/QGUpdTransport.h"
 #include "data/QDbFirma.h"
 #include "data/QGUpdateTables.h"
+#include "exchange/csv/QCsvImportRun.h"
+#include "exchange/csv/QCsvLines.h"
+#include "exchange/csv/QCsvValues.h"
+#include "exchange/datev/QaCExpDatev.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TMemTable.h"
 #include "platform/db/EngineError.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
@@ -288,6 +294,56 @@ int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size)
         admin::LoadServerProgramCatalogue(tables, source);
         admin::CompareProgramCatalogue(tables, folders, stop);
     });
+}
+
+int FuzzCsvFile(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    const QString text = exchange::csv::DecodeCsvBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    // A table of every field type the import writes; the header maps
+    // columns to it by label and every value is stored as the run would.
+    dataset::TMemTable table;
+    const std::pair<const char*, dataset::TFieldType> defs[] = {
+        {"Text", dataset::TFieldType::ftString}, {"Cislo", dataset::TFieldType::ftInteger},
+        {"Castka", dataset::TFieldType::ftFloat}, {"Ano", dataset::TFieldType::ftBoolean},
+        {"Datum", dataset::TFieldType::ftDate},   {"Kdy", dataset::TFieldType::ftDateTime},
+        {"Cas", dataset::TFieldType::ftTime},     {"Pozn", dataset::TFieldType::ftMemo}};
+    for (const auto& [name, type] : defs)
+        table.AddFieldDef(QString::fromLatin1(name), type, type == dataset::TFieldType::ftString ? 20 : 0);
+    table.Open();
+    for (const auto& [separator, delimiter] : {std::pair{u';', u'"'}, std::pair{u'\t', u'\''}}) {
+        const QStringList records = exchange::csv::SplitCsvRecords(text, separator, delimiter);
+        QStringList values;
+        exchange::csv::SplitCsvLine(separator, delimiter, records.value(0), values);
+        std::vector<exchange::csv::TImportPair> columns = exchange::csv::BuildImportMapping(table, values);
+        for (qsizetype r = 1; r < records.size() && r < 256; ++r) {
+            exchange::csv::SplitCsvLine(separator, delimiter, records[r], values);
+            table.Append();
+            for (size_t c = 0; c < columns.size() && qsizetype(c) < values.size(); ++c) {
+                if (!columns[c].Field)
+                    continue;
+                try {
+                    exchange::csv::SetFieldFromText(columns[c].Field, values[qsizetype(c)]);
+                } catch (const dataset::EDatabaseError&) {
+                }
+                (void)exchange::csv::FieldExportText(columns[c].Field);
+            }
+            table.Cancel();
+        }
+    }
+    return 0;
+}
+
+int FuzzDatevIni(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    const QByteArray existing(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray merged = exchange::datev::MergeDatevIniKeys(
+        existing, {{QStringLiteral("INFO"), QStringLiteral("Name"), QStringLiteral("Účetní kancelář")},
+                   {QStringLiteral("FB-BW"), QStringLiteral("Delimiter"), QStringLiteral("59")}});
+    // The merged file merged again changes nothing.
+    (void)exchange::datev::MergeDatevIniKeys(merged, {});
+    return 0;
 }
 
 }  // namespace pelorn::fuzz

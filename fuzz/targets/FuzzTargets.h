@@ -36,6 +36,15 @@ int FuzzReportDescription(const std::uint8_t* data, std::size_t size);
 // loads is written and read back equal and laid out over no data.
 int FuzzReportTemplate(const std::uint8_t* data, std::size_t size);
 
+// CSV files of the data windows: the input is decoded (UTF-8 or
+// windows-1250), cut into records and values with two format settings,
+// mapped to a table of every field type by its header and every value
+// stored and written back as the import and export do.
+int FuzzCsvFile(const std::uint8_t* data, std::size_t size);
+// The DATEV control file: the input is an existing "import.ini" into which
+// the export's keys are merged.
+int FuzzDatevIni(const std::uint8_t* data, std::size_t size);
+
 // The name and function of every target.
 struct TFuzzTarget {
     const char* name;
@@ -49,6 +58,8 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"update_archive", &FuzzUpdateArchive},
     {"update_catalogue", &FuzzUpdateCatalogue},
     {"report_template", &FuzzReportTemplate},
+    {"csv", &FuzzCsvFile},
+    {"datev_ini", &FuzzDatevIni},
 };
 
 }  // namespace pelorn::fuzz

@@ -989,4 +989,26 @@ void TfmAbsDb::PrintListing() {
     reports::PrintGridAutoReport(*ds, title, QStringLiteral("sestava je prázdná"), true, columns);
 }
 
+namespace {
+TfmAbsDb::TDataExchangeCommands& DataExchangeCommands()
+{
+    static TfmAbsDb::TDataExchangeCommands commands;
+    return commands;
+}
+}  // namespace
+
+void TfmAbsDb::SetDataExchangeCommands(TDataExchangeCommands commands) { DataExchangeCommands() = std::move(commands); }
+
+void TfmAbsDb::DataImport()
+{
+    if (DataExchangeCommands().Import && pmEditor()->MayImport())
+        DataExchangeCommands().Import(*this);
+}
+
+void TfmAbsDb::DataExport()
+{
+    if (DataExchangeCommands().Export && pmEditor()->MayExport())
+        DataExchangeCommands().Export(*this);
+}
+
 }  // namespace pelorn::shell

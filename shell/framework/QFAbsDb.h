@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -271,6 +272,21 @@ public:
     void SetInterfaceMode(TInterfaceMode mode) override;
     // The inherited search, then the grids of the posting pages.
     TFDBGrid* FindGridOfDataSource(dataset::TDataSource* source) override;
+
+    // --- CSV import and export ----------------------------------------------------
+    // "&Import" and "&Export" of the local menu: the CSV wizards for the
+    // table of the active grid, run by the commands the wizards' library
+    // installs (nothing happens without them). The export needs the export
+    // right of the window's agenda here too; the import run checks the
+    // import right and the rights of the records itself. Descendants
+    // override them for their master and detail tables.
+    virtual void DataImport();
+    virtual void DataExport();
+    struct TDataExchangeCommands {
+        std::function<void(TfmAbsDb& form)> Import;
+        std::function<void(TfmAbsDb& form)> Export;
+    };
+    static void SetDataExchangeCommands(TDataExchangeCommands commands);
 
     bool CanCloseByEscape() override;
     void FormKeyDown(QKeyEvent* event) override;

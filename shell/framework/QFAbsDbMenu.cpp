@@ -30,6 +30,7 @@ namespace pelorn::shell {
 namespace {
 // The right to export the records of an agenda.
 constexpr int kRightExport = 251;
+constexpr int kRightImport = 250;
 }  // namespace
 
 using dataset::TDataSet;
@@ -134,6 +135,10 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     addSeparator();
     Add(this, QStringLiteral("miUniverzalExport"), QStringLiteral("Univerzální export"),
         QStringLiteral("Exportuje aktivní datový zdroj do více formátů"));
+    Add(this, QStringLiteral("miDataImport"), QStringLiteral("&Import"),
+        QStringLiteral("Import záznamů ze souboru CSV do aktivní tabulky"));
+    Add(this, QStringLiteral("miDataExport"), QStringLiteral("&Export"),
+        QStringLiteral("Export záznamů aktivní tabulky do souboru CSV"));
 
     addSeparator();
     m_vzory = addMenu(QStringLiteral("V&zory"));
@@ -184,6 +189,8 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
         else if (name == QLatin1String("miNaplnitImplicitne")) FillDefaultValue();
         else if (name == QLatin1String("miZmenaGlobalne")) ChangeFieldGlobally(m_form);
         else if (name == QLatin1String("miUniverzalExport")) UniversalExport();
+        else if (name == QLatin1String("miDataImport")) m_form->DataImport();
+        else if (name == QLatin1String("miDataExport")) m_form->DataExport();
         else if (name == QLatin1String("miVzoryNovy")) NewTemplate();
         else if (name == QLatin1String("miVzorySmazat")) DeleteTemplateAsked();
         else if (name == QLatin1String("miTabelator") || name == QLatin1String("miDuplikace")) {
@@ -285,6 +292,11 @@ bool TAbsDbMenu::MayExport() const {
     return !entity || (data::CurrentUser && data::CurrentUser->HasRight(entity->ID(), kRightExport));
 }
 
+bool TAbsDbMenu::MayImport() const {
+    const data::TAccessEntity* entity = m_form->AccessEntity();
+    return !entity || (data::CurrentUser && data::CurrentUser->HasRight(entity->ID(), kRightImport));
+}
+
 int TAbsDbMenu::UniversalExport() {
     dataset::TDataSource* source = m_form->GetActiveDataSource();
     dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
@@ -381,6 +393,8 @@ void TAbsDbMenu::UpdateEditorMenu() {
     m_funkce->menuAction()->setVisible(functions && usable);
     m_funkce->menuAction()->setEnabled(data);
     Item(QStringLiteral("miUniverzalExport"))->setVisible(MayExport());
+    Item(QStringLiteral("miDataImport"))->setVisible(MayImport());
+    Item(QStringLiteral("miDataExport"))->setVisible(MayExport());
     Item(QStringLiteral("miDuplikovat"))->setEnabled(focused && CanDuplicateField(field));
     Item(QStringLiteral("miNaplnitImplicitne"))->setEnabled(focused);
 

@@ -76,6 +76,8 @@ public:
     // the window's agenda); the number of records written, -1 for none.
     int UniversalExport();
     bool MayExport() const;
+    // "&Import" of CSV files needs the import right of the window's agenda.
+    bool MayImport() const;
     // "&Vytvořit nový vzor" and "&Smazat" of the templates submenu.
     bool NewTemplate();
     bool DeleteTemplateAsked();

@@ -27,6 +27,7 @@ namespace pelorn::shell::test {
 namespace {
 
 using dataset::TDataSetState;
+using namespace Qt::Literals::StringLiterals;
 
 // The banks agenda open in the main window, its grid focused on 0100.
 class AgendaMenu : public ::testing::Test {
@@ -100,8 +101,10 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
         EXPECT_EQ(a->shortcut(), i.key) << i.name;
     }
     EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
-    // Commands whose tools do not exist in this build are absent.
-    EXPECT_EQ(menu->Item(QStringLiteral("miDataExport")), nullptr);
+    // The CSV commands are there; commands whose tools do not exist in
+    // this build are absent.
+    EXPECT_NE(menu->Item(QStringLiteral("miDataExport")), nullptr);
+    EXPECT_NE(menu->Item(QStringLiteral("miDataImport")), nullptr);
     EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
 }
 
@@ -523,6 +526,22 @@ TEST_F(AgendaMenu, SelectionAndViewsSubmenusFollowTheFocusAndTheOptions) {
     Flush();
     menu->UpdatePopupMenu();
     EXPECT_FALSE(menu->Item(QStringLiteral("miZmenaGlobalne"))->isEnabled());
+}
+
+TEST_F(AgendaMenu, ImportAndExportRunTheInstalledCommandsOfTheWindow) {
+    QStringList calls;
+    TfmAbsDb::SetDataExchangeCommands({[&calls](TfmAbsDb& f) { calls << u"import "_s + f.objectName(); },
+                                       [&calls](TfmAbsDb& f) { calls << u"export "_s + f.objectName(); }});
+    menu->UpdatePopupMenu();
+    // A window without an access entity needs no right.
+    EXPECT_TRUE(menu->Item(u"miDataImport"_s)->isVisible());
+    EXPECT_TRUE(menu->Item(u"miDataExport"_s)->isVisible());
+    EXPECT_EQ(menu->Item(u"miDataImport"_s)->text(), u"&Import"_s);
+    EXPECT_EQ(menu->Item(u"miDataExport"_s)->text(), u"&Export"_s);
+    Click("miDataImport");
+    Click("miDataExport");
+    EXPECT_EQ(calls, (QStringList{u"import "_s + form->objectName(), u"export "_s + form->objectName()}));
+    TfmAbsDb::SetDataExchangeCommands({});
 }
 
 }  // namespace
