@@ -2,6 +2,7 @@
 
 #include "data/DAbsS.h"
 #include "documents/data/QCJournalAmounts.h"
+#include "documents/data/QCMaintRecount.h"
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FDBTable.h"
 #include "platform/dataset/TDataSource.h"
@@ -13,9 +14,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Transaction;
+class ExclusiveUse;
+}  // namespace pelorn::db
+namespace pelorn::admin {
+class TUdrzbaItem;
 }
 namespace pelorn::data {
 class TNotifyEvents;
@@ -347,7 +353,81 @@ private:
 
     TJournalUnit* m_journalUnit = nullptr;  // not owned
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
+
+public:
+    // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------
+    // The data phase of the accounting module in a maintenance run: the
+    // item the run set (nothing without one).
+    void RunMaintenance() override;
+    // The steps of the data phase, reported through Item.
+    void Maintain(admin::TUdrzbaItem* item);
+    // The preparation of a maintenance (step "Inicializace údržby
+    // účetnictví"): the tables of the run open for batch work (no rule of a
+    // data module runs while the maintenance writes) and the processed-period
+    // check off. False when a table could not be opened for batch; with an
+    // item the reason is a line of the step's errors.
+    bool InitAccountingMaintenance(admin::TUdrzbaItem* item);
+    // Undoes exactly what the preparation did (step "Dokončení údržby
+    // účetnictví").
+    void FinishAccountingMaintenance(admin::TUdrzbaItem* item);
+    // The preparation for its lifetime: the finish runs on every path.
+    class TMaintenanceScope {
+    public:
+        TMaintenanceScope(TdmC& module, admin::TUdrzbaItem* item);
+        TMaintenanceScope(const TMaintenanceScope&) = delete;
+        TMaintenanceScope& operator=(const TMaintenanceScope&) = delete;
+        ~TMaintenanceScope();
+        bool Prepared() const { return m_prepared; }
+        // The finish now (once).
+        void Finish();
+
+    private:
+        TdmC& m_module;
+        admin::TUdrzbaItem* m_item;
+        bool m_prepared = false;
+        bool m_finished = false;
+    };
+    // Zeroes and rebuilds from the journal, in one unit of work, the
+    // turnovers of kinds and columns, of the chart of accounts with its
+    // synthetic rows, the journal's payments of receivables and payables
+    // and every line's month and year (step with the journal's caption).
+    // Settings carry the monitored period. False when cancelled (nothing
+    // changed).
+    bool RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings& settings,
+                             const TRecountScope& scope = {});
+    // Every column's budget from its kinds, in one unit of work.
+    void RecalcColumnBudgets(admin::TUdrzbaItem* item);
+    // The work table of receivables and payables emptied and written anew
+    // from CPZ, and every payment state, in one unit of work.
+    void UpdatePZSettlements(admin::TUdrzbaItem* item);
+
+    // What a maintenance service answers.
+    enum class TMaintResult { Done, Refused, Cancelled };
+    // The monitored-period dialog's "Nastavit": with the right to change the
+    // company settings and the company's data in exclusive use, stores the
+    // period (a null date: no bound) and recounts every turnover under it,
+    // in one unit of work. Refused: ErrorText says why, nothing changed.
+    TMaintResult StoreSledovaneObdobi(const QDate& od, const QDate& doDate, QString& errorText,
+                                      const TRecountProgress& progress = {});
+    // The company settings' "Přepočet obratů účtů": the account turnovers
+    // recounted from the journal under the same conditions.
+    TMaintResult RecountAccountTurnovers(QString& errorText, const TRecountProgress& progress = {});
+    // Texts of the services.
+    static QString SharedDataText();
+    static QString PreparationFailedText();
+    static QString MaintenanceStoppedText();
+
+private:
+    // The tables of the run in the order of their preparation; the flags of
+    // those that were opened for batch, and the saved period check.
+    std::vector<TFTable*> MaintenanceTables();
+    std::vector<TFTable*> m_batchTables;
+    bool m_savedCheckPeriod = false;
+    bool m_checkPeriodSaved = false;
+    // Right, exclusive use and preparation of a service; runs Work.
+    TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
 };
+
 
 // The accounting documents data module of the program (null until created).
 extern TdmC* dmC;

@@ -1,0 +1,511 @@
+#include "documents/data/DataModC.h"
+#include "documents/data/DocumentsTestSupport.h"
+
+#include "admin/data/QGUdrzbaItem.h"
+#include "documents/data/QCMaintRecount.h"
+#include "platform/db/RecordLock.h"
+
+#include <map>
+#include <random>
+
+namespace pelorn::documents {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A maintenance item of the data phase alone: the steps it is told of go to
+// its protocol lines, "caption" for a step and "caption: line" for each of
+// its errors and warnings.
+class TStepItem : public admin::TUdrzbaItem {
+public:
+    TStepItem() : TUdrzbaItem(u"Firma"_s)
+    {
+        OnStepBegin = [this](TUdrzbaItem&, const QString& caption) { m_caption = caption; };
+        OnStepEnd = [this](TUdrzbaItem&, const QStringList& warnings, const QStringList& errors, const QStringList&,
+                           std::int64_t) {
+            Protocol << m_caption;
+            for (const QStringList* list : {&errors, &warnings})
+                for (const QString& line : *list)
+                    Protocol << m_caption + u": "_s + line;
+        };
+        OnStepProgress = [this](TUdrzbaItem&, const QString&, const QString&, int) {
+            return !CancelIn.isEmpty() && m_caption == CancelIn;
+        };
+    }
+    QStringList Protocol;
+    QString CancelIn;  // the step whose first progress cancels the run
+
+protected:
+    db::Database* FolderDatabase(const QString&) override { return nullptr; }
+    std::vector<data::TdmAbs*> RuleModules(const QString&) const override { return {}; }
+
+private:
+    QString m_caption;
+};
+
+// One journal line written straight into the table.
+struct TLine {
+    TLine(QString ucetMD, QString ucetD, QString druh, QDate date, double celkem, std::optional<double> dph = {},
+          QString smerPlatby = u"P"_s, QString typDokladuS = {}, QString sloupec = u"11"_s, QString paysCislo = {})
+        : UcetMD(std::move(ucetMD)), UcetD(std::move(ucetD)), Druh(std::move(druh)), Date(date), Celkem(celkem),
+          DPH(dph), SmerPlatby(std::move(smerPlatby)), TypDokladuS(std::move(typDokladuS)),
+          Sloupec(std::move(sloupec)), PaysCislo(std::move(paysCislo))
+    {
+    }
+    QString UcetMD, UcetD, Druh;
+    QDate Date;
+    double Celkem = 0.0;
+    std::optional<double> DPH;
+    QString SmerPlatby, TypDokladuS, Sloupec;
+    QString PaysCislo;  // pays FV<n>
+};
+
+class Maintenance : public test::DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetFirma({u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s, u"Mena"_s},
+                 {QDate(2008, 1, 1), QDate(2008, 12, 31), u"CZK"_s});
+        // FV1 income CZK, FV2 income EUR, FV3 expense CZK, FV4 expense EUR.
+        int n = 0;
+        for (const char* smer : {"P", "V"})
+            for (const char* mena : {"CZK", "EUR"})
+                Insert(u"CPZ.DB"_s,
+                       {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s,
+                        u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
+                       {u"FV"_s, QString::number(++n), u"FV"_s + QString::number(n), u"PZ"_s,
+                        QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0, u"N"_s});
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+    }
+
+    QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
+
+    void AddLine(const TLine& l)
+    {
+        const QString cislo = QString::number(++m_lines);
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"DPH"_s, u"SmerPlatby"_s, u"TypDokladuS"_s, u"Sloupec"_s,
+                u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+               {u"ID"_s, cislo, 0, 0, u"ID"_s, l.UcetMD, l.UcetD, l.Druh, l.Date, l.Celkem,
+                l.DPH ? QVariant(*l.DPH) : QVariant(), l.SmerPlatby, l.TypDokladuS, l.Sloupec,
+                !l.PaysCislo.isEmpty(), l.PaysCislo.isEmpty() ? QVariant() : QVariant(u"FV"_s),
+                l.PaysCislo.isEmpty() ? QVariant() : QVariant(l.PaysCislo)});
+    }
+
+    // "LROZVRH:311001:ObratMD" and the like: the stored value as text
+    // (amounts with two decimals, dates ISO, null as "-").
+    QString Value(const QString& path)
+    {
+        const QStringList p = path.split(u':');
+        const std::map<QString, QString> keys{
+            {u"LROZVRH"_s, u"Ucet"_s}, {u"LDRUHY"_s, u"Druh"_s}, {u"LSLOUPCE"_s, u"Sloupec"_s},
+            {u"CPZ"_s, u"DoklSCislo"_s}, {u"LFIRMA"_s, QString()}};
+        const QString key = keys.at(p[0]);
+        const QVariant v =
+            Scalar(u"select %1 from %2%3"_s.arg(db::quoteIdentifier(p[2]), Table(p[0] + u".DB"_s),
+                                                key.isEmpty() ? QString() : u" where %1 = ?"_s.arg(
+                                                                                db::quoteIdentifier(key))),
+                   key.isEmpty() ? QVariantList{} : QVariantList{p[1]});
+        if (v.isNull())
+            return u"-"_s;
+        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s))
+            return v.toString().left(10);
+        if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s)
+            return v.toString();
+        return QString::number(v.toDouble(), 'f', 2);
+    }
+
+    // Every value the journal derives, one line each: keys and dates as
+    // stored, amounts with two decimals (none stored reads 0.00).
+    std::string Derived()
+    {
+        QStringList out;
+        const auto read = [&](const QString& table, const QStringList& texts, const QStringList& amounts) {
+            db::SqlBuilder q;
+            q.raw(u"select "_s).identList(texts + amounts).raw(u" from "_s).ident(m_shared->requireTable(table));
+            q.raw(u" order by 1"_s);
+            db::Statement st = m_shared->prepare(q);
+            while (st.next()) {
+                QStringList row;
+                for (int i = 0; i < st.columnCount(); ++i)
+                    row << (i >= texts.size() ? QString::number(st.real(i), 'f', 2)
+                            : st.isNull(i)    ? u"-"_s
+                                              : st.text(i).left(10));
+                out << row.join(u' ');
+            }
+        };
+        read(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s});
+        read(u"LDRUHY.DB"_s, {u"Druh"_s}, {u"Obrat"_s});
+        read(u"LSLOUPCE.DB"_s, {u"Sloupec"_s}, {u"Obrat"_s});
+        read(u"CPZ.DB"_s, {u"DoklSCislo"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s, u"StavUhrad"_s},
+             {u"Uhrazeno"_s, u"UhrazVlastni"_s});
+        return out.join(u'\n').toStdString();
+    }
+
+    // Every derived value of the journal spoilt, as a crash or a bug could
+    // leave it.
+    void Spoil()
+    {
+        if (m_ledger->IsDoubleEntry())
+            m_shared->exec(u"update %1 set \"PSMD\" = 7, \"PSD\" = 7, \"ObratMD\" = 7, \"ObratD\" = 7, "
+                           "\"PocetAU\" = 9"_s.arg(Table(u"LROZVRH.DB"_s)));
+        for (const QString& t : {u"LDRUHY.DB"_s, u"LSLOUPCE.DB"_s})
+            m_shared->exec(u"update %1 set \"Obrat\" = 7"_s.arg(Table(t)));
+        m_shared->exec(u"update %1 set \"Uhrazeno\" = 7, \"UhrazVlastni\" = 7, \"DatumPrvniUhrady\" = ?, "
+                       "\"StavUhrad\" = 'X'"_s.arg(Table(u"CPZ.DB"_s)),
+                       {QDate(2001, 1, 1)});
+        m_shared->exec(u"update %1 set \"Mesic\" = 13, \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s)));
+    }
+
+    int m_lines = 0;
+};
+
+// --- the recount's rules ---------------------------------------------------------------------------
+
+struct TRuleCase {
+    const char* Name;
+    const char* Kind;  // "P" double entry, "F" single entry
+    QDate Od, Do;
+    std::vector<TLine> Lines;
+    std::vector<std::pair<const char*, const char*>> Expected;
+};
+
+TEST_P(Maintenance, RecountRules)
+{
+    const QDate march(2008, 3, 10), later(2009, 2, 1), earlier(2007, 12, 31);
+    const std::vector<TRuleCase> cases = {
+        {"no monitored period: every other kind a turnover, DruhPS an opening balance",
+         "P",
+         {},
+         {},
+         {{u"311001"_s, u"604000"_s, u"PR"_s, march, 100.0}, {u"211000"_s, u"431000"_s, u"PS"_s, later, 50.0}},
+         {{"LROZVRH:311001:ObratMD", "100.00"},
+          {"LROZVRH:604000:ObratD", "100.00"},
+          {"LROZVRH:311001:PSMD", "0.00"},
+          {"LROZVRH:211000:PSMD", "50.00"},
+          {"LROZVRH:431000:PSD", "50.00"},
+          {"LROZVRH:211000:ObratMD", "0.00"},
+          {"LDRUHY:PR:Obrat", "100.00"},
+          {"LDRUHY:PS:Obrat", "0.00"}}},
+        {"DruhPS after the period still an opening balance; another kind after it counts nowhere; before it an "
+         "opening balance",
+         "P",
+         QDate(2008, 1, 1),
+         QDate(2008, 12, 31),
+         {{u"211000"_s, u"431000"_s, u"PS"_s, later, 70.0},
+          {u"311001"_s, u"604000"_s, u"PR"_s, later, 30.0},
+          {u"311001"_s, u"604000"_s, u"PR"_s, earlier, 20.0}},
+         {{"LROZVRH:211000:PSMD", "70.00"},
+          {"LROZVRH:311001:PSMD", "20.00"},
+          {"LROZVRH:311001:ObratMD", "0.00"},
+          {"LROZVRH:604000:PSD", "20.00"},
+          {"LDRUHY:PR:Obrat", "0.00"}}},
+        {"a line whose account is missing changes the other side only",
+         "P",
+         {},
+         {},
+         {{u"999999"_s, u"604000"_s, u"PR"_s, march, 40.0}},
+         {{"LROZVRH:604000:ObratD", "40.00"}, {"LROZVRH:311001:ObratMD", "0.00"}, {"LDRUHY:PR:Obrat", "40.00"}}},
+        {"a chart with analytics: the synthetic row holds their sums and their number",
+         "P",
+         {},
+         {},
+         {{u"311001"_s, u"604000"_s, u"PR"_s, march, 100.004}, {u"311002"_s, u"604000"_s, u"PS"_s, march, 1.005}},
+         {{"LROZVRH:311:ObratMD", "100.00"},
+          {"LROZVRH:311:PSMD", "1.01"},
+          {"LROZVRH:311:PocetAU", "2"},
+          {"LROZVRH:604000:PocetAU", "0"},
+          {"LROZVRH:604000:ObratD", "100.00"}}},
+        {"single-entry VAT payer: a receipt of 121 with VAT 21",
+         "F",
+         {},
+         {},
+         {{{}, {}, u"PR"_s, march, 121.0, 21.0, u"P"_s}},
+         {{"LSLOUPCE:11:Obrat", "100.00"}, {"LSLOUPCE:18:Obrat", "21.00"}, {"LSLOUPCE:25:Obrat", "0.00"}}},
+        {"single-entry VAT payer: an expense of 121 with VAT 21",
+         "F",
+         {},
+         {},
+         {{{}, {}, u"PR"_s, march, 121.0, 21.0, u"V"_s}},
+         {{"LSLOUPCE:11:Obrat", "100.00"}, {"LSLOUPCE:18:Obrat", "0.00"}, {"LSLOUPCE:25:Obrat", "21.00"}}},
+        {"single-entry VAT payer: credit notes swap the VAT columns and count the column negative",
+         "F",
+         {},
+         {},
+         {{{}, {}, u"PR"_s, march, 121.0, 21.0, u"P"_s, u"D"_s}, {{}, {}, u"PR"_s, march, 121.0, 21.0, u"V"_s, u"D"_s}},
+         {{"LSLOUPCE:11:Obrat", "-284.00"}, {"LSLOUPCE:18:Obrat", "21.00"}, {"LSLOUPCE:25:Obrat", "21.00"}}},
+        {"payments: a foreign-currency receivable moves UhrazVlastni and the dates, a refund subtracts",
+         "P",
+         {},
+         {},
+         {{u"211000"_s, u"311001"_s, u"PR"_s, QDate(2008, 5, 5), 300.0, {}, u"P"_s, {}, u"11"_s, u"2"_s},
+          {u"211000"_s, u"311001"_s, u"PR"_s, QDate(2008, 2, 1), 500.0, {}, u"P"_s, {}, u"11"_s, u"1"_s},
+          {u"311001"_s, u"211000"_s, u"PR"_s, QDate(2008, 6, 1), 40.0, {}, u"V"_s, {}, u"11"_s, u"1"_s}},
+         {{"CPZ:2:UhrazVlastni", "300.00"},
+          {"CPZ:2:Uhrazeno", "0.00"},
+          {"CPZ:2:DatumPrvniUhrady", "2008-05-05"},
+          {"CPZ:2:DatumPoslUhrady", "2008-05-05"},
+          {"CPZ:1:Uhrazeno", "460.00"},
+          {"CPZ:1:UhrazVlastni", "460.00"},
+          {"CPZ:1:DatumPrvniUhrady", "2008-02-01"},
+          {"CPZ:1:DatumPoslUhrady", "2008-06-01"},
+          {"CPZ:1:StavUhrad", "C"},
+          {"CPZ:3:StavUhrad", "N"}}},
+    };
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s}, {u"311002"_s, u"A"_s});
+    for (const TRuleCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        SetFirma({u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s},
+                 {c.Od.isValid() ? QVariant(c.Od) : QVariant(), c.Do.isValid() ? QVariant(c.Do) : QVariant()});
+        m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
+        for (const TLine& l : c.Lines)
+            AddLine(l);
+        Spoil();
+        ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+        for (const auto& [path, expected] : c.Expected)
+            EXPECT_EQ(Value(QString::fromLatin1(path)), QString::fromLatin1(expected)) << path;
+        EXPECT_EQ(Scalar(u"select count(*) from %1 where \"Mesic\" = 13 or \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s)))
+                      .toInt(),
+                  0);
+    }
+}
+
+// The SQL classes every line as the contribution function does, to the
+// hundredth, also for amounts on a half and dates on the bounds.
+TEST_P(Maintenance, SqlContributionsEqualTheFunction)
+{
+    std::mt19937 rng(20081231u);
+    const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    const QDate dates[] = {QDate(2007, 12, 31), QDate(2008, 1, 1), QDate(2008, 7, 15), QDate(2008, 12, 31),
+                           QDate(2009, 1, 1), QDate()};
+    const double amounts[] = {1.005, 2.675, -1.005, 0.004, 100.0, 123456.785, -0.015, 0.0};
+    for (int i = 0; i < 300; ++i) {
+        TLine l{u"311001"_s, u"604000"_s, pick(3) == 0 ? u"PS"_s : pick(5) == 0 ? QString() : u"PR"_s, dates[pick(6)],
+                amounts[pick(8)] + pick(1000) * (pick(2) ? 1 : -1)};
+        if (pick(2))
+            l.DPH = amounts[pick(8)];
+        l.SmerPlatby = pick(3) == 0 ? u"V"_s : pick(4) == 0 ? QString() : u"P"_s;
+        l.TypDokladuS = pick(3) == 0 ? u"D"_s : QString();
+        AddLine(l);
+    }
+    for (const char* kind : {"P", "F", "H"}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(kind));
+        for (const auto& [od, doDate] : {std::pair{QDate(), QDate()}, std::pair{QDate(2008, 1, 1), QDate(2008, 12, 31)},
+                                         std::pair{QDate(2008, 1, 1), QDate()}}) {
+            TJournalSettings settings = m_documents->JournalSettings();
+            settings.SledovaneOd = od;
+            settings.SledovaneDo = doDate;
+            db::Statement sql = m_shared->prepare(JournalContributionsSql(*m_shared, settings));
+            int rows = 0;
+            while (sql.next()) {
+                ++rows;
+                TJournalLine line;
+                db::Statement st = m_shared->prepare(
+                    u"select \"UcetMD\", \"UcetD\", \"Druh\", \"SmerPlatby\", \"TypDokladuS\", \"KdyUcPripad\", "
+                    "\"Celkem\", \"DPH\", \"Sloupec\" from %1 where \"DoklCislo\" = ?"_s.arg(Table(u"CDENIK.DB"_s)));
+                st.bind(1, sql.text(1));
+                ASSERT_TRUE(st.next());
+                line.UcetMD = st.text(0);
+                line.UcetD = st.text(1);
+                line.Druh = st.text(2);
+                line.SmerPlatby = st.text(3);
+                line.TypDokladuS = st.text(4);
+                line.KdyUcPripad = st.date(5);
+                line.Celkem = st.real(6);
+                if (!st.isNull(7))
+                    line.DPH = st.real(7);
+                line.Sloupec = st.text(8);
+                const TJournalLineAmounts a = ComputeJournalLineAmounts(line, settings, {});
+                const QString trace = u"%1 %2 %3 %4"_s.arg(kind).arg(sql.text(1)).arg(line.Celkem, 0, 'f', 6).arg(
+                    line.KdyUcPripad.toString(Qt::ISODate));
+                EXPECT_EQ(sql.int64(4), a.CastkaPS) << trace.toStdString();
+                EXPECT_EQ(sql.int64(5), a.CastkaObrat) << trace.toStdString();
+                if (!settings.IsDoubleEntry()) {
+                    EXPECT_EQ(sql.int64(6), a.CastkaMinusDPH) << trace.toStdString();
+                }
+                if (settings.IsSingleEntry()) {
+                    EXPECT_EQ(sql.int64(7), a.CastkaDPH) << trace.toStdString();
+                    EXPECT_EQ(sql.text(8), a.SloupecDPH) << trace.toStdString();
+                }
+            }
+            EXPECT_EQ(rows, 300);
+        }
+    }
+}
+
+// --- the run ------------------------------------------------------------------------------------------------
+
+// After work through the posting core, the maintenance rebuilds every
+// derived value exactly as the incremental path left it, from values
+// spoilt meanwhile; a second run changes nothing.
+TEST_P(Maintenance, FullRecountEqualsIncrementalPosting)
+{
+    for (const char* kind : {"P", "F", "H"}) {
+        SCOPED_TRACE(kind);
+        m_ledger->SetFirmaKind(QString::fromLatin1(kind));
+        m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
+        ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+        std::mt19937 rng(7u + static_cast<unsigned>(kind[0]));
+        const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        const QDate dates[] = {QDate(2007, 12, 31), QDate(2008, 1, 1), QDate(2008, 7, 15), QDate(2009, 1, 1)};
+        for (int i = 0; i < 30; ++i) {
+            TJournalPosting p = Sale(QString::number(100 * (kind[0] - 'A') + i), 0.0, 0.0);
+            p.KdyUcPripad = dates[pick(4)];
+            p.Druh = pick(4) == 0 ? u"PS"_s : u"PR"_s;
+            p.SmerPlatby = pick(2) ? u"P"_s : u"V"_s;
+            p.Celkem = std::uniform_int_distribution<int>(1, 500000)(rng) / 100.0 + 0.004 * pick(2);
+            p.DPHz = pick(2) ? std::round(p.Celkem * 16.0) / 100.0 : 0.0;
+            p.DPH = p.DPHz;
+            p.UcetMD = pick(2) ? u"311001"_s : u"211000"_s;
+            p.Sloupec = u"11"_s;
+            p.Uhrada = pick(2) == 0;
+            if (p.Uhrada) {
+                p.DoklSRada = u"FV"_s;
+                p.DoklSCislo = QString::number(1 + pick(4));
+                p.TypDokladuS = pick(4) == 0 ? u"D"_s : QString();
+            }
+            const TPostResult r = m_ledger->IsDoubleEntry() ? m_documents->PostDocumentToJournal(p)
+                                                            : m_documents->PostSingleLineToJournal(p);
+            ASSERT_EQ(r, TPostResult::Written) << m_boxes.texts.join(u"\n"_s).toStdString();
+        }
+        // The states the incremental path leaves are the recount's.
+        RecomputeAllPaymentStates(*m_shared);
+        const std::string incremental = Derived();
+        Spoil();
+        TStepItem item;
+        m_documents->Maintain(&item);
+        EXPECT_EQ(Derived(), incremental);
+        EXPECT_EQ(item.ErrorCount, 0) << item.Protocol.join(u"\n"_s).toStdString();
+        EXPECT_EQ(Scalar(u"select count(*) from %1 where \"Mesic\" = 13"_s.arg(Table(u"CDENIK.DB"_s))).toInt(), 0);
+        TStepItem again;
+        m_documents->Maintain(&again);
+        EXPECT_EQ(Derived(), incremental);
+    }
+}
+
+TEST_P(Maintenance, RunControl)
+{
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 10), 100.0});
+    ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+    const std::string before = Derived();
+    const QString journal = m_ledger->JournalCaption();
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 4, 10), 55.0});
+    {
+        // A cancel in the journal's recount rolls it back, runs no later
+        // step and still runs the finish.
+        TStepItem item;
+        item.CancelIn = journal;
+        m_documents->Maintain(&item);
+        EXPECT_EQ(Derived(), before);
+        EXPECT_EQ(item.Protocol,
+                  (QStringList{u"Inicializace údržby účetnictví"_s, journal, u"Dokončení údržby účetnictví"_s}));
+        EXPECT_FALSE(m_documents->taDenik.InBatch());
+        EXPECT_TRUE(m_ledger->CheckPeriod() == m_ledger->CheckPeriod());
+    }
+    {
+        // A failed preparation stops the phase with its line; nothing is
+        // rebuilt and every table leaves the batch.
+        ASSERT_TRUE(m_documents->taPrevPrik.OpenForBatch(false));
+        TStepItem item;
+        m_documents->Maintain(&item);
+        m_documents->taPrevPrik.CloseForBatch();
+        EXPECT_EQ(Derived(), before);
+        ASSERT_GE(item.Protocol.size(), 2);
+        EXPECT_EQ(item.Protocol.size(), 3) << item.Protocol.join(u"\n"_s).toStdString();
+        EXPECT_TRUE(item.Protocol[1].startsWith(u"Inicializace údržby účetnictví: "_s)) << item.Protocol[1].toStdString();
+        EXPECT_EQ(item.Protocol.back(), u"Dokončení údržby účetnictví"_s);
+        EXPECT_EQ(item.ErrorCount, 1);
+        EXPECT_FALSE(m_documents->taDenik.InBatch());
+        EXPECT_TRUE(m_ledger->taRozvrh.Active());
+    }
+    {
+        // A full run: the steps in order, the new line counted.
+        TStepItem item;
+        m_documents->Maintain(&item);
+        EXPECT_EQ(item.Protocol, (QStringList{u"Inicializace údržby účetnictví"_s, journal,
+                                              m_ledger->PZCaption() + u" - aktualizace úhrad"_s,
+                                              u"Dokončení údržby účetnictví"_s}));
+        EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"155.00"_s);
+        EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(Table(u"CPZZ.DB"_s))).toInt(), 4);
+    }
+}
+
+// --- the services ------------------------------------------------------------------------------------------
+
+TEST_P(Maintenance, MonitoredPeriodIsStoredAndRecountedTogether)
+{
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 10), 100.0});
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 5, 10), 30.0});
+    ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+    QString error;
+    ASSERT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), QDate(2008, 6, 30), error),
+              TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiOd"_s), u"2008-04-01"_s);
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiDo"_s), u"2008-06-30"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:PSMD"_s), u"100.00"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"30.00"_s);
+    EXPECT_EQ(Value(u"LDRUHY:PR:Obrat"_s), u"30.00"_s);
+    EXPECT_EQ(m_ledger->FirmaDate(u"SledovaneObdobiOd"_s), QDate(2008, 4, 1));
+    // The recount under the new period equals one from scratch under it.
+    const std::string stored = Derived();
+    Spoil();
+    ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+    EXPECT_EQ(Derived(), stored);
+    // No bounds: an unlimited period.
+    ASSERT_EQ(m_documents->StoreSledovaneObdobi({}, {}, error), TdmC::TMaintResult::Done);
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiOd"_s), u"-"_s);
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiDo"_s), u"-"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"130.00"_s);
+    // A cancelled recount keeps the period and the turnovers it had.
+    EXPECT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), {}, error, [](int, int) { return false; }),
+              TdmC::TMaintResult::Cancelled);
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiOd"_s), u"-"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"130.00"_s);
+}
+
+TEST_P(Maintenance, ServicesRefuseWithoutRightOrWithSharedData)
+{
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 10), 100.0});
+    const std::string before = Derived();
+    const QString kindBefore = Value(u"LDRUHY:PR:Obrat"_s);
+    QString error;
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, false, data::RightZmenit);
+    EXPECT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), {}, error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, data::TBoUser::RefusalText(data::RightZmenit, data::EntityNastaveniFirmy));
+    EXPECT_EQ(m_documents->RecountAccountTurnovers(error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, data::TBoUser::RefusalText(data::RightZmenit, data::EntityNastaveniFirmy));
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+    {
+        // Another station has the company open.
+        db::Database other(u"PelornCS"_s);
+        if (Server())
+            other.setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+        else
+            other.setPath(m_sharedFile);
+        other.open();
+        EXPECT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), {}, error), TdmC::TMaintResult::Refused);
+        EXPECT_EQ(error, TdmC::SharedDataText());
+        EXPECT_EQ(m_documents->RecountAccountTurnovers(error), TdmC::TMaintResult::Refused);
+        EXPECT_EQ(error, TdmC::SharedDataText());
+    }
+    EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiOd"_s), u"2008-01-01"_s);
+    EXPECT_EQ(Derived(), before);
+    // Alone again: the page's command recounts the accounts only.
+    ASSERT_EQ(m_documents->RecountAccountTurnovers(error), TdmC::TMaintResult::Done) << error.toStdString();
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"100.00"_s);
+    EXPECT_EQ(Value(u"LDRUHY:PR:Obrat"_s), kindBefore);
+}
+
+PELORN_DATA_BOTH_ENGINES(Maintenance);
+
+}  // namespace
+}  // namespace pelorn::documents
