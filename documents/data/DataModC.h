@@ -397,6 +397,19 @@ public:
                              const TRecountScope& scope = {});
     // Every column's budget from its kinds, in one unit of work.
     void RecalcColumnBudgets(admin::TUdrzbaItem* item);
+    // The document side, each step one unit of work rebuilding what it
+    // touches: receivables and payables of missing invoices removed, the
+    // invoices copied into them, the header totals of cash documents,
+    // statements (with the dates of their items), internal documents and
+    // payment orders, and the totals of the document series.
+    void RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item);
+    void UpdatePZFromInvoices(admin::TUdrzbaItem* item);
+    void MaintainPokladna(admin::TUdrzbaItem* item);
+    void MaintainBankaItems(admin::TUdrzbaItem* item);
+    void MaintainBankaHeaders(admin::TUdrzbaItem* item);
+    void MaintainIntDokl(admin::TUdrzbaItem* item);
+    void MaintainPrevPrik(admin::TUdrzbaItem* item);
+    void ResetSeriesTotals(admin::TUdrzbaItem* item);
     // The work table of receivables and payables emptied and written anew
     // from CPZ, and every payment state, in one unit of work.
     void UpdatePZSettlements(admin::TUdrzbaItem* item);
@@ -426,6 +439,9 @@ private:
     bool m_checkPeriodSaved = false;
     // Right, exclusive use and preparation of a service; runs Work.
     TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
+    // A step of one unit of work over the shared database.
+    void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
+                     const std::function<void(db::Database&)>& work);
 };
 
 

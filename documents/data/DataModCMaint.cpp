@@ -7,6 +7,7 @@
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
+#include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCMaintRecount.h"
 #include "invoicing/data/DataModS.h"
 #include "ledger/data/DataModL.h"
@@ -269,6 +270,74 @@ void TdmC::UpdatePZSettlements(admin::TUdrzbaItem* item)
     });
 }
 
+void TdmC::RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
+                       const std::function<void(db::Database&)>& work)
+{
+    TStep step(item, caption);
+    step.Run([&] {
+        admin::StartStepProgress(item, caption, QString(), 1);
+        db::Database& database = SharedDb();
+        auto tx = database.begin();
+        work(database);
+        if (admin::StepProgress(item, caption, QString()))
+            return;  // cancelled: the unit rolls back
+        tx.commit();
+    });
+}
+
+namespace {
+
+QString PZStepCaption(const QString& what)
+{
+    return (ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s) + u" - "_s + what;
+}
+
+}  // namespace
+
+void TdmC::RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, PZStepCaption(u"příprava"_s), [](db::Database& d) { documents::RemoveOrphanInvoicePZ(d); });
+}
+
+void TdmC::UpdatePZFromInvoices(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, PZStepCaption(u"aktualizace z faktur"_s),
+                [](db::Database& d) { documents::UpdatePZFromInvoices(d); });
+}
+
+void TdmC::MaintainPokladna(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s,
+                [](db::Database& d) { RebuildPokladnaFromItems(d); });
+}
+
+void TdmC::MaintainBankaItems(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Položky bankovních výpisů"_s, [](db::Database& d) { CompleteBankaItemDates(d); });
+}
+
+void TdmC::MaintainBankaHeaders(admin::TUdrzbaItem* item)
+{
+    const QString druhPS = JournalSettings().DruhPS;
+    RunUnitStep(item, u"Bankovní výpisy"_s, [&](db::Database& d) { RecalcBankaHeaders(d, druhPS); });
+}
+
+void TdmC::MaintainIntDokl(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Interní doklady"_s, [](db::Database& d) { RebuildIntDoklFromItems(d); });
+}
+
+void TdmC::MaintainPrevPrik(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Příkazy k úhradě"_s, [](db::Database& d) { RecalcPrevPrikHeaders(d); });
+}
+
+void TdmC::ResetSeriesTotals(admin::TUdrzbaItem* item)
+{
+    const QString druhPS = JournalSettings().DruhPS;
+    RunUnitStep(item, u"Dokladové řady"_s, [&](db::Database& d) { RecalcSeriesTotals(d, druhPS); });
+}
+
 // --- the data phase ----------------------------------------------------------------------------------
 
 void TdmC::RunMaintenance() { Maintain(admin::CurrentUdrzbaItem()); }
@@ -284,6 +353,14 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
     if (!scope.Prepared())
         return;
     const std::vector<std::function<void()>> steps = {
+        [&] { RemoveOrphanInvoicePZ(item); },
+        [&] { UpdatePZFromInvoices(item); },
+        [&] { MaintainPokladna(item); },
+        [&] { MaintainBankaItems(item); },
+        [&] { MaintainBankaHeaders(item); },
+        [&] { MaintainIntDokl(item); },
+        [&] { MaintainPrevPrik(item); },
+        [&] { ResetSeriesTotals(item); },
         [&] { ledger::dmL->MarkDenikChanged(); },
         [&] { RecalcJournalTotals(item, settings); },
         [&] {

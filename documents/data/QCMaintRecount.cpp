@@ -1,5 +1,6 @@
 #include "documents/data/QCMaintRecount.h"
 
+#include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCTurnovers.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -185,53 +186,6 @@ void RecountColumns(db::Database& database, const TLineClasses& classes, const T
     StoreSums(database, vat, sloupce, u"Sloupec"_s, {u"Obrat"_s}, true);
 }
 
-void RecountPayments(db::Database& database, const TJournalSettings& settings)
-{
-    const QString denik = database.requireTable(u"CDENIK.DB"_s);
-    const QString pz = database.requireTable(u"CPZ.DB"_s);
-    {
-        SqlBuilder reset;
-        reset.raw(u"update "_s).ident(pz).raw(u" set "_s).ident(u"Uhrazeno"_s).raw(u" = 0, "_s);
-        reset.ident(u"UhrazVlastni"_s).raw(u" = 0, "_s).ident(u"DatumPrvniUhrady"_s).raw(u" = null, "_s);
-        reset.ident(u"DatumPoslUhrady"_s).raw(u" = null"_s);
-        database.exec(reset);
-    }
-    // +Celkem when the line goes the paid document's way, else -Celkem; in
-    // the document's currency only when that is the home one.
-    SqlBuilder signedAmount;
-    signedAmount.raw(u"case when coalesce(d."_s).ident(u"SmerPlatby"_s).raw(u", '') = coalesce(p."_s);
-    signedAmount.ident(u"SmerPlatby"_s).raw(u", '') then "_s);
-    signedAmount.raw(HundredthsSql(u"d."_s + db::quoteIdentifier(u"Celkem"_s))).raw(u" else -"_s);
-    signedAmount.raw(HundredthsSql(u"d."_s + db::quoteIdentifier(u"Celkem"_s))).raw(u" end"_s);
-    SqlBuilder q;
-    q.raw(u"select d."_s).ident(u"DoklSRada"_s).raw(u", d."_s).ident(u"DoklSCislo"_s).raw(u", sum(case when "_s);
-    q.raw(u"coalesce(p."_s).ident(u"Mena"_s).raw(u", '') in ('', "_s).value(settings.Mena).raw(u") then "_s);
-    q.append(signedAmount).raw(u" else 0 end), sum("_s).append(signedAmount).raw(u"), min(d."_s);
-    q.ident(u"KdyUcPripad"_s).raw(u"), max(d."_s).ident(u"KdyUcPripad"_s).raw(u") from "_s).ident(denik);
-    q.raw(u" d join "_s).ident(pz).raw(u" p on p."_s).ident(u"DoklSRada"_s).raw(u" = d."_s).ident(u"DoklSRada"_s);
-    q.raw(u" and p."_s).ident(u"DoklSCislo"_s).raw(u" = d."_s).ident(u"DoklSCislo"_s).raw(u" where d."_s);
-    q.ident(u"Uhrada"_s).raw(u" = "_s).value(true).raw(u" group by d."_s).ident(u"DoklSRada"_s).raw(u", d."_s);
-    q.ident(u"DoklSCislo"_s);
-    struct TPaid {
-        QString Rada, Cislo;
-        std::int64_t Zn = 0, Vlastni = 0;
-        QVariant First, Last;
-    };
-    std::vector<TPaid> paid;
-    {
-        db::Statement st = database.prepare(q);
-        while (st.next())
-            paid.push_back({st.text(0), st.text(1), st.isNull(2) ? 0 : st.int64(2),
-                            st.isNull(3) ? 0 : st.int64(3), st.isNull(4) ? QVariant() : QVariant(st.date(4)),
-                            st.isNull(5) ? QVariant() : QVariant(st.date(5))});
-    }
-    const QStringList fields{u"Uhrazeno"_s, u"UhrazVlastni"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
-    for (const TPaid& p : paid)
-        database.exec(SqlBuilder::update(
-            pz, fields, {FromHundredths(p.Zn), FromHundredths(p.Vlastni), p.First, p.Last},
-            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {p.Rada, p.Cislo})));
-}
-
 }  // namespace
 
 void RecomputeAllPaymentStates(db::Database& database)
@@ -348,7 +302,7 @@ bool RecountJournalTotals(db::Database& database, const TJournalSettings& settin
         parts.emplace_back([&] { RecountAccounts(database, classes); });
     if (scope.Payments)
         parts.emplace_back([&] {
-            RecountPayments(database, settings);
+            RecalcPZPayments(database, settings.Mena);
             RecomputeAllPaymentStates(database);
         });
     if (scope.MesicRok)

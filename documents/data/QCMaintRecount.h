@@ -26,7 +26,7 @@ struct TRecountScope {
     bool Accounts = true;  // LROZVRH: PSMD, PSD, ObratMD, ObratD, SU, AU, PocetAU, synthetic rows
     bool Kinds = true;     // LDRUHY: Obrat
     bool Columns = true;   // LSLOUPCE: Obrat (books other than double entry)
-    bool Payments = true;  // CPZ: Uhrazeno, UhrazVlastni, DatumPrvniUhrady, DatumPoslUhrady, StavUhrad
+    bool Payments = true;  // CPZ: paid amounts and dates from the journal and the documents, StavUhrad
     bool MesicRok = true;  // CDENIK: Mesic, Rok of every line
     // Only the accounts (the recount of the company settings' page).
     static TRecountScope AccountsOnly() { return {true, false, false, false, false}; }

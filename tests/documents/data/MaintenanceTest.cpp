@@ -3,6 +3,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "documents/data/QCMaintRecount.h"
+#include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
 
 #include <map>
@@ -113,7 +114,7 @@ protected:
                    key.isEmpty() ? QVariantList{} : QVariantList{p[1]});
         if (v.isNull())
             return u"-"_s;
-        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s))
+        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s))
             return v.toString().left(10);
         if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s)
             return v.toString();
@@ -403,8 +404,10 @@ TEST_P(Maintenance, RunControl)
         item.CancelIn = journal;
         m_documents->Maintain(&item);
         EXPECT_EQ(Derived(), before);
-        EXPECT_EQ(item.Protocol,
-                  (QStringList{u"Inicializace údržby účetnictví"_s, journal, u"Dokončení údržby účetnictví"_s}));
+        ASSERT_GE(item.Protocol.size(), 3);
+        EXPECT_EQ(item.Protocol.first(), u"Inicializace údržby účetnictví"_s);
+        EXPECT_EQ(item.Protocol.mid(item.Protocol.size() - 2),
+                  (QStringList{journal, u"Dokončení údržby účetnictví"_s}));
         EXPECT_FALSE(m_documents->taDenik.InBatch());
         EXPECT_TRUE(m_ledger->CheckPeriod() == m_ledger->CheckPeriod());
     }
@@ -428,12 +431,174 @@ TEST_P(Maintenance, RunControl)
         // A full run: the steps in order, the new line counted.
         TStepItem item;
         m_documents->Maintain(&item);
-        EXPECT_EQ(item.Protocol, (QStringList{u"Inicializace údržby účetnictví"_s, journal,
-                                              m_ledger->PZCaption() + u" - aktualizace úhrad"_s,
-                                              u"Dokončení údržby účetnictví"_s}));
+        const QString pz = m_ledger->PZCaption();
+        EXPECT_EQ(item.Protocol,
+                  (QStringList{u"Inicializace údržby účetnictví"_s, pz + u" - příprava"_s,
+                               pz + u" - aktualizace z faktur"_s, m_ledger->CashCaption(),
+                               u"Položky bankovních výpisů"_s, u"Bankovní výpisy"_s, u"Interní doklady"_s,
+                               u"Příkazy k úhradě"_s, u"Dokladové řady"_s, journal, pz + u" - aktualizace úhrad"_s,
+                               u"Dokončení údržby účetnictví"_s}));
         EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"155.00"_s);
         EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(Table(u"CPZZ.DB"_s))).toInt(), 4);
     }
+}
+
+// --- the document side ------------------------------------------------------------------------------------
+
+// Receivables and payables paid by cash documents and bank items take the
+// amounts in their own currency, the earliest and latest date, whatever
+// the order the documents are met in; refunds subtract; invoice rows are
+// copied anew without their payments and dates, and rows of missing
+// invoices go.
+TEST_P(Maintenance, RecomputedPayments)
+{
+    for (const char* table : {"SVFH.DB", "SPFH.DB"})
+        for (const db::TableDef& def : tables::TablesS())
+            if (def.name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+                m_shared->createTable(def);
+    m_shared->exec(u"update %1 set \"Mena\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"CZK"_s});
+    AddSeries(u"B"_s, u"1"_s, u"B"_s);
+    m_shared->exec(u"update %1 set \"Mena\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)),
+                   {u"CZK"_s, u"B"_s});
+    const auto cash = [&](const QString& cislo, const QString& smer, double castka, const QDate& date,
+                          const QString& pays) {
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s,
+                u"Druh"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+               {u"P"_s, cislo, smer, castka, castka, date, u"PR"_s, u"FV"_s, pays});
+    };
+    // FV1 (income, CZK): half in cash in May, half by bank in March.
+    cash(u"1"_s, u"P"_s, 500.0, QDate(2008, 5, 10), u"1"_s);
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, QDate(2008, 3, 1)});
+    const QStringList bankFields{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,       u"SmerPlatby"_s, u"Castka"_s,
+                                 u"CastkaVlastni"_s, u"MenaCizi"_s, u"CastkaCizi"_s, u"Druh"_s, u"DoklSRada"_s,
+                                 u"DoklSCislo"_s};
+    Insert(u"CBANKAP.DB"_s, bankFields,
+           {u"B"_s, u"1"_s, 1, u"P"_s, 500.0, 500.0, QVariant(), QVariant(), u"PR"_s, u"FV"_s, u"1"_s});
+    // FV4 (expense, EUR): from a CZK cash series its own amount only; from a
+    // CZK bank item whose foreign currency is EUR in euros.
+    cash(u"2"_s, u"V"_s, 2500.0, QDate(2008, 6, 1), u"4"_s);
+    Insert(u"CBANKAP.DB"_s, bankFields,
+           {u"B"_s, u"1"_s, 2, u"V"_s, 2600.0, 2600.0, u"EUR"_s, 100.0, u"PR"_s, u"FV"_s, u"4"_s});
+    // FV3 (expense, CZK): a receipt refunds 40.
+    cash(u"3"_s, u"P"_s, 40.0, QDate(2008, 7, 1), u"3"_s);
+    // An issued invoice whose row holds stale payments, and a row of a
+    // received invoice that no longer exists.
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s, u"Celkem"_s,
+            u"KdyUskutUP"_s},
+           {u"VF"_s, u"7"_s, u"VF7"_s, u"VF"_s, u"P"_s, u"CZK"_s, 700.0, QDate(2008, 2, 2)});
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s, u"Celkem"_s,
+            u"Uhrazeno"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s},
+           {u"VF"_s, u"7"_s, u"VF7"_s, u"VF"_s, u"P"_s, u"CZK"_s, 650.0, 99.0, QDate(2007, 1, 1), QDate(2007, 2, 2)});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"PF"_s, u"8"_s, u"PF8"_s, u"PF"_s, u"V"_s});
+    m_documents->taPZ.Refresh();
+    TStepItem item;
+    m_documents->Maintain(&item);
+    EXPECT_EQ(item.ErrorCount, 0) << item.Protocol.join(u"\n"_s).toStdString();
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"CPZ:1:Uhrazeno", "1000.00"},         {"CPZ:1:UhrazVlastni", "1000.00"},
+        {"CPZ:1:DatumPrvniUhrady", "2008-03-01"}, {"CPZ:1:DatumPoslUhrady", "2008-05-10"},
+        {"CPZ:1:StavUhrad", "U"},              {"CPZ:4:UhrazVlastni", "5100.00"},
+        {"CPZ:4:Uhrazeno", "100.00"},          {"CPZ:3:Uhrazeno", "-40.00"},
+        {"CPZ:3:UhrazVlastni", "-40.00"},      {"CPZ:7:Celkem", "700.00"},
+        {"CPZ:7:Uhrazeno", "0.00"},            {"CPZ:7:DatumPrvniUhrady", "-"},
+        {"CPZ:7:DatumPoslUhrady", "-"},        {"CPZ:7:KdyUcPripad", "2008-02-02"}};
+    for (const auto& [path, value] : expected)
+        EXPECT_EQ(Value(QString::fromLatin1(path)), QString::fromLatin1(value)) << path;
+    EXPECT_EQ(Scalar(u"select count(*) from %1 where \"DoklSCislo\" = ?"_s.arg(Table(u"CPZ.DB"_s)), {u"8"_s}).toInt(),
+              0);
+    // The bank item took its statement's date.
+    EXPECT_EQ(Scalar(u"select count(*) from %1 where \"KdyUcPripad\" is null"_s.arg(Table(u"CBANKAP.DB"_s))).toInt(),
+              0);
+}
+
+// Header totals from the items, statements from their items, series
+// totals and payment orders.
+TEST_P(Maintenance, RecomputedHeaders)
+{
+    AddSeries(u"B"_s, u"1"_s, u"B"_s);
+    AddSeries(u"C"_s, u"1"_s, u"B"_s);
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                           u"Druh"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s, u"DPHz"_s};
+    // A cash document with two items, one of them with VAT; one without
+    // items keeps its amounts.
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P"_s, 1.0, 1.0, u"PR"_s, true, QDate(2008, 1, 1), u"U22"_s, 9.0});
+    const QStringList item{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                           u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s, u"DPHz"_s, u"ZaklDPHz"_s, u"Kurz"_s};
+    Insert(u"CPOKLSD.DB"_s, item,
+           {u"P"_s, u"1"_s, 1, 121.0, 121.0, true, QDate(2008, 3, 3), u"U22"_s, 21.0, 100.0, 0.0});
+    Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 2, 50.0, 50.0, false, QDate(2008, 3, 4), u"U23"_s, 8.0, 42.0, 1.0});
+    m_shared->exec(u"update %1 set \"Kurz\" = 25, \"KurzMn\" = 1 where \"DoklCislo\" = ?"_s.arg(Table(u"CPOKL.DB"_s)),
+                   {u"1"_s});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"V"_s, 400.0, 400.0, u"PR"_s, false, QVariant(), QVariant(), 0.0});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"3"_s, u"P"_s, 300.0, 300.0, u"PS"_s, false, QVariant(), QVariant(), 0.0});
+    // A statement with a receipt of -50 and an expense of 30; an opening
+    // statement in series C.
+    const QStringList bank{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"SmerPlatby"_s, u"Castka"_s, u"Druh"_s};
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, QDate(2008, 3, 1)});
+    Insert(u"CBANKAP.DB"_s, bank, {u"B"_s, u"1"_s, 1, u"P"_s, -50.0, u"PR"_s});
+    Insert(u"CBANKAP.DB"_s, bank, {u"B"_s, u"1"_s, 2, u"V"_s, 30.0, u"PR"_s});
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"C"_s, u"1"_s, QDate(2008, 1, 1)});
+    Insert(u"CBANKAP.DB"_s, bank, {u"C"_s, u"1"_s, 1, u"P"_s, 1000.0, u"PS"_s});
+    Insert(u"CBANKAP.DB"_s, bank, {u"C"_s, u"1"_s, 2, u"V"_s, 200.0, u"PR"_s});
+    // A payment order of two items paying FV3 (CZK) in CZK.
+    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Mena"_s, u"DatumSpl"_s, u"Celkem"_s},
+           {u"O"_s, u"1"_s, u"CZK"_s, QDate(2008, 9, 9), 5.0});
+    for (int k : {1, 2})
+        Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+               {u"O"_s, u"1"_s, k, 100.0 * k, u"FV"_s, u"3"_s});
+    TStepItem step;
+    m_documents->Maintain(&step);
+    EXPECT_EQ(step.ErrorCount, 0) << step.Protocol.join(u"\n"_s).toStdString();
+    const auto value = [&](const QString& table, const QString& field, const QString& where, const QVariantList& keys) {
+        const QVariant v = Scalar(u"select %1 from %2 where %3"_s.arg(db::quoteIdentifier(field), Table(table), where),
+                                  keys);
+        if (v.isNull())
+            return u"-"_s;
+        return field.startsWith(u"Datum"_s) || field == u"TypDPH"_s ? v.toString().left(10)
+                                                                  : QString::number(v.toDouble(), 'f', 2);
+    };
+    const QString doc = u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s;
+    const QString rada = u"\"Rada\" = ?"_s;
+    struct TExpect {
+        QString Table, Field, Where;
+        QVariantList Keys;
+        QString Value;
+    };
+    const std::vector<TExpect> expected = {
+        {u"CPOKL.DB"_s, u"Castka"_s, doc, {u"P"_s, u"1"_s}, u"171.00"_s},
+        {u"CPOKL.DB"_s, u"PocetPolozek"_s, doc, {u"P"_s, u"1"_s}, u"2.00"_s},
+        {u"CPOKL.DB"_s, u"SlozenyDokl"_s, doc, {u"P"_s, u"1"_s}, u"1.00"_s},
+        {u"CPOKL.DB"_s, u"ZpracovatDPH"_s, doc, {u"P"_s, u"1"_s}, u"0.00"_s},
+        {u"CPOKL.DB"_s, u"DPHz"_s, doc, {u"P"_s, u"1"_s}, u"21.00"_s},
+        {u"CPOKL.DB"_s, u"ZaklDPHz"_s, doc, {u"P"_s, u"1"_s}, u"100.00"_s},
+        {u"CPOKL.DB"_s, u"DatumDPH"_s, doc, {u"P"_s, u"1"_s}, u"2008-03-03"_s},
+        {u"CPOKL.DB"_s, u"TypDPH"_s, doc, {u"P"_s, u"1"_s}, u"U22"_s},
+        {u"CPOKLSD.DB"_s, u"Kurz"_s, u"\"Klic\" = ?"_s, {1}, u"25.00"_s},
+        {u"CPOKLSD.DB"_s, u"Kurz"_s, u"\"Klic\" = ?"_s, {2}, u"1.00"_s},
+        {u"CPOKL.DB"_s, u"Castka"_s, doc, {u"P"_s, u"2"_s}, u"400.00"_s},
+        {u"CPOKL.DB"_s, u"SlozenyDokl"_s, doc, {u"P"_s, u"2"_s}, u"0.00"_s},
+        {u"CBANKA.DB"_s, u"CelkemDebet"_s, doc, {u"B"_s, u"1"_s}, u"80.00"_s},
+        {u"CBANKA.DB"_s, u"CelkemKredit"_s, doc, {u"B"_s, u"1"_s}, u"0.00"_s},
+        {u"CBANKA.DB"_s, u"PocetPolozek"_s, doc, {u"B"_s, u"1"_s}, u"2.00"_s},
+        {u"CBANKA.DB"_s, u"ZaznamPS"_s, doc, {u"B"_s, u"1"_s}, u"0.00"_s},
+        {u"CBANKA.DB"_s, u"ZaznamPS"_s, doc, {u"C"_s, u"1"_s}, u"1.00"_s},
+        {u"LDOKLADY.DB"_s, u"Prijem"_s, rada, {u"P"_s}, u"171.00"_s},
+        {u"LDOKLADY.DB"_s, u"Vydej"_s, rada, {u"P"_s}, u"400.00"_s},
+        {u"LDOKLADY.DB"_s, u"PS"_s, rada, {u"P"_s}, u"300.00"_s},
+        {u"LDOKLADY.DB"_s, u"Vydej"_s, rada, {u"B"_s}, u"80.00"_s},
+        {u"LDOKLADY.DB"_s, u"PS"_s, rada, {u"C"_s}, u"800.00"_s},
+        {u"LDOKLADY.DB"_s, u"Prijem"_s, rada, {u"C"_s}, u"0.00"_s},
+        {u"CPREPR.DB"_s, u"Celkem"_s, doc, {u"O"_s, u"1"_s}, u"300.00"_s},
+        {u"CPREPR.DB"_s, u"PocetPolozek"_s, doc, {u"O"_s, u"1"_s}, u"2.00"_s},
+        {u"CPZ.DB"_s, u"UhrazenoPrevPrik"_s, u"\"DoklSCislo\" = ?"_s, {u"3"_s}, u"300.00"_s},
+        {u"CPZ.DB"_s, u"DatumPrevPrik"_s, u"\"DoklSCislo\" = ?"_s, {u"3"_s}, u"2008-09-09"_s},
+    };
+    for (const TExpect& e : expected)
+        EXPECT_EQ(value(e.Table, e.Field, e.Where, e.Keys), e.Value) << (e.Table + u' ' + e.Field).toStdString();
 }
 
 // --- the services ------------------------------------------------------------------------------------------
