@@ -359,6 +359,9 @@ public:
     // The data phase of the accounting module in a maintenance run: the
     // item the run set (nothing without one).
     void RunMaintenance() override;
+    // The turnovers recounted once more after every module's data phase
+    // (other modules' re-posting writes journal lines).
+    void RunMaintenanceAfterModules() override;
     // The steps of the data phase, reported through Item.
     void Maintain(admin::TUdrzbaItem* item);
     // The preparation of a maintenance (step "Inicializace údržby
@@ -425,6 +428,21 @@ public:
     // The company settings' "Přepočet obratů účtů": the account turnovers
     // recounted from the journal under the same conditions.
     TMaintResult RecountAccountTurnovers(QString& errorText, const TRecountProgress& progress = {});
+    // The year-end closing of the accounts as at D (the last day of the
+    // closed period), in one unit of work: for a double-entry company the
+    // chart as at D, the closing journal CDENIKZO and the opening internal
+    // documents of series Series dated D + 1; for any company the journal's
+    // payments up to D moved to the earlier-period fields and the internal
+    // documents of the closed period removed. Refused, with nothing written,
+    // when a company account the closing needs is not set or the closing of
+    // D was already done; the company's book-opening date becomes D + 1
+    // after the commit.
+    TMaintResult YearEndAccounts(const QString& series, const QDate& d, QString& errorText);
+    // The first number of the series that CPOKL, CBANKA or CINTDOKL does
+    // not use for an opening document ("0000", then "0000a", "0000b" ... for
+    // cash and bank, "0001", "0002" ... for internal documents); empty for
+    // any other table.
+    static QString FindFreeOpeningNumber(db::Database& database, const QString& table, const QString& series);
     // Texts of the services.
     static QString SharedDataText();
     static QString PreparationFailedText();

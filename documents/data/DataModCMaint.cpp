@@ -342,6 +342,19 @@ void TdmC::ResetSeriesTotals(admin::TUdrzbaItem* item)
 
 void TdmC::RunMaintenance() { Maintain(admin::CurrentUdrzbaItem()); }
 
+void TdmC::RunMaintenanceAfterModules()
+{
+    admin::TUdrzbaItem* item = admin::CurrentUdrzbaItem();
+    if (!item || !IsFirmaOpen())
+        return;
+    TMaintenanceScope scope(*this, item);
+    if (!scope.Prepared())
+        return;
+    RecalcJournalTotals(item, JournalSettings());
+    if (admin::CanContinueDataSteps(item))
+        UpdatePZSettlements(item);
+}
+
 void TdmC::Maintain(admin::TUdrzbaItem* item)
 {
     if (!item || !IsFirmaOpen())

@@ -6,6 +6,8 @@
 #include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
 
+#include <QTemporaryDir>
+
 #include <map>
 #include <random>
 
@@ -443,6 +445,47 @@ TEST_P(Maintenance, RunControl)
     }
 }
 
+// A module of the company item that writes journal lines in its own data
+// phase, as the invoices' re-posting does, without moving any turnover.
+class TLateJournalModule : public data::TdmAbs {
+public:
+    explicit TLateJournalModule(std::function<void()> write) : m_write(std::move(write)) {}
+    QString ClassName() const override { return u"TdmLate"_s; }
+    void RunMaintenance() override { m_write(); }
+
+private:
+    std::function<void()> m_write;
+};
+
+// The company item's data phase runs the accounting one before the
+// invoicing one; the turnovers are recounted once more at its end, so the
+// lines that module wrote count.
+class TFirmaItemDataPhase : public admin::TUdrzbaFirmaItem {
+public:
+    using TUdrzbaFirmaItem::TUdrzbaFirmaItem;
+    void RunData() { RunDataSteps(); }
+};
+
+TEST_P(Maintenance, TurnoversCountLinesWrittenByLaterModules)
+{
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 10), 100.0});
+    TLateJournalModule invoicing([&] { AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 4, 10), 20.0}); });
+    admin::TUdrzbaEnvironment& env = admin::UdrzbaEnvironment();
+    const auto savedModules = env.CompanyModules;
+    env.CompanyModules = [&] {
+        return std::vector<std::pair<char, data::TdmAbs*>>{{'C', m_documents.get()}, {'S', &invoicing}};
+    };
+    QTemporaryDir dir;
+    TFirmaItemDataPhase item(m_firma->ID(), u"Firma"_s, dir.path(), dir.path());
+    item.Options.ModuleC = true;
+    item.Options.ModuleS = true;
+    item.RunData();
+    env.CompanyModules = savedModules;
+    EXPECT_EQ(item.ErrorCount, 0);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"120.00"_s);
+    EXPECT_EQ(Value(u"LDRUHY:PR:Obrat"_s), u"120.00"_s);
+}
+
 // --- the document side ------------------------------------------------------------------------------------
 
 // Receivables and payables paid by cash documents and bank items take the
@@ -671,6 +714,169 @@ TEST_P(Maintenance, ServicesRefuseWithoutRightOrWithSharedData)
 }
 
 PELORN_DATA_BOTH_ENGINES(Maintenance);
+
+// --- the year-end closing -------------------------------------------------------------------------------
+
+class YearEnd : public Maintenance {
+protected:
+    void SetUp() override
+    {
+        Maintenance::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The program's row of the company, where the book-opening date goes.
+        m_firma->SetOznaceni(u"UZ"_s);
+        m_firma->SetNazev(u"Uzávěrka"_s);
+        ASSERT_GT(m_firma->Save(), 0) << m_firma->LastError().toStdString();
+        data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
+        data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, true, data::RightZmenit);
+        m_shared->exec(u"delete from %1"_s.arg(Table(u"LROZVRH.DB"_s)));
+        for (const auto& [ucet, typ] : std::vector<std::pair<const char*, const char*>>{
+                 {"211", "A"}, {"221", "A"}, {"321", "P"}, {"395", "R"}, {"431", "P"}, {"501", "N"},
+                 {"602", "V"}, {"701", "Z"}, {"702", "Z"}, {"710", "Z"}, {"999", "O"}})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s},
+                   {QString::fromLatin1(ucet), QString::fromLatin1(typ)});
+        SetFirma({u"UcetKonecnyRozvazny"_s, u"UcetPocatecniRozvazny"_s, u"UcetZiskuAZtrat"_s, u"UcetHV"_s},
+                 {u"702"_s, u"701"_s, u"710"_s, u"431"_s});
+        AddSeries(u"I"_s, u"1"_s, u"ID"_s);
+        AddSeries(u"B"_s, u"1"_s, u"B"_s, u"221"_s);
+        const QDate may(2008, 5, 1);
+        // The first line belongs to internal document I5 of the closed period.
+        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Castka"_s},
+               {u"I"_s, u"5"_s, may, u"PR"_s, 400.0});
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"I"_s, u"5"_s, 0, 0, u"ID"_s, u"211"_s, u"321"_s, u"PR"_s, may, 400.0});
+        for (const auto& [md, dal, celkem] : std::vector<std::tuple<const char*, const char*, double>>{
+                 {"211", "602", 200.0}, {"501", "602", 700.0}, {"221", "602", 100.0}, {"211", "395", 50.0},
+                 {"211", "999", 30.0}})
+            AddLine({QString::fromLatin1(md), QString::fromLatin1(dal), u"PR"_s, may, celkem});
+        // I6 after D stays with its line; a payment of FV1 in the closed period.
+        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Castka"_s},
+               {u"I"_s, u"6"_s, QDate(2009, 2, 1), u"PR"_s, 999.0});
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"I"_s, u"6"_s, 0, 0, u"ID"_s, u"211"_s, u"321"_s, u"PR"_s, QDate(2009, 2, 1), 999.0});
+        AddLine({u"999001"_s, u"999002"_s, u"PR"_s, QDate(2008, 7, 1), 250.0, {}, u"P"_s, {}, u"11"_s, u"1"_s});
+        ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+    }
+
+    QStringList Rows(const QString& sql)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(sql);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString text = st.text(i);
+                const bool date = text.size() >= 10 && text[4] == u'-' && text[7] == u'-';
+                row << (st.isNull(i) ? u"-"_s
+                        : st.kind(i) == db::driver::ValueKind::Real ? QString::number(st.real(i), 'f', 2)
+                        : date                                      ? text.left(10)
+                                                                    : text);
+            }
+            out << row.join(u' ');
+        }
+        return out;
+    }
+    QStringList ClosingJournal()
+    {
+        return Rows(u"select \"Poradi\", \"KdyUcPripad\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Text\" from %1 "
+                    "order by \"Poradi\""_s.arg(Table(u"CDENIKZO.DB"_s)));
+    }
+    QStringList InternalDocuments()
+    {
+        return Rows(u"select \"DoklCislo\", \"KdyUcPripad\", \"Druh\", coalesce(\"UcetMD\", ''), "
+                    "coalesce(\"UcetD\", ''), \"Castka\", \"ZpusobUctovani\", \"Text\" from %1 order by 1"_s.arg(
+                        Table(u"CINTDOKL.DB"_s)));
+    }
+};
+
+TEST_P(YearEnd, AccountsAreClosedAndOpened)
+{
+    QString error;
+    ASSERT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    const QString d = u"2008-12-31"_s;
+    const auto line = [&](int n, const char* md, const char* dal, const char* celkem, const QString& text) {
+        return u"%1 %2 %3 %4 %5 %6"_s.arg(n).arg(d, QString::fromLatin1(md), QString::fromLatin1(dal),
+                                            QString::fromLatin1(celkem), text);
+    };
+    const QString close = u"Uzavření rozvahového účtu "_s, open = u"Otevření rozvahového účtu "_s;
+    const QString result = u"Převod výsledku hospodaření"_s;
+    EXPECT_EQ(ClosingJournal().join(u'\n').toStdString(),
+              (QStringList{line(1, "702", "211", "680.00", close + u"211"_s),
+                           line(2, "211", "701", "680.00", open + u"211"_s),
+                           line(3, "702", "221", "100.00", close + u"221"_s),
+                           line(4, "221", "701", "100.00", open + u"221"_s),
+                           line(5, "321", "702", "400.00", close + u"321"_s),
+                           line(6, "701", "321", "400.00", open + u"321"_s),
+                           line(7, "395", "702", "50.00", close + u"395"_s),
+                           line(8, "701", "395", "50.00", open + u"395"_s),
+                           line(20, "710", "501", "700.00", u"Uzavření výsledkového účtu 501"_s),
+                           line(21, "602", "710", "1000.00", u"Uzavření výsledkového účtu 602"_s),
+                           line(26, "710", "702", "300.00", result), line(27, "701", "431", "300.00", result)})
+                  .join(u'\n')
+                  .toStdString());
+    // The opening documents: no document for the bank series' account, an
+    // "O" account with a credit balance with its credit account only; the
+    // closed period's internal document is gone, the later one stays.
+    const QString o = u"2009-01-01 PS"_s;
+    EXPECT_EQ(InternalDocuments().join(u'\n').toStdString(),
+              (QStringList{u"0000 %1 211 701 680.00 A Počáteční zůstatek účtu 211"_s.arg(o),
+                           u"0001 %1 701 321 400.00 A Počáteční zůstatek účtu 321"_s.arg(o),
+                           u"0002 %1 701 395 50.00 A Počáteční zůstatek účtu 395"_s.arg(o),
+                           u"0003 %1  999 30.00 N Počáteční zůstatek účtu 999"_s.arg(o),
+                           u"0004 %1 701 431 300.00 A Převod výsledku hospodaření"_s.arg(o),
+                           u"6 2009-02-01 PR   999.00 - -"_s})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 where \"DoklRada\" = 'I' order by 1"_s.arg(Table(u"CDENIK.DB"_s))),
+              QStringList{u"6"_s});
+    // The payment of the closed period moved to the earlier-period fields.
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDriveVlastni"_s), u"250.00"_s);
+    EXPECT_EQ(Value(u"CPZ:1:Uhrazeno"_s), u"0.00"_s);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazVlastni"_s), u"0.00"_s);
+    data::TBoFirma stored(&data::DbFirma());
+    stored.SetID(m_firma->ID());
+    stored.Load();
+    EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
+    // A second closing of the same data is refused and changes nothing.
+    const QStringList documents = InternalDocuments();
+    EXPECT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, u"Uzávěrka k 31.12.2008 již byla provedena."_s);
+    EXPECT_EQ(InternalDocuments(), documents);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+}
+
+TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {u"UcetKonecnyRozvazny"_s, u"konečný rozvažný účet"_s},
+        {u"UcetPocatecniRozvazny"_s, u"počáteční rozvažný účet"_s},
+        {u"UcetZiskuAZtrat"_s, u"účet zisků a ztrát"_s},
+        {u"UcetHV"_s, u"účet výsledku hospodaření"_s}};
+    const QStringList documents = InternalDocuments();
+    for (const auto& [field, name] : cases) {
+        SCOPED_TRACE(field.toStdString());
+        const QVariant kept = Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(field), Table(u"LFIRMA.DB"_s)));
+        SetFirma({field}, {QVariant()});
+        QString error;
+        EXPECT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+        EXPECT_EQ(error, u"Uzávěrku nelze provést, v nastavení firmy chybí %1."_s.arg(name));
+        EXPECT_TRUE(ClosingJournal().isEmpty());
+        EXPECT_EQ(InternalDocuments(), documents);
+        EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"-"_s);
+        SetFirma({field}, {kept});
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(YearEnd);
+
+
 
 }  // namespace
 }  // namespace pelorn::documents
