@@ -413,6 +413,11 @@ public:
     void MaintainIntDokl(admin::TUdrzbaItem* item);
     void MaintainPrevPrik(admin::TUdrzbaItem* item);
     void ResetSeriesTotals(admin::TUdrzbaItem* item);
+    // The consistency checks of the receivables and payables and of the
+    // journal: every record's errors and warnings into the step's lists,
+    // each with the record's designation in front; no data change.
+    void CheckAllPZ(admin::TUdrzbaItem* item);
+    void CheckAllDenik(admin::TUdrzbaItem* item);
     // The work table of receivables and payables emptied and written anew
     // from CPZ, and every payment state, in one unit of work.
     void UpdatePZSettlements(admin::TUdrzbaItem* item);
@@ -457,6 +462,11 @@ private:
     bool m_checkPeriodSaved = false;
     // Right, exclusive use and preparation of a service; runs Work.
     TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
+    // A check step over every record of Table.
+    void CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFTable& table,
+                         const QString& designationField,
+                         const std::function<bool(data::TCheckList&)>& errorsCheck,
+                         const std::function<bool(data::TCheckList&)>& warningsCheck);
     // A step of one unit of work over the shared database.
     void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
                      const std::function<void(db::Database&)>& work);

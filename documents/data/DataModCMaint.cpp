@@ -10,7 +10,9 @@
 #include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCMaintRecount.h"
 #include "invoicing/data/DataModS.h"
+#include "data/DataModLsys.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -338,6 +340,57 @@ void TdmC::ResetSeriesTotals(admin::TUdrzbaItem* item)
     RunUnitStep(item, u"Dokladové řady"_s, [&](db::Database& d) { RecalcSeriesTotals(d, druhPS); });
 }
 
+// --- consistency checks --------------------------------------------------------------------------
+
+void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFTable& table,
+                           const QString& designationField,
+                           const std::function<bool(data::TCheckList&)>& errorsCheck,
+                           const std::function<bool(data::TCheckList&)>& warningsCheck)
+{
+    QStringList* warnings = nullptr;
+    QStringList* errors = nullptr;
+    QStringList* critical = nullptr;
+    admin::BeginStep(item, caption, warnings, errors, critical);
+    if (!warnings || !errors) {
+        admin::EndStep(item);
+        return;
+    }
+    try {
+        table.Refresh();
+        admin::StartStepProgress(item, caption, QString(), table.RecordCount());
+        data::TCheckList scratch;
+        for (table.First(); !table.Eof(); table.Next()) {
+            const QString designation = table.FieldByName(designationField)->AsString();
+            for (const auto& [check, target] : {std::pair{&errorsCheck, errors}, std::pair{&warningsCheck, warnings}}) {
+                scratch.Clear();
+                if ((*check)(scratch))
+                    ledger::AppendPrefixedMessages(scratch.Lines, designation, QString(), *target);
+            }
+            if (admin::StepProgress(item, caption, QString()))
+                break;
+        }
+    } catch (const std::exception& e) {
+        errors->append(admin::OneLine(QString::fromUtf8(e.what())));
+    }
+    admin::EndStep(item);
+}
+
+void TdmC::CheckAllPZ(admin::TUdrzbaItem* item)
+{
+    CheckAllRecords(
+        item, PZStepCaption(u"kontroly"_s), taPZ, u"DokladS"_s,
+        [this](data::TCheckList& list) { return CheckPZErrors(list, nullptr, true); },
+        [this](data::TCheckList& list) { return CheckPZWarnings(list, nullptr, true); });
+}
+
+void TdmC::CheckAllDenik(admin::TUdrzbaItem* item)
+{
+    CheckAllRecords(
+        item, MaintJournalCaption() + u" - kontroly"_s, taDenik, u"Doklad"_s,
+        [this](data::TCheckList& list) { return CheckDenikErrors(list, nullptr); },
+        [this](data::TCheckList& list) { return CheckDenikWarnings(list, nullptr); });
+}
+
 // --- the data phase ----------------------------------------------------------------------------------
 
 void TdmC::RunMaintenance() { Maintain(admin::CurrentUdrzbaItem()); }
@@ -365,6 +418,7 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
     // would write: nothing is rebuilt.
     if (!scope.Prepared())
         return;
+    bool complete = true;
     const std::vector<std::function<void()>> steps = {
         [&] { RemoveOrphanInvoicePZ(item); },
         [&] { UpdatePZFromInvoices(item); },
@@ -384,8 +438,21 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
     };
     for (const auto& run : steps) {
         run();
+        if (!admin::CanContinueDataSteps(item)) {
+            complete = false;
+            break;
+        }
+    }
+    scope.Finish();
+    // The checks run on the tables in normal use again, and only after a
+    // run that went through.
+    if (!complete || !item->Options.CheckRecords)
+        return;
+    for (const auto& check : std::vector<std::function<void()>>{[&] { CheckAllPZ(item); },
+                                                                [&] { CheckAllDenik(item); }}) {
         if (!admin::CanContinueDataSteps(item))
             break;
+        check();
     }
 }
 

@@ -404,6 +404,7 @@ TEST_P(Maintenance, RunControl)
         // step and still runs the finish.
         TStepItem item;
         item.CancelIn = journal;
+        item.Options.CheckRecords = true;
         m_documents->Maintain(&item);
         EXPECT_EQ(Derived(), before);
         ASSERT_GE(item.Protocol.size(), 3);
@@ -484,6 +485,46 @@ TEST_P(Maintenance, TurnoversCountLinesWrittenByLaterModules)
     EXPECT_EQ(item.ErrorCount, 0);
     EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"120.00"_s);
     EXPECT_EQ(Value(u"LDRUHY:PR:Obrat"_s), u"120.00"_s);
+}
+
+// The checks of every record after a run that went through: a journal
+// line's finding with its designation in front; a table without records
+// gives its step and no line; without the option no check step runs.
+TEST_P(Maintenance, ConsistencyChecksWriteTheProtocol)
+{
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+           {u"ID"_s, u"77"_s, 0, 0, u"ID"_s, u"ID77"_s, u"999999"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 1), 10.0});
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
+    const QString pzChecks = m_ledger->PZCaption() + u" - kontroly"_s;
+    const QString journalChecks = m_ledger->JournalCaption() + u" - kontroly"_s;
+    {
+        TStepItem item;
+        m_documents->Maintain(&item);
+        EXPECT_FALSE(item.Protocol.contains(pzChecks));
+        EXPECT_FALSE(item.Protocol.contains(journalChecks));
+    }
+    TStepItem item;
+    item.Options.CheckRecords = true;
+    int levelBefore = -1;
+    item.OnStepBegin = [&, recordCaption = item.OnStepBegin](admin::TUdrzbaItem& i, const QString& caption) {
+        recordCaption(i, caption);
+        if (caption == pzChecks)
+            levelBefore = i.DataLevel;
+    };
+    m_documents->Maintain(&item);
+    const qsizetype pz = item.Protocol.indexOf(pzChecks);
+    ASSERT_GE(pz, 0) << item.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_EQ(item.Protocol.value(pz + 1), journalChecks);
+    const QStringList lines = item.Protocol.mid(pz + 2);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), journalChecks + u": ID77: Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej "
+                                             "doplňte do účtového rozvrhu."_s);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith(journalChecks + u": ID77: "_s)) << line.toStdString();
+    EXPECT_EQ(levelBefore, 0);
+    EXPECT_GE(item.DataLevel, 2);
 }
 
 // --- the document side ------------------------------------------------------------------------------------
