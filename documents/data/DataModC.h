@@ -413,6 +413,9 @@ public:
     void MaintainIntDokl(admin::TUdrzbaItem* item);
     void MaintainPrevPrik(admin::TUdrzbaItem* item);
     void ResetSeriesTotals(admin::TUdrzbaItem* item);
+    // Whether the posted states of the documents are repaired: with the
+    // re-post option in a company, and always in a household.
+    bool RepairsPostedStates(const admin::TUdrzbaItem* item) const;
     // The consistency checks of the receivables and payables and of the
     // journal: every record's errors and warnings into the step's lists,
     // each with the record's designation in front; no data change.

@@ -296,9 +296,23 @@ QString PZStepCaption(const QString& what)
 
 }  // namespace
 
+bool TdmC::RepairsPostedStates(const admin::TUdrzbaItem* item) const
+{
+    if (ledger::dmL && ledger::dmL->IsHousehold())
+        return true;
+    return item && item->Options.Repost;
+}
+
 void TdmC::RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item)
 {
-    RunUnitStep(item, PZStepCaption(u"příprava"_s), [](db::Database& d) { documents::RemoveOrphanInvoicePZ(d); });
+    // Receivables and payables of a double-entry company take their posted
+    // state by the journal with the re-post option.
+    const bool repair = item && item->Options.Repost && ledger::dmL && ledger::dmL->IsDoubleEntry();
+    RunUnitStep(item, PZStepCaption(u"příprava"_s), [&](db::Database& d) {
+        documents::RemoveOrphanInvoicePZ(d);
+        if (repair)
+            RepairPostedStates(d, u"CPZ.DB"_s, TPostedStateTable::PZ);
+    });
 }
 
 void TdmC::UpdatePZFromInvoices(admin::TUdrzbaItem* item)
@@ -309,13 +323,24 @@ void TdmC::UpdatePZFromInvoices(admin::TUdrzbaItem* item)
 
 void TdmC::MaintainPokladna(admin::TUdrzbaItem* item)
 {
-    RunUnitStep(item, ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s,
-                [](db::Database& d) { RebuildPokladnaFromItems(d); });
+    const bool repair = RepairsPostedStates(item);
+    RunUnitStep(item, ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s, [&](db::Database& d) {
+        RebuildPokladnaFromItems(d);
+        if (repair) {
+            RepairPostedStates(d, u"CPOKL.DB"_s, TPostedStateTable::Header);
+            RepairPostedStates(d, u"CPOKLSD.DB"_s, TPostedStateTable::Items);
+        }
+    });
 }
 
 void TdmC::MaintainBankaItems(admin::TUdrzbaItem* item)
 {
-    RunUnitStep(item, u"Položky bankovních výpisů"_s, [](db::Database& d) { CompleteBankaItemDates(d); });
+    const bool repair = RepairsPostedStates(item);
+    RunUnitStep(item, u"Položky bankovních výpisů"_s, [&](db::Database& d) {
+        CompleteBankaItemDates(d);
+        if (repair)
+            RepairPostedStates(d, u"CBANKAP.DB"_s, TPostedStateTable::Items);
+    });
 }
 
 void TdmC::MaintainBankaHeaders(admin::TUdrzbaItem* item)
@@ -326,7 +351,14 @@ void TdmC::MaintainBankaHeaders(admin::TUdrzbaItem* item)
 
 void TdmC::MaintainIntDokl(admin::TUdrzbaItem* item)
 {
-    RunUnitStep(item, u"Interní doklady"_s, [](db::Database& d) { RebuildIntDoklFromItems(d); });
+    const bool repair = RepairsPostedStates(item);
+    RunUnitStep(item, u"Interní doklady"_s, [&](db::Database& d) {
+        RebuildIntDoklFromItems(d);
+        if (repair) {
+            RepairPostedStates(d, u"CINTDOKL.DB"_s, TPostedStateTable::Header);
+            RepairPostedStates(d, u"CINTDOKLSD.DB"_s, TPostedStateTable::Items);
+        }
+    });
 }
 
 void TdmC::MaintainPrevPrik(admin::TUdrzbaItem* item)

@@ -207,6 +207,30 @@ void RecalcSeriesTotals(db::Database& database, const QString& druhPS)
                                              SqlBuilder::equals({u"Rada"_s}, {rada})));
 }
 
+void RepairPostedStates(db::Database& database, const QString& tableName, TPostedStateTable kind)
+{
+    const QString table = database.requireTable(tableName);
+    const QString denik = database.requireTable(u"CDENIK.DB"_s);
+    const bool pz = kind == TPostedStateTable::PZ;
+    const QString rada = pz ? u"DoklSRada"_s : u"DoklRada"_s;
+    const QString cislo = pz ? u"DoklSCislo"_s : u"DoklCislo"_s;
+    QString key;
+    if (kind == TPostedStateTable::Header)
+        key = u" and d.%1 = 0"_s.arg(Q(u"Klic"_s));
+    else if (kind == TPostedStateTable::Items)
+        key = u" and d.%1 = %2.%1"_s.arg(Q(u"Klic"_s), Q(table));
+    const QString posted = u"exists (select 1 from %1 d where d.%2 = %3.%4 and d.%5 = %3.%6%7)"_s.arg(
+        Q(denik), Q(u"DoklRada"_s), Q(table), Q(rada), Q(u"DoklCislo"_s), Q(cislo), key);
+    QString sql = u"update %1 set %2 = case when %3 then ? else ? end where coalesce(%4, '') <> ?"_s.arg(
+        Q(table), Q(u"Uctovano"_s), posted, Q(u"ZpusobUctovani"_s));
+    QVariantList values{u"R"_s, u"N"_s, u"A"_s};
+    if (pz) {
+        sql += u" and coalesce(%1, '') <> ?"_s.arg(Q(u"Uctovano"_s));
+        values << u"M"_s;
+    }
+    database.exec(sql, values);
+}
+
 int RemoveOrphanInvoicePZ(db::Database& database)
 {
     const QString pz = database.requireTable(u"CPZ.DB"_s);

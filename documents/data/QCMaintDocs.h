@@ -36,6 +36,14 @@ void RecalcPrevPrikHeaders(db::Database& database);
 // expenses) and the statements (with ZaznamPS the net into PS).
 void RecalcSeriesTotals(db::Database& database, const QString& druhPS);
 
+// The posted state of the documents not posted automatically: "R" when the
+// journal holds a line of the document (of its header, key 0, for a header
+// table; of the item's key for an item table), else "N". For receivables
+// and payables (PZ) a line of any key counts and rows posted in an earlier
+// period ("M") are left alone.
+enum class TPostedStateTable { Header, Items, PZ };
+void RepairPostedStates(db::Database& database, const QString& tableName, TPostedStateTable kind);
+
 // The receivables and payables rows ("PF", "VF") whose invoice does not
 // exist are deleted; nothing happens for an agenda whose invoice table the
 // company does not have. Answers the rows deleted.

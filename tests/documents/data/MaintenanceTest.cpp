@@ -165,6 +165,26 @@ protected:
         m_shared->exec(u"update %1 set \"Mesic\" = 13, \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s)));
     }
 
+    // The rows of a query, one line each: amounts with two decimals,
+    // dates as dates, null as "-".
+    QStringList Rows(const QString& sql)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(sql);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString text = st.text(i);
+                const bool date = text.size() >= 10 && text[4] == u'-' && text[7] == u'-';
+                row << (st.isNull(i) ? u"-"_s
+                        : st.kind(i) == db::driver::ValueKind::Real ? QString::number(st.real(i), 'f', 2)
+                        : date                                      ? text.left(10)
+                                                                    : text);
+            }
+            out << row.join(u' ');
+        }
+        return out;
+    }
     int m_lines = 0;
 };
 
@@ -685,6 +705,31 @@ TEST_P(Maintenance, RecomputedHeaders)
         EXPECT_EQ(value(e.Table, e.Field, e.Where, e.Keys), e.Value) << (e.Table + u' ' + e.Field).toStdString();
 }
 
+// Documents not posted automatically take their posted state by the
+// journal only with the re-post option.
+TEST_P(Maintenance, PostedStatesFollowTheJournalWithTheRepostOption)
+{
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"ZpusobUctovani"_s,
+                           u"Uctovano"_s};
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P"_s, 10.0, u"N"_s, u"N"_s});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"P"_s, 20.0, u"N"_s, u"R"_s});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"3"_s, u"P"_s, 30.0, u"A"_s, u"A"_s});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+           {u"P"_s, u"1"_s, 0, 0, u"P"_s, u"211000"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 1), 10.0});
+    const auto states = [&] {
+        return Rows(u"select \"DoklCislo\", \"Uctovano\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s)));
+    };
+    TStepItem plain;
+    m_documents->Maintain(&plain);
+    EXPECT_EQ(states(), (QStringList{u"1 N"_s, u"2 R"_s, u"3 A"_s}));
+    TStepItem repost;
+    repost.Options.Repost = true;
+    m_documents->Maintain(&repost);
+    EXPECT_EQ(states(), (QStringList{u"1 R"_s, u"2 N"_s, u"3 A"_s}));
+}
+
 // --- the services ------------------------------------------------------------------------------------------
 
 TEST_P(Maintenance, MonitoredPeriodIsStoredAndRecountedTogether)
@@ -804,24 +849,6 @@ protected:
         ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
     }
 
-    QStringList Rows(const QString& sql)
-    {
-        QStringList out;
-        db::Statement st = m_shared->prepare(sql);
-        while (st.next()) {
-            QStringList row;
-            for (int i = 0; i < st.columnCount(); ++i) {
-                const QString text = st.text(i);
-                const bool date = text.size() >= 10 && text[4] == u'-' && text[7] == u'-';
-                row << (st.isNull(i) ? u"-"_s
-                        : st.kind(i) == db::driver::ValueKind::Real ? QString::number(st.real(i), 'f', 2)
-                        : date                                      ? text.left(10)
-                                                                    : text);
-            }
-            out << row.join(u' ');
-        }
-        return out;
-    }
     QStringList ClosingJournal()
     {
         return Rows(u"select \"Poradi\", \"KdyUcPripad\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Text\" from %1 "
