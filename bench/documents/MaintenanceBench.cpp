@@ -27,15 +27,8 @@ namespace {
 
 enum class Engine { Sqlite, Postgres };
 
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)
-{
-    for (const db::TableDef& d : defs)
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-            return d;
-    throw std::runtime_error("table definition missing");
-}
+using bench::benchServer;
+using bench::findDef;
 
 // The monitored period of the benchmark companies.
 const QDate kOd(2008, 4, 1);

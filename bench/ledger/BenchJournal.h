@@ -5,8 +5,24 @@
 
 #include <QString>
 
-// The journal of the benchmark companies.
+#include <stdexcept>
+#include <vector>
+
+// The journal of the benchmark companies, and what their fixtures share.
 namespace pelorn::bench {
+
+// The PostgreSQL server of the run (a libpq connection string), empty for
+// none.
+inline QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+// The definition of a table among the defs of a module.
+inline const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)
+{
+    for (const db::TableDef& d : defs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    throw std::runtime_error("table definition missing");
+}
 
 // Journal lines made by the engine itself, on analytic accounts spread by
 // multiplicative hashes, dated over a year, every 50th of the opening kind.

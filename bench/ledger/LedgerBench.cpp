@@ -34,15 +34,8 @@ namespace {
 // dropped at the end of the run.
 enum class Engine { Sqlite, Postgres };
 
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)
-{
-    for (const db::TableDef& d : defs)
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-            return d;
-    throw std::runtime_error("table definition missing");
-}
+using bench::benchServer;
+using bench::findDef;
 
 // One company per engine and size, made once per run: the chart and the
 // journal with their indexes (built after the rows, as a restore would).

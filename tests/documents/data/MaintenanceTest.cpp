@@ -73,14 +73,7 @@ protected:
         SetFirma({u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s, u"Mena"_s},
                  {QDate(2008, 1, 1), QDate(2008, 12, 31), u"CZK"_s});
         // FV1 income CZK, FV2 income EUR, FV3 expense CZK, FV4 expense EUR.
-        int n = 0;
-        for (const char* smer : {"P", "V"})
-            for (const char* mena : {"CZK", "EUR"})
-                Insert(u"CPZ.DB"_s,
-                       {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s,
-                        u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
-                       {u"FV"_s, QString::number(++n), u"FV"_s + QString::number(n), u"PZ"_s,
-                        QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0, u"N"_s});
+        AddFourPZ({u"StavUhrad"_s}, {u"N"_s});
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
     }
@@ -328,22 +321,10 @@ TEST_P(Maintenance, SqlContributionsEqualTheFunction)
             int rows = 0;
             while (sql.next()) {
                 ++rows;
-                TJournalLine line;
-                db::Statement st = m_shared->prepare(
-                    u"select \"UcetMD\", \"UcetD\", \"Druh\", \"SmerPlatby\", \"TypDokladuS\", \"KdyUcPripad\", "
-                    "\"Celkem\", \"DPH\", \"Sloupec\" from %1 where \"DoklCislo\" = ?"_s.arg(Table(u"CDENIK.DB"_s)));
+                db::Statement st = m_shared->prepare(JournalLineSelect(u"\"DoklCislo\" = ?"_s));
                 st.bind(1, sql.text(1));
                 ASSERT_TRUE(st.next());
-                line.UcetMD = st.text(0);
-                line.UcetD = st.text(1);
-                line.Druh = st.text(2);
-                line.SmerPlatby = st.text(3);
-                line.TypDokladuS = st.text(4);
-                line.KdyUcPripad = st.date(5);
-                line.Celkem = st.real(6);
-                if (!st.isNull(7))
-                    line.DPH = st.real(7);
-                line.Sloupec = st.text(8);
+                const TJournalLine line = ReadJournalLine(st);
                 const TJournalLineAmounts a = ComputeJournalLineAmounts(line, settings, {});
                 const QString trace = u"%1 %2 %3 %4"_s.arg(kind).arg(sql.text(1)).arg(line.Celkem, 0, 'f', 6).arg(
                     line.KdyUcPripad.toString(Qt::ISODate));
@@ -827,24 +808,23 @@ protected:
         AddSeries(u"I"_s, u"1"_s, u"ID"_s);
         AddSeries(u"B"_s, u"1"_s, u"B"_s, u"221"_s);
         const QDate may(2008, 5, 1);
+        // An internal document with its journal line 211/321.
+        const auto internal = [&](const QString& cislo, const QDate& date, double castka) {
+            Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Castka"_s},
+                   {u"I"_s, cislo, date, u"PR"_s, castka});
+            Insert(u"CDENIK.DB"_s,
+                   {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                    u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+                   {u"I"_s, cislo, 0, 0, u"ID"_s, u"211"_s, u"321"_s, u"PR"_s, date, castka});
+        };
         // The first line belongs to internal document I5 of the closed period.
-        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Castka"_s},
-               {u"I"_s, u"5"_s, may, u"PR"_s, 400.0});
-        Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
-               {u"I"_s, u"5"_s, 0, 0, u"ID"_s, u"211"_s, u"321"_s, u"PR"_s, may, 400.0});
+        internal(u"5"_s, may, 400.0);
         for (const auto& [md, dal, celkem] : std::vector<std::tuple<const char*, const char*, double>>{
                  {"211", "602", 200.0}, {"501", "602", 700.0}, {"221", "602", 100.0}, {"211", "395", 50.0},
                  {"211", "999", 30.0}})
             AddLine({QString::fromLatin1(md), QString::fromLatin1(dal), u"PR"_s, may, celkem});
         // I6 after D stays with its line; a payment of FV1 in the closed period.
-        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Castka"_s},
-               {u"I"_s, u"6"_s, QDate(2009, 2, 1), u"PR"_s, 999.0});
-        Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
-               {u"I"_s, u"6"_s, 0, 0, u"ID"_s, u"211"_s, u"321"_s, u"PR"_s, QDate(2009, 2, 1), 999.0});
+        internal(u"6"_s, QDate(2009, 2, 1), 999.0);
         AddLine({u"999001"_s, u"999002"_s, u"PR"_s, QDate(2008, 7, 1), 250.0, {}, u"P"_s, {}, u"11"_s, u"1"_s});
         ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
     }
