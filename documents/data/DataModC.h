@@ -461,6 +461,7 @@ private:
     // those that were opened for batch, and the saved period check.
     std::vector<TFTable*> MaintenanceTables();
     std::vector<TFTable*> m_batchTables;
+    std::vector<TFTable*> m_openedTables;  // opened by the preparation, closed by the finish
     bool m_savedCheckPeriod = false;
     bool m_checkPeriodSaved = false;
     // Right, exclusive use and preparation of a service; runs Work.

@@ -138,8 +138,10 @@ bool TdmC::InitAccountingMaintenance(admin::TUdrzbaItem* item)
         bool opened = false;
         QString reason;
         try {
-            if (!table->Active())
+            if (!table->Active()) {
                 table->Open();
+                m_openedTables.push_back(table);
+            }
             opened = table->OpenForBatch(false);
         } catch (const std::exception& e) {
             reason = QString::fromUtf8(e.what());
@@ -176,6 +178,12 @@ void TdmC::FinishAccountingMaintenance(admin::TUdrzbaItem* item)
             step.Error(u"%1: %2"_s.arg(table->TableName(), QString::fromUtf8(e.what())));
         }
     }
+    // The tables the preparation opened are closed again.
+    const std::vector<TFTable*> opened = std::move(m_openedTables);
+    m_openedTables.clear();
+    for (TFTable* table : opened)
+        if (table->Active())
+            table->Close();
     admin::StepProgress(item, QString(), QString());
 }
 
