@@ -150,6 +150,9 @@ public:
     virtual QString ModuleFolder() const { return {}; }
     virtual bool OwnsDataSet(const dataset::TDataSet* dataSet) const;
     virtual void RunMaintenance() {}
+    // A company's data phase once every module's RunMaintenance has run
+    // (totals that depend on what later modules wrote).
+    virtual void RunMaintenanceAfterModules() {}
     // Data maintenance's check of the stored records against the module's
     // rules: the caption of its step (empty: the module has none), and the
     // texts of the records that break them.

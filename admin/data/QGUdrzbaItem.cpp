@@ -828,20 +828,16 @@ void TUdrzbaFirmaItem::RunDataSteps()
         const data::TModuleDataModules& m = data::dmG->Modules();
         modules = {{'L', m.Lsys}, {'L', m.L}, {'C', m.C}, {'K', m.K}, {'J', m.J}, {'S', m.S}, {'M', m.M}};
     }
-    bool first = true;
-    for (const auto& [flag, module] : modules) {
-        const bool on = (flag == 'L' && Options.ModuleL) || (flag == 'C' && Options.ModuleC)
-                        || (flag == 'K' && Options.ModuleK) || (flag == 'J' && Options.ModuleJ)
-                        || (flag == 'S' && Options.ModuleS) || (flag == 'M' && Options.ModuleM);
-        if (!on || !module)
-            continue;
-        if (!first && !DataRunning())
-            break;
-        first = false;
+    const auto selected = [this](char flag) {
+        return (flag == 'L' && Options.ModuleL) || (flag == 'C' && Options.ModuleC)
+               || (flag == 'K' && Options.ModuleK) || (flag == 'J' && Options.ModuleJ)
+               || (flag == 'S' && Options.ModuleS) || (flag == 'M' && Options.ModuleM);
+    };
+    const auto run = [this](const std::function<void()>& step) {
         TUdrzbaItem* previous = CurrentUdrzbaItem();
         SetCurrentUdrzbaItem(this);
         try {
-            MaintainModule(*this, module);
+            step();
         } catch (const dataset::EAbort&) {
             // A step that showed its message and stopped.
         } catch (const std::exception& e) {
@@ -851,7 +847,22 @@ void TUdrzbaFirmaItem::RunDataSteps()
             ReportMessage(QString(), OneLine(QString::fromUtf8(e.what())));
         }
         SetCurrentUdrzbaItem(previous);
+    };
+    bool first = true;
+    for (const auto& [flag, module] : modules) {
+        if (!selected(flag) || !module)
+            continue;
+        if (!first && !DataRunning())
+            break;
+        first = false;
+        run([&, m = module] { MaintainModule(*this, m); });
     }
+    // The modules that ran get their last step: totals that depend on what
+    // every module wrote (the accounting turnovers after the invoices'
+    // re-posting).
+    for (const auto& [flag, module] : modules)
+        if (selected(flag) && module && DataRunning())
+            run([m = module] { m->RunMaintenanceAfterModules(); });
 }
 
 // --- the list ---------------------------------------------------------------------------

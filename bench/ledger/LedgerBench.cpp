@@ -1,6 +1,7 @@
 #include "ledger/data/DataModLRozvrh.h"
 
 #include "bench/ledger/BenchChart.h"
+#include "bench/ledger/BenchJournal.h"
 
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -33,44 +34,8 @@ namespace {
 // dropped at the end of the run.
 enum class Engine { Sqlite, Postgres };
 
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const QString& name)
-{
-    for (const db::TableDef& d : defs)
-        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
-            return d;
-    throw std::runtime_error("table definition missing");
-}
-
-// Journal lines made by the engine itself, on analytic accounts spread by
-// multiplicative hashes, dated over a year, every 50th of the opening kind.
-void fillJournal(db::Database& database, int rows)
-{
-    if (database.isServer()) {
-        database.exec(QStringLiteral(
-            "insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
-            " select 'ID', i::text, 0, 0, date '2008-01-01' + (i % 366)::int,"
-            " case when i % 50 = 0 then 'PS' else '' end,"
-            " (100 + (i * 7919 % 400) / 4)::text || lpad((1 + (i * 7919 % 400) % 4)::text, 3, '0'),"
-            " (100 + ((i * 104729 + 13) % 400) / 4)::text || lpad((1 + ((i * 104729 + 13) % 400) % 4)::text, 3, '0'),"
-            " ((i::bigint * 37) % 100000) / 100.0 from generate_series(1::bigint, ?::bigint) i"),
-            {rows});
-        database.exec(QStringLiteral("analyze Cdenik"));
-        return;
-    }
-    db::Transaction tx = database.begin();
-    database.exec(QStringLiteral(
-        "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
-        " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
-        " select 'ID', cast(i as text), 0, 0, date('2008-01-01', '+' || (i % 366) || ' days'),"
-        " case when i % 50 = 0 then 'PS' else '' end,"
-        " printf('%03d%03d', 100 + (i * 7919 % 400) / 4, 1 + (i * 7919 % 400) % 4),"
-        " printf('%03d%03d', 100 + ((i * 104729 + 13) % 400) / 4, 1 + ((i * 104729 + 13) % 400) % 4),"
-        " ((i * 37) % 100000) / 100.0 from r"),
-        {rows});
-    tx.commit();
-}
+using bench::benchServer;
+using bench::findDef;
 
 // One company per engine and size, made once per run: the chart and the
 // journal with their indexes (built after the rows, as a restore would).
@@ -104,7 +69,7 @@ struct Fixture {
         database->createTable(chart);
         database->createTable(bare);
         bench::fillChart(*database);
-        fillJournal(*database, rows);
+        bench::fillJournal(*database, rows);
         database->rebuildIndexes(journal);
         return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
     }

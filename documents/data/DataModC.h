@@ -2,6 +2,7 @@
 
 #include "data/DAbsS.h"
 #include "documents/data/QCJournalAmounts.h"
+#include "documents/data/QCMaintRecount.h"
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FDBTable.h"
 #include "platform/dataset/TDataSource.h"
@@ -13,9 +14,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Transaction;
+class ExclusiveUse;
+}  // namespace pelorn::db
+namespace pelorn::admin {
+class TUdrzbaItem;
 }
 namespace pelorn::data {
 class TNotifyEvents;
@@ -348,7 +354,7 @@ private:
     TJournalUnit* m_journalUnit = nullptr;  // not owned
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
 
-    // ======== cash documents, the shared paid-document rules and the payment checks ========
+    // ======== cash documents, the shared paid-document rules and the payment checks =
     // (DataModCPaidCascade.cpp, DataModCCash.cpp)
 public:
     // The records that pay a receivable or payable and share its rules.
@@ -557,7 +563,129 @@ private:
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;
     bool m_cashHeaderLockedByItem = false;
+=======
+public:
+    // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------
+    // The data phase of the accounting module in a maintenance run: the
+    // item the run set (nothing without one).
+    void RunMaintenance() override;
+    // The turnovers recounted once more after every module's data phase
+    // (other modules' re-posting writes journal lines).
+    void RunMaintenanceAfterModules() override;
+    // The steps of the data phase, reported through Item.
+    void Maintain(admin::TUdrzbaItem* item);
+    // The preparation of a maintenance (step "Inicializace údržby
+    // účetnictví"): the tables of the run open for batch work (no rule of a
+    // data module runs while the maintenance writes) and the processed-period
+    // check off. False when a table could not be opened for batch; with an
+    // item the reason is a line of the step's errors.
+    bool InitAccountingMaintenance(admin::TUdrzbaItem* item);
+    // Undoes exactly what the preparation did (step "Dokončení údržby
+    // účetnictví").
+    void FinishAccountingMaintenance(admin::TUdrzbaItem* item);
+    // The preparation for its lifetime: the finish runs on every path.
+    class TMaintenanceScope {
+    public:
+        TMaintenanceScope(TdmC& module, admin::TUdrzbaItem* item);
+        TMaintenanceScope(const TMaintenanceScope&) = delete;
+        TMaintenanceScope& operator=(const TMaintenanceScope&) = delete;
+        ~TMaintenanceScope();
+        bool Prepared() const { return m_prepared; }
+        // The finish now (once).
+        void Finish();
+
+    private:
+        TdmC& m_module;
+        admin::TUdrzbaItem* m_item;
+        bool m_prepared = false;
+        bool m_finished = false;
+    };
+    // Zeroes and rebuilds from the journal, in one unit of work, the
+    // turnovers of kinds and columns, of the chart of accounts with its
+    // synthetic rows, the journal's payments of receivables and payables
+    // and every line's month and year (step with the journal's caption).
+    // Settings carry the monitored period. False when cancelled (nothing
+    // changed).
+    bool RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings& settings,
+                             const TRecountScope& scope = {});
+    // Every column's budget from its kinds, in one unit of work.
+    void RecalcColumnBudgets(admin::TUdrzbaItem* item);
+    // The document side, each step one unit of work rebuilding what it
+    // touches: receivables and payables of missing invoices removed, the
+    // invoices copied into them, the header totals of cash documents,
+    // statements (with the dates of their items), internal documents and
+    // payment orders, and the totals of the document series.
+    void RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item);
+    void UpdatePZFromInvoices(admin::TUdrzbaItem* item);
+    void MaintainPokladna(admin::TUdrzbaItem* item);
+    void MaintainBankaItems(admin::TUdrzbaItem* item);
+    void MaintainBankaHeaders(admin::TUdrzbaItem* item);
+    void MaintainIntDokl(admin::TUdrzbaItem* item);
+    void MaintainPrevPrik(admin::TUdrzbaItem* item);
+    void ResetSeriesTotals(admin::TUdrzbaItem* item);
+    // Whether the posted states of the documents are repaired: with the
+    // re-post option in a company, and always in a household.
+    bool RepairsPostedStates(const admin::TUdrzbaItem* item) const;
+    // The consistency checks of the receivables and payables and of the
+    // journal: every record's errors and warnings into the step's lists,
+    // each with the record's designation in front; no data change.
+    void CheckAllPZ(admin::TUdrzbaItem* item);
+    void CheckAllDenik(admin::TUdrzbaItem* item);
+    // The work table of receivables and payables emptied and written anew
+    // from CPZ, and every payment state, in one unit of work.
+    void UpdatePZSettlements(admin::TUdrzbaItem* item);
+
+    // What a maintenance service answers.
+    enum class TMaintResult { Done, Refused, Cancelled };
+    // The monitored-period dialog's "Nastavit": with the right to change the
+    // company settings and the company's data in exclusive use, stores the
+    // period (a null date: no bound) and recounts every turnover under it,
+    // in one unit of work. Refused: ErrorText says why, nothing changed.
+    TMaintResult StoreSledovaneObdobi(const QDate& od, const QDate& doDate, QString& errorText,
+                                      const TRecountProgress& progress = {});
+    // The company settings' "Přepočet obratů účtů": the account turnovers
+    // recounted from the journal under the same conditions.
+    TMaintResult RecountAccountTurnovers(QString& errorText, const TRecountProgress& progress = {});
+    // The year-end closing of the accounts as at D (the last day of the
+    // closed period), in one unit of work: for a double-entry company the
+    // chart as at D, the closing journal CDENIKZO and the opening internal
+    // documents of series Series dated D + 1; for any company the journal's
+    // payments up to D moved to the earlier-period fields and the internal
+    // documents of the closed period removed. Refused, with nothing written,
+    // when a company account the closing needs is not set or the closing of
+    // D was already done; the company's book-opening date becomes D + 1
+    // after the commit.
+    TMaintResult YearEndAccounts(const QString& series, const QDate& d, QString& errorText);
+    // The first number of the series that CPOKL, CBANKA or CINTDOKL does
+    // not use for an opening document ("0000", then "0000a", "0000b" ... for
+    // cash and bank, "0001", "0002" ... for internal documents); empty for
+    // any other table.
+    static QString FindFreeOpeningNumber(db::Database& database, const QString& table, const QString& series);
+    // Texts of the services.
+    static QString SharedDataText();
+    static QString PreparationFailedText();
+    static QString MaintenanceStoppedText();
+
+private:
+    // The tables of the run in the order of their preparation; the flags of
+    // those that were opened for batch, and the saved period check.
+    std::vector<TFTable*> MaintenanceTables();
+    std::vector<TFTable*> m_batchTables;
+    std::vector<TFTable*> m_openedTables;  // opened by the preparation, closed by the finish
+    bool m_savedCheckPeriod = false;
+    bool m_checkPeriodSaved = false;
+    // Right, exclusive use and preparation of a service; runs Work.
+    TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
+    // A check step over every record of Table.
+    void CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFTable& table,
+                         const QString& designationField,
+                         const std::function<bool(data::TCheckList&)>& errorsCheck,
+                         const std::function<bool(data::TCheckList&)>& warningsCheck);
+    // A step of one unit of work over the shared database.
+    void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
+                     const std::function<void(db::Database&)>& work);
 };
+
 
 // The accounting documents data module of the program (null until created).
 extern TdmC* dmC;

@@ -149,6 +149,52 @@ protected:
         return out;
     }
 
+    // The journal's lines with the fields their contributions read, in the
+    // order ReadJournalLine takes them; Where narrows them (bound values
+    // follow by the caller).
+    QString JournalLineSelect(const QString& where = {})
+    {
+        return u"select \"UcetMD\", \"UcetD\", \"Sloupec\", \"Druh\", \"SmerPlatby\", \"TypDokladuS\", "
+               "\"DoklSRada\", \"DoklSCislo\", \"KdyUcPripad\", \"Uhrada\", \"Celkem\", \"DPH\" from %1%2"_s.arg(
+                   db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)),
+                   where.isEmpty() ? QString() : u" where "_s + where);
+    }
+    static TJournalLine ReadJournalLine(db::Statement& st)
+    {
+        TJournalLine l;
+        l.UcetMD = st.text(0);
+        l.UcetD = st.text(1);
+        l.Sloupec = st.text(2);
+        l.Druh = st.text(3);
+        l.SmerPlatby = st.text(4);
+        l.TypDokladuS = st.text(5);
+        l.DoklSRada = st.text(6);
+        l.DoklSCislo = st.text(7);
+        l.KdyUcPripad = st.date(8);
+        l.Uhrada = st.boolean(9);
+        l.Celkem = st.real(10);
+        if (!st.isNull(11))
+            l.DPH = st.real(11);
+        return l;
+    }
+    // Receivables and payables FV1 to FV4 of 1000 each: income in CZK, income
+    // in EUR, expense in CZK, expense in EUR; Extra fields with their values
+    // are stored with each.
+    void AddFourPZ(const QStringList& extraFields = {}, const QVariantList& extraValues = {})
+    {
+        int n = 0;
+        for (const char* smer : {"P", "V"})
+            for (const char* mena : {"CZK", "EUR"}) {
+                ++n;
+                Insert(u"CPZ.DB"_s,
+                       QStringList{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
+                                   u"Mena"_s, u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s} + extraFields,
+                       QVariantList{u"FV"_s, QString::number(n), u"FV"_s + QString::number(n), u"PZ"_s,
+                                    QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0}
+                           + extraValues);
+            }
+    }
+
     // Every total the journal moves equals its recount from the journal rows
     // with the one contribution function: accounts (analytic and synthetic),
     // columns, kinds, paid amounts and payment dates of FV1 to FV4.
@@ -159,25 +205,9 @@ protected:
         std::map<QString, std::int64_t> columns, kinds;
         std::map<QString, std::array<std::int64_t, 2>> paid;
         std::map<QString, std::pair<QDate, QDate>> dates;
-        db::Statement st = m_shared->prepare(
-            u"select \"UcetMD\", \"UcetD\", \"Sloupec\", \"Druh\", \"SmerPlatby\", \"TypDokladuS\", \"DoklSRada\", "
-            "\"DoklSCislo\", \"KdyUcPripad\", \"Uhrada\", \"Celkem\", \"DPH\" from %1"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        db::Statement st = m_shared->prepare(JournalLineSelect());
         while (st.next()) {
-            TJournalLine l;
-            l.UcetMD = st.text(0);
-            l.UcetD = st.text(1);
-            l.Sloupec = st.text(2);
-            l.Druh = st.text(3);
-            l.SmerPlatby = st.text(4);
-            l.TypDokladuS = st.text(5);
-            l.DoklSRada = st.text(6);
-            l.DoklSCislo = st.text(7);
-            l.KdyUcPripad = st.date(8);
-            l.Uhrada = st.boolean(9);
-            l.Celkem = st.real(10);
-            if (!st.isNull(11))
-                l.DPH = st.real(11);
+            const TJournalLine l = ReadJournalLine(st);
             TPaidDocument doc;
             if (l.Uhrada)
                 doc.Found = m_documents->GetPZDirectionAndCurrency(l.DoklSRada, l.DoklSCislo, doc.SmerPlatby, doc.Mena);

@@ -25,14 +25,7 @@ protected:
         SetFirma({u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s, u"Mena"_s},
                  {QDate(2008, 1, 1), QDate(2008, 12, 31), u"CZK"_s});
         // Receivables and payables in both directions and currencies.
-        int n = 0;
-        for (const char* smer : {"P", "V"})
-            for (const char* mena : {"CZK", "EUR"})
-                Insert(u"CPZ.DB"_s,
-                       {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s,
-                        u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s},
-                       {u"FV"_s, QString::number(++n), u"FV"_s + QString::number(n), u"PZ"_s,
-                        QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0});
+        AddFourPZ();
     }
 
     // A random document: number, date around the monitored period, kind,
