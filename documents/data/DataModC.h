@@ -354,7 +354,7 @@ private:
     TJournalUnit* m_journalUnit = nullptr;  // not owned
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
 
-    // ======== cash documents, the shared paid-document rules and the payment checks =
+    // ======== cash documents, the shared paid-document rules and the payment checks ========
     // (DataModCPaidCascade.cpp, DataModCCash.cpp)
 public:
     // The records that pay a receivable or payable and share its rules.
@@ -563,7 +563,6 @@ private:
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;
     bool m_cashHeaderLockedByItem = false;
-=======
 public:
     // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------
     // The data phase of the accounting module in a maintenance run: the
