@@ -26,6 +26,8 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
 {
     SetUpInvoiceComponents();
     InstallInvoiceFieldRules();
+    InstallInvoiceAmountRules();
+    InstallInvoiceHeaderRules();
     Create();
     if (!dmS)
         dmS = this;
