@@ -56,6 +56,9 @@ void TdmS::SetUpInvoiceComponents()
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));
         d.table->SetTableName(QString::fromUtf8(d.tableName));
+        // Designed without confirmations; SetTableConfirmations turns them on.
+        d.table->SetConfirmUsrPost(false);
+        d.table->SetConfirmUsrDelete(false);
         d.source->SetDataSet(d.table);
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);

@@ -73,6 +73,8 @@ public:
     void RecalcVydaneFaktTotals(bool postHeader);
     // The cash-payment values of the current issued header.
     TCashInvoice VydaneFaktCash();
+    // The open company is a VAT payer.
+    bool FirmaPlatDPH() const;
     // The VAT type has a VAT-return line of self-assessed tax.
     bool IsTypDPHSelfAssessed(const QString& typDPH);
 

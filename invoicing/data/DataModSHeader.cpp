@@ -121,7 +121,7 @@ void TdmS::HeaderNewRecord(bool received)
         return;
     TSide side = Side(received);
     TFTable& h = side.header;
-    const bool payer = Ledger().FirmaBool(u"PlatDPH"_s);
+    const bool payer = FirmaPlatDPH();
     h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(payer);
     const bool noPosting = !IsPU() || (received && GetFirmaDPHSlovensko());
     h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(noPosting ? u"N"_s : GetFirmaImplZpusobUctovani());

@@ -5,6 +5,8 @@
 #include "invoicing/data/DataModS.h"
 
 #include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QGRegisters.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
@@ -144,7 +146,7 @@ void TdmS::InstallInvoiceAmountRules()
                     return;
                 const QString headerTyp = Side(received).header.FieldByName(u"TypDPH"_s)->AsString();
                 f.DataSet()->FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(
-                    Ledger().FirmaBool(u"PlatDPH"_s) && !f.AsString().isEmpty() && f.AsString() != headerTyp);
+                    FirmaPlatDPH() && !f.AsString().isEmpty() && f.AsString() != headerTyp);
             };
             if (received)
                 for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s})
@@ -315,7 +317,7 @@ void TdmS::CompleteItem(bool received)
     const bool typDiffers = item.FieldByName(u"TypDPH"_s)->AsString() != header.FieldByName(u"TypDPH"_s)->AsString();
     const bool applies = received ? header.State() == TDataSetState::dsInsert : !advance;
     if (typDiffers && !IsNullField(item, u"SazbaDPH"_s) && applies)
-        item.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(Ledger().FirmaBool(u"PlatDPH"_s));
+        item.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(FirmaPlatDPH());
     QStringList flags = {u"Zaloha"_s, u"ZpracovatDPH"_s, u"Odepsat"_s, u"Stornovano"_s, u"ZalohaProforma"_s};
     if (received)
         flags << u"Rozpustit"_s;
@@ -325,6 +327,13 @@ void TdmS::CompleteItem(bool received)
 }
 
 // ---- totals ------------------------------------------------------------------------------
+
+bool TdmS::FirmaPlatDPH() const
+{
+    // The VAT payer is a property of the open company itself.
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    return firma && firma->PlatDPH();
+}
 
 bool TdmS::IsTypDPHSelfAssessed(const QString& typDPH)
 {
@@ -495,7 +504,7 @@ void TdmS::VatDateChanged(bool received)
                 header.FieldByName(name)->SetAsFloat(0);
         const QString typ = header.FieldByName(u"TypDokladu"_s)->AsString();
         const bool process = typ == u"P"_s || typ == u"Z"_s ? false
-                             : received                     ? Ledger().FirmaBool(u"PlatDPH"_s)
+                             : received                     ? FirmaPlatDPH()
                                                             : true;
         header.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(process);
         if (header.FieldByName(u"TypDPH"_s)->AsString().isEmpty())
