@@ -44,6 +44,10 @@ public:
     // Price list, movements, stock-document items, received-invoice
     // headers and items, issued-invoice headers and items.
     void GetAccountFields(std::vector<dataset::TField*>& fields) override;
+    // The value list of a coded field of the module, chosen by the field's
+    // name; ItemIndex the line of its current value. False for a field
+    // that has no list.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& itemIndex) override;
 
     // The query of the invoices that the batch posting of documents without
     // items posts: not proforma or advance, posted automatically, not

@@ -416,3 +416,119 @@ TEST_P(InvoiceData, DeleteRefusalsChangeNothingAndDeleteIsOneUnit)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- value lists -------------------------------------------------------------------------
+
+TEST_P(InvoiceData, ValueListsOfCodedFields)
+{
+    QStringList items;
+    int index = 0;
+    // A field of no list.
+    EXPECT_FALSE(S().FillFieldCodeList(S().taVydaneFaktH.FieldByName(u"Druh"_s), items, index));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_EQ(index, -1);
+
+    struct Case {
+        const char* field;
+        int size;
+        int lines;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"ZpusobUctovani", 1, 4, "A ... Automaticky"},
+        {"TypDokladu", 2, 5, "F  ...  Faktura "},
+        {"TypPolozky", 1, 9, "Z ... Zboží"},
+        {"Stav", 2, 3, "N  ... Nevyřízená"},
+        {"ZemeOdPrij", 2, 26, "AT ... Rakousko"},
+        {"ZemePuvodu", 2, 26, "AT ... Rakousko"},
+        {"KrajOdPrij", 2, 15, "10 ... Hl. město Praha"},
+        {"Transakce", 2, 9, "1  ... Transakce zahrnuje"},
+        {"DodPodminky", 3, 14, "CPT ... Přeprava placena do"},
+        {"DruhDopravy", 1, 7, "2 ... Železniční doprava"},
+        {"ZvlPohyb", 2, 9, "MZ ... Malé zásilky"},
+    };
+    for (const Case& c : cases) {
+        dataset::TField field(nullptr, QString::fromLatin1(c.field), dataset::TFieldType::ftString, c.size,
+                              dataset::TFieldKind::fkData);
+        EXPECT_TRUE(S().FillFieldCodeList(&field, items, index)) << c.field;
+        EXPECT_EQ(items.size(), c.lines) << c.field;
+        ASSERT_FALSE(items.isEmpty()) << c.field;
+        EXPECT_TRUE(items.first().startsWith(QString::fromUtf8(c.first))) << items.first().toStdString();
+        EXPECT_EQ(index, -1) << c.field;
+    }
+    // Bulgaria and Romania, members since 2007, are on the country list.
+    dataset::TField zeme(nullptr, u"ZemeOdPrij"_s, dataset::TFieldType::ftString, 2, dataset::TFieldKind::fkData);
+    S().FillFieldCodeList(&zeme, items, index);
+    EXPECT_TRUE(items.contains(u"BG ... Bulharsko"_s));
+    EXPECT_TRUE(items.contains(u"RO ... Rumunsko"_s));
+
+    // The payment method of an issued header: nine lines, the current one found.
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"B"_s);
+    ASSERT_TRUE(S().FillFieldCodeList(F(h, u"ZpusobUhrady"_s), items, index));
+    EXPECT_EQ(items.size(), 9);
+    EXPECT_EQ(items.at(1), u"B ... Bankovním převodem"_s);
+    EXPECT_EQ(index, 1);
+    F(h, u"ZpusobUhrady"_s)->Clear();
+    EXPECT_TRUE(S().FillFieldCodeList(F(h, u"ZpusobUhrady"_s), items, index));
+    EXPECT_EQ(index, -1);
+    // The type of supply by the header it belongs to.
+    ASSERT_TRUE(S().FillFieldCodeList(F(h, u"TypPlneni"_s), items, index));
+    EXPECT_EQ(items.first(), u"T ... Prodej tuzemsko"_s);
+    ASSERT_TRUE(S().FillFieldCodeList(S().taPrijateFaktH.FieldByName(u"TypPlneni"_s), items, index));
+    EXPECT_EQ(items.first(), u"T ... Nákup tuzemsko"_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, VatRateListOfItemsFollowsTheHeadersVatDate)
+{
+    // The abbreviations of the rates by their dates.
+    for (const auto& [from, reduced] : {std::pair{QDate(2004, 5, 1), u"5"_s}, std::pair{QDate(2008, 1, 1), u"9"_s}})
+        programDb().exec(db::SqlBuilder::update(programDb().requireTable(u"GDPH.DB"_s),
+                                                {u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s}, {u"19"_s, reduced, u"0"_s},
+                                                db::SqlBuilder::equals({u"DatumOd"_s}, {from})));
+    QString z2007, s2007, zero, z2008, s2008;
+    ASSERT_TRUE(data::GetVatAbbreviationsAtDate({2007, 12, 28}, z2007, s2007, zero));
+    ASSERT_TRUE(data::GetVatAbbreviationsAtDate({2008, 1, 2}, z2008, s2008, zero));
+    ASSERT_NE(s2007, s2008);
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28)});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    QStringList items;
+    int index = 0;
+    ASSERT_TRUE(S().FillFieldCodeList(S().taVydaneFaktP.FieldByName(u"SazbaDPH"_s), items, index));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(1), s2007 + u" ... Snížená sazba"_s);
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 1, 2));
+    ASSERT_TRUE(S().FillFieldCodeList(S().taVydaneFaktP.FieldByName(u"SazbaDPH"_s), items, index));
+    EXPECT_EQ(items.at(1), s2008 + u" ... Snížená sazba"_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, StatisticalSignsByTheCommodityCode)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"IntraKod"_s}, {u"27101929"_s},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TFTable& cenik = S().taCenik;
+    if (!cenik.Active())
+        cenik.Open();
+    cenik.Refresh();
+    ASSERT_TRUE(cenik.Locate(u"PolozkaSkladu"_s, u"A1"_s));
+    QStringList items;
+    int index = 0;
+    ASSERT_TRUE(S().FillFieldCodeList(cenik.FieldByName(u"IntraStatZnak"_s), items, index));
+    QStringList codes;
+    for (const QString& line : items)
+        codes << line.left(3).trimmed();
+    EXPECT_EQ(codes, (QStringList{u"10"_s, u"20"_s, u"91"_s, u"99"_s}));
+    ASSERT_TRUE(cenik.Locate(u"PolozkaSkladu"_s, u"L3"_s));
+    EXPECT_FALSE(S().FillFieldCodeList(cenik.FieldByName(u"IntraStatZnak"_s), items, index));
+}
+
+}  // namespace
