@@ -95,6 +95,33 @@ public:
     int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
                                 const QString& field2, const QVariant& value2);
 
+    // Recounts every item of the current received ("PF") or issued ("VF")
+    // invoice from its foreign unit price at the header's rate; any other
+    // agenda does nothing.
+    void ReconvertInvoiceItems(const QString& agenda);
+    // SPFH, SPFP, SVFH, SVFP and the stock documents, price list,
+    // warehouses, groups, movement types, orders and serial numbers.
+    void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+
+    // The switches of the module's record checks, all on after creation.
+    struct TInvoiceCheckSwitches {
+        bool PFHChecksOn = true, PFHWindowChecksOn = true, VFHChecksOn = true, PFPChecksOn = true,
+             VFPChecksOn = true, CenikChecksOn = true, IntraChecksOn = true, SklOperChecksOn = true;
+    } InvoiceCheckSwitches;
+    // Turns one switch off for its scope and puts back what it was when the
+    // scope ends, also by an exception.
+    class TCheckSwitchOff {
+    public:
+        explicit TCheckSwitchOff(bool& checkSwitch);
+        ~TCheckSwitchOff();
+        TCheckSwitchOff(const TCheckSwitchOff&) = delete;
+        TCheckSwitchOff& operator=(const TCheckSwitchOff&) = delete;
+
+    private:
+        bool& m_switch;
+        bool m_previous;
+    };
+
     // Private state the invoice rules share.
     bool PrijateFaktRecalcActive = false, VydaneFaktRecalcActive = false;
     QString PrijateFaktEditRada, PrijateFaktEditCislo, PrijateFaktItemsRada, PrijateFaktItemsCislo;
@@ -102,6 +129,7 @@ public:
     QString VydaneFaktEditRada, VydaneFaktEditCislo, VydaneFaktItemsRada, VydaneFaktItemsCislo;
     QString VydaneFaktPostRada, VydaneFaktPostCislo;
     bool PrijateFaktNumberChanged = false, VydaneFaktNumberChanged = false;
+    bool VydaneFaktCelkemVlastniActive = false;
     QVariantList PrijateFaktHOldValues, VydaneFaktHOldValues;
 
 private:
@@ -119,6 +147,12 @@ private:
     TSide Side(bool received);
     void InstallInvoiceAmountRules();
     void InstallInvoiceHeaderRules();
+    void InstallInvoiceCurrencyRules();
+    bool ConvertOrWarn(TFTable& header, double amount, double& result);
+    void ApplyRateRule(bool received);
+    double IssuedRounding();
+    void SplitIssuedCashTotal();
+    void ReceivedRoundingChanged(dataset::TField& field);
     TVatRounding HeaderVatRounding(TFTable& header) const;
     bool IsForeign(TFTable& header) const;
     void CalcInvoiceItem(dataset::TDataSet& item, bool received);

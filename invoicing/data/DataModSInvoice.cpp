@@ -468,12 +468,8 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
     } else {
         SetNum(header, u"CelkemVlastni"_s, r.CelkemVlastni);
     }
-    if (!received && !h.Foreign) {
-        const double table = SumOfFive(Num(header, u"ZaklDPHz"_s), Num(header, u"ZaklDPHs"_s), Num(header, u"DPHz"_s),
-                                       Num(header, u"DPHs"_s), Num(header, u"BezDane"_s));
-        header.FieldByName(u"Zaokrouhleni"_s)
-            ->SetAsFloat(RoundEx(-2, Num(header, u"Celkem"_s) - table - Num(header, u"CelkemBezOzn"_s)));
-    }
+    if (!received && !h.Foreign)
+        header.FieldByName(u"Zaokrouhleni"_s)->SetAsFloat(IssuedRounding());
     if (postHeader)
         PostWithoutConfirmation(header);
 }
@@ -537,7 +533,7 @@ void TdmS::VatDateValidate(bool received, TField& field)
 void TdmS::VatBaseChanged(bool received, const QString& base)
 {
     TSide side = Side(received);
-    if (side.recalcActive)
+    if (side.recalcActive || (!received && VydaneFaktCelkemVlastniActive))
         return;
     TFTable& header = side.header;
     const bool basic = base == u"ZaklDPHz"_s;
