@@ -125,6 +125,16 @@ protected:
                 u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s},
                {rada, cislo, klic, text, 1.0, price, rate, price, RoundEx(-2, price * rate / 100), false});
     }
+    // EUR (marked EMU) and "XXX" without any rate, in a company that keeps
+    // foreign currencies.
+    void AddCurrencies()
+    {
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Mnozstvi"_s}, {u"XXX"_s, u"Bez kurzu"_s, 1.0});
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        m_ledger->taMeny.Refresh();
+    }
     qint64 Count(const QString& table, const QStringList& keys, const QVariantList& values)
     {
         db::SqlBuilder q;
@@ -532,3 +542,118 @@ TEST_P(InvoiceData, StatisticalSignsByTheCommodityCode)
 }
 
 }  // namespace
+
+// ---- currencies ------------------------------------------------------------------------
+
+TEST_P(InvoiceData, ForeignTotalsFollowTheRate)
+{
+    AddCurrencies();
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 3), 26.5});
+    NewInvoice(true, u"FP0001"_s, {2008, 3, 3});
+    TFTable& h = Header(true);
+    F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Kurz"_s)->AsFloat(), 26.5);
+    EXPECT_DOUBLE_EQ(F(h, u"KurzMn"_s)->AsFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(F(h, u"KurzDPH"_s)->AsFloat(), 26.5);
+    F(h, u"Celkem"_s)->SetAsFloat(100);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 2650.00);
+    F(h, u"Kurz"_s)->SetAsFloat(27);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 2700.00);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, CurrencyWithoutRateIsRefusedAndStoresNothing)
+{
+    AddCurrencies();
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 3});
+    TFTable& h = Header(false);
+    F(h, u"Mena"_s)->SetAsString(u"XXX"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Kurz"_s)->AsFloat(), 0);
+    try {
+        h.Post();
+        FAIL() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"NoCurrencyRate"_s);
+        EXPECT_EQ(e.Refusal().Message(), u"Pro měnu XXX není zadán kurz k datu 03.03.08. Doplňte kurz v seznamu měn "
+                                         u"nebo jej zadejte v dokladu."_s);
+    }
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, ReceivedRoundingAddsToTheTotal)
+{
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s,
+                          u"CelkemVlastni"_s, u"Celkem"_s, u"Zaokrouhleni"_s},
+           {u"FP"_s, u"0001"_s, u"FP0001"_s, u"CZK"_s, 1, 1000.0, 1000.0, 0.0});
+    TFTable& h = Header(true);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+    h.Edit();
+    const struct {
+        double rounding, total;
+    } steps[] = {{0.4, 1000.4}, {-0.3, 999.7}};
+    for (const auto& s : steps) {
+        F(h, u"Zaokrouhleni"_s)->SetAsFloat(s.rounding);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CelkemVlastni"_s)->AsFloat()), s.total);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"Celkem"_s)->AsFloat()), s.total);
+    }
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, PaymentMethodSetsTheIssuedRoundingOrder)
+{
+    NewInvoice(false, u"FV0001"_s, {2008, 9, 15});
+    TFTable& h = Header(false);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), 0);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 8, 1));
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"P"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), -2);
+    F(h, u"RozpocetDPHZaok"_s)->SetAsBoolean(true);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), -5);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, VatDateInClosedVatPeriodIsRefusedWithItsBounds)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 10});
+    TFTable& h = Header(false);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+    EXPECT_THROW(F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 4, 2)), dataset::EAbort);
+    EXPECT_EQ(F(h, u"DatumDPH"_s)->AsDate(), QDate(2008, 3, 10));
+    ASSERT_EQ(m_discrepancies.lines.size(), 1);
+    EXPECT_EQ(m_discrepancies.lines.first(),
+              u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané období "
+              u"DPH 01.03.08 - 31.03.08 v nastavení firmy)."_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, SwitchGuardRestoresAfterAnException)
+{
+    bool& on = S().InvoiceCheckSwitches.PFPChecksOn;
+    ASSERT_TRUE(on);
+    try {
+        invoicing::TdmS::TCheckSwitchOff off(on);
+        EXPECT_FALSE(on);
+        throw std::runtime_error("bulk work failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(on);
+}
+
+TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
+{
+    // The parameters row keeps its designed setting either way.
+    const bool designed = S().taSklPar.ConfirmUsrPost();
+    for (const bool ask : {true, false}) {
+        S().SetTableConfirmations(ask, ask);
+        EXPECT_EQ(S().taPrijateFaktH.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taVydaneFaktP.ConfirmUsrDelete(), ask);
+        EXPECT_EQ(S().taCenik.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
+    }
+}
