@@ -164,6 +164,7 @@ private:
     void VatDateChanged(bool received);
     void VatDateValidate(bool received, dataset::TField& field);
     void VatBaseChanged(bool received, const QString& base);
+    void CalcInvoiceHeader(dataset::TDataSet& ds, bool received);
     void HeaderNewRecord(bool received);
     void HeaderBeforeEdit(bool received);
     void HeaderBeforePost(bool received);

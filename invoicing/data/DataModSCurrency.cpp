@@ -183,14 +183,8 @@ void TdmS::InstallInvoiceCurrencyRules()
 
 double TdmS::IssuedRounding()
 {
-    TFTable& h = taVydaneFaktH;
-    if (IsForeign(h))
-        return 0;
-    const double table = VatTableTotal(h);
-    const double bezOzn = FieldNum(h, u"CelkemBezOzn"_s);
-    if (table == 0 && bezOzn == 0)
-        return 0;
-    return RoundEx(-2, FieldNum(h, u"Celkem"_s) - FieldNum(h, u"Zalohy"_s) - table - bezOzn + FieldNum(h, u"Zalohy"_s));
+    // The calculated rounding, current after every change of a stored field.
+    return taVydaneFaktH.FieldByName(u"CaZaokrouhleni"_s)->AsFloat();
 }
 
 void TdmS::SplitIssuedCashTotal()

@@ -6,7 +6,9 @@
 #include "invoicing/data/DataModS.h"
 
 #include "data/DataModUtils.h"
+#include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
 #include "foundation/FRecordValues.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
@@ -65,16 +67,15 @@ void TdmS::InstallInvoiceHeaderRules()
 {
     for (const bool received : {true, false}) {
         TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
-        header.AddCalcField(u"CaCelkemTabDPH"_s, dataset::TFieldType::ftFloat);
-        header.AddCalcField(u"CaPocetPolozek"_s, dataset::TFieldType::ftString, 12);
-        header.OnCalcFields = [](TDataSet& ds) {
-            ds.FieldByName(u"CaCelkemTabDPH"_s)
-                ->SetAsFloat(SumOfFive(ds.FieldByName(u"ZaklDPHz"_s)->AsFloat(), ds.FieldByName(u"ZaklDPHs"_s)->AsFloat(),
-                                       ds.FieldByName(u"DPHz"_s)->AsFloat(), ds.FieldByName(u"DPHs"_s)->AsFloat(),
-                                       ds.FieldByName(u"BezDane"_s)->AsFloat()));
-            ds.FieldByName(u"CaPocetPolozek"_s)
-                ->SetAsString(u"(%1)"_s.arg(ds.FieldByName(u"PocetPolozek"_s)->AsInteger()));
-        };
+        for (const char* name : {"CaCelkemTabDPH", "CaKUhradeVlastni", "CaKUhradeCizi", "CaSumZakladDPH",
+                                 "CaZaokrouhleni"})
+            header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftFloat);
+        for (const char* name : {"CaNazevPlneni", "CaOznDPHZ", "CaOznDphs", "CaOznDPH0", "CaPocetPolozek",
+                                 "CaNazevDruhu", "CaNazevDokladu", "CaUctovanoNazev", "CaFirmaNazev", "CaKurzMnTxt",
+                                 "CaMenaFirmy", "CaUkonceno", "CaNazevZpUhrady"})
+            header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftString, 90);
+        header.AddCalcField(u"CaPlatceDPH"_s, dataset::TFieldType::ftBoolean);
+        header.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceHeader(ds, received); };
         header.OnNewRecord = [this, received](TDataSet&) { HeaderNewRecord(received); };
         header.BeforeEdit = [this, received](TDataSet&) { HeaderBeforeEdit(received); };
         header.BeforePost = [this, received](TDataSet&) { HeaderBeforePost(received); };
@@ -113,6 +114,46 @@ void TdmS::InstallInvoiceHeaderRules()
             }
         };
     }
+}
+
+void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
+{
+    const auto num = [&ds](const char* name) { return ds.FieldByName(QString::fromLatin1(name))->AsFloat(); };
+    const auto text = [&ds](const char* name) { return ds.FieldByName(QString::fromLatin1(name))->AsString(); };
+    const auto set = [&ds](const char* name, const QVariant& value) {
+        ds.FieldByName(QString::fromLatin1(name))->SetValue(value);
+    };
+    const QString typDPH = text("TypDPH");
+    const bool eu = !typDPH.isEmpty() && IsTypDPHEU(typDPH);
+    const bool zahranicni = !eu && !typDPH.isEmpty() && IsTypDPHZahranicni(typDPH);
+    set("CaNazevPlneni", received ? (eu ? u"Pořízení z EU"_s : zahranicni ? u"Dovoz mimo EU"_s : u"Nákup tuzemsko"_s)
+                                  : (eu ? u"Dodání do EU"_s : zahranicni ? u"Vývoz mimo EU"_s : u"Prodej tuzemsko"_s));
+    set("CaPlatceDPH", !text("FirmaDIC").isEmpty());
+    set("CaOznDPHZ", data::FormatVatPercent(num("SazbaDPHz")));
+    set("CaOznDphs", data::FormatVatPercent(num("SazbaDPHs")));
+    set("CaOznDPH0", u"--"_s);
+    set("CaPocetPolozek", u"(%1)"_s.arg(ds.FieldByName(u"PocetPolozek"_s)->AsInteger()));
+    const double table = SumOfFive(num("ZaklDPHz"), num("ZaklDPHs"), num("DPHz"), num("DPHs"), num("BezDane"));
+    set("CaCelkemTabDPH", table);
+    set("CaNazevDruhu", Ledger().taDruhy.Lookup(u"Druh"_s, text("Druh"), u"Nazev"_s).toString());
+    set("CaKUhradeVlastni", num("CelkemVlastni") - num("ZalohyVlastni"));
+    set("CaKUhradeCizi", num("Celkem") - num("Zalohy"));
+    set("CaSumZakladDPH", num("ZaklDPHz") + num("ZaklDPHs") + num("BezDane"));
+    set("CaNazevDokladu", data::FakturaKindText(text("TypDokladu")));
+    set("CaUctovanoNazev", data::PostedStateText(text("Uctovano")));
+    const QString name = text("FirmaNazev").isEmpty() ? text("FirmaJmeno") : text("FirmaNazev");
+    set("CaFirmaNazev", text("FirmaMisto").isEmpty() ? name : name + u"/ "_s + text("FirmaMisto"));
+    set("CaKurzMnTxt", num("KurzMn") == 1 ? QString() : u"/"_s + text("KurzMn"));
+    const QString mena = Ledger().IsFirmaOpen() ? GetFirmaMena() : QString();
+    set("CaMenaFirmy", mena);
+    set("CaUkonceno", data::DokladStateText(ds.FieldByName(u"Ukonceno"_s)->AsBoolean()));
+    set("CaNazevZpUhrady", ZpusobUhradyText(text("ZpusobUhrady")));
+    // Issued only: the rounding of an own-currency total.
+    const bool own = !received && text("Mena") == mena;
+    const double bezOzn = num("CelkemBezOzn");
+    set("CaZaokrouhleni", own && (table != 0 || bezOzn != 0)
+                              ? RoundEx(-2, num("Celkem") - num("Zalohy") - table - bezOzn + num("Zalohy"))
+                              : 0.0);
 }
 
 void TdmS::HeaderNewRecord(bool received)

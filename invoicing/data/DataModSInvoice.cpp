@@ -337,13 +337,8 @@ bool TdmS::FirmaPlatDPH() const
 
 bool TdmS::IsTypDPHSelfAssessed(const QString& typDPH)
 {
-    if (typDPH.isEmpty())
-        return false;
-    const QVariant lines = Ledger().taSDph.Lookup(u"TypDPH"_s, typDPH, u"ERadekDanZx;ERadekDanSx"_s);
-    for (const QVariant& v : lines.toList())
-        if (!v.toString().trimmed().isEmpty() && v.toString().trimmed() != u"0"_s)
-            return true;
-    return false;
+    // A VAT-return line of self-assessed tax at either rate.
+    return !typDPH.isEmpty() && IsTypDPHTaxed(typDPH);
 }
 
 TCashInvoice TdmS::VydaneFaktCash()

@@ -657,3 +657,101 @@ TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
         EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
     }
 }
+
+TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
+{
+    AddCurrencies();
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
+                          u"PocetPolozek"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s},
+           {u"FV"_s, u"0001"_s, 1, 1.0, 108.0, 4.0});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    TFTable& p = S().taVydaneFaktP;
+    p.Refresh();
+    p.Edit();
+    F(p, u"JednCenaC"_s)->SetAsFloat(1e308);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.first(),
+              u"Nelze provést přepočet měny EUR, došlo k chybě při přepočtu, zkontrolujte seznam měn."_s);
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 108.0);
+    try {
+        S().CompleteVydaneFaktPItem();
+        FAIL() << "completed";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"ConversionFailed"_s);
+    }
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 108.0);
+    p.Cancel();
+}
+
+TEST_P(InvoiceData, NewRateRepricesItemsFromTheirForeignPricesOnce)
+{
+    AddCurrencies();
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
+                          u"PocetPolozek"_s, u"Celkem"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1, 8.0});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s,
+                          u"SazbaDPH"_s},
+           {u"FV"_s, u"0001"_s, 1, 2.0, 108.0, 4.0, 0.0});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    S().taVydaneFaktP.Refresh();
+    h.Edit();
+    F(h, u"Kurz"_s)->SetAsFloat(25);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 200.0);
+    // 4 EUR at 25, not 108 CZK converted again.
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 200.0);
+    h.Cancel();
+    // Another agenda changes nothing.
+    S().ReconvertInvoiceItems(u"SO"_s);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+}
+
+TEST_P(InvoiceData, CalculatedHeaderFields)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"EU"_s, u"Zahranicni"_s}, {u"EUZ"_s, true, true});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"EU"_s, u"Zahranicni"_s}, {u"ZAH"_s, false, true});
+    struct Case {
+        bool received;
+        const char* typDPH;
+        const char* nazev;
+        const char* jmeno;
+        const char* misto;
+        const char* mena;
+        double celkem;
+        const char* plneni;
+        const char* firma;
+        double zaokrouhleni;
+    };
+    const Case cases[] = {
+        {true, "EUZ", "Alfa", "Jan", "Brno", "CZK", 100.4, "Pořízení z EU", "Alfa/ Brno", 0},
+        {true, "ZAH", "", "Jan Novák", "Brno", "CZK", 100.4, "Dovoz mimo EU", "Jan Novák/ Brno", 0},
+        {false, "", "", "Jan Novák", "", "CZK", 100.4, "Prodej tuzemsko", "Jan Novák", 0.4},
+        {false, "EUZ", "Beta", "", "", "EUR", 100.4, "Dodání do EU", "Beta", 0},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        const QString cislo = u"000%1"_s.arg(n++);
+        Insert(c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s,
+                u"FirmaMisto"_s, u"Mena"_s, u"Celkem"_s, u"ZaklDPHz"_s, u"PocetPolozek"_s},
+               {c.received ? u"FP"_s : u"FV"_s, cislo, cislo, QString::fromUtf8(c.typDPH), QString::fromUtf8(c.nazev),
+                QString::fromUtf8(c.jmeno), QString::fromUtf8(c.misto), QString::fromLatin1(c.mena), c.celkem, 100.0,
+                0});
+        TFTable& h = Header(c.received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DoklSCislo"_s, cislo));
+        EXPECT_EQ(F(h, u"CaNazevPlneni"_s)->AsString(), QString::fromUtf8(c.plneni)) << cislo.toStdString();
+        EXPECT_EQ(F(h, u"CaFirmaNazev"_s)->AsString(), QString::fromUtf8(c.firma)) << cislo.toStdString();
+        EXPECT_EQ(F(h, u"CaPocetPolozek"_s)->AsString(), u"(0)"_s);
+        EXPECT_DOUBLE_EQ(F(h, u"CaCelkemTabDPH"_s)->AsFloat(), 100.0);
+        if (!c.received) {
+            EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CaZaokrouhleni"_s)->AsFloat()), c.zaokrouhleni) << cislo.toStdString();
+        }
+    }
+}
