@@ -26,6 +26,9 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
 {
     SetUpInvoiceComponents();
     InstallInvoiceFieldRules();
+    InstallInvoiceAmountRules();
+    InstallInvoiceHeaderRules();
+    InstallInvoiceCurrencyRules();
     Create();
     if (!dmS)
         dmS = this;
@@ -54,6 +57,12 @@ void TdmS::SetUpInvoiceComponents()
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));
         d.table->SetTableName(QString::fromUtf8(d.tableName));
+        // Designed without confirmations (SetTableConfirmations turns them
+        // on) and without filling empty fields: an empty VAT base means
+        // something other than 0.
+        d.table->SetInitNullValues(false);
+        d.table->SetConfirmUsrPost(false);
+        d.table->SetConfirmUsrDelete(false);
         d.source->SetDataSet(d.table);
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);

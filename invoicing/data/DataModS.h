@@ -1,6 +1,11 @@
 #pragma once
 
+#include "invoicing/data/QSInvoiceAmounts.h"
 #include "warehouse/data/DataModSSklad.h"
+
+#include <QVariantList>
+
+#include <vector>
 
 namespace pelorn::invoicing {
 
@@ -39,6 +44,10 @@ public:
     // Price list, movements, stock-document items, received-invoice
     // headers and items, issued-invoice headers and items.
     void GetAccountFields(std::vector<dataset::TField*>& fields) override;
+    // The value list of a coded field of the module, chosen by the field's
+    // name; ItemIndex the line of its current value. False for a field
+    // that has no list.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& itemIndex) override;
 
     // The query of the invoices that the batch posting of documents without
     // items posts: not proforma or advance, posted automatically, not
@@ -50,7 +59,120 @@ public:
     TFTable taVydaneFaktH, taVydaneFaktP, taPrijateFaktH, taPrijateFaktP;
     dataset::TDataSource dsVydaneFaktH, dsVydaneFaktP, dsPrijateFaktH, dsPrijateFaktP;
 
+    // --- item amounts ---------------------------------------------------------------
+    // The completion of the current item before it is stored: item type,
+    // own-currency price from the foreign one, VAT, base, rate class and
+    // flags. A foreign price that cannot be converted refuses the store
+    // ("ConversionFailed" with the conversion's message); the price stays.
+    void CompletePrijateFaktPItem();
+    void CompleteVydaneFaktPItem();
+    // Null for a blank text, else the number typed with a decimal comma
+    // rounded to 6 places; a text that is no number raises EConvertError.
+    static QVariant ParseAmountText(const QString& text);
+
+    // --- totals ----------------------------------------------------------------------
+    // The VAT recapitulation and totals of the current header from its
+    // items; the header is stored at the end when PostHeader.
+    void RecalcPrijateFaktTotals(bool postHeader);
+    void RecalcVydaneFaktTotals(bool postHeader);
+    // The cash-payment values of the current issued header.
+    TCashInvoice VydaneFaktCash();
+    // The open company is a VAT payer.
+    bool FirmaPlatDPH() const;
+    // The VAT type has a VAT-return line of self-assessed tax.
+    bool IsTypDPHSelfAssessed(const QString& typDPH);
+
+    // --- receivables and payables ----------------------------------------------------
+    // Creates or rewrites the receivable ("VF") or payable of the current
+    // header in the save under way: every field the two tables share, the
+    // mapped ones, the payment state and the payments row. False with
+    // NotFound when the record to rewrite is missing.
+    bool UpdatePZForInvoice(const QString& agenda, bool createNew, bool& notFound);
+    // Removes the receivable or payable of the current header and its payments row.
+    bool DeletePZForInvoice(const QString& agenda, bool& notFound);
+
+    // The number of rows of the table with both values (bound), -1 on failure.
+    int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
+                                const QString& field2, const QVariant& value2);
+
+    // Recounts every item of the current received ("PF") or issued ("VF")
+    // invoice from its foreign unit price at the header's rate; any other
+    // agenda does nothing.
+    void ReconvertInvoiceItems(const QString& agenda);
+    // SPFH, SPFP, SVFH, SVFP and the stock documents, price list,
+    // warehouses, groups, movement types, orders and serial numbers.
+    void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+
+    // The switches of the module's record checks, all on after creation.
+    struct TInvoiceCheckSwitches {
+        bool PFHChecksOn = true, PFHWindowChecksOn = true, VFHChecksOn = true, PFPChecksOn = true,
+             VFPChecksOn = true, CenikChecksOn = true, IntraChecksOn = true, SklOperChecksOn = true;
+    } InvoiceCheckSwitches;
+    // Turns one switch off for its scope and puts back what it was when the
+    // scope ends, also by an exception.
+    class TCheckSwitchOff {
+    public:
+        explicit TCheckSwitchOff(bool& checkSwitch);
+        ~TCheckSwitchOff();
+        TCheckSwitchOff(const TCheckSwitchOff&) = delete;
+        TCheckSwitchOff& operator=(const TCheckSwitchOff&) = delete;
+
+    private:
+        bool& m_switch;
+        bool m_previous;
+    };
+
+    // Private state the invoice rules share.
+    bool PrijateFaktRecalcActive = false, VydaneFaktRecalcActive = false;
+    QString PrijateFaktEditRada, PrijateFaktEditCislo, PrijateFaktItemsRada, PrijateFaktItemsCislo;
+    QString PrijateFaktPostRada, PrijateFaktPostCislo;
+    QString VydaneFaktEditRada, VydaneFaktEditCislo, VydaneFaktItemsRada, VydaneFaktItemsCislo;
+    QString VydaneFaktPostRada, VydaneFaktPostCislo;
+    bool PrijateFaktNumberChanged = false, VydaneFaktNumberChanged = false;
+    bool VydaneFaktCelkemVlastniActive = false;
+    QVariantList PrijateFaktHOldValues, VydaneFaktHOldValues;
+
 private:
+    // The two invoice kinds share their rules; a side names one kind's parts.
+    struct TSide {
+        bool received;
+        TFTable& header;
+        TFTable& items;
+        QString agenda, caption, itemTable;
+        bool& recalcActive;
+        QString &editRada, &editCislo, &itemsRada, &itemsCislo, &postRada, &postCislo;
+        bool& numberChanged;
+        QVariantList& oldValues;
+    };
+    TSide Side(bool received);
+    void InstallInvoiceAmountRules();
+    void InstallInvoiceHeaderRules();
+    void InstallInvoiceCurrencyRules();
+    bool ConvertOrWarn(TFTable& header, double amount, double& result);
+    void ApplyRateRule(bool received);
+    double IssuedRounding();
+    void SplitIssuedCashTotal();
+    void ReceivedRoundingChanged(dataset::TField& field);
+    TVatRounding HeaderVatRounding(TFTable& header) const;
+    bool IsForeign(TFTable& header) const;
+    void CalcInvoiceItem(dataset::TDataSet& item, bool received);
+    void ItemAmountChanged(dataset::TDataSet& item, bool received);
+    void ItemRateChanged(dataset::TDataSet& item, bool received);
+    void CompleteItem(bool received);
+    bool ConvertForHeader(TFTable& header, double amount, double& result, QString& errorText);
+    void RecalcTotals(bool received, bool postHeader);
+    void VatDateChanged(bool received);
+    void VatDateValidate(bool received, dataset::TField& field);
+    void VatBaseChanged(bool received, const QString& base);
+    void CalcInvoiceHeader(dataset::TDataSet& ds, bool received);
+    void HeaderNewRecord(bool received);
+    void HeaderBeforeEdit(bool received);
+    void HeaderBeforePost(bool received);
+    void HeaderAfterPostInUnit(bool received);
+    void HeaderAfterPost(bool received);
+    void HeaderBeforeDelete(bool received);
+    const QStringList& SharedPZFields();
+    QStringList m_sharedPZFields;
     void SetUpInvoiceComponents();
     void InstallInvoiceFieldRules();
     void IssuedDateChanged(dataset::TField& field);

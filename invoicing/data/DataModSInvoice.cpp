@@ -1,0 +1,545 @@
+// The amounts of invoice items and the VAT recapitulation of invoice
+// headers: the items' calculated fields and amount cascade, their completion
+// before a store, the header's VAT-date, base and price-mode cascades and
+// the totals recalculation.
+#include "invoicing/data/DataModS.h"
+
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QGRegisters.h"
+#include "foundation/FErrors.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+
+#include <QLocale>
+
+namespace pelorn::invoicing {
+
+using data::InvoiceLineTotal;
+using data::PostWithoutConfirmation;
+using data::PriceAfterDiscount;
+using data::ShowDiscrepancyList;
+using data::SumOfFive;
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+double Num(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
+bool Flag(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsBoolean(); }
+bool IsNullField(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->IsNull(); }
+void SetNum(TDataSet& ds, const QString& name, const std::optional<double>& value)
+{
+    ds.FieldByName(name)->SetValue(value ? QVariant(*value) : QVariant());
+}
+
+bool IsEditing(const TDataSet& ds)
+{
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+}  // namespace
+
+TdmS::TSide TdmS::Side(bool received)
+{
+    if (received)
+        return TSide{true, taPrijateFaktH, taPrijateFaktP, u"PF"_s, u"Přijaté faktury"_s, u"SPFP.DB"_s,
+                     PrijateFaktRecalcActive, PrijateFaktEditRada, PrijateFaktEditCislo, PrijateFaktItemsRada,
+                     PrijateFaktItemsCislo, PrijateFaktPostRada, PrijateFaktPostCislo, PrijateFaktNumberChanged,
+                     PrijateFaktHOldValues};
+    return TSide{false, taVydaneFaktH, taVydaneFaktP, u"VF"_s, u"Vydané faktury"_s, u"SVFP.DB"_s,
+                 VydaneFaktRecalcActive, VydaneFaktEditRada, VydaneFaktEditCislo, VydaneFaktItemsRada,
+                 VydaneFaktItemsCislo, VydaneFaktPostRada, VydaneFaktPostCislo, VydaneFaktNumberChanged,
+                 VydaneFaktHOldValues};
+}
+
+TVatRounding TdmS::HeaderVatRounding(TFTable& header) const
+{
+    TVatRounding r;
+    r.ToTenths = Ledger().IsFirmaOpen() && GetFirmaDPHSlovensko();
+    if (!header.Active() || (header.IsEmpty() && !IsEditing(header)))
+        return r;
+    r.PricesWithVat = Flag(header, u"CenySDPH"_s);
+    r.RoundUp = Flag(header, u"ZaokrDPHUp"_s);
+    r.Order = header.FieldByName(u"DPHZaokMist"_s)->AsInteger();
+    return r;
+}
+
+bool TdmS::IsForeign(TFTable& header) const
+{
+    return header.FieldByName(u"Mena"_s)->AsString() != GetFirmaMena();
+}
+
+QVariant TdmS::ParseAmountText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    bool ok = false;
+    const double value = QLocale(QLocale::Czech).toDouble(trimmed, &ok);
+    if (!ok)
+        throw EConvertError(u"'%1' není platné číslo"_s.arg(trimmed));
+    return RoundEx(-6, value);
+}
+
+bool TdmS::ConvertForHeader(TFTable& header, double amount, double& result, QString& errorText)
+{
+    return Ledger().ConvertCurrencyAmount(header.FieldByName(u"Mena"_s)->AsString(), Num(header, u"KurzMn"_s),
+                                          Num(header, u"Kurz"_s), amount, result, errorText);
+}
+
+// ---- items ------------------------------------------------------------------------------
+
+void TdmS::InstallInvoiceAmountRules()
+{
+    for (const bool received : {true, false}) {
+        TFTable& items = received ? taPrijateFaktP : taVydaneFaktP;
+        items.AddCalcField(u"CaCelkem"_s, dataset::TFieldType::ftFloat);
+        items.AddCalcField(u"CaCelkemC"_s, dataset::TFieldType::ftFloat);
+        items.AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
+        if (!received) {
+            items.AddCalcField(u"CaJednCenaSL"_s, dataset::TFieldType::ftFloat);
+            items.AddCalcField(u"CaJednCenaSlC"_s, dataset::TFieldType::ftFloat);
+        }
+        items.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
+        dataset::TDataSetNotifyEvent previous = items.AfterOpen;
+        items.AfterOpen = [this, previous, received](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"ProcSlevy"_s})
+                ds.FieldByName(name)->OnChange = [this, received](TField& f) {
+                    ItemAmountChanged(*f.DataSet(), received);
+                };
+            ds.FieldByName(u"ZakladDPH"_s)->OnChange = [this, received](TField& f) {
+                TDataSet& item = *f.DataSet();
+                TFTable& header = Side(received).header;
+                if (!Flag(header, u"SouhrnyDoklad"_s) || f.IsNull())
+                    return;
+                TVatRounding r = HeaderVatRounding(header);
+                r.PricesWithVat = false;
+                item.FieldByName(u"CelkemDPH"_s)->SetAsFloat(LineVat(r, Num(item, u"SazbaDPH"_s), f.AsFloat()));
+            };
+            ds.FieldByName(u"JednCenaC"_s)->OnChange = [this, received](TField& f) {
+                TFTable& header = Side(received).header;
+                if (!IsForeign(header))
+                    return;
+                double price = 0;
+                QString error;
+                if (ConvertForHeader(header, f.AsFloat(), price, error))
+                    f.DataSet()->FieldByName(u"JednCena"_s)->SetAsFloat(price);
+                else
+                    // The price stays as it was; the completion refuses the
+                    // store while the foreign price cannot be converted.
+                    MsgBoxWarning(QString(), error);
+            };
+            ds.FieldByName(u"SazbaDPH"_s)->OnChange = [this, received](TField& f) {
+                ItemRateChanged(*f.DataSet(), received);
+            };
+            ds.FieldByName(u"TypDPH"_s)->OnChange = [this, received](TField& f) {
+                if (!Ledger().IsFirmaOpen())
+                    return;
+                const QString headerTyp = Side(received).header.FieldByName(u"TypDPH"_s)->AsString();
+                f.DataSet()->FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(
+                    FirmaPlatDPH() && !f.AsString().isEmpty() && f.AsString() != headerTyp);
+            };
+            if (received)
+                for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s})
+                    ds.FieldByName(name)->OnSetText = [](TField& f, const QString& text) {
+                        const QVariant value = ParseAmountText(text);
+                        f.SetValue(value.isNull() ? QVariant() : QVariant(RoundEx(-3, value.toDouble())));
+                    };
+            const QStringList priceFields =
+                received ? QStringList{u"JednCenaC"_s} : QStringList{u"JednCena"_s, u"JednCenaC"_s};
+            for (const QString& name : priceFields)
+                ds.FieldByName(name)->OnSetText = [](TField& f, const QString& text) {
+                    f.SetValue(ParseAmountText(text));
+                };
+        };
+    }
+}
+
+void TdmS::CalcInvoiceItem(TDataSet& item, bool received)
+{
+    const TVatRounding r = HeaderVatRounding(Side(received).header);
+    const double quantity = Num(item, u"Mnozstvi"_s);
+    const auto total = [&](const QString& priceField, const QString& discountedField) -> QVariant {
+        TField* price = item.FieldByName(priceField);
+        if (received)
+            return InvoiceLineTotal(price->AsFloat(), quantity);
+        if (price->IsNull()) {
+            item.FieldByName(discountedField)->Clear();
+            return {};
+        }
+        const double discounted = PriceAfterDiscount(price->AsFloat(), Num(item, u"ProcSlevy"_s));
+        item.FieldByName(discountedField)->SetAsFloat(discounted);
+        // The fees are added as they are, in extended precision.
+        const long double sum = static_cast<long double>(Num(item, u"RecyklPopl"_s)) * quantity
+                                + InvoiceLineTotal(discounted, quantity)
+                                + static_cast<long double>(Num(item, u"AOdmenyN"_s)) * quantity;
+        return static_cast<double>(sum);
+    };
+    const QVariant celkem = total(u"JednCena"_s, u"CaJednCenaSL"_s);
+    item.FieldByName(u"CaCelkem"_s)->SetValue(celkem);
+    item.FieldByName(u"CaCelkemC"_s)->SetValue(total(u"JednCenaC"_s, u"CaJednCenaSlC"_s));
+    item.FieldByName(u"CaDPH"_s)->SetAsFloat(LineVat(r, Num(item, u"SazbaDPH"_s), celkem.toDouble()));
+}
+
+void TdmS::ItemAmountChanged(TDataSet& item, bool received)
+{
+    TField* celkem = item.FieldByName(u"CaCelkem"_s);
+    if (celkem->IsNull())
+        return;
+    const TVatRounding r = HeaderVatRounding(Side(received).header);
+    const double rate = Num(item, u"SazbaDPH"_s);
+    const double amount = celkem->AsFloat();
+    item.FieldByName(u"CelkemDPH"_s)->SetAsFloat(LineVat(r, rate, amount));
+    item.FieldByName(u"ZakladDPH"_s)->SetAsFloat(LineVatBase(r, rate, amount));
+}
+
+namespace {
+
+// "Z" for the basic rate, "S" for the reduced one, "0" for none; an empty
+// text when the rate is another one (the class then stays as it was).
+QString RateClass(double rate, double basic, double reduced)
+{
+    if (rate == basic)
+        return u"Z"_s;
+    if (rate == reduced)
+        return u"S"_s;
+    if (rate == 0)
+        return u"0"_s;
+    return {};
+}
+
+}  // namespace
+
+void TdmS::ItemRateChanged(TDataSet& item, bool received)
+{
+    TFTable& header = Side(received).header;
+    TField* rate = item.FieldByName(u"SazbaDPH"_s);
+    const bool hasVatDate = !IsNullField(header, u"DatumDPH"_s);
+    const QString headerTyp = header.FieldByName(u"TypDPH"_s)->AsString();
+    const bool firstRate = item.State() == TDataSetState::dsInsert || rate->OldValue().isNull();
+    if (firstRate && !rate->IsNull() && hasVatDate && (!received || !IsForeign(header))) {
+        const QString typ = header.FieldByName(u"TypDokladu"_s)->AsString();
+        TField* druh = item.FieldByName(u"Druh"_s);
+        const bool refusedTyp = received ? (typ == u"P"_s || typ == u"Z"_s) : typ == u"Z"_s;
+        if (!refusedTyp && druh->IsNull())
+            item.FieldByName(u"TypDPH"_s)->SetAsString(headerTyp);
+        if (!druh->IsNull())
+            item.FieldByName(u"TypDPH"_s)->SetAsString(
+                Ledger().taDruhy.Lookup(u"Druh"_s, druh->AsString(), u"TypDPH"_s).toString());
+        if (!received && IsForeign(header) && !IsTypDPHZahranicni(item.FieldByName(u"TypDPH"_s)->AsString()))
+            item.FieldByName(u"TypDPH"_s)->SetAsString(headerTyp);
+    }
+    if (!hasVatDate || rate->IsNull()) {
+        item.FieldByName(u"TypSazby"_s)->Clear();
+        item.FieldByName(u"TypDPH"_s)->Clear();
+    } else {
+        const QString cls = RateClass(rate->AsFloat(), Num(header, u"SazbaDPHz"_s), Num(header, u"SazbaDPHs"_s));
+        if (!cls.isEmpty())
+            item.FieldByName(u"TypSazby"_s)->SetAsString(cls);
+        if (Flag(header, u"SouhrnyDoklad"_s) && !IsNullField(item, u"ZakladDPH"_s)) {
+            TVatRounding r = HeaderVatRounding(header);
+            r.PricesWithVat = false;
+            item.FieldByName(u"CelkemDPH"_s)->SetAsFloat(LineVat(r, rate->AsFloat(), Num(item, u"ZakladDPH"_s)));
+        }
+    }
+    if (received && !rate->IsNull() && IsNullField(item, u"TypDPH"_s) && !headerTyp.isEmpty())
+        item.FieldByName(u"TypDPH"_s)->SetAsString(headerTyp);
+}
+
+void TdmS::CompletePrijateFaktPItem() { CompleteItem(true); }
+void TdmS::CompleteVydaneFaktPItem() { CompleteItem(false); }
+
+void TdmS::CompleteItem(bool received)
+{
+    if (!Ledger().IsFirmaOpen())
+        return;
+    TSide side = Side(received);
+    TFTable& header = side.header;
+    TFTable& item = side.items;
+    if (IsNullField(item, u"TypPolozky"_s) && !IsNullField(item, u"JednCena"_s))
+        item.FieldByName(u"TypPolozky"_s)->SetAsString(u"L"_s);
+    const bool foreign = IsForeign(header);
+    const bool advance = Flag(item, u"Zaloha"_s);
+    const bool summary = Flag(header, u"SouhrnyDoklad"_s);
+    if (foreign && !advance && !summary) {
+        double price = 0;
+        QString error;
+        if (!ConvertForHeader(header, Num(item, u"JednCenaC"_s), price, error))
+            dataset::TRefusal(u"ConversionFailed"_s, error).Raise();
+        item.FieldByName(u"JednCena"_s)->SetAsFloat(price);
+    } else if (!foreign) {
+        item.FieldByName(u"JednCenaC"_s)->Clear();
+    }
+    const bool hasVatDate = !IsNullField(header, u"DatumDPH"_s);
+    const double basic = Num(header, u"SazbaDPHz"_s);
+    const double reduced = Num(header, u"SazbaDPHs"_s);
+    if (received) {
+        if (!hasVatDate) {
+            item.FieldByName(u"TypSazby"_s)->Clear();
+            item.FieldByName(u"TypDPH"_s)->Clear();
+        } else if (const QString cls = RateClass(Num(item, u"SazbaDPH"_s), basic, reduced); !cls.isEmpty()) {
+            item.FieldByName(u"TypSazby"_s)->SetAsString(cls);
+        }
+    }
+    const TVatRounding r = HeaderVatRounding(header);
+    const double rate = Num(item, u"SazbaDPH"_s);
+    const bool ownVat = !advance && !summary && (!received || !IsNullField(item, u"SazbaDPH"_s));
+    if (ownVat && !IsNullField(item, u"CaCelkem"_s))
+        item.FieldByName(u"CelkemDPH"_s)->SetAsFloat(LineVat(r, rate, Num(item, u"CaCelkem"_s)));
+    if (foreign && !IsNullField(item, u"CaCelkemC"_s))
+        item.FieldByName(u"CelkemDPHC"_s)->SetAsFloat(LineVat(r, rate, Num(item, u"CaCelkemC"_s)));
+    if (ownVat) {
+        const double celkem = Num(item, u"CaCelkem"_s);
+        const double vat = received ? Num(item, u"CaDPH"_s) : Num(item, u"CelkemDPH"_s);
+        item.FieldByName(u"ZakladDPH"_s)->SetAsFloat(r.PricesWithVat ? celkem - vat : celkem);
+    }
+    if (received) {
+        if (!hasVatDate)
+            item.FieldByName(u"SazbaDPH"_s)->Clear();
+    } else if (!hasVatDate) {
+        item.FieldByName(u"TypSazby"_s)->Clear();
+    } else {
+        double z = 0, s = 0;
+        if (data::GeneralDatabasesSet())
+            data::GetVatRatesAtDate(header.FieldByName(u"DatumDPH"_s)->AsDate(), z, s);
+        if (const QString cls = RateClass(rate, z, s); !cls.isEmpty())
+            item.FieldByName(u"TypSazby"_s)->SetAsString(cls);
+    }
+    const bool typDiffers = item.FieldByName(u"TypDPH"_s)->AsString() != header.FieldByName(u"TypDPH"_s)->AsString();
+    const bool applies = received ? header.State() == TDataSetState::dsInsert : !advance;
+    if (typDiffers && !IsNullField(item, u"SazbaDPH"_s) && applies)
+        item.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(FirmaPlatDPH());
+    QStringList flags = {u"Zaloha"_s, u"ZpracovatDPH"_s, u"Odepsat"_s, u"Stornovano"_s, u"ZalohaProforma"_s};
+    if (received)
+        flags << u"Rozpustit"_s;
+    for (const QString& name : flags)
+        if (TField* f = item.FindField(name); f && f->IsNull())
+            f->SetAsBoolean(false);
+}
+
+// ---- totals ------------------------------------------------------------------------------
+
+bool TdmS::FirmaPlatDPH() const
+{
+    // The VAT payer is a property of the open company itself.
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    return firma && firma->PlatDPH();
+}
+
+bool TdmS::IsTypDPHSelfAssessed(const QString& typDPH)
+{
+    // A VAT-return line of self-assessed tax at either rate.
+    return !typDPH.isEmpty() && IsTypDPHTaxed(typDPH);
+}
+
+TCashInvoice TdmS::VydaneFaktCash()
+{
+    TFTable& h = taVydaneFaktH;
+    return TCashInvoice{h.FieldByName(u"ZpusobUhrady"_s)->AsString(), h.FieldByName(u"KdyVyhotUD"_s)->AsDate(),
+                        Flag(h, u"RozpocetDPHZaok"_s),
+                        SumOfFive(Num(h, u"ZaklDPHz"_s), Num(h, u"ZaklDPHs"_s), Num(h, u"DPHz"_s), Num(h, u"DPHs"_s),
+                                  Num(h, u"BezDane"_s)),
+                        Ledger().IsFirmaOpen() && GetFirmaDPHSlovensko()};
+}
+
+void TdmS::RecalcPrijateFaktTotals(bool postHeader) { RecalcTotals(true, postHeader); }
+void TdmS::RecalcVydaneFaktTotals(bool postHeader) { RecalcTotals(false, postHeader); }
+
+void TdmS::RecalcTotals(bool received, bool postHeader)
+{
+    TSide side = Side(received);
+    TFTable& header = side.header;
+    TFTable& items = side.items;
+    const dataset::TBookmark current = items.GetBookmark();
+    items.DisableControls();
+    side.recalcActive = true;
+    struct TRestore {
+        TFTable& items;
+        const dataset::TBookmark& bookmark;
+        bool& flag;
+        ~TRestore()
+        {
+            if (!bookmark.isEmpty() && items.BookmarkValid(bookmark))
+                items.GotoBookmark(bookmark);
+            items.EnableControls();
+            flag = false;
+        }
+    } restore{items, current, side.recalcActive};
+
+    if (header.State() == TDataSetState::dsBrowse)
+        header.Edit();
+    TRecapHeader h;
+    h.Received = received;
+    h.HasVatDate = !IsNullField(header, u"DatumDPH"_s);
+    h.VatFromItems = GetFirmaPocitatDPHZPol();
+    h.Foreign = IsForeign(header);
+    h.SazbaDPHz = Num(header, u"SazbaDPHz"_s);
+    h.SazbaDPHs = Num(header, u"SazbaDPHs"_s);
+    h.SouhrnyDoklad = Flag(header, u"SouhrnyDoklad"_s);
+    h.CenySDPH = Flag(header, u"CenySDPH"_s);
+    h.Vat = HeaderVatRounding(header);
+    h.UpravDPHz = Num(header, u"UpravDPHz"_s);
+    h.UpravDPHs = Num(header, u"UpravDPHs"_s);
+    const QString typDPH = header.FieldByName(u"TypDPH"_s)->AsString();
+    h.TypDPHIsEU = IsTypDPHEU(typDPH);
+    if (received) {
+        h.Zaokrouhleni = Num(header, u"Zaokrouhleni"_s);
+        h.TypDPHSelfAssessed = IsTypDPHSelfAssessed(typDPH);
+        h.CenyBezDPH = GetSklParCenyBezDPH();
+    } else {
+        h.ZaokCelkem = header.FieldByName(u"ZaokCelkem"_s)->AsInteger();
+        h.Cash = VydaneFaktCash();
+    }
+    std::vector<TRecapItem> list;
+    for (items.First(); !items.Eof(); items.Next()) {
+        TRecapItem i;
+        if (!IsNullField(items, u"SazbaDPH"_s))
+            i.SazbaDPH = Num(items, u"SazbaDPH"_s);
+        i.Zaloha = Flag(items, u"Zaloha"_s);
+        i.ZpracovatDPH = Flag(items, u"ZpracovatDPH"_s);
+        i.Rozpustit = received && Flag(items, u"Rozpustit"_s);
+        i.Odepsat = Flag(items, u"Odepsat"_s);
+        i.ZakladDPH = Num(items, u"ZakladDPH"_s);
+        i.CelkemDPH = Num(items, u"CelkemDPH"_s);
+        i.CelkemDPHC = Num(items, u"CelkemDPHC"_s);
+        i.CaCelkem = Num(items, u"CaCelkem"_s);
+        i.CaDPH = Num(items, u"CaDPH"_s);
+        i.CaCelkemC = Num(items, u"CaCelkemC"_s);
+        list.push_back(i);
+    }
+    const TRecapResult r = RecapitulateInvoice(h, list);
+
+    const QVariant resetValue = h.HasVatDate ? QVariant(0.0) : QVariant();
+    for (const QString& name : {u"ZaklDPHzC"_s, u"ZaklDPHsC"_s, u"DPHzC"_s, u"DPHsC"_s, u"BezDPHC"_s, u"ZaklDPHzCJ"_s,
+                                u"ZaklDPHsCJ"_s, u"DPHzCJ"_s, u"DPHsCJ"_s})
+        if (TField* f = header.FindField(name))
+            f->SetValue(resetValue);
+    SetNum(header, u"ZaklDPHz"_s, r.ZaklDPHz);
+    SetNum(header, u"DPHz"_s, r.DPHz);
+    SetNum(header, u"ZaklDPHs"_s, r.ZaklDPHs);
+    SetNum(header, u"DPHs"_s, r.DPHs);
+    SetNum(header, u"BezDane"_s, r.BezDane);
+    SetNum(header, u"ZakladDPHzJ"_s, r.ZakladDPHzJ);
+    SetNum(header, u"DPHzJ"_s, r.DPHzJ);
+    SetNum(header, u"ZakladDPHsJ"_s, r.ZakladDPHsJ);
+    SetNum(header, u"DPHsJ"_s, r.DPHsJ);
+    SetNum(header, u"BezDaneJ"_s, r.BezDaneJ);
+    SetNum(header, u"CelkemBezOzn"_s, r.CelkemBezOzn);
+    if (!received)
+        SetNum(header, u"CelkemBezOznC"_s, r.CelkemBezOznC);
+    else
+        header.FieldByName(u"CelkemRozpustit"_s)->SetAsFloat(r.CelkemRozpustit);
+    header.FieldByName(u"CelkemOdepsat"_s)->SetAsFloat(r.CelkemOdepsat);
+    header.FieldByName(u"PocetPolozek"_s)->SetAsInteger(r.PocetPolozek);
+    header.FieldByName(u"Zalohy"_s)->SetAsFloat(r.Zalohy);
+    if (r.ConvertZalohy) {
+        // A failed conversion is reported and keeps the previous value.
+        double own = 0;
+        QString error;
+        if (ConvertForHeader(header, r.Zalohy, own, error))
+            header.FieldByName(u"ZalohyVlastni"_s)->SetAsFloat(own);
+        else
+            MsgBoxWarning(QString(), error);
+    } else {
+        header.FieldByName(u"ZalohyVlastni"_s)->SetAsFloat(r.ZalohyVlastni);
+    }
+    SetNum(header, u"Celkem"_s, r.Celkem);
+    if (received && h.Foreign) {
+        double own = 0;
+        QString error;
+        if (ConvertForHeader(header, Num(header, u"Celkem"_s), own, error))
+            header.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(own + r.CelkemVlastniAdvances);
+        else
+            MsgBoxWarning(QString(), error);
+    } else {
+        SetNum(header, u"CelkemVlastni"_s, r.CelkemVlastni);
+    }
+    if (!received && !h.Foreign)
+        header.FieldByName(u"Zaokrouhleni"_s)->SetAsFloat(IssuedRounding());
+    if (postHeader)
+        PostWithoutConfirmation(header);
+}
+
+// ---- header cascades ----------------------------------------------------------------------
+
+void TdmS::VatDateChanged(bool received)
+{
+    if (received && !Ledger().IsFirmaOpen())
+        return;
+    TSide side = Side(received);
+    TFTable& header = side.header;
+    const QDate date = header.FieldByName(u"DatumDPH"_s)->AsDate();
+    if (!date.isValid()) {
+        for (const QString& name : {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+            header.FieldByName(name)->Clear();
+        header.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
+        header.FieldByName(u"SazbaDPHs"_s)->Clear();
+        header.FieldByName(u"SazbaDPHz"_s)->Clear();
+    } else {
+        double z = 0, s = 0;
+        if (data::GeneralDatabasesSet() && data::GetVatRatesAtDate(date, z, s)) {
+            header.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(z);
+            header.FieldByName(u"SazbaDPHs"_s)->SetAsFloat(s);
+        }
+        for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+            if (IsNullField(header, name))
+                header.FieldByName(name)->SetAsFloat(0);
+        const QString typ = header.FieldByName(u"TypDokladu"_s)->AsString();
+        const bool process = typ == u"P"_s || typ == u"Z"_s ? false
+                             : received                     ? FirmaPlatDPH()
+                                                            : true;
+        header.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(process);
+        if (header.FieldByName(u"TypDPH"_s)->AsString().isEmpty())
+            header.FieldByName(u"TypDPH"_s)->SetValue(Ledger().taDruhy.Lookup(
+                u"Druh"_s, header.FieldByName(u"Druh"_s)->AsString(), u"TypDPH"_s));
+    }
+    if (header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0)
+        RecalcTotals(received, false);
+    side.recalcActive = false;
+}
+
+void TdmS::VatDateValidate(bool received, TField& field)
+{
+    TSide side = Side(received);
+    if (!Flag(side.header, u"ZpracovatDPH"_s))
+        return;
+    QDate old;
+    if (field.Index() < side.oldValues.size())
+        old = side.oldValues.at(field.Index()).toDate();
+    if (!Ledger().IsOutsideObdobiDPH(old, field.AsDate()))
+        return;
+    const QString format = QLocale(QLocale::Czech).dateFormat(QLocale::ShortFormat);
+    ShowDiscrepancyList(side.caption,
+                        {u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+                         u"zpracovávané období DPH %1 - %2 v nastavení firmy)."_s.arg(
+                             GetFirmaObdobiDPHOd().toString(format), GetFirmaObdobiDPHDo().toString(format))});
+    dataset::Abort();
+}
+
+void TdmS::VatBaseChanged(bool received, const QString& base)
+{
+    TSide side = Side(received);
+    if (side.recalcActive || (!received && VydaneFaktCelkemVlastniActive))
+        return;
+    TFTable& header = side.header;
+    const bool basic = base == u"ZaklDPHz"_s;
+    TField* vat = header.FieldByName(basic ? u"DPHz"_s : u"DPHs"_s);
+    if (IsNullField(header, u"DatumDPH"_s)) {
+        vat->Clear();
+        return;
+    }
+    TVatRounding r = HeaderVatRounding(header);
+    r.PricesWithVat = false;
+    vat->SetAsFloat(LineVat(r, Num(header, basic ? u"SazbaDPHz"_s : u"SazbaDPHs"_s), Num(header, base)));
+}
+
+}  // namespace pelorn::invoicing

@@ -1,0 +1,757 @@
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+
+namespace {
+
+// Answers questions from a script and records every box.
+class ScriptedBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        shown << text;
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+    QStringList shown;
+    std::deque<int> answers;
+};
+
+// The discrepancy list as the windows show it: records what it was shown.
+class RecordingDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
+    {
+        titles << title;
+        lines << errors;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList titles, lines;
+};
+
+// A VAT-paying double-entry company in CZK with the series "FP" and "FV",
+// the general registers with the shipped VAT rates by date, and the
+// receivables and payables tables.
+class InvoiceData : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_general->setOptions(options);
+        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general->open();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(*m_general, programDb());
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Header(bool received) { return received ? S().taPrijateFaktH : S().taVydaneFaktH; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A new header stored through the module: designation, issue and VAT dates.
+    void NewInvoice(bool received, const QString& dokladS, const QDate& datumDPH)
+    {
+        TFTable& h = Header(received);
+        h.Insert();
+        F(h, u"DokladS"_s)->SetAsString(dokladS);
+        F(h, u"KdyVyhotUD"_s)->SetValue(datumDPH);
+        F(h, u"KdyUskutUP"_s)->SetValue(datumDPH);
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"DatumDPH"_s)->SetValue(datumDPH);
+        F(h, u"UcetDal"_s)->SetAsString(u"311000"_s);
+    }
+    void AddItem(bool received, const QString& rada, const QString& cislo, int klic, double rate, double price,
+                 const QString& text = u"Položka"_s)
+    {
+        Insert(received ? u"SPFP.DB"_s : u"SVFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s},
+               {rada, cislo, klic, text, 1.0, price, rate, price, RoundEx(-2, price * rate / 100), false});
+    }
+    // EUR (marked EMU) and "XXX" without any rate, in a company that keeps
+    // foreign currencies.
+    void AddCurrencies()
+    {
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Mnozstvi"_s}, {u"XXX"_s, u"Bez kurzu"_s, 1.0});
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        m_ledger->taMeny.Refresh();
+    }
+    qint64 Count(const QString& table, const QStringList& keys, const QVariantList& values)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        q.where(db::SqlBuilder::equals(keys, values));
+        return m_shared->scalar(q).toLongLong();
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    ScriptedBoxes m_boxes;
+    RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoiceData);
+
+const QStringList kKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
+
+TEST_P(InvoiceData, VatRatesFollowTheVatDate)
+{
+    struct Case {
+        QDate date;
+        QVariant z, s;
+    };
+    const Case cases[] = {{{2004, 4, 30}, 22.0, 5.0},
+                          {{2004, 5, 1}, 19.0, 5.0},
+                          {{2007, 12, 31}, 19.0, 5.0},
+                          {{2008, 1, 1}, 19.0, 9.0},
+                          {{}, {}, {}}};
+    for (const bool received : {true, false}) {
+        NewInvoice(received, received ? u"FP0001"_s : u"FV0001"_s, {2008, 1, 1});
+        TFTable& h = Header(received);
+        F(h, u"TypDPH"_s)->SetAsString(u"U"_s);
+        for (const Case& c : cases) {
+            F(h, u"DatumDPH"_s)->SetValue(c.date.isValid() ? QVariant(c.date) : QVariant());
+            const QString at = c.date.toString(Qt::ISODate);
+            EXPECT_EQ(F(h, u"SazbaDPHz"_s)->Value().isNull(), c.z.isNull()) << at.toStdString();
+            EXPECT_EQ(F(h, u"SazbaDPHz"_s)->AsFloat(), c.z.toDouble()) << at.toStdString();
+            EXPECT_EQ(F(h, u"SazbaDPHs"_s)->AsFloat(), c.s.toDouble()) << at.toStdString();
+        }
+        // Cleared: the type, bases and VAT emptied and VAT not processed.
+        EXPECT_TRUE(F(h, u"TypDPH"_s)->IsNull());
+        EXPECT_TRUE(F(h, u"ZaklDPHz"_s)->IsNull());
+        EXPECT_TRUE(F(h, u"DPHs"_s)->IsNull());
+        EXPECT_FALSE(F(h, u"ZpracovatDPH"_s)->AsBoolean());
+        h.Cancel();
+    }
+}
+
+TEST_P(InvoiceData, BaseOfTheHeaderGivesItsVat)
+{
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    F(h, u"ZaklDPHz"_s)->SetAsFloat(1000);
+    EXPECT_DOUBLE_EQ(F(h, u"DPHz"_s)->AsFloat(), 190.00);
+    F(h, u"DatumDPH"_s)->Clear();
+    F(h, u"ZaklDPHz"_s)->SetAsFloat(1000);
+    EXPECT_TRUE(F(h, u"DPHz"_s)->IsNull());
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, ItemAmountCascadeReadsRecomputedLineTotal)
+{
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"SazbaDPHz"_s,
+                          u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), 19.0, 5.0, 1, 0});
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 100);
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    TFTable& p = S().taVydaneFaktP;
+    p.Refresh();
+    ASSERT_FALSE(p.IsEmpty());
+    p.Edit();
+    F(p, u"JednCena"_s)->SetAsFloat(250);
+    // The cascade read the line total of the new price, not of the old one.
+    EXPECT_DOUBLE_EQ(F(p, u"CaCelkem"_s)->AsFloat(), 250.00);
+    EXPECT_DOUBLE_EQ(F(p, u"CelkemDPH"_s)->AsFloat(), 12.50);
+    EXPECT_DOUBLE_EQ(F(p, u"ZakladDPH"_s)->AsFloat(), 250.00);
+    // Issued: discount and fees (2 × 100 at 15 %, fee 0.5, levy 1.25).
+    F(p, u"Mnozstvi"_s)->SetAsFloat(2);
+    F(p, u"JednCena"_s)->SetAsFloat(100);
+    F(p, u"ProcSlevy"_s)->SetAsFloat(15);
+    F(p, u"RecyklPopl"_s)->SetAsFloat(0.5);
+    F(p, u"AOdmenyN"_s)->SetAsFloat(1.25);
+    EXPECT_DOUBLE_EQ(F(p, u"CaJednCenaSL"_s)->AsFloat(), 85);
+    EXPECT_DOUBLE_EQ(F(p, u"CaCelkem"_s)->AsFloat(), 173.5);
+    // "12,3456789" typed with a decimal comma; blanks clear the price.
+    F(p, u"JednCena"_s)->SetText(u"12,3456789"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 12.345679);
+    F(p, u"JednCena"_s)->SetText(u"  "_s);
+    EXPECT_TRUE(F(p, u"JednCena"_s)->IsNull());
+    EXPECT_TRUE(F(p, u"CaCelkem"_s)->IsNull());
+    p.Cancel();
+}
+
+TEST_P(InvoiceData, ReceivedItemRoundsLineAndIgnoresDiscount)
+{
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s},
+           {u"FP"_s, u"0001"_s, u"FP0001"_s, u"CZK"_s, 1});
+    AddItem(true, u"FP"_s, u"0001"_s, 1, 19, 1);
+    TFTable& h = Header(true);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+    TFTable& p = S().taPrijateFaktP;
+    p.Refresh();
+    p.Edit();
+    F(p, u"Mnozstvi"_s)->SetText(u"1,23456"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 1.235);
+    F(p, u"Mnozstvi"_s)->SetText(u" "_s);
+    EXPECT_TRUE(F(p, u"Mnozstvi"_s)->IsNull());
+    F(p, u"Mnozstvi"_s)->SetAsFloat(3);
+    F(p, u"JednCena"_s)->SetAsFloat(10.333);
+    EXPECT_DOUBLE_EQ(F(p, u"CaCelkem"_s)->AsFloat(), 31.00);
+    // The received discount is kept as the supplier stated it; the line
+    // total is the supplier's amount.
+    F(p, u"ProcSlevy"_s)->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(F(p, u"CaCelkem"_s)->AsFloat(), 31.00);
+    p.Cancel();
+}
+
+TEST_P(InvoiceData, SaveCreatesTheReceivableOrPayable)
+{
+    for (const bool received : {true, false}) {
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        NewInvoice(received, rada + u"0001"_s, {2008, 3, 1});
+        TFTable& h = Header(received);
+        F(h, u"ZaklDPHz"_s)->SetAsFloat(1000);
+        F(h, u"CelkemVlastni"_s)->SetAsFloat(1190);
+        F(h, u"Celkem"_s)->SetAsFloat(1190);
+        h.Post();
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"StavUhrad"_s, kKey, {rada, u"0001"_s}).toString(), u"N"_s);
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"UcetD"_s, kKey, {rada, u"0001"_s}).toString(), u"311000"_s);
+        EXPECT_EQ(QDate::fromString(Value(u"CPZ.DB"_s, u"KdyVystaveno"_s, kKey, {rada, u"0001"_s}).toString().left(10),
+                                    Qt::ISODate),
+                  QDate(2008, 3, 1));
+        EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {rada, u"0001"_s}).toDouble(), 1190);
+        EXPECT_EQ(Value(u"CPZZ.DB"_s, u"SmerPlatby"_s, kKey, {rada, u"0001"_s}).toString(),
+                  received ? u"V"_s : u"P"_s);
+        // The series' next number moved past the stored one.
+        EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {rada}).toString(), u"0002"_s);
+    }
+}
+
+TEST_P(InvoiceData, FailedReceivableWriteStoresNothing)
+{
+    // A receivable of that designation left behind: the header's own insert
+    // of its twin fails, and with it the whole save.
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {u"FV"_s, u"0001"_s, u"VF"_s});
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    F(h, u"Celkem"_s)->SetAsFloat(500);
+    EXPECT_ANY_THROW(h.Post());
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 500);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FV"_s}).toString(), u"0001"_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, RenamedInvoiceMovesItsItemsAndReceivableBound)
+{
+    NewInvoice(false, u"FV0007"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    h.Post();
+    AddItem(false, u"FV"_s, u"0007"_s, 1, 19, 100);
+    AddItem(false, u"FV"_s, u"0007"_s, 2, 19, 200);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s), {u"Uhrazeno"_s}, {400.0},
+                                          db::SqlBuilder::equals(kKey, {u"FV"_s, u"0007"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0007"_s));
+    h.Edit();
+    // A number with an apostrophe is stored and renamed as typed.
+    F(h, u"DokladS"_s)->SetAsString(u"FV0'8"_s);
+    F(h, u"Stornovano"_s)->SetAsBoolean(true);
+    F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+    F(h, u"Celkem"_s)->SetAsFloat(1000);
+    h.Post();
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0007"_s}), 0);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0'8"_s}), 2);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey + QStringList{u"Stornovano"_s}, {u"FV"_s, u"0'8"_s, true}), 2);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0007"_s}), 0);
+    EXPECT_EQ(Value(u"CPZ.DB"_s, u"StavUhrad"_s, kKey, {u"FV"_s, u"0'8"_s}).toString(), u"C"_s);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Uhrazeno"_s, kKey, {u"FV"_s, u"0'8"_s}).toDouble(), 400);
+    EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {u"FV"_s, u"0'8"_s}), 1);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, {u"DoklSRada"_s}, {u"FV"_s}), 2);
+}
+
+TEST_P(InvoiceData, UsedNumberIsIncrementedAndTheSecondSaveStores)
+{
+    NewInvoice(true, u"FP0009"_s, {2008, 3, 1});
+    Header(true).Post();
+    NewInvoice(true, u"FP0009"_s, {2008, 3, 1});
+    TFTable& h = Header(true);
+    m_boxes.answers = {IDYES};
+    EXPECT_ANY_THROW(h.Post());
+    ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(m_boxes.shown.first(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FP0010"_s);
+    h.Post();
+    EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0010"_s}), 1);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0010"_s}), 1);
+}
+
+TEST_P(InvoiceData, ItemAtARateOfNoHeaderRateRefusesTheSave)
+{
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyUskutUP"_s, u"DatumDPH"_s,
+                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), QDate(2007, 12, 28), 19.0, 5.0, 1, 0,
+            true, -2});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {u"FV"_s, u"0001"_s, u"VF"_s});
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 250, u"Kniha"_s);
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 1, 2));
+    EXPECT_EQ(F(h, u"SazbaDPHs"_s)->AsFloat(), 9.0);
+    try {
+        h.Post();
+        FAIL() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"ItemRateNotInHeader"_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze 19,  9,  0 (položka „Kniha“)"_s);
+    }
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+    h.Cancel();
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"SazbaDPHs"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 5.0);
+    // Re-rated to 9 %, the item is in the recapitulation and the save stores.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"SazbaDPH"_s, u"CelkemDPH"_s},
+                                          {9.0, 22.5}, db::SqlBuilder::equals(kKey, {u"FV"_s, u"0001"_s})));
+    h.Refresh();
+    S().taVydaneFaktP.Refresh();
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 1, 2));
+    EXPECT_DOUBLE_EQ(F(h, u"DPHs"_s)->AsFloat(), 22.50);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 272.50);
+    h.Post();
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 272.50);
+}
+
+TEST_P(InvoiceData, DeleteRefusalsChangeNothingAndDeleteIsOneUnit)
+{
+    NewInvoice(true, u"FP0001"_s, {2008, 3, 1});
+    TFTable& h = Header(true);
+    h.Post();
+    AddItem(true, u"FP"_s, u"0001"_s, 1, 19, 100);
+    struct Case {
+        const char* field;
+        QVariant value;
+        const char* code;
+    };
+    const Case cases[] = {{"Uctovano", u"R"_s, "PostedByHand"}};
+    for (const Case& c : cases) {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {QString::fromLatin1(c.field)},
+                                              {c.value}, db::SqlBuilder::equals(kKey, {u"FP"_s, u"0001"_s})));
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+        try {
+            h.Delete();
+            ADD_FAILURE() << "deleted";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), QString::fromLatin1(c.code));
+        }
+        EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 1);
+        EXPECT_EQ(Count(u"SPFP.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 1);
+        EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 1);
+    }
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"N"_s},
+                                          db::SqlBuilder::equals(kKey, {u"FP"_s, u"0001"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+    EXPECT_THROW(h.Delete(), dataset::ERefused);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 1);
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QVariant(), QVariant()});
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+    h.Delete();
+    EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- value lists -------------------------------------------------------------------------
+
+TEST_P(InvoiceData, ValueListsOfCodedFields)
+{
+    QStringList items;
+    int index = 0;
+    // A field of no list.
+    EXPECT_FALSE(S().FillFieldCodeList(S().taVydaneFaktH.FieldByName(u"Druh"_s), items, index));
+    EXPECT_TRUE(items.isEmpty());
+    EXPECT_EQ(index, -1);
+
+    struct Case {
+        const char* field;
+        int size;
+        int lines;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"ZpusobUctovani", 1, 4, "A ... Automaticky"},
+        {"TypDokladu", 2, 5, "F  ...  Faktura "},
+        {"TypPolozky", 1, 9, "Z ... Zboží"},
+        {"Stav", 2, 3, "N  ... Nevyřízená"},
+        {"ZemeOdPrij", 2, 26, "AT ... Rakousko"},
+        {"ZemePuvodu", 2, 26, "AT ... Rakousko"},
+        {"KrajOdPrij", 2, 15, "10 ... Hl. město Praha"},
+        {"Transakce", 2, 9, "1  ... Transakce zahrnuje"},
+        {"DodPodminky", 3, 14, "CPT ... Přeprava placena do"},
+        {"DruhDopravy", 1, 7, "2 ... Železniční doprava"},
+        {"ZvlPohyb", 2, 9, "MZ ... Malé zásilky"},
+    };
+    for (const Case& c : cases) {
+        dataset::TField field(nullptr, QString::fromLatin1(c.field), dataset::TFieldType::ftString, c.size,
+                              dataset::TFieldKind::fkData);
+        EXPECT_TRUE(S().FillFieldCodeList(&field, items, index)) << c.field;
+        EXPECT_EQ(items.size(), c.lines) << c.field;
+        ASSERT_FALSE(items.isEmpty()) << c.field;
+        EXPECT_TRUE(items.first().startsWith(QString::fromUtf8(c.first))) << items.first().toStdString();
+        EXPECT_EQ(index, -1) << c.field;
+    }
+    // Bulgaria and Romania, members since 2007, are on the country list.
+    dataset::TField zeme(nullptr, u"ZemeOdPrij"_s, dataset::TFieldType::ftString, 2, dataset::TFieldKind::fkData);
+    S().FillFieldCodeList(&zeme, items, index);
+    EXPECT_TRUE(items.contains(u"BG ... Bulharsko"_s));
+    EXPECT_TRUE(items.contains(u"RO ... Rumunsko"_s));
+
+    // The payment method of an issued header: nine lines, the current one found.
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"B"_s);
+    ASSERT_TRUE(S().FillFieldCodeList(F(h, u"ZpusobUhrady"_s), items, index));
+    EXPECT_EQ(items.size(), 9);
+    EXPECT_EQ(items.at(1), u"B ... Bankovním převodem"_s);
+    EXPECT_EQ(index, 1);
+    F(h, u"ZpusobUhrady"_s)->Clear();
+    EXPECT_TRUE(S().FillFieldCodeList(F(h, u"ZpusobUhrady"_s), items, index));
+    EXPECT_EQ(index, -1);
+    // The type of supply by the header it belongs to.
+    ASSERT_TRUE(S().FillFieldCodeList(F(h, u"TypPlneni"_s), items, index));
+    EXPECT_EQ(items.first(), u"T ... Prodej tuzemsko"_s);
+    ASSERT_TRUE(S().FillFieldCodeList(S().taPrijateFaktH.FieldByName(u"TypPlneni"_s), items, index));
+    EXPECT_EQ(items.first(), u"T ... Nákup tuzemsko"_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, VatRateListOfItemsFollowsTheHeadersVatDate)
+{
+    // The abbreviations of the rates by their dates.
+    for (const auto& [from, reduced] : {std::pair{QDate(2004, 5, 1), u"5"_s}, std::pair{QDate(2008, 1, 1), u"9"_s}})
+        programDb().exec(db::SqlBuilder::update(programDb().requireTable(u"GDPH.DB"_s),
+                                                {u"ZkrDPHz"_s, u"ZkrDPHs"_s, u"ZkrDPH0"_s}, {u"19"_s, reduced, u"0"_s},
+                                                db::SqlBuilder::equals({u"DatumOd"_s}, {from})));
+    QString z2007, s2007, zero, z2008, s2008;
+    ASSERT_TRUE(data::GetVatAbbreviationsAtDate({2007, 12, 28}, z2007, s2007, zero));
+    ASSERT_TRUE(data::GetVatAbbreviationsAtDate({2008, 1, 2}, z2008, s2008, zero));
+    ASSERT_NE(s2007, s2008);
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28)});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    QStringList items;
+    int index = 0;
+    ASSERT_TRUE(S().FillFieldCodeList(S().taVydaneFaktP.FieldByName(u"SazbaDPH"_s), items, index));
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items.at(1), s2007 + u" ... Snížená sazba"_s);
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 1, 2));
+    ASSERT_TRUE(S().FillFieldCodeList(S().taVydaneFaktP.FieldByName(u"SazbaDPH"_s), items, index));
+    EXPECT_EQ(items.at(1), s2008 + u" ... Snížená sazba"_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, StatisticalSignsByTheCommodityCode)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"IntraKod"_s}, {u"27101929"_s},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TFTable& cenik = S().taCenik;
+    if (!cenik.Active())
+        cenik.Open();
+    cenik.Refresh();
+    ASSERT_TRUE(cenik.Locate(u"PolozkaSkladu"_s, u"A1"_s));
+    QStringList items;
+    int index = 0;
+    ASSERT_TRUE(S().FillFieldCodeList(cenik.FieldByName(u"IntraStatZnak"_s), items, index));
+    QStringList codes;
+    for (const QString& line : items)
+        codes << line.left(3).trimmed();
+    EXPECT_EQ(codes, (QStringList{u"10"_s, u"20"_s, u"91"_s, u"99"_s}));
+    ASSERT_TRUE(cenik.Locate(u"PolozkaSkladu"_s, u"L3"_s));
+    EXPECT_FALSE(S().FillFieldCodeList(cenik.FieldByName(u"IntraStatZnak"_s), items, index));
+}
+
+}  // namespace
+
+// ---- currencies ------------------------------------------------------------------------
+
+TEST_P(InvoiceData, ForeignTotalsFollowTheRate)
+{
+    AddCurrencies();
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 3), 26.5});
+    NewInvoice(true, u"FP0001"_s, {2008, 3, 3});
+    TFTable& h = Header(true);
+    F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Kurz"_s)->AsFloat(), 26.5);
+    EXPECT_DOUBLE_EQ(F(h, u"KurzMn"_s)->AsFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(F(h, u"KurzDPH"_s)->AsFloat(), 26.5);
+    F(h, u"Celkem"_s)->SetAsFloat(100);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 2650.00);
+    F(h, u"Kurz"_s)->SetAsFloat(27);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 2700.00);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, CurrencyWithoutRateIsRefusedAndStoresNothing)
+{
+    AddCurrencies();
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 3});
+    TFTable& h = Header(false);
+    F(h, u"Mena"_s)->SetAsString(u"XXX"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Kurz"_s)->AsFloat(), 0);
+    try {
+        h.Post();
+        FAIL() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"NoCurrencyRate"_s);
+        EXPECT_EQ(e.Refusal().Message(), u"Pro měnu XXX není zadán kurz k datu 03.03.08. Doplňte kurz v seznamu měn "
+                                         u"nebo jej zadejte v dokladu."_s);
+    }
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, ReceivedRoundingAddsToTheTotal)
+{
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s,
+                          u"CelkemVlastni"_s, u"Celkem"_s, u"Zaokrouhleni"_s},
+           {u"FP"_s, u"0001"_s, u"FP0001"_s, u"CZK"_s, 1, 1000.0, 1000.0, 0.0});
+    TFTable& h = Header(true);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FP0001"_s));
+    h.Edit();
+    const struct {
+        double rounding, total;
+    } steps[] = {{0.4, 1000.4}, {-0.3, 999.7}};
+    for (const auto& s : steps) {
+        F(h, u"Zaokrouhleni"_s)->SetAsFloat(s.rounding);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CelkemVlastni"_s)->AsFloat()), s.total);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"Celkem"_s)->AsFloat()), s.total);
+    }
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, PaymentMethodSetsTheIssuedRoundingOrder)
+{
+    NewInvoice(false, u"FV0001"_s, {2008, 9, 15});
+    TFTable& h = Header(false);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), 0);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 8, 1));
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"P"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), -2);
+    F(h, u"RozpocetDPHZaok"_s)->SetAsBoolean(true);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    EXPECT_EQ(F(h, u"ZaokCelkem"_s)->AsInteger(), -5);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, VatDateInClosedVatPeriodIsRefusedWithItsBounds)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 10});
+    TFTable& h = Header(false);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+    EXPECT_THROW(F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 4, 2)), dataset::EAbort);
+    EXPECT_EQ(F(h, u"DatumDPH"_s)->AsDate(), QDate(2008, 3, 10));
+    ASSERT_EQ(m_discrepancies.lines.size(), 1);
+    EXPECT_EQ(m_discrepancies.lines.first(),
+              u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané období "
+              u"DPH 01.03.08 - 31.03.08 v nastavení firmy)."_s);
+    h.Cancel();
+}
+
+TEST_P(InvoiceData, SwitchGuardRestoresAfterAnException)
+{
+    bool& on = S().InvoiceCheckSwitches.PFPChecksOn;
+    ASSERT_TRUE(on);
+    try {
+        invoicing::TdmS::TCheckSwitchOff off(on);
+        EXPECT_FALSE(on);
+        throw std::runtime_error("bulk work failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(on);
+}
+
+TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
+{
+    // The parameters row keeps its designed setting either way.
+    const bool designed = S().taSklPar.ConfirmUsrPost();
+    for (const bool ask : {true, false}) {
+        S().SetTableConfirmations(ask, ask);
+        EXPECT_EQ(S().taPrijateFaktH.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taVydaneFaktP.ConfirmUsrDelete(), ask);
+        EXPECT_EQ(S().taCenik.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
+    }
+}
+
+TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
+{
+    AddCurrencies();
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
+                          u"PocetPolozek"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s},
+           {u"FV"_s, u"0001"_s, 1, 1.0, 108.0, 4.0});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    TFTable& p = S().taVydaneFaktP;
+    p.Refresh();
+    p.Edit();
+    F(p, u"JednCenaC"_s)->SetAsFloat(1e308);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.first(),
+              u"Nelze provést přepočet měny EUR, došlo k chybě při přepočtu, zkontrolujte seznam měn."_s);
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 108.0);
+    try {
+        S().CompleteVydaneFaktPItem();
+        FAIL() << "completed";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"ConversionFailed"_s);
+    }
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 108.0);
+    p.Cancel();
+}
+
+TEST_P(InvoiceData, NewRateRepricesItemsFromTheirForeignPricesOnce)
+{
+    AddCurrencies();
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
+                          u"PocetPolozek"_s, u"Celkem"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1, 8.0});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s,
+                          u"SazbaDPH"_s},
+           {u"FV"_s, u"0001"_s, 1, 2.0, 108.0, 4.0, 0.0});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    S().taVydaneFaktP.Refresh();
+    h.Edit();
+    F(h, u"Kurz"_s)->SetAsFloat(25);
+    EXPECT_DOUBLE_EQ(F(h, u"CelkemVlastni"_s)->AsFloat(), 200.0);
+    // 4 EUR at 25, not 108 CZK converted again.
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 200.0);
+    h.Cancel();
+    // Another agenda changes nothing.
+    S().ReconvertInvoiceItems(u"SO"_s);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+}
+
+TEST_P(InvoiceData, CalculatedHeaderFields)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"EU"_s, u"Zahranicni"_s}, {u"EUZ"_s, true, true});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"EU"_s, u"Zahranicni"_s}, {u"ZAH"_s, false, true});
+    struct Case {
+        bool received;
+        const char* typDPH;
+        const char* nazev;
+        const char* jmeno;
+        const char* misto;
+        const char* mena;
+        double celkem;
+        const char* plneni;
+        const char* firma;
+        double zaokrouhleni;
+    };
+    const Case cases[] = {
+        {true, "EUZ", "Alfa", "Jan", "Brno", "CZK", 100.4, "Pořízení z EU", "Alfa/ Brno", 0},
+        {true, "ZAH", "", "Jan Novák", "Brno", "CZK", 100.4, "Dovoz mimo EU", "Jan Novák/ Brno", 0},
+        {false, "", "", "Jan Novák", "", "CZK", 100.4, "Prodej tuzemsko", "Jan Novák", 0.4},
+        {false, "EUZ", "Beta", "", "", "EUR", 100.4, "Dodání do EU", "Beta", 0},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        const QString cislo = u"000%1"_s.arg(n++);
+        Insert(c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s,
+                u"FirmaMisto"_s, u"Mena"_s, u"Celkem"_s, u"ZaklDPHz"_s, u"PocetPolozek"_s},
+               {c.received ? u"FP"_s : u"FV"_s, cislo, cislo, QString::fromUtf8(c.typDPH), QString::fromUtf8(c.nazev),
+                QString::fromUtf8(c.jmeno), QString::fromUtf8(c.misto), QString::fromLatin1(c.mena), c.celkem, 100.0,
+                0});
+        TFTable& h = Header(c.received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DoklSCislo"_s, cislo));
+        EXPECT_EQ(F(h, u"CaNazevPlneni"_s)->AsString(), QString::fromUtf8(c.plneni)) << cislo.toStdString();
+        EXPECT_EQ(F(h, u"CaFirmaNazev"_s)->AsString(), QString::fromUtf8(c.firma)) << cislo.toStdString();
+        EXPECT_EQ(F(h, u"CaPocetPolozek"_s)->AsString(), u"(0)"_s);
+        EXPECT_DOUBLE_EQ(F(h, u"CaCelkemTabDPH"_s)->AsFloat(), 100.0);
+        if (!c.received) {
+            EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CaZaokrouhleni"_s)->AsFloat()), c.zaokrouhleni) << cislo.toStdString();
+        }
+    }
+}
