@@ -1006,6 +1006,8 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         }
         if (!created)
             return -1;
+        if (source == TCreationSource::NewData)
+            db.SetOpeningPeriods(stages.SharedDir(), firma->DatumOtevUcetKnih(), firma->PlatDPH());
         stages.MoveIntoPlace();
         const int id = firma->Save();
         if (id <= 0) {

@@ -905,6 +905,25 @@ bool TDbFirma::CreateFromNewImage(const QString& kind, int year, bool overwrite,
         && MakeFirmaTables(localDir, sharedDir);
 }
 
+void TDbFirma::SetOpeningPeriods(const QString& sharedDir, const QDate& opening, bool vatPayer)
+{
+    if (!opening.isValid())
+        return;
+    const QDate yearEnd(opening.year(), 12, 31);
+    QStringList fields = {QStringLiteral("ZpracovavaneObdobiOd"), QStringLiteral("ZpracovavaneObdobiDo"),
+                          QStringLiteral("SledovaneObdobiOd"),    QStringLiteral("SledovaneObdobiDo"),
+                          QStringLiteral("ZdanovaciObdobiOd"),    QStringLiteral("ZdanovaciObdobiDo")};
+    QVariantList values = {opening, yearEnd, opening, yearEnd, opening, yearEnd};
+    if (vatPayer) {
+        fields << QStringLiteral("ObdobiDPHOd") << QStringLiteral("ObdobiDPHDo");
+        values << opening << yearEnd;
+    }
+    const std::unique_ptr<db::Database> shared = OpenShared(sharedDir, m_sharedSchema, true);
+    // The settings row of the starting data (an image without one leaves
+    // the row to the ledger, which makes it with its defaults).
+    shared->exec(db::SqlBuilder::update(shared->requireTable(QStringLiteral("LFirma")), fields, values));
+}
+
 bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir)
 {
     const QStringList images = {ExampleFirmaImageDir(kind)};

@@ -304,6 +304,13 @@ public:
     // then the tables; each step only after the previous one succeeded.
     bool CreateFromNewImage(const QString& kind, int year, bool overwrite, const QString& sharedDir,
                             const QString& localDir);
+    // The periods of a company made from new data, in its settings row
+    // (LFirma) under sharedDir or in the creation's schema: the processed,
+    // monitored and taxable periods run from the opening date to the end of
+    // its year, and so does the VAT period of a VAT payer (a company that
+    // pays no VAT keeps it empty). An image without the settings row leaves
+    // it to the ledger. Engine errors reach the caller.
+    void SetOpeningPeriods(const QString& sharedDir, const QDate& opening, bool vatPayer);
     // The same from the example image of the kind.
     bool CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir);
     // The local part from the common image, the shared part from the

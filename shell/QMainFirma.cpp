@@ -114,10 +114,8 @@ bool TFirmaSwitch::SetCurrentFirma(std::unique_ptr<data::TBoFirma> firma, QStrin
     QString failure;
     if (m_firma) {
         try {
-            if (data::dmG) {
-                data::dmG->ApplyDisplayLabelsAll();
+            if (data::dmG)
                 data::dmG->SetFirmaKind(true, m_firma->TypOrganizace());
-            }
             TFirmaDatabases databases;
             connected = m_opener(*m_firma, databases, failure);
             if (connected) {
@@ -126,6 +124,11 @@ bool TFirmaSwitch::SetCurrentFirma(std::unique_ptr<data::TBoFirma> firma, QStrin
                     connected = data::dmG->ChangeDataPathsAll(m_databases.Local.get(), m_databases.Shared.get(),
                                                               false, failure);
             }
+            // Labelled once the tables are on the company's data and the
+            // kind of bookkeeping is known: a table that had no fields before
+            // its first company gets them labelled too.
+            if (connected && data::dmG)
+                data::dmG->ApplyDisplayLabelsAll();
         } catch (const std::exception& e) {
             // Raised half way, the modules may be on either company's data:
             // the switch ends as a connection failure, which closes them all.

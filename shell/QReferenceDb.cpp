@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QProgressBar>
 
 namespace pelorn::shell {
@@ -42,6 +43,8 @@ void StepProgress(QProgressBar* progressBar)
 {
     if (progressBar)
         progressBar->setValue(std::min(progressBar->value() + 1, progressBar->maximum()));
+    // Painted now: the build runs before the message loop (input waits).
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 db::DatabaseOptions CreatingOptions()

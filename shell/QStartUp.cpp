@@ -96,6 +96,10 @@ void StepIt(QProgressBar* bar)
 {
     if (bar)
         bar->setValue(std::min(bar->value() + 1, bar->maximum()));
+    // The start-up runs before the message loop: without this the splash
+    // and the main window would stay unpainted (a black or frozen screen)
+    // until the first start's reference build is over. Input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 // Brackets a named start-up step (the time measurement records nothing).
@@ -407,6 +411,7 @@ bool TStartUp::CreateDataModulesAndMainWindow()
     bar->setValue(0);
     m_splash->show();
     m_splash->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     QDir().mkpath(data::PrgParam->ExportsDir());
     if (!QFileInfo(data::GDataImageDir()).isDir())

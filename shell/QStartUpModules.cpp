@@ -102,7 +102,7 @@ void InstallReports()
             return std::nullopt;
         reports::TSavedFilterForms forms;
         forms.Expression = SavedFilterToExpression(table, definition);
-        forms.Text = SavedFilterToText(definition);
+        forms.Text = SavedFilterToText(definition, &table);
         const TSavedFilterSql sql = SavedFilterToSql(table, definition);
         // The conversion's "?" are its parameters, in order.
         int next = 0;

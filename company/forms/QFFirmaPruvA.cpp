@@ -227,6 +227,10 @@ void TfmFirmaPruvA::ShowPage()
     if (PageIndex == kPageFinish)
         UpdateSummary();
     m_pages->setCurrentIndex(PageIndex);
+    // Typing goes on in the page's first field (the designation), not in
+    // the button that led there.
+    if (PageIndex == kPageIdentity)
+        leOznaceni->setFocus();
 }
 
 void TfmFirmaPruvA::SetIdentityDefaults()

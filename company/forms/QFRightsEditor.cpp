@@ -59,6 +59,10 @@ TRightsEditor::TRightsEditor(QWidget* parent) : QWidget(parent)
     laPopis = new QLabel(this);
     laPopis->setObjectName(QStringLiteral("laPopis"));
     laPopis->setWordWrap(true);
+    // Room for a description of two lines, also when the tree above takes
+    // every pixel the dialog can give.
+    laPopis->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    laPopis->setMinimumHeight(2 * laPopis->fontMetrics().lineSpacing() + 4);
 
     auto* levelRow = new QHBoxLayout;
     auto* levelLabel = new QLabel(QStringLiteral("Ú&roveň práv:"), this);

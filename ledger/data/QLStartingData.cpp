@@ -457,7 +457,10 @@ void BuildStartingDataImages()
         // Single entry's own image is the common one, filled last.
         if (kind != u"J"_s)
             images.push_back({kind, 0, data::NewFirmaImageDir(kind)});
-        for (int year : StartingDataYears())
+        // Every year a company may open its books in has an image of its
+        // own, the newest year too: the new-company wizard offers exactly
+        // the years it finds images for.
+        for (int year : StartingDataYears() + QList<int>{StartingDataNewestYear()})
             images.push_back({kind, year, data::NewFirmaYearImageDir(kind, year)});
     }
     for (const TImage& image : images) {

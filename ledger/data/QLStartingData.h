@@ -86,9 +86,10 @@ int FillStartingData(db::Database& shared, db::Database* local, const QString& k
 // build made the common image (NewFirmaCommonImageDir, with its shared and
 // local databases):
 // - every kind other than "J" gets its own image (NewFirmaImageDir, the
-//   newest data) and one per year of StartingDataYears
-//   (NewFirmaYearImageDir), each a copy of the common shared database with
-//   that kind's and year's data;
+//   newest data) and one per year of StartingDataYears and for the newest
+//   year (NewFirmaYearImageDir), each a copy of the common shared database
+//   with that kind's and year's data (the years found there are the years
+//   a new company may open its books in);
 // - single-entry "J", whose image is the common one, gets its year images
 //   and the newest data in the common image itself, and the common local
 //   database gets the agendas.

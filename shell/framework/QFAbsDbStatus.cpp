@@ -6,6 +6,7 @@
 #include "foundation/FDBTable.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QSavedFilters.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -111,8 +112,14 @@ QString TAbsDbStatusBar::GetSelectionHint() {
     auto* table = dynamic_cast<TFTable*>(StatusDataSet(m_form));
     if (!table || !table->Active()) return QString();
     QString text;
-    if (table->Filtered() && !table->Filter().isEmpty())
-        text = QStringLiteral("Podmínka: %1.").arg(table->Filter());
+    if (table->Filtered() && !table->Filter().isEmpty()) {
+        // The condition as the user set it, the fields under their labels;
+        // a filter set without a saved definition shows its own text.
+        QString condition = SavedFilterToText(table->AdvFilterDfmText(), table);
+        if (condition.isEmpty())
+            condition = table->Filter();
+        text = QStringLiteral("Podmínka: %1.").arg(condition);
+    }
     else
         text = QStringLiteral("Všechny záznamy.");
     return text + QLatin1Char('\n') +

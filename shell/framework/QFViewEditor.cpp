@@ -648,7 +648,7 @@ void TfmViewSet::FillHistory() {
 
 void TfmViewSet::FilterChanged() {
     if (edFltName->text().isEmpty() || edFltName->text() == m_lastAutoName) {
-        m_lastAutoName = PSCFltB->Filter().ToReadableText();
+        m_lastAutoName = PSCFltB->Filter().ToReadableText(Grid() ? Grid()->DataSet() : nullptr);
         edFltName->setText(m_lastAutoName);
     }
     UpdateButtons();

@@ -454,10 +454,13 @@ bool TViewFilter::ToFilterText(const TDataSet& dataSet, QString& text, QString& 
     return true;
 }
 
-QString TViewFilter::ToReadableText() const {
+QString TViewFilter::ToReadableText(const TDataSet* dataSet) const {
     QStringList parts;
     for (const auto& c : Conditions) {
-        QString s = c.Field + QLatin1Char(' ') + ViewFilterCondName(c.Cond);
+        QString name = c.Field;
+        if (const TField* field = dataSet ? dataSet->FindField(c.Field) : nullptr; field && !field->DisplayLabel().isEmpty())
+            name = field->DisplayLabel();
+        QString s = name + QLatin1Char(' ') + ViewFilterCondName(c.Cond);
         const int n = ViewFilterCondValueCount(c.Cond);
         if (n >= 1) s += QLatin1Char(' ') + c.Value1;
         if (n == 2) s += QStringLiteral(" a ") + c.Value2;

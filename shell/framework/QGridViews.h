@@ -116,8 +116,10 @@ struct TViewFilter {
     // hodnota v podmínce pro výběr.\nOperaci nelze provést.". An empty
     // filter gives an empty text.
     bool ToFilterText(const dataset::TDataSet& dataSet, QString& text, QString& error) const;
-    // A readable text of the conditions ("Nazev obsahuje Nov a Castka je větší 10").
-    QString ToReadableText() const;
+    // A readable text of the conditions ("Název obsahuje Nov a Částka je
+    // větší 10"): each field under its display label in the data set when
+    // one is given and has the field, else under its name.
+    QString ToReadableText(const dataset::TDataSet* dataSet = nullptr) const;
 };
 
 // Whether the field descriptions show a field of a data set to the open

@@ -77,10 +77,10 @@ TSavedFilterSql SavedFilterToSql(const TDataSet& dataSet, const QString& definit
     }
 }
 
-QString SavedFilterToText(const QString& definition)
+QString SavedFilterToText(const QString& definition, const dataset::TDataSet* dataSet)
 {
     const auto filter = ParseDefinition(definition);
-    return filter ? filter->ToReadableText().trimmed() : QString();
+    return filter ? filter->ToReadableText(dataSet).trimmed() : QString();
 }
 
 }  // namespace pelorn::shell

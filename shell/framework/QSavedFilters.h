@@ -29,7 +29,8 @@ struct TSavedFilterSql {
 };
 TSavedFilterSql SavedFilterToSql(const dataset::TDataSet& dataSet, const QString& definition);
 
-// A readable text of the definition ("Nazev obsahuje Nov a Castka je větší 10").
-QString SavedFilterToText(const QString& definition);
+// A readable text of the definition ("Název obsahuje Nov a Částka je větší
+// 10"), the fields under their display labels in the data set when given.
+QString SavedFilterToText(const QString& definition, const dataset::TDataSet* dataSet = nullptr);
 
 }  // namespace pelorn::shell

@@ -3,6 +3,7 @@
 #include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QGShippedRegisters.h"
@@ -42,6 +43,21 @@ void MainWindowTest::SetUpMainWindow(const QString& station, bool registers)
     m_main = shell::CreateForm<shell::TfmMain>();
     m_main->show();
     shell::InstallModuleServices(*m_main);
+}
+
+int MainWindowTest::OpenNewCompany(const QString& kind, const QString& oznaceni)
+{
+    QString message;
+    data::TBoFirmy firmy;
+    const int id = firmy.CreateFirmaWithNewData(oznaceni, QStringLiteral("Firma ") + oznaceni, true, {}, message, false,
+                                                false, QDate(2008, 1, 1), kind, oznaceni.toUpper());
+    EXPECT_GT(id, 0) << message.toStdString();
+    if (id <= 0)
+        return -1;
+    QString error;
+    const bool opened = m_main->OpenFirmaByIdEx(id, error, false);
+    EXPECT_TRUE(opened) << error.toStdString();
+    return opened ? id : -1;
 }
 
 void MainWindowTest::TearDownMainWindow()

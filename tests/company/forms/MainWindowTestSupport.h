@@ -32,6 +32,10 @@ protected:
     void SetUpMainWindow(const QString& station, bool registers);
     // Call before UsersTest::TearDown, after freeing the test's own windows.
     void TearDownMainWindow();
+    // A company of the kind made from new data opening its books on
+    // 1.1.2008, opened in the main window; answers its ID (-1 with a test
+    // failure when it could not be made or opened).
+    int OpenNewCompany(const QString& kind, const QString& oznaceni);
 
     std::unique_ptr<db::Database> m_local;
     std::unique_ptr<data::TdmG> m_dmG;

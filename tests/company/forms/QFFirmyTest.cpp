@@ -57,6 +57,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace pelorn::company::test {
 namespace {
 
@@ -64,17 +67,7 @@ using data::CurrentUser;
 
 constexpr const char* kStation = "ST1";
 
-// The window is saved as Name.png in the folder PELORN_SCREENSHOTS names, or
-// in "screenshots" beside the test program (pictures of the windows for
-// their description and for a look at what a user sees).
-void SaveScreenshot(QWidget* window, const QString& name)
-{
-    QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
-    if (dir.isEmpty())
-        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using shell::test::SaveScreenshot;
 
 // A column's header is a Czech label: not empty, and not the field's name
 // unless the descriptions give that very word (Czech "Kurz", "Text").
@@ -114,7 +107,9 @@ protected:
     // and name (the folder proposed from them), the new data; then
     // Dokončit. Answers the question whether to open the company with
     // OpenIt, and the messages shown before it (errorsBefore) with OK.
-    int RunWizard(const QString& kind, const QString& oznaceni, bool openIt, int errorsBefore = 0)
+    // Adjust, when given, changes the identity page after the names are typed.
+    int RunWizard(const QString& kind, const QString& oznaceni, bool openIt, int errorsBefore = 0,
+                  const std::function<void(TfmFirmaPruvA*)>& adjust = {})
     {
         TScriptedBoxes boxes;
         for (int i = 0; i < errorsBefore; ++i)
@@ -125,6 +120,8 @@ protected:
             wizard->bibDalsi->click();
             wizard->leOznaceni->setText(oznaceni);
             wizard->leNazev->setText(QStringLiteral("Firma ") + oznaceni);
+            if (adjust)
+                adjust(wizard);
             // Next until the wizard finishes (a refused page stays once).
             for (int i = 0; i < 6 && !wizard->IsClosed(); ++i) {
                 if (wizard->PageIndex == wizard->LastPage)
@@ -552,16 +549,17 @@ TEST_P(Firmy, SettingsHonourTheVatLockAndRefuseBadDates)
     EXPECT_TRUE(obdobi->leObdobiDPHOd->isReadOnly());
     EXPECT_TRUE(obdobi->lbZamek->text().startsWith(QStringLiteral("Období DPH je uzamčeno")));
     const QDate lockedFrom = ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"));
+    const QDate monitoredFrom = ledger::dmL->FirmaDate(QStringLiteral("SledovaneObdobiOd"));
 
     TScriptedBoxes boxes;
     obdobi->leObdobiDPHOd->setText(QStringLiteral("1.1.2008"));
-    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("SledovaneObdobiOd")))->setText(QStringLiteral("1.1.2008"));
+    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("SledovaneObdobiOd")))->setText(QStringLiteral("1.2.2008"));
     EXPECT_FALSE(window->SaveAll());
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Období DPH je uzamčeno"))) << boxes.Texts.first().toStdString();
     // Nothing of any page was stored.
     EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd")), lockedFrom);
-    EXPECT_FALSE(ledger::dmL->FirmaDate(QStringLiteral("SledovaneObdobiOd")).isValid());
+    EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("SledovaneObdobiOd")), monitoredFrom);
 
     window->LoadAll();
     static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("ZpracovavaneObdobiOd")))->setText(QStringLiteral("31.2.2008"));

@@ -235,6 +235,10 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
     };
     const auto local = Open(db::StoragePart::CompanyLocal, data::NewFirmaCommonImageDir());
     EXPECT_EQ(local->rowCount(local->requireTable(u"Lagendy.DB"_s)), 10);
+    // The wizard offers the years found among the images: every year with
+    // starting data, the newest one included.
+    for (const Case& c : cases)
+        EXPECT_EQ(data::TBoFirmy::StartingDataYears(QString::fromLatin1(c.kind)), (QList<int>{2007, 2008})) << c.kind;
     for (const Case& c : cases)
         for (int year : {2007, 2011}) {
             const QString kind = QString::fromLatin1(c.kind);

@@ -4,7 +4,9 @@
 #include "data/QDataGlobals.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QWidget>
 
 // Leaks inside the system libraries under Qt's font and desktop support that
 // the program does not own; the same list as tests/lsan.supp, built into
@@ -32,6 +34,22 @@ void Flush() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+}
+
+QString ScreenshotDir()
+{
+    QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString file = ScreenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+    window->grab().save(file);
+    return file;
 }
 
 TRecordingBoxes::TRecordingBoxes() : m_previous(SetMsgBoxHandler(this)) {}

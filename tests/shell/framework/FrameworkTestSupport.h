@@ -21,6 +21,12 @@ namespace pelorn::shell::test {
 void EnsureApp();
 // Processes pending events (deferred deletes included).
 void Flush();
+// The folder the pictures of windows go to: the one PELORN_SCREENSHOTS
+// names, or "screenshots" beside the test program (made when missing).
+QString ScreenshotDir();
+// Saves the window as Name.png in ScreenshotDir (pictures of the windows for
+// their description and for a look at what a user sees); answers the file.
+QString SaveScreenshot(QWidget* window, const QString& name);
 
 // Records every message box and answers with its default button.
 class TRecordingBoxes : public TMsgBoxHandler {
