@@ -5,7 +5,9 @@ cmake_minimum_required(VERSION 3.25)
 # check at its end cost about a second, which is most of the time of a small
 # suite; the suites that run on both database engines take much longer, so
 # they go two to a process and the rest eight, which keeps the work spread
-# over the cores. A test is named by its suites joined with " + ".
+# over the cores. A test is named by its suites joined with "+": ctest
+# keeps each test's running time under its name in a file it splits at
+# blanks, and starts the longest tests first only when it can read them back.
 #
 # Each test carries the labels of its suites (a batch holds suites of the
 # same labels): gui, engines, server, processes, or fast for none of them;
@@ -51,7 +53,7 @@ set(batch_limit 0)
 set(batch_labels "")
 macro(_pelorn_flush_batch)
   if(batch)
-    list(JOIN batch " + " test_name)
+    list(JOIN batch "+" test_name)
     list(TRANSFORM batch APPEND ".*" OUTPUT_VARIABLE patterns)
     list(JOIN patterns ":" filter)
     string(APPEND content
