@@ -71,6 +71,13 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
         QStringLiteral("Uložit aktuální pohled pro přiští otevření agendy"));
     connect(m_pohledy, &QMenu::aboutToShow, this, &TAbsDbMenu::RebuildViewsMenu);
 
+    // The listing of what the grid shows; Shift+Alt+F6 belongs to the window.
+    QMenu* sestavy = addMenu(QStringLiteral("&Sestavy"));
+    sestavy->menuAction()->setObjectName(QStringLiteral("miSestavy"));
+    sestavy->menuAction()->setStatusTip(QStringLiteral("Základní sestava, opis záznamů a Správce sestav"));
+    Add(sestavy, QStringLiteral("miOpis"), QStringLiteral("&Opis\tShift+Alt+F6"),
+        QStringLiteral("Zobrazit sestavu Opis záznamů"));
+
     m_funkce = addMenu(QStringLiteral("&Funkce"));
     m_funkce->menuAction()->setObjectName(QStringLiteral("miFunkce"));
     m_funkce->menuAction()->setStatusTip(QStringLiteral("Funkce formuláře"));
@@ -191,6 +198,7 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
         else if (name == QLatin1String("miUniverzalExport")) UniversalExport();
         else if (name == QLatin1String("miDataImport")) m_form->DataImport();
         else if (name == QLatin1String("miDataExport")) m_form->DataExport();
+        else if (name == QLatin1String("miOpis")) m_form->PrintListing();
         else if (name == QLatin1String("miVzoryNovy")) NewTemplate();
         else if (name == QLatin1String("miVzorySmazat")) DeleteTemplateAsked();
         else if (name == QLatin1String("miTabelator") || name == QLatin1String("miDuplikace")) {

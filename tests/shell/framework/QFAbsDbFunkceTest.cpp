@@ -71,24 +71,29 @@ TEST_F(FunctionPanel, HiddenUntilTheWindowGivesItsPlaceThenAtTheDetailsTopRight)
 TEST_F(FunctionPanel, LabelsFollowTheirSubmenusAndPopThemUp) {
     panel->SetPositionFunction([this] { return Corner(); });
     EXPECT_TRUE(panel->laPohledy()->isEnabled());
-    EXPECT_FALSE(panel->laTisk()->isEnabled());  // no reports submenu
+    EXPECT_TRUE(panel->laTisk()->isEnabled());  // the listing of the grid
     EXPECT_FALSE(panel->laFunkce()->isEnabled());
+    form->FDBGrid1()->setFocus();
+    Flush();
+    // A disabled label pops up nothing.
+    QTest::mouseClick(panel->laFunkce(), Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::mouseClick(panel->laTisk(), Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(QApplication::activePopupWidget(), form->pmEditor()->Item(QStringLiteral("miSestavy"))->menu());
+    QApplication::activePopupWidget()->close();
+    Flush();
+
     int runs = 0;
     QAction* function = form->pmEditor()->FunctionsMenu()->addAction(QStringLiteral("&Přepočítat"));
     QObject::connect(function, &QAction::triggered, [&] { ++runs; });
     EXPECT_TRUE(panel->laFunkce()->isEnabled());
-
-    form->FDBGrid1()->setFocus();
-    Flush();
     QTest::mouseClick(panel->laFunkce(), Qt::LeftButton);
     Flush();
     ASSERT_EQ(QApplication::activePopupWidget(), form->pmEditor()->FunctionsMenu());
     QApplication::activePopupWidget()->close();
     Flush();
-    // A disabled label pops up nothing.
-    QTest::mouseClick(panel->laTisk(), Qt::LeftButton);
-    Flush();
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(runs, 0);
 }
 

@@ -93,6 +93,7 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
         {"miNetridit", QStringLiteral("&Netřídit"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
         {"miTabelator", QStringLiteral("&Tabelátor"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T)},
         {"miDuplikace", QStringLiteral("&Duplikace"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)},
+        {"miOpis", QStringLiteral("&Opis\tShift+Alt+F6"), QKeySequence()},
     };
     for (const auto& i : items) {
         QAction* a = menu->Item(QLatin1String(i.name));
@@ -106,6 +107,9 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
     EXPECT_NE(menu->Item(QStringLiteral("miDataExport")), nullptr);
     EXPECT_NE(menu->Item(QStringLiteral("miDataImport")), nullptr);
     EXPECT_EQ(menu->Item(QStringLiteral("miOpenExcel")), nullptr);
+    // The listing sits in the reports submenu.
+    EXPECT_EQ(menu->Item(QStringLiteral("miOpis"))->parent(),
+              menu->Item(QStringLiteral("miSestavy")) ? menu->Item(QStringLiteral("miSestavy"))->menu() : nullptr);
 }
 
 TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {
