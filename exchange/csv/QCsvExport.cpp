@@ -68,10 +68,10 @@ QString DefaultCsvFileName(dataset::TDataSet& dataSet)
 
 namespace {
 
-QByteArray EncodeLine(const QString& line, const std::vector<TField*>& fields, const TCsvExportSpec& spec,
+QByteArray EncodeLine(const QString& line, const std::vector<TField*>& fields, const TCsvExportFormat& format,
                       bool atFileStart, int recordNo)
 {
-    if (spec.CodePage == TCsvCodePage::Windows1250 && FirstCharWithoutWindows1250(line) >= 0) {
+    if (format.CodePage == TCsvCodePage::Windows1250 && FirstCharWithoutWindows1250(line) >= 0) {
         // Name the first value that cannot be written.
         for (const TField* field : fields) {
             const QString text = recordNo == 0 ? field->DisplayLabel() : FieldExportText(field);
@@ -86,17 +86,17 @@ QByteArray EncodeLine(const QString& line, const std::vector<TField*>& fields, c
                                            where));
         }
     }
-    return EncodeCsvText(line, spec.CodePage, atFileStart);
+    return EncodeCsvText(line, format.CodePage, atFileStart);
 }
 
 }  // namespace
 
-int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields, const TCsvExportSpec& spec,
+int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields, const TCsvExportFormat& format,
                   const QString& fileName, const std::function<void(int)>& onRecord, const std::function<bool()>& onStop)
 {
     auto* table = dynamic_cast<dataset::TTable*>(&dataSet);
     auto* program = dynamic_cast<TFTable*>(&dataSet);
-    const bool marked = program && spec.Records == TCsvRecordChoice::Marked;
+    const bool marked = program && format.Records == TCsvRecordChoice::Marked;
     dataset::TDataSource* master = table ? table->MasterSource() : nullptr;
     const bool filtered = dataSet.Filtered();
     dataSet.DisableControls();
@@ -109,9 +109,9 @@ int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields
     };
     int written = 0;
     try {
-        if (spec.DisconnectMaster && master)
+        if (format.DisconnectMaster && master)
             table->SetMasterSource(nullptr);
-        if (spec.Records == TCsvRecordChoice::All && filtered)
+        if (format.Records == TCsvRecordChoice::All && filtered)
             dataSet.SetFiltered(false);
         QSaveFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
@@ -120,14 +120,14 @@ int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields
             if (file.write(bytes) != bytes.size())
                 throw ECsvExportError(QStringLiteral("Chyba při zápisu do souboru %1: %2").arg(fileName, file.errorString()));
         };
-        write(EncodeLine(BuildCsvHeaderLine(fields, spec.Separator, spec.Delimiter), fields, spec, true, 0));
+        write(EncodeLine(BuildCsvHeaderLine(fields, format.Separator, format.Delimiter), fields, format, true, 0));
         if (marked)
             program->FirstMarked();
         else
             dataSet.First();
         while (marked ? !program->EofMarked() : !dataSet.Eof()) {
             ++written;
-            write(EncodeLine(BuildCsvDataLine(fields, spec.Mode, spec.Separator, spec.Delimiter), fields, spec, false,
+            write(EncodeLine(BuildCsvDataLine(fields, format.Mode, format.Separator, format.Delimiter), fields, format, false,
                              written));
             if (marked)
                 program->NextMarked();

@@ -42,7 +42,7 @@ QString BuildCsvDataLine(const std::vector<dataset::TField*>& fields, TCsvDelimi
 // Which records go out.
 enum class TCsvRecordChoice { Marked, Filtered, All };
 
-struct TCsvExportSpec {
+struct TCsvExportFormat {
     QChar Separator = kListSeparator;
     QChar Delimiter = QLatin1Char('"');
     TCsvDelimiterMode Mode = TCsvDelimiterMode::Needed;
@@ -71,7 +71,7 @@ QString DefaultCsvFileName(dataset::TDataSet& dataSet);
 // the export ended. Raises ECsvExportError when a value cannot be written
 // in the code page (the record's position and the field's label named)
 // or the file cannot be written.
-int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<dataset::TField*>& fields, const TCsvExportSpec& spec,
+int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<dataset::TField*>& fields, const TCsvExportFormat& format,
                   const QString& fileName, const std::function<void(int)>& onRecord = {},
                   const std::function<bool()>& onStop = {});
 

@@ -331,17 +331,17 @@ void TfmExportCSVPruv::NextPage()
     if (chosen.isEmpty())
         return;
     FileName = chosen;
-    csv::TCsvExportSpec spec;
-    spec.Separator = csv::ExportSeparatorFromText(cbSeparator->currentText());
-    spec.Delimiter = cbDelimiter->currentText().at(0);
-    spec.Mode = rbDelimNone->isChecked()     ? csv::TCsvDelimiterMode::Needed
+    csv::TCsvExportFormat format;
+    format.Separator = csv::ExportSeparatorFromText(cbSeparator->currentText());
+    format.Delimiter = cbDelimiter->currentText().at(0);
+    format.Mode = rbDelimNone->isChecked()     ? csv::TCsvDelimiterMode::Needed
                 : rbDelimOnText->isChecked() ? csv::TCsvDelimiterMode::Text
                                              : csv::TCsvDelimiterMode::All;
-    spec.CodePage = cbKodovani->currentIndex() == 1 ? csv::TCsvCodePage::Utf8 : csv::TCsvCodePage::Windows1250;
-    spec.Records = rbOznacene->isChecked()     ? csv::TCsvRecordChoice::Marked
+    format.CodePage = cbKodovani->currentIndex() == 1 ? csv::TCsvCodePage::Utf8 : csv::TCsvCodePage::Windows1250;
+    format.Records = rbOznacene->isChecked()     ? csv::TCsvRecordChoice::Marked
                    : rbPodleFiltru->isChecked() ? csv::TCsvRecordChoice::Filtered
                                                 : csv::TCsvRecordChoice::All;
-    spec.DisconnectMaster = ckDisconnectMaster->isChecked();
+    format.DisconnectMaster = ckDisconnectMaster->isChecked();
     Exporting = true;
     CancelRequested = false;
     PageControl1->setEnabled(false);
@@ -357,7 +357,7 @@ void TfmExportCSVPruv::NextPage()
     };
     try {
         written = csv::ExportCsvRows(
-            m_table, GetExportFields(), spec, FileName,
+            m_table, GetExportFields(), format, FileName,
             [this](int n) {
                 pbExport->setValue(n);
                 QCoreApplication::processEvents();

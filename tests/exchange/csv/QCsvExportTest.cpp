@@ -110,13 +110,13 @@ TEST_P(CsvRoundTrip, EveryValueComesBackAndASecondExportIsByteIdentical)
     dataset::TMemTable source;
     Define(source);
     Fill(source);
-    TCsvExportSpec spec;
-    spec.Mode = c.Mode;
-    spec.CodePage = c.CodePage;
-    spec.Separator = c.Separator;
-    spec.Delimiter = c.Delimiter;
+    TCsvExportFormat format;
+    format.Mode = c.Mode;
+    format.CodePage = c.CodePage;
+    format.Separator = c.Separator;
+    format.Delimiter = c.Delimiter;
     const QString first = dir.filePath(u"prvni.csv"_s);
-    ASSERT_EQ(ExportCsvRows(source, AllFields(source), spec, first), 4);
+    ASSERT_EQ(ExportCsvRows(source, AllFields(source), format, first), 4);
     dataset::TMemTable copy;
     Define(copy);
     ReadBack(first, copy, c.Separator, c.Delimiter);
@@ -133,7 +133,7 @@ TEST_P(CsvRoundTrip, EveryValueComesBackAndASecondExportIsByteIdentical)
         }
     }
     const QString second = dir.filePath(u"druhy.csv"_s);
-    ASSERT_EQ(ExportCsvRows(copy, AllFields(copy), spec, second), 4);
+    ASSERT_EQ(ExportCsvRows(copy, AllFields(copy), format, second), 4);
     // Only the one empty boolean differs: it comes back false.
     const QByteArray written = ReadAll(second);
     EXPECT_EQ(written.size() - ReadAll(first).size(), qsizetype(QByteArray("NEPRAVDA").size()));
@@ -142,7 +142,7 @@ TEST_P(CsvRoundTrip, EveryValueComesBackAndASecondExportIsByteIdentical)
     Define(third);
     ReadBack(second, third, c.Separator, c.Delimiter);
     const QString again = dir.filePath(u"treti.csv"_s);
-    ASSERT_EQ(ExportCsvRows(third, AllFields(third), spec, again), 4);
+    ASSERT_EQ(ExportCsvRows(third, AllFields(third), format, again), 4);
     EXPECT_EQ(ReadAll(again), written);
     EXPECT_TRUE(written.endsWith("\r\n"));
     EXPECT_EQ(written.startsWith("\xEF\xBB\xBF"), c.CodePage == TCsvCodePage::Utf8);
@@ -207,7 +207,7 @@ TEST(CsvExport, ACharacterWindows1250LacksIsNamedAndNoFileIsLeft)
                                u"Zvolte kódování UTF-8."_s);
     }
     EXPECT_EQ(ReadAll(file), QByteArray("stary obsah\r\n")) << "the previous file stays whole";
-    TCsvExportSpec utf8;
+    TCsvExportFormat utf8;
     utf8.CodePage = TCsvCodePage::Utf8;
     EXPECT_EQ(ExportCsvRows(table, AllFields(table), utf8, file), 4);
     EXPECT_TRUE(QString::fromUtf8(ReadAll(file)).contains(u"cena 5 ₽"_s));

@@ -331,10 +331,10 @@ TEST_P(CsvImportRun, ExportTakesMarkedFilteredOrAllRecordsAndTheMasterOption)
     const QString file = dir.filePath(u"a.csv"_s);
     const auto exported = [&](TCsvRecordChoice choice, dataset::TDataSet& ds,
                               const std::vector<dataset::TField*>& columns, bool master = false) {
-        TCsvExportSpec spec;
-        spec.Records = choice;
-        spec.DisconnectMaster = master;
-        ExportCsvRows(ds, columns, spec, file);
+        TCsvExportFormat format;
+        format.Records = choice;
+        format.DisconnectMaster = master;
+        ExportCsvRows(ds, columns, format, file);
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         return QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts).mid(1).join(u","_s);
