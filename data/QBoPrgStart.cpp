@@ -5,6 +5,7 @@
 
 #include "data/QBoPrgParam.h"
 #include "foundation/FErrors.h"
+#include "foundation/FDateUtils.h"
 
 #include "data/tables/MakeTables.h"
 #include "data/QBoLogon.h"
@@ -162,10 +163,9 @@ QString TBoPrgParam::ReadStartedMarker() const
 void TBoPrgParam::SetStartedMarker()
 {
     QDir().mkpath(LocalProgramDataDir());
-    const QLocale locale = QLocale::system();
+    // Shown to the user after an unclean end: Czech whatever the system's locale.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString text = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                         + locale.toString(now.time(), QLocale::LongFormat);
+    const QString text = CzechDateText(now.date()) + QLatin1Char(' ') + now.time().toString(QStringLiteral("H:mm:ss"));
     TExIniFile ini(ConfigFileName());
     ini.WriteString(kAppStarted, kKdy, text);
     ini.UpdateFile();

@@ -453,7 +453,17 @@ int TFDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : 0;
 TField* TFDBGrid::ColumnField(int column) const { return m_model ? m_model->ColumnField(column) : nullptr; }
 
 int TFDBGrid::SelectedIndex() const {
-    return ColumnCount() == 0 ? -1 : std::clamp(m_selectedColumn, 0, ColumnCount() - 1);
+    if (ColumnCount() == 0) return -1;
+    const int column = std::clamp(m_selectedColumn, 0, ColumnCount() - 1);
+    if (!isColumnHidden(column)) return column;
+    // A hidden column is never the current one: the grid would scroll to
+    // where the hidden sections lie, past its last shown column.
+    const QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!isColumnHidden(logical)) return logical;
+    }
+    return column;
 }
 
 void TFDBGrid::SetSelectedIndex(int column) { SelectColumn(column); }

@@ -45,9 +45,23 @@ void TfmLRegister::FormCreate()
     if (m_ownCaption.isEmpty())
         m_ownCaption = windowTitle();
     setWindowTitle(RegisterCaption());
-    TfmAbsDb::FormCreate();
+    // The register's own columns first: the window's last view, loaded by
+    // the inherited creation, is laid over them.
+    // The grid sorts and keeps its views through the field information of
+    // the register's table.
+    if (MainDataSource()) {
+        if (!FDBGrid1()->DataSource())
+            FDBGrid1()->SetDataSource(MainDataSource());
+        if (!fiMaster().DataSource())
+            fiMaster().SetDataSource(MainDataSource());
+        if (!FDBGrid1()->FieldsInfo() && FDBGrid1()->DataSource() == fiMaster().DataSource())
+            FDBGrid1()->SetFieldsInfo(&fiMaster());
+    }
     for (TGridColumns& g : m_gridColumns)
         ApplyGridColumns(g.grid);
+    TfmAbsDb::FormCreate();
+    for (TGridColumns& g : m_gridColumns)
+        RelayGridColumns(g.grid);
 }
 
 void TfmLRegister::FirmaChanged()
@@ -105,7 +119,7 @@ void TfmLRegister::SetGridColumns(TFDBGrid* grid, TColumns columns)
             return;
         }
     }
-    m_gridColumns.push_back({grid, std::move(columns), {}, nullptr});
+    m_gridColumns.push_back({grid, std::move(columns), {}, nullptr, {}});
     ApplyGridColumns(grid);
 }
 
@@ -124,10 +138,11 @@ void TfmLRegister::ApplyGridColumns(TFDBGrid* grid)
         QObject::disconnect(it->reset);
         it->model = model;
         it->reset = connect(model, &QAbstractItemModel::modelReset, this, [this, grid] {
-            QMetaObject::invokeMethod(this, [this, g = QPointer<TFDBGrid>(grid)] { ApplyGridColumns(g); },
+            QMetaObject::invokeMethod(this, [this, g = QPointer<TFDBGrid>(grid)] { RelayGridColumns(g); },
                                       Qt::QueuedConnection);
         });
     }
+    it->fields = ColumnFields(grid);
     const TColumns& wanted = it->columns;
     QHeaderView* header = grid->horizontalHeader();
     const int count = grid->ColumnCount();
@@ -146,6 +161,27 @@ void TfmLRegister::ApplyGridColumns(TFDBGrid* grid)
             break;
         }
     }
+}
+
+QList<const dataset::TField*> TfmLRegister::ColumnFields(const TFDBGrid* grid)
+{
+    QList<const dataset::TField*> fields;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        fields.append(grid->ColumnField(c));
+    return fields;
+}
+
+void TfmLRegister::RelayGridColumns(TFDBGrid* grid)
+{
+    if (!grid)
+        return;
+    // A reset over the same fields (a filter, a new sort, a record inserted)
+    // keeps the header and with it the view the user chose; only fields
+    // built anew are laid out again.
+    for (const TGridColumns& g : m_gridColumns)
+        if (g.grid == grid && g.fields == ColumnFields(grid))
+            return;
+    ApplyGridColumns(grid);
 }
 
 QStringList TfmLRegister::VisibleColumnFields(TFDBGrid* grid) const

@@ -90,6 +90,8 @@ protected:
 
 private:
     void ApplyGridColumns(TFDBGrid* grid);
+    // After a reset of the grid's model: laid out again only when its fields were built anew.
+    void RelayGridColumns(TFDBGrid* grid);
 
     const data::TAgendaDef& m_agenda;
     QString m_ownCaption;
@@ -99,7 +101,10 @@ private:
         TColumns columns;
         QMetaObject::Connection reset;
         QObject* model = nullptr;  // not owned: the grid's model the connection follows
+        QList<const dataset::TField*> fields;  // the grid's columns when they were laid out
     };
+    // The fields behind the grid's columns, in column order.
+    static QList<const dataset::TField*> ColumnFields(const TFDBGrid* grid);
     std::vector<TGridColumns> m_gridColumns;
 };
 

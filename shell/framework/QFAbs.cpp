@@ -71,9 +71,15 @@ protected:
             if (form) {
                 if (!form->IsCreated() || form->IsDestroying()) return false;
                 auto* key = static_cast<QKeyEvent*>(event);
+                // The window sees the key first; what it leaves is delivered
+                // as it came, so that a control which handles a key without
+                // accepting it (Tab) does not pass it on to its parents.
+                const bool accepted = key->isAccepted();
                 key->ignore();
                 form->FormKeyDown(key);
-                return key->isAccepted();
+                if (key->isAccepted()) return true;
+                key->setAccepted(accepted);
+                return false;
             }
         }
         return false;

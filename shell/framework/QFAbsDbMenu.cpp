@@ -52,7 +52,7 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     // F3 and Ctrl+F3 are the window's own keys (the fast search takes them
     // while it is open): the items only show them.
     Add(m_vyber, QStringLiteral("miHledani"), QStringLiteral("&Hledání\tF3"),
-        QStringLiteral("Vyhledat záznam podle akuálního údaje"));
+        QStringLiteral("Vyhledat záznam podle aktuálního údaje"));
     Add(m_vyber, QStringLiteral("miFiltr"), QStringLiteral("&Filtr"),
         QStringLiteral("Zobrazit formulář pro zadání podmínky filtru"), QKeySequence(Qt::ALT | Qt::Key_F3));
     Add(m_vyber, QStringLiteral("miVypnoutFiltr"), QStringLiteral("&Vypnout filtr\tCtrl+F3"),
@@ -68,7 +68,7 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     Add(m_pohledy, QStringLiteral("miSpravcePohledu"), QStringLiteral("&Správce pohledů"),
         QStringLiteral("Otevřít Správce pohledů"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F5));
     Add(m_pohledy, QStringLiteral("miSaveAktualniPohled"), QStringLiteral("&Uložit aktuální pohled"),
-        QStringLiteral("Uložit aktuální pohled pro přiští otevření agendy"));
+        QStringLiteral("Uložit aktuální pohled pro příští otevření agendy"));
     connect(m_pohledy, &QMenu::aboutToShow, this, &TAbsDbMenu::RebuildViewsMenu);
 
     // The listing of what the grid shows; Shift+Alt+F6 belongs to the window.

@@ -20,6 +20,7 @@
 #include <QSysInfo>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <deque>
 
@@ -166,7 +167,10 @@ TEST_F(StartChecks, RunningMarkerIsWrittenAtOnceAndSurvivesSave)
     PrgParam->MarkAppStarted();
     const QString text = PrgParam->ReadStartedMarker();
     EXPECT_FALSE(text.isEmpty());
-    EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year() % 100)));
+    // The Czech date and time, whatever the system's locale.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}$")).match(text).hasMatch())
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(PrgParam->IsAppStartedMarked());
     QFile file(PrgParam->ConfigFileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -27,7 +27,10 @@
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/QMainCommandsBars.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "shell/framework/QFViewEditor.h"
+#include "shell/framework/QGridViews.h"
 #include "shell/framework/QWindowBar.h"
+#include "foundation/forms/FDBGrids.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -190,6 +194,120 @@ protected:
         EXPECT_EQ(table->Lookup(QStringLiteral("Ucet"), QStringLiteral("518100"), QStringLiteral("Nazev")).toString(),
                   QStringLiteral("Nájemné kanceláře"));
         SaveScreenshot(main, QStringLiteral("Scenar08UcetZmeneny"));
+        NarrowTheChart(main, rozvrh);
+    }
+
+    // A submenu of the data window's local menu as the tools menu pops it up
+    // at the window's right edge (Shift+F3, Shift+F5).
+    static QMenu* PoppedUp(const char* command)
+    {
+        Command(command);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static void Choose(QMenu* popup, const char* item)
+    {
+        for (QAction* action : popup->actions())
+            if (action->objectName() == QLatin1String(item)) {
+                popup->close();
+                action->trigger();
+                Flush();
+                return;
+            }
+        ADD_FAILURE() << "no item " << item << " in " << popup->title().toStdString();
+    }
+
+    // In the chart of accounts a column hidden in the view editor, the chart
+    // narrowed to the changed account by the filter of the focused field and
+    // the filter switched off, the view saved: opened again, the window shows
+    // the view with the filter off, ready to be switched on.
+    void NarrowTheChart(TfmMain* main, ledger::TfmLRozvrh* rozvrh)
+    {
+        dataset::TDataSet* table = rozvrh->MainDataSet();
+        const int all = table->RecordCount();
+        TFDBGrid* grid = rozvrh->FDBGrid1();
+        ASSERT_TRUE(table->Locate(QStringLiteral("Ucet"), QStringLiteral("518100")));
+        // The focus goes where a click on the name cell puts it.
+        const auto clickName = [&] {
+            main->activateWindow();
+            QApplication::setActiveWindow(main);
+            grid->setFocus();
+            for (int c = 0; c < grid->ColumnCount(); ++c)
+                if (grid->ColumnField(c)->FieldName() == QLatin1String("Nazev"))
+                    grid->SetSelectedIndex(c);
+            Flush();
+        };
+        clickName();
+        ASSERT_EQ(rozvrh->GetFocusedField(), table->FieldByName(QStringLiteral("Nazev")));
+        ASSERT_TRUE(rozvrh->VisibleColumnFields(grid).contains(QStringLiteral("TypUctu"))) << rozvrh->VisibleColumnFields(grid).join(u'|').toStdString();
+
+        QMenu* views = PoppedUp("miNastrojePohledy");
+        ASSERT_NE(views, nullptr) << "Shift+F5 pops up the views submenu";
+        EXPECT_EQ(views->title(), QStringLiteral("&Pohledy"));
+        bool edited = false;
+        pelorn::test::WhenModalShown<TfmViewSet>([&](TfmViewSet* editor) {
+            edited = true;
+            editor->pcSets->setCurrentIndex(0);
+            QStringList fields;
+            for (int i = 0; i < editor->lbSlpc->count(); ++i) {
+                fields << editor->lbSlpc->item(i)->data(Qt::UserRole).toString();
+                if (fields.last() == QLatin1String("TypUctu"))
+                    editor->lbSlpc->item(i)->setCheckState(Qt::Unchecked);
+            }
+            EXPECT_TRUE(fields.contains(QStringLiteral("TypUctu"))) << fields.join(u'|').toStdString();
+            SaveScreenshot(editor, QStringLiteral("Scenar08aPohled"));
+            editor->btnOK->click();
+        });
+        Choose(views, "miUpravaPohledu");
+        ASSERT_TRUE(edited);
+        EXPECT_FALSE(rozvrh->VisibleColumnFields(grid).contains(QStringLiteral("TypUctu")));
+        EXPECT_EQ(table->RecordCount(), all);
+
+        clickName();
+        QMenu* selection = PoppedUp("miNastrojeVyberZaznamu");
+        ASSERT_NE(selection, nullptr) << "Shift+F3 pops up the selection submenu";
+        EXPECT_EQ(selection->title(), QStringLiteral("&Výběr záznamů"));
+        edited = false;
+        pelorn::test::WhenModalShown<TfmViewSet>([&](TfmViewSet* editor) {
+            edited = true;
+            EXPECT_EQ(editor->pcSets->currentIndex(), 1) << "the filter page";
+            EXPECT_EQ(editor->PSCFltB->ConditionCount(), 1);
+            if (editor->PSCFltB->ConditionCount() == 1) {
+                EXPECT_EQ(editor->PSCFltB->Filter().Conditions[0].Value1, QStringLiteral("Nájemné kanceláře"));
+            }
+            SaveScreenshot(editor, QStringLiteral("Scenar08bFiltr"));
+            editor->btnOK->click();
+        });
+        Choose(selection, "miFiltr");
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(table->RecordCount(), 1);
+        EXPECT_EQ(table->FieldByName(QStringLiteral("Ucet"))->AsString(), QStringLiteral("518100"));
+        SaveScreenshot(main, QStringLiteral("Scenar08cFiltrovano"));
+
+        selection = PoppedUp("miNastrojeVyberZaznamu");
+        ASSERT_NE(selection, nullptr);
+        Choose(selection, "miVypnoutFiltr");
+        EXPECT_EQ(table->RecordCount(), all) << "the filter switched off";
+        views = PoppedUp("miNastrojePohledy");
+        ASSERT_NE(views, nullptr);
+        Choose(views, "miSaveAktualniPohled");
+        FreeForm(rozvrh);
+        Flush();
+
+        Command("miUUctovyRozvrh");
+        rozvrh = ledger::fmLRozvrh;
+        ASSERT_NE(rozvrh, nullptr);
+        Activate(main, rozvrh);
+        grid = rozvrh->FDBGrid1();
+        const QStringList columns = rozvrh->VisibleColumnFields(grid);
+        EXPECT_TRUE(columns.contains(QStringLiteral("Nazev")));
+        EXPECT_FALSE(columns.contains(QStringLiteral("TypUctu"))) << "the saved view is applied again";
+        EXPECT_EQ(rozvrh->MainDataSet()->RecordCount(), all);
+        grid->setFocus();
+        Flush();
+        selection = PoppedUp("miNastrojeVyberZaznamu");
+        ASSERT_NE(selection, nullptr);
+        Choose(selection, "miVypnoutFiltr");
+        EXPECT_EQ(rozvrh->MainDataSet()->RecordCount(), 1) << "the saved filter switched on";
         FreeForm(rozvrh);
         Flush();
     }

@@ -463,6 +463,16 @@ TEST_P(Firmy, WizardAsksForVatAndOpensTheBooksInAYearWithStartingData)
         wizard->bibDalsi->click();
         EXPECT_EQ(wizard->deOtevreni->date(), QDate(2008, 1, 1));
         EXPECT_TRUE(wizard->cbPlatceDPH->isChecked());
+        // Tab walks the identity from the designation down the page.
+        QWidget* expected[] = {wizard->leNazev, wizard->leAdresar, wizard->cbSitovaData, wizard->cbPlatceDPH};
+        QApplication::setActiveWindow(wizard);
+        wizard->leOznaceni->setFocus();
+        for (QWidget* next : expected) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " after Tab, not "
+                                                         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+        }
         wizard->leOznaceni->setText(QStringLiteral("Delta"));
         wizard->deOtevreni->setDate(QDate(2026, 1, 1));
         wizard->bibDalsi->click();

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -165,6 +166,29 @@ TEST_F(GridFixture, CtrlHomeAndCtrlEndMoveOneRecord) {
     EXPECT_EQ(Klic(), 2);
     Press(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(Klic(), 5);
+}
+
+// A layout that hides the first column and moves the others to the front
+// (a register's columns, a view) leaves the grid scrolled to its left edge
+// on the first shown column, not to where the hidden sections lie.
+TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne) {
+    window->resize(260, 300);
+    QHeaderView* header = grid->horizontalHeader();
+    const int nazev = Column(QStringLiteral("Nazev"));
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        header->resizeSection(c, 150);
+        grid->setColumnHidden(c, c != nazev && c != Column(QStringLiteral("Mesto")));
+    }
+    header->moveSection(header->visualIndex(nazev), 0);
+    header->moveSection(header->visualIndex(Column(QStringLiteral("Mesto"))), 1);
+    QApplication::processEvents();
+    ASSERT_TRUE(grid->isColumnHidden(0));
+    Press(Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->SelectedIndex(), nazev);
+    EXPECT_EQ(grid->SelectedField()->FieldName(), QStringLiteral("Nazev"));
+    EXPECT_EQ(grid->currentIndex().column(), nazev);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
 TEST_F(GridFixture, CtrlDeleteDeletesTheMarkedRowsNotTheCurrentOne) {
