@@ -1,0 +1,412 @@
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "admin/data/QGUdrzbaItem.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "documents/data/DataModC.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+
+namespace {
+
+// Answers questions from a script and records every box.
+class PostingBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        shown << text;
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+    QStringList shown;
+    std::deque<int> answers;
+};
+
+// A maintenance item that records its protocol: the caption of each step
+// and "caption: line" for each critical error.
+class ProtocolItem : public admin::TUdrzbaItem {
+public:
+    ProtocolItem() : TUdrzbaItem(u"Firma"_s)
+    {
+        OnStepBegin = [this](TUdrzbaItem&, const QString& caption) { m_caption = caption; };
+        OnStepEnd = [this](TUdrzbaItem&, const QStringList&, const QStringList&, const QStringList& critical,
+                           std::int64_t) {
+            Protocol << m_caption;
+            for (const QString& line : critical)
+                Protocol << m_caption + u": "_s + line;
+        };
+        OnStepProgress = [this](TUdrzbaItem&, const QString&, const QString&, int) {
+            return !CancelIn.isEmpty() && m_caption == CancelIn && ++m_progress >= CancelAfter;
+        };
+    }
+    QStringList Protocol;
+    QString CancelIn;
+    int CancelAfter = 1;
+
+protected:
+    db::Database* FolderDatabase(const QString&) override { return nullptr; }
+    std::vector<data::TdmAbs*> RuleModules(const QString&) const override { return {}; }
+
+private:
+    QString m_caption;
+    int m_progress = 0;
+};
+
+// Lists compared as their lines, so a failure shows them.
+std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+
+struct Item {
+    QString UcetMD, UcetDal, Druh, TypPolozky, TypSazby;
+    double Zaklad = 0, Dph = 0;
+    std::optional<double> Sazba;
+    bool Zaloha = false;
+    QString TypDPH = u"T"_s;
+};
+
+// A VAT-paying double-entry company with the documents module open: the
+// accounts of the examples, the VAT type T booking the two rates to
+// different input-VAT accounts and its twin T1 booking both to one, the
+// kinds, and the rounding kinds of the warehouse parameters (ZR for
+// received invoices on 548000, ZV for issued ones on 648000).
+class InvoicePosting : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_general->setOptions(options);
+        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general->open();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(*m_general, programDb());
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"A"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        for (const char* ucet : {"501000", "501100", "501200", "504300", "548000", "321000", "343100", "343200",
+                                 "311000", "601000", "602000", "648000", "549000"})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"T"_s, u"P"_s, u"343100"_s, u"343200"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"U"_s, u"U"_s, u"343100"_s, u"343200"_s});
+        for (const auto& [druh, md, d] : std::vector<std::tuple<QString, QString, QString>>{
+                 {u"NK"_s, u"501000"_s, u"321000"_s},
+                 {u"K1"_s, u"501100"_s, u"321000"_s},
+                 {u"K2"_s, u"501200"_s, u"321000"_s},
+                 {u"K3"_s, u"504300"_s, u"321000"_s},
+                 {u"ZR"_s, u"548000"_s, QString()},
+                 {u"ZV"_s, QString(), u"648000"_s},
+                 {u"PR"_s, u"311000"_s, u"601000"_s}})
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s}, {druh, md, d});
+        SetSklPar({u"PFDruhZaokr"_s, u"PFTextZaokr"_s, u"VFDruhZaokr"_s, u"VFTextZaokr"_s},
+                  {u"ZR"_s, u"Zaokrouhlení"_s, u"ZV"_s, u"Haléřové vyrovnání"_s});
+        m_ledger->taDoklRady.Refresh();
+        for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taSDph})
+            t->Refresh();
+        m_documents = std::make_unique<documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        ASSERT_NE(invoicing::InvoiceJournal(), nullptr);
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        documents::TdmC::SetBetweenJournalAndTurnoversHook({});
+        SetMsgBoxHandler(m_previousBoxes);
+        m_documents.reset();
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Header(bool received) { return received ? S().taPrijateFaktH : S().taVydaneFaktH; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+    static QString Rada(bool received) { return received ? u"FP"_s : u"FV"_s; }
+
+    // A new header in insert state with the example's data.
+    void NewHeader(bool received, const QString& cislo, const QString& text = u"Nákup"_s)
+    {
+        TFTable& h = Header(received);
+        h.Insert();
+        F(h, u"DokladS"_s)->SetAsString(Rada(received) + cislo);
+        const QDate date(2008, 3, 15);
+        F(h, u"KdyVyhotUD"_s)->SetValue(date);
+        F(h, u"KdyUskutUP"_s)->SetValue(date);
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"DatumDPH"_s)->SetValue(date);
+        F(h, u"TypDPH"_s)->SetAsString(received ? u"T"_s : u"U"_s);
+        F(h, u"Text"_s)->SetAsString(text);
+        F(h, u"UcetMD"_s)->SetAsString(received ? u"501000"_s : u"311000"_s);
+        F(h, u"UcetDal"_s)->SetAsString(received ? u"321000"_s : u"601000"_s);
+        F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+    }
+    // The amounts of the header as given (after the cascades ran).
+    void SetAmounts(bool received, double zaklZ, double dphz, double zaklS, double dphs, double zaokr, double celkem)
+    {
+        TFTable& h = Header(received);
+        F(h, u"ZaklDPHz"_s)->SetAsFloat(zaklZ);
+        F(h, u"ZaklDPHs"_s)->SetAsFloat(zaklS);
+        F(h, u"DPHz"_s)->SetAsFloat(dphz);
+        F(h, u"DPHs"_s)->SetAsFloat(dphs);
+        F(h, u"BezDane"_s)->SetAsFloat(0);
+        F(h, u"Zaokrouhleni"_s)->SetAsFloat(zaokr);
+        F(h, u"CelkemVlastni"_s)->SetAsFloat(celkem);
+        F(h, u"Celkem"_s)->SetAsFloat(celkem);
+        F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+    }
+    void AddItem(bool received, const QString& cislo, int klic, const Item& i)
+    {
+        Insert(received ? u"SPFP.DB"_s : u"SVFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s,
+                u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+               {Rada(received), cislo, klic, u"Položka"_s, 1.0, i.Zaklad, i.Sazba ? QVariant(*i.Sazba) : QVariant(),
+                i.Zaklad, i.Dph, i.Zaloha, i.UcetMD, i.UcetDal, i.Druh, i.TypPolozky,
+                i.TypSazby.isEmpty() ? QVariant() : QVariant(i.TypSazby), i.TypDPH, true});
+    }
+    // The received invoice with items of the worked example (number 0002).
+    void WorkedItemsExample()
+    {
+        const QString c = u"0002"_s;
+        AddItem(true, c, 1, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 1000.00, 190.00, 19.0});
+        AddItem(true, c, 2, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"S"_s, 200.00, 18.00, 9.0});
+        AddItem(true, c, 3, {u"501200"_s, u"321000"_s, u"K2"_s, u"L"_s, u"Z"_s, 500.00, 95.00, 19.0});
+        AddItem(true, c, 4, {u"504300"_s, u"321000"_s, u"K3"_s, u"Z"_s, u"Z"_s, -300.00, -57.00, 19.0, true});
+        AddItem(true, c, 5, {u"504300"_s, u"321000"_s, u"K3"_s, u"Z"_s, QString(), -100.00, 0.0, std::nullopt, true});
+        AddItem(true, c, 6, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, QString(), 0.0, 0.0, std::nullopt});
+        NewHeader(true, c, u"Materiál"_s);
+        TFTable& h = Header(true);
+        SetAmounts(true, 1200.00, 228.00, 200.00, 18.00, -0.20, 1645.80);
+        F(h, u"PocetPolozek"_s)->SetAsInteger(6);
+        F(h, u"DPHzJ"_s)->SetAsFloat(228.00);
+        F(h, u"DPHsJ"_s)->SetAsFloat(18.00);
+    }
+
+    // Every line of the journal with every field but its stamps, in key order.
+    QStringList Journal()
+    {
+        static const QStringList fields = {
+            u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,     u"Poradi"_s,     u"Doklad"_s,    u"DoklSRada"_s,
+            u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s, u"DokladS"_s,  u"TypDokladuS"_s, u"VarSym"_s,
+            u"ParZnak"_s,  u"Text"_s,      u"Druh"_s,     u"Sloupec"_s,    u"UcetMD"_s,    u"UcetD"_s,
+            u"SmerPlatby"_s, u"Firma"_s,   u"Celkem"_s,   u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,
+            u"Zakazka"_s,  u"Poznamka"_s,  u"Uhrada"_s,   u"Mesic"_s,      u"Rok"_s};
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"CDENIK.DB"_s));
+        q.append(db::SqlBuilder::orderBy({u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s}, {false, false, false}));
+        QStringList out;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < fields.size(); ++i)
+                row << (fields.at(i) == u"Celkem"_s || fields.at(i) == u"DPH"_s
+                            ? (st.isNull(i) ? QString() : QString::number(st.real(i), 'f', 2))
+                            : st.value(i).toString());
+            out << row.join(u'|');
+        }
+        return out;
+    }
+    // Poradi, accounts, amount, kind and text of the lines of one invoice.
+    QStringList Lines(const QString& rada, const QString& cislo)
+    {
+        db::Statement st = m_shared->prepare(
+            u"select \"Poradi\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Druh\", \"Text\" from %1 where \"DoklRada\" = ? "
+            "and \"DoklCislo\" = ? order by \"Poradi\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        st.bind(1, rada);
+        st.bind(2, cislo);
+        QStringList out;
+        while (st.next())
+            out << u"%1 %2/%3 %4 %5 %6"_s.arg(st.integer(0))
+                       .arg(st.text(1), st.text(2))
+                       .arg(st.real(3), 0, 'f', 2)
+                       .arg(st.text(4), st.text(5));
+        return out;
+    }
+    // The turnovers of accounts, kinds and columns.
+    QStringList Turnovers()
+    {
+        QStringList out;
+        for (const auto& [table, key, values] : std::vector<std::tuple<QString, QString, QStringList>>{
+                 {u"LROZVRH.DB"_s, u"Ucet"_s, {u"ObratMD"_s, u"ObratD"_s}},
+                 {u"LDRUHY.DB"_s, u"Druh"_s, {u"Obrat"_s}},
+                 {u"LSLOUPCE.DB"_s, u"Sloupec"_s, {u"Obrat"_s}}}) {
+            db::SqlBuilder q;
+            q.raw(u"select "_s).ident(key);
+            for (const QString& v : values)
+                q.raw(u", "_s).ident(v);
+            q.raw(u" from "_s).ident(m_shared->requireTable(table));
+            q.append(db::SqlBuilder::orderBy({key}, {false}));
+            db::Statement st = m_shared->prepare(q);
+            while (st.next()) {
+                QString line = table + u" "_s + st.text(0);
+                for (int i = 1; i <= values.size(); ++i)
+                    line += u" "_s + QString::number(st.real(i), 'f', 2);
+                out << line;
+            }
+        }
+        return out;
+    }
+    QString Uctovano(bool received, const QString& cislo)
+    {
+        return Value(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, u"Uctovano"_s, {u"DoklSRada"_s, u"DoklSCislo"_s},
+                     {Rada(received), cislo})
+            .toString();
+    }
+    void SetKindDebit(const QString& druh, const QString& ucet)
+    {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDRUHY.DB"_s), {u"UcetMD"_s}, {ucet},
+                                              db::SqlBuilder::equals({u"Druh"_s}, {druh})));
+    }
+    // The maintenance of the module with re-posting; its protocol.
+    QStringList Repost(bool repost = true, const QString& cancelIn = {}, int cancelAfter = 1)
+    {
+        ProtocolItem item;
+        item.Options.ModuleS = true;
+        item.Options.Repost = repost;
+        item.CancelIn = cancelIn;
+        item.CancelAfter = cancelAfter;
+        admin::SetCurrentUdrzbaItem(&item);
+        S().RunMaintenance();
+        admin::SetCurrentUdrzbaItem(nullptr);
+        return item.Protocol;
+    }
+    void ResetTurnovers()
+    {
+        for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
+                 {u"LROZVRH.DB"_s, {u"ObratMD"_s, u"ObratD"_s}}, {u"LDRUHY.DB"_s, {u"Obrat"_s}}, {u"LSLOUPCE.DB"_s, {u"Obrat"_s}}})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields,
+                                                  QVariantList(fields.size(), QVariant(0.0))));
+    }
+    // A clean slate of invoices, journal and turnovers between cases.
+    void ClearInvoices()
+    {
+        for (const char* t : {"CDENIK.DB", "SPFH.DB", "SPFP.DB", "SVFH.DB", "SVFP.DB", "CPZ.DB", "CPZZ.DB"})
+            m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(t)))));
+        ResetTurnovers();
+        Header(true).Refresh();
+        Header(false).Refresh();
+    }
+    void DeleteJournal() { m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))); }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<documents::TdmC> m_documents;
+    PostingBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoicePosting);
+
+// The worked example of a received invoice without items: the main call
+// with the rounding taken out, the rounding line on the rounding kind's
+// account; with that account equal to the invoice's, no rounding line.
+// Saved, then re-posted by the maintenance from an empty journal: the same
+// journal, and the turnovers the save moved equal a recount.
+TEST_P(InvoicePosting, HeaderOnlyReceivedWorkedExample)
+{
+    struct Case {
+        QString roundingDebit;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"548000"_s,
+         {u"0 501000/321000 1100.30 NK Nákup"_s, u"1 343100/321000 190.00 NK DPH Nákup"_s,
+          u"2 343200/321000 9.03 NK DPH Nákup"_s, u"3 548000/321000 -0.33 ZR Nákup, Zaokrouhlení"_s}},
+        {u"501000"_s,
+         {u"0 501000/321000 1099.97 NK Nákup"_s, u"1 343100/321000 190.00 NK DPH Nákup"_s,
+          u"2 343200/321000 9.03 NK DPH Nákup"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundingDebit.toStdString());
+        ClearInvoices();
+        SetKindDebit(u"ZR"_s, c.roundingDebit);
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        EXPECT_EQ(J(Lines(u"FP"_s, u"0001"_s)), J(c.lines));
+        EXPECT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        const QStringList protocol = Repost();
+        EXPECT_EQ(J(Journal()), J(journal)) << protocol.join(u'\n').toStdString();
+        EXPECT_EQ(J(Turnovers()), J(turnovers));
+    }
+}
+
+// The worked example of a received invoice with items: the four grouped
+// rows folded into three, the header's VAT once on the first row, the
+// advance with its rate negative, the advance without rate and the text
+// item left out, the rounding on its own line 9 or taken into the row of
+// the rounding accounts. The maintenance gives the same journal.
+TEST_P(InvoicePosting, ItemsReceivedWorkedExample)
+{
+    struct Case {
+        QString roundingDebit;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"548000"_s,
+         {u"0 501100/321000 1200.00 K1 Materiál, Text PF L"_s, u"1 343100/321000 228.00 K1 DPH Materiál, Text PF L"_s,
+          u"2 343200/321000 18.00 K1 DPH Materiál, Text PF L"_s, u"3 501200/321000 500.00 K2 Materiál, Text PF L"_s,
+          u"6 504300/321000 -300.00 K3 Materiál, Text PF Z"_s, u"9 548000/321000 -0.20 ZR Zaokrouhlení"_s}},
+        {u"501200"_s,
+         {u"0 501100/321000 1200.00 K1 Materiál, Text PF L"_s, u"1 343100/321000 228.00 K1 DPH Materiál, Text PF L"_s,
+          u"2 343200/321000 18.00 K1 DPH Materiál, Text PF L"_s, u"3 501200/321000 499.80 K2 Materiál, Text PF L"_s,
+          u"6 504300/321000 -300.00 K3 Materiál, Text PF Z"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundingDebit.toStdString());
+        ClearInvoices();
+        SetKindDebit(u"ZR"_s, c.roundingDebit);
+        WorkedItemsExample();
+        Header(true).Post();
+        EXPECT_EQ(J(Lines(u"FP"_s, u"0002"_s)), J(c.lines)) << m_boxes.shown.join(u'\n').toStdString();
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        Repost();
+        EXPECT_EQ(J(Journal()), J(journal));
+        EXPECT_EQ(J(Turnovers()), J(turnovers));
+    }
+}
+
+}  // namespace
