@@ -422,7 +422,6 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
     };
     double zakladZ = num(u"ZaklDPHz"_s), zakladS = num(u"ZaklDPHs"_s), dphz = num(u"DPHz"_s), dphs = num(u"DPHs"_s),
            bezDane = num(u"BezDane"_s), celkem = 0;
-    bool hasCelkem = false;
     int pocet = v(u"PocetPolozek"_s).toInt();
     if (pocet > 0) {
         TRecapHeader h;
@@ -574,10 +573,8 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
         } else {
             set(u"CelkemVlastni"_s, RecountValue(r.CelkemVlastni));
         }
-        set(u"CaCelkemTabDPH"_s, SumOfFive(zakladZ, zakladS, dphz, dphs, bezDane));
         pocet = r.PocetPolozek;
         celkem = r.Celkem.value_or(0);
-        hasCelkem = true;
         if (!received && !foreign) {
             const double table = SumOfFive(zakladZ, zakladS, dphz, dphs, bezDane);
             const double bezOzn = r.CelkemBezOzn.value_or(0);
@@ -601,8 +598,6 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
             else
                 set(QString::fromLatin1(j), value);
         }
-        if (!hasCelkem)
-            set(u"CaCelkemTabDPH"_s, SumOfFive(zakladZ, zakladS, dphz, dphs, bezDane));
     }
     if (!received && foreign) {
         set(u"Zaokrouhleni"_s, 0.0);

@@ -177,6 +177,7 @@ protected:
         F(h, u"UcetDal"_s)->SetAsString(received ? u"321000"_s : u"601000"_s);
         F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
         F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"CenySDPH"_s)->SetAsBoolean(false);
     }
     // The amounts of the header as given (after the cascades ran).
     void SetAmounts(bool received, double zaklZ, double dphz, double zaklS, double dphs, double zaokr, double celkem)
@@ -200,7 +201,7 @@ protected:
                 u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
                {Rada(received), cislo, klic, u"Položka"_s, 1.0, i.Zaklad, i.Sazba ? QVariant(*i.Sazba) : QVariant(),
                 i.Zaklad, i.Dph, i.Zaloha, i.UcetMD, i.UcetDal, i.Druh, i.TypPolozky,
-                i.TypSazby.isEmpty() ? QVariant() : QVariant(i.TypSazby), i.TypDPH, true});
+                i.TypSazby.isEmpty() ? QVariant() : QVariant(i.TypSazby), i.TypDPH, false});
     }
     // The received invoice with items of the worked example (number 0002).
     void WorkedItemsExample()
@@ -324,6 +325,11 @@ protected:
         Header(true).Refresh();
         Header(false).Refresh();
     }
+    qint64 Count(const QString& table)
+    {
+        return m_shared->scalar(u"select count(*) from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))))
+            .toLongLong();
+    }
     void DeleteJournal() { m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))); }
 
     std::unique_ptr<db::Database> m_general;
@@ -407,6 +413,250 @@ TEST_P(InvoicePosting, ItemsReceivedWorkedExample)
         EXPECT_EQ(J(Journal()), J(journal));
         EXPECT_EQ(J(Turnovers()), J(turnovers));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The posting decision by posting mode, posted state and document type on
+// a received invoice without items that was saved posted (FP0001): what
+// the save leaves in the journal and in Uctovano.
+TEST_P(InvoicePosting, PostingDecision)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFTable&)> change;  // on the header in edit
+        std::deque<int> answers;
+        QString uctovano;
+        int linesUnder0001;
+        bool handTextKept;
+        int linesUnder0005 = 0;
+    };
+    const auto setMode = [](const QString& mode) {
+        return [mode](TFTable& h) { F(h, u"ZpusobUctovani"_s)->SetAsString(mode); };
+    };
+    const auto markR = [](TFTable& h) { F(h, u"Uctovano"_s)->SetAsString(u"R"_s); };
+    const Case cases[] = {
+        {"A stays A", [](TFTable&) {}, {}, u"A"_s, 4, false},
+        {"R, Yes re-posts", markR, {IDYES}, u"A"_s, 4, false},
+        {"R, No keeps", markR, {IDNO}, u"R"_s, 4, true},
+        {"A to N removes", setMode(u"N"_s), {}, u"N"_s, 0, false},
+        {"A to P with R, No keeps",
+         [&](TFTable& h) {
+             markR(h);
+             setMode(u"P"_s)(h);
+         },
+         {IDNO}, u"R"_s, 4, true},
+        {"renumbered", [](TFTable& h) { F(h, u"DokladS"_s)->SetAsString(u"FP0005"_s); }, {}, u"A"_s, 0, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        ASSERT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+        // A hand change of the journal's text shows whether the lines stayed.
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CDENIK.DB"_s), {u"Text"_s}, {u"Ručně"_s},
+                                              db::SqlBuilder::equals({u"Poradi"_s}, {0})));
+        TFTable& h = Header(true);
+        h.Edit();
+        c.change(h);
+        m_boxes.answers = c.answers;
+        h.Post();
+        const QStringList lines = Lines(u"FP"_s, u"0001"_s);
+        EXPECT_EQ(lines.size(), c.linesUnder0001);
+        EXPECT_EQ(!lines.isEmpty() && lines.first().endsWith(u"Ručně"_s), c.handTextKept) << J(lines);
+        EXPECT_EQ(Lines(u"FP"_s, u"0005"_s).size(), c.linesUnder0005);
+        EXPECT_EQ(Uctovano(true, c.linesUnder0005 ? u"0005"_s : u"0001"_s), c.uctovano);
+        EXPECT_TRUE(m_boxes.answers.empty());
+    }
+    // Not posted before and after, and the types never posted.
+    struct Untouched {
+        const char* name;
+        QString mode, typ;
+    };
+    for (const Untouched& c : {Untouched{"mode N", u"N"_s, u"F"_s}, Untouched{"proforma", u"A"_s, u"P"_s},
+                               Untouched{"advance", u"A"_s, u"Z"_s}}) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        F(Header(true), u"ZpusobUctovani"_s)->SetAsString(c.mode);
+        F(Header(true), u"TypDokladu"_s)->SetAsString(c.typ);
+        Header(true).Post();
+        EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+        EXPECT_EQ(Uctovano(true, u"0001"_s), u"N"_s);
+    }
+}
+
+// A failure in the journal's unit of the save: No leaves journal,
+// turnovers, the header, its receivable and the stored rows as before and
+// the header in edit; Yes stores the invoice unposted without its earlier
+// lines; a failure of that removal too stores nothing.
+TEST_P(InvoicePosting, FailingPostingIsOneUnitWithTheSave)
+{
+    struct Case {
+        const char* name;
+        int failures;  // the unit commits that fail
+        int answer;
+        bool stored;
+        QString uctovano;
+    };
+    const Case cases[] = {{"No", 1, IDNO, false, u"A"_s},
+                          {"Yes", 1, IDYES, true, u"N"_s},
+                          {"Yes, removal fails too", 2, IDYES, false, u"A"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        const QStringList journal = Journal(), turnovers = Turnovers();
+        const QStringList header = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        const QStringList pz = Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        TFTable& h = Header(true);
+        h.Edit();
+        F(h, u"Text"_s)->SetAsString(u"Změna"_s);
+        int failures = c.failures;
+        documents::TdmC::SetBetweenJournalAndTurnoversHook([&failures] {
+            if (failures-- > 0)
+                throw std::runtime_error("Zápis selhal.");
+        });
+        m_boxes.answers = {c.answer};
+        bool aborted = false;
+        try {
+            h.Post();
+        } catch (const std::exception&) {
+            aborted = true;
+        }
+        documents::TdmC::SetBetweenJournalAndTurnoversHook({});
+        EXPECT_EQ(aborted, !c.stored);
+        EXPECT_EQ(Uctovano(true, u"0001"_s), c.uctovano);
+        if (c.stored) {
+            EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        } else {
+            EXPECT_EQ(J(Journal()), J(journal));
+            EXPECT_EQ(J(Turnovers()), J(turnovers));
+            EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), header);
+            EXPECT_EQ(Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), pz);
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+            h.Cancel();
+        }
+    }
+}
+
+// Items without the accounts the posting needs refuse the save with the
+// message and store nothing; the check passes an item with neither kind
+// nor accounts.
+TEST_P(InvoicePosting, ItemAccountsAreChecked)
+{
+    struct Case {
+        const char* name;
+        Item item;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"kind without credit account", {u"501100"_s, QString(), u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, false},
+        {"kind without debit account", {QString(), u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, false},
+        {"neither kind nor accounts", {QString(), QString(), QString(), u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, true},
+        {"kind and accounts", {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        AddItem(true, u"0003"_s, 1, c.item);
+        NewHeader(true, u"0003"_s);
+        SetAmounts(true, 100.00, 19.00, 0, 0, 0, 119.00);
+        F(Header(true), u"PocetPolozek"_s)->SetAsInteger(1);
+        F(Header(true), u"DPHzJ"_s)->SetAsFloat(19.00);
+        QString refusal;
+        try {
+            Header(true).Post();
+        } catch (const dataset::ERefused& e) {
+            refusal = e.Refusal().Message();
+        }
+        EXPECT_EQ(S().CheckFaktItemAccounts(u"PF"_s), c.passes);
+        EXPECT_TRUE(S().CheckFaktItemAccounts(u"XY"_s));
+        if (c.passes) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(Uctovano(true, u"0003"_s), u"A"_s);
+        } else {
+            EXPECT_EQ(refusal, u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s);
+            EXPECT_EQ(Count(u"SPFH.DB"_s), 0);
+            EXPECT_TRUE(Journal().isEmpty());
+            Header(true).Cancel();
+        }
+    }
+}
+
+// The year-end removal takes every line of the invoice off with its
+// turnovers; an invoice never posted unposts without a failure.
+TEST_P(InvoicePosting, UnpostRemovesLinesAndTurnovers)
+{
+    ClearInvoices();
+    const QStringList before = Turnovers();
+    NewHeader(true, u"0001"_s);
+    SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+    Header(true).Post();
+    ASSERT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(S().UnpostPrijateFakt());
+    EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+    EXPECT_EQ(J(Turnovers()), J(before));
+    EXPECT_TRUE(S().UnpostPrijateFakt());
+    NewHeader(false, u"0001"_s);
+    SetAmounts(false, 100.00, 19.00, 0, 0, 0, 119.00);
+    F(Header(false), u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+    Header(false).Post();
+    EXPECT_TRUE(S().UnpostVydaneFakt());
+}
+
+// The maintenance re-posts only invoices posted automatically and not
+// marked "M" or "R"; without the option (or in single-entry books) only
+// the recount runs; cancelling keeps whole invoices; re-posting twice
+// gives the same journal.
+TEST_P(InvoicePosting, MaintenanceReposting)
+{
+    ClearInvoices();
+    for (const char* cislo : {"0001", "0002", "0003", "0004"}) {
+        NewHeader(true, QString::fromLatin1(cislo));
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+    }
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"M"_s},
+                                          db::SqlBuilder::equals({u"DoklSCislo"_s}, {u"0002"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"R"_s},
+                                          db::SqlBuilder::equals({u"DoklSCislo"_s}, {u"0003"_s})));
+    DeleteJournal();
+    const QStringList recountOnly = {u"Přepočet součtů u vydaných faktur"_s, u"Přepočet součtů u přijatých faktur"_s};
+    EXPECT_EQ(J(Repost(false)), J(recountOnly));
+    EXPECT_TRUE(Journal().isEmpty());
+    const QStringList protocol = Repost();
+    EXPECT_EQ(J(protocol), J(recountOnly + QStringList{u"Příprava zaúčtování vydaných a přijatých faktur"_s,
+                                                           u"Zaúčtování vydaných faktur - doklad bez položek"_s,
+                                                           u"Zaúčtování vydaných faktur - doklad s položkami"_s,
+                                                           u"Zaúčtování přijatých faktur - doklad bez položek"_s,
+                                                           u"Zaúčtování přijatých faktur - doklad s položkami"_s,
+                                                           u"Inicializace údržby účetnictví"_s,
+                                                           m_ledger->JournalCaption(),
+                                                           u"Dokončení údržby účetnictví"_s}));
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(Lines(u"FP"_s, u"0002"_s).isEmpty());
+    EXPECT_TRUE(Lines(u"FP"_s, u"0003"_s).isEmpty());
+    EXPECT_EQ(Lines(u"FP"_s, u"0004"_s).size(), 4);
+    const QStringList once = Journal();
+    Repost();
+    EXPECT_EQ(J(Journal()), J(once));
+    // Cancelled after the first invoice: it is re-posted, the other one as before.
+    DeleteJournal();
+    Repost(true, u"Zaúčtování přijatých faktur - doklad bez položek"_s, 1);
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(Lines(u"FP"_s, u"0004"_s).isEmpty());
+    // Single-entry books: only the recount.
+    SetVariant(warehouse::test::TFirmaVariant::SingleEntry);
+    EXPECT_EQ(J(Repost()), J(recountOnly));
 }
 
 }  // namespace
