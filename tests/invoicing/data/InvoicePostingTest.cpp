@@ -660,3 +660,85 @@ TEST_P(InvoicePosting, MaintenanceReposting)
 }
 
 }  // namespace
+
+namespace {
+
+// The recount steps: every item repaired (line total, rate class, VAT and
+// base) before it is summed, the header's recapitulation and totals from
+// the repaired items, a header without items carrying its amounts in the
+// J fields; a failing invoice named under the step's critical errors and
+// left as it was; recounting twice changes nothing.
+TEST_P(InvoicePosting, RecountFromItems)
+{
+    ClearInvoices();
+    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,  u"DatumDPH"_s, u"Mena"_s,
+                                      u"SazbaDPHz"_s, u"SazbaDPHs"_s,  u"CenySDPH"_s, u"PocetPolozek"_s,
+                                      u"ZaklDPHz"_s,  u"DPHz"_s,       u"ZaklDPHs"_s, u"DPHs"_s,     u"BezDane"_s,
+                                      u"Zaokrouhleni"_s, u"Kurz"_s,    u"KurzMn"_s};
+    const QDate date(2008, 3, 15);
+    const auto header = [&](const QString& cislo, const QVariant& datumDPH, int pocet) {
+        Insert(u"SPFH.DB"_s, headerFields,
+               {u"FP"_s, cislo, u"FP"_s + cislo, datumDPH, u"CZK"_s, 19.0, 9.0, false, pocet, 10.0, 1.9, 20.0, 1.8, 5.0,
+                0.0, 0.0, 1.0});
+    };
+    const auto item = [&](const QString& cislo, int klic, double price, double quantity, const QVariant& rate,
+                          double storedBase, double storedVat) {
+        Insert(u"SPFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
+               {u"FP"_s, cislo, klic, quantity, price, rate, storedBase, storedVat, false, false});
+    };
+    header(u"0001"_s, date, 0);                  // without items
+    header(u"0002"_s, date, 5);                  // items counted but gone
+    header(u"0003"_s, date, 3);                  // a stale item, a rate 0 and one without rate
+    item(u"0003"_s, 1, 100.0, 2.0, 19.0, 150.0, 28.5);
+    item(u"0003"_s, 2, 40.0, 1.0, 0.0, 40.0, 0.0);
+    item(u"0003"_s, 3, 7.0, 1.0, QVariant(), 7.0, 0.0);
+    header(u"0004"_s, QVariant(), 1);            // no VAT date
+    item(u"0004"_s, 1, 100.0, 1.0, 19.0, 100.0, 19.0);
+    header(u"0009"_s, date, 1);                  // an item at a rate the header does not have
+    item(u"0009"_s, 1, 100.0, 1.0, 22.0, 100.0, 22.0);
+    const QStringList failing = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s});
+    const QStringList protocol = Repost(false);
+    const auto v = [&](const QString& cislo, const QString& field) {
+        return Value(u"SPFH.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, cislo});
+    };
+    const auto i = [&](const QString& cislo, int klic, const QString& field) {
+        return Value(u"SPFP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, cislo, klic});
+    };
+    struct Expect {
+        QString cislo, field;
+        QVariant value;
+    };
+    const Expect expects[] = {
+        {u"0001"_s, u"ZakladDPHzJ"_s, 10.0}, {u"0001"_s, u"DPHsJ"_s, 1.8},     {u"0001"_s, u"BezDaneJ"_s, 5.0},
+        {u"0002"_s, u"PocetPolozek"_s, 0},   {u"0002"_s, u"ZaklDPHz"_s, 0.0},  {u"0002"_s, u"ZakladDPHzJ"_s, 0.0},
+        {u"0003"_s, u"ZaklDPHz"_s, 200.0},   {u"0003"_s, u"DPHz"_s, 38.0},     {u"0003"_s, u"BezDane"_s, 40.0},
+        {u"0003"_s, u"CelkemBezOzn"_s, 7.0}, {u"0003"_s, u"CelkemVlastni"_s, 285.0},
+        {u"0003"_s, u"PocetPolozek"_s, 3},
+    };
+    for (const Expect& e : expects)
+        EXPECT_EQ(v(e.cislo, e.field).toString(), e.value.toString()) << e.cislo.toStdString() << " "
+                                                                       << e.field.toStdString();
+    EXPECT_EQ(i(u"0003"_s, 1, u"ZakladDPH"_s).toDouble(), 200.0);
+    EXPECT_EQ(i(u"0003"_s, 1, u"CelkemDPH"_s).toDouble(), 38.0);
+    EXPECT_EQ(i(u"0003"_s, 1, u"TypSazby"_s).toString(), u"Z"_s);
+    EXPECT_EQ(i(u"0003"_s, 2, u"TypSazby"_s).toString(), u"0"_s);
+    EXPECT_TRUE(i(u"0004"_s, 1, u"TypSazby"_s).isNull());
+    EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s}), failing);
+    const QString critical = u"Přepočet součtů u přijatých faktur: Neprovedla se aktualizace hlavičky z položek pro "
+                             "doklad FP0009"_s;
+    EXPECT_EQ(protocol.filter(critical).size(), 1) << J(protocol);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << J(m_boxes.shown);
+    // Twice: the same headers.
+    QStringList once;
+    for (const char* cislo : {"0001", "0002", "0003", "0004"})
+        once << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
+    Repost(false);
+    QStringList twice;
+    for (const char* cislo : {"0001", "0002", "0003", "0004"})
+        twice << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
+    EXPECT_EQ(J(twice), J(once));
+}
+
+}  // namespace
