@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <cmath>
 #include <deque>
 
 using namespace pelorn;
@@ -739,6 +742,99 @@ TEST_P(InvoicePosting, RecountFromItems)
     for (const char* cislo : {"0001", "0002", "0003", "0004"})
         twice << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
     EXPECT_EQ(J(twice), J(once));
+}
+
+}  // namespace
+
+namespace {
+
+// Interactive equals batch: seeded invoices of both kinds (with and
+// without items; mixed accounts, kinds, item types, VAT types and rates;
+// advances with and without rate; summary documents; roundings; cash
+// payments before and after 1 September 2008) saved through the module,
+// then re-posted by the maintenance's posting steps from an empty journal:
+// the same journal, and the turnovers the saves moved equal a recount from
+// it.
+TEST_P(InvoicePosting, SaveAndMaintenancePostAlike)
+{
+    for (const quint32 seed : {11u, 2008u, 46u}) {
+        SCOPED_TRACE(seed);
+        ClearInvoices();
+        QRandomGenerator rnd(seed);
+        const auto pick = [&rnd](const QStringList& from) { return from.at(int(rnd.bounded(quint32(from.size())))); };
+        const auto amount = [&rnd](int max) { return double(rnd.bounded(quint32(max * 100))) / 100.0 + 0.01; };
+        QStringList described;
+        for (int n = 1; n <= 12; ++n) {
+            const bool received = rnd.bounded(2u) == 0;
+            const QString cislo = QString::number(n).rightJustified(4, u'0');
+            const int count = int(rnd.bounded(5u));
+            double zaklZ = 0, zaklS = 0, dphz = 0, dphs = 0, bez = 0;
+            QString description = u"%1 %2 items %3:"_s.arg(received ? u"PF"_s : u"VF"_s, cislo).arg(count);
+            for (int k = 1; k <= count; ++k) {
+                Item i;
+                const QString debit = received ? pick({u"501000"_s, u"501100"_s, u"501200"_s, u"548000"_s})
+                                               : u"311000"_s;
+                const QString credit = received ? u"321000"_s : pick({u"601000"_s, u"602000"_s, u"648000"_s});
+                const bool noAccounts = rnd.bounded(8u) == 0;
+                i.UcetMD = noAccounts ? QString() : debit;
+                i.UcetDal = noAccounts ? QString() : credit;
+                i.Druh = noAccounts ? QString() : pick({u"K1"_s, u"K2"_s, u"K3"_s});
+                i.TypPolozky = pick({u"L"_s, u"Z"_s, u"S"_s, QString()});
+                i.TypDPH = received ? pick({u"T"_s, u"T"_s, u"U"_s}) : pick({u"U"_s, u"U"_s, u"T"_s});
+                const int rate = int(rnd.bounded(4u));
+                i.Sazba = rate == 0 ? std::optional<double>(19.0)
+                          : rate == 1 ? std::optional<double>(9.0)
+                          : rate == 2 ? std::optional<double>(0.0)
+                                      : std::nullopt;
+                i.TypSazby = rate == 0 ? u"Z"_s : rate == 1 ? u"S"_s : rate == 2 ? u"0"_s : QString();
+                i.Zaklad = rnd.bounded(10u) == 0 ? 0.001 : amount(1000);
+                i.Zaloha = rnd.bounded(6u) == 0;
+                if (i.Zaloha)
+                    i.Zaklad = -i.Zaklad;
+                i.Dph = i.Sazba ? std::round(i.Zaklad * *i.Sazba) / 100 : 0.0;
+                (rate == 0 ? zaklZ : rate == 1 ? zaklS : bez) += i.Zaklad;
+                (rate == 0 ? dphz : dphs) += rate < 2 ? i.Dph : 0.0;
+                AddItem(received, cislo, k, i);
+                description += u" [%1/%2 %3 %4 %5 %6 %7%8]"_s.arg(i.UcetMD, i.UcetDal, i.Druh, i.TypPolozky, i.TypDPH)
+                                   .arg(i.Zaklad)
+                                   .arg(i.TypSazby, i.Zaloha ? u" zaloha"_s : QString());
+            }
+            NewHeader(received, cislo, pick({u"Faktura"_s, QString(), u" Služby "_s}));
+            TFTable& h = Header(received);
+            if (count == 0) {
+                zaklZ = amount(1000);
+                dphz = std::round(zaklZ * 19) / 100;
+            }
+            const double zaokr = QList<double>{0.0, -0.2, 0.33, 0.005}.at(int(rnd.bounded(4u)));
+            SetAmounts(received, zaklZ, dphz, zaklS, dphs, zaokr, zaklZ + zaklS + dphz + dphs + bez + zaokr);
+            F(h, u"BezDane"_s)->SetAsFloat(bez);
+            F(h, u"ZpracovatDPH"_s)->SetAsBoolean(rnd.bounded(5u) != 0);
+            F(h, u"PocetPolozek"_s)->SetAsInteger(count);
+            F(h, u"DPHzJ"_s)->SetAsFloat(rnd.bounded(3u) == 0 ? 0.0 : dphz);
+            F(h, u"DPHsJ"_s)->SetAsFloat(dphs);
+            if (!received) {
+                F(h, u"ZpusobUhrady"_s)->SetAsString(pick({u"B"_s, u"H"_s}));
+                F(h, u"KdyVyhotUD"_s)->SetValue(rnd.bounded(2u) ? QDate(2008, 3, 15) : QDate(2008, 9, 15));
+                F(h, u"RozpocetDPHZaok"_s)->SetAsBoolean(rnd.bounded(2u) == 0);
+                F(h, u"SouhrnyDoklad"_s)->SetAsBoolean(rnd.bounded(4u) == 0);
+            }
+            description += u" rounding %1"_s.arg(zaokr);
+            described << description;
+            h.Post();
+            ASSERT_EQ(Uctovano(received, cislo), u"A"_s) << description.toStdString();
+        }
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        ProtocolItem item;
+        item.Options.Repost = true;
+        S().PrepareInvoiceRepostingStep(&item);
+        S().PostVydaneFaktBatchStep(&item);
+        S().PostPrijateFaktBatchStep(&item);
+        EXPECT_EQ(J(Journal()), J(journal)) << J(described) << "\n" << J(item.Protocol);
+        invoicing::InvoiceJournal()->AfterRepost(&item);
+        EXPECT_EQ(J(Turnovers()), J(turnovers)) << J(described);
+    }
 }
 
 }  // namespace
