@@ -61,11 +61,32 @@ public:
             SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {Str(doklRada), Str(doklCislo), 0})));
     }
 
+    void RemoveBatchOf(const QString& headerTable, const SqlBuilder& headerCondition) override
+    {
+        db::Database& database = *m_module.dbS();
+        SqlBuilder q;
+        q.raw(u"delete from "_s).ident(database.requireTable(u"CDENIK.DB"_s)).raw(u" where "_s).ident(u"Klic"_s);
+        q.raw(u" = 0 and ("_s).ident(u"DoklRada"_s).raw(u", "_s).ident(u"DoklCislo"_s).raw(u") in (select "_s);
+        q.ident(u"DoklSRada"_s).raw(u", "_s).ident(u"DoklSCislo"_s).raw(u" from "_s).ident(headerTable);
+        q.raw(u" where "_s).append(headerCondition).raw(u")"_s);
+        database.exec(q);
+    }
+
     void AppendBatch(const invoicing::TInvoiceJournalDocument& doc,
                      const std::vector<invoicing::TPostingEntry>& entries) override
     {
         for (const invoicing::TPostingEntry& e : entries)
             Check(m_module.PostDocumentToJournal(Posting(doc, e, true)));
+    }
+
+    void AppendBatchMany(const std::vector<TBatchInvoice>& invoices) override
+    {
+        // A journal unit queues the rows; the batch entries move no turnover.
+        TdmC::TJournalUnit unit(m_module);
+        for (const auto& [doc, entries] : invoices)
+            for (const invoicing::TPostingEntry& e : entries)
+                Check(m_module.PostDocumentToJournal(Posting(doc, e, true)));
+        unit.Commit();
     }
 
     void AfterRepost(admin::TUdrzbaItem* item) override

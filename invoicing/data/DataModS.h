@@ -184,7 +184,7 @@ public:
     void PostPrijateFaktBatchStep(admin::TUdrzbaItem* item);
     // How many invoices one unit of the re-posting commits (each under its
     // own savepoint).
-    static constexpr int kRepostChunk = 500;
+    int RepostChunk = 500;
 
     // Private state the invoice rules share.
     bool PrijateFaktRecalcActive = false, VydaneFaktRecalcActive = false;

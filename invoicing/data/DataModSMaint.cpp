@@ -209,7 +209,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
         QString lastRada, lastCislo;
         bool first = true;
         for (;;) {
-            // One unit of up to kRepostChunk invoices, read by key order.
+            // One unit of up to RepostChunk invoices, read by key order.
             std::vector<QVariantList> headers;
             {
                 SqlBuilder q;
@@ -221,7 +221,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                     q.raw(u" > "_s).value(lastCislo).raw(u"))"_s);
                 }
                 q.append(SqlBuilder::orderBy({u"DoklSRada"_s, u"DoklSCislo"_s}, {false, false}));
-                q.raw(u" limit "_s).value(kRepostChunk);
+                q.raw(u" limit "_s).value(RepostChunk);
                 db::Statement st = db.prepare(q);
                 while (st.next()) {
                     QVariantList row;
@@ -238,21 +238,67 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
             const QString firstCislo = headers.front().at(1).toString();
             lastRada = headers.back().at(0).toString();
             lastCislo = headers.back().at(1).toString();
+            // The invoices of this unit: the re-posting conditions over the
+            // key range of its headers.
+            const auto unitCondition = [&](const QString& alias) {
+                const QString a = alias.isEmpty() ? QString() : alias + u"."_s;
+                SqlBuilder q;
+                AppendRepostConditions(q, alias, withItems);
+                q.raw(u" and ("_s + a).ident(u"DoklSRada"_s).raw(u" > "_s).value(firstRada).raw(u" or ("_s + a);
+                q.ident(u"DoklSRada"_s).raw(u" = "_s).value(firstRada).raw(u" and "_s + a).ident(u"DoklSCislo"_s);
+                q.raw(u" >= "_s).value(firstCislo).raw(u")) and ("_s + a).ident(u"DoklSRada"_s).raw(u" < "_s);
+                q.value(lastRada).raw(u" or ("_s + a).ident(u"DoklSRada"_s).raw(u" = "_s).value(lastRada);
+                q.raw(u" and "_s + a).ident(u"DoklSCislo"_s).raw(u" <= "_s).value(lastCislo).raw(u"))"_s);
+                return q;
+            };
             QHash<TInvoiceKey, std::vector<TPostingItem>> items;
             if (withItems) {
                 SqlBuilder q = PostingItemsSelect(received);
                 q.raw(u" join "_s).ident(headerTable).raw(u" h on h."_s).ident(u"DoklSRada"_s).raw(u" = p."_s);
                 q.ident(u"DoklSRada"_s).raw(u" and h."_s).ident(u"DoklSCislo"_s).raw(u" = p."_s);
-                q.ident(u"DoklSCislo"_s).raw(u" where "_s);
-                AppendRepostConditions(q, u"h"_s, true);
-                q.raw(u" and (h."_s).ident(u"DoklSRada"_s).raw(u" > "_s).value(firstRada).raw(u" or (h."_s);
-                q.ident(u"DoklSRada"_s).raw(u" = "_s).value(firstRada).raw(u" and h."_s).ident(u"DoklSCislo"_s);
-                q.raw(u" >= "_s).value(firstCislo).raw(u")) and (h."_s).ident(u"DoklSRada"_s).raw(u" < "_s);
-                q.value(lastRada).raw(u" or (h."_s).ident(u"DoklSRada"_s).raw(u" = "_s).value(lastRada);
-                q.raw(u" and h."_s).ident(u"DoklSCislo"_s).raw(u" <= "_s).value(lastCislo).raw(u"))"_s);
+                q.ident(u"DoklSCislo"_s).raw(u" where "_s).append(unitCondition(u"h"_s));
                 db::Statement st = db.prepare(q);
                 while (st.next())
                     items[{st.text(0), st.text(1)}].push_back(PostingItemOf(st));
+            }
+            const auto entriesOf = [&](const TFieldReader& value, const QString& rada, const QString& cislo) {
+                const TPostingHeader header = PostingHeaderOf(settings, value);
+                std::vector<TPostingRow> rows;
+                if (withItems)
+                    rows = GroupPostingItems(items.value({rada, cislo}));
+                return BuildInvoicePosting(header, rows);
+            };
+            // The unit at once: its old lines in one statement, the new ones,
+            // the headers marked in one statement. Any failure undoes the
+            // unit, which then runs invoice by invoice below.
+            bool done = false;
+            try {
+                db::Transaction tx(db);
+                journal->RemoveBatchOf(headerTable, unitCondition(QString()));
+                std::vector<TInvoiceJournal::TBatchInvoice> unit;
+                unit.reserve(headers.size());
+                for (const QVariantList& row : headers) {
+                    const TFieldReader value = [&row, &column](const QString& name) {
+                        return row.value(column.value(name, -1));
+                    };
+                    const QString rada = row.at(0).toString();
+                    const QString cislo = row.at(1).toString();
+                    unit.emplace_back(JournalDocumentOf(received, value), entriesOf(value, rada, cislo));
+                }
+                journal->AppendBatchMany(unit);
+                db.exec(SqlBuilder::update(headerTable, {u"Uctovano"_s}, {u"A"_s}, unitCondition(QString())));
+                tx.commit();
+                done = true;
+            } catch (const std::exception&) {
+                done = false;
+            }
+            if (done) {
+                bool stop = false;
+                for (std::size_t n = 0; n < headers.size() && !stop; ++n)
+                    stop = !step.Progress();
+                if (stop || int(headers.size()) < RepostChunk)
+                    break;
+                continue;
             }
             db::Transaction tx(db);
             bool stop = false;
@@ -273,11 +319,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                 }
                 if (failure.isEmpty())
                     try {
-                        const TPostingHeader header = PostingHeaderOf(settings, value);
-                        std::vector<TPostingRow> rows;
-                        if (withItems)
-                            rows = GroupPostingItems(items.value({rada, cislo}));
-                        journal->AppendBatch(JournalDocumentOf(received, value), BuildInvoicePosting(header, rows));
+                        journal->AppendBatch(JournalDocumentOf(received, value), entriesOf(value, rada, cislo));
                         db.exec(SqlBuilder::update(headerTable, {u"Uctovano"_s}, {u"A"_s},
                                                    SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
                                                                       {rada, cislo})));
@@ -297,7 +339,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
             }
             // Whole invoices only: what is done so far is kept.
             tx.commit();
-            if (stop || int(headers.size()) < kRepostChunk)
+            if (stop || int(headers.size()) < RepostChunk)
                 break;
         }
     } catch (const std::exception& e) {
@@ -355,7 +397,7 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
                     q.raw(u" > "_s).value(lastCislo).raw(u")"_s);
                 }
                 q.append(SqlBuilder::orderBy({u"DoklSRada"_s, u"DoklSCislo"_s}, {false, false}));
-                q.raw(u" limit "_s).value(kRepostChunk);
+                q.raw(u" limit "_s).value(RepostChunk);
                 db::Statement st = db.prepare(q);
                 while (st.next()) {
                     QVariantList row;
@@ -397,7 +439,7 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
                 }
             }
             tx.commit();
-            if (stop || int(headers.size()) < kRepostChunk)
+            if (stop || int(headers.size()) < RepostChunk)
                 break;
         }
     } catch (const std::exception& e) {

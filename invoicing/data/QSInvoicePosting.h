@@ -11,6 +11,9 @@
 namespace pelorn::admin {
 class TUdrzbaItem;
 }
+namespace pelorn::db {
+class SqlBuilder;
+}
 
 // The journal entries of one invoice without any dataset: the grouping of
 // its items into accumulation rows and the entries those rows, the header,
@@ -113,7 +116,14 @@ public:
     // maintenance recounts them from the journal): every line of the
     // designation deleted; the entries appended. Both raise on failure.
     virtual void RemoveBatch(const QString& doklRada, const QString& doklCislo) = 0;
+    // ...every line of the invoices of the header table that the condition
+    // (over the table's own columns) selects, in one statement.
+    virtual void RemoveBatchOf(const QString& headerTable, const db::SqlBuilder& headerCondition) = 0;
     virtual void AppendBatch(const TInvoiceJournalDocument& doc, const std::vector<TPostingEntry>& entries) = 0;
+    // ...the entries of many invoices, their rows sent without waiting for
+    // each answer where the engine allows it.
+    using TBatchInvoice = std::pair<TInvoiceJournalDocument, std::vector<TPostingEntry>>;
+    virtual void AppendBatchMany(const std::vector<TBatchInvoice>& invoices) = 0;
     // After a maintenance re-posted invoices: the turnovers recounted from
     // the journal unless the accounting data phase of the run does it.
     virtual void AfterRepost(admin::TUdrzbaItem* item) = 0;

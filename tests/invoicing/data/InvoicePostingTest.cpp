@@ -654,7 +654,9 @@ TEST_P(InvoicePosting, MaintenanceReposting)
     EXPECT_EQ(J(Journal()), J(once));
     // Cancelled after the first invoice: it is re-posted, the other one as before.
     DeleteJournal();
+    S().RepostChunk = 1;
     Repost(true, u"Zaúčtování přijatých faktur - doklad bez položek"_s, 1);
+    S().RepostChunk = 500;
     EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
     EXPECT_TRUE(Lines(u"FP"_s, u"0004"_s).isEmpty());
     // Single-entry books: only the recount.
