@@ -62,12 +62,14 @@ TdmC::TdmC()
     m_uzavOpNotify = std::make_unique<data::TNotifyEvents>(dsUzavOp);
     if (!dmC)
         dmC = this;
+    InstallInvoiceJournal(*this, true);
 }
 
 TdmC::~TdmC()
 {
     if (dmC == this)
         dmC = nullptr;
+    InstallInvoiceJournal(*this, false);
     CloseData();
     m_intDoklNotify.reset();
     m_intDoklSDNotify.reset();

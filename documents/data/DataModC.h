@@ -689,4 +689,8 @@ private:
 // The accounting documents data module of the program (null until created).
 extern TdmC* dmC;
 
+// Makes the module's posting core the journal the invoice posting writes
+// (DataModCInvoiceJournal.cpp), or takes it back.
+void InstallInvoiceJournal(TdmC& module, bool install);
+
 }  // namespace pelorn::documents

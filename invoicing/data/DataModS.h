@@ -1,11 +1,20 @@
 #pragma once
 
 #include "invoicing/data/QSInvoiceAmounts.h"
+#include "invoicing/data/QSInvoicePosting.h"
 #include "warehouse/data/DataModSSklad.h"
 
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
+
+namespace pelorn::admin {
+class TUdrzbaItem;
+}
+namespace pelorn::db {
+class Statement;
+}
 
 namespace pelorn::invoicing {
 
@@ -122,6 +131,61 @@ public:
         bool m_previous;
     };
 
+    // --- posting into the journal (DataModSPosting.cpp) ------------------------------
+    // Posts, re-posts or unposts the current header in the save under way
+    // by its posting mode and state: the lines of the one posting
+    // definition written with their turnovers, or removed, and Uctovano
+    // set. NoQuestion takes Yes for the questions about lines changed by
+    // hand. A journal holding an unsaved record aborts the save; a failure
+    // asks whether to store the invoice unposted ("N", its earlier lines
+    // removed), No aborts the save. True unless a question kept the lines.
+    bool PostPrijateFaktToJournal(bool noQuestion);
+    bool PostVydaneFaktToJournal(bool noQuestion);
+    // Every journal line of the current header removed with its turnovers
+    // (the year-end removal of settled invoices); a failure is shown.
+    bool UnpostPrijateFakt();
+    bool UnpostVydaneFakt();
+    // False when an item of the current "PF" or "VF" invoice has a kind but
+    // lacks its debit or credit account; true for any other agenda.
+    bool CheckFaktItemAccounts(const QString& agenda);
+
+    // What the posting of one kind reads once: the rounding kind, text and
+    // account, the company currency and VAT rules, the item-type texts.
+    struct TPostingSettings {
+        bool Received = true;
+        QString RoundingKind, RoundingText, RoundingKindAccount, FirmaMena;
+        bool RoundingKindFound = false, Slovak = false;
+        std::vector<std::pair<QString, QString>> ItemTypeTexts;
+    };
+    TPostingSettings ReadPostingSettings(bool received);
+    using TFieldReader = std::function<QVariant(const QString&)>;
+    // The posting header from the header's values (a dataset or a row).
+    TPostingHeader PostingHeaderOf(const TPostingSettings& settings, const TFieldReader& value);
+    static TInvoiceJournalDocument JournalDocumentOf(bool received, const TFieldReader& value);
+    // The header fields the posting reads, in a bound select's order.
+    static const QStringList& PostingHeaderFields();
+    std::vector<TPostingItem> ReadPostingItems(bool received, const QString& rada, const QString& cislo);
+
+    // --- data maintenance (DataModSMaint.cpp) --------------------------------------
+    // The module's step of a company's data phase: the maintenance hook of
+    // the invoicing and warehouse module.
+    void RunMaintenance() override;
+    // Opens the invoice tables for batch work, runs the invoice data steps
+    // and restores the tables; after a re-posting the turnovers are
+    // recounted from the journal.
+    void RunWarehouseMaintenance(admin::TUdrzbaItem* item);
+    // The recount of both kinds, then (double-entry books and the re-post
+    // option) the preparation and the re-posting of both kinds.
+    void RunInvoiceDataSteps(admin::TUdrzbaItem* item);
+    void RecountVydaneFaktStep(admin::TUdrzbaItem* item);
+    void RecountPrijateFaktStep(admin::TUdrzbaItem* item);
+    void PrepareInvoiceRepostingStep(admin::TUdrzbaItem* item);
+    void PostVydaneFaktBatchStep(admin::TUdrzbaItem* item);
+    void PostPrijateFaktBatchStep(admin::TUdrzbaItem* item);
+    // How many invoices one unit of the re-posting commits (each under its
+    // own savepoint).
+    int RepostChunk = 500;
+
     // Private state the invoice rules share.
     bool PrijateFaktRecalcActive = false, VydaneFaktRecalcActive = false;
     QString PrijateFaktEditRada, PrijateFaktEditCislo, PrijateFaktItemsRada, PrijateFaktItemsCislo;
@@ -177,6 +241,20 @@ private:
     void InstallInvoiceFieldRules();
     void IssuedDateChanged(dataset::TField& field);
     db::SqlBuilder BatchPostingSelection(TFTable& headers);
+    bool PostFaktToJournal(bool received, bool noQuestion);
+    bool UnpostFakt(bool received);
+    bool KindAccount(const QString& druh, bool debit, QString& account);
+    db::SqlBuilder PostingItemsSelect(bool received);
+    static TPostingItem PostingItemOf(db::Statement& st);
+    void PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems);
+    void RecountFaktStep(admin::TUdrzbaItem* item, bool received);
+    // The totals of one header from its items, every item repaired first
+    // and stored, the header stored: raises on failure.
+    void RecountOneInvoice(bool received, const QString& headerTable, const QString& itemTable,
+                           const QStringList& itemFields, const db::SqlBuilder& key, const TFieldReader& v,
+                           const QString& firmaMena, bool slovak, bool vatFromItems, bool cenyBezDPH);
+    // The conditions of the invoices to re-post over the header alias.
+    void AppendRepostConditions(db::SqlBuilder& q, const QString& alias, bool withItems);
 };
 
 // The module of the running program (null while there is none).

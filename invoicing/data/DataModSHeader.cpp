@@ -276,6 +276,15 @@ void TdmS::HeaderBeforePost(bool received)
                     + u"(položka „%1“)"_s.arg(st.value(0).toString()))
                 .Raise();
     }
+    // Last of the rules before the record: its journal lines, in the unit.
+    if (IsPU()) {
+        if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && HeaderText(h, u"ZpusobUctovani"_s) == u"A"_s
+            && !CheckFaktItemAccounts(side.agenda))
+            dataset::TRefusal(u"ItemAccountsMissing"_s,
+                              u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s)
+                .Raise();
+        PostFaktToJournal(received, false);
+    }
 }
 
 void TdmS::HeaderAfterPostInUnit(bool received)

@@ -1,0 +1,842 @@
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "admin/data/QGUdrzbaItem.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "documents/data/DataModC.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <deque>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+
+namespace {
+
+// Answers questions from a script and records every box.
+class PostingBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        shown << text;
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+    QStringList shown;
+    std::deque<int> answers;
+};
+
+// A maintenance item that records its protocol: the caption of each step
+// and "caption: line" for each critical error.
+class ProtocolItem : public admin::TUdrzbaItem {
+public:
+    ProtocolItem() : TUdrzbaItem(u"Firma"_s)
+    {
+        OnStepBegin = [this](TUdrzbaItem&, const QString& caption) { m_caption = caption; };
+        OnStepEnd = [this](TUdrzbaItem&, const QStringList&, const QStringList&, const QStringList& critical,
+                           std::int64_t) {
+            Protocol << m_caption;
+            for (const QString& line : critical)
+                Protocol << m_caption + u": "_s + line;
+        };
+        OnStepProgress = [this](TUdrzbaItem&, const QString&, const QString&, int) {
+            return !CancelIn.isEmpty() && m_caption == CancelIn && ++m_progress >= CancelAfter;
+        };
+    }
+    QStringList Protocol;
+    QString CancelIn;
+    int CancelAfter = 1;
+
+protected:
+    db::Database* FolderDatabase(const QString&) override { return nullptr; }
+    std::vector<data::TdmAbs*> RuleModules(const QString&) const override { return {}; }
+
+private:
+    QString m_caption;
+    int m_progress = 0;
+};
+
+// Lists compared as their lines, so a failure shows them.
+std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+
+struct Item {
+    QString UcetMD, UcetDal, Druh, TypPolozky, TypSazby;
+    double Zaklad = 0, Dph = 0;
+    std::optional<double> Sazba;
+    bool Zaloha = false;
+    QString TypDPH = u"T"_s;
+};
+
+// A VAT-paying double-entry company with the documents module open: the
+// accounts of the examples, the VAT type T booking the two rates to
+// different input-VAT accounts and its twin T1 booking both to one, the
+// kinds, and the rounding kinds of the warehouse parameters (ZR for
+// received invoices on 548000, ZV for issued ones on 648000).
+class InvoicePosting : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_general->setOptions(options);
+        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general->open();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(*m_general, programDb());
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"A"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        for (const char* ucet : {"501000", "501100", "501200", "504300", "548000", "321000", "343100", "343200",
+                                 "311000", "601000", "602000", "648000", "549000"})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"T"_s, u"P"_s, u"343100"_s, u"343200"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"U"_s, u"U"_s, u"343100"_s, u"343200"_s});
+        for (const auto& [druh, md, d] : std::vector<std::tuple<QString, QString, QString>>{
+                 {u"NK"_s, u"501000"_s, u"321000"_s},
+                 {u"K1"_s, u"501100"_s, u"321000"_s},
+                 {u"K2"_s, u"501200"_s, u"321000"_s},
+                 {u"K3"_s, u"504300"_s, u"321000"_s},
+                 {u"ZR"_s, u"548000"_s, QString()},
+                 {u"ZV"_s, QString(), u"648000"_s},
+                 {u"PR"_s, u"311000"_s, u"601000"_s}})
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s}, {druh, md, d});
+        SetSklPar({u"PFDruhZaokr"_s, u"PFTextZaokr"_s, u"VFDruhZaokr"_s, u"VFTextZaokr"_s},
+                  {u"ZR"_s, u"Zaokrouhlení"_s, u"ZV"_s, u"Haléřové vyrovnání"_s});
+        m_ledger->taDoklRady.Refresh();
+        for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taSDph})
+            t->Refresh();
+        m_documents = std::make_unique<documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        ASSERT_NE(invoicing::InvoiceJournal(), nullptr);
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        documents::TdmC::SetBetweenJournalAndTurnoversHook({});
+        SetMsgBoxHandler(m_previousBoxes);
+        m_documents.reset();
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Header(bool received) { return received ? S().taPrijateFaktH : S().taVydaneFaktH; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+    static QString Rada(bool received) { return received ? u"FP"_s : u"FV"_s; }
+
+    // A new header in insert state with the example's data.
+    void NewHeader(bool received, const QString& cislo, const QString& text = u"Nákup"_s)
+    {
+        TFTable& h = Header(received);
+        h.Insert();
+        F(h, u"DokladS"_s)->SetAsString(Rada(received) + cislo);
+        const QDate date(2008, 3, 15);
+        F(h, u"KdyVyhotUD"_s)->SetValue(date);
+        F(h, u"KdyUskutUP"_s)->SetValue(date);
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"DatumDPH"_s)->SetValue(date);
+        F(h, u"TypDPH"_s)->SetAsString(received ? u"T"_s : u"U"_s);
+        F(h, u"Text"_s)->SetAsString(text);
+        F(h, u"UcetMD"_s)->SetAsString(received ? u"501000"_s : u"311000"_s);
+        F(h, u"UcetDal"_s)->SetAsString(received ? u"321000"_s : u"601000"_s);
+        F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"CenySDPH"_s)->SetAsBoolean(false);
+    }
+    // The amounts of the header as given (after the cascades ran).
+    void SetAmounts(bool received, double zaklZ, double dphz, double zaklS, double dphs, double zaokr, double celkem)
+    {
+        TFTable& h = Header(received);
+        F(h, u"ZaklDPHz"_s)->SetAsFloat(zaklZ);
+        F(h, u"ZaklDPHs"_s)->SetAsFloat(zaklS);
+        F(h, u"DPHz"_s)->SetAsFloat(dphz);
+        F(h, u"DPHs"_s)->SetAsFloat(dphs);
+        F(h, u"BezDane"_s)->SetAsFloat(0);
+        F(h, u"Zaokrouhleni"_s)->SetAsFloat(zaokr);
+        F(h, u"CelkemVlastni"_s)->SetAsFloat(celkem);
+        F(h, u"Celkem"_s)->SetAsFloat(celkem);
+        F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+    }
+    void AddItem(bool received, const QString& cislo, int klic, const Item& i)
+    {
+        Insert(received ? u"SPFP.DB"_s : u"SVFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s,
+                u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+               {Rada(received), cislo, klic, u"Položka"_s, 1.0, i.Zaklad, i.Sazba ? QVariant(*i.Sazba) : QVariant(),
+                i.Zaklad, i.Dph, i.Zaloha, i.UcetMD, i.UcetDal, i.Druh, i.TypPolozky,
+                i.TypSazby.isEmpty() ? QVariant() : QVariant(i.TypSazby), i.TypDPH, false});
+    }
+    // The received invoice with items of the worked example (number 0002).
+    void WorkedItemsExample()
+    {
+        const QString c = u"0002"_s;
+        AddItem(true, c, 1, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 1000.00, 190.00, 19.0});
+        AddItem(true, c, 2, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"S"_s, 200.00, 18.00, 9.0});
+        AddItem(true, c, 3, {u"501200"_s, u"321000"_s, u"K2"_s, u"L"_s, u"Z"_s, 500.00, 95.00, 19.0});
+        AddItem(true, c, 4, {u"504300"_s, u"321000"_s, u"K3"_s, u"Z"_s, u"Z"_s, -300.00, -57.00, 19.0, true});
+        AddItem(true, c, 5, {u"504300"_s, u"321000"_s, u"K3"_s, u"Z"_s, QString(), -100.00, 0.0, std::nullopt, true});
+        AddItem(true, c, 6, {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, QString(), 0.0, 0.0, std::nullopt});
+        NewHeader(true, c, u"Materiál"_s);
+        TFTable& h = Header(true);
+        SetAmounts(true, 1200.00, 228.00, 200.00, 18.00, -0.20, 1645.80);
+        F(h, u"PocetPolozek"_s)->SetAsInteger(6);
+        F(h, u"DPHzJ"_s)->SetAsFloat(228.00);
+        F(h, u"DPHsJ"_s)->SetAsFloat(18.00);
+    }
+
+    // Every line of the journal with every field but its stamps, in key order.
+    QStringList Journal()
+    {
+        static const QStringList fields = {
+            u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,     u"Poradi"_s,     u"Doklad"_s,    u"DoklSRada"_s,
+            u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s, u"DokladS"_s,  u"TypDokladuS"_s, u"VarSym"_s,
+            u"ParZnak"_s,  u"Text"_s,      u"Druh"_s,     u"Sloupec"_s,    u"UcetMD"_s,    u"UcetD"_s,
+            u"SmerPlatby"_s, u"Firma"_s,   u"Celkem"_s,   u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,
+            u"Zakazka"_s,  u"Poznamka"_s,  u"Uhrada"_s,   u"Mesic"_s,      u"Rok"_s};
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"CDENIK.DB"_s));
+        q.append(db::SqlBuilder::orderBy({u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s}, {false, false, false}));
+        QStringList out;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < fields.size(); ++i)
+                row << (fields.at(i) == u"Celkem"_s || fields.at(i) == u"DPH"_s
+                            ? (st.isNull(i) ? QString() : QString::number(st.real(i), 'f', 2))
+                            : st.value(i).toString());
+            out << row.join(u'|');
+        }
+        return out;
+    }
+    // Poradi, accounts, amount, kind and text of the lines of one invoice.
+    QStringList Lines(const QString& rada, const QString& cislo)
+    {
+        db::Statement st = m_shared->prepare(
+            u"select \"Poradi\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Druh\", \"Text\" from %1 where \"DoklRada\" = ? "
+            "and \"DoklCislo\" = ? order by \"Poradi\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        st.bind(1, rada);
+        st.bind(2, cislo);
+        QStringList out;
+        while (st.next())
+            out << u"%1 %2/%3 %4 %5 %6"_s.arg(st.integer(0))
+                       .arg(st.text(1), st.text(2))
+                       .arg(st.real(3), 0, 'f', 2)
+                       .arg(st.text(4), st.text(5));
+        return out;
+    }
+    // The turnovers of accounts, kinds and columns.
+    QStringList Turnovers()
+    {
+        QStringList out;
+        for (const auto& [table, key, values] : std::vector<std::tuple<QString, QString, QStringList>>{
+                 {u"LROZVRH.DB"_s, u"Ucet"_s, {u"ObratMD"_s, u"ObratD"_s}},
+                 {u"LDRUHY.DB"_s, u"Druh"_s, {u"Obrat"_s}},
+                 {u"LSLOUPCE.DB"_s, u"Sloupec"_s, {u"Obrat"_s}}}) {
+            db::SqlBuilder q;
+            q.raw(u"select "_s).ident(key);
+            for (const QString& v : values)
+                q.raw(u", "_s).ident(v);
+            q.raw(u" from "_s).ident(m_shared->requireTable(table));
+            q.append(db::SqlBuilder::orderBy({key}, {false}));
+            db::Statement st = m_shared->prepare(q);
+            while (st.next()) {
+                QString line = table + u" "_s + st.text(0);
+                for (int i = 1; i <= values.size(); ++i)
+                    line += u" "_s + QString::number(st.real(i), 'f', 2);
+                out << line;
+            }
+        }
+        return out;
+    }
+    QString Uctovano(bool received, const QString& cislo)
+    {
+        return Value(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, u"Uctovano"_s, {u"DoklSRada"_s, u"DoklSCislo"_s},
+                     {Rada(received), cislo})
+            .toString();
+    }
+    void SetKindDebit(const QString& druh, const QString& ucet)
+    {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDRUHY.DB"_s), {u"UcetMD"_s}, {ucet},
+                                              db::SqlBuilder::equals({u"Druh"_s}, {druh})));
+    }
+    // The maintenance of the module with re-posting; its protocol.
+    QStringList Repost(bool repost = true, const QString& cancelIn = {}, int cancelAfter = 1)
+    {
+        ProtocolItem item;
+        item.Options.ModuleS = true;
+        item.Options.Repost = repost;
+        item.CancelIn = cancelIn;
+        item.CancelAfter = cancelAfter;
+        admin::SetCurrentUdrzbaItem(&item);
+        S().RunMaintenance();
+        admin::SetCurrentUdrzbaItem(nullptr);
+        return item.Protocol;
+    }
+    void ResetTurnovers()
+    {
+        for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
+                 {u"LROZVRH.DB"_s, {u"ObratMD"_s, u"ObratD"_s}}, {u"LDRUHY.DB"_s, {u"Obrat"_s}}, {u"LSLOUPCE.DB"_s, {u"Obrat"_s}}})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields,
+                                                  QVariantList(fields.size(), QVariant(0.0))));
+    }
+    // A clean slate of invoices, journal and turnovers between cases.
+    void ClearInvoices()
+    {
+        for (const char* t : {"CDENIK.DB", "SPFH.DB", "SPFP.DB", "SVFH.DB", "SVFP.DB", "CPZ.DB", "CPZZ.DB"})
+            m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(t)))));
+        ResetTurnovers();
+        Header(true).Refresh();
+        Header(false).Refresh();
+    }
+    qint64 Count(const QString& table)
+    {
+        return m_shared->scalar(u"select count(*) from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))))
+            .toLongLong();
+    }
+    void DeleteJournal() { m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))); }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<documents::TdmC> m_documents;
+    PostingBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoicePosting);
+
+// The worked example of a received invoice without items: the main call
+// with the rounding taken out, the rounding line on the rounding kind's
+// account; with that account equal to the invoice's, no rounding line.
+// Saved, then re-posted by the maintenance from an empty journal: the same
+// journal, and the turnovers the save moved equal a recount.
+TEST_P(InvoicePosting, HeaderOnlyReceivedWorkedExample)
+{
+    struct Case {
+        QString roundingDebit;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"548000"_s,
+         {u"0 501000/321000 1100.30 NK Nákup"_s, u"1 343100/321000 190.00 NK DPH Nákup"_s,
+          u"2 343200/321000 9.03 NK DPH Nákup"_s, u"3 548000/321000 -0.33 ZR Nákup, Zaokrouhlení"_s}},
+        {u"501000"_s,
+         {u"0 501000/321000 1099.97 NK Nákup"_s, u"1 343100/321000 190.00 NK DPH Nákup"_s,
+          u"2 343200/321000 9.03 NK DPH Nákup"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundingDebit.toStdString());
+        ClearInvoices();
+        SetKindDebit(u"ZR"_s, c.roundingDebit);
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        EXPECT_EQ(J(Lines(u"FP"_s, u"0001"_s)), J(c.lines));
+        EXPECT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        const QStringList protocol = Repost();
+        EXPECT_EQ(J(Journal()), J(journal)) << protocol.join(u'\n').toStdString();
+        EXPECT_EQ(J(Turnovers()), J(turnovers));
+    }
+}
+
+// The worked example of a received invoice with items: the four grouped
+// rows folded into three, the header's VAT once on the first row, the
+// advance with its rate negative, the advance without rate and the text
+// item left out, the rounding on its own line 9 or taken into the row of
+// the rounding accounts. The maintenance gives the same journal.
+TEST_P(InvoicePosting, ItemsReceivedWorkedExample)
+{
+    struct Case {
+        QString roundingDebit;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"548000"_s,
+         {u"0 501100/321000 1200.00 K1 Materiál, Text PF L"_s, u"1 343100/321000 228.00 K1 DPH Materiál, Text PF L"_s,
+          u"2 343200/321000 18.00 K1 DPH Materiál, Text PF L"_s, u"3 501200/321000 500.00 K2 Materiál, Text PF L"_s,
+          u"6 504300/321000 -300.00 K3 Materiál, Text PF Z"_s, u"9 548000/321000 -0.20 ZR Zaokrouhlení"_s}},
+        {u"501200"_s,
+         {u"0 501100/321000 1200.00 K1 Materiál, Text PF L"_s, u"1 343100/321000 228.00 K1 DPH Materiál, Text PF L"_s,
+          u"2 343200/321000 18.00 K1 DPH Materiál, Text PF L"_s, u"3 501200/321000 499.80 K2 Materiál, Text PF L"_s,
+          u"6 504300/321000 -300.00 K3 Materiál, Text PF Z"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.roundingDebit.toStdString());
+        ClearInvoices();
+        SetKindDebit(u"ZR"_s, c.roundingDebit);
+        WorkedItemsExample();
+        Header(true).Post();
+        EXPECT_EQ(J(Lines(u"FP"_s, u"0002"_s)), J(c.lines)) << m_boxes.shown.join(u'\n').toStdString();
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        Repost();
+        EXPECT_EQ(J(Journal()), J(journal));
+        EXPECT_EQ(J(Turnovers()), J(turnovers));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The posting decision by posting mode, posted state and document type on
+// a received invoice without items that was saved posted (FP0001): what
+// the save leaves in the journal and in Uctovano.
+TEST_P(InvoicePosting, PostingDecision)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFTable&)> change;  // on the header in edit
+        std::deque<int> answers;
+        QString uctovano;
+        int linesUnder0001;
+        bool handTextKept;
+        int linesUnder0005 = 0;
+    };
+    const auto setMode = [](const QString& mode) {
+        return [mode](TFTable& h) { F(h, u"ZpusobUctovani"_s)->SetAsString(mode); };
+    };
+    const auto markR = [](TFTable& h) { F(h, u"Uctovano"_s)->SetAsString(u"R"_s); };
+    const Case cases[] = {
+        {"A stays A", [](TFTable&) {}, {}, u"A"_s, 4, false},
+        {"R, Yes re-posts", markR, {IDYES}, u"A"_s, 4, false},
+        {"R, No keeps", markR, {IDNO}, u"R"_s, 4, true},
+        {"A to N removes", setMode(u"N"_s), {}, u"N"_s, 0, false},
+        {"A to P with R, No keeps",
+         [&](TFTable& h) {
+             markR(h);
+             setMode(u"P"_s)(h);
+         },
+         {IDNO}, u"R"_s, 4, true},
+        {"renumbered", [](TFTable& h) { F(h, u"DokladS"_s)->SetAsString(u"FP0005"_s); }, {}, u"A"_s, 0, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        ASSERT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+        // A hand change of the journal's text shows whether the lines stayed.
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CDENIK.DB"_s), {u"Text"_s}, {u"Ručně"_s},
+                                              db::SqlBuilder::equals({u"Poradi"_s}, {0})));
+        TFTable& h = Header(true);
+        h.Edit();
+        c.change(h);
+        m_boxes.answers = c.answers;
+        h.Post();
+        const QStringList lines = Lines(u"FP"_s, u"0001"_s);
+        EXPECT_EQ(lines.size(), c.linesUnder0001);
+        EXPECT_EQ(!lines.isEmpty() && lines.first().endsWith(u"Ručně"_s), c.handTextKept) << J(lines);
+        EXPECT_EQ(Lines(u"FP"_s, u"0005"_s).size(), c.linesUnder0005);
+        EXPECT_EQ(Uctovano(true, c.linesUnder0005 ? u"0005"_s : u"0001"_s), c.uctovano);
+        EXPECT_TRUE(m_boxes.answers.empty());
+    }
+    // Not posted before and after, and the types never posted.
+    struct Untouched {
+        const char* name;
+        QString mode, typ;
+    };
+    for (const Untouched& c : {Untouched{"mode N", u"N"_s, u"F"_s}, Untouched{"proforma", u"A"_s, u"P"_s},
+                               Untouched{"advance", u"A"_s, u"Z"_s}}) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        F(Header(true), u"ZpusobUctovani"_s)->SetAsString(c.mode);
+        F(Header(true), u"TypDokladu"_s)->SetAsString(c.typ);
+        Header(true).Post();
+        EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+        EXPECT_EQ(Uctovano(true, u"0001"_s), u"N"_s);
+    }
+}
+
+// A failure in the journal's unit of the save: No leaves journal,
+// turnovers, the header, its receivable and the stored rows as before and
+// the header in edit; Yes stores the invoice unposted without its earlier
+// lines; a failure of that removal too stores nothing.
+TEST_P(InvoicePosting, FailingPostingIsOneUnitWithTheSave)
+{
+    struct Case {
+        const char* name;
+        int failures;  // the unit commits that fail
+        int answer;
+        bool stored;
+        QString uctovano;
+    };
+    const Case cases[] = {{"No", 1, IDNO, false, u"A"_s},
+                          {"Yes", 1, IDYES, true, u"N"_s},
+                          {"Yes, removal fails too", 2, IDYES, false, u"A"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        NewHeader(true, u"0001"_s);
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+        const QStringList journal = Journal(), turnovers = Turnovers();
+        const QStringList header = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        const QStringList pz = Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        TFTable& h = Header(true);
+        h.Edit();
+        F(h, u"Text"_s)->SetAsString(u"Změna"_s);
+        int failures = c.failures;
+        documents::TdmC::SetBetweenJournalAndTurnoversHook([&failures] {
+            if (failures-- > 0)
+                throw std::runtime_error("Zápis selhal.");
+        });
+        m_boxes.answers = {c.answer};
+        bool aborted = false;
+        try {
+            h.Post();
+        } catch (const std::exception&) {
+            aborted = true;
+        }
+        documents::TdmC::SetBetweenJournalAndTurnoversHook({});
+        EXPECT_EQ(aborted, !c.stored);
+        EXPECT_EQ(Uctovano(true, u"0001"_s), c.uctovano);
+        if (c.stored) {
+            EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        } else {
+            EXPECT_EQ(J(Journal()), J(journal));
+            EXPECT_EQ(J(Turnovers()), J(turnovers));
+            EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), header);
+            EXPECT_EQ(Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), pz);
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+            h.Cancel();
+        }
+    }
+}
+
+// Items without the accounts the posting needs refuse the save with the
+// message and store nothing; the check passes an item with neither kind
+// nor accounts.
+TEST_P(InvoicePosting, ItemAccountsAreChecked)
+{
+    struct Case {
+        const char* name;
+        Item item;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"kind without credit account", {u"501100"_s, QString(), u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, false},
+        {"kind without debit account", {QString(), u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, false},
+        {"neither kind nor accounts", {QString(), QString(), QString(), u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, true},
+        {"kind and accounts", {u"501100"_s, u"321000"_s, u"K1"_s, u"L"_s, u"Z"_s, 100.0, 19.0, 19.0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        AddItem(true, u"0003"_s, 1, c.item);
+        NewHeader(true, u"0003"_s);
+        SetAmounts(true, 100.00, 19.00, 0, 0, 0, 119.00);
+        F(Header(true), u"PocetPolozek"_s)->SetAsInteger(1);
+        F(Header(true), u"DPHzJ"_s)->SetAsFloat(19.00);
+        QString refusal;
+        try {
+            Header(true).Post();
+        } catch (const dataset::ERefused& e) {
+            refusal = e.Refusal().Message();
+        }
+        EXPECT_EQ(S().CheckFaktItemAccounts(u"PF"_s), c.passes);
+        EXPECT_TRUE(S().CheckFaktItemAccounts(u"XY"_s));
+        if (c.passes) {
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+            EXPECT_EQ(Uctovano(true, u"0003"_s), u"A"_s);
+        } else {
+            EXPECT_EQ(refusal, u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s);
+            EXPECT_EQ(Count(u"SPFH.DB"_s), 0);
+            EXPECT_TRUE(Journal().isEmpty());
+            Header(true).Cancel();
+        }
+    }
+}
+
+// The year-end removal takes every line of the invoice off with its
+// turnovers; an invoice never posted unposts without a failure.
+TEST_P(InvoicePosting, UnpostRemovesLinesAndTurnovers)
+{
+    ClearInvoices();
+    const QStringList before = Turnovers();
+    NewHeader(true, u"0001"_s);
+    SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+    Header(true).Post();
+    ASSERT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(S().UnpostPrijateFakt());
+    EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+    EXPECT_EQ(J(Turnovers()), J(before));
+    EXPECT_TRUE(S().UnpostPrijateFakt());
+    NewHeader(false, u"0001"_s);
+    SetAmounts(false, 100.00, 19.00, 0, 0, 0, 119.00);
+    F(Header(false), u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+    Header(false).Post();
+    EXPECT_TRUE(S().UnpostVydaneFakt());
+}
+
+// The maintenance re-posts only invoices posted automatically and not
+// marked "M" or "R"; without the option (or in single-entry books) only
+// the recount runs; cancelling keeps whole invoices; re-posting twice
+// gives the same journal.
+TEST_P(InvoicePosting, MaintenanceReposting)
+{
+    ClearInvoices();
+    for (const char* cislo : {"0001", "0002", "0003", "0004"}) {
+        NewHeader(true, QString::fromLatin1(cislo));
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+    }
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"M"_s},
+                                          db::SqlBuilder::equals({u"DoklSCislo"_s}, {u"0002"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"R"_s},
+                                          db::SqlBuilder::equals({u"DoklSCislo"_s}, {u"0003"_s})));
+    DeleteJournal();
+    const QStringList recountOnly = {u"Přepočet součtů u vydaných faktur"_s, u"Přepočet součtů u přijatých faktur"_s};
+    EXPECT_EQ(J(Repost(false)), J(recountOnly));
+    EXPECT_TRUE(Journal().isEmpty());
+    const QStringList protocol = Repost();
+    EXPECT_EQ(J(protocol), J(recountOnly + QStringList{u"Příprava zaúčtování vydaných a přijatých faktur"_s,
+                                                           u"Zaúčtování vydaných faktur - doklad bez položek"_s,
+                                                           u"Zaúčtování vydaných faktur - doklad s položkami"_s,
+                                                           u"Zaúčtování přijatých faktur - doklad bez položek"_s,
+                                                           u"Zaúčtování přijatých faktur - doklad s položkami"_s,
+                                                           u"Inicializace údržby účetnictví"_s,
+                                                           m_ledger->JournalCaption(),
+                                                           u"Dokončení údržby účetnictví"_s}));
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(Lines(u"FP"_s, u"0002"_s).isEmpty());
+    EXPECT_TRUE(Lines(u"FP"_s, u"0003"_s).isEmpty());
+    EXPECT_EQ(Lines(u"FP"_s, u"0004"_s).size(), 4);
+    const QStringList once = Journal();
+    Repost();
+    EXPECT_EQ(J(Journal()), J(once));
+    // Cancelled after the first invoice: it is re-posted, the other one as before.
+    DeleteJournal();
+    S().RepostChunk = 1;
+    Repost(true, u"Zaúčtování přijatých faktur - doklad bez položek"_s, 1);
+    S().RepostChunk = 500;
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_TRUE(Lines(u"FP"_s, u"0004"_s).isEmpty());
+    // Single-entry books: only the recount.
+    SetVariant(warehouse::test::TFirmaVariant::SingleEntry);
+    EXPECT_EQ(J(Repost()), J(recountOnly));
+}
+
+}  // namespace
+
+namespace {
+
+// The recount steps: every item repaired (line total, rate class, VAT and
+// base) before it is summed, the header's recapitulation and totals from
+// the repaired items, a header without items carrying its amounts in the
+// J fields; a failing invoice named under the step's critical errors and
+// left as it was; recounting twice changes nothing.
+TEST_P(InvoicePosting, RecountFromItems)
+{
+    ClearInvoices();
+    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,  u"DatumDPH"_s, u"Mena"_s,
+                                      u"SazbaDPHz"_s, u"SazbaDPHs"_s,  u"CenySDPH"_s, u"PocetPolozek"_s,
+                                      u"ZaklDPHz"_s,  u"DPHz"_s,       u"ZaklDPHs"_s, u"DPHs"_s,     u"BezDane"_s,
+                                      u"Zaokrouhleni"_s, u"Kurz"_s,    u"KurzMn"_s};
+    const QDate date(2008, 3, 15);
+    const auto header = [&](const QString& cislo, const QVariant& datumDPH, int pocet) {
+        Insert(u"SPFH.DB"_s, headerFields,
+               {u"FP"_s, cislo, u"FP"_s + cislo, datumDPH, u"CZK"_s, 19.0, 9.0, false, pocet, 10.0, 1.9, 20.0, 1.8, 5.0,
+                0.0, 0.0, 1.0});
+    };
+    const auto item = [&](const QString& cislo, int klic, double price, double quantity, const QVariant& rate,
+                          double storedBase, double storedVat) {
+        Insert(u"SPFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
+               {u"FP"_s, cislo, klic, quantity, price, rate, storedBase, storedVat, false, false});
+    };
+    header(u"0001"_s, date, 0);                  // without items
+    header(u"0002"_s, date, 5);                  // items counted but gone
+    header(u"0003"_s, date, 3);                  // a stale item, a rate 0 and one without rate
+    item(u"0003"_s, 1, 100.0, 2.0, 19.0, 150.0, 28.5);
+    item(u"0003"_s, 2, 40.0, 1.0, 0.0, 40.0, 0.0);
+    item(u"0003"_s, 3, 7.0, 1.0, QVariant(), 7.0, 0.0);
+    header(u"0004"_s, QVariant(), 1);            // no VAT date
+    item(u"0004"_s, 1, 100.0, 1.0, 19.0, 100.0, 19.0);
+    header(u"0009"_s, date, 1);                  // an item at a rate the header does not have
+    item(u"0009"_s, 1, 100.0, 1.0, 22.0, 100.0, 22.0);
+    const QStringList failing = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s});
+    const QStringList protocol = Repost(false);
+    const auto v = [&](const QString& cislo, const QString& field) {
+        return Value(u"SPFH.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, cislo});
+    };
+    const auto i = [&](const QString& cislo, int klic, const QString& field) {
+        return Value(u"SPFP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, cislo, klic});
+    };
+    struct Expect {
+        QString cislo, field;
+        QVariant value;
+    };
+    const Expect expects[] = {
+        {u"0001"_s, u"ZakladDPHzJ"_s, 10.0}, {u"0001"_s, u"DPHsJ"_s, 1.8},     {u"0001"_s, u"BezDaneJ"_s, 5.0},
+        {u"0002"_s, u"PocetPolozek"_s, 0},   {u"0002"_s, u"ZaklDPHz"_s, 0.0},  {u"0002"_s, u"ZakladDPHzJ"_s, 0.0},
+        {u"0003"_s, u"ZaklDPHz"_s, 200.0},   {u"0003"_s, u"DPHz"_s, 38.0},     {u"0003"_s, u"BezDane"_s, 40.0},
+        {u"0003"_s, u"CelkemBezOzn"_s, 7.0}, {u"0003"_s, u"CelkemVlastni"_s, 285.0},
+        {u"0003"_s, u"PocetPolozek"_s, 3},
+    };
+    for (const Expect& e : expects)
+        EXPECT_EQ(v(e.cislo, e.field).toString(), e.value.toString()) << e.cislo.toStdString() << " "
+                                                                       << e.field.toStdString();
+    EXPECT_EQ(i(u"0003"_s, 1, u"ZakladDPH"_s).toDouble(), 200.0);
+    EXPECT_EQ(i(u"0003"_s, 1, u"CelkemDPH"_s).toDouble(), 38.0);
+    EXPECT_EQ(i(u"0003"_s, 1, u"TypSazby"_s).toString(), u"Z"_s);
+    EXPECT_EQ(i(u"0003"_s, 2, u"TypSazby"_s).toString(), u"0"_s);
+    EXPECT_TRUE(i(u"0004"_s, 1, u"TypSazby"_s).isNull());
+    EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s}), failing);
+    const QString critical = u"Přepočet součtů u přijatých faktur: Neprovedla se aktualizace hlavičky z položek pro "
+                             "doklad FP0009"_s;
+    EXPECT_EQ(protocol.filter(critical).size(), 1) << J(protocol);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << J(m_boxes.shown);
+    // Twice: the same headers.
+    QStringList once;
+    for (const char* cislo : {"0001", "0002", "0003", "0004"})
+        once << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
+    Repost(false);
+    QStringList twice;
+    for (const char* cislo : {"0001", "0002", "0003", "0004"})
+        twice << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
+    EXPECT_EQ(J(twice), J(once));
+}
+
+}  // namespace
+
+namespace {
+
+// Interactive equals batch: seeded invoices of both kinds (with and
+// without items; mixed accounts, kinds, item types, VAT types and rates;
+// advances with and without rate; summary documents; roundings; cash
+// payments before and after 1 September 2008) saved through the module,
+// then re-posted by the maintenance's posting steps from an empty journal:
+// the same journal, and the turnovers the saves moved equal a recount from
+// it.
+TEST_P(InvoicePosting, SaveAndMaintenancePostAlike)
+{
+    for (const quint32 seed : {11u, 2008u, 46u}) {
+        SCOPED_TRACE(seed);
+        ClearInvoices();
+        QRandomGenerator rnd(seed);
+        const auto pick = [&rnd](const QStringList& from) { return from.at(int(rnd.bounded(quint32(from.size())))); };
+        const auto amount = [&rnd](int max) { return double(rnd.bounded(quint32(max * 100))) / 100.0 + 0.01; };
+        QStringList described;
+        for (int n = 1; n <= 12; ++n) {
+            const bool received = rnd.bounded(2u) == 0;
+            const QString cislo = QString::number(n).rightJustified(4, u'0');
+            const int count = int(rnd.bounded(5u));
+            double zaklZ = 0, zaklS = 0, dphz = 0, dphs = 0, bez = 0;
+            QString description = u"%1 %2 items %3:"_s.arg(received ? u"PF"_s : u"VF"_s, cislo).arg(count);
+            for (int k = 1; k <= count; ++k) {
+                Item i;
+                const QString debit = received ? pick({u"501000"_s, u"501100"_s, u"501200"_s, u"548000"_s})
+                                               : u"311000"_s;
+                const QString credit = received ? u"321000"_s : pick({u"601000"_s, u"602000"_s, u"648000"_s});
+                const bool noAccounts = rnd.bounded(8u) == 0;
+                i.UcetMD = noAccounts ? QString() : debit;
+                i.UcetDal = noAccounts ? QString() : credit;
+                i.Druh = noAccounts ? QString() : pick({u"K1"_s, u"K2"_s, u"K3"_s});
+                i.TypPolozky = pick({u"L"_s, u"Z"_s, u"S"_s, QString()});
+                i.TypDPH = received ? pick({u"T"_s, u"T"_s, u"U"_s}) : pick({u"U"_s, u"U"_s, u"T"_s});
+                const int rate = int(rnd.bounded(4u));
+                i.Sazba = rate == 0 ? std::optional<double>(19.0)
+                          : rate == 1 ? std::optional<double>(9.0)
+                          : rate == 2 ? std::optional<double>(0.0)
+                                      : std::nullopt;
+                i.TypSazby = rate == 0 ? u"Z"_s : rate == 1 ? u"S"_s : rate == 2 ? u"0"_s : QString();
+                i.Zaklad = rnd.bounded(10u) == 0 ? 0.001 : amount(1000);
+                i.Zaloha = rnd.bounded(6u) == 0;
+                if (i.Zaloha)
+                    i.Zaklad = -i.Zaklad;
+                i.Dph = i.Sazba ? std::round(i.Zaklad * *i.Sazba) / 100 : 0.0;
+                (rate == 0 ? zaklZ : rate == 1 ? zaklS : bez) += i.Zaklad;
+                (rate == 0 ? dphz : dphs) += rate < 2 ? i.Dph : 0.0;
+                AddItem(received, cislo, k, i);
+                description += u" [%1/%2 %3 %4 %5 %6 %7%8]"_s.arg(i.UcetMD, i.UcetDal, i.Druh, i.TypPolozky, i.TypDPH)
+                                   .arg(i.Zaklad)
+                                   .arg(i.TypSazby, i.Zaloha ? u" zaloha"_s : QString());
+            }
+            NewHeader(received, cislo, pick({u"Faktura"_s, QString(), u" Služby "_s}));
+            TFTable& h = Header(received);
+            if (count == 0) {
+                zaklZ = amount(1000);
+                dphz = std::round(zaklZ * 19) / 100;
+            }
+            const double zaokr = QList<double>{0.0, -0.2, 0.33, 0.005}.at(int(rnd.bounded(4u)));
+            SetAmounts(received, zaklZ, dphz, zaklS, dphs, zaokr, zaklZ + zaklS + dphz + dphs + bez + zaokr);
+            F(h, u"BezDane"_s)->SetAsFloat(bez);
+            F(h, u"ZpracovatDPH"_s)->SetAsBoolean(rnd.bounded(5u) != 0);
+            F(h, u"PocetPolozek"_s)->SetAsInteger(count);
+            F(h, u"DPHzJ"_s)->SetAsFloat(rnd.bounded(3u) == 0 ? 0.0 : dphz);
+            F(h, u"DPHsJ"_s)->SetAsFloat(dphs);
+            if (!received) {
+                F(h, u"ZpusobUhrady"_s)->SetAsString(pick({u"B"_s, u"H"_s}));
+                F(h, u"KdyVyhotUD"_s)->SetValue(rnd.bounded(2u) ? QDate(2008, 3, 15) : QDate(2008, 9, 15));
+                F(h, u"RozpocetDPHZaok"_s)->SetAsBoolean(rnd.bounded(2u) == 0);
+                F(h, u"SouhrnyDoklad"_s)->SetAsBoolean(rnd.bounded(4u) == 0);
+            }
+            description += u" rounding %1"_s.arg(zaokr);
+            described << description;
+            h.Post();
+            ASSERT_EQ(Uctovano(received, cislo), u"A"_s) << description.toStdString();
+        }
+        const QStringList journal = Journal();
+        const QStringList turnovers = Turnovers();
+        DeleteJournal();
+        ProtocolItem item;
+        item.Options.Repost = true;
+        S().PrepareInvoiceRepostingStep(&item);
+        S().PostVydaneFaktBatchStep(&item);
+        S().PostPrijateFaktBatchStep(&item);
+        EXPECT_EQ(J(Journal()), J(journal)) << J(described) << "\n" << J(item.Protocol);
+        invoicing::InvoiceJournal()->AfterRepost(&item);
+        EXPECT_EQ(J(Turnovers()), J(turnovers)) << J(described);
+    }
+}
+
+}  // namespace
