@@ -3,8 +3,6 @@
 #include "foundation/FDateUtils.h"
 #include "foundation/FRounding.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 #include <limits>
 
@@ -92,13 +90,36 @@ QString XmlTrim(const QString& text)
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
 }
 
+namespace {
+
+// An optional sign and digits, with one decimal separator ("." or ",")
+// among them when Decimals; at least one digit.
+bool IsNumberText(QStringView t, bool decimals)
+{
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    bool digit = false, separator = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (decimals && !separator && (c == u'.' || c == u','))
+            separator = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
+}  // namespace
+
 double XmlToFloat(const QString& text, const QString& element)
 {
-    static const QRegularExpression number(u"^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"_s);
     const QString t = XmlTrim(text);
     if (t.isEmpty())
         return 0;
-    if (!number.match(t).hasMatch())
+    if (!IsNumberText(t, true))
         Refuse(element, t, u"číslo"_s);
     QString c = t;
     c.replace(u',', u'.');
@@ -111,12 +132,11 @@ double XmlToFloat(const QString& text, const QString& element)
 
 int XmlToInt(const QString& text, const QString& element)
 {
-    static const QRegularExpression integer(u"^[+-]?\\d+$"_s);
     const QString t = XmlTrim(text);
     if (t.isEmpty())
         return 0;
     bool ok = false;
-    const int value = integer.match(t).hasMatch() ? t.toInt(&ok) : 0;
+    const int value = IsNumberText(t, false) ? t.toInt(&ok) : 0;
     if (!ok)
         Refuse(element, t, u"celé číslo"_s);
     return value;

@@ -21,12 +21,7 @@ using dataset::TField;
 
 namespace {
 
-QString FieldText(const TDataSet* ds, const QString& name)
-{
-    if (!ds || !ds->Active() || ds->IsEmpty())
-        return {};
-    return ds->FieldByName(name)->AsString();
-}
+bool HasRow(const TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
 
 // The value of one field of the row whose key fields hold the values; a
 // query of its own, so that no dataset moves.
@@ -98,22 +93,62 @@ void TXmlWriterBase::AddRows()
         WriteRow();
 }
 
-QString TXmlWriterBase::Text(const QString& field) const { return FieldText(m_sources.Header, field); }
+TField* TXmlWriterBase::HeaderField(const QString& name) const
+{
+    if (!HasRow(m_sources.Header))
+        return nullptr;
+    TField*& field = m_headerFields[name];
+    if (!field)
+        field = m_sources.Header->FieldByName(name);
+    return field;
+}
+
+TField* TXmlWriterBase::LineField(const QString& name) const
+{
+    if (!HasRow(m_sources.Lines))
+        return nullptr;
+    TField*& field = m_lineFields[name];
+    if (!field)
+        field = m_sources.Lines->FieldByName(name);
+    return field;
+}
+
+QString TXmlWriterBase::Text(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f ? f->AsString() : QString();
+}
 
 double TXmlWriterBase::Value(const QString& field) const
 {
-    const TDataSet* h = m_sources.Header;
-    return h && h->Active() && !h->IsEmpty() ? h->FieldByName(field)->AsFloat() : 0.0;
+    const TField* f = HeaderField(field);
+    return f ? f->AsFloat() : 0.0;
+}
+
+QDate TXmlWriterBase::Date(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f ? f->AsDate() : QDate();
+}
+
+bool TXmlWriterBase::Flag(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f && f->AsBoolean();
 }
 
 QString TXmlWriterBase::Number(const QString& field) const { return FloatToXml(Value(field)); }
 
-QString TXmlWriterBase::LineText(const QString& field) const { return FieldText(m_sources.Lines, field); }
+QString TXmlWriterBase::LineText(const QString& field) const
+{
+    const TField* f = LineField(field);
+    return f ? f->AsString() : QString();
+}
 
 QString TXmlWriterBase::LineNumber(const QString& field) const
 {
-    const TDataSet* l = m_sources.Lines;
-    return FloatToXml(l && l->Active() && !l->IsEmpty() ? l->FieldByName(field)->AsFloat() : 0.0);
+    const TField* f = LineField(field);
+    return FloatToXml(f ? f->AsFloat() : 0.0);
 }
 
 QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
@@ -124,7 +159,10 @@ QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
     return FloatToXml(sum);
 }
 
-QString TXmlWriterBase::Account(const QString& field) const { return FieldText(m_sources.FirmaAccount, field); }
+QString TXmlWriterBase::Account(const QString& field) const
+{
+    return HasRow(m_sources.FirmaAccount) ? m_sources.FirmaAccount->FieldByName(field)->AsString() : QString();
+}
 
 void TXmlWriterBase::OwnCompany(TPartyValues& v) const
 {
@@ -153,7 +191,7 @@ void TXmlWriterBase::OwnCompany(TPartyValues& v) const
         v[21] = f->WWW();
     }
     const TDataSet* settings = m_sources.FirmaSettings;
-    if (settings && settings->Active() && !settings->IsEmpty()) {
+    if (HasRow(settings)) {
         v[22] = settings->FieldByName(u"RejstrikSoud"_s)->AsString();
         v[23] = settings->FieldByName(u"RejstrikZnacka"_s)->AsString();
         v[24] = DateToXml(settings->FieldByName(u"RejstrikDatum"_s)->AsDate());
@@ -188,8 +226,7 @@ void TXmlWriterBase::Recipient(TDeliveryValues& v, const QString& department) co
 
 void TXmlWriterBase::VatTable(TVatInfoValues& v, const QString& reducedCaption) const
 {
-    const TDataSet* h = m_sources.Header;
-    v[2] = VatSourceToXml(h && h->Active() && !h->IsEmpty() && h->FieldByName(u"CenySDPH"_s)->AsBoolean());
+    v[2] = VatSourceToXml(Flag(u"CenySDPH"_s));
     v[3] = Number(u"SazbaDPHz"_s);
     v[4] = Text(u"CaOznDPHz"_s);
     v[5] = Number(u"ZaklDPHz"_s);
@@ -210,8 +247,8 @@ void TXmlWriterBase::VatTable(TVatInfoValues& v, const QString& reducedCaption) 
 void TXmlWriterBase::Totals(TTotalsValues& v) const
 {
     v = {};
-    const TDataSet* h = m_sources.Header;
-    v[0] = IntToXml(h && h->Active() && !h->IsEmpty() ? h->FieldByName(u"PocetPolozek"_s)->AsInteger() : 0);
+    const TField* lines = HeaderField(u"PocetPolozek"_s);
+    v[0] = IntToXml(lines ? lines->AsInteger() : 0);
     int rates = 0;
     for (const QString& base : {u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"BezDane"_s})
         if (RoundEx(-2, Value(base)) != 0)
@@ -228,11 +265,10 @@ void TXmlWriterBase::Totals(TTotalsValues& v) const
 void TXmlWriterBase::Texts(TTextValues& v) const
 {
     v = {};
-    TDataSet* h = m_sources.Header;
-    if (!h || !h->Active() || h->IsEmpty() || !m_sources.MemoText)
+    if (!HasRow(m_sources.Header) || !m_sources.MemoText)
         return;
-    v[0] = m_sources.MemoText(h->FieldByName(u"TextNahoruKlic"_s));
-    v[1] = m_sources.MemoText(h->FieldByName(u"TextDoluKlic"_s));
+    v[0] = m_sources.MemoText(HeaderField(u"TextNahoruKlic"_s));
+    v[1] = m_sources.MemoText(HeaderField(u"TextDoluKlic"_s));
 }
 
 QString TXmlWriterBase::TextOf(const TXmlElement* element) { return element ? element->Text() : QString(); }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 
 #include <functional>
 
@@ -66,8 +67,11 @@ protected:
     void AddRows() override;
     void GetSourceInfo(QString& vendor, QString& product, QString& version) override;
 
-    // The current header's or line's field as the format's text.
+    // The current header's or line's field as the format's text; empty or
+    // 0 without a current row.
     QString Text(const QString& field) const;
+    QDate Date(const QString& field) const;
+    bool Flag(const QString& field) const;
     QString Number(const QString& field) const;
     QString LineText(const QString& field) const;
     QString LineNumber(const QString& field) const;
@@ -103,6 +107,13 @@ protected:
     static bool PricesWithoutVat(const TXmlElement* vatSource);
 
     TXmlWriterSources m_sources;
+
+private:
+    // The fields of the header and line datasets by name, found once: they
+    // stay while the datasets stay open, which they do for one write.
+    dataset::TField* HeaderField(const QString& name) const;
+    dataset::TField* LineField(const QString& name) const;
+    mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
 };
 
 }  // namespace pelorn::invoicing::xml

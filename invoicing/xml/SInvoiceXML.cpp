@@ -38,8 +38,7 @@ void TInvoiceXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u
 
 void TInvoiceXMLWriter::GetIssueValues(TIssueValues& v)
 {
-    const dataset::TDataSet* h = m_sources.Header;
-    const QDate issued = h && h->Active() && !h->IsEmpty() ? h->FieldByName(u"KdyVyhotUD"_s)->AsDate() : QDate();
+    const QDate issued = Date(u"KdyVyhotUD"_s);
     v = {m_sources.UserName, DateTimeToXml(issued.isValid() ? QDateTime(issued, QTime(0, 0)) : QDateTime())};
 }
 
@@ -48,9 +47,7 @@ void TInvoiceXMLWriter::GetPaymentValues(TPaymentValues& v)
     const QString bank = Text(u"KodBanky"_s);
     v = {PaymentTypeToXml(Text(u"ZpusobUhrady"_s)),
          Text(u"ZpusobDopravy"_s),
-         DateToXml(m_sources.Header && !m_sources.Header->IsEmpty()
-                       ? m_sources.Header->FieldByName(u"DatumSpl"_s)->AsDate()
-                       : QDate()),
+         DateToXml(Date(u"DatumSpl"_s)),
          Text(u"Mena"_s),
          Text(u"BaUcet"_s),
          bank,
@@ -68,9 +65,7 @@ void TInvoiceXMLWriter::GetPaymentValues(TPaymentValues& v)
 void TInvoiceXMLWriter::GetVatInfoValues(TVatInfoValues& v)
 {
     v = {};
-    v[0] = DateToXml(m_sources.Header && !m_sources.Header->IsEmpty()
-                         ? m_sources.Header->FieldByName(u"DatumDPH"_s)->AsDate()
-                         : QDate());
+    v[0] = DateToXml(Date(u"DatumDPH"_s));
     v[1] = InvoiceTaxVoucher(Text(u"TypDokladu"_s));
     VatTable(v, u"CaOznDphs"_s);
 }

@@ -39,18 +39,16 @@ void TOrderXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u"P
 
 void TOrderXMLWriter::GetIssueValues(TIssueValues& v)
 {
-    const dataset::TDataSet* h = m_sources.Header;
-    const QDate date = h && h->Active() && !h->IsEmpty() ? h->FieldByName(u"Datum"_s)->AsDate() : QDate();
+    const QDate date = Date(u"Datum"_s);
     v = {m_sources.UserName, DateTimeToXml(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime())};
 }
 
 void TOrderXMLWriter::GetPaymentValues(TPaymentValues& v)
 {
-    const dataset::TDataSet* h = m_sources.Header;
     const QString bank = Account(u"KodBanky"_s);
     v = {PaymentTypeToXml(Text(u"ZpusobUhrady"_s)),
          Text(u"ZpusobDopravy"_s),
-         DateToXml(h && h->Active() && !h->IsEmpty() ? h->FieldByName(u"DatumDodani"_s)->AsDate() : QDate()),
+         DateToXml(Date(u"DatumDodani"_s)),
          Text(u"Mena"_s),
          Account(u"BaUcet"_s),
          bank,
@@ -67,9 +65,8 @@ void TOrderXMLWriter::GetPaymentValues(TPaymentValues& v)
 
 void TOrderXMLWriter::GetVatInfoValues(TVatInfoValues& v)
 {
-    const dataset::TDataSet* h = m_sources.Header;
     v = {};
-    v[0] = DateToXml(h && h->Active() && !h->IsEmpty() ? h->FieldByName(u"Datum"_s)->AsDate() : QDate());
+    v[0] = DateToXml(Date(u"Datum"_s));
     v[1] = BoolToXml(false);
     VatTable(v, u"CaOznDPHs"_s);
 }
