@@ -13,6 +13,7 @@
 #include <QXmlStreamWriter>
 
 #include <span>
+#include <unordered_map>
 
 namespace pelorn::invoicing::xml {
 
@@ -106,6 +107,14 @@ const QSet<QString>& KnownNames()
     return names;
 }
 
+bool IsXmlSpaceOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}
+
 bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
@@ -120,31 +129,26 @@ public:
     TXmlTreeBuilder(std::deque<TXmlElement>& elements) : m_elements(elements) {}
 
     // The reason a start element is refused, or empty.
-    QString Start(const QString& name)
+    QString Start(QStringView name)
     {
         TXmlElement* parent = m_stack.empty() ? nullptr : m_stack.back();
-        const QString parentRole = parent ? m_roles.back() : kRoot;
-        QString role;
-        if (!parent) {
-            role = kRoot;
-        } else if (parentRole == kLeaf) {
-            return u"Prvek %1 obsahuje jen text, nemůže obsahovat prvek %2."_s.arg(parent->m_name, name);
-        } else {
-            const QHash<QString, QString>& allowed = Shape()[parentRole];
-            const auto it = allowed.constFind(name);
-            if (it != allowed.cend())
-                role = it.value();
-            else if (KnownNames().contains(name))
-                return u"Prvek %1 nemůže být uvnitř prvku %2."_s.arg(name, parent->m_name);
+        const QString& interned = Intern(name);
+        const QString* role = &kRoot;
+        if (parent) {
+            const QString& parentRole = *m_roles.back();
+            if (&parentRole == &kLeaf)
+                return u"Prvek %1 obsahuje jen text, nemůže obsahovat prvek %2."_s.arg(parent->m_name, interned);
+            const auto allowed = Shape().constFind(parentRole);
+            const auto it = allowed->constFind(interned);
+            if (it != allowed->cend())
+                role = it.value() == kLeaf ? &kLeaf : &Shape().constFind(it.value()).key();
+            else if (KnownNames().contains(interned))
+                return u"Prvek %1 nemůže být uvnitř prvku %2."_s.arg(interned, parent->m_name);
             else
-                role = kUnknown;
+                role = &kUnknown;
         }
         TXmlElement& element = m_elements.emplace_back();
-        // Names are shared: a pack repeats a few dozen names many times.
-        auto interned = m_names.constFind(name);
-        if (interned == m_names.cend())
-            interned = m_names.insert(name, name);
-        element.m_name = interned.value();
+        element.m_name = interned;
         element.m_parent = parent;
         if (parent)
             parent->m_children.push_back(&element);
@@ -155,15 +159,19 @@ public:
 
     void Text(QStringView text)
     {
-        if (!m_stack.empty())
-            m_stack.back()->m_text += text;
+        if (m_stack.empty())
+            return;
+        TXmlElement* element = m_stack.back();
+        // The white space that lays out child elements is no text.
+        if (!element->m_children.empty() && IsXmlSpaceOnly(text))
+            return;
+        element->m_text += text;
     }
 
     void End()
     {
         TXmlElement* element = m_stack.back();
-        // The white space that lays out child elements is no text.
-        if (!element->m_children.empty() && XmlTrim(element->m_text).isEmpty())
+        if (!element->m_children.empty() && IsXmlSpaceOnly(element->m_text))
             element->m_text.clear();
         m_stack.pop_back();
         m_roles.pop_back();
@@ -172,10 +180,21 @@ public:
     int Depth() const { return int(m_stack.size()); }
 
 private:
+    // Names are shared: a pack repeats a few dozen names many times, and
+    // each is made once, not once per element.
+    const QString& Intern(QStringView name)
+    {
+        std::vector<QString>& bucket = m_names[qHash(name)];
+        for (const QString& n : bucket)
+            if (n == name)
+                return n;
+        return bucket.emplace_back(name.toString());
+    }
+
     std::deque<TXmlElement>& m_elements;
     std::vector<TXmlElement*> m_stack;
-    std::vector<QString> m_roles;
-    QHash<QString, QString> m_names;
+    std::vector<const QString*> m_roles;  // keys of Shape(), or kLeaf, kRoot, kUnknown
+    std::unordered_map<size_t, std::vector<QString>> m_names;
 };
 
 // ---- writing ----------------------------------------------------------------------------
@@ -439,8 +458,9 @@ void TQXMLDocument::LoadFromFile(const QString& fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EXmlDocumentError(u"Soubor %1 nelze přečíst: %2"_s.arg(fileName, file.errorString()));
-    // Read at most one byte past the limit, should the file grow meanwhile.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // The size found and one byte more, never more than one byte past the
+    // limit (a file that grew meanwhile is read cut off and refused so).
+    const QByteArray bytes = file.read(std::min(info.size(), kMaxFileSize) + 1);
     if (bytes.size() > kMaxFileSize)
         throw EXmlDocumentError(u"Soubor %1 je příliš velký (%2 bajtů), načíst lze nejvýše %3 bajtů."_s.arg(fileName)
                                     .arg(file.size())
@@ -469,7 +489,7 @@ void TQXMLDocument::LoadFromFile(const QString& fileName)
         case QXmlStreamReader::StartElement: {
             if (builder.Depth() >= kMaxDepth)
                 throw refuse(u"Prvky souboru jsou vnořeny hlouběji než do úrovně %1."_s.arg(kMaxDepth));
-            const QString reason = builder.Start(reader.name().toString());
+            const QString reason = builder.Start(reader.name());
             if (!reason.isEmpty())
                 throw refuse(reason);
             break;
