@@ -571,6 +571,8 @@ void TQXMLDocument::ReadRows(const TXmlElement* document, std::vector<TDocumentR
     const TXmlElement* rows = document->Child(u"Rows");
     if (!rows)
         return;
+    // The rows go into the list only when every one of them converts.
+    std::vector<TDocumentRow> read;
     for (const TXmlElement* row : rows->Children()) {
         if (row->Name() != u"Row")
             continue;
@@ -597,8 +599,9 @@ void TQXMLDocument::ReadRows(const TXmlElement* document, std::vector<TDocumentR
         r.LineNet = number(u"LineNet");
         r.LineVATRate = number(u"LineVATRate");
         r.LineVAT = number(u"LineVAT");
-        list.push_back(std::move(r));
+        read.push_back(std::move(r));
     }
+    list.insert(list.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
 }
 
 const TXmlElement* TQXMLDocument::Find(const TXmlElement* document, QStringView path)

@@ -113,7 +113,8 @@ public:
     // One entry per Document of the first DOCUMENTS, in document order.
     void ListDocuments(QList<TDocumentEntry>& list) const;
     // Appends one row per Row of the document's first Rows. A number that
-    // does not convert raises EXmlValueError naming the element and the text.
+    // does not convert raises EXmlValueError naming the element and the
+    // text, and no row of the document is appended.
     void ReadRows(const TXmlElement* document, std::vector<TDocumentRow>& list) const;
     // The root element of a loaded pack; null when writing.
     const TXmlElement* Root() const { return m_root; }

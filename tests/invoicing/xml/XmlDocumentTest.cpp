@@ -114,6 +114,7 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
     const TInvoiceXmlHeader h = reader->ReadInvoiceHeader(list[0].Document);
     EXPECT_EQ(h.TextAbove, u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s);
     EXPECT_EQ(h.TextBelow, u"xy"_s);
+    EXPECT_EQ(XmllintErrors(SchemaFile(m_dir.path()), path), QString());
 }
 
 TEST_F(XmlDocument, HostileAndMalformedFilesAreRefusedWithTheirReason)
@@ -229,7 +230,8 @@ TEST_F(XmlDocument, AValueThatDoesNotConvertFailsOnlyItsDocument)
     const auto document = [](const char* id, const char* type, const char* quantity) {
         TValues v{{u"DocumentHeader/DocumentID"_s, QString::fromLatin1(id)},
                   {u"DocumentHeader/TypeOfDocument"_s, QString::fromLatin1(type)}};
-        return ExpectedDocument(v, {TValues{{u"LineText"_s, u"Šroub"_s}, {u"Quantity"_s, QString::fromUtf8(quantity)}}});
+        return ExpectedDocument(v, {TValues{{u"LineText"_s, u"Matice"_s}, {u"Quantity"_s, u"1"_s}},
+                                    TValues{{u"LineText"_s, u"Šroub"_s}, {u"Quantity"_s, QString::fromUtf8(quantity)}}});
     };
     const QString path = Write(u"tri.xml"_s, PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1.2.3"_s,
                                                                     {document("45", "Invoice", "2.00"),
@@ -250,11 +252,14 @@ TEST_F(XmlDocument, AValueThatDoesNotConvertFailsOnlyItsDocument)
     } catch (const EXmlValueError& e) {
         EXPECT_EQ(e.message(), u"Prvek Rows/Row/Quantity obsahuje hodnotu 'deset', která není číslo."_s);
     }
-    reader->ReadRows(list[2].Document, rows);
+    // Nothing of the failed document was appended.
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_DOUBLE_EQ(rows[0].Quantity, 2);
-    EXPECT_DOUBLE_EQ(rows[1].Quantity, 12.5);
-    EXPECT_EQ(rows[1].LineText, u"Šroub"_s);
+    reader->ReadRows(list[2].Document, rows);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_DOUBLE_EQ(rows[1].Quantity, 2);
+    EXPECT_EQ(rows[2].LineText, u"Matice"_s);
+    EXPECT_DOUBLE_EQ(rows[3].Quantity, 12.5);
+    EXPECT_EQ(rows[3].LineText, u"Šroub"_s);
     QString vendor, product, version;
     reader->ReadSourceInfo(vendor, product, version);
     EXPECT_EQ(QStringList({vendor, product, version}), QStringList({u"V"_s, u"P"_s, u"1.2.3"_s}));
