@@ -100,7 +100,9 @@ public:
     static std::unique_ptr<TQXMLDocument> CreateFromFile(const QString& fileName);
 
     // --- writing ------------------------------------------------------------------
-    // Appends one Document with the values the Get operations read now.
+    // Appends one Document with the values the Get operations read now; when
+    // one of them raises, nothing of that document is kept and the exception
+    // passes on.
     void AddDocument();
     // Writes the pack as UTF-8 with CR LF line ends: under a temporary name
     // beside the file, renamed over it once complete, so a failed save keeps
