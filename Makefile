@@ -10,7 +10,7 @@ PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
             lld libgtest-dev libgmock-dev libbenchmark-dev \
-            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core
+            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 
@@ -71,7 +71,7 @@ bench: build-bench
 # way as the other packages.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 120
-FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_description report_template csv datev_ini
+FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_description report_template csv datev_ini invoice_xml
 
 fuzz-deps: deps
 	@missing=""; for p in $(FUZZ_PACKAGES); do \

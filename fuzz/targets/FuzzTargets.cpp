@@ -13,6 +13,9 @@
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "invoicing/xml/QXmlValues.h"
+#include "invoicing/xml/SInvoiceXML.h"
+#include "invoicing/xml/SOrderXML.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
@@ -343,6 +346,49 @@ int FuzzDatevIni(const std::uint8_t* data, std::size_t size)
                    {QStringLiteral("FB-BW"), QStringLiteral("Delimiter"), QStringLiteral("59")}});
     // The merged file merged again changes nothing.
     (void)exchange::datev::MergeDatevIniKeys(merged, {});
+    return 0;
+}
+
+int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QString path = dir.filePath(QStringLiteral("Faktura.xml"));
+    if (!WriteBytes(path, reinterpret_cast<const char*>(data), qsizetype(size)))
+        return 0;
+    using namespace invoicing::xml;
+    std::unique_ptr<TInvoiceXMLWriter> invoices;
+    std::unique_ptr<TOrderXMLWriter> orders;
+    try {
+        invoices = TInvoiceXMLWriter::CreateFromFile(path);
+        orders = TOrderXMLWriter::CreateFromFile(path);
+    } catch (const EXmlDocumentError&) {
+        return 0;  // refused with its message
+    }
+    QString vendor, product, version;
+    invoices->ReadSourceInfo(vendor, product, version);
+    QList<TDocumentEntry> list;
+    invoices->ListDocuments(list);
+    QList<TDocumentEntry> orderList;
+    orders->ListDocuments(orderList);
+    if (orderList.size() != list.size())
+        __builtin_trap();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        // A value that does not convert fails that document only.
+        try {
+            (void)invoices->ReadInvoiceHeader(list[i].Document);
+        } catch (const EXmlValueError&) {
+        }
+        try {
+            (void)orders->ReadOrderHeader(orderList[i].Document);
+        } catch (const EXmlValueError&) {
+        }
+        try {
+            std::vector<TDocumentRow> rows;
+            invoices->ReadRows(list[i].Document, rows);
+        } catch (const EXmlValueError&) {
+        }
+    }
     return 0;
 }
 

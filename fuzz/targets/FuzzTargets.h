@@ -44,6 +44,10 @@ int FuzzCsvFile(const std::uint8_t* data, std::size_t size);
 // The DATEV control file: the input is an existing "import.ini" into which
 // the export's keys are merged.
 int FuzzDatevIni(const std::uint8_t* data, std::size_t size);
+// A received pack of invoices and orders: the input is loaded as the
+// import windows load it, its documents listed, and every document's
+// header read by both readers and its rows read.
+int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -60,6 +64,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"report_template", &FuzzReportTemplate},
     {"csv", &FuzzCsvFile},
     {"datev_ini", &FuzzDatevIni},
+    {"invoice_xml", &FuzzInvoiceXml},
 };
 
 }  // namespace pelorn::fuzz

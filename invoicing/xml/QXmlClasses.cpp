@@ -1,0 +1,631 @@
+#include "invoicing/xml/QXmlClasses.h"
+
+#include "invoicing/xml/QXmlFormat.h"
+#include "invoicing/xml/QXmlValues.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <span>
+#include <unordered_map>
+
+namespace pelorn::invoicing::xml {
+
+using namespace Qt::Literals::StringLiterals;
+
+// ---- elements ---------------------------------------------------------------------------
+
+QString TXmlElement::Text() const { return XmlTrim(m_text); }
+
+const TXmlElement* TXmlElement::Child(QStringView name) const
+{
+    for (const TXmlElement* child : m_children)
+        if (child->m_name == name)
+            return child;
+    return nullptr;
+}
+
+const TXmlElement* TXmlElement::Find(QStringView path) const
+{
+    const TXmlElement* element = this;
+    for (const QStringView step : path.tokenize(u'/')) {
+        element = element->Child(step);
+        if (!element)
+            return nullptr;
+    }
+    return element;
+}
+
+// ---- the shape of the format --------------------------------------------------------------
+
+namespace {
+
+// The role of an element: where it stands in the tree of the format. Known
+// element names may stand only where the tree has them; a leaf holds text
+// only; unknown elements are kept and hold unknown elements only.
+const QString kLeaf = u"#leaf"_s;
+const QString kUnknown = u"#unknown"_s;
+const QString kRoot = u"#root"_s;
+
+using TShape = QHash<QString, QHash<QString, QString>>;  // role -> child name -> child role
+
+void AddLeaves(QHash<QString, QString>& children, std::span<const TXmlLeaf> leaves)
+{
+    for (const TXmlLeaf& leaf : leaves)
+        children.insert(QString::fromUtf16(leaf.Name), kLeaf);
+}
+
+const TShape& Shape()
+{
+    static const TShape shape = [] {
+        TShape s;
+        s[kRoot] = {{u"HEADER"_s, u"HEADER"_s}, {u"DOCUMENTS"_s, u"DOCUMENTS"_s}};
+        s[u"HEADER"_s] = {{u"Source"_s, u"Source"_s}};
+        AddLeaves(s[u"Source"_s], kSourceLeaves);
+        s[u"DOCUMENTS"_s] = {{u"Document"_s, u"Document"_s}};
+        s[u"Document"_s] = {{u"DocumentHeader"_s, u"DocumentHeader"_s}, {u"Suplier"_s, u"#party"_s},
+                            {u"Buyer"_s, u"#party"_s},                   {u"DeliveryTo"_s, u"#delivery"_s},
+                            {u"Issue"_s, u"Issue"_s},                     {u"Payment"_s, u"Payment"_s},
+                            {u"VatInfo"_s, u"VatInfo"_s},                 {u"DocumentTotals"_s, u"DocumentTotals"_s},
+                            {u"Rows"_s, u"Rows"_s}};
+        AddLeaves(s[u"Document"_s], kTextLeaves);
+        AddLeaves(s[u"DocumentHeader"_s], kDocumentHeaderLeaves);
+        s[u"#party"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}, {u"Company"_s, u"#company"_s}};
+        s[u"#delivery"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}};
+        AddLeaves(s[u"Person"_s], kPersonLeaves);
+        AddLeaves(s[u"Address"_s], kAddressLeaves);
+        AddLeaves(s[u"#company"_s], kCompanyLeaves);
+        AddLeaves(s[u"Issue"_s], kIssueLeaves);
+        AddLeaves(s[u"Payment"_s], kPaymentLeaves);
+        AddLeaves(s[u"VatInfo"_s], kVatInfoLeaves);
+        s[u"VatInfo"_s].insert(u"VATTableRow"_s, u"VATTableRow"_s);
+        AddLeaves(s[u"VATTableRow"_s], kVatRowLeaves);
+        AddLeaves(s[u"DocumentTotals"_s], kTotalsLeaves);
+        s[u"Rows"_s] = {{u"Row"_s, u"Row"_s}};
+        AddLeaves(s[u"Row"_s], kRowLeaves);
+        s[kUnknown] = {};
+        return s;
+    }();
+    return shape;
+}
+
+const QSet<QString>& KnownNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> n;
+        for (const auto& children : Shape())
+            for (auto it = children.cbegin(); it != children.cend(); ++it)
+                n.insert(it.key());
+        return n;
+    }();
+    return names;
+}
+
+bool IsXmlSpaceOnly(QStringView text)
+{
+    for (const QChar c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    return true;
+}
+
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+// Builds the element tree of a pack while it is parsed and checks its shape.
+class TXmlTreeBuilder {
+public:
+    TXmlTreeBuilder(std::deque<TXmlElement>& elements) : m_elements(elements) {}
+
+    // The reason a start element is refused, or empty.
+    QString Start(QStringView name)
+    {
+        TXmlElement* parent = m_stack.empty() ? nullptr : m_stack.back();
+        const QString& interned = Intern(name);
+        const QString* role = &kRoot;
+        if (parent) {
+            const QString& parentRole = *m_roles.back();
+            if (&parentRole == &kLeaf)
+                return u"Prvek %1 obsahuje jen text, nemůže obsahovat prvek %2."_s.arg(parent->m_name, interned);
+            const auto allowed = Shape().constFind(parentRole);
+            const auto it = allowed->constFind(interned);
+            if (it != allowed->cend())
+                role = it.value() == kLeaf ? &kLeaf : &Shape().constFind(it.value()).key();
+            else if (KnownNames().contains(interned))
+                return u"Prvek %1 nemůže být uvnitř prvku %2."_s.arg(interned, parent->m_name);
+            else
+                role = &kUnknown;
+        }
+        TXmlElement& element = m_elements.emplace_back();
+        element.m_name = interned;
+        element.m_parent = parent;
+        if (parent)
+            parent->m_children.push_back(&element);
+        m_stack.push_back(&element);
+        m_roles.push_back(role);
+        return {};
+    }
+
+    void Text(QStringView text)
+    {
+        if (m_stack.empty())
+            return;
+        TXmlElement* element = m_stack.back();
+        // The white space that lays out child elements is no text.
+        if (!element->m_children.empty() && IsXmlSpaceOnly(text))
+            return;
+        element->m_text += text;
+    }
+
+    void End()
+    {
+        TXmlElement* element = m_stack.back();
+        if (!element->m_children.empty() && IsXmlSpaceOnly(element->m_text))
+            element->m_text.clear();
+        m_stack.pop_back();
+        m_roles.pop_back();
+    }
+
+    int Depth() const { return int(m_stack.size()); }
+
+private:
+    // Names are shared: a pack repeats a few dozen names many times, and
+    // each is made once, not once per element.
+    const QString& Intern(QStringView name)
+    {
+        std::vector<QString>& bucket = m_names[qHash(name)];
+        for (const QString& n : bucket)
+            if (n == name)
+                return n;
+        return bucket.emplace_back(name.toString());
+    }
+
+    std::deque<TXmlElement>& m_elements;
+    std::vector<TXmlElement*> m_stack;
+    std::vector<const QString*> m_roles;  // keys of Shape(), or kLeaf, kRoot, kUnknown
+    std::unordered_map<size_t, std::vector<QString>> m_names;
+};
+
+// ---- writing ----------------------------------------------------------------------------
+
+// Writes elements one per line, indented by two spaces per level, with CR LF
+// line ends; an element without text or children is written "<X/>".
+class TQXMLDocument::TOut {
+public:
+    TOut(QIODevice* device, int depth) : m_writer(device), m_depth(depth) {}
+
+    void Start(const QString& name)
+    {
+        NewLine();
+        m_writer.writeStartElement(name);
+        m_hasChildren.push_back(false);
+        ++m_depth;
+    }
+    void End()
+    {
+        --m_depth;
+        const bool hadChildren = m_hasChildren.back();
+        m_hasChildren.pop_back();
+        if (hadChildren)
+            m_writer.writeCharacters(u"\r\n"_s + QString(2 * m_depth, u' '));
+        m_writer.writeEndElement();
+    }
+    void Leaf(const TXmlLeaf& leaf, const QString& value)
+    {
+        const QString name = QString::fromUtf16(leaf.Name);
+        if (value.isEmpty()) {
+            if (leaf.Always) {
+                NewLine();
+                m_writer.writeEmptyElement(name);
+            }
+            return;
+        }
+        NewLine();
+        m_writer.writeStartElement(name);
+        WriteText(value);
+        m_writer.writeEndElement();
+    }
+    // Leaves in their order, each with its value.
+    void Leaves(std::span<const TXmlLeaf> leaves, const QString* values)
+    {
+        for (size_t i = 0; i < leaves.size(); ++i)
+            Leaf(leaves[i], values[i]);
+    }
+    // Content written past the writer into the current element.
+    void ForeignChildren(QIODevice& device, const QByteArray& bytes)
+    {
+        m_writer.writeCharacters(QString());  // ends the start tag
+        device.write(bytes);
+        m_hasChildren.back() = true;
+    }
+    void Trailer(QIODevice& device) { device.write("\r\n"); }
+    bool HasError() const { return m_writer.hasError(); }
+
+private:
+    void NewLine()
+    {
+        if (!m_hasChildren.empty())
+            m_hasChildren.back() = true;
+        m_writer.writeCharacters(u"\r\n"_s + QString(2 * m_depth, u' '));
+    }
+    // A carriage return inside a value is written as a character reference,
+    // so that a reader's end-of-line handling gives it back; characters XML
+    // cannot hold (control characters) are left out.
+    void WriteText(const QString& value)
+    {
+        QString run;
+        for (const char32_t c : QStringView(value).toUcs4()) {
+            if (c == u'\r') {
+                if (!run.isEmpty())
+                    m_writer.writeCharacters(run);
+                run.clear();
+                m_writer.writeEntityReference(u"#13"_s);
+            } else if (IsXmlChar(c)) {
+                run += QString::fromUcs4(&c, 1);
+            }
+        }
+        if (!run.isEmpty())
+            m_writer.writeCharacters(run);
+    }
+
+    QXmlStreamWriter m_writer;
+    int m_depth;
+    std::vector<bool> m_hasChildren;
+};
+
+TQXMLDocument::TQXMLDocument() = default;
+TQXMLDocument::~TQXMLDocument() = default;
+
+std::unique_ptr<TQXMLDocument> TQXMLDocument::Create()
+{
+    std::unique_ptr<TQXMLDocument> document(new TQXMLDocument());
+    document->BuildHeader();
+    return document;
+}
+
+std::unique_ptr<TQXMLDocument> TQXMLDocument::CreateFromFile(const QString& fileName)
+{
+    std::unique_ptr<TQXMLDocument> document(new TQXMLDocument());
+    document->LoadFromFile(fileName);
+    return document;
+}
+
+void TQXMLDocument::BuildHeader()
+{
+    GetSourceInfo(m_vendor, m_product, m_version);
+    m_documents.clear();
+}
+
+void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
+{
+    out.Start(name);
+    out.Start(u"Person"_s);
+    out.Leaves(kPersonLeaves, values);
+    out.End();
+    out.Start(u"Address"_s);
+    out.Leaves(kAddressLeaves, values + 9);
+    out.End();
+    if (withCompany) {
+        out.Start(u"Company"_s);
+        out.Leaves(kCompanyLeaves, values + 17);
+        out.End();
+    }
+    out.End();
+}
+
+void TQXMLDocument::AddDocument()
+{
+    QBuffer buffer(&m_documents);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    m_out = std::make_unique<TOut>(&buffer, 2);
+    m_rowsOpen = false;
+    const qsizetype written = m_documents.size();
+    try {
+        TOut& out = *m_out;
+        out.Start(u"Document"_s);
+        THeaderValues header;
+        GetHeaderValues(header);
+        out.Start(u"DocumentHeader"_s);
+        out.Leaves(kDocumentHeaderLeaves, header.data());
+        out.End();
+        TPartyValues party;
+        GetSupplierValues(party);
+        WriteParty(out, u"Suplier"_s, party.data(), true);
+        party = {};
+        GetBuyerValues(party);
+        WriteParty(out, u"Buyer"_s, party.data(), true);
+        TDeliveryValues delivery;
+        GetDeliveryToValues(delivery);
+        WriteParty(out, u"DeliveryTo"_s, delivery.data(), false);
+        TIssueValues issue;
+        GetIssueValues(issue);
+        out.Start(u"Issue"_s);
+        out.Leaves(kIssueLeaves, issue.data());
+        out.End();
+        TPaymentValues payment;
+        GetPaymentValues(payment);
+        out.Start(u"Payment"_s);
+        out.Leaves(kPaymentLeaves, payment.data());
+        out.End();
+        TVatInfoValues vat;
+        GetVatInfoValues(vat);
+        out.Start(u"VatInfo"_s);
+        out.Leaves(kVatInfoLeaves, vat.data());
+        for (int rate = 0; rate < 3; ++rate) {
+            out.Start(u"VATTableRow"_s);
+            out.Leaves(kVatRowLeaves, vat.data() + 3 + 5 * rate);
+            out.End();
+        }
+        out.End();
+        TTotalsValues totals;
+        GetTotalsValues(totals);
+        out.Start(u"DocumentTotals"_s);
+        out.Leaves(kTotalsLeaves, totals.data());
+        out.End();
+        TTextValues texts;
+        GetTextValues(texts);
+        out.Leaves(kTextLeaves, texts.data());
+        AddRows();
+        if (m_rowsOpen)
+            out.End();
+        out.End();
+        if (out.HasError())
+            throw EXmlDocumentError(u"Doklad nelze zapsat do dokumentu XML."_s);
+    } catch (...) {
+        // A document the Get operations could not finish is not kept.
+        m_out.reset();
+        m_rowsOpen = false;
+        m_documents.truncate(written);
+        throw;
+    }
+    m_out.reset();
+    m_rowsOpen = false;
+}
+
+void TQXMLDocument::AddRows()
+{
+    if (!m_out || m_rowsOpen)
+        return;
+    m_out->Start(u"Rows"_s);
+    m_rowsOpen = true;
+}
+
+void TQXMLDocument::WriteRow()
+{
+    if (!m_out || !m_rowsOpen)
+        return;
+    TRowValues values;
+    GetRowValues(values);
+    m_out->Start(u"Row"_s);
+    for (size_t i = 0; i < std::size(kRowLeaves); ++i)
+        m_out->Leaf(kRowLeaves[i], values[size_t(kRowValueOfLeaf[i])]);
+    m_out->End();
+}
+
+void TQXMLDocument::SaveToFile(const QString& fileName) const
+{
+    if (fileName.isEmpty())
+        throw EXmlDocumentError(u"Soubor pro uložní není specifikován"_s);
+    QSaveFile file(fileName);
+    const auto fail = [&fileName, &file]() {
+        return EXmlDocumentError(u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw fail();
+    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    TOut out(&file, 0);
+    out.Start(u"DocumentPack"_s);
+    out.Start(u"HEADER"_s);
+    out.Start(u"Source"_s);
+    const QString source[] = {m_vendor, m_product, m_version};
+    out.Leaves(kSourceLeaves, source);
+    out.End();
+    out.End();
+    out.Start(u"DOCUMENTS"_s);
+    if (!m_documents.isEmpty())
+        out.ForeignChildren(file, m_documents);
+    out.End();
+    out.End();
+    out.Trailer(file);
+    if (out.HasError() || !file.commit())
+        throw fail();
+}
+
+// ---- reading ----------------------------------------------------------------------------
+
+void TQXMLDocument::LoadFromFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        throw EXmlDocumentError(u"Soubor pro načtení není specifikován"_s);
+    const QFileInfo info(fileName);
+    if (!info.exists() || !info.isFile())
+        throw EXmlDocumentError(u"Soubor %1 neexistuje"_s.arg(fileName));
+    if (info.size() > kMaxFileSize)
+        throw EXmlDocumentError(u"Soubor %1 je příliš velký (%2 bajtů), načíst lze nejvýše %3 bajtů."_s.arg(fileName)
+                                    .arg(info.size())
+                                    .arg(kMaxFileSize));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EXmlDocumentError(u"Soubor %1 nelze přečíst: %2"_s.arg(fileName, file.errorString()));
+    // The size found and one byte more, never more than one byte past the
+    // limit (a file that grew meanwhile is read cut off and refused so).
+    const QByteArray bytes = file.read(std::min(info.size(), kMaxFileSize) + 1);
+    if (bytes.size() > kMaxFileSize)
+        throw EXmlDocumentError(u"Soubor %1 je příliš velký (%2 bajtů), načíst lze nejvýše %3 bajtů."_s.arg(fileName)
+                                    .arg(file.size())
+                                    .arg(kMaxFileSize));
+    const auto refuse = [&fileName](const QString& reason) {
+        return EXmlDocumentError(u"Soubor %1 neodpovídá schématu.\n%2"_s.arg(fileName, reason));
+    };
+    if (!QByteArrayView(bytes).isValidUtf8())
+        throw refuse(u"Soubor není v kódování UTF-8."_s);
+
+    std::deque<TXmlElement> elements;
+    TXmlTreeBuilder builder(elements);
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument: {
+            const QString encoding = reader.documentEncoding().toString();
+            if (!encoding.isEmpty() && encoding.compare(u"utf-8"_s, Qt::CaseInsensitive) != 0)
+                throw refuse(u"Soubor má kódování %1, načíst lze jen UTF-8."_s.arg(encoding));
+            break;
+        }
+        case QXmlStreamReader::DTD:
+            throw refuse(u"Soubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s);
+        case QXmlStreamReader::EntityReference:
+            throw refuse(u"Soubor odkazuje na entitu %1."_s.arg(reader.name().toString()));
+        case QXmlStreamReader::StartElement: {
+            if (builder.Depth() >= kMaxDepth)
+                throw refuse(u"Prvky souboru jsou vnořeny hlouběji než do úrovně %1."_s.arg(kMaxDepth));
+            const QString reason = builder.Start(reader.name());
+            if (!reason.isEmpty())
+                throw refuse(reason);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            builder.End();
+            break;
+        case QXmlStreamReader::Characters:
+            builder.Text(reader.text());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        const QString where = u"řádek %1, sloupec %2"_s.arg(reader.lineNumber()).arg(reader.columnNumber());
+        throw refuse(reader.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                         ? u"Soubor končí uprostřed dokumentu XML (%1)."_s.arg(where)
+                         : u"Soubor není správně utvořený dokument XML (%1)."_s.arg(where));
+    }
+    if (elements.empty())
+        throw refuse(u"Soubor neobsahuje žádný prvek."_s);
+    m_elements = std::move(elements);
+    m_root = &m_elements.front();
+}
+
+void TQXMLDocument::ReadSourceInfo(QString& vendor, QString& product, QString& version) const
+{
+    vendor.clear();
+    product.clear();
+    version.clear();
+    const TXmlElement* header = m_root ? m_root->Child(u"HEADER") : nullptr;
+    if (!header || header->Children().empty())
+        return;
+    const TXmlElement* source = header->Children().front();
+    const auto text = [source](QStringView name) {
+        const TXmlElement* e = source->Child(name);
+        return e ? e->Text() : QString();
+    };
+    vendor = text(u"SoftwareVendor");
+    product = text(u"SoftwareProduct");
+    version = text(u"SoftwareVersion");
+}
+
+void TQXMLDocument::ListDocuments(QList<TDocumentEntry>& list) const
+{
+    list.clear();
+    const TXmlElement* documents = m_root ? m_root->Child(u"DOCUMENTS") : nullptr;
+    if (!documents)
+        return;
+    // Every DocumentID of every DocumentHeader of every Document, as the
+    // path "./Document/DocumentHeader/DocumentID" finds them.
+    for (const TXmlElement* document : documents->Children()) {
+        if (document->Name() != u"Document")
+            continue;
+        for (const TXmlElement* header : document->Children()) {
+            if (header->Name() != u"DocumentHeader")
+                continue;
+            const auto& siblings = header->Children();
+            for (size_t i = 0; i < siblings.size(); ++i) {
+                if (siblings[i]->Name() != u"DocumentID")
+                    continue;
+                QString prefix;
+                for (size_t j = i + 1; j < siblings.size(); ++j)
+                    if (siblings[j]->Name() == u"TypeOfDocument") {
+                        prefix = (siblings[j]->Text() == u"Invoice" ? u"Faktura"_s : u"Objednávka"_s) + u" : "_s;
+                        break;
+                    }
+                list.append({prefix + siblings[i]->Text(), document});
+            }
+        }
+    }
+}
+
+void TQXMLDocument::ReadRows(const TXmlElement* document, std::vector<TDocumentRow>& list) const
+{
+    if (!m_root || !document)
+        return;
+    const TXmlElement* rows = document->Child(u"Rows");
+    if (!rows)
+        return;
+    // The rows go into the list only when every one of them converts.
+    std::vector<TDocumentRow> read;
+    for (const TXmlElement* row : rows->Children()) {
+        if (row->Name() != u"Row")
+            continue;
+        const auto text = [row](QStringView name) {
+            const TXmlElement* e = row->Child(name);
+            return e ? e->Text() : QString();
+        };
+        const auto number = [&text](QStringView name) {
+            return XmlToFloat(text(name), u"Rows/Row/"_s + name.toString());
+        };
+        TDocumentRow r;
+        r.WareHouse = text(u"WareHouse");
+        r.ItemID = text(u"ItemID");
+        r.BarCode = text(u"BarCode");
+        r.SuplierID = text(u"SuplierID");
+        r.LineText = text(u"LineText");
+        r.Quantity = number(u"Quantity");
+        r.UnitOfMeasure = text(u"UnitOfMeasure");
+        r.UnitPrice = number(u"UnitPrice");
+        r.UnitRecyklationPrice = number(u"UnitRecyklationPrice");
+        r.UnitAuthorPrice = number(u"UnitAuthorPrice");
+        r.Discount = number(u"Discount");
+        r.UnitPriceAfterDiscount = number(u"UnitPriceAfterDiscount");
+        r.LineNet = number(u"LineNet");
+        r.LineVATRate = number(u"LineVATRate");
+        r.LineVAT = number(u"LineVAT");
+        read.push_back(std::move(r));
+    }
+    list.insert(list.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+}
+
+const TXmlElement* TQXMLDocument::Find(const TXmlElement* document, QStringView path)
+{
+    return document ? document->Find(path) : nullptr;
+}
+
+// ---- the base's values: every one empty -------------------------------------------------
+
+void TQXMLDocument::GetSourceInfo(QString& vendor, QString& product, QString& version)
+{
+    vendor.clear();
+    product.clear();
+    version.clear();
+}
+void TQXMLDocument::GetRowValues(TRowValues& v) { v = {}; }
+void TQXMLDocument::GetHeaderValues(THeaderValues& v) { v = {}; }
+void TQXMLDocument::GetTextValues(TTextValues& v) { v = {}; }
+void TQXMLDocument::GetTotalsValues(TTotalsValues& v) { v = {}; }
+void TQXMLDocument::GetPaymentValues(TPaymentValues& v) { v = {}; }
+void TQXMLDocument::GetIssueValues(TIssueValues& v) { v = {}; }
+void TQXMLDocument::GetVatInfoValues(TVatInfoValues& v) { v = {}; }
+void TQXMLDocument::GetSupplierValues(TPartyValues& v) { v = {}; }
+void TQXMLDocument::GetBuyerValues(TPartyValues& v) { v = {}; }
+void TQXMLDocument::GetDeliveryToValues(TDeliveryValues& v) { v = {}; }
+
+}  // namespace pelorn::invoicing::xml

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "foundation/FErrors.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class QXmlStreamWriter;
+
+namespace pelorn::invoicing::xml {
+
+// A file that cannot be loaded or saved: no name, missing, too large, not a
+// document of the format. The message names the file and the reason.
+class EXmlDocumentError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One element of a loaded pack: its name as written (without a prefix), its
+// text and its child elements in document order. Owned by the document.
+class TXmlElement {
+public:
+    const QString& Name() const { return m_name; }
+    // The element's own text, trimmed of XML white space.
+    QString Text() const;
+    // The element's own text as written.
+    const QString& RawText() const { return m_text; }
+    const std::vector<const TXmlElement*>& Children() const { return m_children; }
+    const TXmlElement* Parent() const { return m_parent; }
+    // The first child element of that name; null when there is none.
+    const TXmlElement* Child(QStringView name) const;
+    // The first element of a fixed path of child names relative to this one
+    // ("Payment/DueDate"); null when a step is missing.
+    const TXmlElement* Find(QStringView path) const;
+
+private:
+    friend class TXmlTreeBuilder;
+    QString m_name;
+    QString m_text;
+    const TXmlElement* m_parent = nullptr;
+    std::vector<const TXmlElement*> m_children;
+};
+
+// One read Row of a document.
+struct TDocumentRow {
+    QString WareHouse, ItemID, BarCode, SuplierID, LineText;
+    double Quantity = 0;
+    QString UnitOfMeasure;
+    double UnitPrice = 0, UnitRecyklationPrice = 0, UnitAuthorPrice = 0, Discount = 0, UnitPriceAfterDiscount = 0,
+           LineNet = 0, LineVATRate = 0, LineVAT = 0;
+};
+
+// One entry of the document list: "Faktura : 45", "Objednávka : 7" or the
+// bare number, and the Document element it stands for.
+struct TDocumentEntry {
+    QString Caption;
+    const TXmlElement* Document = nullptr;  // not owned
+};
+
+// The values the Get operations hand to the writing steps, already texts in
+// the formats of QXmlValues.h, in the order of the elements they fill.
+using THeaderValues = std::array<QString, 5>;     // DocumentID … RelatedDocumentType
+using TPartyValues = std::array<QString, 25>;     // Person 9, Address 8, Company 8
+using TDeliveryValues = std::array<QString, 17>;  // Person 9, Address 8
+using TIssueValues = std::array<QString, 2>;      // IssuePerson, IssueDate
+using TPaymentValues = std::array<QString, 15>;   // the children of Payment
+using TVatInfoValues = std::array<QString, 18>;   // VatDate, TaxVoucher, VatSource, 3 × 5 per rate
+using TTotalsValues = std::array<QString, 11>;    // the children of DocumentTotals
+using TTextValues = std::array<QString, 2>;       // TextAbove, TextBelow
+// WareHouse, ItemID, BarCode, SuplierID, LineText, Quantity, UnitOfMeasure,
+// UnitPrice, UnitRecyklationPrice, Discount, UnitPriceAfterDiscount,
+// LineNet, LineVATRate, LineVAT, UnitAuthorPrice (the order of the Part's
+// Get operation, not of the elements).
+using TRowValues = std::array<QString, 15>;
+
+// A pack of invoices and orders (root DocumentPack with HEADER and
+// DOCUMENTS), written or read. One object per write or read: made by Create
+// (writing) or CreateFromFile (reading) of this class or of a writer class,
+// freed when done. The base writes every value empty.
+class TQXMLDocument {
+public:
+    // Longest file that is loaded; a longer one is refused before parsing.
+    static constexpr qint64 kMaxFileSize = qint64(256) * 1024 * 1024;
+    // Deepest nesting of elements that is loaded (the format needs 6).
+    static constexpr int kMaxDepth = 32;
+
+    virtual ~TQXMLDocument();
+    TQXMLDocument(const TQXMLDocument&) = delete;
+    TQXMLDocument& operator=(const TQXMLDocument&) = delete;
+
+    // A new pack for writing, its HEADER from GetSourceInfo.
+    static std::unique_ptr<TQXMLDocument> Create();
+    // A pack loaded for reading; see LoadFromFile.
+    static std::unique_ptr<TQXMLDocument> CreateFromFile(const QString& fileName);
+
+    // --- writing ------------------------------------------------------------------
+    // Appends one Document with the values the Get operations read now; when
+    // one of them raises, nothing of that document is kept and the exception
+    // passes on.
+    void AddDocument();
+    // Writes the pack as UTF-8 with CR LF line ends: under a temporary name
+    // beside the file, renamed over it once complete, so a failed save keeps
+    // the previous file. An empty name raises "Soubor pro uložní není
+    // specifikován"; a file that cannot be written EXmlDocumentError.
+    void SaveToFile(const QString& fileName) const;
+
+    // --- reading (empty results for an object made by Create) ----------------------
+    void ReadSourceInfo(QString& vendor, QString& product, QString& version) const;
+    // One entry per Document of the first DOCUMENTS, in document order.
+    void ListDocuments(QList<TDocumentEntry>& list) const;
+    // Appends one row per Row of the document's first Rows. A number that
+    // does not convert raises EXmlValueError naming the element and the
+    // text, and no row of the document is appended.
+    void ReadRows(const TXmlElement* document, std::vector<TDocumentRow>& list) const;
+    // The root element of a loaded pack; null when writing.
+    const TXmlElement* Root() const { return m_root; }
+
+protected:
+    TQXMLDocument();
+    // Starts the pack: HEADER from GetSourceInfo (the descendant's override
+    // in force) and an empty DOCUMENTS. Called by every Create.
+    void BuildHeader();
+    // Loads and checks a file. Refused, with EXmlDocumentError and nothing
+    // kept: an empty name ("Soubor pro načtení není specifikován"), a missing
+    // file ("Soubor %1 neexistuje"), a file over kMaxFileSize, and, as
+    // "Soubor %1 neodpovídá schématu." with the reason on the next line: a
+    // file that is not well-formed, declares an encoding other than UTF-8 or
+    // holds bytes that are not UTF-8, has a DOCTYPE (so no entity, external
+    // DTD or schema is ever read), nests deeper than kMaxDepth, or nests a
+    // known element of the format where the format does not have it. The
+    // name of the root element is not checked; unknown elements are kept and
+    // ignored by the readers.
+    void LoadFromFile(const QString& fileName);
+
+    // Appends Rows to the current Document; the writers then call WriteRow
+    // once per line.
+    virtual void AddRows();
+    // Appends one Row with the values of GetRowValues.
+    void WriteRow();
+    virtual void GetSourceInfo(QString& vendor, QString& product, QString& version);
+    virtual void GetRowValues(TRowValues& v);
+    virtual void GetHeaderValues(THeaderValues& v);
+    virtual void GetTextValues(TTextValues& v);
+    virtual void GetTotalsValues(TTotalsValues& v);
+    virtual void GetPaymentValues(TPaymentValues& v);
+    virtual void GetIssueValues(TIssueValues& v);
+    virtual void GetVatInfoValues(TVatInfoValues& v);
+    virtual void GetSupplierValues(TPartyValues& v);
+    virtual void GetBuyerValues(TPartyValues& v);
+    virtual void GetDeliveryToValues(TDeliveryValues& v);
+
+    // The element of a fixed path relative to the document, for the header
+    // readers.
+    static const TXmlElement* Find(const TXmlElement* document, QStringView path);
+
+private:
+    class TOut;
+    void WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany);
+
+    // Writing: the header values and the Document elements written so far.
+    QString m_vendor, m_product, m_version;
+    QByteArray m_documents;
+    std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
+    bool m_rowsOpen = false;
+
+    // Reading: the elements of the loaded pack.
+    std::deque<TXmlElement> m_elements;
+    const TXmlElement* m_root = nullptr;
+};
+
+}  // namespace pelorn::invoicing::xml

@@ -1,0 +1,305 @@
+#include "invoicing/xml/QXmlWriterBase.h"
+
+#include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FRounding.h"
+#include "invoicing/xml/QXmlValues.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+namespace pelorn::invoicing::xml {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TDataSet;
+using dataset::TField;
+
+namespace {
+
+bool HasRow(const TDataSet* ds) { return ds && ds->Active() && !ds->IsEmpty(); }
+
+// The value of one field of the row whose key fields hold the values; a
+// query of its own, so that no dataset moves.
+QString LookupText(db::Database& database, const QString& table, const QString& result, const QStringList& keys,
+                   const QVariantList& values)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(result).raw(u" from "_s).ident(database.requireTable(table));
+    q.where(db::SqlBuilder::equals(keys, values));
+    return database.scalar(q).toString();
+}
+
+}  // namespace
+
+TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::TdmL& ledger,
+                                     const data::TBoFirma* firma, data::TdmLsys& lsys, db::Database& shared,
+                                     db::Database* banks)
+{
+    TXmlWriterSources s;
+    s.Header = &header;
+    s.Lines = &lines;
+    s.Firma = firma;
+    s.FirmaSettings = &ledger.taFirma;
+    s.FirmaAccount = &ledger.taFirmaUct;
+    s.MemoText = [&lsys](TField* key) {
+        // A text that cannot be read (the error box is shown) keeps the
+        // document out of the pack rather than sending it without the text.
+        QString text;
+        if (!lsys.ReadMemoText(key, text))
+            throw EXmlDocumentError(u"Text dokladu (klíč %1) nelze přečíst."_s.arg(key->AsString()));
+        return text;
+    };
+    if (banks)
+        s.BankName = [banks](const QString& kod) {
+            return kod.isEmpty() ? QString() : LookupText(*banks, u"GBANKY.DB"_s, u"Nazev"_s, {u"Kod"_s}, {kod});
+        };
+    s.SupplierItemId = [&shared](const QString& sklad, const QString& polozka) {
+        return LookupText(shared, u"SCENIK.DB"_s, u"ObjednCislo"_s, {u"Sklad"_s, u"PolozkaSkladu"_s},
+                          {sklad, polozka});
+    };
+    s.UserName = data::CurrentUser ? data::CurrentUser->DisplayName() : QString();
+    s.Vendor = data::TBoPrgParam::VendorName();
+    s.Product = data::TBoPrgParam::ProductTitle();
+    s.Version = data::PrgParam ? data::PrgParam->VersionText3() : QString();
+    return s;
+}
+
+TXmlWriterBase::TXmlWriterBase(TXmlWriterSources sources) : m_sources(std::move(sources)) {}
+
+void TXmlWriterBase::GetSourceInfo(QString& vendor, QString& product, QString& version)
+{
+    vendor = m_sources.Vendor;
+    product = m_sources.Product;
+    version = m_sources.Version;
+}
+
+void TXmlWriterBase::AddRows()
+{
+    TQXMLDocument::AddRows();
+    TDataSet* lines = m_sources.Lines;
+    if (!lines || !lines->Active())
+        return;
+    lines->DisableControls();
+    struct TEnable {
+        TDataSet* lines;
+        ~TEnable() { lines->EnableControls(); }
+    } enable{lines};
+    for (lines->First(); !lines->Eof(); lines->Next())
+        WriteRow();
+}
+
+TField* TXmlWriterBase::HeaderField(const QString& name) const
+{
+    if (!HasRow(m_sources.Header))
+        return nullptr;
+    TField*& field = m_headerFields[name];
+    if (!field)
+        field = m_sources.Header->FieldByName(name);
+    return field;
+}
+
+TField* TXmlWriterBase::LineField(const QString& name) const
+{
+    if (!HasRow(m_sources.Lines))
+        return nullptr;
+    TField*& field = m_lineFields[name];
+    if (!field)
+        field = m_sources.Lines->FieldByName(name);
+    return field;
+}
+
+QString TXmlWriterBase::Text(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f ? f->AsString() : QString();
+}
+
+double TXmlWriterBase::Value(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f ? f->AsFloat() : 0.0;
+}
+
+QDate TXmlWriterBase::Date(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f ? f->AsDate() : QDate();
+}
+
+bool TXmlWriterBase::Flag(const QString& field) const
+{
+    const TField* f = HeaderField(field);
+    return f && f->AsBoolean();
+}
+
+QString TXmlWriterBase::Number(const QString& field) const { return FloatToXml(Value(field)); }
+
+QString TXmlWriterBase::LineText(const QString& field) const
+{
+    const TField* f = LineField(field);
+    return f ? f->AsString() : QString();
+}
+
+QString TXmlWriterBase::LineNumber(const QString& field) const
+{
+    const TField* f = LineField(field);
+    return FloatToXml(f ? f->AsFloat() : 0.0);
+}
+
+QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
+{
+    double sum = 0;
+    for (const char16_t* field : fields)
+        sum += RoundEx(-2, Value(QString::fromUtf16(field)));
+    return FloatToXml(sum);
+}
+
+QString TXmlWriterBase::Account(const QString& field) const
+{
+    return HasRow(m_sources.FirmaAccount) ? m_sources.FirmaAccount->FieldByName(field)->AsString() : QString();
+}
+
+void TXmlWriterBase::OwnCompany(TPartyValues& v) const
+{
+    v = {};
+    if (const data::TBoFirma* f = m_sources.Firma) {
+        // Person
+        v[0] = f->Jmeno();
+        v[1] = f->Prijmeni();
+        v[2] = f->Titul();
+        v[5] = f->Telefon();
+        v[6] = f->Fax();
+        v[7] = f->Mobil();
+        v[8] = f->Email();
+        // Address
+        v[10] = f->Oddeleni();
+        v[11] = f->Ulice();
+        v[12] = f->CisloPopisne();
+        v[13] = f->Misto();
+        v[14] = f->PSC();
+        v[15] = f->Stat();
+        // Company
+        v[17] = f->Nazev();
+        v[18] = f->ICO();
+        v[19] = f->DIC();
+        v[20] = BoolToXml(f->PlatDPH());
+        v[21] = f->WWW();
+    }
+    const TDataSet* settings = m_sources.FirmaSettings;
+    if (HasRow(settings)) {
+        v[22] = settings->FieldByName(u"RejstrikSoud"_s)->AsString();
+        v[23] = settings->FieldByName(u"RejstrikZnacka"_s)->AsString();
+        v[24] = DateToXml(settings->FieldByName(u"RejstrikDatum"_s)->AsDate());
+    }
+}
+
+void TXmlWriterBase::Partner(TPartyValues& v) const
+{
+    v = {};
+    v[1] = Text(u"FirmaJmeno"_s);
+    v[10] = Text(u"FirmaOddeleni"_s);
+    v[11] = Text(u"FirmaUlice"_s);
+    v[13] = Text(u"FirmaMisto"_s);
+    v[14] = Text(u"FirmaPSC"_s);
+    v[15] = Text(u"FirmaStat"_s);
+    v[17] = Text(u"FirmaNazev"_s);
+    v[18] = Text(u"FirmaICO"_s);
+    v[19] = Text(u"FirmaDIC"_s);
+}
+
+void TXmlWriterBase::Recipient(TDeliveryValues& v, const QString& department) const
+{
+    v = {};
+    v[1] = Text(u"PrijemceJmeno"_s);
+    v[9] = Text(u"PrijemceNazev"_s);
+    v[10] = Text(department);
+    v[11] = Text(u"PrijemceUlice"_s);
+    v[13] = Text(u"PrijemceMisto"_s);
+    v[14] = Text(u"PrijemcePSC"_s);
+    v[15] = Text(u"PrijemceStat"_s);
+}
+
+void TXmlWriterBase::VatTable(TVatInfoValues& v, const QString& reducedCaption) const
+{
+    v[2] = VatSourceToXml(Flag(u"CenySDPH"_s));
+    v[3] = Number(u"SazbaDPHz"_s);
+    v[4] = Text(u"CaOznDPHz"_s);
+    v[5] = Number(u"ZaklDPHz"_s);
+    v[6] = Number(u"DPHz"_s);
+    v[7] = Sum({u"ZaklDPHz", u"DPHz"});
+    v[8] = Number(u"SazbaDPHs"_s);
+    v[9] = Text(reducedCaption);
+    v[10] = Number(u"ZaklDPHs"_s);
+    v[11] = Number(u"DPHs"_s);
+    v[12] = Sum({u"ZaklDPHs", u"DPHs"});
+    v[13] = FloatToXml(0);
+    v[14] = Text(u"CaOznDPH0"_s);
+    v[15] = Number(u"BezDane"_s);
+    v[16] = FloatToXml(0);
+    v[17] = Number(u"BezDane"_s);
+}
+
+void TXmlWriterBase::Totals(TTotalsValues& v) const
+{
+    v = {};
+    const TField* lines = HeaderField(u"PocetPolozek"_s);
+    v[0] = IntToXml(lines ? lines->AsInteger() : 0);
+    int rates = 0;
+    for (const QString& base : {u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"BezDane"_s})
+        if (RoundEx(-2, Value(base)) != 0)
+            ++rates;
+    v[1] = IntToXml(rates);
+    v[4] = Sum({u"ZaklDPHz", u"ZaklDPHs", u"BezDane"});
+    v[5] = Sum({u"DPHz", u"DPHs"});
+    v[6] = Number(u"CaCelkemTabDPH"_s);
+    v[7] = FloatToXml(0);
+    v[8] = Number(u"CaCelkemTabDPH"_s);
+    v[10] = Number(u"CelkemVlastni"_s);
+}
+
+void TXmlWriterBase::Texts(TTextValues& v) const
+{
+    v = {};
+    if (!HasRow(m_sources.Header) || !m_sources.MemoText)
+        return;
+    v[0] = m_sources.MemoText(HeaderField(u"TextNahoruKlic"_s));
+    v[1] = m_sources.MemoText(HeaderField(u"TextDoluKlic"_s));
+}
+
+QString TXmlWriterBase::TextOf(const TXmlElement* element) { return element ? element->Text() : QString(); }
+
+TXmlPartyHeader TXmlWriterBase::ReadParty(const TXmlElement* document, const QString& party, bool joinStreetNo,
+                                          const TElementFilter& present)
+{
+    const auto at = [&](const QString& path) { return TextOf(present(Find(document, party + u'/' + path))); };
+    TXmlPartyHeader p;
+    p.FirstName = at(u"Person/FirstName"_s);
+    p.LastName = at(u"Person/LastName"_s);
+    p.Department = at(u"Address/Department"_s);
+    p.Street = at(u"Address/Street"_s);
+    if (joinStreetNo) {
+        const QString number = at(u"Address/StreetNo"_s);
+        if (!number.isEmpty())
+            p.Street += u' ' + number;
+    }
+    p.City = at(u"Address/City"_s);
+    p.PostalCode = at(u"Address/PostalCode"_s);
+    p.State = at(u"Address/State"_s);
+    p.Company = at(u"Company/Company"_s);
+    p.CompanyRegistrationNo = at(u"Company/CompanyRegistrationNo"_s);
+    p.CompanyTaxRegistrationNo = at(u"Company/CompanyTaxRegistrationNo"_s);
+    p.VATPayer = at(u"Company/VATPayer"_s);
+    return p;
+}
+
+bool TXmlWriterBase::PricesWithoutVat(const TXmlElement* vatSource)
+{
+    return !vatSource || vatSource->Text() == u"TaxableValue"_s;
+}
+
+}  // namespace pelorn::invoicing::xml

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "invoicing/xml/QXmlClasses.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+namespace pelorn::data {
+class TBoFirma;
+class TdmLsys;
+}  // namespace pelorn::data
+namespace pelorn::dataset {
+class TDataSet;
+class TField;
+}  // namespace pelorn::dataset
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn::ledger {
+class TdmL;
+}
+
+namespace pelorn::invoicing::xml {
+
+// What the writers of issued invoices and orders read. The caller positions
+// Header on each document before AddDocument and does not move Lines
+// meanwhile; every look-up runs a query of its own and moves no cursor.
+struct TXmlWriterSources {
+    dataset::TDataSet* Header = nullptr;         // SVFH or SOBJH; not owned
+    dataset::TDataSet* Lines = nullptr;          // SVFP or SOBJP following Header; not owned
+    const data::TBoFirma* Firma = nullptr;       // the open company; null: its values empty
+    dataset::TDataSet* FirmaSettings = nullptr;  // LFIRMA; not owned; null: register data empty
+    dataset::TDataSet* FirmaAccount = nullptr;   // LFIRMAUC on its current row; not owned
+    // The memo text of the key a field holds (empty for a null key).
+    std::function<QString(dataset::TField* key)> MemoText;
+    // Nazev of the GBANKY row of a bank code; empty when there is none.
+    std::function<QString(const QString& kod)> BankName;
+    // ObjednCislo of the SCENIK item; empty when there is none.
+    std::function<QString(const QString& sklad, const QString& polozka)> SupplierItemId;
+    QString UserName;  // the logged-on user's display name
+    QString Vendor, Product, Version;
+};
+
+// The sources of the open company: the ledger's LFIRMA and LFIRMAUC, memo
+// texts of the accounting system, the banks register in Banks (null: no
+// bank names), the price list in Shared, the logged-on user and the
+// program's own version information.
+TXmlWriterSources XmlWriterSourcesOf(dataset::TDataSet& header, dataset::TDataSet& lines, ledger::TdmL& ledger,
+                                     const data::TBoFirma* firma, data::TdmLsys& lsys, db::Database& shared,
+                                     db::Database* banks);
+
+// The party values of a read document header.
+struct TXmlPartyHeader {
+    QString FirstName, LastName, Department, Street, City, PostalCode, State, AddressLine;
+    QString Company, CompanyRegistrationNo, CompanyTaxRegistrationNo, VATPayer;
+};
+
+// What the two writers share: the own company, the partner and the
+// recipient blocks, the VAT table and the walk over the lines.
+class TXmlWriterBase : public TQXMLDocument {
+protected:
+    explicit TXmlWriterBase(TXmlWriterSources sources);
+
+    void AddRows() override;
+    void GetSourceInfo(QString& vendor, QString& product, QString& version) override;
+
+    // The current header's or line's field as the format's text; empty or
+    // 0 without a current row.
+    QString Text(const QString& field) const;
+    QDate Date(const QString& field) const;
+    bool Flag(const QString& field) const;
+    QString Number(const QString& field) const;
+    QString LineText(const QString& field) const;
+    QString LineNumber(const QString& field) const;
+    double Value(const QString& field) const;
+    // The sum of header fields, each rounded to hundredths first, so that a
+    // written total is the sum of the written parts.
+    QString Sum(std::initializer_list<const char16_t*> fields) const;
+    // Person, Address and Company of the open company.
+    void OwnCompany(TPartyValues& v) const;
+    // The header's partner block (Firma…): LastName, the address and the
+    // company's name and numbers.
+    void Partner(TPartyValues& v) const;
+    // The header's recipient block; Department is its field of that name.
+    void Recipient(TDeliveryValues& v, const QString& department) const;
+    // VatSource and the three VATTableRow groups from the header.
+    void VatTable(TVatInfoValues& v, const QString& reducedCaption) const;
+    // The counts and sums of DocumentTotals but the rounding, from the header.
+    void Totals(TTotalsValues& v) const;
+    void Texts(TTextValues& v) const;
+    QString Account(const QString& field) const;
+
+    // The trimmed text of an element; empty for none.
+    static QString TextOf(const TXmlElement* element);
+    // A party of a read document: Street alone, or Street, a blank and
+    // StreetNo when JoinStreetNo and it is set. Present gives the element
+    // or null when it counts as missing (the order reader's placeholder
+    // "string").
+    using TElementFilter = std::function<const TXmlElement*(const TXmlElement*)>;
+    static TXmlPartyHeader ReadParty(const TXmlElement* document, const QString& party, bool joinStreetNo,
+                                     const TElementFilter& present);
+    // The VatSource rule of both readers: prices are without VAT when the
+    // element is missing or says "TaxableValue".
+    static bool PricesWithoutVat(const TXmlElement* vatSource);
+
+    TXmlWriterSources m_sources;
+
+private:
+    // The fields of the header and line datasets by name, found once: they
+    // stay while the datasets stay open, which they do for one write.
+    dataset::TField* HeaderField(const QString& name) const;
+    dataset::TField* LineField(const QString& name) const;
+    mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
+};
+
+}  // namespace pelorn::invoicing::xml
