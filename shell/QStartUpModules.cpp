@@ -119,6 +119,7 @@ void InstallReports()
         return forms;
     });
     reports::RegisterFrameworkReportTypes();
+    reports::qr::InstallTemplateHooks();
     try {
         reports::SeedShippedReports(reports::ShippedReportsDir(), data::ReportsDir());
     } catch (const Exception& e) {

@@ -110,7 +110,9 @@ bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool
         report.EndPrepare();
         throw;
     }
-    report.EndPrepare();
+    // A preview that still makes pages gives the run back when it is done.
+    if (!report.Preparing() || !report.Run().HeldByPreview)
+        report.EndPrepare();
     return done;
 }
 

@@ -25,6 +25,8 @@ public:
     virtual ~TReportOutput() = default;
     // Whether a preview window is open (only one can be).
     virtual bool PreviewOpen() const { return false; }
+    // A preview may keep the run (TReportRunState::HeldByPreview) while it
+    // produces the pages and end it itself.
     virtual void Preview(TReportRec& report) = 0;
     // One print call on the named printer with that many copies.
     virtual void Print(TReportRec& report, const QString& printer, int copies) = 0;
