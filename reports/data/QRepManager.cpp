@@ -124,7 +124,7 @@ TManagerControls ManagerControls(const TManagerContext& c)
             }
         }
         m.SetDefault = true;
-        m.SetDefaultCaption = r->IsDefault(OpenReportCompany()) ? u"Zrušit označení sestavy jako základní"_s
+        m.SetDefaultCaption = r->IsDefault(c.Company) ? u"Zrušit označení sestavy jako základní"_s
                                                                 : u"Nastavit jako základní sestavu"_s;
     }
     // Rule 9: a checked choice that is not allowed falls back.
@@ -164,9 +164,11 @@ TManagerControls ManagerControls(const TManagerContext& c)
     return m;
 }
 
-void WriteReportPrintKeys(const TReportRec& report, int copies, bool useDefault, const QString& printer)
+void WriteReportPrintKeys(const QString& descriptionFile, int copies, bool useDefault, const QString& printer)
 {
-    TExIniFile ini(report.FullFileName());
+    if (!QFileInfo(descriptionFile).isFile())
+        return;
+    TExIniFile ini(descriptionFile);
     ini.WriteInteger(kManagerNastaveni, u"Kopii"_s, copies);
     ini.WriteBool(kManagerNastaveni, u"PouzitVychoziTiskarnu"_s, useDefault);
     ini.WriteString(kManagerNastaveni, u"Tiskarna"_s, useDefault ? QString() : printer);

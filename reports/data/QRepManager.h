@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepTypes.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ struct TManagerContext {
     bool MayPrint = true;   // right 101 on the reports entity 120
     bool MayChange = true;  // right 102
     int Checked = skAll;    // the checked record choice
+    TReportCompany Company;  // the open company the tree is shown for
 };
 
 // What the controls show. "Allowed" is what the report permits; the window
@@ -46,9 +48,10 @@ struct TManagerControls {
 };
 TManagerControls ManagerControls(const TManagerContext& context);
 
-// Keeps the print keys a report was left with: Kopii, PouzitVychoziTiskarnu
-// and Tiskarna (empty with the default printer).
-void WriteReportPrintKeys(const TReportRec& report, int copies, bool useDefault, const QString& printer);
+// Keeps the print keys a report was left with in its description file:
+// Kopii, PouzitVychoziTiskarnu and Tiskarna (empty with the default
+// printer). A file that no longer exists is left alone.
+void WriteReportPrintKeys(const QString& descriptionFile, int copies, bool useDefault, const QString& printer);
 
 // --- file operations; each answers an empty text or the message of its failure ---------
 

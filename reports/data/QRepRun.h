@@ -211,6 +211,9 @@ struct TPrepareRequest {
     QDate DateTo;
     bool FromActive = false;
     bool ToActive = false;
+    // The order chosen in the reports manager (a field of the main
+    // dataset); empty: the description's own.
+    QString OrderBy;
 };
 
 // The selection of BuildSelectionDescription.

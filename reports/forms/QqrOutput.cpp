@@ -118,6 +118,19 @@ bool TQrReportOutput::PreviewOpen() const
     return !OpenPreviews().isEmpty();
 }
 
+bool TQrReportOutput::ShowOpenPreview(TReportRec& report, bool print)
+{
+    for (TfmPreview* w : OpenPreviews()) {
+        if (!PreviewShowsReport(w, &report))
+            continue;
+        w->ShowAndActivate();
+        if (print)
+            PreviewPrintWindow(w);
+        return true;
+    }
+    return false;
+}
+
 void TQrReportOutput::Preview(TReportRec& report)
 {
     OpenRunPreview(report);

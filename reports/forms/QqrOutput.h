@@ -69,6 +69,7 @@ public:
     // ends the run when the last page is made.
     void Preview(TReportRec& report) override;
     void Print(TReportRec& report, const QString& printer, int copies) override;
+    bool ShowOpenPreview(TReportRec& report, bool print) override;
     void WritePdf(TReportRec& report, const QString& fileName) override;
     void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText,
                     bool preview, const QString& printer) override;

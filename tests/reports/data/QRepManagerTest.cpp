@@ -57,13 +57,13 @@ TEST_P(ReportsManagerRules, UpdateControlsRules)
         int checked;
     };
     const Case cases[] = {
-        {"program-wide", {programWide, true, true, true, skAll}, false, false, false, false, false, false, false, false, skAll},
-        {"plain", {plain, true, true, true, skAll}, true, true, true, true, true, true, true, true, skAll},
-        {"no printer", {plain, false, true, true, skAll}, false, false, false, false, false, false, true, false, skAll},
-        {"no marks", {marked, true, true, true, skMarked}, true, true, false, true, false, true, false, true, skAll},
-        {"closed window", {closed, true, true, true, skAll}, false, false, false, false, false, false, false, true, -1},
-        {"no right 101", {plain, true, false, true, skAll}, false, false, true, true, true, true, true, true, skAll},
-        {"current record", {plain, true, true, true, skCurrent}, true, true, true, true, true, true, false, true, skCurrent},
+        {"program-wide", {programWide, true, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, false, false, skAll},
+        {"plain", {plain, true, true, true, skAll, TReportCompany::Of(u'J')}, true, true, true, true, true, true, true, true, skAll},
+        {"no printer", {plain, false, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, true, false, skAll},
+        {"no marks", {marked, true, true, true, skMarked, TReportCompany::Of(u'J')}, true, true, false, true, false, true, false, true, skAll},
+        {"closed window", {closed, true, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, false, true, -1},
+        {"no right 101", {plain, true, false, true, skAll, TReportCompany::Of(u'J')}, false, false, true, true, true, true, true, true, skAll},
+        {"current record", {plain, true, true, true, skCurrent, TReportCompany::Of(u'J')}, true, true, true, true, true, true, false, true, skCurrent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,17 +78,17 @@ TEST_P(ReportsManagerRules, UpdateControlsRules)
         EXPECT_EQ(m.Copies, c.copies);
         EXPECT_EQ(m.Checked, c.checked);
     }
-    const TManagerControls p = ManagerControls({plain, true, true, true, skAll});
+    const TManagerControls p = ManagerControls({plain, true, true, true, skAll, TReportCompany::Of(u'J')});
     EXPECT_EQ(p.CopiesValue, 3);
     EXPECT_EQ(p.Description, u"Seznam dokladů za období"_s);
     EXPECT_EQ(p.SetDefaultCaption, u"Nastavit jako základní sestavu"_s);
     EXPECT_TRUE(p.PreviewVisible);
-    const TManagerControls noChange = ManagerControls({plain, true, true, false, skAll});
+    const TManagerControls noChange = ManagerControls({plain, true, true, false, skAll, TReportCompany::Of(u'J')});
     EXPECT_FALSE(noChange.ChangeVisible);
     EXPECT_FALSE(noChange.EditVisible);
     EXPECT_FALSE(noChange.Copy);
-    EXPECT_FALSE(ManagerControls({plain, true, false, true, skAll}).PreviewVisible);
-    const TManagerControls o = ManagerControls({ordered, true, true, true, skAll});
+    EXPECT_FALSE(ManagerControls({plain, true, false, true, skAll, TReportCompany::Of(u'J')}).PreviewVisible);
+    const TManagerControls o = ManagerControls({ordered, true, true, true, skAll, TReportCompany::Of(u'J')});
     EXPECT_EQ(o.Orders, (QStringList{u"Datum"_s, u"Cislo"_s}));
     EXPECT_FALSE(o.Delete);
     // A mark makes the marked choice possible.
@@ -96,8 +96,8 @@ TEST_P(ReportsManagerRules, UpdateControlsRules)
     m_doklady->Refresh();
     m_doklady->First();
     m_doklady->MarkedRows().SetMarked(true);
-    EXPECT_TRUE(ManagerControls({marked, true, true, true, skMarked}).Marked);
-    EXPECT_EQ(ManagerControls({marked, true, true, true, skMarked}).Checked, skMarked);
+    EXPECT_TRUE(ManagerControls({marked, true, true, true, skMarked, TReportCompany::Of(u'J')}).Marked);
+    EXPECT_EQ(ManagerControls({marked, true, true, true, skMarked, TReportCompany::Of(u'J')}).Checked, skMarked);
 }
 
 TEST_P(ReportsManagerRules, StatesAllowTheirCommands)
@@ -115,7 +115,7 @@ TEST_P(ReportsManagerRules, StatesAllowTheirCommands)
         SCOPED_TRACE(c.name);
         TReportRec* r = AddReport(QString::fromUtf8(c.name), "[Nastaveni]\r\n");
         ASSERT_NE(r, nullptr);
-        const TManagerControls m = ManagerControls({r, true, true, true, skAll});
+        const TManagerControls m = ManagerControls({r, true, true, true, skAll, TReportCompany::Of(u'J')});
         EXPECT_EQ(m.Restore, c.restore);
         EXPECT_EQ(m.Delete, c.remove);
         EXPECT_EQ(m.Rename, c.rename);
