@@ -1,4 +1,5 @@
 #include "reports/forms/QFPreview.h"
+#include "reports/forms/QRepActions.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -195,26 +196,10 @@ TfmPreview::~TfmPreview()
 QAction* TfmPreview::AddAction(const QString& name, const QString& caption, const QString& hint,
                                const QKeySequence& key)
 {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    a->setToolTip(hint.isEmpty() ? QString(caption).remove(u'&') : hint);
-    a->setStatusTip(hint);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(a);
-    m_actions.push_back(a);
-    return a;
+    return AddWindowAction(this, m_actions, name, caption, hint, key);
 }
 
-QAction* TfmPreview::Action(const QString& name) const
-{
-    for (QAction* a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
+QAction* TfmPreview::Action(const QString& name) const { return FindWindowAction(m_actions, name); }
 
 void TfmPreview::BuildWindow()
 {

@@ -10,6 +10,7 @@
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/forms/QFPreview.h"
+#include "reports/forms/QRepActions.h"
 #include "shell/framework/QFAskStr.h"
 
 #include <QAction>
@@ -101,24 +102,10 @@ TfmSestavy::~TfmSestavy() { SetReportGroupsReloadedListener({}); }
 
 QAction* TfmSestavy::AddAction(const QString& name, const QString& caption, const QKeySequence& key)
 {
-    auto* a = new QAction(caption, this);
-    a->setObjectName(name);
-    if (!key.isEmpty()) {
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    addAction(a);
-    m_actions.push_back(a);
-    return a;
+    return AddWindowAction(this, m_actions, name, caption, {}, key);
 }
 
-QAction* TfmSestavy::Action(const QString& name) const
-{
-    for (QAction* a : m_actions)
-        if (a->objectName() == name)
-            return a;
-    return nullptr;
-}
+QAction* TfmSestavy::Action(const QString& name) const { return FindWindowAction(m_actions, name); }
 
 void TfmSestavy::BuildWindow()
 {
