@@ -30,12 +30,15 @@
 #include "reports/forms/QRepDialogs.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/forms/QqrOutput.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QFSestavy.h"
 #include "shell/framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommands.h"
+#include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "data/QDbFirma.h"
 #include "foundation/FDBTable.h"
@@ -74,6 +77,42 @@ public:
             fmMain->ReadPrintRange(from, to, fromActive, toActive);
     }
 };
+
+// The preview and the reports manager: the program's printer for the
+// previews, the manager's command (Ctrl+P, on the active data window's
+// group), the agenda windows' "Správce sestav" and the payroll report
+// openers of the program map (each on its group).
+void OpenReportsManagerOn(const QString& group)
+{
+    reports::TfmSestavy* manager = reports::OpenReportsManager();
+    if (manager && !group.isEmpty())
+        manager->SelectGroup(group);
+}
+
+void InstallReportWindows()
+{
+    reports::SetPreviewOptions({[] { return fmMain ? fmMain->PrinterName() : QString(); },
+                                [](const QString& printer) {
+                                    int l = 0, t = 0, r = 0, b = 0, placement = 0;
+                                    bool copies = true;
+                                    if (fmMain)
+                                        fmMain->LoadPrinterSettings(printer, l, t, r, b, placement, copies);
+                                    return copies;
+                                }});
+    RegisterMainCommand(QStringLiteral("miSSestavy"), [] {
+        auto* data = dynamic_cast<TfmAbsMdiData*>(ActiveMdiForm());
+        OpenReportsManagerOn(data ? data->GetReportGroup() : QString());
+    });
+    TfmAbsDb::SetReportsManagerOpener(OpenReportsManagerOn);
+    const std::pair<const char*, const char*> payroll[] = {{"ShowMVyplatyReports", "Vyplaty"},
+                                                           {"ShowMDanReports", "Dan"},
+                                                           {"ShowMZdrPojReports", "ZdrPoj"},
+                                                           {"ShowMSocPojReports", "SocPoj"}};
+    for (const auto& [opener, group] : payroll) {
+        const QString name = QString::fromLatin1(group);
+        RegisterMainCommand(QString::fromLatin1(opener), [name] { OpenReportsManagerOn(name); });
+    }
+}
 
 // The reports: the framework's report types, the shipped reports laid into
 // the reports root (also after an update, which restarts the program), the
@@ -119,6 +158,8 @@ void InstallReports()
         return forms;
     });
     reports::RegisterFrameworkReportTypes();
+    reports::qr::InstallTemplateHooks();
+    InstallReportWindows();
     try {
         reports::SeedShippedReports(reports::ShippedReportsDir(), data::ReportsDir());
     } catch (const Exception& e) {
@@ -152,6 +193,8 @@ void InstallModuleServices(TfmMain& main) {
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
+        if (className == QLatin1String("TfmSestavy"))
+            return open ? reports::OpenReportsManager() : reports::ReportsManager();
         if (TfmAbs* form = company::FindFirmyForm(className, open)) return form;
         if (TfmAbs* form = company::FindFirmaNastaveniForm(className, open)) return form;
         return company::FindUzivateleForm(className, open);

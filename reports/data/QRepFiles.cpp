@@ -503,11 +503,24 @@ void BuildReportGroupTree()
     t.gridReport = std::make_unique<TReportRec>(QString(), t.root.get());
 }
 
+std::function<void()>& ReloadedListener()
+{
+    static std::function<void()> listener;
+    return listener;
+}
+
+void SetReportGroupsReloadedListener(std::function<void()> listener)
+{
+    ReloadedListener() = std::move(listener);
+}
+
 void ReloadReportGroups()
 {
     if (!Tree().root)
         BuildReportGroupTree();
     Tree().root->Reload(OpenReportCompany());
+    if (ReloadedListener())
+        ReloadedListener()();
 }
 
 TReportGroup* ReportRoot()

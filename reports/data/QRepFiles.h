@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -238,6 +239,9 @@ std::unique_ptr<TReportGroup> BuildStandardReportGroups(const QString& reportsRo
 // for the open company.
 void BuildReportGroupTree();
 void ReloadReportGroups();
+// Told after ReloadReportGroups made the report records anew (the reports
+// manager rebuilds its tree); empty: nobody.
+void SetReportGroupsReloadedListener(std::function<void()> listener);
 TReportGroup* ReportRoot();
 // The unnamed report record of grid printing, bound to the root.
 TReportRec* GridReportRec();

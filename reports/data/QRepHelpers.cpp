@@ -47,17 +47,19 @@ int JournalSize(const QString& field)
     return FieldSize(tables::TablesC(), QStringLiteral("CDENIK"), field);
 }
 
-// The sum of a column in whole hundredths, as SQL: the same integer on both
-// engines (halves away from zero).
 QString HundredthsSum(const db::Database& database, const QString& column)
 {
-    const QString c = db::quoteIdentifier(column);
-    if (database.isServer())
-        return QStringLiteral("sum(cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint))").arg(c);
-    return QStringLiteral("sum(cast(round(%1 * 100) as integer))").arg(c);
+    return SqlHundredthsSum(database, db::quoteIdentifier(column));
 }
 
 }  // namespace
+
+QString SqlHundredthsSum(const db::Database& database, const QString& expression)
+{
+    if (database.isServer())
+        return QStringLiteral("sum(cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint))").arg(expression);
+    return QStringLiteral("sum(cast(round(%1 * 100) as integer))").arg(expression);
+}
 
 // --- queries ---------------------------------------------------------------------------
 

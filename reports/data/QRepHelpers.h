@@ -95,6 +95,10 @@ QString TextUnlessFirmaTypePRN(const QString& s);
 // SUM(Field) of the table's matching rows, summed in whole hundredths and
 // rounded to hundredths; 0 for no rows.
 double SqlSumOfField(db::Database& db, const QString& table, const QString& field, const db::SqlBuilder& condition);
+// The SQL of the sum of Expression (a column, quoted, perhaps with its
+// table's alias) in whole hundredths: the same integer on both engines,
+// each value rounded halves away from zero; null for no rows.
+QString SqlHundredthsSum(const db::Database& database, const QString& expression);
 double SqlCountOfTable(db::Database& db, const QString& table, const db::SqlBuilder& condition);
 std::int64_t SqlRecordCount(db::Database& db, const QString& table, const db::SqlBuilder& condition);
 // Value := 0 when the statement gives no row, Default when its first value

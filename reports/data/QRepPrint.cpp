@@ -56,13 +56,42 @@ TReportGroup* GroupOf(const QString& groupName)
     return ReportRoot() ? ReportRoot()->FindGroup(groupName) : nullptr;
 }
 
-bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool fromActive, const QDate& from,
-                        bool toActive, const QDate& to)
+// The run proper: prepared, handed to the output, ended (unless a preview
+// still makes its pages from it).
+bool RunRequest(TReportRec& report, bool preview, TPrepareRequest rq, const QString& printer, int copies,
+                bool printsCopies)
 {
     if (report.Preparing()) {
         MsgBoxInfo(QString(), QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetTitle()));
         return false;
     }
+    rq.Purpose = preview ? rpPreview : rpPrint;
+    report.BeginPrepare();
+    bool done = false;
+    try {
+        if (report.Prepare(rq) && Output()) {
+            if (preview) {
+                Output()->Preview(report);
+            } else if (printsCopies) {
+                Output()->Print(report, printer, copies);
+            } else {
+                for (int i = 0; i < copies; ++i)
+                    Output()->Print(report, printer, 1);
+            }
+            done = true;
+        }
+    } catch (...) {
+        report.EndPrepare();
+        throw;
+    }
+    if (!report.Preparing() || !report.Run().HeldByPreview)
+        report.EndPrepare();
+    return done;
+}
+
+bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool fromActive, const QDate& from,
+                        bool toActive, const QDate& to)
+{
     const TReportPrintSettings ps = ReadPrintSettings(report);
     TFTable* marked = FindTableByName(ps.MarkedSource);
     int kind = skAll;
@@ -84,37 +113,25 @@ bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool
         rq.DateFrom = from;
         rq.ToActive = toActive;
         rq.DateTo = to;
-    } else if (Settings()) {
-        Settings()->ReadPrintRange(rq.FromActive, rq.DateFrom, rq.ToActive, rq.DateTo);
     } else {
-        const int year = QDate::currentDate().year();
-        rq.FromActive = rq.ToActive = true;
-        rq.DateFrom = QDate(year, 1, 1);
-        rq.DateTo = QDate(year, 12, 31);
+        ReadStoredPrintRange(rq.FromActive, rq.DateFrom, rq.ToActive, rq.DateTo);
     }
-    report.BeginPrepare();
-    bool done = false;
-    try {
-        if (report.Prepare(rq) && Output()) {
-            if (preview) {
-                Output()->Preview(report);
-            } else if (printer.PrintsCopies) {
-                Output()->Print(report, ps.Printer, ps.Copies);
-            } else {
-                for (int i = 0; i < ps.Copies; ++i)
-                    Output()->Print(report, ps.Printer, 1);
-            }
-            done = true;
-        }
-    } catch (...) {
-        report.EndPrepare();
-        throw;
-    }
-    report.EndPrepare();
-    return done;
+    return RunRequest(report, preview, rq, ps.Printer, ps.Copies, printer.PrintsCopies);
 }
 
 }  // namespace
+
+void ReadStoredPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to)
+{
+    if (Settings()) {
+        Settings()->ReadPrintRange(fromActive, from, toActive, to);
+        return;
+    }
+    const int year = QDate::currentDate().year();
+    fromActive = toActive = true;
+    from = QDate(year, 1, 1);
+    to = QDate(year, 12, 31);
+}
 
 void SetReportOutput(TReportOutput* output)
 {
@@ -139,6 +156,14 @@ TReportPrintSettings ReadPrintSettings(const TReportRec& report)
     p.Range = ini.ReadInteger(s, QStringLiteral("RozsahTisku"), 4);
     p.MarkedSource = ini.ReadString(s, QStringLiteral("ZdrojOznacenychZaznamu"), QString());
     return p;
+}
+
+bool RunManagedReport(TReportRec& report, bool preview, const TPrepareRequest& request, const QString& printer,
+                      int copies, bool printsCopies)
+{
+    if (Output() && Output()->ShowOpenPreview(report, !preview))
+        return true;
+    return RunRequest(report, preview, request, printer, copies, printsCopies);
 }
 
 bool GroupHasDefaultReport(const QString& groupName)

@@ -25,10 +25,15 @@ public:
     virtual ~TReportOutput() = default;
     // Whether a preview window is open (only one can be).
     virtual bool PreviewOpen() const { return false; }
+    // A preview may keep the run (TReportRunState::HeldByPreview) while it
+    // produces the pages and end it itself.
     virtual void Preview(TReportRec& report) = 0;
     // One print call on the named printer with that many copies.
     virtual void Print(TReportRec& report, const QString& printer, int copies) = 0;
     virtual void WritePdf(TReportRec& report, const QString& fileName) = 0;
+    // An open preview of the report is brought forward (and, with Print,
+    // its pages printed without the dialog); false when there is none.
+    virtual bool ShowOpenPreview(TReportRec& report, bool print) { (void)report; (void)print; return false; }
     // The automatic report of a grid's dataset (its rows as it shows them
     // now), previewed or printed.
     virtual void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title,
@@ -53,6 +58,9 @@ public:
 // Not owned; without one: no printer name, margins of 10 mm, copies by the
 // driver, and the current year as the period.
 void SetPrintSettingsSource(TPrintSettingsSource* source);
+// The stored print period ([RozsahTisku] of the user), the current year
+// without a source.
+void ReadStoredPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& to);
 
 // The printer, copies, record selection and marked-records table a report
 // prints with ([Nastaveni] PouzitVychoziTiskarnu, Tiskarna, Kopii,
@@ -64,6 +72,14 @@ struct TReportPrintSettings {
     QString MarkedSource;
 };
 TReportPrintSettings ReadPrintSettings(const TReportRec& report);
+
+// A run of the reports manager with the request its window set, on the
+// printer with the copies (one job of n copies when the driver makes
+// copies, else n jobs). An open preview of the same report is used instead:
+// brought forward, and printed once when printing was asked. Answers
+// whether the report went to the output.
+bool RunManagedReport(TReportRec& report, bool preview, const TPrepareRequest& request, const QString& printer,
+                      int copies, bool printsCopies);
 
 bool GroupHasDefaultReport(const QString& groupName);
 // Each answers whether the report went to the output.

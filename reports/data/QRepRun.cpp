@@ -785,6 +785,8 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
         R.PreparedDataSets.push_back(std::move(query));
     }
 
+    if (!rq.OrderBy.isEmpty())
+        rawOrderBy = rawOrderFields = rq.OrderBy;
     // The ordering handed to the routine names fields of the main dataset
     // only, quoted as identifiers; other names are skipped.
     const QString orderBy = QuotedFieldList(R.MainDataSet, rawOrderBy, QLatin1Char(','));

@@ -196,6 +196,9 @@ struct TReportRunState {
     std::shared_ptr<qr::TQrReport> Template;
     // The grid's visible columns of an automatic report of a grid.
     std::vector<TGridColumn> GridColumns;
+    // A preview still produces the pages from the run's datasets: it ends
+    // the run itself when the last page is made.
+    bool HeldByPreview = false;
 };
 
 // What Prepare is asked for.
@@ -208,6 +211,9 @@ struct TPrepareRequest {
     QDate DateTo;
     bool FromActive = false;
     bool ToActive = false;
+    // The order chosen in the reports manager (a field of the main
+    // dataset); empty: the description's own.
+    QString OrderBy;
 };
 
 // The selection of BuildSelectionDescription.

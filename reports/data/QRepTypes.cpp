@@ -10,6 +10,7 @@
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepOverview.h"
 #include "reports/data/QRepRun.h"
 
 namespace pelorn::reports {
@@ -169,6 +170,17 @@ bool CheckStatementReportPeriod(const TrppInfo& info, const QString& statementId
     return false;
 }
 
+namespace {
+TTemplateHooks& Hooks()
+{
+    static TTemplateHooks hooks;
+    return hooks;
+}
+}  // namespace
+
+void SetTemplateHooks(TTemplateHooks hooks) { Hooks() = std::move(hooks); }
+const TTemplateHooks& TemplateHooks() { return Hooks(); }
+
 void RegisterFrameworkReportTypes()
 {
     TReportTypes& types = TReportTypes::Instance();
@@ -182,6 +194,7 @@ void RegisterFrameworkReportTypes()
         return true;
     });
     types.Add(1100, RoutineFirmy);
+    types.Add(kFinancialOverviewType, PrepareFinancialOverview);
 }
 
 }  // namespace pelorn::reports

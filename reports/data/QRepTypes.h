@@ -117,9 +117,20 @@ private:
 // "Pro období %s doporučujeme použít sestavu ze složky %s."; false.
 bool CheckStatementReportPeriod(const TrppInfo& info, const QString& statementId);
 
+// The report engine's after-load hooks that routines attach to their run
+// (TReportRunState::AfterLoadHook): the company's logo with the labels named
+// by the field descriptions, and the optional sections of document reports.
+// The engine installs them; until then they are empty.
+struct TTemplateHooks {
+    std::function<void(TReportRec&)> LogoAndLabels;
+    std::function<void(TReportRec&)> DocumentBands;
+};
+void SetTemplateHooks(TTemplateHooks hooks);
+const TTemplateHooks& TemplateHooks();
+
 // Registers the framework's own types (3: no preparation, 1100: companies
-// and their official forms). Called once at start; a second call adds
-// nothing.
+// and their official forms, 20001: the financial overview as at a date).
+// Called once at start; a second call adds nothing.
 void RegisterFrameworkReportTypes();
 
 }  // namespace pelorn::reports

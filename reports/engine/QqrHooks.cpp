@@ -80,6 +80,11 @@ void SetDocumentReportBands(TReportRec& report)
             b->Enabled = serials;
 }
 
+void InstallTemplateHooks()
+{
+    SetTemplateHooks({SetReportLogoAndLabels, SetDocumentReportBands});
+}
+
 void AfterReportLoaded(TReportRec& report, TQrReport& t)
 {
     TReportRunState& run = report.Run();

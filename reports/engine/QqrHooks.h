@@ -40,6 +40,9 @@ void SetReportLogoAndLabels(TReportRec& report);
 // "VyrobniCislaDet" for 2803. Missing names are skipped.
 void SetDocumentReportBands(TReportRec& report);
 
+// Gives the report data's routines the two hooks above (TemplateHooks).
+void InstallTemplateHooks();
+
 // The run's after-load step over the template it uses.
 void AfterReportLoaded(TReportRec& report, TQrReport& report_template);
 

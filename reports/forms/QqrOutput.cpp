@@ -8,6 +8,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/engine/QqrAutoReport.h"
 #include "reports/engine/QqrHooks.h"
+#include "reports/forms/QFPreview.h"
 #include "reports/render/QqrRender.h"
 
 #include <QPageLayout>
@@ -112,22 +113,27 @@ std::vector<TQrPage> TQrReportOutput::Produce(TReportRec& report)
     return layout.TakePages();
 }
 
-void TQrReportOutput::PrintThroughDialog(const std::vector<TQrPage>& pages, const QString& title)
+bool TQrReportOutput::PreviewOpen() const
 {
-    if (pages.empty())
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setFromTo(1, int(pages.size()));
-    if (!PrintDialog || !PrintDialog(printer))
-        return;
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    PrintOnPrinter(pages, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    return !OpenPreviews().isEmpty();
+}
+
+bool TQrReportOutput::ShowOpenPreview(TReportRec& report, bool print)
+{
+    for (TfmPreview* w : OpenPreviews()) {
+        if (!PreviewShowsReport(w, &report))
+            continue;
+        w->ShowAndActivate();
+        if (print)
+            PreviewPrintWindow(w);
+        return true;
+    }
+    return false;
 }
 
 void TQrReportOutput::Preview(TReportRec& report)
 {
-    PrintThroughDialog(Produce(report), report.GetTitle());
+    OpenRunPreview(report);
 }
 
 void TQrReportOutput::Print(TReportRec& report, const QString& printer, int copies)
@@ -162,7 +168,7 @@ void TQrReportOutput::GridReport(TReportRec& gridReport, dataset::TDataSet& data
     run.Template = std::make_shared<TQrReport>(std::move(generated.Report));
     run.TemplateGiven = false;
     if (preview) {
-        PrintThroughDialog(Produce(gridReport), title);
+        OpenPagesPreview(Produce(gridReport), title);
         return;
     }
     const std::vector<TQrPage> pages = Produce(gridReport);

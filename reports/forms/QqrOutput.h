@@ -52,8 +52,7 @@ bool PrintReportPages(const std::vector<TQrPage>& pages, const TQrPrintJob& job,
 
 // The report output of the program: the prepared run's template (generated
 // or read) laid out over the run's datasets, printed or written as PDF.
-// Until the preview window exists, a preview goes through the print
-// dialog, which also offers printing into a PDF file.
+// A preview opens the preview window (QFPreview.h).
 class TQrReportOutput : public TReportOutput {
 public:
     TQrReportOutput();
@@ -65,8 +64,12 @@ public:
     // Where Print sends jobs (not owned); the QPrinter target by default.
     TQrPrintTarget* Target = nullptr;
 
+    bool PreviewOpen() const override;
+    // Opens the preview window, which produces the pages from the run and
+    // ends the run when the last page is made.
     void Preview(TReportRec& report) override;
     void Print(TReportRec& report, const QString& printer, int copies) override;
+    bool ShowOpenPreview(TReportRec& report, bool print) override;
     void WritePdf(TReportRec& report, const QString& fileName) override;
     void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText,
                     bool preview, const QString& printer) override;
@@ -77,7 +80,6 @@ public:
     QStringList UnknownFunctions;
 
 private:
-    void PrintThroughDialog(const std::vector<TQrPage>& pages, const QString& title);
     TQrPrinterTarget m_printer;
 };
 

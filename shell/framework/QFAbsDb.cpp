@@ -16,7 +16,9 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "foundation/FRecordValues.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
+#include "shell/framework/QFAskObdobi.h"
 #include "shell/framework/QGridViews.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbSearch.h"
@@ -32,7 +34,9 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHash>
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -987,6 +991,114 @@ void TfmAbsDb::PrintListing() {
     QString title = DataSetCaption(ds);
     if (title.isEmpty()) title = BaseCaption().isEmpty() ? windowTitle() : BaseCaption();
     reports::PrintGridAutoReport(*ds, title, QStringLiteral("sestava je prázdná"), true, columns);
+}
+
+namespace {
+std::function<void(const QString&)>& ReportsManagerOpener()
+{
+    static std::function<void(const QString&)> opener;
+    return opener;
+}
+}  // namespace
+
+void TfmAbsDb::SetReportsManagerOpener(std::function<void(const QString& groupName)> opener)
+{
+    ReportsManagerOpener() = std::move(opener);
+}
+
+void TfmAbsDb::OpenReportsManagerOnGroup()
+{
+    if (ReportsManagerOpener())
+        ReportsManagerOpener()(GetReportGroup());
+}
+
+void TfmAbsDb::PreviewDefaultReport()
+{
+    const QString group = GetReportGroup();
+    if (!group.isEmpty() && reports::GroupHasDefaultReport(group))
+        reports::PrintGroupDefaultReport(group, true);
+    else
+        PrintListing();
+}
+
+void TfmAbsDb::PrintDefaultReport()
+{
+    const QString group = GetReportGroup();
+    if (!group.isEmpty())
+        reports::PrintGroupDefaultReport(group, false);
+}
+
+void TfmAbsDb::RebuildReportsMenu(QMenu* menu)
+{
+    for (QAction* a : menu->actions())
+        if (a->property("pelornReportItem").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    QAction* first = menu->actions().value(0);
+    auto insert = [&](QAction* a) {
+        a->setProperty("pelornReportItem", true);
+        menu->insertAction(first, a);
+    };
+    auto* base = new QAction(QStringLiteral("&Základní sestava\tF6"), menu);
+    base->setObjectName(QStringLiteral("miZakladniSestava"));
+    connect(base, &QAction::triggered, this, [this] { PreviewDefaultReport(); });
+    insert(base);
+    const QString groupName = GetReportGroup();
+    const reports::TReportCompany company = reports::OpenReportCompany();
+    if (!reports::ReportRoot() && !groupName.isEmpty())
+        reports::ReloadReportGroups();
+    reports::TReportGroup* group =
+        groupName.isEmpty() || !reports::ReportRoot() ? nullptr : reports::ReportRoot()->FindGroup(groupName);
+    int shown = 0;
+    if (group && company.open) {
+        const auto& list = group->Reports();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            reports::TReportRec* r = list[i].get();
+            if (!r->IsShownForCompany(company))
+                continue;
+            const bool period = r->HasPeriod();
+            auto* item = new QAction(r->GetTitle() + (period ? QStringLiteral(" (za období)") : QString()), menu);
+            item->setObjectName(QStringLiteral("miReport%1").arg(i));
+            QFont f = item->font();
+            f.setBold(r == group->DefaultReport() || r->IsDefault(company));
+            item->setFont(f);
+            const QString file = r->FileName();
+            connect(item, &QAction::triggered, this, [this, file, period] { PrintGroupReport(file, period); });
+            insert(item);
+            ++shown;
+        }
+    }
+    if (shown > 0) {
+        QAction* separator = new QAction(menu);
+        separator->setSeparator(true);
+        insert(separator);
+    }
+    if (!menu->findChild<QAction*>(QStringLiteral("miSpravceSestav"))) {
+        auto* manager = new QAction(QStringLiteral("&Správce sestav\tCtrl+P"), menu);
+        manager->setObjectName(QStringLiteral("miSpravceSestav"));
+        connect(manager, &QAction::triggered, this, [this] { OpenReportsManagerOnGroup(); });
+        menu->addAction(manager);
+    }
+}
+
+void TfmAbsDb::PrintGroupReport(const QString& fileName, bool askPeriod)
+{
+    const QString group = GetReportGroup();
+    if (!askPeriod) {
+        reports::PrintReportDirect(fileName, group, true);
+        return;
+    }
+    if (!m_printPeriodLoaded) {
+        reports::ReadStoredPrintRange(m_printFromSet, m_printFrom, m_printToSet, m_printTo);
+        m_printPeriodLoaded = true;
+    }
+    QDate from = m_printFrom, to = m_printTo;
+    if (!AskPeriod(from, to, QStringLiteral("Období tisku")))
+        return;
+    m_printFrom = from;
+    m_printTo = to;
+    reports::PrintReportForPeriod(fileName, group, true, m_printFromSet, m_printFrom, m_printToSet, m_printTo);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "shell/framework/QFAbsMdiData.h"
 #include "shell/framework/QFAbsPage.h"
 
+#include <QDate>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,7 @@
 
 class QProgressBar;
 class QSplitter;
+class QMenu;
 
 namespace pelorn {
 class TFDBGrid;
@@ -195,6 +197,25 @@ public:
     // The first grid (depth first) that shows the active data source.
     TFDBGrid* FindListingGrid() const;
 
+    // --- reports of the window's group (GetReportGroup) -----------------------
+    // "&Základní sestava" (F6): the group's default report previewed, else
+    // the listing; printing prints the default report.
+    void PreviewDefaultReport() override;
+    void PrintDefaultReport() override;
+    bool HasDefaultReport() override { return true; }
+    // Rebuilds the report items of the local menu's "&Sestavy": the default
+    // report, one item per report of the group the open company may see
+    // (the default one bold, " (za období)" after a report with a period),
+    // the listing and the reports manager.
+    void RebuildReportsMenu(QMenu* menu);
+    // A report of the group printed directly, or for a period asked in
+    // "Období tisku" (the window keeps the period until it is shown again).
+    void PrintGroupReport(const QString& fileName, bool askPeriod);
+    // "&Správce sestav": the reports manager on the window's group (the
+    // program installs the opener).
+    void OpenReportsManagerOnGroup();
+    static void SetReportsManagerOpener(std::function<void(const QString& groupName)> opener);
+
     // --- lookup -----------------------------------------------------------------
     void SetLookupCaller(TfmAbsMdiData* caller) override;
     void ClearLookupState() override;
@@ -323,6 +344,11 @@ protected:
     void CheckNoPendingEdits();
 
 private:
+    bool m_printPeriodLoaded = false;
+    bool m_printFromSet = false;
+    bool m_printToSet = false;
+    QDate m_printFrom;
+    QDate m_printTo;
     class TSourceLink;
 
     // The room the splitter takes between the detail panel and the grid.

@@ -77,6 +77,8 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     sestavy->menuAction()->setStatusTip(QStringLiteral("Základní sestava, opis záznamů a Správce sestav"));
     Add(sestavy, QStringLiteral("miOpis"), QStringLiteral("&Opis\tShift+Alt+F6"),
         QStringLiteral("Zobrazit sestavu Opis záznamů"));
+    // The default report, the group's reports and the reports manager.
+    connect(sestavy, &QMenu::aboutToShow, this, [this, sestavy] { m_form->RebuildReportsMenu(sestavy); });
 
     m_funkce = addMenu(QStringLiteral("&Funkce"));
     m_funkce->menuAction()->setObjectName(QStringLiteral("miFunkce"));

@@ -89,7 +89,9 @@ QStringList XdgEmailArgs(const TMailMessage& message)
         arguments << QStringLiteral("--body") << message.Body;
     for (const QString& file : message.Attachments)
         arguments << QStringLiteral("--attach") << AbsolutePath(file);
-    arguments << message.Address;
+    // An empty address is left for the user to fill in.
+    if (!message.Address.isEmpty())
+        arguments << message.Address;
     return arguments;
 }
 
@@ -109,7 +111,7 @@ QUrl MailtoAddress(const TMailMessage& message)
 TMailHandOver HandMailToClient(const TMailMessage& message, QString& messageText)
 {
     messageText.clear();
-    if (!IsPlainMailAddress(message.Address)) {
+    if (!message.Address.isEmpty() && !IsPlainMailAddress(message.Address)) {
         messageText = QStringLiteral("Adresa příjemce „%1“ není platná e-mailová adresa.").arg(message.Address);
         return TMailHandOver::Failed;
     }

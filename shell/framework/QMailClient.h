@@ -57,15 +57,17 @@ bool IsPlainMailAddress(const QString& address);
 
 // The arguments for xdg-email: "--utf8", "--subject" and the subject (when
 // not empty), "--body" and the body (when not empty), "--attach" and the
-// absolute path for every attachment, then the address.
+// absolute path for every attachment, then the address (none when it is
+// empty: the user fills it in).
 QStringList XdgEmailArgs(const TMailMessage& message);
 // The mailto: address with the subject and body percent-encoded (no
 // attachments: a mailto: address cannot carry them).
 QUrl MailtoAddress(const TMailMessage& message);
 
 // Hands Message to the mail program (see the file comment). Refuses, with
-// Failed and a Czech Message, an address that is not a plain mailbox address
-// and an attachment that is not an existing file. HandedWithoutAttachments
+// Failed and a Czech Message, an address that is neither empty (the user
+// fills it in) nor a plain mailbox address, and an attachment that is not an
+// existing file. HandedWithoutAttachments
 // comes with a Message that names the files the user has to attach; Failed
 // with one that says why.
 TMailHandOver HandMailToClient(const TMailMessage& message, QString& messageText);

@@ -49,4 +49,22 @@ std::vector<const TQrPageItem*> ItemsOf(const TQrPage& page, const QString& sour
     return out;
 }
 
+double ImageDifference(const QImage& first, const QImage& second)
+{
+    const QImage image = first.convertToFormat(QImage::Format_RGB32);
+    const QImage expected = second.convertToFormat(QImage::Format_RGB32);
+    if (image.size() != expected.size() || image.isNull())
+        return 1.0;
+    qint64 differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > 48 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 48
+                || std::abs(qBlue(a[x]) - qBlue(b[x])) > 48)
+                ++differing;
+    }
+    return double(differing) / (double(image.width()) * image.height());
+}
+
 }  // namespace pelorn::reports::qr::test

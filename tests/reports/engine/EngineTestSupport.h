@@ -4,6 +4,7 @@
 #include "platform/dataset/TMemTable.h"
 #include "reports/engine/QqrLayout.h"
 
+#include <QImage>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +29,10 @@ struct Column {
 // per column, in order).
 std::unique_ptr<dataset::TMemTable> MakeTable(const QString& name, const std::vector<Column>& columns,
                                               const std::vector<std::vector<QVariant>>& rows);
+
+// The share of pixels (0..1) of two images of one size whose colour
+// differs by more than 48 in a channel; 1 for images of different sizes.
+double ImageDifference(const QImage& a, const QImage& b);
 
 // The lines of text of a page (PlainText split).
 QStringList LinesOf(const TQrPage& page);

@@ -160,19 +160,10 @@ TEST_F(Render, PageImagesMatchTheirReferences)
             ASSERT_TRUE(image.save(reference));
             continue;
         }
-        const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
+        const QImage expected(reference);
         ASSERT_FALSE(expected.isNull()) << reference.toStdString();
         ASSERT_EQ(image.size(), expected.size());
-        qint64 differing = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            const QRgb* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (std::abs(qRed(a[x]) - qRed(b[x])) > 48 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 48
-                    || std::abs(qBlue(a[x]) - qBlue(b[x])) > 48)
-                    ++differing;
-        }
-        EXPECT_LE(double(differing) / (image.width() * image.height()), 0.002) << differing << " pixels differ";
+        EXPECT_LE(test::ImageDifference(image, expected), 0.002);
         // Something is drawn at all.
         qint64 dark = 0;
         for (int y = 0; y < image.height(); ++y)

@@ -443,6 +443,16 @@ TEST(MailClient, RefusesAddressesThatAreNotPlainMailboxes)
     EXPECT_TRUE(desktop.Urls.isEmpty());
 }
 
+TEST(MailClient, AnEmptyAddressIsLeftForTheUser)
+{
+    TCapturedDesktop desktop(true, true);
+    QString text;
+    EXPECT_EQ(HandMailToClient({QString(), QStringLiteral("Sestava"), QString(), {}}, text), TMailHandOver::Handed);
+    ASSERT_EQ(desktop.Starts.size(), 1);
+    EXPECT_EQ(desktop.Starts[0].Arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                                         QStringLiteral("Sestava")}));
+}
+
 TEST(MailClient, RefusesAMissingAttachment)
 {
     TCapturedDesktop desktop(true, true);

@@ -1,0 +1,363 @@
+#include "reports/forms/QFPreview.h"
+
+#include "data/QDbFirma.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "reports/engine/QqrAutoReport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
+#include "tests/shell/framework/FrameworkTestSupport.h"
+#include "tests/shell/framework/MailTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace pelorn::reports {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TFieldType;
+using qr::test::MakeTable;
+using qr::test::Measurer;
+
+// Answers the questions in order (then the default button) and records the
+// texts.
+class Answers : public TMsgBoxHandler {
+public:
+    Answers() : m_previous(SetMsgBoxHandler(this)) {}
+    ~Answers() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        Texts.append(text);
+        if (Replies.empty())
+            return MsgBoxDefaultButton(flags);
+        const int r = Replies.front();
+        Replies.pop_front();
+        if (During)
+            During();
+        return r;
+    }
+    void BringToFront() override {}
+    QStringList Texts;
+    std::deque<int> Replies;
+    std::function<void()> During;
+
+private:
+    TMsgBoxHandler* m_previous;
+};
+
+// Records the print jobs; may run something while "printing".
+class Jobs : public qr::TQrPrintTarget {
+public:
+    bool Print(const std::vector<qr::TQrPage>& pages, const qr::TQrPrintJob& job) override
+    {
+        Printed.push_back(job);
+        PageCount = int(pages.size());
+        if (During)
+            During();
+        return true;
+    }
+    std::vector<qr::TQrPrintJob> Printed;
+    int PageCount = 0;
+    std::function<void()> During;
+};
+
+int PdfPages(const QString& file)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {file});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(u"Pages:"_s))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// A list report of many rows in a preview window of a stand-in main window.
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Measurer();
+        std::vector<std::vector<QVariant>> rows;
+        for (int i = 1; i <= 1500; ++i)
+            rows.push_back({u"řádek %1"_s.arg(i), i * 1.5});
+        m_table = MakeTable(u"Radky"_s,
+                            {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}}, rows);
+        qr::TAutoReportInputs in;
+        in.Title = u"Řádky"_s;
+        m_template = std::make_shared<qr::TQrReport>(qr::GenerateAutoReport(*m_table, in, Measurer()).Report);
+        m_preview = shell::CreateForm<TfmPreview>();
+        m_preview->Target = &m_jobs;
+        m_preview->CurrentPrinter = [] { return u"Tiskarna"_s; };
+        m_preview->PrinterMakesCopies = [](const QString&) { return true; };
+    }
+    void TearDown() override
+    {
+        if (m_preview) {
+            m_preview->Target = nullptr;
+            Answers yes;
+            yes.Replies = {IDYES};
+            m_preview->close();
+        }
+        shell::test::Flush();
+    }
+    void Start()
+    {
+        auto sources = std::make_unique<qr::TQrDataSources>();
+        sources->Add(m_table->Name(), m_table.get());
+        auto layout = std::make_unique<qr::TQrLayout>(*m_template, Measurer(), *sources);
+        m_preview->StartLayout(std::move(layout), m_template, std::move(sources), nullptr, u"Řádky"_s,
+                               [this] { ++m_released; });
+        m_preview->show();
+    }
+    // Lets the event loop run until Condition holds (at most 60 s).
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < 60000)
+            QCoreApplication::processEvents();
+        return condition();
+    }
+    bool RunToEnd() { return RunUntil([this] { return m_preview && !m_preview->Producing(); }); }
+
+    shell::test::TFakeMain m_main;
+    shell::test::TTestIni m_ini;
+    std::unique_ptr<dataset::TMemTable> m_table;
+    std::shared_ptr<qr::TQrReport> m_template;
+    QPointer<TfmPreview> m_preview;
+    Jobs m_jobs;
+    int m_released = 0;
+};
+
+TEST_F(Preview, PageOneIsShownAndPageableBeforeTheLastPageIsMade)
+{
+    Start();
+    EXPECT_EQ(m_preview->windowTitle(), u"Náhled - Řádky"_s);
+    ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 3; }));
+    EXPECT_TRUE(m_preview->Producing());
+    EXPECT_EQ(m_preview->State(), TPreviewState::Start);
+    EXPECT_EQ(m_preview->StatusText(), u"Probíhá příprava náhledu"_s);
+    EXPECT_EQ(m_preview->CurrentPage(), 1);
+    EXPECT_FALSE(m_preview->PageImage().isNull());
+    // Printing and saving wait for the last page.
+    EXPECT_FALSE(m_preview->Action(u"acPrint"_s)->isEnabled());
+    EXPECT_FALSE(m_preview->Action(u"acSave"_s)->isEnabled());
+    EXPECT_TRUE(m_preview->Action(u"acCancelPreview"_s)->isEnabled());
+    m_preview->NextPage();
+    EXPECT_EQ(m_preview->CurrentPage(), 2);
+    EXPECT_EQ(m_released, 0);
+
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(m_preview->State(), TPreviewState::Finished);
+    EXPECT_EQ(m_preview->StatusText(), u"Náhled je připraven"_s);
+    EXPECT_EQ(m_released, 1);
+    EXPECT_GT(m_preview->PageCount(), 10);
+    EXPECT_EQ(m_preview->PageText(), u"2 z %1"_s.arg(m_preview->PageCount()));
+    EXPECT_TRUE(m_preview->Action(u"acPrint"_s)->isEnabled());
+    EXPECT_FALSE(m_preview->Action(u"acCancelPreview"_s)->isEnabled());
+    shell::test::SaveScreenshot(m_preview->SubWindow() ? static_cast<QWidget*>(m_preview->SubWindow())
+                                                       : static_cast<QWidget*>(m_preview),
+                                u"Nahled"_s);
+}
+
+TEST_F(Preview, PagingKeysAndTheStoredZoom)
+{
+    m_preview->Settings().Z = 110;  // reached by zooming in twice, not restored
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    const int n = m_preview->PageCount();
+    EXPECT_EQ(m_preview->ZoomComboText(), u"----"_s);
+    EXPECT_EQ(m_preview->Zoom(), 100);
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_PageDown, Qt::NoModifier, 2}, {Qt::Key_PageDown, Qt::NoModifier, 3},
+        {Qt::Key_PageUp, Qt::NoModifier, 2},   {Qt::Key_PageDown, Qt::ControlModifier, n},
+        {Qt::Key_PageDown, Qt::NoModifier, n}, {Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {Qt::Key_PageUp, Qt::NoModifier, 1},
+    };
+    for (const Case& c : cases) {
+        QTest::keyClick(m_preview->findChild<QScrollArea*>(), c.key, c.mods);
+        EXPECT_EQ(m_preview->CurrentPage(), c.expected) << c.key << " " << int(c.mods);
+    }
+    m_preview->ZoomIn();
+    m_preview->ZoomIn();
+    EXPECT_EQ(m_preview->Zoom(), 110);
+    EXPECT_EQ(m_preview->ZoomComboText(), u"----"_s);
+    m_preview->ZoomOut();
+    m_preview->ZoomOut();
+    EXPECT_EQ(m_preview->ZoomComboText(), u"100%"_s);
+    m_preview->SetZoom(150);
+    EXPECT_EQ(m_preview->ZoomComboText(), u"150%"_s);
+    EXPECT_EQ(m_preview->PageImage().width(), qRound(210 / 25.4 * 96 * 1.5));
+}
+
+TEST_F(Preview, CancellingAndClosingWhileThePagesAreMade)
+{
+    Answers answers;
+    Start();
+    ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 1; }));
+    // No: the preparation goes on.
+    answers.Replies = {IDNO};
+    m_preview->CancelPreview();
+    EXPECT_EQ(answers.Texts.value(0), u"Chcete ukončit přípravu náhledu?"_s);
+    EXPECT_TRUE(m_preview->Producing());
+    answers.Replies = {IDYES};
+    m_preview->CancelPreview();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(m_preview->State(), TPreviewState::Cancelled);
+    EXPECT_EQ(m_preview->StatusText(), u"Příprava náhledu byla přerušena"_s);
+    EXPECT_EQ(m_released, 1);
+
+    // A second preview is closed while it makes pages: it asks, No keeps it.
+    m_preview->close();
+    shell::test::Flush();
+    m_preview = shell::CreateForm<TfmPreview>();
+    m_released = 0;
+    Start();
+    ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 1; }));
+    answers.Texts.clear();
+    answers.Replies = {IDNO};
+    EXPECT_FALSE(m_preview->close());
+    EXPECT_EQ(answers.Texts.value(0), u"Probíhá příprava náhledu.\nOpravdu chcete náhled ukončit?"_s);
+    answers.Replies = {IDYES};
+    EXPECT_TRUE(m_preview->close());
+    EXPECT_FALSE(m_preview->Producing());
+    EXPECT_EQ(m_released, 1);
+}
+
+TEST_F(Preview, ClosingDuringPrintingIsRefusedOnce)
+{
+    Answers answers;
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    bool first = true, second = true;
+    m_jobs.During = [&] {
+        first = m_preview->close();
+        EXPECT_FALSE(m_preview->Action(u"acPrint"_s)->isEnabled());
+    };
+    EXPECT_TRUE(m_preview->Print(false));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(answers.Texts.value(0),
+              u"Náhled nelze ukončit před dokončením tisku.\nPřerušte tisk nebo prosím vyčkejte."_s);
+    EXPECT_EQ(m_preview->StatusText(), u"Tisk sestavy byl ukončen"_s);
+    // The second attempt while printing closes.
+    m_jobs.During = [&] { m_preview->close(); second = m_preview->close(); };
+    answers.Texts.clear();
+    m_preview->Print(false);
+    EXPECT_TRUE(second);
+    EXPECT_EQ(answers.Texts.size(), 1);
+}
+
+TEST_F(Preview, PrintFromTheCurrentPageToAPdfFilePrinter)
+{
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    const int n = m_preview->PageCount();
+    m_preview->ShowPage(4);
+    // The recorded job: pages 4 to the end, the settings' copies.
+    m_preview->Settings().Cop = 2;
+    EXPECT_TRUE(m_preview->PrintFromCurrentPage());
+    ASSERT_EQ(m_jobs.Printed.size(), 1u);
+    EXPECT_EQ(m_jobs.Printed[0].FromPage, 4);
+    EXPECT_EQ(m_jobs.Printed[0].ToPage, 0);
+    EXPECT_EQ(m_jobs.Printed[0].Copies, 2);
+    EXPECT_EQ(m_jobs.Printed[0].Printer, u"Tiskarna"_s);
+    // A printer that makes no copies gets one job per copy.
+    m_preview->PrinterMakesCopies = [](const QString&) { return false; };
+    m_preview->Print(false);
+    EXPECT_EQ(m_jobs.Printed.size(), 3u);
+    // Printed into a PDF file.
+    QTemporaryDir dir;
+    qr::TQrPrinterTarget file;
+    file.OutputFile = QDir(dir.path()).filePath(u"tisk.pdf"_s);
+    m_preview->Target = &file;
+    m_preview->Settings().Cop = 1;
+    EXPECT_TRUE(m_preview->PrintFromCurrentPage());
+    EXPECT_EQ(PdfPages(file.OutputFile), n - 3);
+    m_preview->Target = &m_jobs;
+}
+
+TEST_F(Preview, SaveAsPdfAndOpenItAgain)
+{
+    Answers answers;
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    const int n = m_preview->PageCount();
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).filePath(TfmPreview::TitleFileName(u"Řádky 1.čtvrtletí / 2008"_s));
+    EXPECT_TRUE(base.endsWith(u"Řádky 1čtvrtletí  2008"_s));
+    ASSERT_TRUE(m_preview->SaveReport(base, 0));
+    EXPECT_EQ(PdfPages(base + u".pdf"_s), n);
+    // A name with a dot is kept as typed.
+    ASSERT_TRUE(m_preview->SaveReport(base + u".x"_s, 0));
+    EXPECT_TRUE(QFile::exists(base + u".x"_s));
+    // Pages as images, numbered.
+    ASSERT_TRUE(m_preview->SaveReport(QDir(dir.path()).filePath(u"strany"_s), 1));
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(u"strany 001.png"_s)));
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(u"strany %1.png"_s.arg(n, 3, 10, QLatin1Char('0')))));
+
+    auto* opened = shell::CreateForm<TfmPreview>();
+    EXPECT_TRUE(opened->OpenPdf(base + u".pdf"_s));
+    EXPECT_EQ(opened->PageCount(), n);
+    EXPECT_EQ(opened->Title(), u"Řádky"_s);
+    EXPECT_FALSE(opened->PageImage().isNull());
+    opened->LastPage();
+    EXPECT_EQ(opened->CurrentPage(), n);
+    EXPECT_FALSE(opened->OpenPdf(QDir(dir.path()).filePath(u"chybi.pdf"_s)));
+    EXPECT_EQ(answers.Texts.value(0), u"Soubor %1 nelze přečíst"_s.arg(QDir(dir.path()).filePath(u"chybi.pdf"_s)));
+    opened->close();
+}
+
+TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
+{
+    shell::test::TWorkFolder work;
+    const QString workDir = data::CurrentWorkDir();
+    QDir().mkpath(QFileInfo(data::EmailTemplateFileName()).path());
+    QFile body(data::EmailTemplateFileName());
+    ASSERT_TRUE(body.open(QIODevice::WriteOnly));
+    body.write("Dobrý den,\nv příloze posíláme sestavu.");
+    body.close();
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    struct Case {
+        QString runAddress;
+        QString expected;
+    };
+    const Case cases[] = {{u"klient@firma.cz"_s, u"klient@firma.cz"_s}, {QString(), QString()}};
+    for (const Case& c : cases) {
+        shell::test::TCapturedDesktop desktop(true, true);
+        m_preview->EmailAddress = c.runAddress;
+        EXPECT_TRUE(m_preview->MailAsPdf());
+        ASSERT_EQ(desktop.Starts.size(), 1);
+        const QStringList args = desktop.Starts[0].Arguments;
+        EXPECT_EQ(desktop.Starts[0].Program, u"xdg-email"_s);
+        EXPECT_EQ(args.mid(0, 5), (QStringList{u"--utf8"_s, u"--subject"_s, u"Řádky"_s, u"--body"_s,
+                                                u"Dobrý den,\nv příloze posíláme sestavu."_s}));
+        EXPECT_EQ(args.value(5), u"--attach"_s);
+        const QString pdf = args.value(6);
+        EXPECT_TRUE(pdf.startsWith(workDir + u"/"_s)) << pdf.toStdString();
+        EXPECT_TRUE(pdf.endsWith(u"/Řádky.pdf"_s)) << pdf.toStdString();
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(args.size(), c.expected.isEmpty() ? 7 : 8);
+        EXPECT_EQ(args.value(7), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace pelorn::reports

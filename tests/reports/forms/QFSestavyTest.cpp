@@ -1,0 +1,193 @@
+#include "reports/forms/QFSestavy.h"
+
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/WorkDatabase.h"
+#include "foundation/forms/FStdCtrls.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/forms/QFPreview.h"
+#include "reports/forms/QqrOutput.h"
+#include "shell/framework/QFAskStr.h"
+#include "tests/data/DataTestSupport.h"
+#include "tests/shell/framework/FrameworkTestSupport.h"
+#include "tests/shell/framework/QFAskTestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::reports {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr int kRecordingType = 99001;
+
+// The report output of the test: records what the manager hands over.
+class RecordingOutput : public TReportOutput {
+public:
+    bool ShowOpenPreview(TReportRec& report, bool print) override
+    {
+        if (&report != OpenPreview)
+            return false;
+        if (print)
+            ++PrintedFromPreview;
+        return true;
+    }
+    void Preview(TReportRec& report) override { Previewed << report.GetTitle(); }
+    void Print(TReportRec& report, const QString&, int copies) override { Printed << report.GetTitle(); Copies << copies; }
+    void WritePdf(TReportRec&, const QString&) override {}
+    void GridReport(TReportRec&, dataset::TDataSet&, const QString&, const QString&, bool, const QString&) override {}
+    TReportRec* OpenPreview = nullptr;
+    int PrintedFromPreview = 0;
+    QStringList Previewed, Printed;
+    QList<int> Copies;
+};
+
+class ReportsManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetReportsRootDir(m_root.path());
+        data::test::WriteFile(Path(u"Ucetnictvi/00900OS@Přehled.txt"_s),
+                              "[Nastaveni]\r\nTyp=99001\r\nKopii=2\r\n[Data]\r\nZdroj=Dotaz\r\nDatabase=WORK\r\n"
+                              "OrderFlds=Datum;Cislo\r\n[Dotaz]\r\nselect 1 as \"Cislo\", 2 as \"Datum\"\r\n\r\n"
+                              "[Popis]\r\nPřehled k datu\r\n");
+        SetReportDatabase(u"WORK"_s, &m_work.database());
+        data::test::WriteFile(Path(u"Ucetnictvi/Pokladna/00100OS@64PRVN@Deník dle účtů.txt"_s),
+                              "[Nastaveni]\r\nTyp=99001\r\nPredloha=Denik.qr2\r\n");
+        data::test::WriteFile(Path(u"Ucetnictvi/Pokladna/Predlohy/Denik.qr2"_s), "<report/>");
+        if (!TReportTypes::Instance().Find(kRecordingType))
+            TReportTypes::Instance().Add(kRecordingType, [](TrppInfo& info) {
+                LastOrder() = info.OrderBy;
+                return true;
+            });
+        BuildReportGroupTree();
+        SetReportOutput(&m_output);
+        m_manager = shell::CreateForm<TfmSestavy>();
+        m_manager->MayDo = [this](int right) { return right == 101 ? m_print : m_change; };
+        m_manager->PrinterInstalled = [] { return true; };
+        m_manager->CompanySource = [] { return TReportCompany::Of(u'P'); };
+        m_manager->RebuildTree();
+        m_manager->show();
+    }
+    void TearDown() override
+    {
+        delete m_manager.data();
+        SetReportOutput(nullptr);
+        SetReportsRootDir(QString());
+        ClearReportDatabases();
+        BuildReportGroupTree();
+    }
+    QString Path(const QString& relative) const { return QDir(m_root.path()).filePath(relative); }
+    static QString& LastOrder()
+    {
+        static QString order;
+        return order;
+    }
+    QTreeWidgetItem* Item(const QString& text) const
+    {
+        const auto items = m_manager->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return items.value(0);
+    }
+
+    shell::test::TFakeMain m_main;
+    shell::test::TTestIni m_ini;
+    QTemporaryDir m_root;
+    db::WorkDatabase m_work{m_root.path()};
+    RecordingOutput m_output;
+    QPointer<TfmSestavy> m_manager;
+    bool m_print = true;
+    bool m_change = true;
+};
+
+TEST_F(ReportsManager, TreeSelectionAndTheDefaultReport)
+{
+    ASSERT_NE(Item(u"Účetnictví"_s), nullptr);
+    ASSERT_NE(Item(u"Pokladna"_s), nullptr);
+    ASSERT_NE(Item(u"Deník dle účtů"_s), nullptr);
+    EXPECT_TRUE(m_manager->SelectGroup(u"Pokladna"_s));
+    EXPECT_EQ(m_manager->Tree()->currentItem(), Item(u"Pokladna"_s));
+    EXPECT_TRUE(Item(u"Pokladna"_s)->isExpanded());
+    EXPECT_FALSE(m_manager->SelectGroup(u"Neni"_s));
+
+    m_manager->Tree()->setCurrentItem(Item(u"Přehled"_s));
+    EXPECT_EQ(m_manager->findChild<QLabel*>(u"laPopisSestavy"_s)->text(), u"Přehled k datu"_s);
+    EXPECT_TRUE(m_manager->findChild<QPushButton*>(u"Nahled"_s)->isEnabled());
+    EXPECT_FALSE(Item(u"Přehled"_s)->font(0).bold());
+    EXPECT_TRUE(m_manager->ToggleDefault());
+    EXPECT_TRUE(Item(u"Přehled"_s)->font(0).bold());
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/00900OS@4@Přehled.txt"_s)));
+    EXPECT_EQ(m_manager->Action(u"acNastavitVychozi"_s)->text(), u"Zrušit označení sestavy jako základní"_s);
+    shell::test::SaveScreenshot(m_manager->SubWindow() ? static_cast<QWidget*>(m_manager->SubWindow())
+                                                       : static_cast<QWidget*>(m_manager.data()),
+                                u"Sestavy"_s);
+
+    // Without right 101 the preview and print buttons are hidden and refuse.
+    m_print = false;
+    m_manager->UpdateControls();
+    EXPECT_FALSE(m_manager->findChild<QPushButton*>(u"Nahled"_s)->isVisibleTo(m_manager));
+    EXPECT_FALSE(m_manager->PreviewReport());
+    EXPECT_TRUE(m_output.Previewed.isEmpty());
+    // Without right 102 the file commands are hidden and refuse.
+    m_change = false;
+    m_manager->UpdateControls();
+    EXPECT_FALSE(m_manager->Action(u"acZkopirovat"_s)->isVisible());
+    EXPECT_FALSE(m_manager->CopyReportAsked());
+}
+
+TEST_F(ReportsManager, CopyThenDeleteTheCopy)
+{
+    ASSERT_TRUE(Item(u"Deník dle účtů"_s));
+    m_manager->Tree()->setCurrentItem(Item(u"Deník dle účtů"_s));
+    // Shipped: no delete, no rename.
+    EXPECT_FALSE(m_manager->Action(u"acSmazat"_s)->isEnabled());
+    shell::test::WhenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), u"Vytvořit kopii sestavy"_s);
+        auto* edit = w->findChild<TFEdit*>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), u"Kopie Deník dle účtů"_s);
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ASSERT_TRUE(m_manager->CopyReportAsked());
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00101OK@PRVN@Kopie Deník dle účtů.txt"_s)));
+    ASSERT_NE(m_manager->SelectedReport(), nullptr);
+    EXPECT_EQ(m_manager->SelectedReport()->Title(), u"Kopie Deník dle účtů"_s);
+    EXPECT_TRUE(m_manager->Action(u"acSmazat"_s)->isEnabled());
+
+    shell::test::TRecordingBoxes boxes;
+    ASSERT_TRUE(m_manager->DeleteReportAsked());
+    EXPECT_EQ(boxes.Texts.value(0), u"Opravdu chcete smazat sestavu \nKopie Deník dle účtů?"_s);
+    EXPECT_FALSE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00101OK@PRVN@Kopie Deník dle účtů.txt"_s)));
+    EXPECT_EQ(Item(u"Kopie Deník dle účtů"_s), nullptr);
+}
+
+TEST_F(ReportsManager, TheChosenOrderCopiesAndPrintingWithAnOpenPreview)
+{
+    m_manager->Tree()->setCurrentItem(Item(u"Přehled"_s));
+    auto* order = m_manager->findChild<QComboBox*>(u"cbOrder"_s);
+    ASSERT_TRUE(order->isVisibleTo(m_manager));
+    order->setCurrentIndex(1);
+    EXPECT_TRUE(m_manager->PrintReport());
+    EXPECT_EQ(LastOrder(), u"\"Cislo\""_s);
+    EXPECT_EQ(m_output.Printed, QStringList{u"Přehled"_s});
+    EXPECT_EQ(m_output.Copies, QList<int>{2});
+    // With a preview of the report open, printing prints it once from there.
+    m_output.OpenPreview = m_manager->SelectedReport();
+    EXPECT_TRUE(m_manager->PrintReport());
+    EXPECT_EQ(m_output.PrintedFromPreview, 1);
+    EXPECT_EQ(m_output.Printed.size(), 1);
+}
+
+}  // namespace
+}  // namespace pelorn::reports
