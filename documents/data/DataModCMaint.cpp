@@ -8,6 +8,7 @@
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "documents/data/QCMaintDocs.h"
+#include "documents/data/QCWholeTable.h"
 #include "documents/data/QCMaintRecount.h"
 #include "invoicing/data/DataModS.h"
 #include "data/DataModLsys.h"
@@ -404,6 +405,7 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, con
     bool linked = false;
     try {
         TFTable& table = *headers.Table;
+        const TWholeTable whole(table);
         table.Refresh();
         if (items)
             linked = LinkItemsToHeader(*items->Table, *items->HeaderSource, true);

@@ -5,6 +5,7 @@
 #include "documents/data/DataModC.h"
 
 #include "admin/data/QGUdrzbaItem.h"
+#include "documents/data/QCWholeTable.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -156,6 +157,7 @@ void TdmC::RepostDocuments(db::Database& database, TRepostTables tables)
                                          SqlBuilder::equals(keyFields, {rada, cislo})));
     };
     if (tables == TRepostTables::PZ) {
+        const TWholeTable whole(taPZ);
         taPZ.Refresh();
         for (taPZ.First(); !taPZ.Eof(); taPZ.Next()) {
             const QString agenda = taPZ.FieldByName(u"Agenda"_s)->AsString();
@@ -197,6 +199,7 @@ void TdmC::RepostDocuments(db::Database& database, TRepostTables tables)
                 Module.LinkItemsToHeader(Items, Source, false);
         }
     } link{*this, pair.Items, pair.Source, false};
+    const TWholeTable whole(pair.Header);
     pair.Header.Refresh();
     link.Linked = LinkItemsToHeader(pair.Items, pair.Source, true);
     for (pair.Header.First(); !pair.Header.Eof(); pair.Header.Next()) {

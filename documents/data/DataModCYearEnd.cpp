@@ -215,6 +215,11 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
         const std::unique_ptr<data::TBoFirma> firma = StoredFirma();
         const bool journalDone =
             database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d}).toInt() > 0;
+        if (journalDone && firma && firma->DatumOtevUcetKnih() != opening) {
+            // The closing committed but its date was not written (the
+            // station stopped in between): only the date is completed.
+            return true;
+        }
         if (journalDone || (firma && firma->DatumOtevUcetKnih() == opening)) {
             errorText = u"Uzávěrka k %1 již byla provedena."_s.arg(d.toString(u"d.M.yyyy"_s));
             return false;

@@ -8,6 +8,7 @@
 // routines of the closing) and at random moments.
 #include "documents/data/DataModC.h"
 #include "documents/data/DocumentsTestSupport.h"
+#include "documents/data/KillStationSupport.h"
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/KillLoopSupport.h"
@@ -49,40 +50,9 @@ protected:
 // cannot begin.
 [[noreturn]] void RunMaintenanceStation()
 {
-    data::CreateDataGlobals();
-    db::Database local(u"PelornLL"_s);
-    db::Database shared(u"PelornLS"_s);
-    std::unique_ptr<data::TBoFirma> firma;
-    ledger::TdmL* dmL = nullptr;
-    TdmC* dm = nullptr;
-    try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
-        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-        firma->SetPlatDPH(true);
-        data::SetCurrentFirma(firma.get());
-        data::CurrentUser->SetFirmaAccess(firma->ID(), true);
-        for (int firmaId : {data::FirmaAll, firma->ID()}) {
-            for (int entity : {1050, 1070, 1010})
-                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
-            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
-        }
-        dmL = new ledger::TdmL();
-        QString error;
-        if (!dmL->OpenData(&local, &shared, false, error))
-            std::_Exit(2);
-        dmL->SetFirmaKind(u"P"_s);
-        dm = new TdmC();
-        if (!dm->OpenData(&local, &shared, false, error))
-            std::_Exit(2);
-    } catch (const std::exception&) {
-        std::_Exit(2);
-    }
+    static test::TKillStation station;
+    station.Open(true);
+    TdmC* dm = station.Documents;
     // Once at the point asked for, the station announces that it holds
     // there, inside the unit, and waits to be killed.
     const QString holdFile = qEnvironmentVariable("PELORN_KILL_HOLD");

@@ -3,6 +3,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "documents/data/QCMaintRecount.h"
+#include "reports/data/QRepSubledger.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
 
@@ -1035,6 +1036,14 @@ TEST_P(YearEnd, AccountsAreClosedAndOpened)
     EXPECT_EQ(error, u"Uzávěrka k 31.12.2008 již byla provedena."_s);
     EXPECT_EQ(InternalDocuments(), documents);
     EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    // A closing whose book-opening date was not written gets only the date.
+    stored.SetDatumOtevUcetKnih(QDate(2008, 1, 1));
+    ASSERT_GT(stored.Save(), 0);
+    EXPECT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done);
+    EXPECT_EQ(InternalDocuments(), documents);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    stored.Load();
+    EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
 }
 
 TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
@@ -1197,6 +1206,49 @@ TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
     EXPECT_EQ(Rows(u"select \"Klic\", \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\", \"Doklad\" from %1 order by 1"_s.arg(
                   Table(u"CPSSALDO.DB"_s))),
               (QStringList{u"1 395 - D 50.00 -"_s, u"2 395 A M 500.00 S1"_s, u"3 395 B D 200.00 S2"_s}));
+}
+
+// The subledger items of the accounts kept with a subledger up to a date:
+// the open pairs, or with Settled the balanced ones, in account, mark,
+// date and document order, each line once per such side.
+TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
+{
+    m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" in ('395', '321')"_s.arg(Table(u"LROZVRH.DB"_s)),
+                   {true});
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
+    int n = 0;
+    for (const auto& [md, dal, celkem, date, parZnak] :
+         std::vector<std::tuple<const char*, const char*, double, QDate, const char*>>{
+             {"395", "602", 300.0, QDate(2008, 3, 1), "C"},
+             {"321", "395", 300.0, QDate(2008, 2, 1), "C"},
+             {"395", "602", 100.0005, QDate(2008, 4, 1), "D"},
+             {"501", "395", 100.0, QDate(2008, 4, 2), "D"},
+             {"395", "602", 70.0, QDate(2009, 1, 5), "E"}}) {
+        const QString cislo = QString::number(++n);
+        Insert(u"CDENIK.DB"_s, line,
+               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal),
+                u"PR"_s, date, celkem, QString::fromLatin1(parZnak)});
+    }
+    Insert(u"CPSSALDO.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s,
+                              u"Castka"_s, u"KdyUcPripad"_s},
+           {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    const auto items = [&](bool settled) {
+        QStringList out;
+        for (const reports::TSubledgerItem& i :
+             reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled))
+            out << u"%1 %2 %3 %4 %5/%6"_s.arg(i.Ucet, i.ParZnak, i.KdyUcPripad.toString(Qt::ISODate), i.Doklad)
+                       .arg(i.CelkemMD, 0, 'f', 2)
+                       .arg(i.CelkemD, 0, 'f', 2);
+        return out;
+    };
+    // The pair D differs by less than a thousandth: settled; C of 395 is
+    // balanced, C of 321 is not. The line of 2009 is after the date.
+    EXPECT_EQ(items(false),
+              (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
+    EXPECT_EQ(items(true), (QStringList{u"395 C 2008-02-01 S2 0.00/300.00"_s, u"395 C 2008-03-01 S1 300.00/0.00"_s,
+                                        u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(YearEnd);
