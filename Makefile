@@ -10,8 +10,8 @@ PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
             lld libgtest-dev libgmock-dev libbenchmark-dev \
-             poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils \
-             qt6-pdf-dev
+            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils \
+            qt6-pdf-dev
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
 

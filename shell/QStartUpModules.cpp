@@ -16,6 +16,7 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QFCSledovaneObdobi.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
@@ -212,6 +213,7 @@ void InstallModuleServices(TfmMain& main) {
         if (fmMain) fmMain->UpdateCaption();
     };
     company::RegisterCompanyFormsCommands();
+    documents::InstallDocumentsForms();
     office::RegisterOfficeFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.

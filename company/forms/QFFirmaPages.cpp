@@ -296,6 +296,9 @@ bool TfmLFirmaFieldsPage::CollectValues(std::vector<QPair<QString, QVariant>>& v
         case TKind::Bool: value = static_cast<QCheckBox*>(b.Control)->isChecked(); break;
         case TKind::Int: value = static_cast<QSpinBox*>(b.Control)->value(); break;
         case TKind::Date: {
+            // A date shown read-only is changed elsewhere and not stored here.
+            if (static_cast<QLineEdit*>(b.Control)->isReadOnly())
+                continue;
             bool valid = true;
             const QDate date = TypedDate(b.Control, valid);
             if (!valid) {
@@ -351,6 +354,13 @@ TfmLFirmaObdobiPage::TfmLFirmaObdobiPage(QWidget* parent) : TfmLFirmaFieldsPage(
     AddDate(QStringLiteral("ZpracovavaneObdobiDo"), QStringLiteral("Zpracovávané období d&o:"));
     AddDate(QStringLiteral("SledovaneObdobiOd"), QStringLiteral("Sledované období od:"));
     AddDate(QStringLiteral("SledovaneObdobiDo"), QStringLiteral("Sledované období do:"));
+    // The monitored period is stored together with the recount of every
+    // turnover under it (the dialog "Sledované období"): shown here only.
+    for (const char* field : {"SledovaneObdobiOd", "SledovaneObdobiDo"}) {
+        auto* edit = static_cast<QLineEdit*>(Control(QString::fromLatin1(field)));
+        edit->setReadOnly(true);
+        edit->setToolTip(QStringLiteral("Sledované období se nastavuje v okně Druhy, funkcí Sledované období."));
+    }
     AddDate(QStringLiteral("ZdanovaciObdobiOd"), QStringLiteral("Zdaňovací období od:"));
     AddDate(QStringLiteral("ZdanovaciObdobiDo"), QStringLiteral("Zdaňovací období do:"));
     leObdobiDPHOd = new QLineEdit(PageArea());

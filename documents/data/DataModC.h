@@ -625,9 +625,25 @@ public:
     // Whether the posted states of the documents are repaired: with the
     // re-post option in a company, and always in a household.
     bool RepairsPostedStates(const admin::TUdrzbaItem* item) const;
+    // The journal before the re-posting, in one unit of work: the lines of
+    // cash, bank, internal documents and own receivables and payables go
+    // unless their document keeps them as changed by hand ("R"); for a
+    // household (Household) every line goes. Lines of documents that the
+    // run posts again stay until their document's own unit replaces them.
+    void PrepareRepostJournal(admin::TUdrzbaItem* item, bool household);
+    // Every document of the tables posted automatically and not "R" or "M":
+    // its lines removed and written again by its posting routine in batch
+    // mode, inside the unit under way; a header's (and a receivable's)
+    // Uctovano then follows the journal.
+    enum class TRepostTables { Cash, Bank, Internal, PZ };
+    void RepostDocuments(db::Database& database, TRepostTables tables);
     // The consistency checks of the receivables and payables and of the
     // journal: every record's errors and warnings into the step's lists,
     // each with the record's designation in front; no data change.
+    void CheckAllPokladna(admin::TUdrzbaItem* item);
+    void CheckAllBanka(admin::TUdrzbaItem* item);
+    void CheckAllIntDokl(admin::TUdrzbaItem* item);
+    void CheckAllPrevPrik(admin::TUdrzbaItem* item);
     void CheckAllPZ(admin::TUdrzbaItem* item);
     void CheckAllDenik(admin::TUdrzbaItem* item);
     // The work table of receivables and payables emptied and written anew
@@ -655,6 +671,31 @@ public:
     // D was already done; the company's book-opening date becomes D + 1
     // after the commit.
     TMaintResult YearEndAccounts(const QString& series, const QDate& d, QString& errorText);
+    // The whole year-end closing as at D in one unit of work, in the
+    // wizard's order: the closing operations up to D removed (single entry)
+    // or the opening subledger balances rebuilt (double entry); the closing
+    // of the accounts (not for a household); the cash documents and bank
+    // statements of the closed period carried into opening documents, the
+    // payment orders up to D removed, and the settled receivables and
+    // payables removed with their invoices, the others' payments moved and
+    // those posted in the closed period marked "M". Refused as
+    // YearEndAccounts is.
+    TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText);
+    // The routines of the closing, each inside the unit under way.
+    void YearEndClosingOperations(db::Database& database, const QDate& d);
+    void YearEndSubledgerBalances(db::Database& database, const QDate& d);
+    void YearEndCash(db::Database& database, const QDate& d, const TJournalSettings& settings);
+    void YearEndBank(db::Database& database, const QDate& d, const TJournalSettings& settings);
+    void YearEndPaymentOrders(db::Database& database, const QDate& d);
+    void YearEndPZ(db::Database& database, const QDate& d, const TJournalSettings& settings);
+    // Every journal line of an issued or received invoice removed (its
+    // unposting, key 0 and its items).
+    void UnpostSettledInvoice(db::Database& database, const QString& doklSRada, const QString& doklSCislo);
+    // A test hook called at named points of the maintenance (after a
+    // recount's reset, between re-posted documents, between the routines of
+    // the closing) while the unit is open.
+    static void SetMaintenanceTestHook(std::function<void(const char* point)> hook);
+    static void MaintenanceTestPoint(const char* point);
     // The first number of the series that CPOKL, CBANKA or CINTDOKL does
     // not use for an opening document ("0000", then "0000a", "0000b" ... for
     // cash and bank, "0001", "0002" ... for internal documents); empty for
@@ -673,13 +714,27 @@ private:
     std::vector<TFTable*> m_openedTables;  // opened by the preparation, closed by the finish
     bool m_savedCheckPeriod = false;
     bool m_checkPeriodSaved = false;
+    // The company accounts the closing of the accounts writes with.
+    struct TYearEndAccounts {
+        QString KonecnyRozvazny, PocatecniRozvazny, ZiskuAZtrat, HV;
+    };
+    TMaintResult RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly);
+    void YearEndAccountsIn(db::Database& database, const TJournalSettings& settings, const TYearEndAccounts& accounts,
+                           const QString& series, const QDate& d);
     // Right, exclusive use and preparation of a service; runs Work.
     TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
-    // A check step over every record of Table.
-    void CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFTable& table,
-                         const QString& designationField,
-                         const std::function<bool(data::TCheckList&)>& errorsCheck,
-                         const std::function<bool(data::TCheckList&)>& warningsCheck);
+    // A table a check step walks: its records' designation (items are
+    // named by their document and position) and its two checks.
+    struct TCheckedTable {
+        TFTable* Table = nullptr;
+        dataset::TDataSource* HeaderSource = nullptr;  // items: their header's source
+        QString DesignationField;
+        std::function<bool(data::TCheckList&)> Errors, Warnings;
+    };
+    // A check step over every record of Headers and, with Items, every item
+    // of each header after it.
+    void CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, const TCheckedTable& headers,
+                         const TCheckedTable* items = nullptr);
     // A step of one unit of work over the shared database.
     void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
                      const std::function<void(db::Database&)>& work);

@@ -8,6 +8,7 @@
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "documents/data/QCMaintDocs.h"
+#include "documents/data/QCWholeTable.h"
 #include "documents/data/QCMaintRecount.h"
 #include "invoicing/data/DataModS.h"
 #include "data/DataModLsys.h"
@@ -318,8 +319,10 @@ void TdmC::RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item)
     const bool repair = item && item->Options.Repost && ledger::dmL && ledger::dmL->IsDoubleEntry();
     RunUnitStep(item, PZStepCaption(u"příprava"_s), [&](db::Database& d) {
         documents::RemoveOrphanInvoicePZ(d);
-        if (repair)
+        if (repair) {
             RepairPostedStates(d, u"CPZ.DB"_s, TPostedStateTable::PZ);
+            RepostDocuments(d, TRepostTables::PZ);
+        }
     });
 }
 
@@ -337,6 +340,7 @@ void TdmC::MaintainPokladna(admin::TUdrzbaItem* item)
         if (repair) {
             RepairPostedStates(d, u"CPOKL.DB"_s, TPostedStateTable::Header);
             RepairPostedStates(d, u"CPOKLSD.DB"_s, TPostedStateTable::Items);
+            RepostDocuments(d, TRepostTables::Cash);
         }
     });
 }
@@ -346,8 +350,10 @@ void TdmC::MaintainBankaItems(admin::TUdrzbaItem* item)
     const bool repair = RepairsPostedStates(item);
     RunUnitStep(item, u"Položky bankovních výpisů"_s, [&](db::Database& d) {
         CompleteBankaItemDates(d);
-        if (repair)
+        if (repair) {
             RepairPostedStates(d, u"CBANKAP.DB"_s, TPostedStateTable::Items);
+            RepostDocuments(d, TRepostTables::Bank);
+        }
     });
 }
 
@@ -365,6 +371,7 @@ void TdmC::MaintainIntDokl(admin::TUdrzbaItem* item)
         if (repair) {
             RepairPostedStates(d, u"CINTDOKL.DB"_s, TPostedStateTable::Header);
             RepairPostedStates(d, u"CINTDOKLSD.DB"_s, TPostedStateTable::Items);
+            RepostDocuments(d, TRepostTables::Internal);
         }
     });
 }
@@ -382,10 +389,8 @@ void TdmC::ResetSeriesTotals(admin::TUdrzbaItem* item)
 
 // --- consistency checks --------------------------------------------------------------------------
 
-void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFTable& table,
-                           const QString& designationField,
-                           const std::function<bool(data::TCheckList&)>& errorsCheck,
-                           const std::function<bool(data::TCheckList&)>& warningsCheck)
+void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, const TCheckedTable& headers,
+                           const TCheckedTable* items)
 {
     QStringList* warnings = nullptr;
     QStringList* errors = nullptr;
@@ -395,16 +400,34 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFT
         admin::EndStep(item);
         return;
     }
+    // The items show those of the current header for the step; the link is
+    // removed again when the step made it.
+    bool linked = false;
     try {
+        TFTable& table = *headers.Table;
+        const TWholeTable whole(table);
         table.Refresh();
+        if (items)
+            linked = LinkItemsToHeader(*items->Table, *items->HeaderSource, true);
         admin::StartStepProgress(item, caption, QString(), table.RecordCount());
         data::TCheckList scratch;
-        for (table.First(); !table.Eof(); table.Next()) {
-            const QString designation = table.FieldByName(designationField)->AsString();
-            for (const auto& [check, target] : {std::pair{&errorsCheck, errors}, std::pair{&warningsCheck, warnings}}) {
+        const auto collect = [&](const TCheckedTable& checked, const QString& designation, const QString& detail) {
+            for (const auto& [check, target] :
+                 {std::pair{&checked.Errors, errors}, std::pair{&checked.Warnings, warnings}}) {
                 scratch.Clear();
                 if ((*check)(scratch))
-                    ledger::AppendPrefixedMessages(scratch.Lines, designation, QString(), *target);
+                    ledger::AppendPrefixedMessages(scratch.Lines, designation, detail, *target);
+            }
+        };
+        for (table.First(); !table.Eof(); table.Next()) {
+            collect(headers, table.FieldByName(headers.DesignationField)->AsString(), QString());
+            if (items) {
+                TFTable& detail = *items->Table;
+                int position = 0;
+                for (detail.First(); !detail.Eof(); detail.Next())
+                    collect(*items,
+                            detail.FieldByName(u"DoklRada"_s)->AsString() + detail.FieldByName(u"DoklCislo"_s)->AsString(),
+                            QString::number(++position));
             }
             if (admin::StepProgress(item, caption, QString()))
                 break;
@@ -412,23 +435,73 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, TFT
     } catch (const std::exception& e) {
         errors->append(admin::OneLine(QString::fromUtf8(e.what())));
     }
+    if (linked)
+        LinkItemsToHeader(*items->Table, *items->HeaderSource, false);
     admin::EndStep(item);
+}
+
+void TdmC::CheckAllPokladna(admin::TUdrzbaItem* item)
+{
+    const TCheckedTable items{&taPokladnaSD, &dsPokladna, {},
+                              [this](data::TCheckList& l) { return CheckPokladnaSDErrors(l, nullptr, true); },
+                              [this](data::TCheckList& l) { return CheckPokladnaSDWarnings(l, nullptr, true); }};
+    CheckAllRecords(item, (ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s) + u" - kontroly"_s,
+                    {&taPokladna, nullptr, u"Doklad"_s,
+                     [this](data::TCheckList& l) { return CheckPokladnaErrors(l, nullptr, true); },
+                     [this](data::TCheckList& l) { return CheckPokladnaWarnings(l, nullptr, true); }},
+                    &items);
+}
+
+void TdmC::CheckAllBanka(admin::TUdrzbaItem* item)
+{
+    const TCheckedTable items{&taBankaP, &dsBanka, {},
+                              [this](data::TCheckList& l) { return CheckBankaPErrors(l, nullptr, true); },
+                              [this](data::TCheckList& l) { return CheckBankaPWarnings(l, nullptr, true); }};
+    CheckAllRecords(item, u"Bankovní výpisy - kontroly"_s,
+                    {&taBanka, nullptr, u"Doklad"_s,
+                     [this](data::TCheckList& l) { return CheckBankaErrors(l, nullptr, true); },
+                     [this](data::TCheckList& l) { return CheckBankaWarnings(l, nullptr, true); }},
+                    &items);
+}
+
+void TdmC::CheckAllIntDokl(admin::TUdrzbaItem* item)
+{
+    const TCheckedTable items{&taIntDoklSD, &dsIntDokl, {},
+                              [this](data::TCheckList& l) { return CheckIntDoklSDErrors(l, nullptr, true); },
+                              [this](data::TCheckList& l) { return CheckIntDoklSDWarnings(l, nullptr, true); }};
+    CheckAllRecords(item, u"Interní doklady - kontroly"_s,
+                    {&taIntDokl, nullptr, u"Doklad"_s,
+                     [this](data::TCheckList& l) { return CheckIntDoklErrors(l, nullptr, true); },
+                     [this](data::TCheckList& l) { return CheckIntDoklWarnings(l, nullptr, true); }},
+                    &items);
+}
+
+void TdmC::CheckAllPrevPrik(admin::TUdrzbaItem* item)
+{
+    const TCheckedTable items{&taPrevPrikP, &dsPrevPrik, {},
+                              [this](data::TCheckList& l) { return CheckPrevPrikPErrors(l, nullptr, true); },
+                              [this](data::TCheckList& l) { return CheckPrevPrikPWarnings(l, nullptr, true); }};
+    CheckAllRecords(item, u"Příkazy k úhradě - kontroly"_s,
+                    {&taPrevPrik, nullptr, u"Doklad"_s,
+                     [this](data::TCheckList& l) { return CheckPrevPrikErrors(l, nullptr, true); },
+                     [this](data::TCheckList& l) { return CheckPrevPrikWarnings(l, nullptr, true); }},
+                    &items);
 }
 
 void TdmC::CheckAllPZ(admin::TUdrzbaItem* item)
 {
-    CheckAllRecords(
-        item, PZStepCaption(u"kontroly"_s), taPZ, u"DokladS"_s,
-        [this](data::TCheckList& list) { return CheckPZErrors(list, nullptr, true); },
-        [this](data::TCheckList& list) { return CheckPZWarnings(list, nullptr, true); });
+    CheckAllRecords(item, PZStepCaption(u"kontroly"_s),
+                    {&taPZ, nullptr, u"DokladS"_s,
+                     [this](data::TCheckList& list) { return CheckPZErrors(list, nullptr, true); },
+                     [this](data::TCheckList& list) { return CheckPZWarnings(list, nullptr, true); }});
 }
 
 void TdmC::CheckAllDenik(admin::TUdrzbaItem* item)
 {
-    CheckAllRecords(
-        item, MaintJournalCaption() + u" - kontroly"_s, taDenik, u"Doklad"_s,
-        [this](data::TCheckList& list) { return CheckDenikErrors(list, nullptr); },
-        [this](data::TCheckList& list) { return CheckDenikWarnings(list, nullptr); });
+    CheckAllRecords(item, MaintJournalCaption() + u" - kontroly"_s,
+                    {&taDenik, nullptr, u"Doklad"_s,
+                     [this](data::TCheckList& list) { return CheckDenikErrors(list, nullptr); },
+                     [this](data::TCheckList& list) { return CheckDenikWarnings(list, nullptr); }});
 }
 
 // --- the data phase ----------------------------------------------------------------------------------
@@ -459,7 +532,16 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
     if (!scope.Prepared())
         return;
     bool complete = true;
+    const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     const std::vector<std::function<void()>> steps = {
+        [&] {
+            if (item->Options.Repost)
+                PrepareRepostJournal(item, false);
+        },
+        [&] {
+            if (household)
+                PrepareRepostJournal(item, true);
+        },
         [&] { RemoveOrphanInvoicePZ(item); },
         [&] { UpdatePZFromInvoices(item); },
         [&] { MaintainPokladna(item); },
@@ -488,8 +570,9 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
     // run that went through.
     if (!complete || !item->Options.CheckRecords)
         return;
-    for (const auto& check : std::vector<std::function<void()>>{[&] { CheckAllPZ(item); },
-                                                                [&] { CheckAllDenik(item); }}) {
+    for (const auto& check : std::vector<std::function<void()>>{
+             [&] { CheckAllPokladna(item); }, [&] { CheckAllBanka(item); }, [&] { CheckAllIntDokl(item); },
+             [&] { CheckAllPrevPrik(item); }, [&] { CheckAllPZ(item); }, [&] { CheckAllDenik(item); }}) {
         if (!admin::CanContinueDataSteps(item))
             break;
         check();

@@ -16,9 +16,12 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "reports/data/QRepSubledger.h"
 
+#include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pelorn::documents {
@@ -34,7 +37,8 @@ QString Name(const QString& name) { return db::quoteIdentifier(name); }
 std::unique_ptr<data::TBoFirma> StoredFirma()
 {
     const data::TFirmaIdentity* current = data::CurrentFirma();
-    if (!current)
+    // A company without its program row (not stored yet) has no date.
+    if (!current || current->FirmaId() <= 0)
         return nullptr;
     auto firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     firma->SetID(current->FirmaId());
@@ -46,9 +50,6 @@ std::unique_ptr<data::TBoFirma> StoredFirma()
 
 // The company accounts the closing writes with, and how a refusal names
 // them.
-struct TClosingAccounts {
-    QString KonecnyRozvazny, PocatecniRozvazny, ZiskuAZtrat, HV;
-};
 
 // One row of the chart as at D with its balance (Part of the closing).
 struct TAccountBalance {
@@ -163,8 +164,19 @@ QString TdmC::FindFreeOpeningNumber(db::Database& database, const QString& table
 
 TdmC::TMaintResult TdmC::YearEndAccounts(const QString& series, const QDate& d, QString& errorText)
 {
+    return RunYearEnd(series, d, errorText, true);
+}
+
+TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, QString& errorText)
+{
+    return RunYearEnd(series, d, errorText, false);
+}
+
+TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly)
+{
+    const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     const TJournalSettings settings = JournalSettings();
-    TClosingAccounts accounts;
+    TYearEndAccounts accounts;
     if (ledger::dmL) {
         accounts.KonecnyRozvazny = ledger::dmL->FirmaString(u"UcetKonecnyRozvazny"_s).trimmed();
         accounts.PocatecniRozvazny = ledger::dmL->FirmaString(u"UcetPocatecniRozvazny"_s).trimmed();
@@ -197,21 +209,64 @@ TdmC::TMaintResult TdmC::YearEndAccounts(const QString& series, const QDate& d, 
     TMaintResult result = RunMaintenanceService(errorText, [&] {
         db::Database& database = SharedDb();
         const QString zo = database.requireTable(u"CDENIKZO.DB"_s);
-        const QString denik = database.requireTable(u"CDENIK.DB"_s);
-        const QString pz = database.requireTable(u"CPZ.DB"_s);
-        const QString intDokl = database.requireTable(u"CINTDOKL.DB"_s);
-        const QString intItems = database.requireTable(u"CINTDOKLSD.DB"_s);
         // A closing of D leaves its closing journal dated D (double entry)
         // and the book-opening date D + 1: a second closing of the same
         // data would move the payments again and add opening documents.
         const std::unique_ptr<data::TBoFirma> firma = StoredFirma();
         const bool journalDone =
             database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d}).toInt() > 0;
+        if (journalDone && firma && firma->DatumOtevUcetKnih() != opening) {
+            // The closing committed but its date was not written (the
+            // station stopped in between): only the date is completed.
+            return true;
+        }
         if (journalDone || (firma && firma->DatumOtevUcetKnih() == opening)) {
             errorText = u"Uzávěrka k %1 již byla provedena."_s.arg(d.toString(u"d.M.yyyy"_s));
             return false;
         }
         auto tx = database.begin();
+        if (!accountsOnly) {
+            if (settings.IsDoubleEntry())
+                YearEndSubledgerBalances(database, d);
+            else if (!household)
+                YearEndClosingOperations(database, d);
+            MaintenanceTestPoint("year-end routine");
+        }
+        if (!household)
+            YearEndAccountsIn(database, settings, accounts, series, d);
+        if (!accountsOnly) {
+            for (const auto& routine : std::vector<std::function<void()>>{
+                     [&] { YearEndCash(database, d, settings); }, [&] { YearEndBank(database, d, settings); },
+                     [&] { YearEndPaymentOrders(database, d); }, [&] { YearEndPZ(database, d, settings); }}) {
+                MaintenanceTestPoint("year-end routine");
+                routine();
+            }
+        }
+        tx.commit();
+        return true;
+    });
+    if (result == TMaintResult::Cancelled && !errorText.isEmpty())
+        result = TMaintResult::Refused;
+    if (result == TMaintResult::Done) {
+        // The book-opening date lives in the program's company row.
+        if (const std::unique_ptr<data::TBoFirma> firma = StoredFirma()) {
+            firma->SetDatumOtevUcetKnih(opening);
+            firma->Save();
+        }
+    }
+    return result;
+}
+
+void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& settings,
+                             const TYearEndAccounts& accounts, const QString& series, const QDate& d)
+{
+    const QDate opening = d.addDays(1);
+    const QString zo = database.requireTable(u"CDENIKZO.DB"_s);
+    const QString denik = database.requireTable(u"CDENIK.DB"_s);
+    const QString pz = database.requireTable(u"CPZ.DB"_s);
+    const QString intDokl = database.requireTable(u"CINTDOKL.DB"_s);
+    const QString intItems = database.requireTable(u"CINTDOKLSD.DB"_s);
+    {
         // The journal's payments up to D go to the earlier-period fields.
         MoveToEarlierPeriods(
             database,
@@ -374,19 +429,400 @@ TdmC::TMaintResult TdmC::YearEndAccounts(const QString& series, const QDate& d, 
                 document(resultText, {}, accounts.HV, accounts.PocatecniRozvazny, -x);
         }
 
-        tx.commit();
-        return true;
-    });
-    if (result == TMaintResult::Cancelled && !errorText.isEmpty())
-        result = TMaintResult::Refused;
-    if (result == TMaintResult::Done) {
-        // The book-opening date lives in the program's company row.
-        if (const std::unique_ptr<data::TBoFirma> firma = StoredFirma()) {
-            firma->SetDatumOtevUcetKnih(opening);
-            firma->Save();
-        }
     }
-    return result;
+}
+
+}  // namespace pelorn::documents
+
+// --- the routines of the documents -------------------------------------------------------------------
+
+namespace pelorn::documents {
+
+namespace {
+
+// The series rows of an agenda with their currency, in series order.
+std::vector<std::pair<QString, QString>> SeriesOfAgenda(db::Database& database, const QString& agenda)
+{
+    std::vector<std::pair<QString, QString>> rows;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Rada"_s, u"Mena"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"LDOKLADY.DB"_s)).raw(u" where "_s).append(SqlBuilder::equals({u"Agenda"_s}, {agenda}));
+    q.raw(u" order by "_s).ident(u"Rada"_s);
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        rows.emplace_back(st.text(0), st.text(1));
+    return rows;
+}
+
+// What the opening documents take from the opening-balance kind.
+struct TOpeningKind {
+    QString Nazev, SmerPlatby, UcetD, Sloupec;
+};
+
+TOpeningKind OpeningKind(db::Database& database, const QString& druhPS)
+{
+    TOpeningKind kind;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Nazev"_s, u"SmerPlatby"_s, u"UcetD"_s, u"Sloupec"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"LDRUHY.DB"_s)).raw(u" where "_s).append(SqlBuilder::equals({u"Druh"_s}, {druhPS}));
+    db::Statement st = database.prepare(q);
+    if (st.next())
+        kind = {st.text(0), st.text(1), st.text(2), st.text(3)};
+    return kind;
+}
+
+// The balance a removed document or item carries over, per series: receipts
+// add their amount to Prijem and their own amount to Vydej, expenses take
+// them off (in hundredths).
+struct TCarried {
+    std::int64_t Prijem = 0, Vydej = 0;
+};
+
+std::map<QString, TCarried> CarriedBySeries(db::Database& database, const QString& sql, const QVariantList& values)
+{
+    std::map<QString, TCarried> carried;
+    db::Statement st = database.prepare(sql);
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values[i]);
+    while (st.next())
+        carried[st.text(0)] = {st.int64(1), st.int64(2)};
+    return carried;
+}
+
+QString CarriedSql(const QString& table, const QString& seriesField, const QString& joins, const QString& condition)
+{
+    const QString sign = u"(case s.%1 when 'P' then 1 when 'V' then -1 else 0 end)"_s.arg(Name(u"SmerPlatby"_s));
+    return u"select %1, sum(%2 * %3), sum(%2 * %4) from %5 s%6 where %7 group by %1"_s.arg(
+        seriesField, sign, HundredthsSql(u"s."_s + Name(u"Castka"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
+        Name(table), joins, condition);
+}
+
+// The series rows' PS, Prijem and Vydej zeroed, then the carried balances
+// written into Prijem and Vydej.
+void WriteCarried(db::Database& database, const std::map<QString, TCarried>& carried)
+{
+    const QString series = database.requireTable(u"LDOKLADY.DB"_s);
+    database.exec(SqlBuilder::update(series, {u"PS"_s, u"Prijem"_s, u"Vydej"_s}, {0.0, 0.0, 0.0}));
+    for (const auto& [rada, c] : carried)
+        database.exec(SqlBuilder::update(series, {u"Prijem"_s, u"Vydej"_s},
+                                         {FromHundredths(c.Prijem), FromHundredths(c.Vydej)},
+                                         SqlBuilder::equals({u"Rada"_s}, {rada})));
+}
+
+// The accounts or column and the posting mode of an opening cash document
+// or bank item.
+void OpeningPosting(const TJournalSettings& settings, const TOpeningKind& kind, const QString& seriesUcet,
+                    QStringList& fields, QVariantList& values)
+{
+    if (settings.IsDoubleEntry()) {
+        fields << u"UcetMD"_s << u"UcetD"_s << u"ZpusobUctovani"_s;
+        values << seriesUcet << kind.UcetD
+               << (seriesUcet.trimmed().isEmpty() || kind.UcetD.trimmed().isEmpty() ? u"N"_s : u"A"_s);
+    } else {
+        fields << u"Sloupec"_s << u"ZpusobUctovani"_s;
+        values << kind.Sloupec << u"A"_s;
+    }
+}
+
+QString SeriesAccount(db::Database& database, const QString& rada)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Ucet"_s).raw(u" from "_s).ident(database.requireTable(u"LDOKLADY.DB"_s));
+    q.raw(u" where "_s).append(SqlBuilder::equals({u"Rada"_s}, {rada}));
+    return database.scalar(q).toString();
+}
+
+// The condition that a row belongs to the closed period: its date up to D,
+// or its kind the opening-balance kind (when the company has one).
+std::pair<QString, QVariantList> ClosedCondition(const QString& date, const QString& druh, const QDate& d,
+                                                 const QString& druhPS)
+{
+    if (druhPS.isEmpty())
+        return {u"(%1 <= ?)"_s.arg(date), {d}};
+    return {u"(%1 <= ? or coalesce(%2, '') = ?)"_s.arg(date, druh), {d, druhPS}};
+}
+
+// The journal lines of a document, or of one key of it, removed directly:
+// the turnovers are rebuilt by the maintenance that follows the closing.
+void RemoveLines(db::Database& database, const QString& rada, const QString& cislo, std::optional<int> klic = {})
+{
+    QStringList fields{u"DoklRada"_s, u"DoklCislo"_s};
+    QVariantList values{rada, cislo};
+    if (klic) {
+        fields << u"Klic"_s;
+        values << *klic;
+    }
+    database.exec(SqlBuilder::remove(database.requireTable(u"CDENIK.DB"_s), SqlBuilder::equals(fields, values)));
+}
+
+}  // namespace
+
+void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
+{
+    database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(database.requireTable(u"CUZAVOP.DB"_s)),
+                                                       Name(u"KdyUcPripad"_s)),
+                  {d});
+}
+
+void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
+{
+    const std::vector<reports::TSubledgerItem> open = reports::PrepareOpenSubledgerItems(database, {}, d, false);
+    const QString saldo = database.requireTable(u"CPSSALDO.DB"_s);
+    database.exec(SqlBuilder::remove(saldo));
+    int klic = 0;
+    for (const reports::TSubledgerItem& item : open) {
+        if (item.KdyUcPripad.isValid() && item.KdyUcPripad > d)
+            continue;
+        const std::int64_t md = Hundredths(item.CelkemMD), dal = Hundredths(item.CelkemD);
+        QStringList fields{u"Klic"_s, u"Strana"_s, u"Castka"_s};
+        QVariantList values{++klic, dal > md ? u"D"_s : u"M"_s, FromHundredths(dal > md ? dal - md : md - dal)};
+        // The item's fields that hold something.
+        for (const auto& [field, value] :
+             std::initializer_list<std::pair<QString, QString>>{{u"DoklRada"_s, item.DoklRada},
+                                                                {u"DoklCislo"_s, item.DoklCislo},
+                                                                {u"Doklad"_s, item.Doklad},
+                                                                {u"ParZnak"_s, item.ParZnak},
+                                                                {u"Text"_s, item.Text},
+                                                                {u"Ucet"_s, item.Ucet},
+                                                                {u"Firma"_s, item.Firma}})
+            if (!value.isEmpty()) {
+                fields << field;
+                values << value;
+            }
+        if (item.KdyUcPripad.isValid()) {
+            fields << u"KdyUcPripad"_s;
+            values << item.KdyUcPripad;
+        }
+        database.exec(SqlBuilder::insert(saldo, fields, values));
+    }
+}
+
+void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSettings& settings)
+{
+    const QString header = database.requireTable(u"CPOKL.DB"_s);
+    const QString items = database.requireTable(u"CPOKLSD.DB"_s);
+    const QString pz = database.requireTable(u"CPZ.DB"_s);
+    const QString series = database.requireTable(u"LDOKLADY.DB"_s);
+    const auto [closed, closedValues] =
+        ClosedCondition(u"h."_s + Name(u"KdyUcPripad"_s), u"h."_s + Name(u"Druh"_s), d, settings.DruhPS);
+    const QString seriesJoin = u" left join %1 r on r.%2 = s.%3"_s.arg(Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s));
+    const QString seriesMena = u"coalesce(r."_s + Name(u"Mena"_s) + u", '')"_s;
+    const std::map<QString, TCarried> carried = CarriedBySeries(
+        database, CarriedSql(header, u"s."_s + Name(u"DoklRada"_s), {}, QString(closed).replace(u"h."_s, u"s."_s)),
+        closedValues);
+    WriteCarried(database, carried);
+    // The items' payments, then the headers', go to the earlier-period fields.
+    const QString ofHeader = u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s),
+                                                                              Name(u"DoklCislo"_s));
+    MoveToEarlierPeriods(database,
+                         PaymentsSql(items, ofHeader + seriesJoin, closed, seriesMena, u"s."_s + Name(u"Castka"_s),
+                                     u"s."_s + Name(u"CastkaVlastni"_s), pz),
+                         closedValues);
+    MoveToEarlierPeriods(database,
+                         PaymentsSql(header, seriesJoin, QString(closed).replace(u"h."_s, u"s."_s), seriesMena,
+                                     u"s."_s + Name(u"Castka"_s), u"s."_s + Name(u"CastkaVlastni"_s), pz),
+                         closedValues);
+    // The items and the header's journal lines (key 0) go with the
+    // document; the lines of its items go in the re-posting of the
+    // maintenance that follows, their items being gone.
+    const QString ofClosed = u"exists (select 1 from %1 h where h.%2 = %3.%2 and h.%4 = %3.%4 and %5)"_s;
+    database.exec(u"delete from %1 where %2"_s.arg(Name(items), ofClosed.arg(Name(header), Name(u"DoklRada"_s),
+                                                                             Name(items), Name(u"DoklCislo"_s), closed)),
+                  closedValues);
+    const QString denik = database.requireTable(u"CDENIK.DB"_s);
+    database.exec(u"delete from %1 where %2 = 0 and %3"_s.arg(Name(denik), Name(u"Klic"_s),
+                                                             ofClosed.arg(Name(header), Name(u"DoklRada"_s), Name(denik),
+                                                                          Name(u"DoklCislo"_s), closed)),
+                  closedValues);
+    database.exec(u"delete from %1 where %2"_s.arg(Name(header), QString(closed).replace(u"h."_s, QString())),
+                  closedValues);
+    // One opening document per cash series, dated D + 1.
+    const QDate opening = d.addDays(1);
+    const TOpeningKind kind = OpeningKind(database, settings.DruhPS);
+    for (const auto& [rada, mena] : SeriesOfAgenda(database, u"P"_s)) {
+        const auto c = carried.find(rada);
+        const TCarried amounts = c == carried.end() ? TCarried{} : c->second;
+        const QString cislo = FindFreeOpeningNumber(database, u"CPOKL.DB"_s, rada);
+        QStringList fields{u"DoklRada"_s,  u"DoklCislo"_s,  u"Doklad"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s,
+                           u"Druh"_s,      u"Text"_s,       u"SmerPlatby"_s, u"SlozenyDokl"_s, u"ZpracovatDPH"_s,
+                           u"Kurz"_s,      u"KurzMn"_s,     u"Castka"_s, u"CastkaVlastni"_s, u"ZalohaUct"_s,
+                           u"Uctovano"_s};
+        QVariantList values{rada, cislo, rada + cislo, opening, opening, settings.DruhPS, kind.Nazev, kind.SmerPlatby,
+                            false, false, 1.0, 1.0, FromHundredths(amounts.Prijem), FromHundredths(amounts.Vydej),
+                            false, u"N"_s};
+        OpeningPosting(settings, kind, SeriesAccount(database, rada), fields, values);
+        database.exec(SqlBuilder::insert(header, fields, values));
+    }
+}
+
+void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSettings& settings)
+{
+    const QString header = database.requireTable(u"CBANKA.DB"_s);
+    const QString items = database.requireTable(u"CBANKAP.DB"_s);
+    const QString pz = database.requireTable(u"CPZ.DB"_s);
+    const QString series = database.requireTable(u"LDOKLADY.DB"_s);
+    const QString denik = database.requireTable(u"CDENIK.DB"_s);
+    // Items of a missing statement go without carrying anything.
+    const QString ofHeader = u"exists (select 1 from %1 h where h.%2 = %3.%2 and h.%4 = %3.%4)"_s.arg(
+        Name(header), Name(u"DoklRada"_s), Name(items), Name(u"DoklCislo"_s));
+    database.exec(u"delete from %1 where not %2"_s.arg(Name(items), ofHeader));
+    // An item of a statement up to D, or of the opening-balance kind, is
+    // carried over.
+    const auto [closed, closedValues] =
+        ClosedCondition(u"h."_s + Name(u"KdyVystaveno"_s), u"s."_s + Name(u"Druh"_s), d, settings.DruhPS);
+    const QString headerJoin = u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s),
+                                                                                Name(u"DoklCislo"_s));
+    const std::map<QString, TCarried> carried =
+        CarriedBySeries(database, CarriedSql(items, u"s."_s + Name(u"DoklRada"_s), headerJoin, closed), closedValues);
+    WriteCarried(database, carried);
+    // The payments: in the paid document's currency the item's amount when
+    // the series' currency is it, else the foreign amount when the item's
+    // foreign currency is it.
+    {
+        const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
+            Name(u"SmerPlatby"_s));
+        const QString sql =
+            u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(r.%4, '') then %5 "
+            "when coalesce(s.%6, '') <> '' and s.%6 = p.%4 then %7 else 0 end), sum(%3 * %8) "
+            "from %9 s join %10 p on p.%1 = s.%1 and p.%2 = s.%2%11 left join %12 r on r.%13 = s.%14 "
+            "where %15 group by p.%1, p.%2"_s.arg(
+                Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), sign, Name(u"Mena"_s),
+                HundredthsSql(u"s."_s + Name(u"Castka"_s)), Name(u"MenaCizi"_s),
+                HundredthsSql(u"s."_s + Name(u"CastkaCizi"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
+                Name(items))
+                .arg(Name(pz), headerJoin, Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s), closed);
+        MoveToEarlierPeriods(database, sql, closedValues);
+    }
+    // The carried items lose their journal lines and go.
+    const QString carriedItem =
+        u"exists (select 1 from %1 s%2 where s.%3 = %4.%3 and s.%5 = %4.%5 and s.%6 = %4.%6 and %7)"_s;
+    database.exec(u"delete from %1 where %2"_s.arg(Name(denik),
+                                                  carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s),
+                                                                  Name(denik), Name(u"DoklCislo"_s), Name(u"Klic"_s),
+                                                                  closed)),
+                  closedValues);
+    database.exec(u"delete from %1 where %2"_s.arg(Name(items),
+                                                  carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s),
+                                                                  Name(items), Name(u"DoklCislo"_s), Name(u"Klic"_s),
+                                                                  closed)),
+                  closedValues);
+    database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(header), Name(u"KdyVystaveno"_s)), {d});
+    // One opening statement with one item per bank series, dated D + 1.
+    const QDate opening = d.addDays(1);
+    const TOpeningKind kind = OpeningKind(database, settings.DruhPS);
+    for (const auto& [rada, mena] : SeriesOfAgenda(database, u"B"_s)) {
+        const auto c = carried.find(rada);
+        const TCarried amounts = c == carried.end() ? TCarried{} : c->second;
+        const QString cislo = FindFreeOpeningNumber(database, u"CBANKA.DB"_s, rada);
+        database.exec(SqlBuilder::insert(
+            header, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"Kurz"_s, u"KurzMn"_s},
+            {rada, cislo, rada + cislo, opening, 1.0, 1.0}));
+        QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,          u"Druh"_s,         u"Text"_s,
+                           u"SmerPlatby"_s, u"ZpracovatDPH"_s, u"KdyUcPripad"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                           u"ZalohaUct"_s, u"Uctovano"_s};
+        QVariantList values{rada,  cislo,   0, settings.DruhPS, kind.Nazev, kind.SmerPlatby, false, opening,
+                            FromHundredths(amounts.Prijem), FromHundredths(amounts.Vydej), false, u"N"_s};
+        OpeningPosting(settings, kind, SeriesAccount(database, rada), fields, values);
+        database.exec(SqlBuilder::insert(items, fields, values));
+    }
+}
+
+void TdmC::YearEndPaymentOrders(db::Database& database, const QDate& d)
+{
+    const QString header = database.requireTable(u"CPREPR.DB"_s);
+    const QString items = database.requireTable(u"CPREPRP.DB"_s);
+    database.exec(u"delete from %1 where not exists (select 1 from %2 h where h.%3 = %1.%3 and h.%4 = %1.%4 and "
+                  "h.%5 > ?)"_s.arg(Name(items), Name(header), Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
+                                    Name(u"Datum"_s)),
+                  {d});
+    database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(header), Name(u"Datum"_s)), {d});
+}
+
+void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSettings& settings)
+{
+    const QString pz = database.requireTable(u"CPZ.DB"_s);
+    const QString denik = database.requireTable(u"CDENIK.DB"_s);
+    struct TRow {
+        QString Rada, Cislo, Agenda, TypDokladu, ZpusobUctovani, Uctovano;
+        QDate KdyUcPripad, DatumPoslUhrady;
+        double Open = 0.0, OpenVlastni = 0.0;
+        bool UhrazenoVse = false, Stornovano = false;
+    };
+    std::vector<TRow> rows;
+    {
+        const auto h = [](const QString& field) { return u"coalesce(%1, 0)"_s.arg(Name(field)); };
+        db::Statement st = database.prepare(
+            u"select %1, %2, %3, %4, %5, %6, %7, %8, %9 - %10 - %11 - %12, %13 - %14 - %15 - %16, %17, %18 from %19"_s
+                .arg(Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), Name(u"Agenda"_s), Name(u"TypDokladu"_s),
+                     Name(u"ZpusobUctovani"_s), Name(u"Uctovano"_s), Name(u"KdyUcPripad"_s), Name(u"DatumPoslUhrady"_s),
+                     h(u"Celkem"_s))
+                .arg(h(u"Uhrazeno"_s), h(u"UhrazenoDrive"_s), h(u"Zalohy"_s), h(u"CelkemVlastni"_s),
+                     h(u"UhrazVlastni"_s), h(u"UhrazenoDriveVlastni"_s), h(u"ZalohyVlastni"_s), Name(u"UhrazenoVse"_s),
+                     Name(u"Stornovano"_s))
+                .arg(Name(pz)));
+        while (st.next())
+            rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.date(6),
+                            st.date(7), st.real(8), st.real(9), st.boolean(10), st.boolean(11)});
+    }
+    const auto invoiceTables = [&](const QString& agenda) -> std::pair<QString, QString> {
+        if (agenda == u"VF"_s)
+            return {database.findTable(u"SVFH.DB"_s), database.findTable(u"SVFP.DB"_s)};
+        if (agenda == u"PF"_s)
+            return {database.findTable(u"SPFH.DB"_s), database.findTable(u"SPFP.DB"_s)};
+        return {};
+    };
+    const auto key = [](const TRow& r) { return SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.Rada, r.Cislo}); };
+    const auto invoiceExists = [&](const QString& table, const TRow& r) {
+        return !table.isEmpty()
+               && database.scalar(SqlBuilder().raw(u"select count(*) from "_s).ident(table).raw(u" where "_s).append(key(r)))
+                          .toInt()
+                      > 0;
+    };
+    for (const TRow& r : rows) {
+        const bool candidate = r.KdyUcPripad.isValid() && r.KdyUcPripad <= d
+                               && (!r.DatumPoslUhrady.isValid() || r.DatumPoslUhrady <= d);
+        const bool shouldBePosted = settings.IsDoubleEntry() && r.Uctovano == u"N"_s && r.ZpusobUctovani != u"N"_s
+                                    && !r.TypDokladu.startsWith(u'P') && !r.TypDokladu.startsWith(u'Z');
+        // Below one hundredth on both currencies: 100.004 paid 100 is settled.
+        const bool settled = (std::abs(RoundEx(-3, r.Open)) < 0.01 && std::abs(RoundEx(-3, r.OpenVlastni)) < 0.01)
+                             || r.UhrazenoVse || r.Stornovano;
+        const auto [invoiceHeader, invoiceItems] = invoiceTables(r.Agenda);
+        if (candidate && !shouldBePosted && settled) {
+            if (invoiceExists(invoiceHeader, r)) {
+                // The invoice with its lines and items; a failure stops the
+                // closing before the header goes.
+                UnpostSettledInvoice(database, r.Rada, r.Cislo);
+                if (!invoiceItems.isEmpty())
+                    database.exec(SqlBuilder::remove(invoiceItems, key(r)));
+                database.exec(SqlBuilder::remove(invoiceHeader, key(r)));
+            }
+            database.exec(SqlBuilder::remove(pz, key(r)));
+            continue;
+        }
+        if (!settings.IsDoubleEntry() || r.Uctovano == u"N"_s)
+            continue;
+        // Posted in the closed period: its first journal line is dated up to D.
+        const QVariant first = database.scalar(
+            u"select %1 from %2 where %3 = ? and %4 = ? order by %5, %6 limit 1"_s.arg(
+                Name(u"KdyUcPripad"_s), Name(denik), Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"Klic"_s),
+                Name(u"Poradi"_s)),
+            {r.Rada, r.Cislo});
+        if (first.isNull() || first.toDate() > d)
+            continue;
+        if (invoiceExists(invoiceHeader, r)) {
+            UnpostSettledInvoice(database, r.Rada, r.Cislo);
+            database.exec(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
+                                             key(r)));
+        }
+        database.exec(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
+    }
+}
+
+void TdmC::UnpostSettledInvoice(db::Database& database, const QString& doklSRada, const QString& doklSCislo)
+{
+    // Every line of the invoice (key 0 and its items) leaves the journal;
+    // the turnovers are rebuilt by the maintenance after the closing.
+    RemoveLines(database, doklSRada, doklSCislo);
 }
 
 }  // namespace pelorn::documents

@@ -1,5 +1,6 @@
 #include "documents/data/QCMaintRecount.h"
 
+#include "documents/data/DataModC.h"
 #include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCTurnovers.h"
 #include "platform/db/Database.h"
@@ -324,6 +325,7 @@ bool RecountJournalTotals(db::Database& database, const TJournalSettings& settin
         if (progress && !progress(i, total))
             return false;  // the unit rolls back
         parts[static_cast<size_t>(i)]();
+        TdmC::MaintenanceTestPoint("recount part");
     }
     if (progress && !progress(total, total))
         return false;

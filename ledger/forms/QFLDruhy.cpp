@@ -3,14 +3,19 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 #include "platform/dataset/TDataSource.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace pelorn::ledger {
 
 QPointer<TfmLDruhy> fmLDruhy;
+
+std::function<void()> TfmLDruhy::ShowSledovaneObdobiDialogHook;
 
 TfmLDruhy::TfmLDruhy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLDruhy"), parent)
 {
@@ -49,6 +54,29 @@ void TfmLDruhy::FormCreate()
     AddDataSource(&Module().dsDruhy);
     TfmLRegister::FormCreate();
     UpdateTotalsStatus();
+    if (pmEditor()) {
+        QAction* item = pmEditor()->FunctionsMenu()->addAction(QStringLiteral("&Sledované období ..."));
+        item->setObjectName(QStringLiteral("miSledovaneObdobi"));
+        connect(item, &QAction::triggered, this, [this] { ShowSledovaneObdobi(); });
+    }
+    m_totals->installEventFilter(this);
+}
+
+bool TfmLDruhy::ShowSledovaneObdobi()
+{
+    if (!ShowSledovaneObdobiDialogHook)
+        return false;
+    ShowSledovaneObdobiDialogHook();
+    return true;
+}
+
+bool TfmLDruhy::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_totals && event->type() == QEvent::MouseButtonDblClick) {
+        ShowSledovaneObdobi();
+        return true;
+    }
+    return TfmLRegister::eventFilter(watched, event);
 }
 
 void TfmLDruhy::UpdateTotalsStatus()

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
 
 namespace pelorn::ledger {
@@ -26,8 +28,16 @@ public:
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
     void FirmaChanged() override;
 
+    // The monitored-period dialog, installed by the documents module (this
+    // window offers it from its functions menu and on a double click on its
+    // totals); empty while no module installed it.
+    static std::function<void()> ShowSledovaneObdobiDialogHook;
+    // The command of the functions menu; true when the dialog was shown.
+    bool ShowSledovaneObdobi();
+
 protected:
     void FormCreate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* m_totals;

@@ -508,7 +508,10 @@ TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)
     TfmFirmaNastaveni* window = fmFirmaNastaveni;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nastavení firmy"));
-    EXPECT_EQ(window->pcStranky->count(), 6);
+    // The six pages of the company module and the documents module's
+    // account recount.
+    EXPECT_EQ(window->pcStranky->count(), 7);
+    EXPECT_NE(window->PageByCaption(QStringLiteral("Přepočet")), nullptr);
 
     auto* ident = static_cast<TfmFirmaIdentPage*>(window->PageByCaption(QStringLiteral("Firma")));
     auto* uctovani = static_cast<TfmLFirmaFieldsPage*>(window->PageByCaption(QStringLiteral("Účtování")));

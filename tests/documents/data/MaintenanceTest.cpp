@@ -3,6 +3,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "documents/data/QCMaintRecount.h"
+#include "reports/data/QRepSubledger.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
 
@@ -347,10 +348,12 @@ TEST_P(Maintenance, SqlContributionsEqualTheFunction)
 
 // After work through the posting core, the maintenance rebuilds every
 // derived value exactly as the incremental path left it, from values
-// spoilt meanwhile; a second run changes nothing.
+// spoilt meanwhile; a second run changes nothing. (A household's journal is
+// written anew from its documents by every maintenance: its case is
+// HouseholdJournalIsWrittenAnew.)
 TEST_P(Maintenance, FullRecountEqualsIncrementalPosting)
 {
-    for (const char* kind : {"P", "F", "H"}) {
+    for (const char* kind : {"P", "F"}) {
         SCOPED_TRACE(kind);
         m_ledger->SetFirmaKind(QString::fromLatin1(kind));
         m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
@@ -695,20 +698,155 @@ TEST_P(Maintenance, PostedStatesFollowTheJournalWithTheRepostOption)
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P"_s, 10.0, u"N"_s, u"N"_s});
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"P"_s, 20.0, u"N"_s, u"R"_s});
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"3"_s, u"P"_s, 30.0, u"A"_s, u"A"_s});
-    Insert(u"CDENIK.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
-           {u"P"_s, u"1"_s, 0, 0, u"P"_s, u"211000"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 1), 10.0});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"4"_s, u"P"_s, 40.0, u"N"_s, u"R"_s});
+    for (const char* cislo : {"1", "4"})
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"P"_s, QString::fromLatin1(cislo), 0, 0, u"P"_s, u"211000"_s, u"604000"_s, u"PR"_s,
+                QDate(2008, 3, 1), 10.0});
     const auto states = [&] {
         return Rows(u"select \"DoklCislo\", \"Uctovano\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s)));
     };
     TStepItem plain;
     m_documents->Maintain(&plain);
-    EXPECT_EQ(states(), (QStringList{u"1 N"_s, u"2 R"_s, u"3 A"_s}));
+    EXPECT_EQ(states(), (QStringList{u"1 N"_s, u"2 R"_s, u"3 A"_s, u"4 R"_s}));
+    // With it the journal keeps only the lines changed by hand ("R"): the
+    // line of document 1, which is not so marked, goes before the repair;
+    // document 3, posted automatically, is posted again.
     TStepItem repost;
     repost.Options.Repost = true;
     m_documents->Maintain(&repost);
-    EXPECT_EQ(states(), (QStringList{u"1 R"_s, u"2 N"_s, u"3 A"_s}));
+    EXPECT_EQ(states(), (QStringList{u"1 N"_s, u"2 N"_s, u"3 A"_s, u"4 R"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 order by 1"_s.arg(Table(u"CDENIK.DB"_s))),
+              (QStringList{u"3"_s, u"4"_s}));
+}
+
+// The checks of the document tables: a header's finding with its
+// designation, an item's with its document and position; a table without
+// records gives its step and no line; the steps come in their order.
+TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
+{
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    Insert(u"CPOKL.DB"_s, head,
+           {u"P"_s, u"1"_s, u"P1"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), u"XX"_s, u"P"_s, u"N"_s, 30.0, 30.0});
+    const QStringList item{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
+                           u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 1, QDate(2008, 3, 1), u"PR"_s, u"P"_s, u"N"_s, 10.0, 10.0});
+    Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 2, QDate(2008, 3, 1), u"XX"_s, u"P"_s, u"N"_s, 20.0, 20.0});
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
+    TStepItem run;
+    run.Options.CheckRecords = true;
+    int levelBefore = -1;
+    const QString ordersChecks = u"Příkazy k úhradě - kontroly"_s;
+    run.OnStepBegin = [&, recordCaption = run.OnStepBegin](admin::TUdrzbaItem& i, const QString& caption) {
+        recordCaption(i, caption);
+        if (caption == ordersChecks)
+            levelBefore = i.DataLevel;
+    };
+    int levelAfter = -1;
+    run.OnStepEnd = [&, recordEnd = run.OnStepEnd](admin::TUdrzbaItem& i, const QStringList& w, const QStringList& e,
+                                                  const QStringList& c, std::int64_t t) {
+        recordEnd(i, w, e, c, t);
+        if (run.Protocol.last() == ordersChecks)
+            levelAfter = i.DataLevel;
+    };
+    m_documents->Maintain(&run);
+    const QString cashChecks = m_ledger->CashCaption() + u" - kontroly"_s;
+    const QStringList steps = {cashChecks, u"Bankovní výpisy - kontroly"_s, u"Interní doklady - kontroly"_s,
+                               ordersChecks, m_ledger->PZCaption() + u" - kontroly"_s,
+                               m_ledger->JournalCaption() + u" - kontroly"_s};
+    QStringList seen;
+    for (const QString& line : run.Protocol)
+        if (steps.contains(line))
+            seen << line;
+    EXPECT_EQ(seen, steps);
+    const QString wrongKind = u"Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."_s;
+    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1: "_s + wrongKind)) << run.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1(2): "_s + wrongKind)) << run.Protocol.join(u"\n"_s).toStdString();
+    for (const QString& line : run.Protocol)
+        EXPECT_FALSE(line.startsWith(cashChecks + u": P1(1)"_s)) << line.toStdString();
+    // The payment orders' table is empty: its step has no line and leaves
+    // the level as it was.
+    const qsizetype orders = run.Protocol.indexOf(ordersChecks);
+    ASSERT_GE(orders, 0);
+    EXPECT_EQ(run.Protocol.value(orders + 1), steps[4]);
+    EXPECT_EQ(levelAfter, levelBefore);
+}
+
+// Re-posting: a document posted automatically gets its lines anew and
+// "A", one changed by hand keeps its lines, lines of missing documents go,
+// other agendas' lines stay; the turnovers follow the new journal.
+TEST_P(Maintenance, RepostingWritesTheJournalAnew)
+{
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"UcetMD"_s, u"UcetD"_s,
+                           u"Castka"_s, u"CastkaVlastni"_s};
+    const QDate march(2008, 3, 10);
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P1"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"A"_s,
+                                 u"211000"_s, u"604000"_s, 100.0, 100.0});
+    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"P2"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"R"_s,
+                                 u"211000"_s, u"604000"_s, 60.0, 60.0});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    // A stale line of P1, the hand-changed line of P2, a line of a missing
+    // cash document and a line of an invoice.
+    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"1"_s, 0, 0, u"P"_s, u"P1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
+    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"2"_s, 0, 0, u"P"_s, u"P2"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 77.0});
+    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"9"_s, 0, 0, u"P"_s, u"P9"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 9.0});
+    Insert(u"CDENIK.DB"_s, line,
+           {u"VF"_s, u"1"_s, 0, 0, u"VF"_s, u"VF1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 5.0});
+    const auto journal = [&] {
+        return Rows(u"select \"DoklRada\", \"DoklCislo\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 order by 1, 2"_s.arg(
+            Table(u"CDENIK.DB"_s)));
+    };
+    const QStringList before = journal();
+    {
+        TStepItem plain;
+        m_documents->Maintain(&plain);
+        EXPECT_EQ(journal(), before);
+    }
+    TStepItem repost;
+    repost.Options.Repost = true;
+    m_documents->Maintain(&repost);
+    EXPECT_EQ(repost.ErrorCount, 0) << repost.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_EQ(journal(), (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s,
+                                      u"VF 1 311001 604000 5.00"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"Uctovano\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s))),
+              (QStringList{u"1 A"_s, u"2 R"_s}));
+    EXPECT_EQ(Value(u"LROZVRH:211000:ObratMD"_s), u"177.00"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"5.00"_s);
+    // A second run changes nothing.
+    TStepItem again;
+    again.Options.Repost = true;
+    m_documents->Maintain(&again);
+    EXPECT_EQ(journal(), (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s,
+                                      u"VF 1 311001 604000 5.00"_s}));
+}
+
+// A household's journal is written anew from its documents, without the
+// re-post option.
+TEST_P(Maintenance, HouseholdJournalIsWrittenAnew)
+{
+    m_ledger->SetFirmaKind(u"H"_s);
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"Sloupec"_s, u"Castka"_s,
+                           u"CastkaVlastni"_s};
+    const QDate march(2008, 3, 10);
+    Insert(u"CPOKL.DB"_s, head,
+           {u"P"_s, u"1"_s, u"P1"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"N"_s, u"11"_s, 40.0, 40.0});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Sloupec"_s,
+                           u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    Insert(u"CDENIK.DB"_s, line, {u"X"_s, u"1"_s, 0, 0, u"X"_s, u"11"_s, u"PR"_s, march, 3.0});
+    TStepItem run;
+    m_documents->Maintain(&run);
+    EXPECT_EQ(run.ErrorCount, 0) << run.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(run.Protocol.contains(m_ledger->JournalCaption() + u" - příprava"_s));
+    EXPECT_EQ(Rows(u"select \"DoklRada\", \"DoklCislo\", \"Sloupec\", \"Celkem\" from %1 order by 1"_s.arg(
+                  Table(u"CDENIK.DB"_s))),
+              QStringList{u"P 1 11 40.00"_s});
+    EXPECT_EQ(Value(u"LSLOUPCE:11:Obrat"_s), u"40.00"_s);
 }
 
 // --- the services ------------------------------------------------------------------------------------------
@@ -898,6 +1036,14 @@ TEST_P(YearEnd, AccountsAreClosedAndOpened)
     EXPECT_EQ(error, u"Uzávěrka k 31.12.2008 již byla provedena."_s);
     EXPECT_EQ(InternalDocuments(), documents);
     EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    // A closing whose book-opening date was not written gets only the date.
+    stored.SetDatumOtevUcetKnih(QDate(2008, 1, 1));
+    ASSERT_GT(stored.Save(), 0);
+    EXPECT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done);
+    EXPECT_EQ(InternalDocuments(), documents);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    stored.Load();
+    EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
 }
 
 TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
@@ -920,6 +1066,189 @@ TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
         EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"-"_s);
         SetFirma({field}, {kept});
     }
+}
+
+// Cash and bank carried into opening documents dated D + 1, payment orders
+// up to D removed.
+TEST_P(YearEnd, CashBankAndOrdersAreCarriedOver)
+{
+    m_shared->exec(u"update %1 set \"Ucet\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"211"_s, u"P"_s});
+    m_shared->exec(u"update %1 set \"Nazev\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(Table(u"LDRUHY.DB"_s)),
+                   {u"Počáteční stav"_s, u"701"_s, u"PS"_s});
+    const QStringList cash{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
+                           u"Castka"_s, u"CastkaVlastni"_s};
+    Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"1"_s, u"P1"_s, QDate(2008, 5, 1), u"PR"_s, u"P"_s, 1000.0, 1000.0});
+    Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"2"_s, u"P2"_s, QDate(2008, 6, 1), u"PR"_s, u"V"_s, 400.0, 400.0});
+    Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"3"_s, u"P3"_s, QDate(2009, 2, 1), u"PS"_s, u"P"_s, 50.0, 50.0});
+    Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"0000"_s, u"P0000"_s, QDate(2009, 1, 5), u"PR"_s, u"P"_s, 70.0, 70.0});
+    // P1 is a summary document: its item's line stays for the maintenance
+    // that follows, its header's line goes.
+    Insert(u"CPOKLSD.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s}, {u"P"_s, u"1"_s, 1, 1000.0});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s,
+                           u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    for (int klic : {0, 1})
+        Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"1"_s, klic, 0, u"P"_s, u"211"_s, u"602"_s, u"PR"_s, QDate(2008, 5, 1), 1.0});
+    // Statements: one of the closed period, a later one whose item of the
+    // opening-balance kind is carried and whose other item stays.
+    const QStringList bankItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s,
+                               u"CastkaVlastni"_s};
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, QDate(2008, 6, 1)});
+    Insert(u"CBANKAP.DB"_s, bankItem, {u"B"_s, u"1"_s, 1, u"PR"_s, u"P"_s, 300.0, 300.0});
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"2"_s, QDate(2009, 1, 10)});
+    Insert(u"CBANKAP.DB"_s, bankItem, {u"B"_s, u"2"_s, 1, u"PR"_s, u"P"_s, 20.0, 20.0});
+    Insert(u"CBANKAP.DB"_s, bankItem, {u"B"_s, u"2"_s, 2, u"PS"_s, u"P"_s, 5.0, 5.0});
+    Insert(u"CBANKAP.DB"_s, bankItem, {u"B"_s, u"7"_s, 1, u"PR"_s, u"P"_s, 9.0, 9.0});
+    // Orders before and after D, and an item without its order.
+    for (const auto& [cislo, datum] : {std::pair{u"1"_s, QDate(2008, 12, 1)}, std::pair{u"2"_s, QDate(2009, 1, 15)}}) {
+        Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Datum"_s}, {u"O"_s, cislo, datum});
+        Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {u"O"_s, cislo, 1});
+    }
+    Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {u"O"_s, u"9"_s, 1});
+    QString error;
+    ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"KdyUcPripad\", \"Druh\", \"Text\", \"SmerPlatby\", \"UcetMD\", \"UcetD\", "
+                   "\"ZpusobUctovani\", \"Castka\", \"CastkaVlastni\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s))),
+              (QStringList{u"0000 2009-01-05 PR - P - - - 70.00 70.00"_s,
+                           u"0000a 2009-01-01 PS Počáteční stav P 211 701 A 650.00 650.00"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"Klic\" from %1 where \"DoklRada\" = 'P' order by 1, 2"_s.arg(
+                  Table(u"CDENIK.DB"_s))),
+              QStringList{u"1 1"_s});
+    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"KdyVystaveno\" from %1 order by 1"_s.arg(Table(u"CBANKA.DB"_s))),
+              (QStringList{u"0000 2009-01-01"_s, u"2 2009-01-10"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"Klic\", \"Druh\", \"UcetMD\", \"UcetD\", \"Castka\" from %1 order by 1, 2"_s.arg(
+                  Table(u"CBANKAP.DB"_s))),
+              (QStringList{u"0000 0 PS 221 701 305.00"_s, u"2 1 PR - - 20.00"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 order by 1"_s.arg(Table(u"CPREPR.DB"_s))), QStringList{u"2"_s});
+    EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 order by 1"_s.arg(Table(u"CPREPRP.DB"_s))), QStringList{u"2"_s});
+    // A second closing is refused and carries nothing again.
+    EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, u"Uzávěrka k 31.12.2008 již byla provedena."_s);
+    EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(Table(u"CPOKL.DB"_s))).toInt(), 2);
+}
+
+// Settled receivables and payables go with their invoices; open ones keep
+// their rows with the payments of the closed period moved and "M" when
+// posted then; the opening subledger balances are the open pairs.
+TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
+{
+    for (const char* table : {"SPFH.DB", "SPFP.DB"})
+        for (const db::TableDef& def : tables::TablesS())
+            if (def.name.compare(QLatin1String(table), Qt::CaseInsensitive) == 0)
+                m_shared->createTable(def);
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
+    m_shared->exec(u"update %1 set \"Mena\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"CZK"_s, u"B"_s});
+    const QDate march(2008, 3, 1);
+    const QStringList pz{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s,
+                         u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"KdyUcPripad"_s,
+                         u"DatumPoslUhrady"_s, u"ZpusobUctovani"_s, u"Uctovano"_s};
+    // PF1 paid in full before D, PF2 open and posted before D.
+    for (const auto& [cislo, celkem, paid] : {std::tuple{u"1"_s, 500.0, 500.0}, std::tuple{u"2"_s, 800.0, 300.0}}) {
+        Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Celkem"_s, u"Uctovano"_s, u"ZpusobUctovani"_s},
+               {u"PF"_s, cislo, celkem, u"A"_s, u"A"_s});
+        for (int k : {1, 2})
+            Insert(u"SPFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"PF"_s, cislo, k});
+        Insert(u"CPZ.DB"_s, pz,
+               {u"PF"_s, cislo, u"PF"_s + cislo, u"PF"_s, u"V"_s, u"CZK"_s, celkem, celkem, paid, paid, march,
+                QDate(2008, 4, 1), u"A"_s, u"A"_s});
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"PF"_s, cislo, 0, 0, u"PF"_s, u"501"_s, u"321"_s, u"PR"_s, march, celkem});
+    }
+    // A receivable of 100.004 paid 100; EUR receivables paid by bank items
+    // in euros and in dollars.
+    Insert(u"CPZ.DB"_s, pz,
+           {u"FV"_s, u"3"_s, u"FV3"_s, u"PZ"_s, u"P"_s, u"CZK"_s, 100.004, 100.004, 100.0, 100.0, march, march,
+            u"N"_s, u"N"_s});
+    for (const char* cislo : {"4", "5"})
+        Insert(u"CPZ.DB"_s, pz,
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo), u"PZ"_s, u"P"_s, u"EUR"_s,
+                1000.0, 25000.0, 100.0, 2500.0, march, march, u"N"_s, u"N"_s});
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, march});
+    const QStringList bankItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s,
+                               u"CastkaVlastni"_s, u"MenaCizi"_s, u"CastkaCizi"_s, u"DoklSRada"_s, u"DoklSCislo"_s};
+    Insert(u"CBANKAP.DB"_s, bankItem,
+           {u"B"_s, u"1"_s, 1, u"PR"_s, u"V"_s, 300.0, 300.0, QVariant(), QVariant(), u"PF"_s, u"2"_s});
+    Insert(u"CBANKAP.DB"_s, bankItem,
+           {u"B"_s, u"1"_s, 2, u"PR"_s, u"P"_s, 2500.0, 2500.0, u"EUR"_s, 100.0, u"FV"_s, u"4"_s});
+    Insert(u"CBANKAP.DB"_s, bankItem,
+           {u"B"_s, u"1"_s, 3, u"PR"_s, u"P"_s, 2500.0, 2500.0, u"USD"_s, 110.0, u"FV"_s, u"5"_s});
+    // The subledger of account 321: pair A open on the debit side, pair B on
+    // the credit side, pair C settled.
+    m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" = ?"_s.arg(Table(u"LROZVRH.DB"_s)),
+                   {true, u"395"_s});
+    const QStringList saldoLine{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
+                                u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
+    int n = 0;
+    for (const auto& [md, dal, celkem, parZnak] :
+         std::vector<std::tuple<const char*, const char*, double, const char*>>{
+             {"395", "602", 500.0, "A"}, {"501", "395", 200.0, "B"}, {"395", "602", 300.0, "C"},
+             {"501", "395", 300.0, "C"}}) {
+        const QString cislo = QString::number(++n);
+        Insert(u"CDENIK.DB"_s, saldoLine,
+               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal),
+                u"PR"_s, march, celkem, QString::fromLatin1(parZnak)});
+    }
+    QString error;
+    ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(Rows(u"select \"DoklSRada\", \"DoklSCislo\", \"Uctovano\", \"ZpusobUctovani\", \"Uhrazeno\", "
+                   "\"UhrazenoDrive\", \"UhrazVlastni\", \"UhrazenoDriveVlastni\" from %1 order by 1, 2"_s.arg(
+                       Table(u"CPZ.DB"_s))),
+              (QStringList{u"FV 4 N N 0.00 100.00 0.00 2500.00"_s, u"FV 5 N N 100.00 0.00 0.00 2500.00"_s,
+                           u"PF 2 M N 0.00 300.00 0.00 300.00"_s}));
+    EXPECT_EQ(Rows(u"select \"DoklSCislo\", \"Uctovano\", \"ZpusobUctovani\" from %1"_s.arg(Table(u"SPFH.DB"_s))),
+              QStringList{u"2 M N"_s});
+    EXPECT_EQ(Rows(u"select \"DoklSCislo\", \"Klic\" from %1 order by 1, 2"_s.arg(Table(u"SPFP.DB"_s))),
+              (QStringList{u"2 1"_s, u"2 2"_s}));
+    EXPECT_EQ(Scalar(u"select count(*) from %1 where \"DoklRada\" = 'PF'"_s.arg(Table(u"CDENIK.DB"_s))).toInt(), 0);
+    EXPECT_EQ(Rows(u"select \"Klic\", \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\", \"Doklad\" from %1 order by 1"_s.arg(
+                  Table(u"CPSSALDO.DB"_s))),
+              (QStringList{u"1 395 - D 50.00 -"_s, u"2 395 A M 500.00 S1"_s, u"3 395 B D 200.00 S2"_s}));
+}
+
+// The subledger items of the accounts kept with a subledger up to a date:
+// the open pairs, or with Settled the balanced ones, in account, mark,
+// date and document order, each line once per such side.
+TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
+{
+    m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" in ('395', '321')"_s.arg(Table(u"LROZVRH.DB"_s)),
+                   {true});
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
+    int n = 0;
+    for (const auto& [md, dal, celkem, date, parZnak] :
+         std::vector<std::tuple<const char*, const char*, double, QDate, const char*>>{
+             {"395", "602", 300.0, QDate(2008, 3, 1), "C"},
+             {"321", "395", 300.0, QDate(2008, 2, 1), "C"},
+             {"395", "602", 100.0005, QDate(2008, 4, 1), "D"},
+             {"501", "395", 100.0, QDate(2008, 4, 2), "D"},
+             {"395", "602", 70.0, QDate(2009, 1, 5), "E"}}) {
+        const QString cislo = QString::number(++n);
+        Insert(u"CDENIK.DB"_s, line,
+               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal),
+                u"PR"_s, date, celkem, QString::fromLatin1(parZnak)});
+    }
+    Insert(u"CPSSALDO.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s,
+                              u"Castka"_s, u"KdyUcPripad"_s},
+           {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    const auto items = [&](bool settled) {
+        QStringList out;
+        for (const reports::TSubledgerItem& i :
+             reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled))
+            out << u"%1 %2 %3 %4 %5/%6"_s.arg(i.Ucet, i.ParZnak, i.KdyUcPripad.toString(Qt::ISODate), i.Doklad)
+                       .arg(i.CelkemMD, 0, 'f', 2)
+                       .arg(i.CelkemD, 0, 'f', 2);
+        return out;
+    };
+    // The pair D differs by less than a thousandth: settled; C of 395 is
+    // balanced, C of 321 is not. The line of 2009 is after the date.
+    EXPECT_EQ(items(false),
+              (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
+    EXPECT_EQ(items(true), (QStringList{u"395 C 2008-02-01 S2 0.00/300.00"_s, u"395 C 2008-03-01 S1 300.00/0.00"_s,
+                                        u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(YearEnd);

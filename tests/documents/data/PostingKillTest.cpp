@@ -7,6 +7,7 @@
 // between the journal rows and the turnover writes of one unit.
 #include "documents/data/DataModC.h"
 #include "documents/data/DocumentsTestSupport.h"
+#include "documents/data/KillStationSupport.h"
 
 #include "data/DataModLsys.h"
 #include "data/KillLoopSupport.h"
@@ -85,40 +86,12 @@ void HandChange(TdmC& dm, std::mt19937& rng)
 // Posts and changes lines until it is killed; ends with 2 when it cannot begin.
 [[noreturn]] void RunPostingStation()
 {
-    data::CreateDataGlobals();
-    db::Database local(u"PelornLL"_s);
-    db::Database shared(u"PelornLS"_s);
-    std::unique_ptr<data::TBoFirma> firma;
-    ledger::TdmL* dmL = nullptr;
-    TdmC* dmC = nullptr;
-    try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
-        // The station's record locks name it.
-        shared.setRecordLockOwner({u"Stanice"_s, u"ST9"_s, 9});
-        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-        firma->SetPlatDPH(true);
-        data::SetCurrentFirma(firma.get());
-        data::CurrentUser->SetFirmaAccess(firma->ID(), true);
-        for (int firmaId : {data::FirmaAll, firma->ID()})
-            for (int entity : {1050, 1070, 1010})
-                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
-        dmL = new ledger::TdmL();
-        QString error;
-        if (!dmL->OpenData(&local, &shared, false, error))
-            std::_Exit(2);
-        dmL->SetFirmaKind(u"P"_s);
-        dmC = new TdmC();
-        if (!dmC->OpenData(&local, &shared, false, error))
-            std::_Exit(2);
-    } catch (const std::exception&) {
-        std::_Exit(2);
-    }
+    // The station's record locks name it.
+    static test::TKillStation station;
+    const db::LockOwner owner{u"Stanice"_s, u"ST9"_s, 9};
+    station.Open(false, &owner);
+    TdmC* dmC = station.Documents;
+    db::Database& shared = station.Shared;
     // Once asked, the station announces that it holds between the journal
     // rows and the turnovers of a unit, and waits there to be killed.
     const QString holdFile = qEnvironmentVariable("PELORN_KILL_HOLD");
