@@ -134,9 +134,7 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
         errors.Add(text, p.FieldByName(field));
         ++count;
     };
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
-    if (IsPU() && metoda == u"A"_s) {
+    if (SklOperMethodA()) {
         ledger::CheckRequiredField(p.FieldByName(u"UcetMD"_s), errors, count, false);
         ledger::CheckRequiredField(p.FieldByName(u"UcetDal"_s), errors, count, false);
         for (const QString& field : {u"UcetMD"_s, u"UcetDal"_s}) {

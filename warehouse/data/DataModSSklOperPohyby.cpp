@@ -356,9 +356,7 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
     if (!data::dmLsys)
         throw std::logic_error("TdmS: no key generators");
     const bool oceneni = GetSklParOceneniSkladu();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
-    const bool posted = IsPU() && metoda == u"A"_s && p.Uctovano;
+    const bool posted = SklOperMethodA() && p.Uctovano;
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(taPohyby.TableName());
     for (const TSPohybRow& row : movements.Rows) {
@@ -428,12 +426,25 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
     return true;
 }
 
+std::vector<TSklOperLineValues> TdmSSklad::ReadSklOperLines(const QString& rada, const QString& cislo)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select * from "_s).ident(database.requireTable(taSklOperP.TableName()));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
+    std::vector<TSklOperLineValues> lines;
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        lines.push_back(TSklOperLineValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); }));
+    return lines;
+}
+
 bool TdmSSklad::RebuildSklOperPohyby(QString& errorText)
 {
     errorText.clear();
     db::Database& database = SharedDb();
     const QString headers = database.requireTable(taSklOperH.TableName());
-    const QString lines = database.requireTable(taSklOperP.TableName());
     const QString pohyby = database.requireTable(taPohyby.TableName());
     return RunInSavepointUnit(
         database,
@@ -452,18 +463,7 @@ bool TdmSSklad::RebuildSklOperPohyby(QString& errorText)
                 }
             }
             for (std::size_t i = 0; i < heads.size(); ++i) {
-                SqlBuilder lq;
-                lq.raw(u"select * from "_s).ident(lines);
-                lq.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {keys[i].first, keys[i].second}));
-                lq.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
-                std::vector<TSklOperLineValues> items;
-                {
-                    db::Statement st = database.prepare(lq);
-                    while (st.next())
-                        items.push_back(
-                            TSklOperLineValues::Read([&](const QString& n) { return st.value(st.columnIndex(n)); }));
-                }
-                for (const TSklOperLineValues& p : items) {
+                for (const TSklOperLineValues& p : ReadSklOperLines(keys[i].first, keys[i].second)) {
                     if (!p.Odepisovat)
                         continue;
                     if (!AppendSklOperLinePohyby(heads[i], p)) {

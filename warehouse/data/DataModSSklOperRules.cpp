@@ -194,10 +194,8 @@ void TdmSSklad::InstallSklOperRules()
             line.FieldByName(u"PocStav"_s)->SetAsBoolean(info.Bool(u"PocStav"_s));
             line.FieldByName(u"NazevPohybu"_s)->SetValue(info.Text(u"Nazev"_s));
             line.FieldByName(u"Prevod"_s)->SetAsBoolean(info.Bool(u"Prevod"_s));
-            QString metoda;
-            GetSklParMetodaSkladu(metoda);
             QString md, dal;
-            if (IsPU() && metoda == u"A"_s) {
+            if (SklOperMethodA()) {
                 const QString ucet = info.Text(u"Ucet"_s);
                 if (FBool(line, u"Inventura"_s))
                     md = dal = ucet;
@@ -219,6 +217,13 @@ void TdmSSklad::InstallSklOperRules()
         ds.FieldByName(u"Jednotka"_s)->OnChange = [this](TField&) { SklOperPUnitChange(); };
         ds.FieldByName(u"Mnozstvi"_s)->OnChange = [this](TField&) { SklOperPQuantityChange(); };
     };
+}
+
+bool TdmSSklad::SklOperMethodA()
+{
+    QString metoda;
+    GetSklParMetodaSkladu(metoda);
+    return IsPU() && metoda == u"A"_s;
 }
 
 bool TdmSSklad::IsSklOperInPeriod() const
@@ -386,16 +391,7 @@ void TdmSSklad::SklOperHAfterPostInUnit()
         // Every line's movements are written again at the new date.
         const TSklOperHeaderValues header =
             TSklOperHeaderValues::Read([&h](const QString& n) { return h.FieldByName(n)->Value(); });
-        SqlBuilder q;
-        q.raw(u"select * from "_s).ident(database.requireTable(taSklOperP.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
-        std::vector<TSklOperLineValues> lines;
-        {
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                lines.push_back(TSklOperLineValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); }));
-        }
+        const std::vector<TSklOperLineValues> lines = ReadSklOperLines(rada, cislo);
         bool cenikFailed = false;
         for (const TSklOperLineValues& line : lines) {
             if (!line.Odepisovat)
@@ -442,10 +438,8 @@ void TdmSSklad::SklOperHBeforeDelete()
         data::CurrentUser->CheckCanDelete(kEntitySkladoveOperace);
     if (m_ledger.WarnUnsavedRegisters())
         dataset::Abort();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
     const QString uctovano = FText(h, u"Uctovano"_s);
-    if (SOHeaderRules && IsPU() && metoda == u"A"_s && (uctovano == u"P"_s || uctovano == u"A"_s)
+    if (SOHeaderRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s)
         && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (WarnUnsavedSklRegisters())
@@ -459,16 +453,7 @@ void TdmSSklad::SklOperHBeforeDelete()
     const QString rada = FText(h, u"DoklSRada"_s);
     const QString cislo = FText(h, u"DoklSCislo"_s);
     db::Database& database = SharedDb();
-    SqlBuilder q;
-    q.raw(u"select * from "_s).ident(database.requireTable(taSklOperP.TableName()));
-    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-    q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
-    std::vector<TSklOperLineValues> lines;
-    {
-        db::Statement st = database.prepare(q);
-        while (st.next())
-            lines.push_back(TSklOperLineValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); }));
-    }
+    const std::vector<TSklOperLineValues> lines = ReadSklOperLines(rada, cislo);
     if (!lines.empty()) {
         const QString souvisejici = FText(h, u"SouvisejiciDoklad"_s);
         if (!souvisejici.isEmpty()
@@ -511,10 +496,8 @@ void TdmSSklad::SklOperPBeforeInsert()
         data::CurrentUser->CheckCanAppend(kEntitySkladoveOperace);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
     const QString uctovano = FText(taSklOperH, u"Uctovano"_s);
-    if (SOItemRules && IsPU() && metoda == u"A"_s && (uctovano == u"P"_s || uctovano == u"A"_s)
+    if (SOItemRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s)
         && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (!IsSklOperInPeriod()) {
@@ -562,6 +545,7 @@ void TdmSSklad::SklOperPNewRecord()
     if (prevod)
         p.FieldByName(u"SkladP"_s)->SetValue(FText(h, u"Sklad"_s));
     m_sklOperPOld = RecordToVarArray(&p);
+    m_lastJednotka.clear();
     m_unitCheck = true;
 }
 
@@ -571,9 +555,7 @@ void TdmSSklad::SklOperPBeforeEdit()
         data::CurrentUser->CheckCanEdit(kEntitySkladoveOperace, taSklOperP);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
-    if (SOItemRules && IsPU() && metoda == u"A"_s && FBool(taSklOperP, u"Uctovano"_s)
+    if (SOItemRules && SklOperMethodA() && FBool(taSklOperP, u"Uctovano"_s)
         && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     m_unitCheck = true;
@@ -582,6 +564,7 @@ void TdmSSklad::SklOperPBeforeEdit()
         dataset::Abort();
     }
     m_sklOperPOld = RecordToVarArray(&taSklOperP);
+    m_lastJednotka = FText(taSklOperP, u"Jednotka"_s);
     QString error;
     if (!SklOperPLockItems(error))
         Refuse(kCaption, error);
@@ -602,13 +585,12 @@ void TdmSSklad::SklOperPItemChange()
         TSwitchGuard noUnitCheck(m_unitCheck, false);
         p.FieldByName(u"Jednotka"_s)->SetValue(item.Text(u"Jednotka"_s));
         p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(1.0);
+        m_lastJednotka = item.Text(u"Jednotka"_s);
     }
     p.FieldByName(u"TypPolozky"_s)->SetValue(item.Text(u"TypPolozky"_s));
     p.FieldByName(u"Odepisovat"_s)->SetAsBoolean(item.Bool(u"GenerovatPohyb"_s));
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
     QString md, dal;
-    if (IsPU() && metoda == u"A"_s) {
+    if (SklOperMethodA()) {
         const QString ucet = item.Text(u"Ucet"_s);
         if (FBool(p, u"Inventura"_s))
             md = dal = ucet;
@@ -647,10 +629,12 @@ void TdmSSklad::SklOperPUnitChange()
                                    FFloat(p, u"Mnozstvi"_s) * factor)) {
         // A refused unit leaves unit, factor and price as they were.
         TSwitchGuard noUnitCheck(m_unitCheck, false);
-        p.FieldByName(u"Jednotka"_s)->SetValue(OldOf(m_sklOperPOld, p, u"Jednotka"_s));
-        p.FieldByName(u"ZaklJednVJedn"_s)->SetValue(OldOf(m_sklOperPOld, p, u"ZaklJednVJedn"_s));
+        p.FieldByName(u"Jednotka"_s)->SetValue(m_lastJednotka);
+        p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(oldFactor);
         p.FieldByName(u"JednCena"_s)->SetAsFloat(oldPrice);
+        return;
     }
+    m_lastJednotka = jednotka;
 }
 
 void TdmSSklad::SklOperPQuantityChange()
@@ -812,9 +796,7 @@ void TdmSSklad::SklOperPBeforeDelete()
         data::CurrentUser->CheckCanDelete(kEntitySkladoveOperace);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
-    if (SOItemRules && IsPU() && metoda == u"A"_s && FBool(p, u"Uctovano"_s)
+    if (SOItemRules && SklOperMethodA() && FBool(p, u"Uctovano"_s)
         && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (!IsSklOperInPeriod()) {
@@ -925,10 +907,8 @@ void TdmSSklad::WriteSklOperHeaderTotals()
     const QString rada = FText(p, u"DoklSRada"_s);
     const QString cislo = FText(p, u"DoklSCislo"_s);
     db::Database& database = SharedDb();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
-    const THeaderTotals t = ComputeHeaderTotals(*this, database, database.requireTable(p.TableName()), rada, cislo,
-                                                IsPU() && metoda == u"A"_s);
+    const THeaderTotals t =
+        ComputeHeaderTotals(*this, database, database.requireTable(p.TableName()), rada, cislo, SklOperMethodA());
     const QStringList fields = {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s};
     const QVariantList values = {t.CelkemVlastni, t.PocetPolozek, t.Uctovano, t.DokladUctA,
                                  t.DatumUctA.isValid() ? QVariant(t.DatumUctA) : QVariant()};
@@ -964,11 +944,9 @@ void TdmSSklad::RecalcSklOperHeader(bool post)
     if (!Editing(h))
         h.Edit();
     db::Database& database = SharedDb();
-    QString metoda;
-    GetSklParMetodaSkladu(metoda);
     const THeaderTotals t =
         ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()), FText(h, u"DoklSRada"_s),
-                            FText(h, u"DoklSCislo"_s), IsPU() && metoda == u"A"_s);
+                            FText(h, u"DoklSCislo"_s), SklOperMethodA());
     h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(t.CelkemVlastni);
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(t.PocetPolozek);
     h.FieldByName(u"Uctovano"_s)->SetAsString(t.Uctovano);

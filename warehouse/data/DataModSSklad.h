@@ -612,6 +612,10 @@ private:
     // buffer when it is being edited.
     void WriteSklOperHeaderTotals();
     bool IsSklOperInPeriod() const;
+    // Double-entry books kept by stock method "A": lines carry accounts.
+    bool SklOperMethodA();
+    // The stored lines of a document, in key order.
+    std::vector<TSklOperLineValues> ReadSklOperLines(const QString& rada, const QString& cislo);
     bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
                                     QString& errorText);
 
@@ -619,6 +623,7 @@ private:
     QVariantList m_sklOperHOld, m_sklOperPOld;
     QString m_editRada, m_editCislo, m_linesRada, m_linesCislo, m_postedRada, m_postedCislo;
     bool m_unitCheck = true;
+    QString m_lastJednotka;  // the line unit a refused change of unit returns to
     std::unique_ptr<TCenikItemLocks> m_lineLocks;
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -495,6 +496,187 @@ TEST_P(StockDocuments, InventoryOfAllWarehouses)
     });
     EXPECT_FALSE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), true, true, &created));
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), 1);
+}
+
+TEST_P(StockDocuments, LineCascades)
+{
+    Receive(10);
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
+                           u"GenerovatPohyb"_s, u"SkladovaCena"_s, u"CarovyKod"_s},
+           {u"00001"_s, u"K7"_s, u"M"_s, u"Kabel"_s, u"m"_s, true, 7.5, u"8590001"_s});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka2"_s, u"MnozstviJ2"_s},
+                                          {u"pul"_s, 0.5},
+                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})));
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    p.Append();
+    p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+    // A bar code finds the item, which fills text, price, unit, type, the
+    // stock flag and the default movement type of an issue.
+    p.FieldByName(u"CarovyKod"_s)->SetValue(u"8590001"_s);
+    EXPECT_EQ(p.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"K7"_s);
+    EXPECT_EQ(p.FieldByName(u"Text"_s)->AsString(), u"Kabel"_s);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), 7.5);
+    EXPECT_EQ(p.FieldByName(u"Jednotka"_s)->AsString(), u"m"_s);
+    EXPECT_EQ(p.FieldByName(u"TypPolozky"_s)->AsString(), u"M"_s);
+    EXPECT_TRUE(p.FieldByName(u"Odepisovat"_s)->AsBoolean());
+    EXPECT_EQ(p.FieldByName(u"Pohyb"_s)->AsString(), u"VM"_s);
+    p.Cancel();
+
+    // The price follows the unit.
+    p.Append();
+    p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+    p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+    p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0.5);
+    p.FieldByName(u"JednCena"_s)->SetAsFloat(10);
+    const struct {
+        const char* jednotka;
+        double factor, price;
+    } units[] = {{"bal", 12, 120}, {"ks", 1, 10}, {"pul", 0.5, 5}, {"ks", 1, 10}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.jednotka);
+        p.FieldByName(u"Jednotka"_s)->SetValue(QString::fromLatin1(u.jednotka));
+        EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), u.factor);
+        EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), u.price);
+    }
+    // A unit the stock cannot cover is refused with unit, factor and price back.
+    p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
+    p.FieldByName(u"Jednotka"_s)->SetValue(u"bal"_s);
+    EXPECT_EQ(p.FieldByName(u"Jednotka"_s)->AsString(), u"ks"_s);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), 10);
+    p.Cancel();
+}
+
+TEST_P(StockDocuments, BadInputStoresNothing)
+{
+    Receive(10);
+    const int before = CountRows(u"SPOHYBY.DB"_s);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        QString message;
+    } cases[] = {
+        {"factor 0", [&] { p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(0); },
+         u"Skladové operace: "_s + TdmSSklad::ZaklJednVJednError()},
+        {"receipt type", [&] { p.FieldByName(u"Pohyb"_s)->SetValue(u"PZ"_s); },
+         u"U výdajového dokladu nelze zadat příjmový typ skladového pohybu. Změňte typ skladového pohybu"_s},
+        {"unknown item", [&] { p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"NIC"_s); },
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+        {"unknown bar code", [&] { p.FieldByName(u"CarovyKod"_s)->SetValue(u"000"_s); },
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.shown.clear();
+        m_discrepancies.lines.clear();
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
+        c.fill();
+        EXPECT_FALSE(PostLine());
+        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message))
+            << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), before);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
+TEST_P(StockDocuments, DeletingALineAsksFirstUnderValuation)
+{
+    Receive(10);
+    SetSklPar({u"OceneniSkladu"_s}, {true});
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(m_sklad->taSklOperP.Delete(), std::exception);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    m_boxes.answers = {IDYES};
+    m_sklad->taSklOperP.Delete();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"PRI1"_s}).toInt(), 0);
+}
+
+TEST_P(StockDocuments, PostedStateFollowsTheLines)
+{
+    Receive(10);
+    SetVariant(test::TFirmaVariant::DoubleEntryA);
+    TFTable& p = m_sklad->taSklOperP;
+    const QString klic = p.FieldByName(u"Klic"_s)->AsString();
+    // A second line, so that two posting documents can meet.
+    const struct {
+        const char *first, *second, *uctovano, *doklad;
+    } cases[] = {{"ID1", "ID1", "A", "ID1"}, {"ID1", "ID2", "P", ""}, {"", "", "N", ""}};
+    m_shared->exec(db::SqlBuilder::insert(m_shared->requireTable(u"SKLOPERP.DB"_s),
+                                          {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s},
+                                          {u"PRI"_s, u"1"_s, 999, 0.0, 0.0}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uctovano);
+        for (const auto& [key, doklad] : {std::pair{klic.toInt(), c.first}, std::pair{999, c.second}})
+            m_shared->exec(db::SqlBuilder::update(
+                m_shared->requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s},
+                {QString::fromLatin1(doklad).isEmpty() ? false : true, QString::fromLatin1(doklad)},
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"Klic"_s}, {u"PRI"_s, key})));
+        m_sklad->RecalcSklOperHeader(true);
+        EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Uctovano"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(),
+                  QString::fromLatin1(c.uctovano));
+        EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"DokladUctA"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(),
+                  QString::fromLatin1(c.doklad));
+    }
+}
+
+TEST_P(StockDocuments, InventoryPerWarehouseAndNegativeStock)
+{
+    Receive(10, D(1));
+    NewDocument(u"PRI"_s, D(1));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 3, 100, u"00002"_s));
+    QStringList created;
+    ASSERT_TRUE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), true, true, &created));
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Text"_s, {u"DokladS"_s}, {created[1]}).toString(),
+              u"Inventura skladu 00002 ke dni 10.03.2008"_s);
+    // One warehouse ignores the split box.
+    ASSERT_TRUE(m_sklad->CreateInventory(u"00002"_s, u"INV"_s, D(10), true, false, &created));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s,
+                        {u"INV"_s, created[0].mid(3)}),
+              1);
+    // Stock below zero at the date: OK makes nothing, Ignore makes it.
+    SetSklPar({u"MinusProdej"_s}, {true});
+    NewDocument(u"VYD"_s, D(5));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 20));
+    const int headers = CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s});
+    m_boxes.answers = {IDOK};
+    EXPECT_FALSE(m_sklad->CreateInventory(u"00001"_s, u"INV"_s, D(10), false, false, &created));
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), headers);
+    m_boxes.answers = {IDIGNORE};
+    EXPECT_TRUE(m_sklad->CreateInventory(u"00001"_s, u"INV"_s, D(10), false, false, &created));
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), headers + 1);
+}
+
+TEST_P(StockDocuments, BackDatingAsksAndNoChangesNothing)
+{
+    SetSklPar({u"OceneniSkladu"_s}, {true});
+    Receive(10, D(5));
+    NewDocument(u"PRI"_s, D(9));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1));
+    ASSERT_TRUE(m_sklad->taSklOperH.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    const QStringList before = Movements();
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(3));
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown[0].startsWith(u"Skladové operace: Chystáte se změnit datum u dokladu"_s));
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Movements(), before);
 }
 
 }  // namespace
