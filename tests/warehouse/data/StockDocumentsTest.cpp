@@ -679,4 +679,122 @@ TEST_P(StockDocuments, BackDatingAsksAndNoChangesNothing)
     EXPECT_EQ(Movements(), before);
 }
 
+TEST_P(StockDocuments, ChecksOfALine)
+{
+    Receive(10);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    const QString accountMissing = u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s;
+    const QString synthetic = u"Použitý syntetický účet 999999 v položce je bez analytiky. Změňte účet (lze zobrazit v "
+                              u"pohledu - F5), zkontolujte v seznamu druhů účtování."_s;
+    const QString centre = u"Středisko XX není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s;
+    const struct {
+        const char* name;
+        test::TFirmaVariant variant;
+        bool itemRules;
+        QString ucet, stredisko;
+        QStringList errors, warnings;
+    } cases[] = {
+        // An account missing from the chart gets both messages; errors hide
+        // the warnings.
+        {"missing account", test::TFirmaVariant::DoubleEntryA, true, u"999999"_s, u"XX"_s,
+         {accountMissing, synthetic}, {}},
+        // Warnings only without errors.
+        {"warning only", test::TFirmaVariant::DoubleEntryB, true, u"999999"_s, u"XX"_s, {}, {centre}},
+        // No account check under method B or in single-entry books.
+        {"single entry", test::TFirmaVariant::SingleEntry, true, u"999999"_s, QString(), {}, {}},
+        // With the line rules off nothing at all.
+        {"rules off", test::TFirmaVariant::DoubleEntryA, false, u"999999"_s, u"XX"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetVariant(c.variant);
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"UcetMD"_s)->SetValue(c.ucet);
+        p.FieldByName(u"UcetDal"_s)->SetValue(c.ucet);
+        p.FieldByName(u"Stredisko"_s)->SetValue(c.stredisko);
+        data::TCheckList errors, warnings;
+        TdmSSklad::TSwitchGuard rules(m_sklad->SOItemRules, c.itemRules);
+        const bool found = m_sklad->CheckSklOperP(errors, warnings);
+        EXPECT_EQ(found, !c.errors.isEmpty() || !c.warnings.isEmpty());
+        EXPECT_EQ(errors.Lines, QStringList(c.errors + c.errors)) << errors.Lines.join(u'\n').toStdString();
+        EXPECT_EQ(warnings.Lines, c.warnings) << warnings.Lines.join(u'\n').toStdString();
+        p.Cancel();
+    }
+    EXPECT_TRUE(m_sklad->SOItemRules);
+}
+
+TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
+{
+    NewDocument(u"PRI"_s, D(1));
+    // The series still offers 1: another station stored it meanwhile.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"1"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"PRI"_s})));
+    TFTable& h = m_sklad->taSklOperH;
+    m_rada = u"PRI"_s;
+    h.Append();
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(h.Post(), std::exception);
+    EXPECT_TRUE(m_boxes.shown.contains(
+        u"Skladové operace: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI2"_s);
+    h.Post();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 2);
+}
+
+TEST_P(StockDocuments, FailedRenameKeepsTheOldDesignation)
+{
+    Receive(10);
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    m_boxes.answers = {IDYES};
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI77"_s);
+    // The header's own write fails: a required field is missing.
+    h.FieldByName(u"KdyUskutUP"_s)->Clear();
+    EXPECT_THROW(h.Post(), std::exception);
+    h.Cancel();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSCislo\" = ?"_s, {u"1"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklCislo\" = ?"_s, {u"1"_s}), 1);
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI77"_s}), 0);
+}
+
+TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
+{
+    Receive(10);
+    NewDocument(u"PRE"_s, D(5), u"00002"_s);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00002\tZ1"_s);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+    EXPECT_FALSE(AddLine(u"Z1"_s, 5));
+    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 0);
+    theirs.releaseAll();
+    EXPECT_TRUE(AddLine(u"Z1"_s, 5)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 5);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 5);
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
+TEST_P(StockDocuments, DeletingAHeaderReleasesItsSerialNumbers)
+{
+    Receive(10);
+    NewDocument(u"VYD"_s, D(2));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1));
+    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladP"_s, u"DokladV"_s},
+           {1, u"00001"_s, u"Z1"_s, u"SN1"_s, u"PRI1"_s, u"VYD1"_s});
+    m_sklad->taSklOperH.Delete();
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString(), QString());
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
 }  // namespace
