@@ -32,8 +32,13 @@ QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 QString S(const char* text) { return QString::fromLatin1(text); }
 
 constexpr int kItems = 5000;
-constexpr int kDocuments = 1000;
 constexpr int kLinesPerDocument = 100;
+// 1,000 documents; PELORN_BENCH_DOCUMENTS runs fewer for a quick look.
+int Documents()
+{
+    const int n = qEnvironmentVariableIntValue("PELORN_BENCH_DOCUMENTS");
+    return n > 0 ? n : 1000;
+}
 const QDate kDatum(2008, 3, 1);
 
 QString ItemCode(int k) { return QString::asprintf("P%05d", k); }
@@ -145,7 +150,7 @@ void IssueLines(benchmark::State& state, Engine engine)
         TFTable& p = c->dmS->taSklOperP;
         state.ResumeTiming();
         int n = 0;
-        for (int d = 0; d < kDocuments; ++d) {
+        for (int d = 0; d < Documents(); ++d) {
             h.Append();
             h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
             h.Post();
@@ -161,7 +166,7 @@ void IssueLines(benchmark::State& state, Engine engine)
         c.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kDocuments * kLinesPerDocument);
+    state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
 
 // Its floor: the same line rows and movement rows inserted and the items'
@@ -192,7 +197,7 @@ void IssueLinesFloor(benchmark::State& state, Engine engine)
                                    db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {QString(), QString()}))
                 .sql();
         int n = 0;
-        for (int doc = 0; doc < kDocuments; ++doc) {
+        for (int doc = 0; doc < Documents(); ++doc) {
             const QString cislo = QString::number(doc + 1);
             for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
                 const int k = (n * 7) % kItems;
@@ -210,7 +215,7 @@ void IssueLinesFloor(benchmark::State& state, Engine engine)
         c.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kDocuments * kLinesPerDocument);
+    state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
 
 void registerAll(Engine engine)
@@ -221,8 +226,8 @@ void registerAll(Engine engine)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     };
-    add("StockDocuments/IssueLines", IssueLines);
-    add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
+    add("StocDocuments()/IssueLines", IssueLines);
+    add("StocDocuments()/IssueLinesFloor", IssueLinesFloor);
 }
 
 }  // namespace

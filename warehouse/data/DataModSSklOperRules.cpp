@@ -1,6 +1,7 @@
 #include "warehouse/data/DataModSSklad.h"
 
 #include "data/DataModLsys.h"
+#include "data/DMasterTotals.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -110,6 +111,23 @@ void TdmSSklad::InstallSklOperRules()
     h.AfterOpen = [this, previousOpen](TDataSet& ds) {
         if (previousOpen)
             previousOpen(ds);
+        // The header's own post-error handler, set once the module's protocol
+        // has given every table the shared one. A number another station
+        // stored first: the question, and the next number on Yes; no engine
+        // message follows.
+        ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            if (!engine || !engine->isKeyViolation()) {
+                data::HandleKeyViolation(d, e, action);
+                return;
+            }
+            if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                            MB_YESNO)
+                == IDYES)
+                d.FieldByName(u"DokladS"_s)
+                    ->SetAsString(FText(d, u"DoklSRada"_s) + IncAlphaNum(FText(d, u"DoklSCislo"_s)));
+            action = dataset::TDataAction::daAbort;
+        };
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& f) { SklOperHDokladSChange(f); };
         ds.FieldByName(u"TypDokladu"_s)->OnChange = [](TField& f) {
             if (f.AsString() == u"N"_s)

@@ -743,6 +743,16 @@ TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
     EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI2"_s);
     h.Post();
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 2);
+    // A key violation at the write itself asks the same and aborts.
+    h.Append();
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI2"_s);
+    m_boxes.answers = {IDYES};
+    dataset::TDataAction action = dataset::TDataAction::daFail;
+    ASSERT_TRUE(h.OnPostError);
+    h.OnPostError(h, db::EngineError(db::EngineErrorCode::KeyViolation, u"duplicate"_s), action);
+    EXPECT_EQ(action, dataset::TDataAction::daAbort);
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI3"_s);
+    h.Cancel();
 }
 
 TEST_P(StockDocuments, FailedRenameKeepsTheOldDesignation)
