@@ -226,8 +226,8 @@ void registerAll(Engine engine)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     };
-    add("StocDocuments()/IssueLines", IssueLines);
-    add("StocDocuments()/IssueLinesFloor", IssueLinesFloor);
+    add("StockDocuments/IssueLines", IssueLines);
+    add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
 }
 
 }  // namespace
