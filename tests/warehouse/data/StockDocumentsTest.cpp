@@ -21,35 +21,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Answers questions from a script (the default button once it runs out)
-// and records every box.
-class StockDocumentBoxes : public TMsgBoxHandler {
-public:
-    int Show(const QString& caption, const QString& text, int flags) override
-    {
-        shown << caption + u": "_s + text;
-        if (answers.empty())
-            return MsgBoxDefaultButton(flags);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void BringToFront() override {}
-    QStringList shown;
-    std::deque<int> answers;
-};
-
-class StockDocumentDiscrepancies : public data::TErrorWarningListView {
-public:
-    bool ReportWarnings() const override { return true; }
-    data::TErrorWarningAnswer Show(const QString&, const QStringList& errors, const QStringList& warnings) override
-    {
-        lines << errors << warnings;
-        return {};
-    }
-    void FocusField(dataset::TField*) override {}
-    QStringList lines;
-};
+using test::RecordingDiscrepancies;
+using test::ScriptedBoxes;
 
 // The movement fields a line writes and the rebuild reproduces (the stock
 // price and the stock after a movement come from the recalculation).
@@ -167,8 +140,8 @@ protected:
         ASSERT_TRUE(AddLine(u"Z1"_s, mnozstvi)) << m_boxes.shown.join(u'\n').toStdString();
     }
 
-    StockDocumentBoxes m_boxes;
-    StockDocumentDiscrepancies m_discrepancies;
+    ScriptedBoxes m_boxes;
+    RecordingDiscrepancies m_discrepancies;
     TMsgBoxHandler* m_previousBoxes = nullptr;
     data::TErrorWarningListView* m_previousView = nullptr;
     QString m_rada;
