@@ -1,5 +1,6 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "warehouse/data/QCenikItemLocks.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include "data/DataModLsys.h"
@@ -180,6 +181,7 @@ void TdmSSklad::InstallRules()
     InstallCalcFields();
     InstallMovementRules();
     InstallRegisterRules();
+    InstallSklOperRules();
     UpCaseFields(taCenik, {u"TypPolozky"_s});
     UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
     QStringList parametry = {u"MetodaSkladu"_s};

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,28 @@ namespace pelorn::data {
 struct TCheckList;
 }  // namespace pelorn::data
 
+namespace pelorn::dataset {
+class TSaveUnit;
+}  // namespace pelorn::dataset
+
 namespace pelorn::warehouse {
+
+struct TSklOperHeaderValues;
+struct TSklOperLineValues;
+struct TSklOperMovements;
+class TCenikItemLocks;
+
+// The requests of the stock-document rules to the window of stock
+// documents (it installs them; without one nothing moves).
+class TSklOperWindowRequests {
+public:
+    virtual ~TSklOperWindowRequests() = default;
+    // The focus returns to the designation editor of the header.
+    virtual void FocusDesignation() = 0;
+    // The focus returns to the date editor of the header.
+    virtual void FocusDate() = 0;
+};
+TSklOperWindowRequests* SetSklOperWindowRequests(TSklOperWindowRequests* requests);  // not owned; the previous one
 
 // What the warehouse rules ask of the module's windows while they are open
 // (the windows install it; without one every window counts as closed).
@@ -326,6 +348,96 @@ public:
     // of the series. A failure stores nothing.
     bool CreateSklOperHeader(const TSSklOperHeader& header, QString& designation, QString& errorText);
 
+    // --- stock documents: rules of headers and lines ------------------------------------
+    // The switches of the rules: while SOHeaderRules (SOItemRules) is off the
+    // header (line) checks and questions are skipped; SklOperHRecalcRunning
+    // is on while the header totals are recomputed; OpeningStockMode lets the
+    // opening stock through the processed-period tests. Change them through
+    // TSwitchGuard, which puts the value back on every way out.
+    bool SOHeaderRules = true, SOItemRules = true, SklOperHRecalcRunning = false, OpeningStockMode = false;
+    class TSwitchGuard {
+    public:
+        TSwitchGuard(bool& flag, bool value) : m_flag(flag), m_saved(flag) { m_flag = value; }
+        TSwitchGuard(const TSwitchGuard&) = delete;
+        TSwitchGuard& operator=(const TSwitchGuard&) = delete;
+        ~TSwitchGuard() { m_flag = m_saved; }
+
+    private:
+        bool& m_flag;
+        bool m_saved;
+    };
+    // The designation the lines of the current header carry.
+    QString SklOperHLinesRada() const { return m_linesRada; }
+    QString SklOperHLinesCislo() const { return m_linesCislo; }
+
+    // Recomputes totals and posted state of the current header from its
+    // stored lines; Post stores it.
+    void RecalcSklOperHeader(bool post);
+    // Whether an issue of NewQuantity base units (the line took OldQuantity
+    // before) may go out of the item: refused with the error box, below the
+    // minimum asked Yes/No; true without a test when sales below zero are
+    // allowed.
+    bool CheckStockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
+                                double newQuantity);
+    // The record checks of 10.112 style: errors, warnings; true when
+    // anything was found.
+    bool CheckSklOperHErrors(data::TCheckList& errors);
+    bool CheckSklOperHWarnings(data::TCheckList& warnings);
+    bool CheckSklOperPErrors(data::TCheckList& errors);
+    bool CheckSklOperPWarnings(data::TCheckList& warnings);
+    bool CheckSklOperH(data::TCheckList& errors, data::TCheckList& warnings);
+    bool CheckSklOperP(data::TCheckList& errors, data::TCheckList& warnings);
+    // The default values the window's grids ask for.
+    QVariant SklOperHDefaultValue(const QString& field);
+    QVariant SklOperPDefaultValue(const QString& field);
+
+    // The movements of a line (the one builder of the line's save and of
+    // the rebuild); false with the reason when a movement type is missing.
+    bool SklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
+                              TSklOperMovements& movements, QString& errorText);
+    // Writes the movements of the current line under the current header
+    // (or of the given values) through the movement writer, in one unit of
+    // work that joins the caller's; a transfer whose receipt fails leaves
+    // no issue. True with nothing done for another agenda than "SO".
+    bool WriteSklOperPohyby(const QString& agenda, QString& errorText, QString& warningText);
+    bool WriteSklOperLinePohyby(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
+                                QString& errorText, QString& warningText);
+    // The rebuild of the maintenance: appends the movements of the current
+    // line straight into the movements table (no stock effect; the stock
+    // price is left to the recalculation when the valuation is on).
+    bool GenerateOperationItemPohyby(const QString& agenda);
+    bool AppendSklOperLinePohyby(const TSklOperHeaderValues& header, const TSklOperLineValues& line);
+    // Every movement of the stock documents rebuilt from their lines, in one
+    // unit of work; false with nothing changed when any line failed.
+    bool RebuildSklOperPohyby(QString& errorText);
+
+    // Moves lines and movements of a document to a new designation; sets
+    // the cancellation of its lines or movements (bound, in the caller's unit).
+    bool RenumberSklOperLines(const QString& oldRada, const QString& oldCislo, const QString& newRada,
+                              const QString& newCislo);
+    bool RenumberSklOperPohyby(const QString& oldRada, const QString& oldCislo, const QString& newRada,
+                               const QString& newCislo);
+    bool SetItemsStornovano(TFTable& lines, const QString& rada, bool stornovano, const QString& cislo);
+    bool SetPohybyStornovano(const QString& rada, const QString& cislo, bool stornovano);
+
+    // Releases the serial numbers that name the document (of one item of
+    // it); engine errors reach the caller, inside its unit of work.
+    void ReleaseDokladVyrCisla(const QString& rada, const QString& cislo);
+    void ReleaseDokladPolozkaVyrCisla(const QString& rada, const QString& cislo, const QString& polozkaSkladu,
+                                      const QString& sklad);
+
+    // Inventory documents of one warehouse or all at the date, one per
+    // warehouse when Split; all in one unit of work. False when refused or
+    // failed (nothing made); the designations made in Created.
+    bool CreateInventory(const QString& sklad, const QString& rada, const QDate& datum, bool splitByWarehouse,
+                         bool allWarehouses, QStringList* created = nullptr);
+
+    // A hook the tests install: runs inside a line's save, after the
+    // availability check and before the movements are written.
+    static void SetSklOperLinePostHook(std::function<void()> hook);
+    // A hook the tests install: runs after each line the inventory appends.
+    static void SetInventoryLineHook(std::function<void()> hook);
+
     // --- is a series, kind or account in use -----------------------------------------
     // Each clears List and adds the places that use the value. A place whose
     // check fails shows "Nepodařilo se prověřit agendu. Opakujte později"
@@ -472,7 +584,47 @@ private:
     bool InsertSklOperHeader(const TSSklOperHeader& header, const QString& stored, QString& designation,
                              QString& errorText);
 
+    // The rules of stock documents (header and lines).
+    void InstallSklOperRules();
+    void SklOperHNewRecord();
+    void SklOperHBeforeEdit();
+    void SklOperHBeforePost();
+    void SklOperHAfterPostInUnit();
+    void SklOperHBeforeDelete();
+    void SklOperHDokladSChange(dataset::TField& field);
+    void SklOperHKdyUskutUPChange(dataset::TField& field);
+    void SklOperPBeforeInsert();
+    void SklOperPNewRecord();
+    void SklOperPBeforeEdit();
+    // Takes the record locks of the price-list items the line being edited
+    // moves (and moved when its edit began), outside any unit of work so
+    // that other stations see the holder; false with the holder named.
+    bool SklOperPLockItems(QString& errorText);
+    void SklOperPReleaseItems();
+    void SklOperPBeforePost();
+    void SklOperPAfterInUnit();
+    void SklOperPBeforeDelete();
+    void SklOperPItemChange();
+    void SklOperPUnitChange();
+    void SklOperPQuantityChange();
+    // The header's totals and posted state written by the designation the
+    // lines carry (inside the unit of the line's save), and into the header
+    // buffer when it is being edited.
+    void WriteSklOperHeaderTotals();
+    bool IsSklOperInPeriod() const;
+    // Double-entry books kept by stock method "A": lines carry accounts.
+    bool SklOperMethodA();
+    // The stored lines of a document, in key order.
+    std::vector<TSklOperLineValues> ReadSklOperLines(const QString& rada, const QString& cislo);
+    bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
+                                    QString& errorText);
+
     ledger::TdmL& m_ledger;
+    QVariantList m_sklOperHOld, m_sklOperPOld;
+    QString m_editRada, m_editCislo, m_linesRada, m_linesCislo, m_postedRada, m_postedCislo;
+    bool m_unitCheck = true;
+    QString m_lastJednotka;  // the line unit a refused change of unit returns to
+    std::unique_ptr<TCenikItemLocks> m_lineLocks;
 };
 
 }  // namespace pelorn::warehouse

@@ -4,6 +4,7 @@
 
 #include "foundation/FDBTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
 
 #include <algorithm>
@@ -38,7 +39,19 @@ bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QS
         if (m_locks->holds(m_table, key))
             continue;
         db::LockInfo holder;
-        if (!m_locks->tryAcquire(m_table, key, &holder)) {
+        bool taken = false;
+        try {
+            taken = m_locks->tryAcquire(m_table, key, &holder);
+        } catch (const db::EngineError&) {
+            // A file database another connection is writing to cannot take
+            // the lock now; when another station holds the item, that
+            // station is named, as it would be once the writer is done.
+            const std::optional<db::LockInfo> current = m_locks->holder(m_table, key);
+            if (!current)
+                throw;
+            holder = *current;
+        }
+        if (!taken) {
             errorText = RecordLockedText(holder.user);
             if (refused)
                 *refused = item;

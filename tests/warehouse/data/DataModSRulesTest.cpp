@@ -26,36 +26,8 @@ using dataset::TField;
 
 namespace {
 
-// Answers questions from a script and records every box.
-class ScriptedBoxes : public TMsgBoxHandler {
-public:
-    int Show(const QString& caption, const QString& text, int flags) override
-    {
-        shown << caption + u": "_s + text;
-        if (answers.empty())
-            return MsgBoxDefaultButton(flags);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    void BringToFront() override {}
-    QStringList shown;
-    std::deque<int> answers;
-};
-
-// The discrepancy list as the windows show it: records what it was shown.
-class RecordingDiscrepancies : public data::TErrorWarningListView {
-public:
-    bool ReportWarnings() const override { return true; }
-    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
-    {
-        titles << title;
-        lines << errors;
-        return {};
-    }
-    void FocusField(dataset::TField*) override {}
-    QStringList titles, lines;
-};
+using test::RecordingDiscrepancies;
+using test::ScriptedBoxes;
 
 class SklRules : public WarehouseTest {
 protected:

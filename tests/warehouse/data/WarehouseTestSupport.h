@@ -2,10 +2,46 @@
 
 #include "ledger/data/LedgerTestSupport.h"
 #include "invoicing/data/DataModS.h"
+#include "data/DataModUtils.h"
+#include "foundation/FMsgBoxes.h"
 
+#include <deque>
 #include <memory>
 
 namespace pelorn::warehouse::test {
+
+// Answers questions from a script (the default button once it runs out)
+// and records every box as "caption: text".
+class ScriptedBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString& caption, const QString& text, int flags) override
+    {
+        shown << caption + QStringLiteral(": ") + text;
+        if (answers.empty())
+            return MsgBoxDefaultButton(flags);
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void BringToFront() override {}
+    QStringList shown;
+    std::deque<int> answers;
+};
+
+// The discrepancy list as the windows show it: records the titles and the
+// error lines it was shown.
+class RecordingDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
+    {
+        titles << title;
+        lines << errors;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList titles, lines;
+};
 
 // The kinds of company the warehouse rules answer differently for.
 enum class TFirmaVariant {

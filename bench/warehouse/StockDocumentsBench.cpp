@@ -1,0 +1,249 @@
+#include "invoicing/data/DataModS.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/tables/MakeTables.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace pelorn;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+constexpr int kItems = 5000;
+constexpr int kLinesPerDocument = 100;
+// 1,000 documents; PELORN_BENCH_DOCUMENTS runs fewer for a quick look.
+int Documents()
+{
+    const int n = qEnvironmentVariableIntValue("PELORN_BENCH_DOCUMENTS");
+    return n > 0 ? n : 1000;
+}
+const QDate kDatum(2008, 3, 1);
+
+QString ItemCode(int k) { return QString::asprintf("P%05d", k); }
+
+// A company with 5,000 price-list items of one warehouse, plenty of stock
+// each, an issue series and the issue movement type; made anew for every
+// run, so that each run issues into the same stock.
+struct Company {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local, shared;
+    std::unique_ptr<data::TdmLsys> lsys;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<invoicing::TdmS> dmS;
+
+    explicit Company(Engine engine)
+    {
+        if (!data::CurrentUser)
+            data::CreateDataGlobals();
+        db::DatabaseOptions o = db::Database::defaultOptions();
+        o.create = true;
+        o.cacheKiB = 262144;
+        local = std::make_unique<db::Database>(S("PelornSL"));
+        local->setOptions(o);
+        local->setPath(dir.filePath(S("Pelorn-L.db")));
+        local->open();
+        tables::MakeTablesLsys(*local);
+        shared = std::make_unique<db::Database>(S("PelornSS"));
+        shared->setOptions(o);
+        if (engine == Engine::Postgres) {
+            schema = S("pelorn_bench_stockdocs_%1").arg(QCoreApplication::applicationPid());
+            shared->setServer(benchServer(), schema);
+        } else {
+            shared->setPath(dir.filePath(S("Pelorn-S.db")));
+        }
+        shared->open();
+        tables::MakeTablesL(*shared);
+        if (!tables::MakeTablesS(*shared))
+            throw std::runtime_error("bench: warehouse tables");
+        db::Database& d = *shared;
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")}, {S("00001"), S("Zboží")}));
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("STYPPOH.DB")),
+                                      {S("TypPohybu"), S("Nazev"), S("Prijem"), S("Prevod"), S("PocStav")},
+                                      {S("VZ"), S("Výdej"), false, false, false}));
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("SPARAMSKL.DB")),
+                                      {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu"), S("MinusProdej"), S("VTypPohybuZ")},
+                                      {S("00001"), S("B"), false, false, S("VZ")}));
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("LDOKLADY.DB")),
+                                      {S("Rada"), S("Nazev"), S("PristiCislo"), S("Agenda"), S("TypDokladu")},
+                                      {S("VYD"), S("Výdejky"), S("1"), S("SO"), S("R")}));
+        {
+            db::Transaction tx(d);
+            const QString cenik = d.requireTable(S("SCENIK.DB"));
+            for (int k = 0; k < kItems; ++k)
+                d.queue(db::SqlBuilder::insert(cenik,
+                                               {S("Sklad"), S("PolozkaSkladu"), S("TypPolozky"), S("Nazev"), S("Jednotka"),
+                                                S("GenerovatPohyb"), S("Mnozstvi"), S("SkladovaCena")},
+                                               {S("00001"), ItemCode(k), S("Z"), S("Zboží"), S("ks"), true, 1.0e6, 10.0}));
+            tx.commit();
+        }
+        lsys = std::make_unique<data::TdmLsys>();
+        QString error;
+        if (!lsys->OpenData(local.get(), shared.get(), false, error))
+            throw std::runtime_error("bench: key generators " + error.toStdString());
+        firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        data::SetCurrentFirma(firma.get());
+        dmL = std::make_unique<ledger::TdmL>();
+        dmL->OpenData(local.get(), shared.get(), false, error);
+        dmS = std::make_unique<invoicing::TdmS>(*dmL);
+        if (!dmS->OpenData(local.get(), shared.get(), false, error))
+            throw std::runtime_error("bench: " + error.toStdString());
+        ledger::TdmL::SetSelectDoklRadaHandler([](const QString&, const QStringList&, const QStringList&, QString& rada) {
+            rada = S("VYD");
+            return true;
+        });
+        for (TFTable* t : {&dmS->taSklOperH, &dmS->taSklOperP}) {
+            t->SetConfirmUsrPost(false);
+            if (!t->Active())
+                dmS->OpenTable(*t);
+        }
+    }
+    ~Company()
+    {
+        ledger::TdmL::SetSelectDoklRadaHandler({});
+        dmS.reset();
+        dmL.reset();
+        lsys.reset();
+        data::SetCurrentFirma(nullptr);
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(benchServer(), S("public"));
+            admin.open();
+            admin.exec(S("drop schema if exists ") + db::quoteIdentifier(schema) + S(" cascade"));
+        }
+    }
+};
+
+// 100,000 issue lines typed into 1,000 documents through the line rules:
+// item cascade, checks, availability under the item's lock, the movement
+// with the price-list update, and the header totals.
+void IssueLines(benchmark::State& state, Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Company>(engine);
+        TFTable& h = c->dmS->taSklOperH;
+        TFTable& p = c->dmS->taSklOperP;
+        state.ResumeTiming();
+        int n = 0;
+        for (int d = 0; d < Documents(); ++d) {
+            h.Append();
+            h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
+            h.Post();
+            for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
+                p.Append();
+                p.FieldByName(S("Sklad"))->SetValue(S("00001"));
+                p.FieldByName(S("PolozkaSkladu"))->SetValue(ItemCode((n * 7) % kItems));
+                p.FieldByName(S("Mnozstvi"))->SetAsFloat(1 + n % 3);
+                p.Post();
+            }
+        }
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
+}
+
+// Its floor: the same line rows and movement rows inserted and the items'
+// quantities and stock prices updated by plain SQL in one transaction.
+void IssueLinesFloor(benchmark::State& state, Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Company>(engine);
+        db::Database& d = *c->shared;
+        state.ResumeTiming();
+        db::Transaction tx(d);
+        const QStringList lineFields = {S("DoklSRada"), S("DoklSCislo"), S("Klic"),      S("Sklad"),
+                                        S("PolozkaSkladu"), S("Text"),   S("Mnozstvi"),  S("Jednotka"),
+                                        S("ZaklJednVJedn"), S("JednCena"), S("Celkem"),  S("AditMnozstvi"),
+                                        S("Pohyb"),     S("Prijem"),     S("Odepisovat"), S("Zmeneno")};
+        const QStringList moveFields = {S("Klic"),      S("DoklRada"),  S("DoklCislo"), S("Agenda"),   S("KlicPol"),
+                                        S("Doklad"),    S("Datum"),     S("TypPohybu"), S("Sklad"),    S("PolozkaSkladu"),
+                                        S("Nazev"),     S("Mnozstvi"),  S("Jednotka"),  S("JednotkovaCena"),
+                                        S("ZaklJednVJedn"), S("SmerToku"), S("AditMnozstvi"), S("SkladovaCena"),
+                                        S("Celkem")};
+        const QString lineInsert =
+            db::SqlBuilder::insert(d.requireTable(S("SKLOPERP.DB")), lineFields, QVariantList(lineFields.size())).sql();
+        const QString moveInsert =
+            db::SqlBuilder::insert(d.requireTable(S("SPOHYBY.DB")), moveFields, QVariantList(moveFields.size())).sql();
+        const QString itemUpdate =
+            db::SqlBuilder::update(d.requireTable(S("SCENIK.DB")), {S("Mnozstvi"), S("SkladovaCena")}, {0.0, 0.0},
+                                   db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {QString(), QString()}))
+                .sql();
+        int n = 0;
+        for (int doc = 0; doc < Documents(); ++doc) {
+            const QString cislo = QString::number(doc + 1);
+            for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
+                const int k = (n * 7) % kItems;
+                const double q = 1 + n % 3;
+                d.queue(lineInsert, {S("VYD"), cislo, n + 1, S("00001"), ItemCode(k), S("Zboží"), q, S("ks"), 1.0, 10.0,
+                                     q * 10.0, -q, S("VZ"), false, true, QDateTime::currentDateTime()});
+                d.queue(moveInsert, {n + 1, S("VYD"), cislo, S("SO"), n + 1, S("VYD") + cislo, kDatum, S("VZ"),
+                                     S("00001"), ItemCode(k), S("Zboží"), q, S("ks"), 10.0, 1.0, -1, -q, 10.0,
+                                     q * 10.0});
+                d.queue(itemUpdate, {1.0e6 - q, 10.0, S("00001"), ItemCode(k)});
+            }
+        }
+        tx.commit();
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
+}
+
+void registerAll(Engine engine)
+{
+    const QString suffix = engine == Engine::Postgres ? S("/Postgres") : S("/Sqlite");
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    };
+    add("StockDocuments/IssueLines", IssueLines);
+    add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,783 @@
+#include "warehouse/data/StockTestSupport.h"
+
+#include "data/DataModUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "warehouse/data/QSklOperMovements.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace pelorn;
+using namespace pelorn::warehouse;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+using test::RecordingDiscrepancies;
+using test::ScriptedBoxes;
+
+// The movement fields a line writes and the rebuild reproduces (the stock
+// price and the stock after a movement come from the recalculation).
+const QStringList kStockDocumentMovementFields = {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Doklad"_s, u"Agenda"_s,
+                                     u"Datum"_s, u"TypPohybu"_s, u"NazevPohybu"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
+                                     u"Nazev"_s, u"Stornovano"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednotkovaCena"_s,
+                                     u"ZaklJednVJedn"_s, u"Prevod"_s, u"PocatecniStav"_s, u"Firma"_s,
+                                     u"FirmaNazev"_s, u"Faktura"_s, u"Celkem"_s, u"UcetMD"_s, u"UcetDal"_s,
+                                     u"SmerToku"_s, u"AditMnozstvi"_s};
+
+class StockDocuments : public test::StockTest {
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (const auto& [rada, typ] : {std::pair{u"PRI"_s, u"N"_s}, std::pair{u"VYD"_s, u"R"_s},
+                                        std::pair{u"PRE"_s, u"S"_s}, std::pair{u"INV"_s, u"I"_s}})
+            Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+                   {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
+        const struct {
+            const char* code;
+            bool prijem, prevod;
+        } types[] = {{"PZ", true, false},  {"VZ", false, false},  {"SPZ", true, true},
+                     {"SVZ", false, true}, {"IPZ", true, false}, {"IVZ", false, false}};
+        for (const auto& t : types)
+            Insert(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
+                   {QString::fromLatin1(t.code), u"Typ "_s + QString::fromLatin1(t.code), false, t.prijem, t.prevod,
+                    u"131000"_s});
+        // Stock method B: no accounts asked of the lines here.
+        SetVariant(test::TFirmaVariant::DoubleEntryB);
+        SetSklPar({u"MinusProdej"_s, u"OceneniSkladu"_s}, {false, false});
+        ledger::TdmL::SetSelectDoklRadaHandler(
+            [this](const QString&, const QStringList&, const QStringList&, QString& rada) {
+                rada = m_rada;
+                return !rada.isEmpty();
+            });
+        for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taPohyby}) {
+            t->SetConfirmUsrPost(false);
+            t->SetConfirmUsrDelete(false);
+            if (!t->Active())
+                m_sklad->OpenTable(*t);
+        }
+    }
+    void TearDown() override
+    {
+        TdmSSklad::SetSklOperLinePostHook({});
+        TdmSSklad::SetInventoryLineHook({});
+        ledger::TdmL::SetSelectDoklRadaHandler({});
+        if (m_previousView || m_previousBoxes) {
+            data::SetErrorWarningListView(m_previousView);
+            SetMsgBoxHandler(m_previousBoxes);
+        }
+        StockTest::TearDown();
+    }
+
+    // A new stored document of the series, dated Datum.
+    QString NewDocument(const QString& rada, const QDate& datum, const QString& sklad = {})
+    {
+        m_rada = rada;
+        TFTable& h = m_sklad->taSklOperH;
+        h.Append();
+        h.FieldByName(u"KdyUskutUP"_s)->SetValue(datum);
+        if (!sklad.isEmpty())
+            h.FieldByName(u"Sklad"_s)->SetValue(sklad);
+        h.Post();
+        return h.FieldByName(u"DokladS"_s)->AsString();
+    }
+    // Appends a line of the item and stores it; false when refused (the
+    // line's edit is then cancelled).
+    bool AddLine(const QString& polozka, double mnozstvi, double cena = 100, const QString& sklad = u"00001"_s)
+    {
+        TFTable& p = m_sklad->taSklOperP;
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(sklad);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(polozka);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        p.FieldByName(u"JednCena"_s)->SetAsFloat(cena);
+        return PostLine();
+    }
+    bool PostLine()
+    {
+        TFTable& p = m_sklad->taSklOperP;
+        try {
+            p.Post();
+            return true;
+        } catch (const std::exception&) {
+            p.Cancel();
+            return false;
+        }
+    }
+    double Stock(const QString& polozka = u"Z1"_s, const QString& sklad = u"00001"_s) { return Item(u"Mnozstvi"_s, sklad, polozka); }
+    QStringList Movements()
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList(kStockDocumentMovementFields).raw(u" from "_s).ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.append(db::SqlBuilder::orderBy({u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s}, {false, false, false}));
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                row << (st.isNull(i) ? QString() : st.value(i).toString());
+            rows << row.join(u'|');
+        }
+        return rows;
+    }
+    // Receives Quantity of Z1 into warehouse 00001.
+    void Receive(double mnozstvi, const QDate& datum = D(1))
+    {
+        NewDocument(u"PRI"_s, datum);
+        ASSERT_TRUE(AddLine(u"Z1"_s, mnozstvi)) << m_boxes.shown.join(u'\n').toStdString();
+    }
+
+    ScriptedBoxes m_boxes;
+    RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+    QString m_rada;
+};
+PELORN_DATA_BOTH_ENGINES(StockDocuments);
+
+const QString kNotAvailable5 = u"Ceník: Na skladě není požadované množství  5.000 jednotek. Změňte požadované množství"_s;
+
+TEST_P(StockDocuments, NewHeaderTakesTheSeriesNumber)
+{
+    EXPECT_EQ(NewDocument(u"PRI"_s, D(1)), u"PRI1"_s);
+    EXPECT_EQ(NewDocument(u"PRI"_s, D(1)), u"PRI2"_s);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"TypDokladu"_s, {u"DokladS"_s}, {u"PRI2"_s}).toString(), u"N"_s);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"PRI"_s}).toString(), u"3"_s);
+}
+
+TEST_P(StockDocuments, MovementsOfALine)
+{
+    Receive(10);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    EXPECT_EQ(Movement(u"SmerToku"_s, u"1"_s, m_sklad->taSklOperP.FieldByName(u"Klic"_s)->AsInteger()).toInt(), 1);
+    NewDocument(u"VYD"_s, D(2));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 4)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 6) << Row(u"SKLOPERP.DB"_s, {u"DoklSRada"_s}, {u"VYD"_s}).join(u' ').toStdString()
+                                 << Row(u"SKLOPERH.DB"_s, {u"DoklSRada"_s}, {u"VYD"_s}).join(u' ').toStdString();
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {u"VYD1"_s}).toDouble(), 400);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"VYD1"_s}).toInt(), 1);
+
+    // Inventory: surplus, shortage, equal after a difference, no count.
+    NewDocument(u"INV"_s, D(3));
+    TFTable& p = m_sklad->taSklOperP;
+    const struct {
+        double counted;
+        int smer;
+        double adit, stock;
+        int movements;
+    } cases[] = {{8, 1, 2, 8, 1}, {4, -1, -2, 4, 1}, {6, 0, 0, 6, 0}};
+    p.Append();
+    p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+    p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+    p.FieldByName(u"PCMnozstvi"_s)->SetAsFloat(6);
+    p.FieldByName(u"JednCena"_s)->SetAsFloat(100);
+    p.FieldByName(u"Mnozstvi"_s)->Clear();
+    ASSERT_TRUE(PostLine());
+    const int klic = p.FieldByName(u"Klic"_s)->AsInteger();
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"INV"_s}), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counted);
+        p.Edit();
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(c.counted);
+        ASSERT_TRUE(PostLine()) << m_boxes.shown.join(u'\n').toStdString();
+        EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"INV"_s}), c.movements);
+        if (c.movements) {
+            EXPECT_EQ(Movement(u"SmerToku"_s, u"1"_s, klic).toInt(), c.smer);
+            EXPECT_DOUBLE_EQ(Movement(u"AditMnozstvi"_s, u"1"_s, klic).toDouble(), c.adit);
+            EXPECT_DOUBLE_EQ(Movement(u"JednotkovaCena"_s, u"1"_s, klic).toDouble(), 100);
+        }
+        EXPECT_DOUBLE_EQ(Stock(), c.stock);
+    }
+
+    // A transfer of an item that the target warehouse does not have yet.
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
+                           u"GenerovatPohyb"_s, u"Mnozstvi"_s},
+           {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0});
+    NewDocument(u"PRI"_s, D(4));
+    ASSERT_TRUE(AddLine(u"T9"_s, 7));
+    NewDocument(u"PRE"_s, D(5), u"00002"_s);
+    ASSERT_TRUE(AddLine(u"T9"_s, 5)) << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(u"T9"_s), 2);
+    EXPECT_DOUBLE_EQ(Stock(u"T9"_s, u"00002"_s), 5);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 2);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {u"PRE1"_s}).toDouble(), 500);
+
+    // The rebuild gives the same rows.
+    const QStringList written = Movements();
+    QString error;
+    ASSERT_TRUE(m_sklad->RebuildSklOperPohyby(error)) << error.toStdString();
+    EXPECT_EQ(Movements(), written);
+}
+
+TEST_P(StockDocuments, TransferIntoTheSameWarehouseIsRefused)
+{
+    Receive(10);
+    NewDocument(u"PRE"_s, D(5), u"00001"_s);
+    EXPECT_FALSE(AddLine(u"Z1"_s, 5));
+    EXPECT_TRUE(m_discrepancies.lines.contains(u"Výdejový sklad musí být jiný než sklad pro příjem. Změňte sklad výdeje."_s))
+        << m_discrepancies.lines.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRE"_s}), 0);
+}
+
+TEST_P(StockDocuments, AvailabilityIsCheckedAtTheSave)
+{
+    Receive(4);
+    NewDocument(u"VYD"_s, D(2));
+    // The refused quantity goes back to 0: nothing is issued.
+    AddLine(u"Z1"_s, 5);
+    EXPECT_TRUE(m_boxes.shown.contains(kNotAvailable5)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ? and \"Mnozstvi\" <> 0"_s, {u"VYD"_s}), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 4);
+    // Sales below zero allowed: no test.
+    SetSklPar({u"MinusProdej"_s}, {true});
+    EXPECT_TRUE(AddLine(u"Z1"_s, 5));
+    EXPECT_DOUBLE_EQ(Stock(), -1);
+}
+
+TEST_P(StockDocuments, EditingAnIssueCountsItsOwnQuantity)
+{
+    Receive(5);
+    NewDocument(u"VYD"_s, D(2));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 5));
+    TFTable& p = m_sklad->taSklOperP;
+    p.Edit();
+    p.FieldByName(u"JednCena"_s)->SetAsFloat(120);
+    EXPECT_TRUE(PostLine()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 0);
+}
+
+TEST_P(StockDocuments, TwoStationsIssueTheLastPieces)
+{
+    Receive(5);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+
+    // Station B: its own connection and module.
+    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
+    db::DatabaseOptions options = other->options();
+    options.busyTimeoutMs = 200;
+    other->setOptions(options);
+    if (Server())
+        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        other->setPath(m_sharedFile);
+    other->open();
+    db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
+    auto b = std::make_unique<invoicing::TdmS>(*m_ledger);
+    QString error;
+    ASSERT_TRUE(b->OpenData(m_local.get(), other.get(), false, error)) << error.toStdString();
+    b->taCenik.SetRecordLocks(&theirs);
+    for (TFTable* t : {&b->taSklOperH, &b->taSklOperP}) {
+        t->SetConfirmUsrPost(false);
+        if (!t->Active())
+            b->OpenTable(*t);
+    }
+    // B's document, stored beforehand.
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
+                              u"Prijem"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"Stornovano"_s},
+           {u"VYD"_s, u"9"_s, u"VYD9"_s, u"SO"_s, u"R"_s, false, D(2), 0, false});
+    b->taSklOperH.Refresh();
+    ASSERT_TRUE(b->taSklOperH.Locate(u"DokladS"_s, u"VYD9"_s, {}));
+    const QString bDoklad = u"VYD9"_s;
+    const auto bIssue = [&] {
+        TFTable& p = b->taSklOperP;
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(5);
+        try {
+            p.Post();
+            return true;
+        } catch (const std::exception&) {
+            p.Cancel();
+            return false;
+        }
+    };
+    NewDocument(u"VYD"_s, D(2));
+    bool bStored = true;
+    int calls = 0;
+    TdmSSklad::SetSklOperLinePostHook([&] {
+        // A holds the item inside its unit: B is refused, naming A.
+        if (calls++ == 0)
+            bStored = bIssue();
+    });
+    ASSERT_TRUE(AddLine(u"Z1"_s, 5)) << m_boxes.shown.join(u'\n').toStdString();
+    TdmSSklad::SetSklOperLinePostHook({});
+    EXPECT_FALSE(bStored);
+    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    // Once A has committed, B is refused by the stock: its quantity goes
+    // back to 0 and nothing of it is issued.
+    m_boxes.shown.clear();
+    bIssue();
+    EXPECT_TRUE(m_boxes.shown.contains(kNotAvailable5)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"Mnozstvi\" <> 0"_s, {u"VYD"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ? and \"Mnozstvi\" <> 0"_s, {u"VYD"_s}), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 0);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {bDoklad}).toDouble(), 0);
+    b.reset();
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
+TEST_P(StockDocuments, HeaderDeletionIsAllOrNothing)
+{
+    Receive(10);
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
+                           u"GenerovatPohyb"_s, u"Mnozstvi"_s},
+           {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0});
+    NewDocument(u"PRI"_s, D(2));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 2));
+    ASSERT_TRUE(AddLine(u"T9"_s, 3));
+    EXPECT_DOUBLE_EQ(Stock(), 13);
+    // Another station holds the third line's item.
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tT9"_s);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+    EXPECT_THROW(m_sklad->taSklOperH.Delete(), std::exception);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"PRI"_s, u"2"_s}), 3);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s, {u"PRI"_s, u"2"_s}), 3);
+    EXPECT_DOUBLE_EQ(Stock(), 13);
+    EXPECT_DOUBLE_EQ(Stock(u"T9"_s), 3);
+    theirs.releaseAll();
+    m_sklad->taSklOperH.Delete();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI2"_s}), 0);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"PRI"_s, u"2"_s}), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s, {u"PRI"_s, u"2"_s}), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    EXPECT_DOUBLE_EQ(Stock(u"T9"_s), 0);
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
+TEST_P(StockDocuments, SerialNumbersAreReleased)
+{
+    const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladP"_s, u"DokladV"_s};
+    const struct {
+        int klic;
+        const char *p, *v, *expectP, *expectV;  // expect "-": the row is gone
+    } cases[] = {
+        {1, "PRI1", "VYD1", "PRI1", ""},  // an issue deleted: back in stock
+        {2, "VYD1", "", "-", "-"},        // the only side deleted
+        {3, "VYD1", "VYD1", "VYD1", ""},  // the same document on both sides: its issue side only
+        {4, "PRI2", "VYD7", "PRI2", "VYD7"},  // another document: untouched
+    };
+    for (const auto& c : cases)
+        Insert(u"SVYRCIS.DB"_s, fields,
+               {c.klic, u"00001"_s, u"Z1"_s, u"SN"_s + QString::number(c.klic), QString::fromLatin1(c.p),
+                QString::fromLatin1(c.v)});
+    m_sklad->ReleaseDokladVyrCisla(u"VYD"_s, u"1"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.klic);
+        if (QString::fromLatin1(c.expectP) == u"-"_s) {
+            EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s, u"\"Klic\" = ?"_s, {c.klic}), 0);
+            continue;
+        }
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladP"_s, {u"Klic"_s}, {c.klic}).toString(), QString::fromLatin1(c.expectP));
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {c.klic}).toString(), QString::fromLatin1(c.expectV));
+    }
+}
+
+TEST_P(StockDocuments, RenameAndCancelRoundTrip)
+{
+    Receive(10);
+    const QStringList before = Movements();
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    m_boxes.answers = {IDYES};
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI77"_s);
+    h.FieldByName(u"Stornovano"_s)->SetAsBoolean(true);
+    h.Cancel();
+    EXPECT_EQ(Movements(), before);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSCislo\" = ? and \"Stornovano\" = ?"_s, {u"1"_s, false}), 1);
+    // Renamed and cancelled and stored: lines and movements follow in one unit.
+    h.Edit();
+    m_boxes.answers = {IDYES};
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI77"_s);
+    h.FieldByName(u"Stornovano"_s)->SetAsBoolean(true);
+    h.Post();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSCislo\" = ? and \"Stornovano\" = ?"_s, {u"77"_s, true}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"Doklad\" = ? and \"Stornovano\" = ?"_s, {u"PRI77"_s, true}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklCislo\" = ?"_s, {u"1"_s}), 0);
+}
+
+TEST_P(StockDocuments, ClearingThePartnerBlanksTheMovements)
+{
+    NewDocument(u"PRI"_s, D(1));
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    h.FieldByName(u"Firma"_s)->SetValue(u"DODA"_s);
+    h.Post();
+    ASSERT_TRUE(AddLine(u"Z1"_s, 3));
+    EXPECT_EQ(Movement(u"FirmaNazev"_s, u"1"_s, m_sklad->taSklOperP.FieldByName(u"Klic"_s)->AsInteger()).toString(),
+              u"Dodavatel a.s."_s);
+    h.Edit();
+    h.FieldByName(u"Firma"_s)->SetValue(QString());
+    h.Post();
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklCislo\" = ? and coalesce(\"FirmaNazev\", '') = ''"_s, {u"1"_s}), 1);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"FirmaNazev"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(), u"Dodavatel a.s."_s);
+}
+
+TEST_P(StockDocuments, DateChangeWritesTheMovementsAgain)
+{
+    Receive(10, D(5));
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(7));
+    h.Post();
+    EXPECT_EQ(Value(u"SPOHYBY.DB"_s, u"Datum"_s, {u"DoklCislo"_s}, {u"1"_s}).toDate(), D(7));
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"KdyVyhotUD"_s, {u"DokladS"_s}, {u"PRI1"_s}).toDate(), D(7));
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
+TEST_P(StockDocuments, InventoryOfAllWarehouses)
+{
+    Receive(10, D(1));
+    NewDocument(u"VYD"_s, D(20));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 4));
+    QStringList created;
+    ASSERT_TRUE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), false, true, &created))
+        << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Text"_s, {u"DokladS"_s}, {created[0]}).toString(),
+              u"Inventura všech skladů ke dni 10.03.2008"_s);
+    // The book quantity is the stock at the date.
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERP.DB"_s, u"PCMnozstvi"_s, {u"DoklSRada"_s, u"PolozkaSkladu"_s, u"Sklad"_s},
+                           {u"INV"_s, u"Z1"_s, u"00001"_s})
+                         .toDouble(),
+                     10);
+    // A failure halfway leaves no inventory.
+    TdmSSklad::SetInventoryLineHook([] {
+        throw db::EngineError(db::EngineErrorCode::Busy, u"porucha"_s);
+    });
+    EXPECT_FALSE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), true, true, &created));
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), 1);
+}
+
+TEST_P(StockDocuments, LineCascades)
+{
+    Receive(10);
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
+                           u"GenerovatPohyb"_s, u"SkladovaCena"_s, u"CarovyKod"_s},
+           {u"00001"_s, u"K7"_s, u"M"_s, u"Kabel"_s, u"m"_s, true, 7.5, u"8590001"_s});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka2"_s, u"MnozstviJ2"_s},
+                                          {u"pul"_s, 0.5},
+                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})));
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    p.Append();
+    p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+    // A bar code finds the item, which fills text, price, unit, type, the
+    // stock flag and the default movement type of an issue.
+    p.FieldByName(u"CarovyKod"_s)->SetValue(u"8590001"_s);
+    EXPECT_EQ(p.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"K7"_s);
+    EXPECT_EQ(p.FieldByName(u"Text"_s)->AsString(), u"Kabel"_s);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), 7.5);
+    EXPECT_EQ(p.FieldByName(u"Jednotka"_s)->AsString(), u"m"_s);
+    EXPECT_EQ(p.FieldByName(u"TypPolozky"_s)->AsString(), u"M"_s);
+    EXPECT_TRUE(p.FieldByName(u"Odepisovat"_s)->AsBoolean());
+    EXPECT_EQ(p.FieldByName(u"Pohyb"_s)->AsString(), u"VM"_s);
+    p.Cancel();
+
+    // The price follows the unit.
+    p.Append();
+    p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+    p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+    p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0.5);
+    p.FieldByName(u"JednCena"_s)->SetAsFloat(10);
+    const struct {
+        const char* jednotka;
+        double factor, price;
+    } units[] = {{"bal", 12, 120}, {"ks", 1, 10}, {"pul", 0.5, 5}, {"ks", 1, 10}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.jednotka);
+        p.FieldByName(u"Jednotka"_s)->SetValue(QString::fromLatin1(u.jednotka));
+        EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), u.factor);
+        EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), u.price);
+    }
+    // A unit the stock cannot cover is refused with unit, factor and price back.
+    p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
+    p.FieldByName(u"Jednotka"_s)->SetValue(u"bal"_s);
+    EXPECT_EQ(p.FieldByName(u"Jednotka"_s)->AsString(), u"ks"_s);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), 1);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"JednCena"_s)->AsFloat(), 10);
+    p.Cancel();
+}
+
+TEST_P(StockDocuments, BadInputStoresNothing)
+{
+    Receive(10);
+    const int before = CountRows(u"SPOHYBY.DB"_s);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        QString message;
+    } cases[] = {
+        {"factor 0", [&] { p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(0); },
+         u"Skladové operace: "_s + TdmSSklad::ZaklJednVJednError()},
+        {"receipt type", [&] { p.FieldByName(u"Pohyb"_s)->SetValue(u"PZ"_s); },
+         u"U výdajového dokladu nelze zadat příjmový typ skladového pohybu. Změňte typ skladového pohybu"_s},
+        {"unknown item", [&] { p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"NIC"_s); },
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+        {"unknown bar code", [&] { p.FieldByName(u"CarovyKod"_s)->SetValue(u"000"_s); },
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.shown.clear();
+        m_discrepancies.lines.clear();
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
+        c.fill();
+        EXPECT_FALSE(PostLine());
+        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message))
+            << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), before);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
+TEST_P(StockDocuments, DeletingALineAsksFirstUnderValuation)
+{
+    Receive(10);
+    SetSklPar({u"OceneniSkladu"_s}, {true});
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(m_sklad->taSklOperP.Delete(), std::exception);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    m_boxes.answers = {IDYES};
+    m_sklad->taSklOperP.Delete();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"PRI1"_s}).toInt(), 0);
+}
+
+TEST_P(StockDocuments, PostedStateFollowsTheLines)
+{
+    Receive(10);
+    SetVariant(test::TFirmaVariant::DoubleEntryA);
+    TFTable& p = m_sklad->taSklOperP;
+    const QString klic = p.FieldByName(u"Klic"_s)->AsString();
+    // A second line, so that two posting documents can meet.
+    const struct {
+        const char *first, *second, *uctovano, *doklad;
+    } cases[] = {{"ID1", "ID1", "A", "ID1"}, {"ID1", "ID2", "P", ""}, {"", "", "N", ""}};
+    m_shared->exec(db::SqlBuilder::insert(m_shared->requireTable(u"SKLOPERP.DB"_s),
+                                          {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s},
+                                          {u"PRI"_s, u"1"_s, 999, 0.0, 0.0}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uctovano);
+        for (const auto& [key, doklad] : {std::pair{klic.toInt(), c.first}, std::pair{999, c.second}})
+            m_shared->exec(db::SqlBuilder::update(
+                m_shared->requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s},
+                {QString::fromLatin1(doklad).isEmpty() ? false : true, QString::fromLatin1(doklad)},
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"Klic"_s}, {u"PRI"_s, key})));
+        m_sklad->RecalcSklOperHeader(true);
+        EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Uctovano"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(),
+                  QString::fromLatin1(c.uctovano));
+        EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"DokladUctA"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(),
+                  QString::fromLatin1(c.doklad));
+    }
+}
+
+TEST_P(StockDocuments, InventoryPerWarehouseAndNegativeStock)
+{
+    Receive(10, D(1));
+    NewDocument(u"PRI"_s, D(1));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 3, 100, u"00002"_s));
+    QStringList created;
+    ASSERT_TRUE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), true, true, &created));
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Text"_s, {u"DokladS"_s}, {created[1]}).toString(),
+              u"Inventura skladu 00002 ke dni 10.03.2008"_s);
+    // One warehouse ignores the split box.
+    ASSERT_TRUE(m_sklad->CreateInventory(u"00002"_s, u"INV"_s, D(10), true, false, &created));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s,
+                        {u"INV"_s, created[0].mid(3)}),
+              1);
+    // Stock below zero at the date: OK makes nothing, Ignore makes it.
+    SetSklPar({u"MinusProdej"_s}, {true});
+    NewDocument(u"VYD"_s, D(5));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 20));
+    const int headers = CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s});
+    m_boxes.answers = {IDOK};
+    EXPECT_FALSE(m_sklad->CreateInventory(u"00001"_s, u"INV"_s, D(10), false, false, &created));
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), headers);
+    m_boxes.answers = {IDIGNORE};
+    EXPECT_TRUE(m_sklad->CreateInventory(u"00001"_s, u"INV"_s, D(10), false, false, &created));
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), headers + 1);
+}
+
+TEST_P(StockDocuments, BackDatingAsksAndNoChangesNothing)
+{
+    SetSklPar({u"OceneniSkladu"_s}, {true});
+    Receive(10, D(5));
+    NewDocument(u"PRI"_s, D(9));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1));
+    ASSERT_TRUE(m_sklad->taSklOperH.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    const QStringList before = Movements();
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(3));
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown[0].startsWith(u"Skladové operace: Chystáte se změnit datum u dokladu"_s));
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Movements(), before);
+}
+
+TEST_P(StockDocuments, ChecksOfALine)
+{
+    Receive(10);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& p = m_sklad->taSklOperP;
+    const QString accountMissing = u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s;
+    const QString synthetic = u"Použitý syntetický účet 999999 v položce je bez analytiky. Změňte účet (lze zobrazit v "
+                              u"pohledu - F5), zkontolujte v seznamu druhů účtování."_s;
+    const QString centre = u"Středisko XX není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s;
+    const struct {
+        const char* name;
+        test::TFirmaVariant variant;
+        bool itemRules;
+        QString ucet, stredisko;
+        QStringList errors, warnings;
+    } cases[] = {
+        // An account missing from the chart gets both messages; errors hide
+        // the warnings.
+        {"missing account", test::TFirmaVariant::DoubleEntryA, true, u"999999"_s, u"XX"_s,
+         {accountMissing, synthetic}, {}},
+        // Warnings only without errors.
+        {"warning only", test::TFirmaVariant::DoubleEntryB, true, u"999999"_s, u"XX"_s, {}, {centre}},
+        // No account check under method B or in single-entry books.
+        {"single entry", test::TFirmaVariant::SingleEntry, true, u"999999"_s, QString(), {}, {}},
+        // With the line rules off nothing at all.
+        {"rules off", test::TFirmaVariant::DoubleEntryA, false, u"999999"_s, u"XX"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetVariant(c.variant);
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"UcetMD"_s)->SetValue(c.ucet);
+        p.FieldByName(u"UcetDal"_s)->SetValue(c.ucet);
+        p.FieldByName(u"Stredisko"_s)->SetValue(c.stredisko);
+        data::TCheckList errors, warnings;
+        TdmSSklad::TSwitchGuard rules(m_sklad->SOItemRules, c.itemRules);
+        const bool found = m_sklad->CheckSklOperP(errors, warnings);
+        EXPECT_EQ(found, !c.errors.isEmpty() || !c.warnings.isEmpty());
+        EXPECT_EQ(errors.Lines, QStringList(c.errors + c.errors)) << errors.Lines.join(u'\n').toStdString();
+        EXPECT_EQ(warnings.Lines, c.warnings) << warnings.Lines.join(u'\n').toStdString();
+        p.Cancel();
+    }
+    EXPECT_TRUE(m_sklad->SOItemRules);
+}
+
+TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
+{
+    NewDocument(u"PRI"_s, D(1));
+    // The series still offers 1: another station stored it meanwhile.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"1"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"PRI"_s})));
+    TFTable& h = m_sklad->taSklOperH;
+    m_rada = u"PRI"_s;
+    h.Append();
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(h.Post(), std::exception);
+    EXPECT_TRUE(m_boxes.shown.contains(
+        u"Skladové operace: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI2"_s);
+    h.Post();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 2);
+    // A key violation at the write itself asks the same and aborts.
+    h.Append();
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI2"_s);
+    m_boxes.answers = {IDYES};
+    dataset::TDataAction action = dataset::TDataAction::daFail;
+    ASSERT_TRUE(h.OnPostError);
+    h.OnPostError(h, db::EngineError(db::EngineErrorCode::KeyViolation, u"duplicate"_s), action);
+    EXPECT_EQ(action, dataset::TDataAction::daAbort);
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI3"_s);
+    h.Cancel();
+}
+
+TEST_P(StockDocuments, FailedRenameKeepsTheOldDesignation)
+{
+    Receive(10);
+    TFTable& h = m_sklad->taSklOperH;
+    h.Edit();
+    m_boxes.answers = {IDYES};
+    h.FieldByName(u"DokladS"_s)->SetValue(u"PRI77"_s);
+    // The header's own write fails: a required field is missing.
+    h.FieldByName(u"KdyUskutUP"_s)->Clear();
+    EXPECT_THROW(h.Post(), std::exception);
+    h.Cancel();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSCislo\" = ?"_s, {u"1"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklCislo\" = ?"_s, {u"1"_s}), 1);
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI77"_s}), 0);
+}
+
+TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
+{
+    Receive(10);
+    NewDocument(u"PRE"_s, D(5), u"00002"_s);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00002\tZ1"_s);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+    EXPECT_FALSE(AddLine(u"Z1"_s, 5));
+    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 0);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 0);
+    theirs.releaseAll();
+    EXPECT_TRUE(AddLine(u"Z1"_s, 5)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(), 5);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 5);
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
+TEST_P(StockDocuments, DeletingAHeaderReleasesItsSerialNumbers)
+{
+    Receive(10);
+    NewDocument(u"VYD"_s, D(2));
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1));
+    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladP"_s, u"DokladV"_s},
+           {1, u"00001"_s, u"Z1"_s, u"SN1"_s, u"PRI1"_s, u"VYD1"_s});
+    m_sklad->taSklOperH.Delete();
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString(), QString());
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
+}  // namespace
