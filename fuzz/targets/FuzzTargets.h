@@ -45,6 +45,16 @@ int FuzzCsvFile(const std::uint8_t* data, std::size_t size);
 // the export's keys are merged.
 int FuzzDatevIni(const std::uint8_t* data, std::size_t size);
 
+// The home-banking statement readers: the input is a statement file read
+// by its format's reader (ABO: the internal account order when the first
+// byte is odd) against a fixed series account.
+int FuzzHBAbo(const std::uint8_t* data, std::size_t size);
+int FuzzHBMbest(const std::uint8_t* data, std::size_t size);
+int FuzzHBCitibank(const std::uint8_t* data, std::size_t size);
+int FuzzHBXmlCsob(const std::uint8_t* data, std::size_t size);
+int FuzzHBTxtCsob(const std::uint8_t* data, std::size_t size);
+int FuzzHBXmlGeMb(const std::uint8_t* data, std::size_t size);
+
 // The name and function of every target.
 struct TFuzzTarget {
     const char* name;
@@ -60,6 +70,12 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"report_template", &FuzzReportTemplate},
     {"csv", &FuzzCsvFile},
     {"datev_ini", &FuzzDatevIni},
+    {"hb_abo", &FuzzHBAbo},
+    {"hb_mbest", &FuzzHBMbest},
+    {"hb_citibank", &FuzzHBCitibank},
+    {"hb_xml_csob", &FuzzHBXmlCsob},
+    {"hb_txt_csob", &FuzzHBTxtCsob},
+    {"hb_xml_gemb", &FuzzHBXmlGeMb},
 };
 
 }  // namespace pelorn::fuzz
