@@ -211,4 +211,77 @@ THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAcc
     });
 }
 
+namespace {
+
+// Field N (1-based) of a GEMINI line: the text between the (N-1)-th and
+// the N-th character of code 4; empty without its closing separator.
+QString GeminiField(const QString& line, int n)
+{
+    const QStringList parts = line.split(QChar(4));
+    return n >= 1 && n < parts.size() ? parts[n - 1] : QString();
+}
+
+}  // namespace
+
+THBParseResult ParseHBGemini(const QByteArray& bytes, const QString& seriesAccount)
+{
+    return RunReader([&](THBParseResult& result) {
+        const QStringList lines = DecodedLines(bytes);
+        const auto mark = [](const QString& line) { return Mid(line, 73, 74).trimmed(); };
+        static const QStringList marks{u"C"_s, u"D"_s, u"RC"_s, u"RD"_s};
+        if (lines.isEmpty() || !marks.contains(mark(lines.first())))
+            BadLine(1, HBStructureMessage());
+        QString previousKey;
+        std::optional<THBRow> header;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const int lineNo = i + 1;
+            const QString key = Mid(line, 44, 48).remove(u' ');
+            if (key.isEmpty())
+                continue;
+            if (key != previousKey) {
+                THBRow h;
+                h.BaUcetFirmy = PadLeftZeros(Mid(line, 1, 35).remove(u' '), 16);
+                h.CisloVypisu = key.size() >= 3 ? Mid(line, 46, 48) : PadLeftZeros(key, 3);
+                h.DatumVypisu = DateByMask(u"YYYYMMDD"_s, Mid(line, 49, 56), lineNo, true);
+                if (!h.DatumVypisu.isValid())
+                    BadLine(lineNo, u"Chybný formát datumu"_s);
+                previousKey = key;
+                header = h;
+                AddHeader(result, std::move(h), seriesAccount);
+            }
+            THBRow row;
+            row.BaUcetFirmy = header->BaUcetFirmy;
+            row.DatumVypisu = header->DatumVypisu;
+            row.MenaPlatby = Mid(line, 36, 38);
+            const QString m = mark(line);
+            row.SmerPlatby = m == u"C"_s || m == u"RC"_s ? u"P"_s : m == u"D"_s || m == u"RD"_s ? u"V"_s : QString();
+            row.Castka = DecimalAmount(Mid(line, 75, 89), u',', QString(), lineNo);
+            const auto account = [](const QString& field) {
+                return DisplayAccount(PadLeftZeros(field.trimmed(), 16));
+            };
+            if (Mid(line, 126, 141).trimmed().startsWith(u"GE-FT"_s)) {
+                const auto optional = [lineNo](const QString& field) -> std::optional<double> {
+                    if (field.trimmed().isEmpty())
+                        return std::nullopt;
+                    return DecimalAmount(field, u',', QString(), lineNo);
+                };
+                row.Kurz = optional(GeminiField(line, 3));
+                row.MenaPlatby = GeminiField(line, 4);
+                row.CastkaPlatby = optional(GeminiField(line, 5));
+                row.AV = GeminiField(line, 24);
+            } else if (Mid(line, 176, 177).contains(QChar(4)) && (m == u"C"_s || m == u"D"_s)) {
+                const bool credit = m == u"C"_s;
+                row.KodBanky = PadLeftZeros(GeminiField(line, credit ? 3 : 4), 4);
+                row.KS = GeminiField(line, 6);
+                row.BaUcet = account(GeminiField(line, credit ? 7 : 9));
+                row.SS = StripZeros(GeminiField(line, credit ? 11 : 12).trimmed());
+                row.AV = GeminiField(line, credit ? 14 : 13);
+                row.VS = StripZeros(GeminiField(line, credit ? 15 : 16).trimmed());
+            }
+            AddItem(result, std::move(row), lineNo);
+        }
+    });
+}
+
 }  // namespace pelorn::documents::bankfiles

@@ -32,7 +32,7 @@ bool IsHBFormatCode(const QString& code)
 
 bool HasHBReader(const QString& code)
 {
-    for (const QString& c : {u"ABO"_s, u"ABOOL"_s, u"MBEST"_s, u"CITIBANK"_s, u"XML CSOB"_s, u"TXT CSOB"_s,
+    for (const QString& c : {u"ABO"_s, u"ABOOL"_s, u"MBEST"_s, u"GEMINI"_s, u"MCC"_s, u"CITIBANK"_s, u"XML CSOB"_s, u"TXT CSOB"_s,
                              u"XML GE-MB"_s})
         if (code == c)
             return true;
@@ -83,7 +83,10 @@ THBParseResult ParseHBFile(const QString& formatCode, const QByteArray& bytes, c
         return ParseHBMbest(bytes, seriesAccount);
     if (formatCode == u"CITIBANK"_s)
         return ParseHBCitibank(bytes, seriesAccount);
-    (void)bankCode;
+    if (formatCode == u"MCC"_s)
+        return ParseHBMT940(bytes, seriesAccount, bankCode);
+    if (formatCode == u"GEMINI"_s)
+        return ParseHBGemini(bytes, seriesAccount);
     if (formatCode == u"XML CSOB"_s)
         return ParseHBXmlCsob(bytes, seriesAccount);
     if (formatCode == u"TXT CSOB"_s)

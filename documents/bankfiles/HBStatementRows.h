@@ -73,6 +73,8 @@ THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAcc
 THBParseResult ParseHBTxtCsob(const QByteArray& bytes, const QString& seriesAccount);
 THBParseResult ParseHBXmlCsob(const QByteArray& bytes, const QString& seriesAccount);
 THBParseResult ParseHBXmlGeMb(const QByteArray& bytes, const QString& seriesAccount);
+THBParseResult ParseHBGemini(const QByteArray& bytes, const QString& seriesAccount);
+THBParseResult ParseHBMT940(const QByteArray& bytes, const QString& seriesAccount, const QString& bankCode);
 // The reader of the format code; a code without a reader answers not Ok
 // with an empty message.
 THBParseResult ParseHBFile(const QString& formatCode, const QByteArray& bytes, const QString& seriesAccount,

@@ -410,4 +410,19 @@ int FuzzHBXmlGeMb(const std::uint8_t* data, std::size_t size)
         data, size, [](const QByteArray& b) { return documents::bankfiles::ParseHBXmlGeMb(b, kFuzzAccount); });
 }
 
+int FuzzHBGemini(const std::uint8_t* data, std::size_t size)
+{
+    return RunStatementReader(
+        data, size, [](const QByteArray& b) { return documents::bankfiles::ParseHBGemini(b, kFuzzAccount); });
+}
+
+int FuzzHBMt940(const std::uint8_t* data, std::size_t size)
+{
+    static const char* const banks[] = {"2700", "0300", "0800", "6200", "0100"};
+    const QString bank = QString::fromLatin1(banks[size > 0 ? data[0] % 5 : 4]);
+    return RunStatementReader(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, [&bank](const QByteArray& b) {
+        return documents::bankfiles::ParseHBMT940(b, kFuzzAccount, bank);
+    });
+}
+
 }  // namespace pelorn::fuzz

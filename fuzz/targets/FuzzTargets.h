@@ -54,6 +54,10 @@ int FuzzHBCitibank(const std::uint8_t* data, std::size_t size);
 int FuzzHBXmlCsob(const std::uint8_t* data, std::size_t size);
 int FuzzHBTxtCsob(const std::uint8_t* data, std::size_t size);
 int FuzzHBXmlGeMb(const std::uint8_t* data, std::size_t size);
+int FuzzHBGemini(const std::uint8_t* data, std::size_t size);
+// MT940: the own bank's code is chosen by the first byte (2700, 0300,
+// 0800, 6200 or another bank), the rest is the file.
+int FuzzHBMt940(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -76,6 +80,8 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"hb_xml_csob", &FuzzHBXmlCsob},
     {"hb_txt_csob", &FuzzHBTxtCsob},
     {"hb_xml_gemb", &FuzzHBXmlGeMb},
+    {"hb_gemini", &FuzzHBGemini},
+    {"hb_mt940", &FuzzHBMt940},
 };
 
 }  // namespace pelorn::fuzz

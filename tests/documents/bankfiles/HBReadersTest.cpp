@@ -337,6 +337,176 @@ TEST(HBXmlGeMb, MessagesUpToFortyCharactersAndEmptyElements)
     EXPECT_EQ(ParseHBXmlGeMb("<statement><header/></statement>", kOwn).Message, HBStructureMessage());
 }
 
+// --- GEMINI ---------------------------------------------------------------------------------------
+
+// A GEMINI line: the fixed part and the separated fields of the remark part.
+QString GeminiLine(const QString& key, const QString& mark, const QString& amount, const QString& kind,
+                   const QStringList& fields)
+{
+    QString line = Record({{1, 35, u"1234567890"_s},
+                           {36, 3, u"CZK"_s},
+                           {44, 5, key},
+                           {49, 8, u"20080325"_s},
+                           {73, 2, mark},
+                           {75, 15, amount, true},
+                           {126, 16, kind},
+                           {176, 1, QString()}});
+    if (!fields.isEmpty())
+        line = line.left(175) + fields.join(QChar(4)) + QChar(4);
+    return line;
+}
+
+TEST(HBGemini, KeysMarksAndSeparatedFields)
+{
+    QStringList credit(15, QString());
+    credit[2] = u"800"_s;
+    credit[5] = u"0308"_s;
+    credit[6] = u"190000123457"_s;
+    credit[10] = u"0005"_s;
+    credit[13] = u"Zpráva"_s;
+    credit[14] = u"002008001"_s;
+    credit[0] = QString(QChar(4));  // field 1 ends at the marker's separator
+    credit.removeFirst();
+    QStringList foreign(24, QString());
+    foreign[2] = u"25,10"_s;
+    foreign[3] = u"EUR"_s;
+    foreign[4] = u"40,00"_s;
+    foreign[23] = u"Platba ze zahraničí"_s;
+    const QStringList lines{
+        GeminiLine(u"12"_s, u"C"_s, u"1004,00"_s, QString(), QStringList{QString()} + credit),
+        GeminiLine(u"12"_s, u"RD"_s, u"10,5"_s, QString(), {}),
+        GeminiLine(u"00013"_s, u"D"_s, u"1004,00"_s, u"GE-FT"_s, foreign),
+        GeminiLine(QString(), u"C"_s, u"1,00"_s, QString(), {}),
+    };
+    const THBParseResult r = ParseHBGemini(test::FileBytes(lines), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+    ASSERT_EQ(r.Rows.size(), 5u);
+    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+    EXPECT_EQ(r.Rows[1].SmerPlatby, u"P"_s);
+    EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 1004.0);
+    EXPECT_EQ(r.Rows[1].VS, u"2008001"_s);
+    EXPECT_EQ(r.Rows[1].SS, u"5"_s);
+    EXPECT_EQ(r.Rows[1].KS, u"0308"_s);
+    EXPECT_EQ(r.Rows[1].KodBanky, u"0800"_s);
+    EXPECT_EQ(r.Rows[1].BaUcet, u"19-0000123457"_s);
+    EXPECT_EQ(r.Rows[1].AV, u"Zpráva"_s);
+    THBRow rd = Item(r.Rows[0], u"V"_s, 10.5, QString(), QString());
+    rd.MenaPlatby = u"CZK"_s;
+    EXPECT_EQ(r.Rows[2], rd);
+    EXPECT_EQ(r.Rows[3], Header(QDate(2008, 3, 25), u"013"_s));
+    EXPECT_EQ(r.Rows[4].Kurz, 25.1);
+    EXPECT_EQ(r.Rows[4].MenaPlatby, u"EUR"_s);
+    EXPECT_EQ(r.Rows[4].CastkaPlatby, 40.0);
+    EXPECT_EQ(r.Rows[4].AV, u"Platba ze zahraničí"_s);
+    EXPECT_EQ(ParseHBGemini(test::FileBytes({GeminiLine(u"12"_s, u"X"_s, u"1"_s, QString(), {})}), kOwn).Message,
+              HBStructureMessage());
+}
+
+// --- MT940 ----------------------------------------------------------------------------------------
+
+// A block of one statement: account, number, closing date and movements.
+QStringList Mt940Block(const QString& account, const QString& number, const QStringList& movements)
+{
+    return QStringList{u"{1:F01BANKCZPPAXXX0000000000}{2:I940BANKCZPPXXXXN}{4:"_s, u":20:STARTUMS"_s,
+                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:C080324CZK100,00"_s}
+         + movements + QStringList{u":62F:C080325CZK1334,50"_s, u"-}"_s};
+}
+
+TEST(HBMt940, BlocksAccountsAndMovementLines)
+{
+    const QStringList lines =
+        Mt940Block(u"1234567890"_s, u"00012/00001"_s,
+                   {u":61:0803250325C1234,50NTRF//232"_s, u":86:REF:19-123457/0800 VS: 2008001 KS: 0308 nájem"_s,
+                    u":61:080324D100,NTRF"_s})
+        + Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s})
+        + Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s});
+    const THBParseResult r = ParseHBMT940(test::FileBytes(lines), u"1234567890"_s, u"0300"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+    ASSERT_EQ(r.Rows.size(), 4u);  // one statement over two blocks; the other account's block skipped
+    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+    THBRow first;
+    first.BaUcetFirmy = kOwn;
+    first.SmerPlatby = u"P"_s;
+    first.Castka = 1234.50;
+    first.DatumSpl = QDate(2008, 3, 25);
+    first.DatumOdepsani = QDate(2008, 3, 25);
+    first.BaUcet = u"19-123457"_s;
+    first.KodBanky = u"0800"_s;
+    first.VS = u"2008001"_s;
+    first.KS = u"0308"_s;
+    first.AV = u"nájem"_s;
+    EXPECT_EQ(r.Rows[1], first);
+    EXPECT_EQ(r.Rows[2].SmerPlatby, u"V"_s);  // no :86: line
+    EXPECT_DOUBLE_EQ(r.Rows[2].Castka, 100.0);
+    // An entry month after the statement's month belongs to the year before.
+    EXPECT_EQ(r.Rows[3].DatumSpl, QDate(2008, 11, 19));
+    EXPECT_EQ(r.Rows[3].DatumOdepsani, QDate(2007, 11, 19));
+    EXPECT_DOUBLE_EQ(r.Rows[3].Castka, 1234.50);
+}
+
+TEST(HBMt940, ReadingsOfTheBanks)
+{
+    const struct {
+        QString Bank, Movement;
+        QStringList Info;
+        QString BaUcet, KodBanky, VS, KS, SS, AV, Mena;
+    } cases[] = {
+        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:051?20190000123457/0800?21KS0308?22VS2008001?23SS5?24Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:205?20?22EUR 1.000,50?23KURS25,10?24  pro Nováka "_s},
+         QString(), QString(), QString(), QString(), QString(), u"pro Nováka"_s, u"EUR"_s},
+        {u"0300"_s, u":61:080325C10,NTRF"_s, {u":86:111?20190000123457/0800?21VS2008001?22 5?23 308?24Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"0800"_s, u":61:080325C10,NTRF"_s, {u":86:020?200308?21002008001?22x5?230800/19-123457?25Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"6200"_s, u":61:080325C10,NTRF//RC232"_s,
+         {u":86:123?21VS2008001?22SS5?23KS0308?24Zpráva?28X19/123457/0800"_s}, u"19-0000123457"_s, u"0800"_s,
+         u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:REF 1234567890 EUR 40,00 KURS 25,100 PT ABCDPlatba"_s},
+         QString(), QString(), QString(), QString(), QString(), u"Platba"_s, u"EUR"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Info.join(u'|').toStdString());
+        // Bank 6200 reads its own account from the :25: digits 4 to 10 and their check digit.
+        const QString account = c.Bank == u"6200"_s ? u"9990123456"_s : u"1234567890"_s;
+        const THBParseResult r =
+            ParseHBMT940(test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info)),
+                         u"1234567890"_s, c.Bank);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+        ASSERT_EQ(r.Rows.size(), 2u);
+        const THBRow& row = r.Rows[1];
+        EXPECT_EQ(row.BaUcet, c.BaUcet);
+        EXPECT_EQ(row.KodBanky, c.KodBanky);
+        EXPECT_EQ(row.VS, c.VS);
+        EXPECT_EQ(row.KS, c.KS);
+        EXPECT_EQ(row.SS, c.SS);
+        EXPECT_EQ(row.AV, c.AV);
+        EXPECT_EQ(row.MenaPlatby, c.Mena);
+    }
+}
+
+TEST(HBMt940, Bank6200CheckDigitAndBadSymbols)
+{
+    // 0123456: weights 7 9 10 5 8 4 2 give 1*9+2*10+3*5+4*8+5*4+6*2 = 108, 108 mod 11 = 9, check 2.
+    const THBParseResult r =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"9990123456"_s, u"1"_s, {})), u"1234567890"_s, u"6200"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.FileAccount, u"0000000001234562"_s);
+    // 0000001: 1*2 = 2, check 9; 0000010: 4, check 7; 0000006: 12 mod 11 = 1, check 10: no account.
+    const THBParseResult bad =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"9990000006"_s, u"1"_s, {})), u"1234567890"_s, u"6200"_s);
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_EQ(bad.Line, 4);
+    EXPECT_EQ(bad.Message, u"Chybné číslo účtu „9990000006“"_s);
+    const THBParseResult symbol = ParseHBMT940(
+        test::FileBytes(Mt940Block(u"1234567890"_s, u"1"_s, {u":61:080325C10,NTRF"_s, u":86:REF:1/0800 VS: 12A"_s})),
+        u"1234567890"_s, u"0100"_s);
+    EXPECT_FALSE(symbol.Ok);
+    EXPECT_EQ(symbol.Line, 6);
+    EXPECT_EQ(symbol.Message, u"Chybný variabilní symbol „12A“"_s);
+    EXPECT_EQ(ParseHBMT940("no blocks", kOwn, QString()).Message, HBStructureMessage());
+}
+
 TEST(HBFormats, CodesReadersAndFilters)
 {
     EXPECT_TRUE(IsHBFormatCode(u"ZB"_s));
