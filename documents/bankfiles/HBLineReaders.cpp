@@ -6,6 +6,8 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/QaLUtils.h"
 
+#include <QSet>
+
 namespace pelorn::documents::bankfiles {
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,6 +27,7 @@ THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount,
         if (lines.isEmpty() || !lines.first().startsWith(u"074"_s))
             BadLine(1, HBStructureMessage());
         QString suffix = u"001"_s;
+        QSet<QString> numbers;  // the statement numbers written, upper-cased
         std::optional<THBRow> header;
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
@@ -36,14 +39,13 @@ THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount,
                 if (internalOrder)
                     row.BaUcetFirmy = ledger::AboAccountToStandard(row.BaUcetFirmy);
                 const QString number = Mid(line, 106, 108);
-                bool repeated = false;
-                for (const THBRow& r : result.Rows)
-                    repeated = repeated || (r.Hlavicka && r.CisloVypisu.compare(number, Qt::CaseInsensitive) == 0);
+                const bool repeated = numbers.contains(number.toUpper());
                 if (repeated) {
                     row.CisloVypisu = number + u'/' + suffix;
                     suffix = IncAlphaNum(suffix);
                 } else
                     row.CisloVypisu = number;
+                numbers.insert(row.CisloVypisu.toUpper());
                 row.DatumVypisu = DateByMask(u"DDMMYY"_s, Mid(line, 109, 114), lineNo, true);
                 if (!row.DatumVypisu.isValid())
                     BadLine(lineNo, u"Chybný formát datumu"_s);

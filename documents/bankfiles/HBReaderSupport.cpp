@@ -5,6 +5,7 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/QaLUtils.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace pelorn::documents::bankfiles {
@@ -128,23 +129,33 @@ QDate DateByMask(const QString& mask, const QString& text, int line, bool strict
     if (text.trimmed().isEmpty())
         return {};
     // The mask read by position: a run of one letter takes one or two
-    // digits, a longer run exactly its length; anything else stands for itself.
-    QString pattern = u"^"_s;
-    QList<QChar> order;
-    for (qsizetype i = 0; i < mask.size();) {
-        const QChar c = mask[i];
-        qsizetype n = 1;
-        while (i + n < mask.size() && mask[i + n] == c)
-            ++n;
-        if (c == u'D' || c == u'M' || c == u'Y') {
-            pattern += n == 1 ? u"([0-9]{1,2})"_s : u"([0-9]{%1})"_s.arg(n);
-            order << c;
-        } else
-            pattern += QRegularExpression::escape(QString(n, c));
-        i += n;
+    // digits, a longer run exactly its length; anything else stands for
+    // itself. The pattern of each mask is made once.
+    struct TMaskPattern {
+        QRegularExpression Pattern;
+        QList<QChar> Order;
+    };
+    static QHash<QString, TMaskPattern> patterns;
+    auto it = patterns.find(mask);
+    if (it == patterns.end()) {
+        QString pattern = u"^"_s;
+        QList<QChar> order;
+        for (qsizetype i = 0; i < mask.size();) {
+            const QChar c = mask[i];
+            qsizetype n = 1;
+            while (i + n < mask.size() && mask[i + n] == c)
+                ++n;
+            if (c == u'D' || c == u'M' || c == u'Y') {
+                pattern += n == 1 ? u"([0-9]{1,2})"_s : u"([0-9]{%1})"_s.arg(n);
+                order << c;
+            } else
+                pattern += QRegularExpression::escape(QString(n, c));
+            i += n;
+        }
+        it = patterns.insert(mask, {QRegularExpression(pattern + u'$'), order});
     }
-    pattern += u'$';
-    const QRegularExpressionMatch m = QRegularExpression(pattern).match(text.trimmed());
+    const QList<QChar>& order = it->Order;
+    const QRegularExpressionMatch m = it->Pattern.match(text.trimmed());
     int day = 0, month = 0, year = 0;
     if (m.hasMatch())
         for (int k = 0; k < order.size(); ++k) {
