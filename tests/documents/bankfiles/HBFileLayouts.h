@@ -9,12 +9,6 @@
 #include <QStringList>
 
 #include <initializer_list>
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 // The tests' own writers of the statement layouts: a record is built from a
 // table of its fields (position, width, alignment, filler, content) and a

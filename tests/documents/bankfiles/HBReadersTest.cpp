@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
 namespace pelorn::documents::bankfiles {
 
 inline void PrintTo(const THBRow& r, std::ostream* os)
