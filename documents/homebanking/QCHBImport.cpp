@@ -2,6 +2,7 @@
 // the writing of one file as one unit of work through the statement and
 // item rules, the re-import question and the move of the imported file.
 #include "documents/homebanking/QCHBImport.h"
+#include "documents/homebanking/QCHBItems.h"
 
 #include "data/QBoFirma.h"
 #include "documents/data/DataModC.h"
@@ -44,26 +45,6 @@ struct TWriteRefusal {
 QString FirmaWord() { return data::SubjectNounByCase(2); }
 
 QString ShortDate(const QDate& d) { return d.toString(u"d.M.yyyy"_s); }
-
-// Puts the tables' positions and the items' link back as they were.
-class TDatasetGuard {
-public:
-    explicit TDatasetGuard(TdmC& module) : m_module(module)
-    {
-        m_linked = module.LinkBankaItems();
-    }
-    TDatasetGuard(const TDatasetGuard&) = delete;
-    TDatasetGuard& operator=(const TDatasetGuard&) = delete;
-    ~TDatasetGuard()
-    {
-        if (m_linked)
-            m_module.UnlinkBankaItems();
-    }
-
-private:
-    TdmC& m_module;
-    bool m_linked = false;
-};
 
 }  // namespace
 
@@ -336,26 +317,12 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
         }
     }
 
-    // The statements follow the series: a series list positioned on it.
-    const bool ownMaster = !h.MasterSource();
-    dataset::TDataSource seriesSource;
-    QVariant previousSeries;
-    if (ownMaster) {
-        previousSeries = l.taDoklRady.IsEmpty() ? QVariant() : l.taDoklRady.FieldByName(u"Rada"_s)->Value();
-        seriesSource.SetDataSet(&l.taDoklRady);
-        h.SetMasterFields(u"Rada"_s);
-        h.SetMasterSource(&seriesSource);
-    }
-    if (!l.taDoklRady.Locate(u"Rada"_s, series)) {
-        if (ownMaster)
-            h.SetMasterSource(nullptr);
+    detail::TStatementTables tables(c, series);
+    if (!tables.Ready()) {
         message = u"Neexistující dokladová řada %1"_s.arg(series);
         return false;
     }
-    TDatasetGuard guard(c);
-    const bool homeCurrency = payments::SeriesCurrency(series) == l.FirmaString(u"Mena"_s) ||
-                              payments::SeriesCurrency(series).isEmpty() || !l.FirmaBool(u"PouzitCiziMeny"_s);
-    const QString defaultMode = l.IsHousehold() ? u"A"_s : l.FirmaString(u"ImplZpusobUctovani"_s);
+    const bool homeCurrency = detail::SeriesInHomeCurrency(series);
     bool ok = true;
     {
         TdmC::TQuietScope quiet(c);
@@ -408,49 +375,12 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                 ++itemNo;
                 if (s_beforeItem)
                     s_beforeItem(itemNo);
-                p.Append();
-                const auto f = [&p](const QString& name) { return p.FieldByName(name); };
-                f(u"BaUcet"_s)->SetValue(row.BaUcet);
-                f(u"KodBanky"_s)->SetValue(row.KodBanky);
-                f(u"SmerPlatby"_s)->SetValue(row.SmerPlatby);
-                const QDate kdy = row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu;
-                f(u"KdyUcPripad"_s)->SetValue(kdy);
-                if (homeCurrency) {
-                    if (row.Kurz)
-                        f(u"Kurz"_s)->SetValue(*row.Kurz);
-                    f(u"Castka"_s)->SetValue(row.Castka);
-                    f(u"CastkaVlastni"_s)->SetValue(row.Castka);
-                } else
-                    // The rule converts at the statement's rate.
-                    f(u"Castka"_s)->SetValue(row.Castka);
-                f(u"VarSym"_s)->SetValue(row.VS);
-                f(u"KonSym"_s)->SetValue(row.KS);
-                f(u"SpecSym"_s)->SetValue(row.SS);
-                if (!f(u"Text"_s)->AsString().isEmpty())
-                    f(u"Poznamka"_s)->SetValue(row.Text);
-                else
-                    f(u"Text"_s)->SetValue(row.Text);
-                if (!row.AV.isEmpty()) {
-                    QString poznamka = f(u"Poznamka"_s)->AsString() + u';' + row.AV;
-                    f(u"Poznamka"_s)->SetValue(ReplaceLeadingChars(u';', poznamka, QChar(0)));
-                }
-                f(u"MenaCizi"_s)->SetValue(row.MenaPlatby);
-                if (row.CastkaPlatby)
-                    f(u"CastkaCizi"_s)->SetValue(*row.CastkaPlatby);
-                QString mode = defaultMode;
-                const bool noKind = f(u"Druh"_s)->AsString().isEmpty();
-                if (!l.IsHousehold()) {
-                    if (l.IsDoubleEntry() ? noKind && (f(u"UcetMD"_s)->AsString().isEmpty() ||
-                                                       f(u"UcetD"_s)->AsString().isEmpty())
-                                          : noKind)
-                        mode = u"P"_s;
-                }
-                f(u"ZpusobUctovani"_s)->SetValue(mode);
-                if (row.DatumOdepsani.isValid())
-                    f(u"DatumOdepsani"_s)->SetValue(row.DatumOdepsani);
-                f(u"Uctovano"_s)->SetValue(u"N"_s);
-                f(u"ZpracovatDPH"_s)->SetValue(false);
-                p.Post();
+                detail::StoreImportedItem(
+                    c,
+                    {row.SmerPlatby, row.BaUcet, row.KodBanky, row.VS, row.KS, row.SS, row.Text, QString(), row.AV,
+                     row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
+                     row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
+                    homeCurrency);
                 if (row.Castka == 0.0 || row.SmerPlatby.isEmpty()) {
                     const QString t = u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
                                       "vytvořené výpisy."_s;
@@ -473,11 +403,6 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             if (h.State() != TDataSetState::dsBrowse)
                 h.Cancel();
         }
-    }
-    if (ownMaster) {
-        h.SetMasterSource(nullptr);
-        if (!previousSeries.isNull())
-            l.taDoklRady.Locate(u"Rada"_s, previousSeries);
     }
     if (!ok) {
         for (TFTable* t : {&h, &p, &c.taPZ, &c.taDenik, &l.taDoklRady})

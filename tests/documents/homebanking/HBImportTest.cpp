@@ -1,4 +1,5 @@
 #include "documents/homebanking/QCHBImport.h"
+#include "documents/homebanking/QCHBPostalImport.h"
 
 #include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/data/PaymentsTestSupport.h"
@@ -280,6 +281,69 @@ TEST_P(HBImport, ReimportIsAsked)
     Run({WriteFile(u"C.TXT"_s, file)});
     EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08006'"_s), 1);
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 2420.0);
+}
+
+// The post office's file: a batch whose transfer is not on the statement,
+// then the batch of the transfer with two orders.
+QByteArray PostalFile(const QString& secondAmount = u"0000100"_s)
+{
+    const auto summary = [](const QString& vs, const QString& fee) {
+        return Record({{1, 1, u"1"_s}, {16, 10, vs}, {52, 9, u"1310"_s, true, u'0'}, {62, 2, u"00"_s},
+                       {64, 5, fee, true, u'0'}, {70, 2, u"50"_s}});
+    };
+    const auto order = [](const QString& date, const QString& number, const QString& crowns, const QString& vs) {
+        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, number}, {23, 7, crowns}, {31, 2, u"00"_s},
+                       {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, QString(), true, u'0'}});
+    };
+    return bankfiles::test::FileBytes({summary(u"9999999999"_s, u"3"_s),
+                                       order(u"20.03.2008"_s, u"00122"_s, u"0000050"_s, QString()),
+                                       summary(u"1111111111"_s, u"12"_s),
+                                       order(u"24.03.2008"_s, u"00123"_s, u"0001210"_s, u"2008001"_s),
+                                       order(u"32.03.2008"_s, u"00124"_s, secondAmount, QString())},
+                                      u"\n"_s);
+}
+
+TEST_P(HBImport, PostalOrdersThroughTheItemRules)
+{
+    SetFirma({u"DruhProPostPoplatky"_s}, {u"VY"_s});
+    Run({WriteFile(u"S.GPC"_s, Abo(u"005"_s, Own(), {{1322.5, u"2"_s, u"1111111111"_s, u"Česká pošta"_s}}))});
+    ASSERT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08005'"_s), 1);
+    m_ui = TestUi();
+    m_ui.files = {WriteFile(u"AV.TXT"_s, PostalFile()), WriteFile(u"BAD.TXT"_s, PostalFile(u"00x0100"_s))};
+    THBPostalImport postal(*m_documents, m_ui);
+    QString dir;
+    postal.ImportPostalOrders(u"BU"_s, u"08005"_s, dir);
+    EXPECT_EQ(m_ui.errors, QStringList{u"řádek 5: Chybná částka „00x0100,00“\r\n(importovaný soubor:BAD.TXT)"_s});
+    EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1"_s});
+    EXPECT_EQ(dir, m_dir.path() + u"/vypisy"_s);
+    // The fee item: its amount, text and kind, and its journal line carries the fee.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"VarSym\" = '1111111111' and \"Castka\" = 12.5 and \"CastkaVlastni\" = 12.5 "
+                                    "and \"Druh\" = 'VY' and \"Text\" = 'Poplatek za poštovní služby'"_s),
+              1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 12.5"_s), 1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 1322.5"_s), 0);
+    // The orders: the payment of FV1 and an order without its bad date; the unmatched batch is not imported.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 123' and \"DokladS\" = 'FV1'"_s), 1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s,
+                   u"\"Poznamka\" = 'Poukázka AV podací číslo 124' and \"DatumOdepsani\" is null and \"Castka\" = 100"_s),
+              1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 122'"_s), 0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    // The statement's count and totals are recounted.
+    const QString header = db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s));
+    EXPECT_EQ(Scalar(u"select \"PocetPolozek\" from %1"_s.arg(header)).toInt(), 3);
+    // The fee's kind makes it an expense.
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemKredit\" from %1"_s.arg(header)).toDouble(), 1310.0);
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemDebet\" from %1"_s.arg(header)).toDouble(), 12.5);
+    // The same file again: the user is asked, and No leaves the statement as it is.
+    const QString before = State();
+    m_ui = TestUi();
+    m_ui.files = {m_dir.path() + u"/vypisy/AV.TXT"_s};
+    postal.ImportPostalOrders(u"BU"_s, u"08005"_s, dir);
+    ASSERT_EQ(m_ui.questions.size(), 1);
+    EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 1, zpracováno 0"_s});
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(HBImport);
