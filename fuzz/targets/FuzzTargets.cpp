@@ -5,6 +5,7 @@
 #include "admin/update/QGUpdTransport.h"
 #include "data/QDbFirma.h"
 #include "data/QGUpdateTables.h"
+#include "documents/bankfiles/HBPostalOrders.h"
 #include "documents/bankfiles/HBStatementRows.h"
 #include "exchange/csv/QCsvImportRun.h"
 #include "exchange/csv/QCsvLines.h"
@@ -423,6 +424,18 @@ int FuzzHBMt940(const std::uint8_t* data, std::size_t size)
     return RunStatementReader(size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0, [&bank](const QByteArray& b) {
         return documents::bankfiles::ParseHBMT940(b, kFuzzAccount, bank);
     });
+}
+
+int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    const documents::bankfiles::THBPostalFile file = documents::bankfiles::ParseHBPostalOrders(
+        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    for (const documents::bankfiles::THBPostalBatch& b : file.Batches)
+        for (const documents::bankfiles::THBPostalOrder& o : b.Orders)
+            if (o.VS.size() > 10 || o.SS.size() > 10 || o.KS.size() > 10 || o.Castka < 0.0)
+                __builtin_trap();
+    return 0;
 }
 
 }  // namespace pelorn::fuzz

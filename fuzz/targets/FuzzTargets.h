@@ -58,6 +58,8 @@ int FuzzHBGemini(const std::uint8_t* data, std::size_t size);
 // MT940: the own bank's code is chosen by the first byte (2700, 0300,
 // 0800, 6200 or another bank), the rest is the file.
 int FuzzHBMt940(const std::uint8_t* data, std::size_t size);
+// The post office's file of realised postal orders.
+int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -82,6 +84,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"hb_xml_gemb", &FuzzHBXmlGeMb},
     {"hb_gemini", &FuzzHBGemini},
     {"hb_mt940", &FuzzHBMt940},
+    {"hb_postal", &FuzzHBPostalOrders},
 };
 
 }  // namespace pelorn::fuzz

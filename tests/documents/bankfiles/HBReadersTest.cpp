@@ -1,4 +1,5 @@
 #include "documents/bankfiles/HBFileLayouts.h"
+#include "documents/bankfiles/HBPostalOrders.h"
 #include "documents/bankfiles/HBStatementRows.h"
 
 #include <gtest/gtest.h>
@@ -512,6 +513,48 @@ TEST(HBMt940, Bank6200CheckDigitAndBadSymbols)
     EXPECT_EQ(symbol.Line, 6);
     EXPECT_EQ(symbol.Message, u"Chybný variabilní symbol „12A“"_s);
     EXPECT_EQ(ParseHBMT940("no blocks", kOwn, QString()).Message, HBStructureMessage());
+}
+
+// --- postal orders -----------------------------------------------------------------------------------
+
+TEST(HBPostalOrders, BatchesOrdersAndRefusals)
+{
+    const QString summary = Record({{1, 1, u"1"_s}, {16, 10, u"0001234567"_s}, {64, 5, u"12"_s, true, u'0'},
+                                    {70, 2, u"50"_s}});
+    const auto order = [](const QString& date, const QString& crowns, const QString& vs) {
+        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, u"00123"_s}, {23, 7, crowns, true, u'0'},
+                       {31, 2, u"05"_s}, {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, u"7"_s, true, u'0'}});
+    };
+    const THBPostalFile f = ParseHBPostalOrders(
+        test::FileBytes({summary, order(u"24.03.2008"_s, u"1210"_s, u"2008001"_s), u"3 jiný záznam"_s, summary,
+                         order(u"32.03.2008"_s, u"1"_s, QString())},
+                        u"\r"_s));
+    ASSERT_TRUE(f.Ok) << f.Message.toStdString();
+    ASSERT_EQ(f.Batches.size(), 2u);
+    EXPECT_EQ(f.Batches[0].VarSym, u"0001234567"_s);
+    EXPECT_DOUBLE_EQ(f.Batches[0].Poplatek, 12.5);
+    ASSERT_EQ(f.Batches[0].Orders.size(), 1u);
+    const THBPostalOrder expected{2, QDate(2008, 3, 24), u"123"_s, 1210.05, u"0308"_s, u"2008001"_s, u"7"_s};
+    EXPECT_EQ(f.Batches[0].Orders[0], expected);
+    EXPECT_EQ(f.Batches[1].Orders[0].Datum, QDate());  // a bad date leaves the order without it
+    const struct {
+        QStringList Lines;
+        int Line;
+        QString Message;
+    } refusals[] = {
+        {{}, 0, u"Soubor neobsahuje data"_s},
+        {{order(u"24.03.2008"_s, u"1"_s, QString())}, 0,
+         u"Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor realizovaných poštovních poukázek "
+         "A-V"_s},
+        {{summary, order(u"24.03.2008"_s, u"1x"_s, QString())}, 2, u"Chybná částka „000001x,05“"_s},
+        {{summary, order(u"24.03.2008"_s, u"1"_s, u"12A"_s)}, 2, u"Chybný variabilní symbol „12A“"_s},
+    };
+    for (const auto& r : refusals) {
+        const THBPostalFile bad = ParseHBPostalOrders(test::FileBytes(r.Lines));
+        EXPECT_FALSE(bad.Ok);
+        EXPECT_EQ(bad.Line, r.Line);
+        EXPECT_EQ(bad.Message, r.Message);
+    }
 }
 
 TEST(HBFormats, CodesReadersAndFilters)
