@@ -70,6 +70,9 @@ void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrenc
         f(u"KdyUcPripad"_s)->SetValue(item.KdyUcPripad);
     if (homeCurrency && item.Kurz)
         f(u"Kurz"_s)->SetValue(*item.Kurz);
+    else if (!homeCurrency)
+        // The statement's rate (of its date), whatever the item's date offered.
+        f(u"Kurz"_s)->SetValue(module.taBanka.FieldByName(u"Kurz"_s)->Value());
     // In a foreign-currency series the amount's rule converts it at the
     // statement's rate; in the home currency both amounts are the same.
     f(u"Castka"_s)->SetValue(item.Castka);

@@ -283,6 +283,28 @@ TEST_P(HBImport, ReimportIsAsked)
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 2420.0);
 }
 
+// A series in euros: the statement takes the rate of its date and the
+// items' home amounts are converted at it.
+TEST_P(HBImport, ForeignCurrencySeriesConvertsTheHomeAmounts)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 24.0, 1});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 25), 25.0});
+    m_ledger->taMeny.Refresh();
+    m_ledger->taMenyKurzy.Refresh();
+    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BU'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    m_ledger->taDoklRady.Refresh();
+    Run({WriteFile(u"E.GPC"_s, Abo(u"012"_s, Own(), {{100.0, u"2"_s, QString(), u"Platba v eurech"_s}}))});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"Kurz\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+                         .toDouble(),
+                     25.0);
+    // The movement's value date (24.3.) has no rate of its own; the statement's is taken.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Castka\" = 100 and \"CastkaVlastni\" = 2500 and \"Kurz\" = 25"_s), 1);
+}
+
 // The post office's file: a batch whose transfer is not on the statement,
 // then the batch of the transfer with two orders.
 QByteArray PostalFile(const QString& secondAmount = u"0000100"_s)
