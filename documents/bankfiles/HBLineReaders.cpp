@@ -46,9 +46,7 @@ THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount,
                 } else
                     row.CisloVypisu = number;
                 numbers.insert(row.CisloVypisu.toUpper());
-                row.DatumVypisu = DateByMask(u"DDMMYY"_s, Mid(line, 109, 114), lineNo, true);
-                if (!row.DatumVypisu.isValid())
-                    BadLine(lineNo, u"Chybný formát datumu"_s);
+                row.DatumVypisu = RequiredDate(u"DDMMYY"_s, Mid(line, 109, 114), lineNo);
                 header = row;
                 AddHeader(result, std::move(row), seriesAccount);
             } else if (type == u"075"_s) {
@@ -101,9 +99,7 @@ THBParseResult ParseHBMbest(const QByteArray& bytes, const QString& seriesAccoun
             if (type == u"51"_s) {
                 THBRow row;
                 row.BaUcetFirmy = Mid(line, 3, 18);
-                row.DatumVypisu = DateByMask(u"YYYYMMDD"_s, Mid(line, 19, 26), lineNo, true);
-                if (!row.DatumVypisu.isValid())
-                    BadLine(lineNo, u"Chybný formát datumu"_s);
+                row.DatumVypisu = RequiredDate(u"YYYYMMDD"_s, Mid(line, 19, 26), lineNo);
                 const QString number = Mid(line, 27, 29);
                 if (number.toInt() != 0)
                     row.CisloVypisu = number;
@@ -175,9 +171,7 @@ THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAcc
             if (type == u"1"_s) {
                 THBRow row;
                 row.BaUcetFirmy = u"000000"_s + CitiField(fields, 2);
-                row.DatumVypisu = DateByMask(u"DDMMYYYY"_s, CitiField(fields, 6), lineNo, true);
-                if (!row.DatumVypisu.isValid())
-                    BadLine(lineNo, u"Chybný formát datumu"_s);
+                row.DatumVypisu = RequiredDate(u"DDMMYYYY"_s, CitiField(fields, 6), lineNo);
                 header = row;
                 AddHeader(result, std::move(row), seriesAccount);
             } else if (type == u"2"_s) {
@@ -245,9 +239,7 @@ THBParseResult ParseHBGemini(const QByteArray& bytes, const QString& seriesAccou
                 THBRow h;
                 h.BaUcetFirmy = PadLeftZeros(Mid(line, 1, 35).remove(u' '), 16);
                 h.CisloVypisu = key.size() >= 3 ? Mid(line, 46, 48) : PadLeftZeros(key, 3);
-                h.DatumVypisu = DateByMask(u"YYYYMMDD"_s, Mid(line, 49, 56), lineNo, true);
-                if (!h.DatumVypisu.isValid())
-                    BadLine(lineNo, u"Chybný formát datumu"_s);
+                h.DatumVypisu = RequiredDate(u"YYYYMMDD"_s, Mid(line, 49, 56), lineNo);
                 previousKey = key;
                 header = h;
                 AddHeader(result, std::move(h), seriesAccount);

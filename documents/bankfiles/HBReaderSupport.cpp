@@ -176,6 +176,14 @@ QDate DateByMask(const QString& mask, const QString& text, int line, bool strict
     return {};
 }
 
+QDate RequiredDate(const QString& mask, const QString& text, int line)
+{
+    const QDate date = DateByMask(mask, text, line, true);
+    if (!date.isValid())
+        BadLine(line, u"Chybný formát datumu"_s);
+    return date;
+}
+
 double HundredthsAmount(const QString& text, int line)
 {
     const QString t = text.trimmed();

@@ -32,6 +32,9 @@ QString StripZeros(const QString& text);
 // that is no date is a bad line "Chybný formát datumu" (Strict) or the
 // null date.
 QDate DateByMask(const QString& mask, const QString& text, int line, bool strict);
+// A date the record must hold: empty or no date is a bad line "Chybný
+// formát datumu".
+QDate RequiredDate(const QString& mask, const QString& text, int line);
 // Hundredths written as whole digits (blanks around allowed); anything
 // else is a bad line.
 double HundredthsAmount(const QString& text, int line);

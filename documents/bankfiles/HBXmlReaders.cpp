@@ -48,6 +48,16 @@ struct TXmlNode {
     BadLine(int(xml.lineNumber()), u"Chybný zápis XML: %1"_s.arg(xml.errorString()));
 }
 
+// The end of an XML reader: a broken file is a bad line, and a file
+// without the elements of its form is no statement of that form.
+void FinishXml(const QXmlStreamReader& xml, bool formFound)
+{
+    if (xml.hasError())
+        BadXml(xml);
+    if (!formFound)
+        BadLine(0, HBStructureMessage());
+}
+
 // Reads the rest of the element the reader stands on; the texts of nested
 // elements named Stop are not collected, and each such element is given
 // to OnStop (which reads it whole).
@@ -134,12 +144,7 @@ THBParseResult ParseHBXmlCsob(const QByteArray& bytes, const QString& seriesAcco
                 AddItem(result, std::move(row), m.Line);
             }
         }
-        if (xml.hasError())
-            BadXml(xml);
-        if (!anyMovement) {
-            result.Rows.clear();
-            BadLine(0, HBStructureMessage());
-        }
+        FinishXml(xml, anyMovement);
     });
 }
 
@@ -254,12 +259,7 @@ THBParseResult ParseHBXmlGeMb(const QByteArray& bytes, const QString& seriesAcco
                 AddItem(result, std::move(row), line);
             }
         }
-        if (xml.hasError())
-            BadXml(xml);
-        if (!transactionsSeen) {
-            result.Rows.clear();
-            BadLine(0, HBStructureMessage());
-        }
+        FinishXml(xml, transactionsSeen);
     });
 }
 
@@ -287,9 +287,7 @@ THBParseResult ParseHBTxtCsob(const QByteArray& bytes, const QString& seriesAcco
             if (!valueAfter(lines[i], dateLabels, value))
                 continue;
             const int start = i + 1;
-            const QDate date = DateByMask(u"D.M.YYYY"_s, value, start, true);
-            if (!date.isValid())
-                BadLine(start, u"Chybný formát datumu"_s);
+            const QDate date = RequiredDate(u"D.M.YYYY"_s, value, start);
             if (!header) {
                 THBRow h;
                 // Every digit of the account after the label.
