@@ -220,6 +220,67 @@ TEST_F(HBOrderFiles, CitibankFieldsAndTotal)
                          u"9,\"004\",1500.00"_s}));
 }
 
+// The order read back from the written files by the layouts' positions:
+// every field of the order and its items comes back, amounts in whole
+// hellers.
+TEST_F(HBOrderFiles, RoundTripsThroughTheLayouts)
+{
+    items[1].Castka = 500.0;
+    items[1].Zprava = u"Nájem za březen"_s;
+    const auto field = [](const QString& line, int from, int width) { return line.mid(from - 1, width); };
+    const auto number = [](const QString& text) { return QString::number(text.toLongLong()); };
+    {
+        const QStringList lines = LinesOf(BuildMbestFile(order, items, settings, {std::nullopt, 3}, now));
+        ASSERT_EQ(lines.size(), int(items.size()) + 2);
+        qint64 sum = 0;
+        for (size_t k = 0; k < items.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QString& l = lines[int(k) + 1];
+            const THBOrderItem& i = items[k];
+            EXPECT_EQ(field(l, 3, 5).toInt(), 2000 + int(k) + 1);
+            EXPECT_EQ(QDate::fromString(field(l, 16, 8), u"yyyyMMdd"_s), order.DatumSpl);
+            EXPECT_EQ(field(l, 27, 15).toLongLong(), Hellers(i.Castka));
+            sum += field(l, 27, 15).toLongLong();
+            EXPECT_EQ(field(l, 42, 1), order.Inkaso ? u"1"_s : u"0"_s);
+            EXPECT_EQ(number(field(l, 47, 10)), number(i.KonSym));
+            EXPECT_EQ(field(l, 57, 140).trimmed(), QString(i.Zprava).remove(u'|').remove(u'#').remove(u'~'));
+            EXPECT_EQ(field(l, 200, 4).trimmed(), order.KodBanky);
+            EXPECT_EQ(ledger::DenormalizeBankAccountNumber(field(l, 204, 16)),
+                      ledger::DenormalizeBankAccountNumber(ledger::NormalizeBankAccountNumber(order.BaUcet).remove(u'-')));
+            EXPECT_EQ(number(field(l, 220, 10)), number(i.VarSym));
+            EXPECT_EQ(number(field(l, 230, 10)), number(i.SpecSym));
+            EXPECT_EQ(field(l, 240, 30).trimmed(), i.Poznamka);
+            EXPECT_EQ(field(l, 273, 4).trimmed(), i.KodBanky);
+            EXPECT_EQ(ledger::DenormalizeBankAccountNumber(field(l, 277, 16)),
+                      ledger::DenormalizeBankAccountNumber(ledger::NormalizeBankAccountNumber(i.BaUcet).remove(u'-')));
+        }
+        EXPECT_EQ(field(lines.last(), 18, 6).toInt(), int(items.size()));
+        EXPECT_EQ(field(lines.last(), 24, 18).toLongLong(), sum);
+        EXPECT_EQ(sum, Hellers(order.Celkem));
+    }
+    {
+        const QStringList lines = LinesOf(BuildGeminiFile(order, items, now));
+        ASSERT_EQ(lines.size(), int(items.size()));
+        for (size_t k = 0; k < items.size(); ++k) {
+            SCOPED_TRACE(k);
+            const QString& l = lines[int(k)];
+            const THBOrderItem& i = items[k];
+            EXPECT_EQ(field(l, 1, 6).toInt(), int(k) + 1);
+            EXPECT_EQ(field(l, 15, 4).trimmed(), order.KodBanky);
+            EXPECT_EQ(field(l, 22, 4).trimmed(), i.KodBanky);
+            EXPECT_EQ(field(l, 29, 15).toLongLong(), Hellers(i.Castka));
+            EXPECT_EQ(QDate::fromString(u"20"_s + field(l, 44, 6), u"yyyyMMdd"_s), order.DatumSpl);
+            EXPECT_EQ(number(field(l, 50, 10)), number(i.KonSym));
+            EXPECT_EQ(number(field(l, 60, 10)), number(i.VarSym));
+            EXPECT_EQ(number(field(l, 70, 10)), number(i.SpecSym));
+            EXPECT_EQ(number(field(l, 80, 6)) + u'-' + number(field(l, 86, 10)), u"19-2000145399"_s);
+            const QString partner = number(field(l, 96, 6)) + u'-' + number(field(l, 102, 10));
+            EXPECT_EQ(ledger::NormalizeBankAccountNumber(partner), ledger::NormalizeBankAccountNumber(i.BaUcet));
+            EXPECT_EQ(l.mid(111), i.Zprava);
+        }
+    }
+}
+
 TEST_F(HBOrderFiles, CodesWithoutAWriter)
 {
     EXPECT_FALSE(HasHBOrderWriter(u"ZB"_s));
