@@ -275,4 +275,17 @@ QString GetMailClientPath()
     return QString();
 }
 
+bool StartProgramDetached(const QString& program, const QStringList& arguments, QString* errorText)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached())
+        return true;
+    if (errorText)
+        *errorText = process.errorString();
+    return false;
+}
+
 }  // namespace pelorn

@@ -73,4 +73,9 @@ QString MailClientPathFromCommand(const QString& command);
 // mailto: addresses); empty when it cannot be found.
 QString GetMailClientPath();
 
+// Starts Program with Arguments detached, visibly and without a shell, and
+// does not wait for it. False with the reason in ErrorText (when given) when
+// it could not be started.
+bool StartProgramDetached(const QString& program, const QStringList& arguments, QString* errorText = nullptr);
+
 }  // namespace pelorn

@@ -49,6 +49,22 @@ int FuzzDatevIni(const std::uint8_t* data, std::size_t size);
 // header read by both readers and its rows read.
 int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size);
 
+// The home-banking statement readers: the input is a statement file read
+// by its format's reader (ABO: the internal account order when the first
+// byte is odd) against a fixed series account.
+int FuzzHBAbo(const std::uint8_t* data, std::size_t size);
+int FuzzHBMbest(const std::uint8_t* data, std::size_t size);
+int FuzzHBCitibank(const std::uint8_t* data, std::size_t size);
+int FuzzHBXmlCsob(const std::uint8_t* data, std::size_t size);
+int FuzzHBTxtCsob(const std::uint8_t* data, std::size_t size);
+int FuzzHBXmlGeMb(const std::uint8_t* data, std::size_t size);
+int FuzzHBGemini(const std::uint8_t* data, std::size_t size);
+// MT940: the own bank's code is chosen by the first byte (2700, 0300,
+// 0800, 6200 or another bank), the rest is the file.
+int FuzzHBMt940(const std::uint8_t* data, std::size_t size);
+// The post office's file of realised postal orders.
+int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size);
+
 // The name and function of every target.
 struct TFuzzTarget {
     const char* name;
@@ -65,6 +81,15 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"csv", &FuzzCsvFile},
     {"datev_ini", &FuzzDatevIni},
     {"invoice_xml", &FuzzInvoiceXml},
+    {"hb_abo", &FuzzHBAbo},
+    {"hb_mbest", &FuzzHBMbest},
+    {"hb_citibank", &FuzzHBCitibank},
+    {"hb_xml_csob", &FuzzHBXmlCsob},
+    {"hb_txt_csob", &FuzzHBTxtCsob},
+    {"hb_xml_gemb", &FuzzHBXmlGeMb},
+    {"hb_gemini", &FuzzHBGemini},
+    {"hb_mt940", &FuzzHBMt940},
+    {"hb_postal", &FuzzHBPostalOrders},
 };
 
 }  // namespace pelorn::fuzz

@@ -1,0 +1,314 @@
+// The import of an ABO statement file through the bank statement rules
+// against plain SQL inserting the same resulting rows, and the ABO reader
+// alone.
+#include "documents/bankfiles/HBStatementRows.h"
+#include "documents/data/DataModC.h"
+#include "documents/homebanking/QCHBImport.h"
+
+#include "bench/ledger/BenchChart.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+constexpr int kReceivables = 10000;
+constexpr int kItemsPerStatement = 250;
+
+class SilentBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString&, int flags) override
+    {
+        ++shown;
+        return MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    int shown = 0;
+};
+
+class SilentUi : public documents::homebanking::THBImportUi {
+public:
+    QStringList ChooseFiles(const QString&, const QString&) override { return {}; }
+    bool ConfirmReimport(const QString&) override { return false; }
+    void Error(const QString&) override {}
+    void Info(const QString&) override {}
+};
+
+// A double-entry company with the chart of 500 accounts, the statement
+// series "BU" of the own account 1234567890 read as ABO, the series "BS" of
+// the floor and 10,000 open receivables of 1,210 each with the variable
+// symbols 8000001 to 8010000.
+struct Company {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local;
+    std::unique_ptr<db::Database> shared;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<documents::TdmC> dmC;
+
+    ~Company()
+    {
+        dmC.reset();
+        dmL.reset();
+        data::SetCurrentFirma(nullptr);
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(benchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+        }
+    }
+};
+
+std::map<Engine, std::unique_ptr<Company>>& companies()
+{
+    static std::map<Engine, std::unique_ptr<Company>> c;
+    return c;
+}
+
+void insert(db::Database& database, const QString& table, const QStringList& fields, const QVariantList& values)
+{
+    database.exec(db::SqlBuilder::insert(database.requireTable(table), fields, values));
+}
+
+Company& company(Engine engine)
+{
+    auto& c = companies()[engine];
+    if (c)
+        return *c;
+    if (!data::CurrentUser)
+        data::CreateDataGlobals();
+    c = std::make_unique<Company>();
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
+    c->shared->setOptions(o);
+    if (engine == Engine::Postgres) {
+        c->schema = u"pelorn_bench_homebanking_%1"_s.arg(QCoreApplication::applicationPid());
+        c->shared->setServer(benchServer(), c->schema);
+    } else
+        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
+    c->shared->open();
+    db::Database& s = *c->shared;
+    tables::MakeTablesL(s);
+    tables::MakeTablesC(s);
+    bench::fillChart(s);
+    insert(s, u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s},
+           {u"PR"_s, u"P"_s, u"100001"_s, u"110001"_s});
+    for (const char* rada : {"BU", "BS"})
+        insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Ucet"_s},
+               {QString::fromLatin1(rada), u"Banka"_s, u"08001"_s, u"B"_s, u"100001"_s});
+    insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+           {u"FV"_s, u"Faktury"_s, u"1"_s, u"PZ"_s});
+    insert(s, u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s},
+           {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s});
+    {
+        db::Transaction tx(s);
+        for (int i = 1; i <= kReceivables; ++i)
+            s.queue(db::SqlBuilder::insert(
+                s.requireTable(u"CPZ.DB"_s),
+                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                 u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
+                 QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
+                 u"110001"_s, u"160001"_s}));
+        tx.commit();
+    }
+    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    data::SetCurrentFirma(c->firma.get());
+    data::CurrentUser->SetFirmaAccess(c->firma->ID(), true);
+    for (int firmaId : {data::FirmaAll, c->firma->ID()})
+        for (int entity : {1010, 1020, 1050, 1070}) {
+            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, entity, true, 260);
+        }
+    QString error;
+    c->dmL = std::make_unique<ledger::TdmL>();
+    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(u"P"_s);
+    s.exec(db::SqlBuilder::update(s.requireTable(u"LFIRMA.DB"_s), {u"Mena"_s, u"ImplZpusobUctovani"_s},
+                                  {u"CZK"_s, u"A"_s}));
+    c->dmL->taFirma.Refresh();
+    c->dmC = std::make_unique<documents::TdmC>();
+    c->dmC->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmC->SetTableConfirmations(false, false);
+    return *c;
+}
+
+// An ABO file of N movement lines in statements of 250: every third pays
+// a receivable by its variable symbol, the others are incoming payments
+// without a symbol.
+QByteArray AboFile(int n)
+{
+    QString text;
+    const QString own = u"0000001234567890"_s;
+    for (int i = 0; i < n; ++i) {
+        if (i % kItemsPerStatement == 0) {
+            const int statement = i / kItemsPerStatement + 1;
+            text += (u"074"_s + own).leftJustified(105, u' ') + PadLeftZeros(QString::number(statement % 1000), 3) +
+                    u"250308"_s + u"\r\n"_s;
+        }
+        const QString vs = i % 3 == 0 ? QString::number(8000001 + (i / 3) % kReceivables) : QString();
+        QString line = (u"075"_s + own + u"0000000987654321"_s).leftJustified(48, u' ') +
+                       PadLeftZeros(i % 3 == 0 ? u"121000"_s : u"10000"_s, 12) + u"2"_s + PadLeftZeros(vs, 10);
+        line = line.leftJustified(73, u' ') + u"0100"_s + u"0308"_s + PadLeftZeros(QString(), 10);
+        line = line.leftJustified(97, u' ') + u"Platba %1"_s.arg(i).leftJustified(20, u' ');
+        line = line.leftJustified(122, u' ') + u"240308"_s;
+        text += line + u"\r\n"_s;
+    }
+    return EncodeWindows1250(text);
+}
+
+void Import(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    const QByteArray file = AboFile(int(state.range(0)));
+    SilentBoxes boxes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
+    SilentUi ui;
+    documents::homebanking::THBImport import(*c.dmC, ui);
+    documents::homebanking::THBSeriesSettings settings;
+    import.GetRadaHBSettings(u"BU"_s, settings);
+    for (auto _ : state) {
+        QString message;
+        if (!import.ProcessHBFile(file, u"bench.gpc"_s, settings, message))
+            state.SkipWithError(message.toUtf8().constData());
+    }
+    SetMsgBoxHandler(previous);
+    state.counters["boxes"] = boxes.shown;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor: the same headers, items, journal lines of the paying items
+// and updates of the paid receivables by plain SQL in one transaction.
+void InsertRowsSql(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    db::Database& s = *c.shared;
+    const int n = int(state.range(0));
+    const QString banka = s.requireTable(u"CBANKA.DB"_s), bankap = s.requireTable(u"CBANKAP.DB"_s),
+                  denik = s.requireTable(u"CDENIK.DB"_s), pz = s.requireTable(u"CPZ.DB"_s);
+    const QDate date(2008, 3, 25);
+    for (auto _ : state) {
+        db::Transaction tx(s);
+        QString cislo;
+        for (int i = 0; i < n; ++i) {
+            if (i % kItemsPerStatement == 0) {
+                cislo = u"S%1"_s.arg(i / kItemsPerStatement + 1);
+                s.queue(db::SqlBuilder::insert(
+                    banka, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"Poznamka"_s,
+                            u"CelkemKredit"_s, u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
+                    {u"BS"_s + cislo, u"BS"_s, cislo, date, u"bench.gpc"_s, 0.0, 0.0, kItemsPerStatement, false, 1.0,
+                     1.0}));
+            }
+            const bool pays = i % 3 == 0;
+            const int fv = 1 + (i / 3) % kReceivables;
+            const double castka = pays ? 1210.0 : 100.0;
+            s.queue(db::SqlBuilder::insert(
+                bankap, {u"Klic"_s, u"DoklRada"_s, u"DoklCislo"_s, u"BaUcet"_s, u"KodBanky"_s, u"SmerPlatby"_s,
+                         u"Castka"_s, u"CastkaVlastni"_s, u"VarSym"_s, u"KonSym"_s, u"Text"_s, u"MenaCizi"_s,
+                         u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"ZpracovatDPH"_s, u"DokladS"_s,
+                         u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                {i + 1, u"BS"_s, cislo, u"987654321"_s, u"0100"_s, u"P"_s, castka, castka,
+                 pays ? QString::number(8000000 + fv) : QString(), u"0308"_s, u"Platba %1"_s.arg(i), u"Kč"_s, date,
+                 pays ? u"A"_s : u"P"_s, pays ? u"A"_s : u"N"_s, false, pays ? u"FV"_s + QString::number(fv) : QString(),
+                 pays ? u"FV"_s : QString(), pays ? QString::number(fv) : QString(), pays ? u"PR"_s : QString(),
+                 pays ? u"100001"_s : QString(), pays ? u"110001"_s : QString()}));
+            if (!pays)
+                continue;
+            s.queue(db::SqlBuilder::insert(
+                denik, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
+                        u"Agenda"_s, u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s,
+                        u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
+                {u"BS"_s, cislo, i + 1, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
+                 u"110001"_s, u"P"_s, castka, true, u"FV"_s, QString::number(fv), 3, 2008,
+                 QDateTime::currentDateTime()}));
+            s.queue(u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
+                    "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
+                    {castka, castka, u"FV"_s, QString::number(fv)});
+        }
+        s.exec(db::SqlBuilder::update(s.requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"S999"_s}));
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The reader alone: lines per second.
+void ReadAbo(benchmark::State& state)
+{
+    const QByteArray file = AboFile(int(state.range(0)));
+    for (auto _ : state) {
+        const documents::bankfiles::THBParseResult r = documents::bankfiles::ParseHBAbo(file, u"1234567890"_s, false);
+        benchmark::DoNotOptimize(r.Rows.data());
+    }
+    const int lines = int(state.range(0)) + (int(state.range(0)) + kItemsPerStatement - 1) / kItemsPerStatement;
+    state.counters["lines/s"] = benchmark::Counter(double(lines) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+void registerAll(Engine engine)
+{
+    const QString suffix = engine == Engine::Postgres ? u"Postgres"_s : QString();
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
+    };
+    const int n = qEnvironmentVariableIntValue("PELORN_BENCH_HB_LINES") > 0
+                      ? qEnvironmentVariableIntValue("PELORN_BENCH_HB_LINES")
+                      : 100000;
+    add("ImportAboStatements", Import)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+    add("InsertStatementRowsSql", InsertRowsSql)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark("ReadAboFile", ReadAbo)->Arg(100000)->Unit(benchmark::kMillisecond);
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    companies().clear();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
+    benchmark::Shutdown();
+    return 0;
+}

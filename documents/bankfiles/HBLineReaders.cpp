@@ -1,0 +1,281 @@
+// The readers of the line-oriented statement files: ABO (standard and
+// internal account order), MBEST and the comma-separated CITIBANK form.
+#include "documents/bankfiles/HBReaderSupport.h"
+#include "documents/bankfiles/HBStatementRows.h"
+
+#include "foundation/FStrUtils.h"
+#include "ledger/data/QaLUtils.h"
+
+#include <QSet>
+
+namespace pelorn::documents::bankfiles {
+
+using namespace Qt::Literals::StringLiterals;
+using namespace detail;
+
+namespace {
+
+// The display form of a 16-digit account text.
+QString DisplayAccount(const QString& account) { return ledger::DenormalizeBankAccountNumber(account); }
+
+}  // namespace
+
+THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount, bool internalOrder)
+{
+    return RunReader([&](THBParseResult& result) {
+        const QStringList lines = DecodedLines(bytes);
+        if (lines.isEmpty() || !lines.first().startsWith(u"074"_s))
+            BadLine(1, HBStructureMessage());
+        QString suffix = u"001"_s;
+        QSet<QString> numbers;  // the statement numbers written, upper-cased
+        std::optional<THBRow> header;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const int lineNo = i + 1;
+            const QString type = line.left(3);
+            if (type == u"074"_s) {
+                THBRow row;
+                row.BaUcetFirmy = Mid(line, 4, 19);
+                if (internalOrder)
+                    row.BaUcetFirmy = ledger::AboAccountToStandard(row.BaUcetFirmy);
+                const QString number = Mid(line, 106, 108);
+                const bool repeated = numbers.contains(number.toUpper());
+                if (repeated) {
+                    row.CisloVypisu = number + u'/' + suffix;
+                    suffix = IncAlphaNum(suffix);
+                } else
+                    row.CisloVypisu = number;
+                numbers.insert(row.CisloVypisu.toUpper());
+                row.DatumVypisu = RequiredDate(u"DDMMYY"_s, Mid(line, 109, 114), lineNo);
+                header = row;
+                AddHeader(result, std::move(row), seriesAccount);
+            } else if (type == u"075"_s) {
+                if (!header)
+                    BadLine(lineNo, HBStructureMessage());
+                THBRow row;
+                row.BaUcetFirmy = header->BaUcetFirmy;
+                row.DatumVypisu = header->DatumVypisu;
+                QString account = Mid(line, 20, 35);
+                if (internalOrder)
+                    account = ledger::AboAccountToStandard(account);
+                row.BaUcet = DisplayAccount(account);
+                row.Castka = HundredthsAmount(Mid(line, 49, 60), lineNo);
+                const QString code = Mid(line, 61, 61);
+                row.SmerPlatby = code == u"2"_s || code == u"4"_s   ? u"P"_s
+                                 : code == u"1"_s || code == u"5"_s ? u"V"_s
+                                                                    : QString();
+                row.VS = StripZeros(Mid(line, 62, 71).trimmed());
+                row.KodBanky = Mid(line, 74, 77);
+                row.KS = Mid(line, 78, 81);
+                row.SS = StripZeros(Mid(line, 82, 91).trimmed());
+                row.Text = Mid(line, 98, 117);
+                row.DatumSpl = DateByMask(u"DDMMYY"_s, Mid(line, 123, 128), lineNo, false);
+                row.MenaPlatby = CurrencySymbol();
+                const QString next = i + 1 < lines.size() ? lines[i + 1] : QString();
+                const QString afterNext = i + 2 < lines.size() ? lines[i + 2] : QString();
+                if (next.startsWith(u"076"_s))
+                    row.DatumOdepsani = DateByMask(u"DDMMYY"_s, Mid(next, 30, 35), lineNo + 1, false);
+                if (next.startsWith(u"078"_s))
+                    row.AV = Mid(next, 4, 33);
+                else if (!next.startsWith(u"075"_s) && afterNext.startsWith(u"078"_s))
+                    row.AV = Mid(afterNext, 4, 33);
+                AddItem(result, std::move(row), lineNo);
+            }
+        }
+    });
+}
+
+THBParseResult ParseHBMbest(const QByteArray& bytes, const QString& seriesAccount)
+{
+    return RunReader([&](THBParseResult& result) {
+        const QStringList lines = DecodedLines(bytes);
+        if (lines.isEmpty() || !lines.first().startsWith(u"HO"_s))
+            BadLine(1, HBStructureMessage());
+        std::optional<THBRow> header;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const int lineNo = i + 1;
+            const QString type = line.left(2);
+            if (type == u"51"_s) {
+                THBRow row;
+                row.BaUcetFirmy = Mid(line, 3, 18);
+                row.DatumVypisu = RequiredDate(u"YYYYMMDD"_s, Mid(line, 19, 26), lineNo);
+                const QString number = Mid(line, 27, 29);
+                if (number.toInt() != 0)
+                    row.CisloVypisu = number;
+                header = row;
+                AddHeader(result, std::move(row), seriesAccount);
+            } else if (type == u"52"_s) {
+                if (!header)
+                    BadLine(lineNo, HBStructureMessage());
+                THBRow row;
+                row.BaUcetFirmy = header->BaUcetFirmy;
+                row.DatumVypisu = header->DatumVypisu;
+                row.BaUcet = DisplayAccount(Mid(line, 24, 39));
+                row.KodBanky = Mid(line, 43, 46);
+                const QString code = Mid(line, 47, 47);
+                row.SmerPlatby = code == u"1"_s || code == u"2"_s   ? u"P"_s
+                                 : code == u"0"_s || code == u"3"_s ? u"V"_s
+                                                                    : QString();
+                row.MenaPlatby = Mid(line, 48, 50);
+                row.Castka = HundredthsAmount(Mid(line, 51, 65), lineNo);
+                row.VS = StripZeros(Mid(line, 118, 127).trimmed());
+                row.KS = Mid(line, 138, 141);
+                row.SS = StripZeros(Mid(line, 148, 157).trimmed());
+                row.DatumSpl = DateByMask(u"YYYYMMDD"_s, Mid(line, 168, 175), lineNo, false);
+                row.DatumOdepsani = DateByMask(u"YYYYMMDD"_s, Mid(line, 184, 191), lineNo, false);
+                row.AV = Mid(line, 270, 299);
+                row.Text = Mid(line, 440, 469);
+                AddItem(result, std::move(row), lineNo);
+            }
+        }
+    });
+}
+
+namespace {
+
+// Field N (1-based) of a CITIBANK line: every comma separates, the
+// straight double quote and the closing typographic one are removed.
+QString CitiField(const QStringList& fields, int n)
+{
+    if (n < 1 || n > fields.size())
+        return {};
+    QString f = fields[n - 1];
+    f.remove(u'"');
+    f.remove(QChar(0x201D));
+    return f;
+}
+
+// A numeric field: "." and "," both stand for the decimal comma
+// ("1.234" is one and 234 thousandths); empty gives 0.
+double CitiAmountDot(const QStringList& fields, int n, int line)
+{
+    QString t = CitiField(fields, n);
+    t.replace(u'.', u',');
+    return DecimalAmount(t, u',', QString(), line);
+}
+
+}  // namespace
+
+THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAccount)
+{
+    return RunReader([&](THBParseResult& result) {
+        const QStringList lines = DecodedLines(bytes);
+        if (lines.isEmpty() || CitiField(lines.first().split(u','), 1) != u"1"_s)
+            BadLine(1, HBStructureMessage());
+        std::optional<THBRow> header;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QStringList fields = lines[i].split(u',');
+            const int lineNo = i + 1;
+            const QString type = CitiField(fields, 1);
+            if (type == u"1"_s) {
+                THBRow row;
+                row.BaUcetFirmy = u"000000"_s + CitiField(fields, 2);
+                row.DatumVypisu = RequiredDate(u"DDMMYYYY"_s, CitiField(fields, 6), lineNo);
+                header = row;
+                AddHeader(result, std::move(row), seriesAccount);
+            } else if (type == u"2"_s) {
+                if (!header)
+                    BadLine(lineNo, HBStructureMessage());
+                THBRow row;
+                row.BaUcetFirmy = header->BaUcetFirmy;
+                row.DatumVypisu = header->DatumVypisu;
+                row.DatumSpl = row.DatumOdepsani = DateByMask(u"DDMMYYYY"_s, CitiField(fields, 6), lineNo, false);
+                row.Castka = CitiAmountDot(fields, 7, lineNo);
+                const QString smer = CitiField(fields, 8);
+                row.SmerPlatby = smer == u"2"_s ? u"P"_s : smer == u"1"_s ? u"V"_s : QString();
+                row.KS = CitiField(fields, 12);
+                row.VS = StripZeros(CitiField(fields, 13).trimmed());
+                row.SS = StripZeros(CitiField(fields, 14).trimmed());
+                if (CitiField(fields, 2) == u"02"_s) {
+                    row.MenaPlatby = CitiField(fields, 20);
+                    row.BaUcet = CitiField(fields, 21);
+                    row.Text = CitiField(fields, 22);
+                    row.AV = CitiField(fields, 30);
+                    row.CastkaPlatby = CitiAmountDot(fields, 38, lineNo);
+                } else {
+                    row.BaUcet = DisplayAccount(PadLeftZeros(CitiField(fields, 9), 6) +
+                                                PadLeftZeros(CitiField(fields, 10), 10));
+                    row.KodBanky = CitiField(fields, 11);
+                    row.Text = CitiField(fields, 15);
+                    row.AV = CitiField(fields, 16);
+                    row.MenaPlatby = CurrencySymbol();
+                }
+                AddItem(result, std::move(row), lineNo);
+            }
+        }
+    });
+}
+
+namespace {
+
+// Field N (1-based) of a GEMINI line: the text between the (N-1)-th and
+// the N-th character of code 4; empty without its closing separator.
+QString GeminiField(const QString& line, int n)
+{
+    const QStringList parts = line.split(QChar(4));
+    return n >= 1 && n < parts.size() ? parts[n - 1] : QString();
+}
+
+}  // namespace
+
+THBParseResult ParseHBGemini(const QByteArray& bytes, const QString& seriesAccount)
+{
+    return RunReader([&](THBParseResult& result) {
+        const QStringList lines = DecodedLines(bytes);
+        const auto mark = [](const QString& line) { return Mid(line, 73, 74).trimmed(); };
+        static const QStringList marks{u"C"_s, u"D"_s, u"RC"_s, u"RD"_s};
+        if (lines.isEmpty() || !marks.contains(mark(lines.first())))
+            BadLine(1, HBStructureMessage());
+        QString previousKey;
+        std::optional<THBRow> header;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            const int lineNo = i + 1;
+            const QString key = Mid(line, 44, 48).remove(u' ');
+            if (key.isEmpty())
+                continue;
+            if (key != previousKey) {
+                THBRow h;
+                h.BaUcetFirmy = PadLeftZeros(Mid(line, 1, 35).remove(u' '), 16);
+                h.CisloVypisu = key.size() >= 3 ? Mid(line, 46, 48) : PadLeftZeros(key, 3);
+                h.DatumVypisu = RequiredDate(u"YYYYMMDD"_s, Mid(line, 49, 56), lineNo);
+                previousKey = key;
+                header = h;
+                AddHeader(result, std::move(h), seriesAccount);
+            }
+            THBRow row;
+            row.BaUcetFirmy = header->BaUcetFirmy;
+            row.DatumVypisu = header->DatumVypisu;
+            row.MenaPlatby = Mid(line, 36, 38);
+            const QString m = mark(line);
+            row.SmerPlatby = m == u"C"_s || m == u"RC"_s ? u"P"_s : m == u"D"_s || m == u"RD"_s ? u"V"_s : QString();
+            row.Castka = DecimalAmount(Mid(line, 75, 89), u',', QString(), lineNo);
+            const auto account = [](const QString& field) {
+                return DisplayAccount(PadLeftZeros(field.trimmed(), 16));
+            };
+            if (Mid(line, 126, 141).trimmed().startsWith(u"GE-FT"_s)) {
+                const auto optional = [lineNo](const QString& field) -> std::optional<double> {
+                    if (field.trimmed().isEmpty())
+                        return std::nullopt;
+                    return DecimalAmount(field, u',', QString(), lineNo);
+                };
+                row.Kurz = optional(GeminiField(line, 3));
+                row.MenaPlatby = GeminiField(line, 4);
+                row.CastkaPlatby = optional(GeminiField(line, 5));
+                row.AV = GeminiField(line, 24);
+            } else if (Mid(line, 176, 177).contains(QChar(4)) && (m == u"C"_s || m == u"D"_s)) {
+                const bool credit = m == u"C"_s;
+                row.KodBanky = PadLeftZeros(GeminiField(line, credit ? 3 : 4), 4);
+                row.KS = GeminiField(line, 6);
+                row.BaUcet = account(GeminiField(line, credit ? 7 : 9));
+                row.SS = StripZeros(GeminiField(line, credit ? 11 : 12).trimmed());
+                row.AV = GeminiField(line, credit ? 14 : 13);
+                row.VS = StripZeros(GeminiField(line, credit ? 15 : 16).trimmed());
+            }
+            AddItem(result, std::move(row), lineNo);
+        }
+    });
+}
+
+}  // namespace pelorn::documents::bankfiles

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "documents/bankfiles/HBStatementRows.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// What the statement readers share: the bad line as an exception inside a
+// reader, the cutting and checking of a row's fields, the lines of a text
+// file and the account rule of the reader contract.
+namespace pelorn::documents::bankfiles::detail {
+
+// The currency symbol of the payments in the home currency ("Kč").
+QString CurrencySymbol();
+
+// A line the reader cannot read: the whole file is refused.
+struct THBLineError {
+    int Line = 0;
+    QString Reason;
+};
+[[noreturn]] void BadLine(int line, const QString& reason);
+
+// The file's text in windows-1250, cut into lines at CR LF, LF or CR.
+QStringList DecodedLines(const QByteArray& bytes);
+// The characters From to To (1-based, both included) of a line; a shorter
+// line gives a shorter or empty text.
+QString Mid(const QString& line, int from, int to);
+// The leading run of "0" removed.
+QString StripZeros(const QString& text);
+// A date by the mask; an empty (or blank) text gives the null date, a text
+// that is no date is a bad line "Chybný formát datumu" (Strict) or the
+// null date.
+QDate DateByMask(const QString& mask, const QString& text, int line, bool strict);
+// A date the record must hold: empty or no date is a bad line "Chybný
+// formát datumu".
+QDate RequiredDate(const QString& mask, const QString& text, int line);
+// Hundredths written as whole digits (blanks around allowed); anything
+// else is a bad line.
+double HundredthsAmount(const QString& text, int line);
+// A decimal text with the separators given (Decimal, and Ignored removed
+// first); an empty text gives Empty, anything else that is no number is a
+// bad line.
+double DecimalAmount(const QString& text, QChar decimal, const QString& ignored, int line,
+                     std::optional<double> empty = 0.0);
+
+// Appends a header row, applying the account rule of the contract to
+// FileAccount (it becomes the header's account unless it already is the
+// series' account) and setting StatementDate.
+void AddHeader(THBParseResult& result, THBRow row, const QString& seriesAccount);
+// Checks and cuts an item row and appends it: the symbols must be digits
+// of at most 10 (a bad line otherwise), the texts are cut to their widths.
+void AddItem(THBParseResult& result, THBRow row, int line);
+// Runs a reader's body: a bad line or a failing conversion becomes the
+// answer's message and line.
+THBParseResult RunReader(const std::function<void(THBParseResult&)>& body);
+
+}  // namespace pelorn::documents::bankfiles::detail

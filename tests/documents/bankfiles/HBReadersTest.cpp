@@ -1,0 +1,572 @@
+#include "documents/bankfiles/HBFileLayouts.h"
+#include "documents/bankfiles/HBPostalOrders.h"
+#include "documents/bankfiles/HBStatementRows.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace pelorn::documents::bankfiles {
+
+inline void PrintTo(const THBRow& r, std::ostream* os)
+{
+    *os << (r.Hlavicka ? "H " : "P ") << r.BaUcetFirmy.toStdString() << ' '
+        << r.DatumVypisu.toString(Qt::ISODate).toStdString() << " c=" << r.CisloVypisu.toStdString()
+        << " smer=" << r.SmerPlatby.toStdString() << " vs=" << r.VS.toStdString() << " ks=" << r.KS.toStdString()
+        << " ss=" << r.SS.toStdString() << " text=" << r.Text.toStdString() << " ucet=" << r.BaUcet.toStdString()
+        << '/' << r.KodBanky.toStdString() << " castka=" << r.Castka << " mena=" << r.MenaPlatby.toStdString()
+        << " platba=" << (r.CastkaPlatby ? *r.CastkaPlatby : -1) << " spl=" << r.DatumSpl.toString(Qt::ISODate).toStdString()
+        << " odep=" << r.DatumOdepsani.toString(Qt::ISODate).toStdString() << " av=" << r.AV.toStdString()
+        << " kurz=" << (r.Kurz ? *r.Kurz : -1);
+}
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using test::Record;
+
+const QString kOwn = u"0000001234567890"_s;  // the series' account 1234567890 as the readers compare it
+
+THBRow Header(const QDate& date, const QString& number, const QString& account = kOwn)
+{
+    THBRow r;
+    r.Hlavicka = true;
+    r.BaUcetFirmy = account;
+    r.DatumVypisu = date;
+    r.CisloVypisu = number;
+    return r;
+}
+
+THBRow Item(const THBRow& header, const QString& smer, double castka, const QString& vs, const QString& text)
+{
+    THBRow r;
+    r.BaUcetFirmy = header.BaUcetFirmy;
+    r.DatumVypisu = header.DatumVypisu;
+    r.SmerPlatby = smer;
+    r.Castka = castka;
+    r.VS = vs;
+    r.Text = text;
+    return r;
+}
+
+// --- ABO ------------------------------------------------------------------------------------
+
+TEST(HBAbo, ReadsTheRecordsOfItsLayout)
+{
+    const THBRow h = Header(QDate(2008, 3, 25), u"012"_s);
+    THBRow a = Item(h, u"P"_s, 123.45, u"2008001"_s, u"Žluťoučký kůň"_s);
+    a.BaUcet = u"19-0000123457"_s;
+    a.KodBanky = u"0800"_s;
+    a.KS = u"0308"_s;
+    a.SS = u"77"_s;
+    a.MenaPlatby = u"Kč"_s;
+    a.DatumSpl = QDate(2008, 3, 24);
+    a.DatumOdepsani = QDate(2008, 3, 25);
+    a.AV = u"Úhrada faktury č. 1"_s;
+    THBRow b = Item(h, u"V"_s, 1500.0, QString(), u"Nájem"_s);
+    b.BaUcet = u"987654321"_s;
+    b.KodBanky = u"0100"_s;
+    b.KS = u"0558"_s;
+    b.MenaPlatby = u"Kč"_s;
+    const std::vector<THBRow> rows{h, a, b};
+    const QByteArray file = test::FileBytes(test::AboLines(rows));
+    // The golden bytes: the amount of the first item in hundredths at 49-60,
+    // Czech letters in windows-1250.
+    EXPECT_TRUE(file.contains("000000012345"));
+    EXPECT_TRUE(file.contains("\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"));
+    const THBParseResult r = ParseHBAbo(file, u"1234567890"_s, false);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.Rows, rows);
+    EXPECT_EQ(r.FileAccount, kOwn);
+    EXPECT_EQ(r.StatementDate, QDate(2008, 3, 25));
+}
+
+TEST(HBAbo, MovementCodesAndFollowers)
+{
+    const QString head = Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {106, 3, u"001"_s}, {109, 6, u"250308"_s}});
+    const auto movement = [](const QString& code) {
+        return Record({{1, 3, u"075"_s}, {49, 12, u"100"_s, true, u'0'}, {61, 1, code}});
+    };
+    const QString debit = Record({{1, 3, u"076"_s}, {30, 6, u"260308"_s}});
+    const QString message = Record({{1, 3, u"078"_s}, {4, 30, u"Zpráva"_s}});
+    const struct {
+        QStringList Lines;
+        QString Smer;
+        QDate Odepsani;
+        QString AV;
+    } cases[] = {
+        {{movement(u"1"_s)}, u"V"_s, {}, {}},
+        {{movement(u"2"_s)}, u"P"_s, {}, {}},
+        {{movement(u"4"_s), debit, message}, u"P"_s, QDate(2008, 3, 26), u"Zpráva"_s},
+        {{movement(u"5"_s), message}, u"V"_s, {}, u"Zpráva"_s},
+        {{movement(u"3"_s), movement(u"2"_s), message}, QString(), {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines.join(u'|').toStdString());
+        const THBParseResult r = ParseHBAbo(test::FileBytes(QStringList{head} + c.Lines), kOwn, false);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        ASSERT_GE(r.Rows.size(), 2u);
+        EXPECT_EQ(r.Rows[1].SmerPlatby, c.Smer);
+        EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 1.0);
+        EXPECT_EQ(r.Rows[1].DatumOdepsani, c.Odepsani);
+        EXPECT_EQ(r.Rows[1].AV, c.AV);
+    }
+}
+
+TEST(HBAbo, RepeatedNumbersAndTheInternalOrder)
+{
+    QStringList lines;
+    for (int i = 0; i < 3; ++i)
+        lines << Record({{1, 3, u"074"_s}, {4, 16, u"ABCDEFGHIJKLMNOP"_s}, {106, 3, u"012"_s}, {109, 6, u"250308"_s}});
+    const THBParseResult standard = ParseHBAbo(test::FileBytes(lines), kOwn, false);
+    ASSERT_TRUE(standard.Ok);
+    ASSERT_EQ(standard.Rows.size(), 3u);
+    EXPECT_EQ(standard.Rows[0].CisloVypisu, u"012"_s);
+    EXPECT_EQ(standard.Rows[1].CisloVypisu, u"012/001"_s);
+    EXPECT_EQ(standard.Rows[2].CisloVypisu, u"012/002"_s);
+    EXPECT_EQ(standard.Rows[0].BaUcetFirmy, u"ABCDEFGHIJKLMNOP"_s);
+    const THBParseResult internal = ParseHBAbo(test::FileBytes(lines), kOwn, true);
+    ASSERT_TRUE(internal.Ok);
+    EXPECT_EQ(internal.Rows[0].BaUcetFirmy, u"KLMNOPEFGHIDJBCA"_s);
+    EXPECT_EQ(internal.FileAccount, u"KLMNOPEFGHIDJBCA"_s);
+}
+
+// A line the reader cannot read refuses the file with its line and reason.
+TEST(HBAbo, RefusesBadLines)
+{
+    const QString head = Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {106, 3, u"001"_s}, {109, 6, u"250308"_s}});
+    const auto movement = [](const QString& amount, const QString& vs, const QString& ss = QString()) {
+        return Record({{1, 3, u"075"_s}, {49, 12, amount}, {61, 1, u"2"_s}, {62, 10, vs}, {82, 10, ss}});
+    };
+    const struct {
+        QStringList Lines;
+        int Line;
+        QString Message;
+    } cases[] = {
+        {{movement(u"000000000100"_s, QString())}, 1, HBStructureMessage()},
+        {{Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {109, 6, u"320308"_s}})}, 1, u"Chybný formát datumu"_s},
+        {{head, movement(u"00000000x100"_s, QString())}, 2, u"Chybná částka „00000000x100“"_s},
+        {{head, movement(u"000000000100"_s, u"000000012A"_s)}, 2, u"Chybný variabilní symbol „12A“"_s},
+        {{head, movement(u"000000000100"_s, u"1"_s), movement(u"000000000100"_s, QString(), u"12 3"_s)},
+         3,
+         u"Chybný specifický symbol „12 3“"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        const THBParseResult r = ParseHBAbo(test::FileBytes(c.Lines), kOwn, false);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Line, c.Line);
+        EXPECT_EQ(r.Message, c.Message);
+        EXPECT_TRUE(r.Rows.empty());
+    }
+}
+
+// --- MBEST -----------------------------------------------------------------------------------
+
+TEST(HBMbest, ReadsItsLayout)
+{
+    const auto header = [](const QString& number) {
+        return Record({{1, 2, u"51"_s}, {3, 16, kOwn}, {19, 8, u"20080325"_s}, {27, 3, number}});
+    };
+    const QString movement = Record({{1, 2, u"52"_s},
+                                     {24, 16, u"0000190000123457"_s},
+                                     {43, 4, u"0800"_s},
+                                     {47, 1, u"3"_s},
+                                     {48, 3, u"CZK"_s},
+                                     {51, 15, u"150050"_s, true, u'0'},
+                                     {118, 10, u"2008001"_s, true, u'0'},
+                                     {138, 4, u"0308"_s},
+                                     {148, 10, u"5"_s, true, u'0'},
+                                     {168, 8, u"20080324"_s},
+                                     {184, 8, u"20080325"_s},
+                                     {270, 30, u"Zpráva pro příjemce"_s},
+                                     {440, 30, u"Žluťoučký kůň"_s}});
+    const THBParseResult r =
+        ParseHBMbest(test::FileBytes({u"HO"_s, header(u"000"_s), movement, header(u"007"_s)}), kOwn);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    ASSERT_EQ(r.Rows.size(), 3u);
+    EXPECT_EQ(r.Rows[0].CisloVypisu, QString());  // number 000: the series' next number
+    EXPECT_EQ(r.Rows[2].CisloVypisu, u"007"_s);
+    THBRow expected = Item(r.Rows[0], u"V"_s, 1500.50, u"2008001"_s, u"Žluťoučký kůň"_s);
+    expected.BaUcet = u"19-0000123457"_s;
+    expected.KodBanky = u"0800"_s;
+    expected.MenaPlatby = u"CZK"_s;
+    expected.KS = u"0308"_s;
+    expected.SS = u"5"_s;
+    expected.DatumSpl = QDate(2008, 3, 24);
+    expected.DatumOdepsani = QDate(2008, 3, 25);
+    expected.AV = u"Zpráva pro příjemce"_s;
+    EXPECT_EQ(r.Rows[1], expected);
+    EXPECT_FALSE(ParseHBMbest(test::FileBytes({header(u"001"_s)}), kOwn).Ok);
+}
+
+// --- CITIBANK ----------------------------------------------------------------------------------
+
+TEST(HBCitibank, FieldsAndAmounts)
+{
+    const struct {
+        QString Line;
+        double Castka;
+        QString BaUcet, Text, VS;
+    } cases[] = {
+        {u"2,01,,,,24032008,1500.5,2,19,123457,0800,0308,2008001,,Žluťoučký kůň,Zpráva"_s, 1500.5,
+         u"19-0000123457"_s, u"Žluťoučký kůň"_s, u"2008001"_s},
+        {u"2,01,,,,24032008,1.234,1,,123457,0800,,,,Nájem,"_s, 1.234, u"123457"_s, u"Nájem"_s, QString()},
+        // A quoted comma separates: the fields after it shift by one.
+        {u"2,01,,,,24032008,10,2,,123457,0800,,77,,\"Novák, Jan\",x"_s, 10.0, u"123457"_s, u"Novák"_s, u"77"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line.toStdString());
+        const THBParseResult r =
+            ParseHBCitibank(test::FileBytes({u"1,1234567890,,,,25032008"_s, c.Line}), u"1234567890"_s);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        ASSERT_EQ(r.Rows.size(), 2u);
+        EXPECT_EQ(r.Rows[0].BaUcetFirmy, kOwn);
+        EXPECT_DOUBLE_EQ(r.Rows[1].Castka, c.Castka);
+        EXPECT_EQ(r.Rows[1].BaUcet, c.BaUcet);
+        EXPECT_EQ(r.Rows[1].Text, c.Text);
+        EXPECT_EQ(r.Rows[1].VS, c.VS);
+        EXPECT_EQ(r.Rows[1].MenaPlatby, u"Kč"_s);
+    }
+    const THBParseResult bad =
+        ParseHBCitibank(test::FileBytes({u"1,1234567890,,,,25032008"_s, u"2,01,,,,24032008,12a,2"_s}), kOwn);
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_EQ(bad.Line, 2);
+    EXPECT_EQ(bad.Message, u"Chybná částka „12a“"_s);
+}
+
+// --- ČSOB text and XML -------------------------------------------------------------------------------
+
+TEST(HBTxtCsob, CzechAndSlovakKeepEveryDigit)
+{
+    const struct {
+        QStringList Lines;
+        QString Eol;
+    } cases[] = {
+        {{u"Pohyby na účtu\u00A0č.: 1234567890"_s, u""_s, u"Datum zaúčtování: 24.3.2008"_s, u"Měna: CZK"_s,
+          u"Částka: -1500,50"_s, u"Protiúčet: 19-123457/0800"_s, u"VS: 002008001"_s, u"KS: 0308"_s, u"SS: 0"_s,
+          u"Název protiúčtu: Žluťoučký kůň"_s, u"Poznámka: nájem"_s},
+         u"\r\n"_s},
+        {{u"Pohyby na účte\u00A0č.: 1234567890"_s, u"Dátum zaúčtovania: 24.3.2008"_s, u"Mena: CZK"_s,
+          u"Suma: -1500,50"_s, u"Protiúčet: 19-123457/0800"_s, u"VS: 2008001"_s, u"KS: 0308"_s,
+          u"Názov protiúčtu: Žluťoučký kůň"_s, u"Poznámka: nájem"_s},
+         u"\n"_s},
+    };
+    for (const auto& c : cases) {
+        const THBParseResult r = ParseHBTxtCsob(test::FileBytes(c.Lines, c.Eol), u"1234567890"_s);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        ASSERT_EQ(r.Rows.size(), 2u);
+        EXPECT_EQ(r.FileAccount, kOwn);
+        EXPECT_EQ(r.Rows[0].DatumVypisu, QDate(2008, 3, 24));
+        THBRow expected = Item(r.Rows[0], u"V"_s, 1500.50, u"2008001"_s, u"Žluťoučký kůň"_s);
+        expected.MenaPlatby = u"Kč"_s;
+        expected.BaUcet = u"19-123457"_s;
+        expected.KodBanky = u"0800"_s;
+        expected.KS = u"0308"_s;
+        expected.DatumSpl = expected.DatumOdepsani = QDate(2008, 3, 24);
+        expected.AV = u"nájem"_s;
+        EXPECT_EQ(r.Rows[1], expected);
+    }
+}
+
+TEST(HBXmlCsob, StatementsOfTwoAccountsEntitiesAndCodePages)
+{
+    const QString body =
+        u"<FINSTA><FINSTA03><S25_CISLO_UCTU>1234567890/0300</S25_CISLO_UCTU><S28_CISLO_VYPISU>12</S28_CISLO_VYPISU>"
+        "<S62_DATUM>25.03.2008</S62_DATUM>"
+        "<FINSTA05><S61_CD_INDIK>D</S61_CD_INDIK><S61_CASTKA>-1500,50</S61_CASTKA><PART_ACCNO>19-123457</PART_ACCNO>"
+        "<PART_BANK_ID>0800</PART_BANK_ID><S86_VARSYMOUR>002008001</S86_VARSYMOUR><S86_KONSTSYM>0308</S86_KONSTSYM>"
+        "<S86_SPECSYMOUR>-</S86_SPECSYMOUR><PART_ACC_ID>Žluťoučký &amp; kůň</PART_ACC_ID><DPROCD>24.03.2008</DPROCD>"
+        "<DPROCOTHER>25.03.2008</DPROCOTHER><PART_ID1_1>Zpráva</PART_ID1_1><DOM_ZAHR>DOM</DOM_ZAHR></FINSTA05>"
+        "</FINSTA03><FINSTA03><S25_CISLO_UCTU>555</S25_CISLO_UCTU><S28_CISLO_VYPISU>3</S28_CISLO_VYPISU>"
+        "<S62_DATUM>25.03.2008</S62_DATUM><FINSTA05><S61_CD_INDIK>C</S61_CD_INDIK><S61_CASTKA>10</S61_CASTKA>"
+        "<DOM_ZAHR>FOI</DOM_ZAHR><ORIG_CURR>EUR</ORIG_CURR><ORIG_AMOUNT>0,40</ORIG_AMOUNT><RATE>25,1</RATE>"
+        "</FINSTA05></FINSTA03></FINSTA>"_s;
+    const QByteArray files[] = {
+        EncodeWindows1250(u"<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n"_s + body),
+        (u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s + body).toUtf8(),
+    };
+    for (const QByteArray& file : files) {
+        const THBParseResult r = ParseHBXmlCsob(file, u"1234567890"_s);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        ASSERT_EQ(r.Rows.size(), 4u);
+        EXPECT_EQ(r.FileAccount, kOwn);  // one statement of the series' account is enough
+        EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+        THBRow expected = Item(r.Rows[0], u"V"_s, 1500.50, u"2008001"_s, u"Žluťoučký & kůň"_s);
+        expected.BaUcet = u"19-123457"_s;
+        expected.KodBanky = u"0800"_s;
+        expected.KS = u"0308"_s;
+        expected.MenaPlatby = u"Kč"_s;
+        expected.DatumSpl = QDate(2008, 3, 24);
+        expected.DatumOdepsani = QDate(2008, 3, 25);
+        expected.AV = u"Zpráva"_s;
+        EXPECT_EQ(r.Rows[1], expected);
+        EXPECT_EQ(r.Rows[2].BaUcetFirmy, u"0000000000000555"_s);
+        EXPECT_EQ(r.Rows[3].MenaPlatby, u"EUR"_s);
+        EXPECT_EQ(r.Rows[3].CastkaPlatby, 0.40);
+        EXPECT_EQ(r.Rows[3].Kurz, 25.1);
+    }
+    const THBParseResult broken = ParseHBXmlCsob("<FINSTA><FINSTA03>\n<FINSTA05></FINSTA03>", kOwn);
+    EXPECT_FALSE(broken.Ok);
+    EXPECT_EQ(broken.Line, 2);
+    EXPECT_EQ(ParseHBXmlCsob("<FINSTA><FINSTA03/></FINSTA>", kOwn).Message, HBStructureMessage());
+}
+
+TEST(HBXmlGeMb, MessagesUpToFortyCharactersAndEmptyElements)
+{
+    const QString twenty = u"abcdefghijklmnopqrs%1"_s;
+    const QString file =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><statement><header><account number=\"1234567890\" "
+        "currency=\"CZK\"/><stmt date=\"2008.03.25\"/></header><transactions>"
+        "<transaction amount=\"-1500,00\" other-account-number=\"19-123457/0800\" var-sym=\"002008001\" "
+        "date-eff=\"2008.03.24\"><trn-messages><trn-message>%1</trn-message><trn-message>%2</trn-message>"
+        "<trn-message>%3</trn-message></trn-messages></transaction>"
+        "<transaction amount=\"250.5\" other-account-number=\"ABC/0800\"/></transactions></statement>"_s.arg(
+            twenty.arg(1), twenty.arg(2), u"Žluťoučký kůň"_s);
+    const THBParseResult r = ParseHBXmlGeMb(file.toUtf8(), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    ASSERT_EQ(r.Rows.size(), 3u);
+    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"000"_s));  // no trn-cnt
+    EXPECT_EQ(r.Rows[1].Text, twenty.arg(1) + u", Žluťoučký kůň"_s);
+    EXPECT_EQ(r.Rows[1].SmerPlatby, u"V"_s);
+    EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 1500.0);
+    EXPECT_EQ(r.Rows[1].BaUcet, u"19-123457"_s);
+    EXPECT_EQ(r.Rows[1].VS, u"2008001"_s);
+    EXPECT_EQ(r.Rows[1].MenaPlatby, u"Kč"_s);
+    EXPECT_EQ(r.Rows[2].SmerPlatby, u"P"_s);
+    EXPECT_DOUBLE_EQ(r.Rows[2].Castka, 250.5);
+    EXPECT_EQ(r.Rows[2].BaUcet, QString());
+    EXPECT_EQ(r.Rows[2].KodBanky, u"0800"_s);
+    EXPECT_EQ(ParseHBXmlGeMb("<statement><header/></statement>", kOwn).Message, HBStructureMessage());
+}
+
+// --- GEMINI ---------------------------------------------------------------------------------------
+
+// A GEMINI line: the fixed part and the separated fields of the remark part.
+QString GeminiLine(const QString& key, const QString& mark, const QString& amount, const QString& kind,
+                   const QStringList& fields)
+{
+    QString line = Record({{1, 35, u"1234567890"_s},
+                           {36, 3, u"CZK"_s},
+                           {44, 5, key},
+                           {49, 8, u"20080325"_s},
+                           {73, 2, mark},
+                           {75, 15, amount, true},
+                           {126, 16, kind},
+                           {176, 1, QString()}});
+    if (!fields.isEmpty())
+        line = line.left(175) + fields.join(QChar(4)) + QChar(4);
+    return line;
+}
+
+TEST(HBGemini, KeysMarksAndSeparatedFields)
+{
+    QStringList credit(15, QString());
+    credit[2] = u"800"_s;
+    credit[5] = u"0308"_s;
+    credit[6] = u"190000123457"_s;
+    credit[10] = u"0005"_s;
+    credit[13] = u"Zpráva"_s;
+    credit[14] = u"002008001"_s;
+    credit[0] = QString(QChar(4));  // field 1 ends at the marker's separator
+    credit.removeFirst();
+    QStringList foreign(24, QString());
+    foreign[2] = u"25,10"_s;
+    foreign[3] = u"EUR"_s;
+    foreign[4] = u"40,00"_s;
+    foreign[23] = u"Platba ze zahraničí"_s;
+    const QStringList lines{
+        GeminiLine(u"12"_s, u"C"_s, u"1004,00"_s, QString(), QStringList{QString()} + credit),
+        GeminiLine(u"12"_s, u"RD"_s, u"10,5"_s, QString(), {}),
+        GeminiLine(u"00013"_s, u"D"_s, u"1004,00"_s, u"GE-FT"_s, foreign),
+        GeminiLine(QString(), u"C"_s, u"1,00"_s, QString(), {}),
+    };
+    const THBParseResult r = ParseHBGemini(test::FileBytes(lines), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+    ASSERT_EQ(r.Rows.size(), 5u);
+    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+    EXPECT_EQ(r.Rows[1].SmerPlatby, u"P"_s);
+    EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 1004.0);
+    EXPECT_EQ(r.Rows[1].VS, u"2008001"_s);
+    EXPECT_EQ(r.Rows[1].SS, u"5"_s);
+    EXPECT_EQ(r.Rows[1].KS, u"0308"_s);
+    EXPECT_EQ(r.Rows[1].KodBanky, u"0800"_s);
+    EXPECT_EQ(r.Rows[1].BaUcet, u"19-0000123457"_s);
+    EXPECT_EQ(r.Rows[1].AV, u"Zpráva"_s);
+    THBRow rd = Item(r.Rows[0], u"V"_s, 10.5, QString(), QString());
+    rd.MenaPlatby = u"CZK"_s;
+    EXPECT_EQ(r.Rows[2], rd);
+    EXPECT_EQ(r.Rows[3], Header(QDate(2008, 3, 25), u"013"_s));
+    EXPECT_EQ(r.Rows[4].Kurz, 25.1);
+    EXPECT_EQ(r.Rows[4].MenaPlatby, u"EUR"_s);
+    EXPECT_EQ(r.Rows[4].CastkaPlatby, 40.0);
+    EXPECT_EQ(r.Rows[4].AV, u"Platba ze zahraničí"_s);
+    EXPECT_EQ(ParseHBGemini(test::FileBytes({GeminiLine(u"12"_s, u"X"_s, u"1"_s, QString(), {})}), kOwn).Message,
+              HBStructureMessage());
+}
+
+// --- MT940 ----------------------------------------------------------------------------------------
+
+// A block of one statement: account, number, closing date and movements.
+QStringList Mt940Block(const QString& account, const QString& number, const QStringList& movements)
+{
+    return QStringList{u"{1:F01BANKCZPPAXXX0000000000}{2:I940BANKCZPPXXXXN}{4:"_s, u":20:STARTUMS"_s,
+                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:C080324CZK100,00"_s}
+         + movements + QStringList{u":62F:C080325CZK1334,50"_s, u"-}"_s};
+}
+
+TEST(HBMt940, BlocksAccountsAndMovementLines)
+{
+    const QStringList lines =
+        Mt940Block(u"1234567890"_s, u"00012/00001"_s,
+                   {u":61:0803250325C1234,50NTRF//232"_s, u":86:REF:19-123457/0800 VS: 2008001 KS: 0308 nájem"_s,
+                    u":61:080324D100,NTRF"_s})
+        + Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s})
+        + Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s});
+    const THBParseResult r = ParseHBMT940(test::FileBytes(lines), u"1234567890"_s, u"0300"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+    ASSERT_EQ(r.Rows.size(), 4u);  // one statement over two blocks; the other account's block skipped
+    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+    THBRow first;
+    first.BaUcetFirmy = kOwn;
+    first.SmerPlatby = u"P"_s;
+    first.Castka = 1234.50;
+    first.DatumSpl = QDate(2008, 3, 25);
+    first.DatumOdepsani = QDate(2008, 3, 25);
+    first.BaUcet = u"19-123457"_s;
+    first.KodBanky = u"0800"_s;
+    first.VS = u"2008001"_s;
+    first.KS = u"0308"_s;
+    first.AV = u"nájem"_s;
+    EXPECT_EQ(r.Rows[1], first);
+    EXPECT_EQ(r.Rows[2].SmerPlatby, u"V"_s);  // no :86: line
+    EXPECT_DOUBLE_EQ(r.Rows[2].Castka, 100.0);
+    // An entry month after the statement's month belongs to the year before.
+    EXPECT_EQ(r.Rows[3].DatumSpl, QDate(2008, 11, 19));
+    EXPECT_EQ(r.Rows[3].DatumOdepsani, QDate(2007, 11, 19));
+    EXPECT_DOUBLE_EQ(r.Rows[3].Castka, 1234.50);
+}
+
+TEST(HBMt940, ReadingsOfTheBanks)
+{
+    const struct {
+        QString Bank, Movement;
+        QStringList Info;
+        QString BaUcet, KodBanky, VS, KS, SS, AV, Mena;
+    } cases[] = {
+        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:051?20190000123457/0800?21KS0308?22VS2008001?23SS5?24Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:205?20?22EUR 1.000,50?23KURS25,10?24  pro Nováka "_s},
+         QString(), QString(), QString(), QString(), QString(), u"pro Nováka"_s, u"EUR"_s},
+        {u"0300"_s, u":61:080325C10,NTRF"_s, {u":86:111?20190000123457/0800?21VS2008001?22 5?23 308?24Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"0800"_s, u":61:080325C10,NTRF"_s, {u":86:020?200308?21002008001?22x5?230800/19-123457?25Zpráva"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"6200"_s, u":61:080325C10,NTRF//RC232"_s,
+         {u":86:123?21VS2008001?22SS5?23KS0308?24Zpráva?28X19/123457/0800"_s}, u"19-0000123457"_s, u"0800"_s,
+         u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+        {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:REF 1234567890 EUR 40,00 KURS 25,100 PT ABCDPlatba"_s},
+         QString(), QString(), QString(), QString(), QString(), u"Platba"_s, u"EUR"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Info.join(u'|').toStdString());
+        // Bank 6200 reads its own account from the :25: digits 4 to 10 and their check digit.
+        const QString account = c.Bank == u"6200"_s ? u"9990123456"_s : u"1234567890"_s;
+        const THBParseResult r =
+            ParseHBMT940(test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info)),
+                         u"1234567890"_s, c.Bank);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
+        ASSERT_EQ(r.Rows.size(), 2u);
+        const THBRow& row = r.Rows[1];
+        EXPECT_EQ(row.BaUcet, c.BaUcet);
+        EXPECT_EQ(row.KodBanky, c.KodBanky);
+        EXPECT_EQ(row.VS, c.VS);
+        EXPECT_EQ(row.KS, c.KS);
+        EXPECT_EQ(row.SS, c.SS);
+        EXPECT_EQ(row.AV, c.AV);
+        EXPECT_EQ(row.MenaPlatby, c.Mena);
+    }
+}
+
+TEST(HBMt940, Bank6200CheckDigitAndBadSymbols)
+{
+    // 0123456: weights 7 9 10 5 8 4 2 give 1*9+2*10+3*5+4*8+5*4+6*2 = 108, 108 mod 11 = 9, check 2.
+    const THBParseResult r =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"9990123456"_s, u"1"_s, {})), u"1234567890"_s, u"6200"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.FileAccount, u"0000000001234562"_s);
+    // 0000001: 1*2 = 2, check 9; 0000010: 4, check 7; 0000006: 12 mod 11 = 1, check 10: no account.
+    const THBParseResult bad =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"9990000006"_s, u"1"_s, {})), u"1234567890"_s, u"6200"_s);
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_EQ(bad.Line, 4);
+    EXPECT_EQ(bad.Message, u"Chybné číslo účtu „9990000006“"_s);
+    const THBParseResult symbol = ParseHBMT940(
+        test::FileBytes(Mt940Block(u"1234567890"_s, u"1"_s, {u":61:080325C10,NTRF"_s, u":86:REF:1/0800 VS: 12A"_s})),
+        u"1234567890"_s, u"0100"_s);
+    EXPECT_FALSE(symbol.Ok);
+    EXPECT_EQ(symbol.Line, 6);
+    EXPECT_EQ(symbol.Message, u"Chybný variabilní symbol „12A“"_s);
+    EXPECT_EQ(ParseHBMT940("no blocks", kOwn, QString()).Message, HBStructureMessage());
+}
+
+// --- postal orders -----------------------------------------------------------------------------------
+
+TEST(HBPostalOrders, BatchesOrdersAndRefusals)
+{
+    const QString summary = Record({{1, 1, u"1"_s}, {16, 10, u"0001234567"_s}, {64, 5, u"12"_s, true, u'0'},
+                                    {70, 2, u"50"_s}});
+    const auto order = [](const QString& date, const QString& crowns, const QString& vs) {
+        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, u"00123"_s}, {23, 7, crowns, true, u'0'},
+                       {31, 2, u"05"_s}, {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, u"7"_s, true, u'0'}});
+    };
+    const THBPostalFile f = ParseHBPostalOrders(
+        test::FileBytes({summary, order(u"24.03.2008"_s, u"1210"_s, u"2008001"_s), u"3 jiný záznam"_s, summary,
+                         order(u"32.03.2008"_s, u"1"_s, QString())},
+                        u"\r"_s));
+    ASSERT_TRUE(f.Ok) << f.Message.toStdString();
+    ASSERT_EQ(f.Batches.size(), 2u);
+    EXPECT_EQ(f.Batches[0].VarSym, u"0001234567"_s);
+    EXPECT_DOUBLE_EQ(f.Batches[0].Poplatek, 12.5);
+    ASSERT_EQ(f.Batches[0].Orders.size(), 1u);
+    const THBPostalOrder expected{2, QDate(2008, 3, 24), u"123"_s, 1210.05, u"0308"_s, u"2008001"_s, u"7"_s};
+    EXPECT_EQ(f.Batches[0].Orders[0], expected);
+    EXPECT_EQ(f.Batches[1].Orders[0].Datum, QDate());  // a bad date leaves the order without it
+    const struct {
+        QStringList Lines;
+        int Line;
+        QString Message;
+    } refusals[] = {
+        {{}, 0, u"Soubor neobsahuje data"_s},
+        {{order(u"24.03.2008"_s, u"1"_s, QString())}, 0,
+         u"Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor realizovaných poštovních poukázek "
+         "A-V"_s},
+        {{summary, order(u"24.03.2008"_s, u"1x"_s, QString())}, 2, u"Chybná částka „000001x,05“"_s},
+        {{summary, order(u"24.03.2008"_s, u"1"_s, u"12A"_s)}, 2, u"Chybný variabilní symbol „12A“"_s},
+    };
+    for (const auto& r : refusals) {
+        const THBPostalFile bad = ParseHBPostalOrders(test::FileBytes(r.Lines));
+        EXPECT_FALSE(bad.Ok);
+        EXPECT_EQ(bad.Line, r.Line);
+        EXPECT_EQ(bad.Message, r.Message);
+    }
+}
+
+TEST(HBFormats, CodesReadersAndFilters)
+{
+    EXPECT_TRUE(IsHBFormatCode(u"ZB"_s));
+    EXPECT_FALSE(HasHBReader(u"ZB"_s));
+    EXPECT_FALSE(IsHBFormatCode(u"abo"_s));
+    EXPECT_EQ(HBStatementFileFilter(u"ABO"_s), u"Výpisy z účtů ve formátu ABO (*.GPC *.gpc);;Všechny soubory (*)"_s);
+    const THBParseResult none = ParseHBFile(u"ZB"_s, "x", kOwn, QString());
+    EXPECT_FALSE(none.Ok);
+    EXPECT_TRUE(none.Message.isEmpty());
+}
+
+}  // namespace
+}  // namespace pelorn::documents::bankfiles

@@ -1,0 +1,374 @@
+#include "documents/homebanking/QCHBImport.h"
+#include "documents/homebanking/QCHBPostalImport.h"
+
+#include "documents/bankfiles/HBFileLayouts.h"
+#include "documents/data/PaymentsTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace pelorn::documents::homebanking {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using bankfiles::test::Record;
+
+// The user of the import: the files it chooses, its answer to the
+// re-import question and everything it is told.
+class TestUi : public THBImportUi {
+public:
+    QStringList ChooseFiles(const QString& folder, const QString& filter) override
+    {
+        dialogs << folder + u'|' + filter;
+        return files;
+    }
+    bool ConfirmReimport(const QString& text) override
+    {
+        questions << text;
+        return reimport;
+    }
+    void Error(const QString& text) override { errors << text; }
+    void Info(const QString& text) override { infos << text; }
+    QStringList files, dialogs, questions, errors, infos;
+    bool reimport = false;
+};
+
+// The series "BU" (account 221000 of the chart) is the statement series of
+// the own account 1234567890, read as ABO; imported files move to a folder.
+class HBImport : public test::PaymentsTest {
+protected:
+    void SetUp() override
+    {
+        PaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            data::CurrentUser->SetRight(firmaId, 1020, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, 1020, true, 260);
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath(u"vypisy/Presunute"_s);
+        Insert(u"LFIRMAUC.DB"_s,
+               {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s,
+                u"CestaKVypisu"_s, u"PresunoutVypisPoZprac"_s, u"CestaProPresunVypisu"_s},
+               {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s, m_dir.path() + u"\\VYPISY"_s, true,
+                m_dir.path() + u"\\vypisy\\presunute"_s});
+        SetNextNumber(u"08005"_s);
+    }
+    void SetNextNumber(const QString& next)
+    {
+        Execute(u"update %1 set \"PristiCislo\" = ? where \"Rada\" = ?"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                {next, u"BU"_s});
+        m_ledger->taDoklRady.Refresh();
+    }
+    void SetFormat(const QString& format)
+    {
+        Execute(u"update %1 set \"FormatHB\" = ? where \"DoklRada\" = ?"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LFIRMAUC.DB"_s))),
+                {format, u"BU"_s});
+    }
+    // A file in the statement folder.
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_dir.path() + u"/vypisy/"_s + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // An ABO statement of the account: number, date and its movements
+    // (amount, code, variable symbol, text).
+    struct TMove {
+        double Castka;
+        QString Code, VS, Text;
+    };
+    static QByteArray Abo(const QString& number, const QString& account, const std::vector<TMove>& moves,
+                          const QString& date = u"250308"_s)
+    {
+        QStringList lines{Record({{1, 3, u"074"_s}, {4, 16, account}, {106, 3, number}, {109, 6, date}})};
+        for (const TMove& m : moves)
+            lines << Record({{1, 3, u"075"_s},
+                             {4, 16, account},
+                             {20, 16, u"0000000987654321"_s},
+                             {49, 12, bankfiles::test::Hundredths(m.Castka, 12)},
+                             {61, 1, m.Code},
+                             {62, 10, m.VS, true, u'0'},
+                             {74, 4, u"0100"_s},
+                             {98, 20, m.Text},
+                             {123, 6, u"240308"_s}});
+        return bankfiles::test::FileBytes(lines);
+    }
+    static QString Own() { return u"0000001234567890"_s; }
+    // What the company holds that an import moves.
+    QString State()
+    {
+        return u"statements %1, items %2, lines %3, FV1 paid %4, next %5, credit %6"_s.arg(Rows(u"CBANKA.DB"_s))
+            .arg(Rows(u"CBANKAP.DB"_s))
+            .arg(Rows(u"CDENIK.DB"_s))
+            .arg(Paid(u"1"_s, u"Uhrazeno"_s))
+            .arg(Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = 'BU'"_s.arg(
+                            db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))))
+                     .toString())
+            .arg(Series(u"Prijem"_s, u"BU"_s));
+    }
+    void Run(const QStringList& files)
+    {
+        m_ui.files = files;
+        THBImport import(*m_documents, m_ui);
+        QString importDir = u"/tmp"_s;
+        import.ImportHB(u"BU"_s, importDir);
+    }
+    QString Moved(const QString& name) { return m_dir.path() + u"/vypisy/Presunute/"_s + name; }
+
+    QTemporaryDir m_dir;
+    TestUi m_ui;
+};
+
+TEST_P(HBImport, WritesStatementsPaymentsPostingsNumberAndTotals)
+{
+    const QString path = WriteFile(u"25030012.GPC"_s,
+                                   Abo(u"012"_s, Own(), {{1210.0, u"2"_s, u"2008001"_s, u"Žluťoučký kůň"_s},
+                                                         {300.0, u"1"_s, QString(), u"Nájem"_s}}));
+    Run({path});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(m_ui.dialogs, QStringList{m_dir.path() + u"/vypisy|Výpisy z účtů ve formátu ABO (*.GPC *.gpc);;Všechny "
+                                                       "soubory (*)"_s});
+    ASSERT_EQ(m_ui.infos.size(), 1);
+    EXPECT_EQ(m_ui.infos.first(), u"Import ukončen, souborů: vybráno 1, zpracováno 1\r\n\r\nSoubor 25030012.GPC byl po "
+                                  "importu přesunut do %1."_s.arg(m_dir.path() + u"/vypisy/presunute"_s));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(Moved(u"25030012.GPC"_s)));
+    // Next number 08005 and the statement's 012 give 08012; the series moves past it.
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"Doklad\" = 'BU08012' and \"Poznamka\" = '25030012.GPC'"_s), 1);
+    EXPECT_EQ(State(), u"statements 1, items 2, lines %1, FV1 paid 1210, next 08013, credit 1210"_s.arg(
+                           Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08012'"_s)));
+    EXPECT_GE(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08012'"_s), 1);
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemDebet\" from %1"_s.arg(
+                                db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+                         .toDouble(),
+                     300.0);
+    EXPECT_EQ(Scalar(u"select \"PocetPolozek\" from %1"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+                  .toInt(),
+              2);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DokladS\" = 'FV1' and \"VarSym\" = '2008001' and \"ZpusobUctovani\" = 'A'"_s),
+              1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Text\" = 'Nájem' and \"ZpusobUctovani\" = 'P'"_s), 1);
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+}
+
+// A file that fails leaves the company as it was and stays where it is.
+TEST_P(HBImport, AFailedFileLeavesNothing)
+{
+    const std::vector<TMove> moves{{1210.0, u"2"_s, u"2008001"_s, u"Platba"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s},
+                                   {10.0, u"2"_s, QString(), u"Úrok"_s}};
+    Insert(u"CBANKA.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s},
+           {u"BU08044"_s, u"BU"_s, u"08044"_s, QDate(2008, 3, 1)});
+    const struct {
+        const char* Name;
+        QByteArray File;
+        int FailAt;
+        QString Error;
+    } cases[] = {
+        {"bad line", Abo(u"012"_s, Own(), moves).replace("0000001210", "00000012x0"), 0,
+         u"Chyba při importu výpisu. řádek 2: Chybná částka „00000012x000“\r\n(importovaný soubor:F.GPC)"_s},
+        {"failure at the third item", Abo(u"012"_s, Own(), moves), 3,
+         u"Chyba při zpracování importovaného výpisu. Chyba při importu : zkouška\r\n(importovaný soubor:F.GPC)"_s},
+        {"number in use", Abo(u"044"_s, Own(), moves), 0,
+         u"Chyba při zpracování importovaného výpisu. Doklad BU08044 již existuje, zkontrolujte nebo jej nejprve "
+         "smažte\r\n(importovaný soubor:F.GPC)"_s},
+        {"another account only", Abo(u"012"_s, u"0000000000000555"_s, moves), 0,
+         u"Bankovní účet 1234567890, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu 0000000000000555 v "
+         "importovaném výpisu.\r\n(importovaný soubor:F.GPC)"_s},
+    };
+    const QString before = State();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ui = TestUi();
+        const QString path = WriteFile(u"F.GPC"_s, c.File);
+        THBImport::SetBeforeItemHook([&c](int item) {
+            if (item == c.FailAt)
+                throw std::runtime_error("zkouška");
+        });
+        Run({path});
+        THBImport::SetBeforeItemHook({});
+        EXPECT_EQ(m_ui.errors, QStringList{c.Error});
+        EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 1, zpracováno 0"_s});
+        EXPECT_EQ(State(), before);
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(m_documents->taBanka.State(), dataset::TDataSetState::dsBrowse);
+    }
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+}
+
+TEST_P(HBImport, SeveralFilesOtherAccountsAndTheMoveFolder)
+{
+    // A file of two accounts: the series' statement is written, the other skipped with its message.
+    QByteArray twoAccounts = Abo(u"001"_s, Own(), {{100.0, u"2"_s, QString(), u"A"_s}});
+    twoAccounts += Abo(u"002"_s, u"0000000000000555"_s, {{50.0, u"2"_s, QString(), u"B"_s}});
+    const QString first = WriteFile(u"A.GPC"_s, twoAccounts);
+    const QString second = WriteFile(u"B.GPC"_s, "nic");
+    // The move folder missing: the file stays, the summary says so.
+    Execute(u"update %1 set \"CestaProPresunVypisu\" = ? where \"DoklRada\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LFIRMAUC.DB"_s))),
+            {u"/nikde/neni"_s, u"BU"_s});
+    Run({first, second});
+    EXPECT_EQ(m_ui.errors,
+              QStringList{u"Chyba při importu výpisu. řádek 1: %1\r\n(importovaný soubor:B.GPC)"_s.arg(
+                  bankfiles::HBStructureMessage())});
+    EXPECT_EQ(m_ui.infos,
+              QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1\r\n\r\nImportovaný soubor obsahuje ještě "
+                          "pohyby dalšího bankovního účtu 0000000000000555\r\nSoubor A.GPC nebylo možné po importu "
+                          "přesunout do /nikde/neni. Přesuňte jej ručně a zkontrolujte cesty v Nastavení %1, "
+                          "Homebanking."_s.arg(data::SubjectNounByCase(2))});
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1);
+}
+
+TEST_P(HBImport, RefusesBeforeTheDialog)
+{
+    THBImport import(*m_documents, m_ui);
+    QString dir;
+    import.ImportHB(QString(), dir);
+    SetFormat(u"ZB"_s);
+    import.ImportHB(u"BU"_s, dir);
+    import.ImportHB(u"BV"_s, dir);
+    EXPECT_TRUE(m_ui.dialogs.isEmpty());
+    EXPECT_EQ(m_ui.errors,
+              (QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s,
+                           u"Import výpisů ve formátu ZB není k dispozici. Zvolte v Nastavení %1, v části Homebanking, "
+                           "jiný formát výpisů."_s.arg(data::SubjectNounByCase(2)),
+                           u"Dokladová řada BV není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry "
+                           "pro homebanking. V Nastavení %1, v části Homebanking, přiřaďte řadu dokladů a nastavte "
+                           "parametry bankovním účtům, u nichž používáte homebanking."_s.arg(
+                               data::SubjectNounByCase(2))}));
+}
+
+TEST_P(HBImport, DateOutsideTheProcessedPeriod)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 2, 29)});
+    m_ledger->LoadZpracovavaneObdobi();
+    m_ledger->SetCheckPeriod(true);
+    Run({WriteFile(u"F.GPC"_s, Abo(u"012"_s, Own(), {{1.0, u"2"_s, QString(), u"A"_s}}))});
+    m_ledger->SetCheckPeriod(false);
+    EXPECT_EQ(m_ui.errors, QStringList{u"Importovaný výpis ze dne 25.3.2008 je mimo zpracovávané období (1.1.2008 - "
+                                       "29.2.2008). Zpracovávané období můžete změnit v Nastavení\r\n(importovaný "
+                                       "soubor:F.GPC)"_s});
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 0);
+}
+
+// A file without statement numbers imported again: the user is asked, and No is the default.
+TEST_P(HBImport, ReimportIsAsked)
+{
+    SetFormat(u"TXT CSOB"_s);
+    const QByteArray file = bankfiles::test::FileBytes(
+        {u"Pohyby na účtu\u00A0č.: 1234567890"_s, u"Datum zaúčtování: 24.3.2008"_s, u"Částka: 1210,00"_s,
+         u"VS: 2008001"_s, u"Poznámka: úhrada"_s});
+    Run({WriteFile(u"A.TXT"_s, file)});
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08005'"_s), 1);
+    m_ui = TestUi();
+    Run({WriteFile(u"B.TXT"_s, file)});
+    ASSERT_EQ(m_ui.questions.size(), 1);
+    EXPECT_TRUE(m_ui.questions.first().contains(u"BU08005"_s));
+    EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 1, zpracováno 0"_s});
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 1);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    m_ui = TestUi();
+    m_ui.reimport = true;
+    Run({WriteFile(u"C.TXT"_s, file)});
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08006'"_s), 1);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 2420.0);
+}
+
+// A series in euros: the statement takes the rate of its date and the
+// items' home amounts are converted at it.
+TEST_P(HBImport, ForeignCurrencySeriesConvertsTheHomeAmounts)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 24.0, 1});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 25), 25.0});
+    m_ledger->taMeny.Refresh();
+    m_ledger->taMenyKurzy.Refresh();
+    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BU'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    m_ledger->taDoklRady.Refresh();
+    Run({WriteFile(u"E.GPC"_s, Abo(u"012"_s, Own(), {{100.0, u"2"_s, QString(), u"Platba v eurech"_s}}))});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"Kurz\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+                         .toDouble(),
+                     25.0);
+    // The movement's value date (24.3.) has no rate of its own; the statement's is taken.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Castka\" = 100 and \"CastkaVlastni\" = 2500 and \"Kurz\" = 25"_s), 1);
+}
+
+// The post office's file: a batch whose transfer is not on the statement,
+// then the batch of the transfer with two orders.
+QByteArray PostalFile(const QString& secondAmount = u"0000100"_s)
+{
+    const auto summary = [](const QString& vs, const QString& fee) {
+        return Record({{1, 1, u"1"_s}, {16, 10, vs}, {52, 9, u"1310"_s, true, u'0'}, {62, 2, u"00"_s},
+                       {64, 5, fee, true, u'0'}, {70, 2, u"50"_s}});
+    };
+    const auto order = [](const QString& date, const QString& number, const QString& crowns, const QString& vs) {
+        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, number}, {23, 7, crowns}, {31, 2, u"00"_s},
+                       {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, QString(), true, u'0'}});
+    };
+    return bankfiles::test::FileBytes({summary(u"9999999999"_s, u"3"_s),
+                                       order(u"20.03.2008"_s, u"00122"_s, u"0000050"_s, QString()),
+                                       summary(u"1111111111"_s, u"12"_s),
+                                       order(u"24.03.2008"_s, u"00123"_s, u"0001210"_s, u"2008001"_s),
+                                       order(u"32.03.2008"_s, u"00124"_s, secondAmount, QString())},
+                                      u"\n"_s);
+}
+
+TEST_P(HBImport, PostalOrdersThroughTheItemRules)
+{
+    SetFirma({u"DruhProPostPoplatky"_s}, {u"VY"_s});
+    Run({WriteFile(u"S.GPC"_s, Abo(u"005"_s, Own(), {{1322.5, u"2"_s, u"1111111111"_s, u"Česká pošta"_s}}))});
+    ASSERT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08005'"_s), 1);
+    m_ui = TestUi();
+    m_ui.files = {WriteFile(u"AV.TXT"_s, PostalFile()), WriteFile(u"BAD.TXT"_s, PostalFile(u"00x0100"_s))};
+    THBPostalImport postal(*m_documents, m_ui);
+    QString dir;
+    postal.ImportPostalOrders(u"BU"_s, u"08005"_s, dir);
+    EXPECT_EQ(m_ui.errors, QStringList{u"řádek 5: Chybná částka „00x0100,00“\r\n(importovaný soubor:BAD.TXT)"_s});
+    EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1"_s});
+    EXPECT_EQ(dir, m_dir.path() + u"/vypisy"_s);
+    // The fee item: its amount, text and kind, and its journal line carries the fee.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"VarSym\" = '1111111111' and \"Castka\" = 12.5 and \"CastkaVlastni\" = 12.5 "
+                                    "and \"Druh\" = 'VY' and \"Text\" = 'Poplatek za poštovní služby'"_s),
+              1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 12.5"_s), 1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 1322.5"_s), 0);
+    // The orders: the payment of FV1 and an order without its bad date; the unmatched batch is not imported.
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 123' and \"DokladS\" = 'FV1'"_s), 1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s,
+                   u"\"Poznamka\" = 'Poukázka AV podací číslo 124' and \"DatumOdepsani\" is null and \"Castka\" = 100"_s),
+              1);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 122'"_s), 0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    // The statement's count and totals are recounted.
+    const QString header = db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s));
+    EXPECT_EQ(Scalar(u"select \"PocetPolozek\" from %1"_s.arg(header)).toInt(), 3);
+    // The fee's kind makes it an expense.
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemKredit\" from %1"_s.arg(header)).toDouble(), 1310.0);
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemDebet\" from %1"_s.arg(header)).toDouble(), 12.5);
+    // The same file again: the user is asked, and No leaves the statement as it is.
+    const QString before = State();
+    m_ui = TestUi();
+    m_ui.files = {m_dir.path() + u"/vypisy/AV.TXT"_s};
+    postal.ImportPostalOrders(u"BU"_s, u"08005"_s, dir);
+    ASSERT_EQ(m_ui.questions.size(), 1);
+    EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 1, zpracováno 0"_s});
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+}
+
+PELORN_DATA_BOTH_ENGINES(HBImport);
+
+}  // namespace
+}  // namespace pelorn::documents::homebanking
