@@ -178,6 +178,9 @@ void TfmCDenik::FormCreate()
     NavigatorTable().SetTableName(u"LDOKLADY.DB"_s);
     FillSeriesTree();
     TfmAbsDbNvg::FormCreate();
+    // The node the settings selected shows its series.
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsDenik);
     TdmC::SetJournalWindowHooks({[this] { SplitJournalLine(); }, [] {}});
     FirmaChanged();
 }
@@ -208,6 +211,7 @@ void TfmCDenik::FirmaChanged()
     setWindowTitle(Caption());
     SetBaseCaption(Caption());
     const bool household = ledger::dmL->IsHousehold();
+    SetTopPanelHeight(household ? 105 : 172);
     m_companyLayout->setVisible(!household);
     m_householdLayout->setVisible(household);
     for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>()) {

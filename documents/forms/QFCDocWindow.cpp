@@ -303,6 +303,10 @@ void TfmCDocWindow::FormCreate()
     m_page = TDocPage::List;
     SyncTabs();
     ApplyPage(TDocPage::List, TDocPage::List);
+    // The node the settings selected shows its series.
+    bool allow = true;
+    NavigatorChanging(twNavig()->currentItem(), allow);
+    m_previousNode = twNavig()->currentItem();
     NavigatorChanged();
     ApplySummaryLock();
 }
@@ -761,6 +765,7 @@ void TfmCDocWindow::UpdateBalance()
     const double balance = Module().DocumentsBalance(m_decl.Document, rada);
     m_balanceText = u"Zůstatek "_s + FormatAmount92n(balance) + u' ' + BalanceCurrency(rada.isEmpty());
     m_balanceLabel->setText(m_balanceText);
+    m_balanceLabel->setMinimumWidth(m_balanceLabel->fontMetrics().horizontalAdvance(m_balanceText) + 8);
     m_balanceLabel->setToolTip(BalanceHint());
     StatusBar1()->update();
 }

@@ -200,6 +200,7 @@ void TfmCPokladna::AdaptLayout()
     SetBaseCaption(AgendaCaption());
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     TabSet1()->setVisible(!household);
+    SetTopPanelHeight(household ? 106 : 256);
     if (QAction* a = Command(u"miChangeGrid"_s))
         a->setVisible(!household);
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s,
@@ -492,6 +493,7 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
 
 void TfmCIntDokl::AdaptLayout()
 {
+    SetTopPanelHeight(256);
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"CastkaVlastni"_s, u"UcetMD"_s,
                             u"UcetD"_s, u"Poznamka"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,

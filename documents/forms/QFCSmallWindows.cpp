@@ -64,6 +64,8 @@ void TfmCUzavOp::FormCreate()
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
     TfmAbsDbNvg::FormCreate();
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsUzavOp);
     FirmaChanged();
 }
 

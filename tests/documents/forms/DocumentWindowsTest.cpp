@@ -303,6 +303,43 @@ TEST_P(DocumentWindows, TemplateOfADocumentWithItemsRunsTheItemRules)
               8);
 }
 
+TEST_P(DocumentWindows, PairedTransferIsOfferedOnlyForAKindWithACounterKind)
+{
+    Execute(u"update %1 set \"ProtiDruh\" = ? where \"Druh\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+            {u"VY"_s, u"PR"_s});
+    m_ledger->taDruhy.Refresh();
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    TdmC::TPaidDocHooks hooks;
+    hooks.OfferPairedTransfer = [] {
+        if (fmCPokladna)
+            fmCPokladna->OfferPairedTransfer();
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    const QString question = u"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"_s;
+    struct TCase {
+        const char* Druh;
+        int Questions;
+    };
+    for (const TCase& c : {TCase{"PR", 1}, TCase{"VY", 0}}) {
+        m_answers.texts.clear();
+        m_answers.answers = {IDNO};
+        NewDocument(QString::fromLatin1(c.Druh), 100.0, u"N"_s);
+        m_documents->taPokladna.Post();
+        EXPECT_EQ(m_answers.texts.count(question), c.Questions) << c.Druh;
+    }
+    // Editing the stored document asks again.
+    ASSERT_TRUE(m_documents->taPokladna.Locate(u"Druh"_s, u"PR"_s));
+    m_answers.texts.clear();
+    m_answers.answers = {IDNO};
+    m_documents->taPokladna.Edit();
+    m_documents->taPokladna.FieldByName(u"Text"_s)->SetValue(u"Převod"_s);
+    m_documents->taPokladna.Post();
+    EXPECT_EQ(m_answers.texts.count(question), 1);
+    TdmC::SetPaidDocHooks({});
+}
+
 TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
 {
     TJournalPosting p = Sale(u"001"_s, 1210.0, 210.0);
@@ -316,6 +353,9 @@ TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
     ASSERT_TRUE(fmCDenik);
     TfmCDenik& w = *fmCDenik;
     EXPECT_EQ(w.windowTitle(), u"Účetní deník"_s);
+    // The window opens on the first series; the root shows every line.
+    EXPECT_NE(w.twNavig()->currentItem(), w.twNavig()->topLevelItem(0));
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
     TFTable& d = m_documents->taDenik;
     ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo;Klic;Poradi"_s, QVariantList{u"P"_s, u"001"_s, 0, 0}));
     EXPECT_FALSE(w.CompanyLayout()->isHidden());
