@@ -5,6 +5,7 @@
 #include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "ledger/forms/QLRegisterCommands.h"
+#include "documents/forms/QCFormServices.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -602,6 +603,7 @@ void TStartUp::RestoreLastWindows()
     m_dmG->ReadSettingsAll(ini);
     RestoreRecordedForms(ini, {"TfmFirmaNastaveni", "TfmKTiskopisy"}, true);
     ledger::ReopenLFormsAtStartUp(ini);
+    documents::forms::ReopenCFormsAtStartUp(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);

@@ -17,6 +17,7 @@
 #include "data/QBoUser.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCSledovaneObdobi.h"
+#include "documents/forms/QCFormServices.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFSelectDoklRada.h"
@@ -283,6 +284,8 @@ void InstallModuleServices(TfmMain& main) {
         company::RefreshUzivateleForm();
     };
     admin::SetZalohyHost(std::move(zalohy));
+    // The cash book, bank statements, internal documents and journal.
+    documents::forms::RegisterDocumentFormsServices();
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -310,6 +313,7 @@ void UninstallModuleServices() {
     env.CloseFirma = {};
     env.ReportWarnings = {};
     admin::SetZalohyHost({});
+    documents::forms::UnregisterDocumentFormsServices();
 }
 
 }  // namespace pelorn::shell

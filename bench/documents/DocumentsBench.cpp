@@ -198,6 +198,123 @@ void PostOneDocument(benchmark::State& state, Engine engine)
     ClearJournal(*c.shared);
 }
 
+// The statement items of the series "BU" and of another series, half of
+// them receipts, made by doubling 1,000 rows to about a million (bound
+// values, plain SQL); once per engine.
+void FillStatementItems(Company& c)
+{
+    static std::map<db::Database*, bool> filled;
+    db::Database& database = *c.shared;
+    if (filled[&database])
+        return;
+    filled[&database] = true;
+    const QString table = database.requireTable(QStringLiteral("CBANKAP.DB"));
+    {
+        db::Transaction tx(database);
+        for (int i = 1; i <= 1000; ++i)
+            database.queue(db::SqlBuilder::insert(
+                table,
+                {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
+                 QStringLiteral("SmerPlatby"), QStringLiteral("Castka"), QStringLiteral("CastkaVlastni")},
+                {i % 2 ? QStringLiteral("BU") : QStringLiteral("BV"), QString::number(i % 50), i,
+                 i % 3 ? QStringLiteral("P") : QStringLiteral("V"), 100.25, 100.25}));
+        tx.commit();
+    }
+    const QString quoted = db::quoteIdentifier(table);
+    for (int step = 1000; step < 1000000; step *= 2) {
+        db::Transaction tx(database);
+        database.exec(QStringLiteral("insert into %1 (\"DoklRada\", \"DoklCislo\", \"Klic\", \"SmerPlatby\", "
+                                     "\"Castka\", \"CastkaVlastni\") select \"DoklRada\", \"DoklCislo\", "
+                                     "\"Klic\" + %2, \"SmerPlatby\", \"Castka\", \"CastkaVlastni\" from %1")
+                          .arg(quoted)
+                          .arg(step));
+        tx.commit();
+    }
+}
+
+// The status-bar balance of one bank series through the module.
+void SeriesBalance(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    FillStatementItems(c);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.dmC->DocumentsBalance(documents::TdmC::TWindowDocument::Bank, QStringLiteral("BU")));
+}
+
+// The floor: one plain SUM over the same series.
+void SeriesSumSql(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    FillStatementItems(c);
+    db::Database& database = *c.shared;
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select sum(")).ident(QStringLiteral("Castka")).raw(QStringLiteral(") from "));
+    q.ident(database.requireTable(QStringLiteral("CBANKAP.DB"))).raw(QStringLiteral(" where "));
+    q.append(db::SqlBuilder::equals({QStringLiteral("DoklRada")}, {QStringLiteral("BU")}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database.scalar(q));
+}
+
+// The journal's lines of one account: a million lines posted as 500,000
+// cash documents by plain SQL (base and VAT line), once per engine.
+void FillJournal(Company& c)
+{
+    static std::map<db::Database*, bool> filled;
+    db::Database& database = *c.shared;
+    if (filled[&database])
+        return;
+    filled[&database] = true;
+    ClearJournal(database);
+    const QString table = database.requireTable(QStringLiteral("CDENIK.DB"));
+    {
+        db::Transaction tx(database);
+        for (int i = 1; i <= 1000; ++i)
+            database.queue(db::SqlBuilder::insert(
+                table,
+                {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"), QStringLiteral("Poradi"),
+                 QStringLiteral("KdyUcPripad"), QStringLiteral("Druh"), QStringLiteral("UcetMD"),
+                 QStringLiteral("UcetD"), QStringLiteral("Celkem")},
+                {QStringLiteral("P"), QString::number(i), 0, 0, QDate(2008, 1, 1).addDays(i % 366),
+                 QStringLiteral("PR"), QStringLiteral("100001"), QStringLiteral("160001"), 1000.0}));
+        tx.commit();
+    }
+    const QString quoted = db::quoteIdentifier(table);
+    for (int step = 1000; step < 1000000; step *= 2) {
+        db::Transaction tx(database);
+        database.exec(QStringLiteral("insert into %1 (\"DoklRada\", \"DoklCislo\", \"Klic\", \"Poradi\", "
+                                     "\"KdyUcPripad\", \"Druh\", \"UcetMD\", \"UcetD\", \"Celkem\") select "
+                                     "\"DoklRada\", \"DoklCislo\", \"Klic\" + %2, \"Poradi\", \"KdyUcPripad\", "
+                                     "\"Druh\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1")
+                          .arg(quoted)
+                          .arg(step));
+        tx.commit();
+    }
+}
+
+// The balance of an account at a date through the module.
+void AccountBalance(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    FillJournal(c);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.dmC->AccountBalanceToDate(QStringLiteral("100001"), QDate(2008, 12, 31)));
+}
+
+// The floor: one plain SUM of the account's debit lines up to the date.
+void AccountSumSql(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    FillJournal(c);
+    db::Database& database = *c.shared;
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select sum(")).ident(QStringLiteral("Celkem")).raw(QStringLiteral(") from "));
+    q.ident(database.requireTable(QStringLiteral("CDENIK.DB"))).raw(QStringLiteral(" where "));
+    q.append(db::SqlBuilder::equals({QStringLiteral("UcetMD")}, {QStringLiteral("100001")}));
+    q.raw(QStringLiteral(" and ")).ident(QStringLiteral("KdyUcPripad")).raw(QStringLiteral(" <= ")).value(QDate(2008, 12, 31));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(database.scalar(q));
+}
+
 void registerAll(Engine engine)
 {
     const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
@@ -207,6 +324,10 @@ void registerAll(Engine engine)
     add("PostCashDocuments", PostCashDocuments)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
     add("InsertJournalRowsSql", InsertJournalRowsSql)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
     add("PostOneDocument", PostOneDocument)->Unit(benchmark::kMicrosecond);
+    add("SeriesBalance", SeriesBalance)->Unit(benchmark::kMillisecond);
+    add("SeriesSumSql", SeriesSumSql)->Unit(benchmark::kMillisecond);
+    add("AccountBalance", AccountBalance)->Unit(benchmark::kMillisecond);
+    add("AccountSumSql", AccountSumSql)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

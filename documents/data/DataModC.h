@@ -8,6 +8,7 @@
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -738,6 +739,49 @@ private:
     // A step of one unit of work over the shared database.
     void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
                      const std::function<void(db::Database&)>& work);
+
+public:
+    // --- what the document windows read and create (DataModCWindows.cpp) ---------------------
+    // The document agendas whose windows show a balance and keep record templates.
+    enum class TWindowDocument { Cash, Bank, Internal };
+    // Receipts less expenses of the cash documents (Cash) or the statement
+    // items (Bank): of one series in its currency (Castka), or with an
+    // empty series of all of them in the home currency (CastkaVlastni).
+    // Bound values only; the sums are added in whole hundredths.
+    double DocumentsBalance(TWindowDocument document, const QString& doklRada);
+    // The query of the paid-document selection: the sixteen columns of the
+    // receivables and payables (the fourteenth ParZnak in double-entry
+    // books, Druh otherwise) whose KeyField equals the parameter :Klic.
+    QString PaidDocumentSelectSql(const QString& keyField, bool doubleEntry);
+    // The template text of the current document with its stored items:
+    // "Recs=n", the document's "name=value" lines, then each item's lines
+    // with "@k" in front of the name, joined by CR.
+    QString DocumentTemplateText(TWindowDocument document);
+    // "@#13" and the current item's "name=value" lines, joined by CR.
+    QString ItemTemplateText(TWindowDocument document);
+    // Creates a document (in the series its table is linked to) and its
+    // items from a template text in one unit of work: the document dated
+    // today, each item a new record with a fresh key, every record stored
+    // through its rules (checks, paid documents, posting, the header's
+    // totals from its items). A refused record leaves nothing: false.
+    bool ApplyDocumentTemplate(TWindowDocument document, const QString& text);
+    // Appends one item to the current document from an item template, with
+    // a fresh key, stored through the item rules; false when refused.
+    bool ApplyItemTemplate(TWindowDocument document, const QString& text);
+
+private:
+    struct TDocumentTables {
+        TFTable* Header;
+        TFTable* Items;
+        QString ItemsTable;
+    };
+    TDocumentTables TablesOf(TWindowDocument document);
+    dataset::TDataSource* HeaderSourceOf(TWindowDocument document);
+    // Fills a new record from Values (field name in upper case -> text),
+    // leaving Kept and the fields no template sets; the fields' change
+    // rules stay quiet meanwhile.
+    static void FillFromTemplate(dataset::TDataSet& ds, const QHash<QString, QString>& values,
+                                 const QStringList& kept);
 };
 
 

@@ -6,7 +6,6 @@
 #include "shell/framework/QFormServices.h"
 
 #include <QHash>
-#include <QMetaObject>
 #include <QTreeWidgetItem>
 
 namespace pelorn::ledger {
@@ -36,13 +35,6 @@ QString SourceDocumentClass(const QString& agenda)
     if (agenda == QLatin1String("ID"))
         return QStringLiteral("TfmCIntDokl");
     return {};
-}
-
-// Runs the window's slot of that name when the window has one.
-void InvokeIfPresent(QObject* form, const char* slot)
-{
-    if (form->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
-        QMetaObject::invokeMethod(form, slot, Qt::DirectConnection);
 }
 
 bool HasFields(const dataset::TDataSet* ds, const QStringList& names)
@@ -98,9 +90,11 @@ bool OpenSourceDocument(const QString& agenda, const QString& doklad, const QStr
     if (QTreeWidgetItem* root = form->twNavig()->topLevelItem(0))
         form->twNavig()->setCurrentItem(root);
     const bool item = key != QLatin1String("0");
-    InvokeIfPresent(form, "ShowListPage");
-    if (item)
-        InvokeIfPresent(form, "ShowItemsPage");
+    if (auto* pages = dynamic_cast<ISourceDocumentWindow*>(form)) {
+        pages->ShowSourceList();
+        if (item)
+            pages->ShowSourceItems();
+    }
     dataset::TDataSet* documents = form->MainDataSet();
     if (!documents || !documents->FindField(QStringLiteral("Doklad")) ||
         !documents->Locate(QStringLiteral("Doklad"), doklad))

@@ -31,6 +31,15 @@ void RegisterLedgerFormsDispatcher();
 // when no module knows the class (or has no such window).
 shell::TfmAbs* FindOrShowModuleLForm(const QString& className, bool& shown, bool show, bool& found);
 
+// What a document window offers the way from a journal line to its
+// document: its list of documents, and the items of the current document.
+class ISourceDocumentWindow {
+public:
+    virtual ~ISourceDocumentWindow() = default;
+    virtual void ShowSourceList() = 0;
+    virtual void ShowSourceItems() = 0;
+};
+
 // Opens the window of the document a journal line came from and finds it:
 // agenda "P" the cash book, "B" the bank statements, "ID" the internal
 // documents. The window comes to front with its navigator on the root, on

@@ -189,9 +189,14 @@ TAbsDbTabSet::TAbsDbTabSet(TfmAbsDb* form, QWidget* parent) : QTabBar(parent), m
     connect(this, &QTabBar::currentChanged, this, &TAbsDbTabSet::CurrentTabChanged);
 }
 
+void TAbsDbTabSet::SetHooks(std::function<int(int)> imageIndex, std::function<void(int, bool&)> change) {
+    m_imageHook = std::move(imageIndex);
+    m_changeHook = std::move(change);
+}
+
 int TAbsDbTabSet::TabImageIndex(int index) const {
     if (index < 0 || index >= count() || !m_form) return -1;
-    const int image = m_form->GetTabImageIndex(index);
+    const int image = m_imageHook ? m_imageHook(index) : m_form->GetTabImageIndex(index);
     return image < kStateImageCount ? image : -1;
 }
 
@@ -234,7 +239,12 @@ void TAbsDbTabSet::paintEvent(QPaintEvent* /*event*/) {
 void TAbsDbTabSet::CurrentTabChanged(int index) {
     if (m_reverting) return;
     bool allowChange = true;
-    if (m_form && index >= 0) m_form->TabSet1Change(index, allowChange);
+    if (m_form && index >= 0) {
+        if (m_changeHook)
+            m_changeHook(index, allowChange);
+        else
+            m_form->TabSet1Change(index, allowChange);
+    }
     if (!allowChange && m_lastIndex >= 0 && m_lastIndex < count()) {
         m_reverting = true;
         setCurrentIndex(m_lastIndex);

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTabBar>
 
+#include <functional>
+
 namespace pelorn::shell {
 
 class TfmAbsDb;
@@ -57,6 +59,10 @@ public:
     QRect TabTextRect(int index) const;
     // The window is going away: the tab set asks it nothing more.
     void DetachForm() { m_form = nullptr; }
+    // A second tab set of the window (the items' tabs of a document window):
+    // its images and its changes go to these functions instead of the
+    // window's TabSet1 hooks.
+    void SetHooks(std::function<int(int index)> imageIndex, std::function<void(int newTab, bool& allow)> change);
 
 protected:
     QSize tabSizeHint(int index) const override;
@@ -67,6 +73,8 @@ private:
     void CurrentTabChanged(int index);
 
     TfmAbsDb* m_form;  // not owned: the window that holds the tab set
+    std::function<int(int)> m_imageHook;
+    std::function<void(int, bool&)> m_changeHook;
     int m_lastIndex = -1;
     bool m_reverting = false;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/FDBTable.h"
 #include "ledger/forms/QFZauctovani.h"
+#include "ledger/forms/QLFormServices.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/db/Database.h"
 #include "shell/framework/QFAbsDbNvg.h"
@@ -45,8 +46,8 @@ private:
 // A document window over that data: the series navigator of agenda "ID",
 // the documents in the grid and the posting page of the current document
 // in a panel of the detail. The navigator's change runs
-// NavigatorDoklRadyChange. Its slots record which page was asked for.
-class TfmCIntDokl : public shell::TfmAbsDbNvg {
+// NavigatorDoklRadyChange. It records which page was asked for.
+class TfmCIntDokl : public shell::TfmAbsDbNvg, public ISourceDocumentWindow {
     Q_OBJECT
 public:
     explicit TfmCIntDokl(TLedgerDocData& data);
@@ -58,9 +59,8 @@ public:
     QStringList PagesShown;
     static TfmCIntDokl* Instance;
 
-public slots:
-    void ShowListPage() { PagesShown << QStringLiteral("list"); }
-    void ShowItemsPage() { PagesShown << QStringLiteral("items"); }
+    void ShowSourceList() override { PagesShown << QStringLiteral("list"); }
+    void ShowSourceItems() override { PagesShown << QStringLiteral("items"); }
 
 protected:
     void FormCreate() override;

@@ -1,0 +1,305 @@
+#include "documents/forms/QCFormServices.h"
+
+#include "data/QAgendas.h"
+#include "documents/data/DataModC.h"
+#include "documents/forms/QFCDenik.h"
+#include "documents/forms/QFCDocuments.h"
+#include "documents/forms/QFCSmallWindows.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+#include "shell/framework/QFRecordList.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace pelorn::documents::forms {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Brings the window held in Form to front (true) or creates it (false); a
+// window refused for the user's rights leaves Form empty.
+template <class T>
+bool ShowForm(QPointer<T>& form)
+{
+    if (form) {
+        form->ShowAndActivate();
+        return true;
+    }
+    if (!dmC || !ledger::dmL)
+        return false;
+    TWaitCursorScope wait;
+    try {
+        form = shell::CreateForm<T>();
+    } catch (const dataset::EAbort&) {
+        // The refusal was shown.
+    }
+    return false;
+}
+
+struct TCForm {
+    const char* ClassName;
+    std::function<bool()> Show;
+    std::function<shell::TfmAbs*()> Current;
+};
+
+const std::vector<TCForm>& CForms()
+{
+    static const std::vector<TCForm> forms = {
+        {"TfmCPokladna", ShowCPokladnaForm, [] { return static_cast<shell::TfmAbs*>(fmCPokladna.data()); }},
+        {"TfmCBanka", ShowCBankaForm, [] { return static_cast<shell::TfmAbs*>(fmCBanka.data()); }},
+        {"TfmCIntDokl", ShowCIntDoklForm, [] { return static_cast<shell::TfmAbs*>(fmCIntDokl.data()); }},
+        {"TfmCDenik", ShowCDenikForm, [] { return static_cast<shell::TfmAbs*>(fmCDenik.data()); }},
+        {"TfmCUzavOp", ShowCUzavOpForm, [] { return static_cast<shell::TfmAbs*>(fmCUzavOp.data()); }},
+        {"TfmCPSSaldo", ShowCPSSaldoForm, [] { return static_cast<shell::TfmAbs*>(fmCPSSaldo.data()); }},
+    };
+    return forms;
+}
+
+// The selection dialog of the paid document over the bound query.
+bool SelectPZByQuery(const QString& caption, const QString& keyField, const QString& key, bool takeAmount,
+                     bool bankMode, bool takesDesignation, bool& takeAll, QVariantList& values)
+{
+    values.clear();
+    takeAll = false;
+    if (!dmC || !ledger::dmL)
+        return false;
+    shell::TRecordListQuery query;
+    query.Database = dmC->taPZ.Database();
+    query.SqlText = dmC->PaidDocumentSelectSql(keyField, ledger::dmL->IsDoubleEntry());
+    query.Params.insert(u"Klic"_s, key);
+    std::optional<TWaitCursorScope> wait(std::in_place);
+    shell::TfmRecordList form;
+    form.setObjectName(u"fmCVyberUhrDoklPZ"_s);
+    form.setWindowTitle(caption);
+    const bool hasRows = form.OpenQuery(query);
+    if (hasRows)
+        shell::CopyFieldDisplay(dmC->taPZ, form.Q());
+    form.ShowResult(hasRows, hasRows, true);
+    // The OK button takes all data; the second one only the designation.
+    form.btOK->setText(u"&Převzít údaje"_s);
+    form.btOK->setToolTip(u"Převezme všechny údaje, které je možné podle vybraného záznamu naplnit"_s);
+    form.btOK->setFixedWidth(120);
+    form.btCancel->setText(u"S&torno"_s);
+    form.btCancel->setToolTip(u"Zavře okno bez převzetí údajů"_s);
+    auto* designation = new QPushButton(u"&Převzít jen &označení dokladu"_s, &form);
+    designation->setObjectName(u"btOKDoklad"_s);
+    designation->setToolTip(u"Převezme jen označení vybraného dokladu (údaj Doklad)"_s);
+    designation->setVisible(hasRows && takesDesignation);
+    bool all = true;
+    QObject::connect(designation, &QPushButton::clicked, &form, [&form, &all] {
+        all = false;
+        form.accept();
+    });
+    if (auto* buttons = form.btOK->parentWidget()->findChild<QHBoxLayout*>())
+        buttons->insertWidget(1, designation);
+    if (!hasRows) {
+        form.paMsg->setText(u"Nenalezen žádný odpovídající záznam."_s);
+        form.btCancel->setDefault(true);
+    }
+    Q_UNUSED(takeAmount);
+    Q_UNUSED(bankMode);
+    wait.reset();
+    if (form.exec() != QDialog::Accepted || !hasRows)
+        return false;
+    values = form.CurrentRowValues();
+    takeAll = all;
+    return true;
+}
+
+}  // namespace
+
+bool ShowCPokladnaForm() { return ShowForm(fmCPokladna); }
+bool ShowCBankaForm() { return ShowForm(fmCBanka); }
+bool ShowCIntDoklForm()
+{
+    // A household keeps no internal documents.
+    if (!fmCIntDokl && ledger::dmL && ledger::dmL->IsHousehold())
+        return false;
+    return ShowForm(fmCIntDokl);
+}
+bool ShowCDenikForm() { return ShowForm(fmCDenik); }
+bool ShowCUzavOpForm()
+{
+    // Closing operations belong to single-entry books only.
+    if (!fmCUzavOp && ledger::dmL && (ledger::dmL->IsDoubleEntry() || ledger::dmL->IsHousehold()))
+        return false;
+    return ShowForm(fmCUzavOp);
+}
+bool ShowCPSSaldoForm() { return ShowForm(fmCPSSaldo); }
+
+shell::TfmAbs* OpenCFormByClassName(const QString& className, bool open)
+{
+    for (const TCForm& f : CForms()) {
+        if (className != QLatin1String(f.ClassName))
+            continue;
+        if (open && !f.Current())
+            f.Show();
+        return f.Current();
+    }
+    return nullptr;
+}
+
+void ShowDocumentInJournal(const QString& caption, const QString& doklRada, const QString& doklCislo, int klic)
+{
+    ShowCDenikForm();
+    if (!fmCDenik || !dmC)
+        return;
+    fmCDenik->ShowAndActivate();
+    if (QTreeWidgetItem* root = fmCDenik->twNavig()->topLevelItem(0))
+        fmCDenik->twNavig()->setCurrentItem(root);
+    TFTable& d = dmC->taDenik;
+    if (d.State() == dataset::TDataSetState::dsBrowse &&
+        d.Locate(u"DoklRada;DoklCislo;Klic"_s, QVariantList{doklRada, doklCislo, klic}))
+        return;
+    // Hidden by the filter, or not there at all.
+    const bool filtered = d.Filtered() && d.State() == dataset::TDataSetState::dsBrowse;
+    const QString doc = doklRada + doklCislo;
+    const QString item = klic != 0 ? u" (položka %1)"_s.arg(klic) : QString();
+    MsgBoxWarning(caption, filtered ? u"V deníku při aktuálním nastavení filtru není viditelný odpovídající záznam "
+                                      u"zaúčtování dokladu %1%2"_s.arg(doc, item)
+                                    : u"V deníku není odpovídající záznam zaúčtování dokladu %1%2, nebo je v deníku "
+                                      u"rozpracovaný a neuložený záznam."_s.arg(doc, item));
+}
+
+TSourceResult OpenJournalSource(const QString& agenda, const QString& doklad, const QString& doklRada,
+                                const QString& doklCislo, int klic, QString& agendaName)
+{
+    const auto atRoot = [](shell::TfmAbsDbNvg* form) {
+        if (QTreeWidgetItem* root = form->twNavig()->topLevelItem(0))
+            form->twNavig()->setCurrentItem(root);
+    };
+    if (agenda == u"P"_s) {
+        agendaName = ledger::dmL->CashCaption();
+        ShowCPokladnaForm();
+        if (!fmCPokladna)
+            return TSourceResult::NotFound;
+        atRoot(fmCPokladna);
+        fmCPokladna->ShowPage(TDocPage::List);
+        if (!dmC->taPokladna.Locate(u"DoklRada;DoklCislo"_s, QVariantList{doklRada, doklCislo}))
+            return TSourceResult::NotFound;
+        if (klic != 0) {
+            fmCPokladna->ShowPage(TDocPage::Items);
+            dmC->taPokladnaSD.Locate(u"DoklRada;DoklCislo;Klic"_s, QVariantList{doklRada, doklCislo, klic});
+        }
+        return TSourceResult::Found;
+    }
+    if (agenda == u"B"_s) {
+        agendaName = u"Bankovní výpisy"_s;
+        ShowCBankaForm();
+        if (!fmCBanka)
+            return TSourceResult::NotFound;
+        atRoot(fmCBanka);
+        fmCBanka->ShowItemsTab();
+        dmC->taBanka.Locate(u"DoklRada;DoklCislo"_s, QVariantList{doklRada, doklCislo});
+        return dmC->taBankaP.Locate(u"DoklRada;DoklCislo;Klic"_s, QVariantList{doklRada, doklCislo, klic})
+                   ? TSourceResult::Found
+                   : TSourceResult::NotFound;
+    }
+    if (agenda == u"ID"_s) {
+        agendaName = u"Interní doklady"_s;
+        ShowCIntDoklForm();
+        if (!fmCIntDokl)
+            return TSourceResult::NotFound;
+        atRoot(fmCIntDokl);
+        fmCIntDokl->ShowListPage();
+        return dmC->taIntDokl.Locate(u"DoklRada;DoklCislo"_s, QVariantList{doklRada, doklCislo})
+                   ? TSourceResult::Found
+                   : TSourceResult::NotFound;
+    }
+    const QString className = agenda == u"PZ"_s   ? u"TfmCPZ"_s
+                              : agenda == u"PF"_s ? u"TfmSPrijateDokl"_s
+                              : agenda == u"VF"_s ? u"TfmSVydaneDokl"_s
+                                                  : QString();
+    if (className.isEmpty())
+        return TSourceResult::Direct;
+    agendaName = agenda == u"PZ"_s   ? ledger::dmL->PZCaption()
+                 : agenda == u"PF"_s ? u"Přijaté faktury"_s
+                                     : u"Vydané faktury"_s;
+    auto* form = dynamic_cast<shell::TfmAbsDbNvg*>(shell::FindModuleFormByClassName(className, true));
+    if (!form)
+        return TSourceResult::NotFound;
+    form->ShowAndActivate();
+    atRoot(form);
+    dataset::TDataSet* documents = form->MainDataSet();
+    if (!documents || !documents->FindField(u"DoklSRada"_s) ||
+        !documents->Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{doklRada, doklCislo}))
+        return TSourceResult::NotFound;
+    Q_UNUSED(doklad);
+    return TSourceResult::Found;
+}
+
+bool SelectPZByVarSym(const QString& varSym, bool takeAmount, bool& takeAll, QVariantList& values)
+{
+    const QString caption = (ledger::dmL ? ledger::dmL->PZCaption() : QString()) + u" s variabilním symbolem %1 "_s.arg(varSym);
+    return SelectPZByQuery(caption, u"VarSym"_s, varSym, takeAmount, false, true, takeAll, values);
+}
+
+bool SelectPZByDokladS(const QString& dokladS, bool takeAmount, bool bankMode, bool& takeAll, QVariantList& values)
+{
+    const QString caption =
+        (ledger::dmL ? ledger::dmL->PZCaption() : QString()) + u" - převzít údaje z dokladu %1?"_s.arg(dokladS);
+    return SelectPZByQuery(caption, u"DokladS"_s, dokladS, takeAmount, bankMode, false, takeAll, values);
+}
+
+void RegisterDocumentFormsServices()
+{
+    shell::RegisterFormDispatcher(shell::TFormModule::Documents, OpenCFormByClassName);
+    shell::RegisterMainCommand(u"miLPokladna"_s, [] { ShowCPokladnaForm(); });
+    shell::RegisterMainCommand(u"miLBanka"_s, [] { ShowCBankaForm(); });
+    shell::RegisterMainCommand(u"miLInterniDoklady"_s, [] { ShowCIntDoklForm(); });
+    shell::RegisterMainCommand(u"miCDenik"_s, [] { ShowCDenikForm(); });
+    shell::RegisterMainCommand(u"miCUzaverkoveOperace"_s, [] { ShowCUzavOpForm(); });
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByVarSym = [](const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS) {
+        QVariantList values;
+        if (!SelectPZByVarSym(varSym, amountIsZero, takeAll, values) || values.isEmpty())
+            return false;
+        dokladS = values.at(0).toString();
+        return true;
+    };
+    hooks.SelectPZByDokladS = [](const QString& dokladS, bool amountIsZero, bool& takeAll) {
+        QVariantList values;
+        return SelectPZByDokladS(dokladS, amountIsZero, false, takeAll, values);
+    };
+    hooks.OfferPairedTransfer = [] {
+        if (fmCPokladna)
+            fmCPokladna->OfferPairedTransfer();
+    };
+    TdmC::SetPaidDocHooks(std::move(hooks));
+}
+
+void UnregisterDocumentFormsServices()
+{
+    shell::RegisterFormDispatcher(shell::TFormModule::Documents, {});
+    for (const char* command : {"miLPokladna", "miLBanka", "miLInterniDoklady", "miCDenik", "miCUzaverkoveOperace"})
+        shell::RegisterMainCommand(QString::fromLatin1(command), {});
+    TdmC::SetPaidDocHooks({});
+}
+
+void ReopenCFormsAtStartUp(const TExIniFile& ini)
+{
+    if (!dmC || !ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    shell::RestoreStartupForm(ini, fmCPokladna, true);
+    shell::RestoreStartupForm(ini, fmCBanka, true);
+    if (!ledger::dmL->IsHousehold())
+        shell::RestoreStartupForm(ini, fmCIntDokl, true);
+    shell::RestoreStartupForm(ini, fmCDenik, true);
+    if (!ledger::dmL->IsDoubleEntry() && !ledger::dmL->IsHousehold())
+        shell::RestoreStartupForm(ini, fmCUzavOp, true);
+    shell::RestoreStartupForm(ini, fmCPSSaldo, true);
+}
+
+}  // namespace pelorn::documents::forms

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/framework/QFAbsDbNvg.h"
+
+#include <QDate>
+#include <QPointer>
+
+namespace pelorn::documents::forms {
+
+// The journal ("Účetní deník" in double-entry books, "Peněžní deník"
+// otherwise): every posted line by document series, the way from a line to
+// its document, the split of a line, the balances of its accounts at its
+// date and the DATEV export. Lines are never entered here.
+class TfmCDenik : public shell::TfmAbsDbNvg {
+    Q_OBJECT
+public:
+    explicit TfmCDenik(QWidget* parent = nullptr);
+    ~TfmCDenik() override;
+
+    QString Caption() const;
+    // "&Prvotní doklad": the document of the current line in its window.
+    void OpenSourceDocument();
+    // "&Rozúčtovat": a new line of the current line's document, numbered
+    // after its last line and left for the user to complete.
+    void SplitJournalLine();
+    // "Zůstatek účtů k datu".
+    void AccountBalancesToDate();
+    // The text of that box.
+    QString AccountBalancesText();
+    void ExportDatev(const QString& folder);
+    // Whether the row of the current line is shaded.
+    bool RowShaded();
+
+    void InitAccessEntity() override;
+    void FirmaChanged() override;
+    QString GetReportGroup() override { return QStringLiteral("Denik"); }
+    void RefreshNavigatorFor(TFTable* table) override;
+    void NavigatorAction() override;
+    void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    void ApplyTemplateText(const QString& text) override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    int HelpContext() const { return m_helpContext; }
+    QWidget* CompanyLayout() const { return m_companyLayout; }
+    QWidget* HouseholdLayout() const { return m_householdLayout; }
+    QAction* Command(const QString& name) const;
+    void UpdateCommands();
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+
+private:
+    void FillSeriesTree();
+    QWidget* m_companyLayout = nullptr;
+    QWidget* m_householdLayout = nullptr;
+    int m_helpContext = 0;
+    QDate m_date;
+};
+
+extern QPointer<TfmCDenik> fmCDenik;
+
+}  // namespace pelorn::documents::forms

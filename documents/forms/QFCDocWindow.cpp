@@ -1,0 +1,1075 @@
+#include "documents/forms/QFCDocWindow.h"
+
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "documents/forms/QCFormServices.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLDoklRady.h"
+#include "ledger/forms/QFZauctovani.h"
+#include "ledger/forms/QLNavigator.h"
+#include "ledger/forms/QLWindowHelpers.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFKalkulacka.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace pelorn::documents::forms {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kPostingRight = 260;
+// The designed colour of the document windows.
+constexpr TColor kDesignedColor = 16771317;
+
+const QStringList& SummaryFields()
+{
+    static const QStringList fields{u"Castka"_s,   u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s,
+                                    u"ZaklDPHz"_s, u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s,
+                                    u"BezDane"_s,  u"ESazbaDPHz"_s,    u"ESazbaDPHs"_s};
+    return fields;
+}
+
+int PostedImage(const QString& uctovano)
+{
+    if (uctovano == u"A"_s)
+        return 15;
+    return uctovano == u"R"_s ? 11 : 12;
+}
+
+bool IsItemPage(TDocPage page)
+{
+    return page == TDocPage::Items || page == TDocPage::Detail || page == TDocPage::ItemPosting ||
+           page == TDocPage::AllItems;
+}
+
+}  // namespace
+
+QString FormatAmount92n(double value)
+{
+    QLocale czech(QLocale::Czech, QLocale::CzechRepublic);
+    czech.setNumberOptions(QLocale::DefaultNumberOptions);
+    return czech.toString(value, 'f', 2).rightJustified(9);
+}
+
+TdmC& TfmCDocWindow::Module()
+{
+    return *dmC;
+}
+
+TfmCDocWindow::TfmCDocWindow(const TDocWindowDecl& decl, TFTable& header, dataset::TDataSource& dsHeader,
+                             TFTable& items, dataset::TDataSource& dsItems, QWidget* parent)
+    : TfmAbsDbNvg(parent), m_decl(decl), m_header(header), m_dsHeader(dsHeader), m_items(items), m_dsItems(dsItems)
+{
+    twNavig()->setToolTip(u"Výběr dokladové řady, poklepáním otevřete seznam"_s);
+    // The header's editors above, the items' detail in the grid area.
+    auto* headerLayout = new QGridLayout(DetailPanel());
+    headerLayout->setContentsMargins(2, 2, 2, 2);
+    m_headerArea = new QWidget(DetailPanel());
+    m_headerBox = m_headerArea;
+    headerLayout->addWidget(m_headerArea, 0, 0);
+    new QGridLayout(m_headerArea);
+    BuildPages();
+    m_balanceLabel = new QLabel(StatusBar1());
+    m_balanceLabel->setObjectName(u"laZustatek"_s);
+    m_balanceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* statusLayout = new QHBoxLayout(StatusBar1());
+    statusLayout->setContentsMargins(0, 0, 4, 0);
+    statusLayout->addStretch(1);
+    statusLayout->addWidget(m_balanceLabel);
+    m_balanceLabel->setHidden(m_decl.BalanceHintRoot.isEmpty());
+    connect(pmEditor(), &QMenu::aboutToShow, this, &TfmCDocWindow::UpdateCommands);
+    connect(pmEditor()->FunctionsMenu(), &QMenu::aboutToShow, this, &TfmCDocWindow::UpdateCommands);
+    connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem*) {
+        if (NavigatorUpdating || IsLoadingOrDestroying() || m_syncing)
+            return;
+        bool allow = true;
+        NavigatorChanging(current, allow);
+        if (!allow) {
+            m_syncing = true;
+            twNavig()->setCurrentItem(m_previousNode);
+            m_syncing = false;
+            return;
+        }
+        m_previousNode = current;
+        NavigatorChanged();
+    });
+    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
+}
+
+TfmCDocWindow::~TfmCDocWindow() = default;
+
+void TfmCDocWindow::BuildPages()
+{
+    auto* gridLayout = static_cast<QVBoxLayout*>(paGrid()->layout());
+    m_itemsArea = new QWidget(paGrid());
+    m_itemsArea->setObjectName(u"paPolozky"_s);
+    auto* itemsLayout = new QVBoxLayout(m_itemsArea);
+    itemsLayout->setContentsMargins(0, 0, 0, 0);
+    itemsLayout->setSpacing(0);
+    m_grid2 = new TFDBGrid(m_itemsArea);
+    m_grid2->setObjectName(u"FDBGrid2"_s);
+    itemsLayout->addWidget(m_grid2, 1);
+    m_itemDetail = new QWidget(m_itemsArea);
+    m_itemDetail->setObjectName(u"paDetailPolozky"_s);
+    new QGridLayout(m_itemDetail);
+    itemsLayout->addWidget(m_itemDetail, 1);
+    m_paZauctovaniPolozky = new QWidget(m_itemsArea);
+    m_paZauctovaniPolozky->setObjectName(u"paZauctovaniPolozky"_s);
+    new QVBoxLayout(m_paZauctovaniPolozky);
+    itemsLayout->addWidget(m_paZauctovaniPolozky, 1);
+    if (!m_decl.SingleTabSet) {
+        m_tabSet2 = new shell::TAbsDbTabSet(this, m_itemsArea);
+        m_tabSet2->setObjectName(u"TabSet2"_s);
+        for (const QString& caption : m_decl.Tabs2)
+            m_tabSet2->addTab(caption);
+        m_tabSet2->SetHooks([this](int index) { return GetTab2ImageIndex(index); },
+                            [this](int newTab, bool& allow) {
+                                if (m_syncing || IsLoadingOrDestroying())
+                                    return;
+                                allow = ShowPage(PageOfTabs(1, newTab));
+                            });
+        m_tabSet2->show();
+        itemsLayout->addWidget(m_tabSet2);
+    }
+    gridLayout->insertWidget(1, m_itemsArea, 1);
+    m_paZauctovani = new QWidget(paGrid());
+    m_paZauctovani->setObjectName(u"paZauctovani"_s);
+    new QVBoxLayout(m_paZauctovani);
+    gridLayout->insertWidget(2, m_paZauctovani, 1);
+    for (const QString& caption : m_decl.Tabs1)
+        TabSet1()->addTab(caption);
+    TabSet1()->show();
+    m_itemsArea->hide();
+    m_paZauctovani->hide();
+    m_itemDetail->hide();
+    m_paZauctovaniPolozky->hide();
+    // The item's detail belongs to the items' page; its editors tell the
+    // window that the focus came from the header.
+    m_grid2->installEventFilter(this);
+    m_grid2->SetDataSource(&m_dsItems);
+    FDBGrid1()->OnCalcCellColor = nullptr;
+}
+
+QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan,
+                                   int columnSpan)
+{
+    auto* group = new QGroupBox(caption, parent);
+    new QGridLayout(group);
+    static_cast<QGridLayout*>(parent->layout())->addWidget(group, row, column, rowSpan, columnSpan);
+    return group;
+}
+
+TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field,
+                                 const QString& label, int width)
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    const int row = layout->rowCount();
+    auto* edit = new TFDBEdit(group);
+    edit->setObjectName(u"fed"_s + field + (source == &m_dsItems ? u"Polozka"_s : QString()));
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+    edit->setMinimumWidth(width);
+    auto* caption = new QLabel(label, group);
+    caption->setBuddy(edit);
+    layout->addWidget(caption, row, 0);
+    layout->addWidget(edit, row, 1);
+    edit->installEventFilter(this);
+    edit->OnDefaultDBValue = nullptr;
+    if (field == u"DatumDPH"_s) {
+        // Enter on an empty VAT date skips the VAT fields.
+        edit->OnKeyEnterPress = [this, source](QWidget*, QWidget*& next) {
+            TDataSet* ds = source->DataSet();
+            if (!ds || !ds->FieldByName(u"DatumDPH"_s)->IsNull())
+                return;
+            for (TFDBEdit* e : findChildren<TFDBEdit*>())
+                if (e->DataSource() == source && e->DataField() == u"CastkaVlastni"_s)
+                    next = e;
+        };
+    }
+    return edit;
+}
+
+QAction* TfmCDocWindow::AddCommand(const QString& name, const QString& caption, const QString& hint,
+                                   const QKeySequence& key)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    pmEditor()->FunctionsMenu()->addAction(action);
+    m_commands[name] = action;
+    return action;
+}
+
+void TfmCDocWindow::AddSeparator()
+{
+    pmEditor()->FunctionsMenu()->addSeparator();
+}
+
+QAction* TfmCDocWindow::Command(const QString& name) const
+{
+    const auto it = m_commands.find(name);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+void TfmCDocWindow::SetColumns(TFDBGrid* grid, const QStringList& fields)
+{
+    TDataSet* ds = grid->DataSet();
+    if (!ds || !ds->Active())
+        return;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (TField* f = grid->ColumnField(c))
+            grid->setColumnHidden(c, !fields.contains(f->FieldName()));
+    // The declared order.
+    auto* header = grid->horizontalHeader();
+    int target = 0;
+    for (const QString& name : fields)
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (TField* f = grid->ColumnField(c); f && f->FieldName() == name) {
+                header->moveSection(header->visualIndex(c), target++);
+                break;
+            }
+}
+
+// --- creation ---------------------------------------------------------------------------------
+
+void TfmCDocWindow::FormCreate()
+{
+    // The items are shown by the pages; the navigator's series cursor is the
+    // ledger's register of document series.
+    UnlinkItems();
+    m_items.SetReadOnly(false);
+    AddDataSource(&m_dsHeader);
+    AddDataSource(&m_dsItems);
+    FDBGrid1()->SetDataSource(&m_dsHeader);
+    fiMaster().SetDataSource(&m_dsHeader);
+    NavigatorTable().SetDatabase(ledger::dmL ? ledger::dmL->taDoklRady.Database() : nullptr);
+    NavigatorTable().SetTableName(u"LDOKLADY.DB"_s);
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::FillNavigatorWithAgendaDoklRady(this, m_decl.Agenda);
+    m_previousNode = twNavig()->currentItem();
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry()) {
+        ledger::TZauctovaniFields headerFields;
+        ledger::TZauctovaniFields itemFields;
+        itemFields.Klic = u"Klic"_s;
+        if (m_decl.SingleTabSet) {
+            m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovaniPolozky, itemFields,
+                                                         m_decl.Agenda, &m_dsItems);
+        } else {
+            m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda,
+                                                         &m_dsHeader);
+            m_itemPostingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovaniPolozky, itemFields,
+                                                             m_decl.Agenda, &m_dsItems);
+        }
+    }
+    TfmAbsDbNvg::FormCreate();
+    const auto fill = [this](QObject*, TDataSet*, TField* field) { FillDefault(field); };
+    FDBGrid1()->OnDefaultDBValue = fill;
+    m_grid2->OnDefaultDBValue = fill;
+    for (TFDBEdit* e : findChildren<TFDBEdit*>())
+        e->OnDefaultDBValue = fill;
+    AdaptLayout();
+    UpdatePostingTabs();
+    m_page = TDocPage::List;
+    SyncTabs();
+    ApplyPage(TDocPage::List, TDocPage::List);
+    // The node the settings selected shows its series.
+    bool allow = true;
+    NavigatorChanging(twNavig()->currentItem(), allow);
+    m_previousNode = twNavig()->currentItem();
+    NavigatorChanged();
+    ApplySummaryLock();
+}
+
+void TfmCDocWindow::FormDestroy()
+{
+    // The module's resting state: the items are the detail of their
+    // documents and writable.
+    m_items.SetReadOnly(false);
+    LinkItemsToHeader();
+    TfmAbsDbNvg::FormDestroy();
+    if (m_postingPage) {
+        ledger::TfmZauctovani* page = m_postingPage.data();
+        ledger::FreeZauctovaniPage(page);
+    }
+    if (m_itemPostingPage) {
+        ledger::TfmZauctovani* page = m_itemPostingPage.data();
+        ledger::FreeZauctovaniPage(page);
+    }
+}
+
+void TfmCDocWindow::FormActivate()
+{
+    TfmAbsDbNvg::FormActivate();
+    UpdateBalance();
+}
+
+void TfmCDocWindow::InitAccessEntity()
+{
+    m_accessEntity = data::FindAccessEntity(m_decl.Entity);
+}
+
+void TfmCDocWindow::CloseIfNoAccess()
+{
+    TfmAbsDbNvg::CloseIfNoAccess();
+    UpdatePostingTabs();
+}
+
+void TfmCDocWindow::FirmaChanged()
+{
+    AdaptToFirma();
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    UpdatePostingTabs();
+    AdaptLayout();
+    NavigatorUpdating = true;
+    ledger::FillNavigatorWithAgendaDoklRady(this, m_decl.Agenda);
+    NavigatorUpdating = false;
+    LoadCurrentView();
+    NavigatorChanged();
+    ApplySummaryLock();
+}
+
+bool TfmCDocWindow::PostingAllowed()
+{
+    return ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && data::CurrentUser &&
+           data::CurrentUser->HasRight(m_decl.Entity, kPostingRight);
+}
+
+bool TfmCDocWindow::HasPostingTabs() const
+{
+    return TabSet1()->count() > m_decl.Tabs1.size();
+}
+
+void TfmCDocWindow::UpdatePostingTabs()
+{
+    m_syncing = true;
+    if (PostingAllowed()) {
+        if (!HasPostingTabs()) {
+            TabSet1()->addTab(m_decl.PostingTab1);
+            if (m_tabSet2)
+                m_tabSet2->addTab(m_decl.PostingTab2);
+        }
+    } else if (HasPostingTabs()) {
+        if (m_page == TDocPage::Posting || m_page == TDocPage::ItemPosting) {
+            m_syncing = false;
+            ShowPage(TDocPage::List);
+            m_syncing = true;
+        }
+        TabSet1()->removeTab(TabSet1()->count() - 1);
+        if (m_tabSet2 && m_tabSet2->count() > m_decl.Tabs2.size())
+            m_tabSet2->removeTab(m_tabSet2->count() - 1);
+    }
+    m_syncing = false;
+    RefreshPostingState();
+}
+
+// --- pages --------------------------------------------------------------------------------------
+
+int TfmCDocWindow::ItemsPageCount() const
+{
+    return m_tabSet2 ? m_tabSet2->count() : 0;
+}
+
+TDocPage TfmCDocWindow::PageOfTabs(int tab1, int tab2) const
+{
+    if (m_decl.SingleTabSet) {
+        static const TDocPage pages[] = {TDocPage::List, TDocPage::Items, TDocPage::Detail, TDocPage::AllItems,
+                                         TDocPage::ItemPosting};
+        return tab1 >= 0 && tab1 < 5 ? pages[tab1] : TDocPage::List;
+    }
+    if (tab1 == 0)
+        return TDocPage::List;
+    if (tab1 == 2)
+        return TDocPage::Posting;
+    static const TDocPage items[] = {TDocPage::Items, TDocPage::Detail, TDocPage::AllItems, TDocPage::ItemPosting};
+    return tab2 >= 0 && tab2 < 4 ? items[tab2] : TDocPage::Items;
+}
+
+void TfmCDocWindow::SyncTabs()
+{
+    m_syncing = true;
+    if (m_decl.SingleTabSet) {
+        const int index = m_page == TDocPage::List       ? 0
+                          : m_page == TDocPage::Items    ? 1
+                          : m_page == TDocPage::Detail   ? 2
+                          : m_page == TDocPage::AllItems ? 3
+                                                         : 4;
+        TabSet1()->setCurrentIndex(index);
+    } else {
+        TabSet1()->setCurrentIndex(m_page == TDocPage::List ? 0 : m_page == TDocPage::Posting ? 2 : 1);
+        const int index = m_page == TDocPage::Detail        ? 1
+                          : m_page == TDocPage::AllItems    ? 2
+                          : m_page == TDocPage::ItemPosting ? 3
+                                                            : 0;
+        m_tabSet2->setCurrentIndex(index);
+    }
+    m_syncing = false;
+}
+
+void TfmCDocWindow::TabSet1Change(int newTab, bool& allowChange)
+{
+    if (m_syncing || IsLoadingOrDestroying())
+        return;
+    allowChange = ShowPage(PageOfTabs(newTab, m_tabSet2 ? m_tabSet2->currentIndex() : 0));
+    if (allowChange)
+        TfmAbsDbNvg::TabSet1Change(newTab, allowChange);
+}
+
+bool TfmCDocWindow::PostPending(TDocPage from, TDocPage to)
+{
+    const bool itemPair = (from == TDocPage::Items || from == TDocPage::Detail) &&
+                          (to == TDocPage::Items || to == TDocPage::Detail);
+    if (itemPair)
+        return true;
+    if (from == TDocPage::List || from == TDocPage::Posting)
+        return data::PostWithErrorMessage(m_header);
+    if (from == TDocPage::Items || from == TDocPage::Detail || from == TDocPage::ItemPosting)
+        return data::PostWithErrorMessage(m_items);
+    return true;
+}
+
+bool TfmCDocWindow::ShowPage(TDocPage page)
+{
+    if (page == m_page)
+        return true;
+    if ((page == TDocPage::Posting || page == TDocPage::ItemPosting) && !HasPostingTabs())
+        return false;
+    if (!PostPending(m_page, page))
+        return false;
+    const TDocPage from = m_page;
+    m_page = page;
+    ApplyPage(from, page);
+    SyncTabs();
+    return true;
+}
+
+void TfmCDocWindow::LinkItemsToHeader()
+{
+    if (m_items.MasterSource() == &m_dsHeader)
+        return;
+    m_items.SetMasterSource(nullptr);
+    m_items.SetMasterFields(u"DoklRada;DoklCislo"_s);
+    m_items.SetMasterSource(&m_dsHeader);
+}
+
+void TfmCDocWindow::UnlinkItems()
+{
+    if (!m_items.MasterSource())
+        return;
+    m_items.SetMasterSource(nullptr);
+    m_items.SetMasterFields(QString());
+}
+
+void TfmCDocWindow::LocateNoted()
+{
+    if (!m_note.Valid)
+        return;
+    if (m_header.Active())
+        m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+    if (m_items.Active())
+        m_items.Locate(u"DoklRada;DoklCislo;Klic"_s, QVariantList{m_note.Rada, m_note.Cislo, m_note.Klic});
+}
+
+void TfmCDocWindow::SetItemsWritable(bool writable)
+{
+    m_items.SetReadOnly(!writable);
+    m_grid2->SetReadOnly(!writable);
+    QPalette palette = m_grid2->palette();
+    palette.setColor(QPalette::Text, writable ? QApplication::palette().color(QPalette::Text)
+                                              : QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    m_grid2->setPalette(palette);
+}
+
+void TfmCDocWindow::SetHeaderEditors(bool enabled)
+{
+    m_headerBox->setEnabled(enabled);
+}
+
+bool TfmCDocWindow::HeaderEditorsEnabled() const
+{
+    return m_headerBox->isEnabled();
+}
+
+void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
+{
+    // The item current now, to be found again after the links change.
+    m_note = {};
+    if (m_items.Active() && !m_items.IsEmpty() && IsItemPage(from)) {
+        m_note.Rada = m_items.FieldByName(u"DoklRada"_s)->AsString();
+        m_note.Cislo = m_items.FieldByName(u"DoklCislo"_s)->AsString();
+        m_note.Klic = m_items.FieldByName(u"Klic"_s)->AsInteger();
+        m_note.Valid = true;
+    }
+    switch (to) {
+    case TDocPage::List:
+    case TDocPage::Posting:
+        UnlinkItems();
+        if (from == TDocPage::AllItems && m_note.Valid)
+            m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+        break;
+    case TDocPage::Items:
+    case TDocPage::Detail:
+    case TDocPage::ItemPosting:
+        if (from == TDocPage::AllItems) {
+            UnlinkItems();
+            if (m_note.Valid)
+                m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+        }
+        LinkItemsToHeader();
+        LocateNoted();
+        break;
+    case TDocPage::AllItems:
+        UnlinkItems();
+        if (!SeriesOfNode().isEmpty()) {
+            m_items.SetMasterFields(u"Rada"_s);
+            m_items.SetMasterSource(&NavigatorSource());
+        }
+        LocateNoted();
+        break;
+    }
+    SetItemsWritable(to != TDocPage::AllItems);
+    const bool headerLocked = to == TDocPage::AllItems ||
+                              (!m_decl.SingleTabSet && (to == TDocPage::Detail || to == TDocPage::ItemPosting));
+    SetHeaderEditors(!headerLocked);
+    FDBGrid1()->setVisible(to == TDocPage::List);
+    m_itemsArea->setVisible(IsItemPage(to));
+    m_grid2->setVisible(to == TDocPage::Items || to == TDocPage::AllItems);
+    m_itemDetail->setVisible(to == TDocPage::Detail);
+    m_paZauctovaniPolozky->setVisible(to == TDocPage::ItemPosting);
+    m_paZauctovani->setVisible(to == TDocPage::Posting);
+    if (to == TDocPage::Posting && m_postingPage)
+        m_postingPage->RefreshData();
+    if (to == TDocPage::ItemPosting) {
+        if (m_decl.SingleTabSet && m_postingPage)
+            m_postingPage->RefreshData();
+        else if (m_itemPostingPage)
+            m_itemPostingPage->RefreshData();
+    }
+    if (IsCreated()) {
+        QWidget* focus = to == TDocPage::List ? static_cast<QWidget*>(FDBGrid1())
+                         : to == TDocPage::Detail ? m_itemDetail
+                                                  : static_cast<QWidget*>(m_grid2);
+        if (to == TDocPage::Posting && m_postingPage)
+            focus = m_postingPage->FDBGridZauctovani();
+        if (focus && focus->isVisible())
+            focus->setFocus();
+    }
+    ApplySummaryLock();
+    UpdateCommands();
+    TabSet1()->update();
+    if (m_tabSet2)
+        m_tabSet2->update();
+}
+
+void TfmCDocWindow::ChangeGrid()
+{
+    if (m_decl.SingleTabSet)
+        ShowPage(m_page == TDocPage::List || m_page == TDocPage::Detail ? TDocPage::Items : TDocPage::List);
+    else
+        ShowPage(m_page == TDocPage::List || m_page == TDocPage::Posting ? TDocPage::Items : TDocPage::List);
+}
+
+int TfmCDocWindow::GetTabImageIndex(int index)
+{
+    if (!m_header.Active() || m_header.IsEmpty())
+        return -1;
+    const int count = m_header.FieldByName(u"PocetPolozek"_s)->AsInteger();
+    if (m_decl.SingleTabSet) {
+        switch (index) {
+        case 1:
+            return count < 1 ? 7 : 6;
+        case 2:
+            return count < 1 ? 9 : 8;
+        case 3:
+            return 10;
+        case 4:
+            return m_page != TDocPage::List && m_items.Active() && !m_items.IsEmpty()
+                       ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
+                       : 12;
+        default:
+            return -1;
+        }
+    }
+    if (index == 1)
+        return m_header.FieldByName(u"SlozenyDokl"_s)->AsBoolean() ? 6 : 7;
+    if (index == 2)
+        return PostedImage(m_header.FieldByName(u"Uctovano"_s)->AsString());
+    return -1;
+}
+
+int TfmCDocWindow::GetTab2ImageIndex(int index)
+{
+    if (!m_header.Active() || m_header.IsEmpty())
+        return -1;
+    switch (index) {
+    case 1:
+        return m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() < 1 ? 9 : 8;
+    case 2:
+        return 10;
+    case 3:
+        return m_items.Active() && !m_items.IsEmpty() ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
+                                                      : 12;
+    default:
+        return -1;
+    }
+}
+
+// --- navigator ------------------------------------------------------------------------------------
+
+QString TfmCDocWindow::SeriesOfNode() const
+{
+    return ledger::NodeRada(twNavig()->currentItem());
+}
+
+void TfmCDocWindow::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    if (m_page == TDocPage::AllItems && !data::PostWithErrorMessage(m_items)) {
+        allow = false;
+        return;
+    }
+    allow = ledger::NavigatorDoklRadyChange(this, node, &m_dsHeader);
+}
+
+void TfmCDocWindow::NavigatorChanged()
+{
+    if (m_page == TDocPage::AllItems) {
+        // The items of the new series (or of all at the root).
+        UnlinkItems();
+        if (!SeriesOfNode().isEmpty()) {
+            m_items.SetMasterFields(u"Rada"_s);
+            m_items.SetMasterSource(&NavigatorSource());
+        }
+    }
+    UpdateBalance();
+    UpdateCommands();
+    InvalidateStatusBar();
+}
+
+int TfmCDocWindow::SelectedNodeIndex() const
+{
+    QTreeWidgetItem* current = twNavig()->currentItem();
+    if (!current)
+        return -1;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it, ++index)
+        if (*it == current)
+            return index;
+    return -1;
+}
+
+void TfmCDocWindow::SelectNodeIndex(int index)
+{
+    QList<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it)
+        nodes << *it;
+    if (nodes.isEmpty())
+        return;
+    twNavig()->setCurrentItem(nodes.at(std::clamp(index, 0, static_cast<int>(nodes.size()) - 1)));
+}
+
+void TfmCDocWindow::RefreshNavigatorFor(TFTable* table)
+{
+    if (table && ledger::dmL && table == &ledger::dmL->taDoklRady) {
+        NavigatorUpdating = true;
+        ledger::FillNavigatorWithAgendaDoklRady(this, m_decl.Agenda);
+        NavigatorUpdating = false;
+        m_previousNode = twNavig()->currentItem();
+    }
+}
+
+void TfmCDocWindow::NavigatorAction()
+{
+    ledger::ShowLDoklRadyForm();
+}
+
+QWidget* TfmCDocWindow::GetNavigatorTarget()
+{
+    for (QWidget* w : {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(m_grid2)})
+        if (w && w->isVisible() && w->isEnabled())
+            return w;
+    if (m_postingPage && m_postingPage->isVisible())
+        return m_postingPage->FDBGridZauctovani();
+    return nullptr;
+}
+
+QVariant TfmCDocWindow::DefaultValue(TField* field)
+{
+    if (field->DataSet() == &m_header && field->FieldName() == u"KdyVystaveno"_s && m_lastIssueDate.isValid())
+        return m_lastIssueDate;
+    return QVariant();
+}
+
+void TfmCDocWindow::FillDefault(TField* field)
+{
+    if (!field || !field->CanModify())
+        return;
+    const QVariant value = DefaultValue(field);
+    if (!value.isValid())
+        return;
+    TDataSet* ds = field->DataSet();
+    if (ds->State() == TDataSetState::dsBrowse)
+        ds->Edit();
+    field->SetValue(value);
+}
+
+// --- balance ---------------------------------------------------------------------------------------
+
+QString TfmCDocWindow::BalanceCurrency(bool root)
+{
+    if (!root && m_header.Active() && !m_header.IsEmpty())
+        for (const char* name : {"CaMena", "Mena"})
+            if (TField* f = m_header.FindField(QString::fromLatin1(name)); f && !f->AsString().isEmpty())
+                return f->AsString();
+    return ledger::dmL ? ledger::dmL->FirmaString(u"Mena"_s) : QString();
+}
+
+void TfmCDocWindow::UpdateBalance()
+{
+    if (m_decl.BalanceHintRoot.isEmpty() || !ledger::dmL || !ledger::dmL->IsFirmaOpen() || !twNavig()->currentItem())
+        return;
+    TWaitCursorScope wait;
+    const QString rada = SeriesOfNode();
+    const double balance = Module().DocumentsBalance(m_decl.Document, rada);
+    m_balanceText = u"Zůstatek "_s + FormatAmount92n(balance) + u' ' + BalanceCurrency(rada.isEmpty());
+    m_balanceLabel->setText(m_balanceText);
+    m_balanceLabel->setMinimumWidth(m_balanceLabel->fontMetrics().horizontalAdvance(m_balanceText) + 8);
+    m_balanceLabel->setToolTip(BalanceHint());
+    StatusBar1()->update();
+}
+
+QString TfmCDocWindow::BalanceHint() const
+{
+    return SeriesOfNode().isEmpty() ? m_decl.BalanceHintRoot : m_decl.BalanceHintSeries;
+}
+
+// --- framework hooks ----------------------------------------------------------------------------------
+
+void TfmCDocWindow::DataChange(dataset::TDataSource* source, dataset::TField* field)
+{
+    TfmAbsDbNvg::DataChange(source, field);
+    if (source == &m_dsHeader && field && field->FieldName() == u"KdyVystaveno"_s && !field->IsNull())
+        m_lastIssueDate = field->AsDate();
+}
+
+void TfmCDocWindow::DataStateChanged(dataset::TDataSource* source)
+{
+    TfmAbsDbNvg::DataStateChanged(source);
+    if (source == &m_dsHeader && m_header.State() == TDataSetState::dsBrowse) {
+        UpdateBalance();
+        RefreshPostingState();
+        ApplySummaryLock();
+    }
+}
+
+void TfmCDocWindow::DataSetChanged(dataset::TDataSet* dataSet)
+{
+    TfmAbsDbNvg::DataSetChanged(dataSet);
+    if ((m_page == TDocPage::Posting || m_page == TDocPage::ItemPosting))
+        RefreshPostingState();
+    TabSet1()->update();
+    if (m_tabSet2)
+        m_tabSet2->update();
+    ApplySummaryLock();
+}
+
+void TfmCDocWindow::RefreshDependentForms(dataset::TDataSet* dataSet)
+{
+    TfmAbsDbNvg::RefreshDependentForms(dataSet);
+    UpdateBalance();
+}
+
+void TfmCDocWindow::RefreshPostingState()
+{
+    if (m_postingPage)
+        m_postingPage->RefreshData();
+    if (m_itemPostingPage)
+        m_itemPostingPage->RefreshData();
+    TabSet1()->update();
+    if (m_tabSet2)
+        m_tabSet2->update();
+}
+
+void TfmCDocWindow::ApplySummaryLock()
+{
+    if (m_decl.SingleTabSet || !m_header.Active() || m_items.State() != TDataSetState::dsBrowse ||
+        !m_headerBox->isEnabled())
+        return;
+    const bool locked = !m_header.IsEmpty() && m_header.FieldByName(u"SlozenyDokl"_s)->AsBoolean();
+    m_summaryLocked = locked;
+    for (const QString& name : SummaryFields()) {
+        TField* field = m_header.FindField(name);
+        if (!field)
+            continue;
+        QLineEdit* edit = nullptr;
+        for (TFDBEdit* e : m_headerArea->findChildren<TFDBEdit*>())
+            if (e->DataSource() == &m_dsHeader && e->DataField() == name)
+                edit = e;
+        ledger::SetFieldReadOnlyInControls(field, FDBGrid1(), edit, locked);
+    }
+    for (TFDBCheckBox* box : m_headerArea->findChildren<TFDBCheckBox*>())
+        if (box->DataField() == u"ZpracovatDPH"_s || box->DataField() == u"ZalohaUct"_s)
+            box->setEnabled(!locked);
+}
+
+TColor TfmCDocWindow::GetDefaultColorForm() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->depth() <= 8)
+        return shell::clBtnFace;
+    return kDesignedColor;
+}
+
+bool TfmCDocWindow::EditFieldByCalculator(dataset::TField* field)
+{
+    if (!field)
+        return false;
+    static const QStringList vatFields{u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s};
+    TDataSet* ds = field->DataSet();
+    if (ds == &m_header && !AreEditorsUnlocked()) {
+        MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(field->DisplayLabel()));
+        return false;
+    }
+    if (!vatFields.contains(field->FieldName()) || (ds != &m_header && ds != &m_items))
+        return TfmAbsDbNvg::EditFieldByCalculator(field);
+    bool reduced = field->FieldName().endsWith(u's');
+    double amount = 0.0;
+    bool accepted = false;
+    double base = 0.0, vat = 0.0;
+    QDate date = ds->FieldByName(u"DatumDPH"_s)->AsDate();
+    if (!date.isValid())
+        date = QDate::currentDate();
+    if (!shell::ShowVatCalculator(reduced, amount, accepted, date, field->IsNull() ? 0.0 : field->AsFloat(), base,
+                                  vat) ||
+        !accepted)
+        return false;
+    for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s}) {
+        TField* f = ds->FieldByName(name);
+        if (!f->CanModify() || ds->ReadOnly()) {
+            MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(f->DisplayLabel()));
+            return false;
+        }
+    }
+    if (ds->State() == TDataSetState::dsBrowse)
+        ds->Edit();
+    ds->FieldByName(reduced ? u"ZaklDPHs"_s : u"ZaklDPHz"_s)->SetValue(base);
+    ds->FieldByName(reduced ? u"DPHs"_s : u"DPHz"_s)->SetValue(vat);
+    return true;
+}
+
+// --- the header stored before the items ----------------------------------------------------------
+
+bool TfmCDocWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && event->type() == QEvent::FocusOut && m_headerArea->isAncestorOf(widget)) {
+        if (auto* edit = qobject_cast<TFDBEdit*>(widget))
+            m_headerEdited = !edit->isReadOnly();
+    } else if (widget && event->type() == QEvent::FocusIn &&
+               (widget == m_grid2 || m_itemDetail->isAncestorOf(widget))) {
+        if (m_headerEdited) {
+            m_headerEdited = false;
+            bool stored = false;
+            try {
+                stored = data::PostWithErrorMessage(m_header);
+            } catch (const dataset::EAbort&) {
+                stored = false;
+            }
+            if (!stored && m_fedDoklad) {
+                m_fedDoklad->setFocus();
+                return false;
+            }
+        }
+        widget->update();
+    }
+    return TfmAbsDbNvg::eventFilter(watched, event);
+}
+
+// --- commands ------------------------------------------------------------------------------------------
+
+void TfmCDocWindow::UpdateCommands()
+{
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    const bool household = open && ledger::dmL->IsHousehold();
+    const bool hasHeader = m_header.Active() && !m_header.IsEmpty();
+    const bool hasItem = m_items.Active() && !m_items.IsEmpty();
+    const auto uctovano = [](TFTable& t) { return t.FieldByName(u"Uctovano"_s)->AsString(); };
+    const auto posted = [&](TFTable& t, bool has) {
+        return has && (uctovano(t) == u"A"_s || uctovano(t) == u"R"_s);
+    };
+    const auto set = [this](const char* name, bool visible, bool enabled) {
+        if (QAction* a = Command(QString::fromLatin1(name))) {
+            a->setVisible(visible);
+            a->setEnabled(enabled);
+        }
+    };
+    if (m_decl.SingleTabSet) {
+        const bool itemPage = m_page == TDocPage::Items || m_page == TDocPage::Detail;
+        const bool itemPosted = posted(m_items, hasItem && m_page != TDocPage::List);
+        set("miZauctovat", !household, open && itemPage && hasItem);
+        set("miOductovat", !household, open && itemPage && itemPosted);
+        set("miOpenDenik", true, open && m_page != TDocPage::List && itemPosted);
+    } else {
+        const bool headerPosted = posted(m_header, hasHeader);
+        set("miZauctovat", !household, open && hasHeader);
+        set("miOpenDenik", true, open && headerPosted);
+        set("miOductovat", !household, open && headerPosted);
+        const bool itemsOfModeS = open && IsItemPage(m_page) && m_page != TDocPage::AllItems && hasHeader &&
+                                  m_header.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"S"_s;
+        const bool itemPosted = itemsOfModeS && posted(m_items, hasItem);
+        set("miZauctovatPol", !household, itemsOfModeS && hasItem);
+        set("miOpenDenikPol", true, itemPosted);
+        set("miOductovatPol", !household, itemPosted);
+        set("miChangeGrid", !household, true);
+    }
+    // Moving items: on the items' grid of a document with items.
+    const bool onItems = m_page == TDocPage::Items && hasHeader &&
+                         m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && hasItem;
+    const int recNo = onItems ? m_items.RecNo() : 0;
+    const int recCount = onItems ? m_items.RecordCount() : 0;
+    set("miPolozkaNahoru", true, onItems && (recNo > 1 || m_items.Filtered()));
+    set("miPolozkaDolu", true, onItems && (recNo < recCount || m_items.Filtered()));
+    set("miPrecislovani", true, hasHeader);
+}
+
+void TfmCDocWindow::SetPostingMode(bool item, const QString& mode)
+{
+    TFTable& table = item ? m_items : m_header;
+    if (!table.Active() || table.IsEmpty())
+        return;
+    try {
+        if (table.State() == TDataSetState::dsBrowse)
+            table.Edit();
+        table.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+        table.Post();
+    } catch (const dataset::EAbort&) {
+        // The rules refused and said why; the record stays as they left it.
+    }
+    RefreshPostingState();
+    UpdateCommands();
+}
+
+void TfmCDocWindow::OpenPosting(bool item)
+{
+    TFTable& table = item || m_decl.SingleTabSet ? m_items : m_header;
+    if (!table.Active() || table.IsEmpty())
+        return;
+    const QString uctovano = table.FieldByName(u"Uctovano"_s)->AsString();
+    if (uctovano != u"A"_s && uctovano != u"R"_s) {
+        MsgBoxWarning(AgendaCaption(), u"Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."_s);
+        return;
+    }
+    const int klic = &table == &m_items ? table.FieldByName(u"Klic"_s)->AsInteger() : 0;
+    ShowDocumentInJournal(AgendaCaption(), table.FieldByName(u"DoklRada"_s)->AsString(),
+                          table.FieldByName(u"DoklCislo"_s)->AsString(), klic);
+}
+
+void TfmCDocWindow::MoveItem(bool up)
+{
+    try {
+        Module().MoveDocumentItem(m_items, up);
+    } catch (const dataset::EAbort&) {
+    }
+    UpdateCommands();
+}
+
+// --- templates -----------------------------------------------------------------------------------------
+
+QString TfmCDocWindow::GetRecordAsTemplate()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool item = IsItemPage(m_page) && focus && (focus == m_grid2 || m_itemDetail->isAncestorOf(focus));
+    return item ? Module().ItemTemplateText(m_decl.Document) : Module().DocumentTemplateText(m_decl.Document);
+}
+
+void TfmCDocWindow::ApplyTemplateText(const QString& text)
+{
+    if (text.startsWith(u'@')) {
+        Module().ApplyItemTemplate(m_decl.Document, text);
+        return;
+    }
+    if (SeriesOfNode().isEmpty()) {
+        MsgBoxWarning(AgendaCaption(), u"Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
+                                       u"řadu v obsahu (Alt+B)."_s);
+        return;
+    }
+    TWaitCursorScope wait;
+    Module().ApplyDocumentTemplate(m_decl.Document, text);
+    UpdateBalance();
+}
+
+bool TfmCDocWindow::SaveTemplate(const QString& name, const QString& text)
+{
+    return TfmAbsDbNvg::SaveTemplate(m_page == TDocPage::List ? name : u"... "_s + name, text);
+}
+
+QString TfmCDocWindow::GetTemplateDefaultName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    const bool item = IsItemPage(m_page) && focus && (focus == m_grid2 || m_itemDetail->isAncestorOf(focus));
+    if (item && m_items.Active() && !m_items.IsEmpty())
+        return u"položka "_s + m_items.FieldByName(u"Text"_s)->AsString();
+    if (m_header.Active() && !m_header.IsEmpty())
+        return m_header.FieldByName(m_decl.TemplateNameField)->AsString();
+    return QString();
+}
+
+// --- settings --------------------------------------------------------------------------------------------
+
+void TfmCDocWindow::ReadSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::ReadSettings(ini);
+    const QString section = GetIniSection();
+    m_lastIssueDate = ini.ReadDate(section, u"Datum"_s, QDate::currentDate());
+    SelectNodeIndex(ini.ReadInteger(section, u"SelectedRada"_s, 1));
+    m_previousNode = twNavig()->currentItem();
+    SetNavigatorWidth(ini.ReadInteger(section, u"SplitbarPos"_s, NavigatorWidth()));
+    const int height = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
+    if (height > 0)
+        SetTopPanelHeight(height);
+}
+
+void TfmCDocWindow::WriteSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::WriteSettings(ini);
+    const QString section = GetIniSection();
+    ini.WriteDate(section, u"Datum"_s, m_lastIssueDate.isValid() ? m_lastIssueDate : QDate::currentDate());
+    if (SelectedNodeIndex() >= 0)
+        ini.WriteInteger(section, u"SelectedRada"_s, SelectedNodeIndex());
+    ini.WriteInteger(section, u"SplitbarPos"_s, NavigatorWidth());
+    ini.WriteInteger(section, u"DefBoxHeight"_s, paTop()->height());
+}
+
+}  // namespace pelorn::documents::forms

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "documents/data/DataModC.h"
+#include "ledger/forms/QLFormServices.h"
+#include "shell/framework/QFAbsDbNvg.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <map>
+
+class QAction;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+
+namespace pelorn {
+class TFDBEdit;
+class TFDBGrid;
+}  // namespace pelorn
+namespace pelorn::ledger {
+class TfmZauctovani;
+}
+namespace pelorn::shell {
+class TAbsDbTabSet;
+}
+
+namespace pelorn::documents::forms {
+
+// The pages of a document window: the documents, the items of the current
+// document, one item's detail, the items of every document of the series,
+// the document's posting and the item's posting.
+enum class TDocPage { List, Items, Detail, AllItems, Posting, ItemPosting };
+
+// What one document window declares; the base does the rest.
+struct TDocWindowDecl {
+    TdmC::TWindowDocument Document = TdmC::TWindowDocument::Cash;
+    QString Agenda;        // the series agenda: "P", "B", "ID"
+    int Entity = 0;        // the access entity
+    QString ReportGroup;
+    QString PostingTable;  // the posting work table of the document's (or, in one tab set, the item's) page
+    QString ItemPostingTable;
+    // Bank statements: one tab set of list, items, detail, all items and
+    // the item's posting; otherwise the pages and the items' own tab set.
+    bool SingleTabSet = false;
+    QStringList Tabs1, Tabs2;  // captions without the posting tab
+    QString PostingTab1, PostingTab2;
+    // The status-bar balance's hints; empty: no balance.
+    QString BalanceHintSeries, BalanceHintRoot;
+    // The field a document template is named after.
+    QString TemplateNameField = QStringLiteral("Text");
+};
+
+// The common window of cash documents, bank statements and internal
+// documents: the series navigator, the documents and their items, the
+// detail of both, the posting pages, the pages that show them and the
+// commands every such window offers. A window declares its decl, places
+// its editors and adds what only it does.
+//
+// Leaving a page stores what the user left pending there (a refusal keeps
+// the page). The items are linked to the current document on the items,
+// detail and item-posting pages, to the selected series on the all-items
+// page (read-only there) and to nothing on the others; coming back from the
+// all-items page finds the document and the item that was current.
+class TfmCDocWindow : public shell::TfmAbsDbNvg, public ledger::ISourceDocumentWindow {
+    Q_OBJECT
+public:
+    TfmCDocWindow(const TDocWindowDecl& decl, TFTable& header, dataset::TDataSource& dsHeader, TFTable& items,
+                  dataset::TDataSource& dsItems, QWidget* parent = nullptr);
+    ~TfmCDocWindow() override;
+
+    const TDocWindowDecl& Decl() const { return m_decl; }
+    TFTable& Header() const { return m_header; }
+    TFTable& Items() const { return m_items; }
+    static TdmC& Module();
+    // The caption of the agenda for messages.
+    virtual QString AgendaCaption() = 0;
+
+    // --- pages ----------------------------------------------------------------------
+    TDocPage CurrentPage() const { return m_page; }
+    // Changes the page; false when the pending record could not be stored.
+    bool ShowPage(TDocPage page);
+    shell::TAbsDbTabSet* TabSet2() const { return m_tabSet2; }
+    TFDBGrid* FDBGrid2() const { return m_grid2; }
+    QWidget* paDetailPolozky() const { return m_itemDetail; }
+    QWidget* HeaderBox() const { return m_headerBox; }
+    QWidget* paZauctovani() const { return m_paZauctovani; }
+    QWidget* paZauctovaniPolozky() const { return m_paZauctovaniPolozky; }
+    TFDBEdit* fedDoklad() const { return m_fedDoklad; }
+    bool HeaderEditorsEnabled() const;
+    bool ItemsReadOnly() const { return m_items.ReadOnly(); }
+    void ShowSourceList() override { ShowPage(TDocPage::List); }
+    void ShowSourceItems() override { ShowPage(TDocPage::Items); }
+    void TabSet1Change(int newTab, bool& allowChange) override;
+    int GetTabImageIndex(int index) override;
+    int GetTab2ImageIndex(int index);
+    // F7: between the list and the items.
+    void ChangeGrid();
+
+    // --- rights and company ---------------------------------------------------------------
+    void InitAccessEntity() override;
+    void CloseIfNoAccess() override;
+    void FirmaChanged() override;
+    // Double-entry books and right 260: the posting tabs are there.
+    bool PostingAllowed();
+    void UpdatePostingTabs();
+    bool HasPostingTabs() const;
+
+    // --- commands --------------------------------------------------------------------------
+    QAction* Command(const QString& name) const;
+    // Shows, enables and hides the commands for the record and page.
+    virtual void UpdateCommands();
+    // "&Zaúčtovat" (mode "A") and "Z&rušit zaúčtování" (mode "N") of the
+    // document, or of the item: stored through the rules.
+    void SetPostingMode(bool item, const QString& mode);
+    void OpenPosting(bool item);
+    void MoveItem(bool up);
+
+    // --- the balance -------------------------------------------------------------------------
+    QString BalanceText() const { return m_balanceText; }
+    QString BalanceHint() const;
+    void UpdateBalance();
+
+    // --- the header store before the items ------------------------------------------------
+    bool HeaderEdited() const { return m_headerEdited; }
+
+    // --- templates -----------------------------------------------------------------------------
+    QString GetRecordAsTemplate() override;
+    void ApplyTemplateText(const QString& text) override;
+    bool SaveTemplate(const QString& name, const QString& text) override;
+    QString GetTemplateDefaultName() override;
+
+    // --- settings ----------------------------------------------------------------------------
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    QDate LastIssueDate() const { return m_lastIssueDate; }
+    // The index of the selected node counted over the whole tree (root 0).
+    int SelectedNodeIndex() const;
+    void SelectNodeIndex(int index);
+
+    // --- hooks of the framework -------------------------------------------------------------
+    void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    void DataStateChanged(dataset::TDataSource* source) override;
+    void DataSetChanged(dataset::TDataSet* dataSet) override;
+    void RefreshDependentForms(dataset::TDataSet* dataSet) override;
+    void RefreshNavigatorFor(TFTable* table) override;
+    void NavigatorAction() override;
+    QWidget* GetNavigatorTarget() override;
+    QString GetReportGroup() override { return m_decl.ReportGroup; }
+    QString GetPostingAgendaTable() override { return m_decl.PostingTable; }
+    void RefreshPostingState() override;
+    bool EditFieldByCalculator(dataset::TField* field) override;
+    void OnLoadPohledMetaData() override { ApplySummaryLock(); }
+    // Summary document: the header's amounts and VAT cannot be edited.
+    void ApplySummaryLock();
+    bool SummaryLocked() const { return m_summaryLocked; }
+    TColor GetDefaultColorForm() const override;
+    bool GetDefaultUseRootColors() const override { return false; }
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // --- the window's declarations ----------------------------------------------------------
+    // A group of editors in the header box or the item detail.
+    QGroupBox* AddGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan = 1,
+                        int columnSpan = 1);
+    TFDBEdit* AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field, const QString& label,
+                      int width = 80);
+    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
+                        const QKeySequence& key = {});
+    void AddSeparator();
+    QWidget* HeaderArea() const { return m_headerArea; }
+    QWidget* ItemDetailArea() const { return m_itemDetail; }
+    void SetHeaderDesignation(TFDBEdit* edit) { m_fedDoklad = edit; }
+    // The window's grid columns.
+    static void SetColumns(TFDBGrid* grid, const QStringList& fields);
+
+    // What one window does besides the shared pages.
+    virtual void BalanceToDate() {}
+    virtual void Renumber() {}
+    virtual void AdaptLayout() {}
+    // The currency of the series' balance.
+    virtual QString BalanceCurrency(bool root);
+    // The value the grids and editors offer for a field ("N&aplnit
+    // implicitně"): the header's issue date is the one last used here; the
+    // rest is the module's (nothing in the base).
+    virtual QVariant DefaultValue(dataset::TField* field);
+
+private:
+    void BuildPages();
+    TDocPage PageOfTabs(int tab1, int tab2) const;
+    void SyncTabs();
+    bool PostPending(TDocPage from, TDocPage to);
+    void ApplyPage(TDocPage from, TDocPage to);
+    void LinkItemsToHeader();
+    void UnlinkItems();
+    void SetItemsWritable(bool writable);
+    void SetHeaderEditors(bool enabled);
+    void LocateNoted();
+    QString SeriesOfNode() const;
+    void NavigatorChanging(QTreeWidgetItem* node, bool& allow);
+    void NavigatorChanged();
+    int ItemsPageCount() const;
+    void FillDefault(dataset::TField* field);
+
+    TDocWindowDecl m_decl;
+    TFTable& m_header;
+    dataset::TDataSource& m_dsHeader;
+    TFTable& m_items;
+    dataset::TDataSource& m_dsItems;
+    TDocPage m_page = TDocPage::List;
+    struct TNote {
+        QString Rada, Cislo;
+        int Klic = 0;
+        bool Valid = false;
+    } m_note;
+    shell::TAbsDbTabSet* m_tabSet2 = nullptr;
+    TFDBGrid* m_grid2 = nullptr;
+    QWidget* m_headerArea = nullptr;
+    QWidget* m_headerBox = nullptr;
+    QWidget* m_itemsArea = nullptr;
+    QWidget* m_itemDetail = nullptr;
+    QWidget* m_paZauctovani = nullptr;
+    QWidget* m_paZauctovaniPolozky = nullptr;
+    QPointer<ledger::TfmZauctovani> m_postingPage, m_itemPostingPage;
+    TFDBEdit* m_fedDoklad = nullptr;
+    QLabel* m_balanceLabel = nullptr;
+    QString m_balanceText;
+    std::map<QString, QAction*> m_commands;
+    bool m_syncing = false;
+    bool m_headerEdited = false;
+    bool m_summaryLocked = false;
+    bool m_navigatorHooked = false;
+    QDate m_lastIssueDate;
+    QTreeWidgetItem* m_previousNode = nullptr;
+};
+
+// Text of the Czech number format of "%9.2n": two decimals, the thousands
+// separated, right-aligned in nine places.
+QString FormatAmount92n(double value);
+
+}  // namespace pelorn::documents::forms

@@ -1,0 +1,525 @@
+#include "documents/forms/QFCDocuments.h"
+
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFRecordList.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QTreeWidgetItemIterator>
+
+namespace pelorn::documents::forms {
+
+using dataset::TField;
+using namespace Qt::Literals::StringLiterals;
+
+QPointer<TfmCPokladna> fmCPokladna;
+QPointer<TfmCBanka> fmCBanka;
+QPointer<TfmCIntDokl> fmCIntDokl;
+
+namespace {
+
+// The tab captions the cash book and the internal documents share.
+const QStringList kItemTabs{u"Polo&žky"_s, u"Deta&il položky"_s, u"Položky v&šech dokladů"_s};
+
+TDocWindowDecl CashDecl()
+{
+    TDocWindowDecl d;
+    d.Document = TdmC::TWindowDocument::Cash;
+    d.Agenda = u"P"_s;
+    d.Entity = 1010;
+    d.ReportGroup = u"Pokladna"_s;
+    d.PostingTable = u"ZauctP.DB"_s;
+    d.ItemPostingTable = u"ZauctPSD.DB"_s;
+    d.Tabs1 = {u"&Seznam"_s, u"&Položky souhrnného dokladu"_s};
+    d.Tabs2 = kItemTabs;
+    d.PostingTab1 = u"&Zaúčtování"_s;
+    d.PostingTab2 = u"Za&účtování položky"_s;
+    d.BalanceHintSeries = u"Konečný zůstatek hotovosti v pokladně - dokladové řadě."_s;
+    d.BalanceHintRoot =
+        u"Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na vlastní měnu."_s;
+    return d;
+}
+
+TDocWindowDecl BankDecl()
+{
+    TDocWindowDecl d;
+    d.Document = TdmC::TWindowDocument::Bank;
+    d.Agenda = u"B"_s;
+    d.Entity = 1020;
+    d.ReportGroup = u"Banka"_s;
+    d.PostingTable = u"ZauctB.DB"_s;
+    d.SingleTabSet = true;
+    d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky v&šech výpisů"_s};
+    d.PostingTab1 = u"&Zaúčtování"_s;
+    d.BalanceHintSeries = u"Konečný zůstatek finančních prostředků na bankovním účtu - dokladové řadě."_s;
+    d.BalanceHintRoot = u"Součet zůstatků na všech bankovních účtech, u cizích měn v přepočtu na vlastní měnu."_s;
+    d.TemplateNameField = u"Poznamka"_s;
+    return d;
+}
+
+TDocWindowDecl InternalDecl()
+{
+    TDocWindowDecl d;
+    d.Document = TdmC::TWindowDocument::Internal;
+    d.Agenda = u"ID"_s;
+    d.Entity = 1040;
+    d.ReportGroup = u"InterniDoklady"_s;
+    d.PostingTable = u"ZauctID.DB"_s;
+    d.ItemPostingTable = u"ZauctIDSD.DB"_s;
+    d.Tabs1 = {u"&Seznam"_s, u"&Položky souhrnného dokladu"_s};
+    d.Tabs2 = kItemTabs;
+    d.PostingTab1 = u"&Zaúčtování"_s;
+    d.PostingTab2 = u"Za&účtování položky"_s;
+    return d;
+}
+
+// The posting and item commands the cash book and the internal documents share.
+void AddDocumentCommands(TfmCDocWindow& w, const std::function<QAction*(const QString&, const QString&,
+                                                                        const QString&, const QKeySequence&)>& add,
+                         const std::function<void()>& separator)
+{
+    QObject::connect(add(u"miZauctovat"_s, u"&Zaúčtovat"_s, u"Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"_s, {}),
+                     &QAction::triggered, &w, [&w] { w.SetPostingMode(false, u"A"_s); });
+    QObject::connect(add(u"miOpenDenik"_s, u"&Otevřít zaúčtování"_s, u"Otevřít deník se záznamem zaúčtování"_s,
+                         QKeySequence(Qt::CTRL | Qt::Key_F7)),
+                     &QAction::triggered, &w, [&w] { w.OpenPosting(false); });
+    QObject::connect(add(u"miOductovat"_s, u"Z&rušit zaúčtování"_s, u"Zrušit zaúčtování"_s, {}), &QAction::triggered,
+                     &w, [&w] { w.SetPostingMode(false, u"N"_s); });
+    QObject::connect(add(u"miZauctovatPol"_s, u"Zaúčtovat položku souhrnného dokladu"_s,
+                         u"Zaúčtovat záznam položky souhrnného dokladu nebo aktualizovat zaúčtování.\r\nAktivní v "
+                         u"položkách u dokladu se způsobem účt. S."_s,
+                         {}),
+                     &QAction::triggered, &w, [&w] { w.SetPostingMode(true, u"A"_s); });
+    QObject::connect(add(u"miOpenDenikPol"_s, u"Otevřít zaúčtování položky souhrnného dokladu"_s,
+                         u"Otevřít deník se záznamem zaúčtování položky souhrnného dokladu.\r\nAktivní v položkách u "
+                         u"dokladu se způsobem účt. S."_s,
+                         {}),
+                     &QAction::triggered, &w, [&w] { w.OpenPosting(true); });
+    QObject::connect(add(u"miOductovatPol"_s, u"Zrušit zaúčtování položky souhrnného dokladu"_s,
+                         u"Zrušit zaúčtování položky souhrnného dokladu.\r\nAktivní v položkách u dokladu se způsobem "
+                         u"účt. S."_s,
+                         {}),
+                     &QAction::triggered, &w, [&w] { w.SetPostingMode(true, u"N"_s); });
+    separator();
+}
+
+}  // namespace
+
+// --- the cash book ------------------------------------------------------------------------------------
+
+TfmCPokladna::TfmCPokladna(QWidget* parent)
+    : TfmCDocWindow(CashDecl(), Module().taPokladna, Module().dsPokladna, Module().taPokladnaSD,
+                    Module().dsPokladnaSD, parent)
+{
+    setObjectName(u"fmCPokladna"_s);
+    resize(633, 520);
+    TdmC& dm = Module();
+    QGroupBox* doc = AddGroup(HeaderArea(), u" Pokladní doklad "_s, 0, 0, 2, 1);
+    SetHeaderDesignation(AddEdit(doc, &dm.dsPokladna, u"Doklad"_s, u"Dok&lad"_s));
+    AddEdit(doc, &dm.dsPokladna, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(doc, &dm.dsPokladna, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(doc, &dm.dsPokladna, u"ParZnak"_s, u"Pár.zn."_s);
+    AddEdit(doc, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(doc, &dm.dsPokladna, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(doc, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
+    AddEdit(doc, &dm.dsPokladna, u"FirmaNazev"_s, u"Název"_s, 160);
+    QGroupBox* when = AddGroup(HeaderArea(), u" Okamžik "_s, 0, 1);
+    AddEdit(when, &dm.dsPokladna, u"KdyVystaveno"_s, u"Vyst."_s);
+    AddEdit(when, &dm.dsPokladna, u"KdyUcPripad"_s, u"Plat."_s);
+    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 1);
+    AddEdit(post, &dm.dsPokladna, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddEdit(post, &dm.dsPokladna, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(post, &dm.dsPokladna, u"UcetD"_s, u"&Dal"_s);
+    AddEdit(post, &dm.dsPokladna, u"Sloupec"_s, u"Sloupec"_s);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
+    AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(total, &dm.dsPokladna, u"DatumDPH"_s, u"Da&tum DPH"_s);
+    AddEdit(total, &dm.dsPokladna, u"TypDPH"_s, u"T&yp"_s, 40);
+    AddEdit(total, &dm.dsPokladna, u"ZaklDPHz"_s, u"Základ z"_s);
+    AddEdit(total, &dm.dsPokladna, u"DPHz"_s, u"DPH z"_s);
+    AddEdit(total, &dm.dsPokladna, u"ZaklDPHs"_s, u"Základ s"_s);
+    AddEdit(total, &dm.dsPokladna, u"DPHs"_s, u"DPH s"_s);
+    AddEdit(total, &dm.dsPokladna, u"BezDane"_s, u"Bez daně"_s);
+    QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka pokladního dokladu "_s, 0, 0);
+    AddEdit(item, &dm.dsPokladnaSD, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(item, &dm.dsPokladnaSD, u"Firma"_s, u"&Firma"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"KdyUcPripad"_s, u"Okamžik"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    QGroupBox* itemPost = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetD"_s, u"&Dal"_s);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"DatumDPH"_s, u"Da&tum DPH"_s);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"Poznamka"_s, u"Pozn."_s);
+
+    connect(AddCommand(u"miPrevod"_s, u"&Převod do jiné pokladny"_s,
+                       u"Vytvoření párového záznamu v jiné pokladně (u druhu který má vyplněn související druh\r\n)"_s),
+            &QAction::triggered, this, &TfmCPokladna::OfferPairedTransfer);
+    connect(AddCommand(u"miChangeGrid"_s, u"Přepnout &seznam/ položky "_s,
+                       u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
+            &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
+    connect(AddCommand(u"miZustatekKDatu"_s, u"Zůstatek k &datu "_s, u"Zůstatek hotovosti k datu dle aktuálního záznamu"_s),
+            &QAction::triggered, this, &TfmCPokladna::BalanceToDate);
+    AddSeparator();
+    AddDocumentCommands(
+        *this, [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
+            return AddCommand(n, c, h, k);
+        },
+        [this] { AddSeparator(); });
+    connect(AddCommand(u"miPrecislovani"_s, u"Přečíslování dokladů"_s,
+                       u"Přečísluje doklady počínaje aktuálním záznamem v pořadí okamžiku uskutečnění platby"_s),
+            &QAction::triggered, this, &TfmCPokladna::Renumber);
+    AddSeparator();
+    connect(AddCommand(u"miPolozkaNahoru"_s, u"Přesunout položku nahoru"_s, {}), &QAction::triggered, this,
+            [this] { MoveItem(true); });
+    connect(AddCommand(u"miPolozkaDolu"_s, u"Přesunout položku dolů"_s, {}), &QAction::triggered, this,
+            [this] { MoveItem(false); });
+}
+
+QString TfmCPokladna::AgendaCaption()
+{
+    return ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s;
+}
+
+void TfmCPokladna::AdaptLayout()
+{
+    setWindowTitle(AgendaCaption());
+    SetBaseCaption(AgendaCaption());
+    const bool household = ledger::dmL && ledger::dmL->IsHousehold();
+    TabSet1()->setVisible(!household);
+    SetTopPanelHeight(household ? 106 : 256);
+    if (QAction* a = Command(u"miChangeGrid"_s))
+        a->setVisible(!household);
+    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s,
+                            u"CastkaVlastni"_s});
+    SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                            u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"Poznamka"_s, u"Firma"_s});
+    const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
+    // Double entry: the accounts and the pairing mark; otherwise the column.
+    for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>()) {
+        const QString f = e->DataField();
+        if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
+            e->setEnabled(doubleEntry);
+        if (f == u"Sloupec"_s)
+            e->setEnabled(!doubleEntry);
+    }
+}
+
+QVariant TfmCPokladna::DefaultValue(TField* field)
+{
+    const QVariant own = TfmCDocWindow::DefaultValue(field);
+    return own.isValid() ? own : Module().GetPokladnaDefaultValue(field);
+}
+
+void TfmCPokladna::OfferPairedTransfer()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty() || !ledger::dmL)
+        return;
+    const QString druh = h.FieldByName(u"Druh"_s)->AsString();
+    TFTable& druhy = ledger::dmL->taDruhy;
+    const QVariant counter = druhy.Lookup(u"Druh"_s, druh, u"ProtiDruh"_s);
+    const QString protiDruh = counter.toString().trimmed();
+    if (druh.isEmpty() || protiDruh.isEmpty())
+        return;
+    if (MsgBoxQuestion(AgendaCaption(), u"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"_s) != IDYES)
+        return;
+    const QString text = druhy.Lookup(u"Druh"_s, protiDruh, u"Nazev"_s).toString() + u" ("_s +
+                         h.FieldByName(u"DoklRada"_s)->AsString().remove(u' ') + u')';
+    CreatePairedTransfer(h.FieldByName(u"VarSym"_s)->AsString(), h.FieldByName(u"ParZnak"_s)->AsString(),
+                         h.FieldByName(u"CastkaVlastni"_s)->AsFloat(), h.FieldByName(u"KurzMn"_s)->AsFloat(),
+                         h.FieldByName(u"Kurz"_s)->AsFloat(), h.FieldByName(u"Castka"_s)->AsFloat(), protiDruh, text,
+                         h.FieldByName(u"KdyUcPripad"_s)->AsDate(), h.FieldByName(u"KdyVystaveno"_s)->AsDate());
+}
+
+void TfmCPokladna::CreatePairedTransfer(const QString& varSym, const QString& parZnak, double castkaVlastni,
+                                        double kurzMn, double kurz, double castka, const QString& druh,
+                                        const QString& text, const QDate& kdyUcPripad, const QDate& kdyVystaveno)
+{
+    shell::TRecordListQuery query;
+    query.Database = ledger::dmL->taDoklRady.Database();
+    query.SqlText = u"select %1, %2 from %3 where %4 = :Agenda"_s.arg(
+        db::quoteIdentifier(u"Rada"_s), db::quoteIdentifier(u"Nazev"_s),
+        db::quoteIdentifier(query.Database->requireTable(u"LDOKLADY.DB"_s)), db::quoteIdentifier(u"Agenda"_s));
+    query.Params.insert(u"Agenda"_s, u"P"_s);
+    QVariantList values;
+    if (!shell::SelectFromRecordList(u"Vyberte dokladovou řadu pro převod do jiné pokladny"_s, query,
+                                     {&ledger::dmL->taDoklRady}, false, values) ||
+        values.isEmpty())
+        return;
+    const QString rada = values.at(0).toString();
+    QTreeWidgetItem* node = nullptr;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it)
+        if ((*it)->childCount() == 0 && ledger::NodeRada(*it) == rada)
+            node = *it;
+    if (!node)
+        return;
+    twNavig()->setCurrentItem(node);
+    if (ledger::NodeRada(twNavig()->currentItem()) != rada)
+        return;
+    ShowPage(TDocPage::List);
+    TFTable& h = Header();
+    h.Append();
+    h.FieldByName(u"KdyVystaveno"_s)->SetValue(kdyVystaveno);
+    h.FieldByName(u"KdyUcPripad"_s)->SetValue(kdyUcPripad);
+    h.FieldByName(u"VarSym"_s)->SetValue(varSym);
+    h.FieldByName(u"ParZnak"_s)->SetValue(parZnak);
+    h.FieldByName(u"Text"_s)->SetValue(text);
+    h.FieldByName(u"Druh"_s)->SetValue(druh);
+    h.FieldByName(u"Castka"_s)->SetValue(castka);
+    h.FieldByName(u"Kurz"_s)->SetValue(kurz);
+    h.FieldByName(u"KurzMn"_s)->SetValue(kurzMn);
+    h.FieldByName(u"CastkaVlastni"_s)->SetValue(castkaVlastni);
+}
+
+void TfmCPokladna::BalanceToDate()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const QString rada = h.FieldByName(u"DoklRada"_s)->AsString();
+    const QDate date = h.FieldByName(u"KdyUcPripad"_s)->AsDate();
+    const double balance = Module().CashBalanceToDate(rada, date);
+    MsgBoxInfo(AgendaCaption(), u"Zůstatek hotovosti v dokladové řadě %1 k %2:\r\n\r\n%3 %4"_s.arg(
+                                    rada, h.FieldByName(u"KdyUcPripad"_s)->AsString(), FormatAmount92n(balance),
+                                    BalanceCurrency(false)));
+}
+
+void TfmCPokladna::Renumber()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    Module().RenumberCashDocs(h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString(),
+                              h.FieldByName(u"KdyUcPripad"_s)->AsDate());
+    h.Refresh();
+}
+
+// --- the bank statements ----------------------------------------------------------------------------------
+
+TfmCBanka::TfmCBanka(QWidget* parent)
+    : TfmCDocWindow(BankDecl(), Module().taBanka, Module().dsBanka, Module().taBankaP, Module().dsBankaP, parent)
+{
+    setObjectName(u"fmCBanka"_s);
+    setWindowTitle(AgendaCaption());
+    resize(659, 520);
+    TdmC& dm = Module();
+    QGroupBox* doc = AddGroup(HeaderArea(), u" Výpis z účtu "_s, 0, 0);
+    SetHeaderDesignation(AddEdit(doc, &dm.dsBanka, u"Doklad"_s, u"Dok&lad"_s));
+    AddEdit(doc, &dm.dsBanka, u"KdyVystaveno"_s, u"Vys&taven"_s);
+    AddEdit(doc, &dm.dsBanka, u"Poznamka"_s, u"Pozn."_s, 160);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 1);
+    AddEdit(total, &dm.dsBanka, u"CelkemDebet"_s, u"Debet"_s)->setReadOnly(true);
+    AddEdit(total, &dm.dsBanka, u"CelkemKredit"_s, u"Kredit"_s)->setReadOnly(true);
+    AddEdit(total, &dm.dsBanka, u"PocetPolozek"_s, u"Počet položek"_s)->setReadOnly(true);
+    QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka výpisu z účtu "_s, 0, 0);
+    AddEdit(item, &dm.dsBankaP, u"VarSym"_s, u"V&ar.sym."_s)->setToolTip(u"Variabilní symbol"_s);
+    AddEdit(item, &dm.dsBankaP, u"DokladS"_s, u"Uhrazovan&ý doklad platby"_s);
+    AddEdit(item, &dm.dsBankaP, u"ParZnak"_s, u"Pár.zn."_s);
+    AddEdit(item, &dm.dsBankaP, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(item, &dm.dsBankaP, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(item, &dm.dsBankaP, u"Firma"_s, u"&Firma"_s);
+    AddEdit(item, &dm.dsBankaP, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(item, &dm.dsBankaP, u"KdyUcPripad"_s, u"Okamžik"_s);
+    QGroupBox* more = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
+    AddEdit(more, &dm.dsBankaP, u"BaUcet"_s, u"B.účet"_s);
+    AddEdit(more, &dm.dsBankaP, u"KodBanky"_s, u"Kód banky"_s);
+    AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddEdit(more, &dm.dsBankaP, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(more, &dm.dsBankaP, u"UcetD"_s, u"&Dal"_s);
+    AddEdit(more, &dm.dsBankaP, u"DatumDPH"_s, u"Da&tum"_s);
+    AddEdit(more, &dm.dsBankaP, u"Poznamka"_s, u"Pozn."_s);
+
+    connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s, {}, QKeySequence(Qt::Key_F7)),
+            &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
+    connect(AddCommand(u"miZustatekKDatu"_s, u"Zůstatek k &datu"_s,
+                       u"Zobrazit zůstatek na účtu k datu dle aktuálního záznamu"_s),
+            &QAction::triggered, this, &TfmCBanka::BalanceToDate);
+    AddSeparator();
+    connect(AddCommand(u"miZauctovat"_s, u"&Zaúčtovat"_s, u"Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"_s),
+            &QAction::triggered, this, [this] { SetPostingMode(true, u"A"_s); });
+    connect(AddCommand(u"miOpenDenik"_s, u"&Otevřít zaúčtování"_s, u"Otevřít deník se záznamem zaúčtování"_s,
+                       QKeySequence(Qt::CTRL | Qt::Key_F7)),
+            &QAction::triggered, this, [this] { OpenPosting(true); });
+    connect(AddCommand(u"miOductovat"_s, u"Z&rušit zaúčtování"_s, u"Zrušit zaúčtování"_s), &QAction::triggered, this,
+            [this] { SetPostingMode(true, u"N"_s); });
+    AddSeparator();
+    connect(AddCommand(u"miPolozkaNahoru"_s, u"Přesunout položku nahoru"_s, {},
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Up)),
+            &QAction::triggered, this, [this] { MoveItem(true); });
+    connect(AddCommand(u"miPolozkaDolu"_s, u"Přesunout položku dolů"_s, {},
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)),
+            &QAction::triggered, this, [this] { MoveItem(false); });
+}
+
+void TfmCBanka::AdaptLayout()
+{
+    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s,
+                            u"CelkemDebet"_s, u"Poznamka"_s});
+    SetColumns(FDBGrid2(), {u"VarSym"_s, u"CastkaVlastni"_s, u"DokladS"_s, u"Druh"_s, u"SmerPlatby"_s, u"Text"_s,
+                            u"Firma"_s, u"KdyUcPripad"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                            u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"BaUcet"_s,
+                            u"KodBanky"_s, u"SpecSym"_s, u"Poznamka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
+    // An item to be posted whose kind is missing (or, in double-entry
+    // books, an account) is shown in aqua.
+    FDBGrid2()->OnCalcCellColor = [this](TFDBGrid*, int, int, bool& highlighted, bool, QColor& background) {
+        TFTable& items = Items();
+        if (highlighted || !items.Active() || items.IsEmpty() || items.State() == dataset::TDataSetState::dsInsert)
+            return;
+        const auto s = [&items](const char* n) { return items.FieldByName(QString::fromLatin1(n))->AsString(); };
+        if (items.FieldByName(u"Castka"_s)->AsFloat() == 0.0 || s("ZpusobUctovani") != u"P"_s || !s("Druh").isEmpty())
+            return;
+        const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
+        if (!doubleEntry || s("UcetMD").isEmpty() || s("UcetD").isEmpty())
+            background = QColor(Qt::cyan);
+    };
+}
+
+void TfmCBanka::BalanceToDate()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const QString rada = h.FieldByName(u"DoklRada"_s)->AsString();
+    const bool fromItems = CurrentPage() == TDocPage::Items || CurrentPage() == TDocPage::Detail ||
+                           CurrentPage() == TDocPage::AllItems;
+    TField* dateField = fromItems ? Items().FieldByName(u"KdyUcPripad"_s) : h.FieldByName(u"KdyVystaveno"_s);
+    const double balance = Module().BankBalanceToDate(rada, fromItems, dateField->AsDate());
+    MsgBoxInfo(AgendaCaption(), u"Zůstatek na účtu v dokladové řadě %1 k %2:\r\n\r\n%3 %4 %5"_s.arg(
+                                    rada, dateField->AsString(), FormatAmount92n(balance), BalanceCurrency(false),
+                                    fromItems ? u"(z položek)"_s : u"(ze součtů výpisů)"_s));
+}
+
+QVariant TfmCBanka::DefaultValue(TField* field)
+{
+    if (field->DataSet() == &Items())
+        return Module().GetBankaPDefaultValue(field);
+    return TfmCDocWindow::DefaultValue(field);
+}
+
+QString TfmCBanka::BeginStatusProgress(int maxSteps, const QString& text)
+{
+    ProgressBar1()->setRange(0, maxSteps);
+    ProgressBar1()->setValue(0);
+    ProgressBar1()->setFixedWidth(236);
+    ProgressBar1()->show();
+    const QString previous = StatusBar1()->LastPanelText();
+    StatusBar1()->SetLastPanelText(text);
+    StatusBar1()->repaint();
+    return previous;
+}
+
+void TfmCBanka::EndStatusProgress(const QString& text)
+{
+    ProgressBar1()->hide();
+    StatusBar1()->SetLastPanelText(text);
+}
+
+// --- the internal documents ----------------------------------------------------------------------------------
+
+TfmCIntDokl::TfmCIntDokl(QWidget* parent)
+    : TfmCDocWindow(InternalDecl(), Module().taIntDokl, Module().dsIntDokl, Module().taIntDoklSD,
+                    Module().dsIntDoklSD, parent)
+{
+    setObjectName(u"fmCIntDokl"_s);
+    setWindowTitle(AgendaCaption());
+    resize(633, 520);
+    TdmC& dm = Module();
+    QGroupBox* doc = AddGroup(HeaderArea(), u" Interní doklad "_s, 0, 0, 2, 1);
+    SetHeaderDesignation(AddEdit(doc, &dm.dsIntDokl, u"Doklad"_s, u"Dok&lad"_s));
+    AddEdit(doc, &dm.dsIntDokl, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(doc, &dm.dsIntDokl, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(doc, &dm.dsIntDokl, u"ParZnak"_s, u"Pár.zn."_s);
+    AddEdit(doc, &dm.dsIntDokl, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(doc, &dm.dsIntDokl, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(doc, &dm.dsIntDokl, u"Firma"_s, u"&Firma"_s);
+    QGroupBox* when = AddGroup(HeaderArea(), u" Okamžik "_s, 0, 1);
+    AddEdit(when, &dm.dsIntDokl, u"KdyVystaveno"_s, u"Vyst."_s);
+    AddEdit(when, &dm.dsIntDokl, u"KdyUcPripad"_s, u"Usk."_s);
+    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 1);
+    AddEdit(post, &dm.dsIntDokl, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddEdit(post, &dm.dsIntDokl, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(post, &dm.dsIntDokl, u"UcetD"_s, u"&Dal"_s);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
+    AddEdit(total, &dm.dsIntDokl, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(total, &dm.dsIntDokl, u"DatumDPH"_s, u"Da&tum"_s);
+    AddEdit(total, &dm.dsIntDokl, u"TypDPH"_s, u"T&yp"_s, 40);
+    AddEdit(total, &dm.dsIntDokl, u"ZaklDPHz"_s, u"Základ z"_s);
+    AddEdit(total, &dm.dsIntDokl, u"DPHz"_s, u"DPH z"_s);
+    AddEdit(total, &dm.dsIntDokl, u"ZaklDPHs"_s, u"Základ s"_s);
+    AddEdit(total, &dm.dsIntDokl, u"DPHs"_s, u"DPH s"_s);
+    QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka interního dokladu "_s, 0, 0);
+    AddEdit(item, &dm.dsIntDoklSD, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(item, &dm.dsIntDoklSD, u"KdyUcPripad"_s, u"Okamžik uskutečnění"_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(item, &dm.dsIntDoklSD, u"UcetD"_s, u"&Dal"_s);
+
+    connect(AddCommand(u"miChangeGrid"_s, u"Přepnout &seznam/ položky"_s,
+                       u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
+            &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
+    AddSeparator();
+    AddDocumentCommands(
+        *this, [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
+            return AddCommand(n, c, h, k);
+        },
+        [this] { AddSeparator(); });
+    connect(AddCommand(u"miPrecislovani"_s, u"Přečíslování dokladů"_s,
+                       u"Přečísluje doklady počínaje aktuálním záznamem v pořadí okamžiku uskutečnění účetního "
+                       u"případu"_s),
+            &QAction::triggered, this, &TfmCIntDokl::Renumber);
+    AddSeparator();
+    connect(AddCommand(u"miPolozkaNahoru"_s, u"Přesunout položku nahoru"_s, {}), &QAction::triggered, this,
+            [this] { MoveItem(true); });
+    connect(AddCommand(u"miPolozkaDolu"_s, u"Přesunout položku dolů"_s, {}), &QAction::triggered, this,
+            [this] { MoveItem(false); });
+}
+
+void TfmCIntDokl::AdaptLayout()
+{
+    SetTopPanelHeight(256);
+    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"CastkaVlastni"_s, u"UcetMD"_s,
+                            u"UcetD"_s, u"Poznamka"_s});
+    SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                            u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"UcetMD"_s, u"UcetD"_s,
+                            u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
+                            u"Poznamka"_s});
+}
+
+void TfmCIntDokl::FirmaChanged()
+{
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsHousehold()) {
+        FormWindow()->close();
+        return;
+    }
+    TfmCDocWindow::FirmaChanged();
+}
+
+void TfmCIntDokl::Renumber()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    Module().RenumberInternalDocs(h.FieldByName(u"DoklRada"_s)->AsString(),
+                                  h.FieldByName(u"DoklCislo"_s)->AsString(),
+                                  h.FieldByName(u"KdyUcPripad"_s)->AsDate());
+    h.Refresh();
+}
+
+}  // namespace pelorn::documents::forms

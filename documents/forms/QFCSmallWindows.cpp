@@ -1,0 +1,139 @@
+#include "documents/forms/QFCSmallWindows.h"
+
+#include "data/QboAccessRights.h"
+#include "documents/data/DataModC.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLDoklRady.h"
+#include "ledger/forms/QLNavigator.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QTreeWidgetItemIterator>
+
+namespace pelorn::documents::forms {
+
+using namespace Qt::Literals::StringLiterals;
+
+QPointer<TfmCUzavOp> fmCUzavOp;
+QPointer<TfmCPSSaldo> fmCPSSaldo;
+
+TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
+{
+    setObjectName(u"fmCUzavOp"_s);
+    setWindowTitle(u"Uzávěrkové operace"_s);
+    twNavig()->setToolTip(u"Výběr dokladové řady, poklepáním otevřete seznam"_s);
+    auto* form = new QFormLayout(DetailPanel());
+    const auto add = [&](const QString& field, const QString& label) {
+        auto* edit = new TFDBEdit(DetailPanel());
+        edit->setObjectName(u"fed"_s + field);
+        edit->SetDataSource(&dmC->dsUzavOp);
+        edit->SetDataField(field);
+        form->addRow(label, edit);
+    };
+    add(u"Doklad"_s, u"Dok&lad"_s);
+    add(u"Text"_s, u"Te&xt"_s);
+    add(u"TypUzavOp"_s, u"&Typ"_s);
+    add(u"KdyUcPripad"_s, u"Uskutečnění"_s);
+    add(u"Castka"_s, u"Č&ástka"_s);
+    add(u"Poznamka"_s, u"Po&zn."_s);
+    connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+        if (NavigatorUpdating || IsLoadingOrDestroying())
+            return;
+        if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsUzavOp)) {
+            NavigatorUpdating = true;
+            twNavig()->setCurrentItem(previous);
+            NavigatorUpdating = false;
+        }
+        InvalidateStatusBar();
+    });
+}
+
+void TfmCUzavOp::InitAccessEntity()
+{
+    m_accessEntity = data::FindAccessEntity(1160);
+}
+
+void TfmCUzavOp::FormCreate()
+{
+    AddDataSource(&dmC->dsUzavOp);
+    NavigatorTable().SetDatabase(ledger::dmL ? ledger::dmL->taDoklRady.Database() : nullptr);
+    NavigatorTable().SetTableName(u"LDOKLADY.DB"_s);
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
+    TfmAbsDbNvg::FormCreate();
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsUzavOp);
+    FirmaChanged();
+}
+
+void TfmCUzavOp::FirmaChanged()
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    if (ledger::dmL->IsDoubleEntry() || ledger::dmL->IsHousehold()) {
+        FormWindow()->close();
+        return;
+    }
+    ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
+}
+
+void TfmCUzavOp::RefreshNavigatorFor(TFTable* table)
+{
+    if (table && ledger::dmL && table == &ledger::dmL->taDoklRady)
+        ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
+}
+
+void TfmCUzavOp::NavigatorAction()
+{
+    ledger::ShowLDoklRadyForm();
+}
+
+void TfmCUzavOp::ApplyTemplateText(const QString& text)
+{
+    TfmAbsDbNvg::ApplyTemplateText(text);
+}
+
+void TfmCUzavOp::ReadSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::ReadSettings(ini);
+    QList<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it)
+        nodes << *it;
+    if (!nodes.isEmpty())
+        twNavig()->setCurrentItem(nodes.at(
+            std::clamp(ini.ReadInteger(GetIniSection(), u"SelectedRada"_s, 1), 0, static_cast<int>(nodes.size()) - 1)));
+    SetNavigatorWidth(ini.ReadInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth()));
+}
+
+void TfmCUzavOp::WriteSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::WriteSettings(ini);
+    int index = 0;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it, ++index)
+        if (*it == twNavig()->currentItem())
+            ini.WriteInteger(GetIniSection(), u"SelectedRada"_s, index);
+    ini.WriteInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth());
+}
+
+TfmCPSSaldo::TfmCPSSaldo(QWidget* parent) : TfmAbsDb(parent)
+{
+    setObjectName(u"fmCPSSaldo"_s);
+    setWindowTitle(u"Saldokonto - počáteční zůstatky"_s);
+}
+
+void TfmCPSSaldo::InitAccessEntity()
+{
+    // The receivables and payables' entity guards the reading.
+    m_accessEntity = data::FindAccessEntity(1050);
+}
+
+void TfmCPSSaldo::FormCreate()
+{
+    AddDataSource(&dmC->dsPSSaldo);
+    TfmAbsDb::FormCreate();
+}
+
+}  // namespace pelorn::documents::forms

@@ -1,0 +1,568 @@
+// The windows of the accounting documents on a small company: the cash
+// book, the bank statements, the journal, the small windows and the
+// selection of the paid document, through the real windows offscreen.
+#include "documents/forms/QCFormServices.h"
+#include "documents/forms/QFCDenik.h"
+#include "documents/forms/QFCDocuments.h"
+#include "documents/forms/QFCSmallWindows.h"
+
+#include "documents/data/PaymentsTestSupport.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::documents::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+
+class DocumentWindows : public test::PaymentsTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        PaymentsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int entity : {1020, 1040})
+                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+    }
+    void TearDown() override
+    {
+        for (shell::TfmAbs* form : {static_cast<shell::TfmAbs*>(fmCPokladna.data()),
+                                    static_cast<shell::TfmAbs*>(fmCBanka.data()),
+                                    static_cast<shell::TfmAbs*>(fmCDenik.data()),
+                                    static_cast<shell::TfmAbs*>(fmCIntDokl.data()),
+                                    static_cast<shell::TfmAbs*>(fmCUzavOp.data()),
+                                    static_cast<shell::TfmAbs*>(fmCPSSaldo.data())})
+            shell::FreeForm(form);
+        Flush();
+        m_main.reset();
+        PaymentsTest::TearDown();
+    }
+    // A stored cash document of the series PK (through the rules).
+    void StoreCash(const QString& druh, double castka)
+    {
+        NewDocument(druh, castka, u"N"_s);
+        m_documents->taPokladna.FieldByName(u"DoklRada"_s)->SetValue(u"PK"_s);
+        m_documents->taPokladna.Post();
+    }
+    TfmCPokladna& OpenCash()
+    {
+        // The window links the documents to its own navigator.
+        m_documents->taPokladna.SetMasterSource(nullptr);
+        ShowCPokladnaForm();
+        Flush();
+        return *fmCPokladna;
+    }
+    void SelectSeries(shell::TfmAbsDbNvg& form, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                form.twNavig()->setCurrentItem(*it);
+    }
+
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+};
+
+TEST_P(DocumentWindows, PostingTabsFollowTheRightAndTheCompanyKind)
+{
+    struct TCase {
+        const char* Kind;
+        bool Right;
+        int Tabs1, Tabs2;
+    };
+    for (const TCase& c : {TCase{"P", true, 3, 4}, TCase{"P", false, 2, 3}, TCase{"J", true, 2, 3}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, 1010, true, c.Right ? 260 : 14);
+        if (!c.Right)
+            for (int firmaId : {data::FirmaAll, m_firma->ID()})
+                data::CurrentUser->SetRight(firmaId, 1010, false, 260);
+        TfmCPokladna& w = OpenCash();
+        EXPECT_EQ(w.TabSet1()->count(), c.Tabs1) << c.Kind << c.Right;
+        EXPECT_EQ(w.TabSet2()->count(), c.Tabs2) << c.Kind << c.Right;
+        shell::FreeForm(fmCPokladna);
+        Flush();
+    }
+    // The right granted again brings the tabs back at the company change.
+    m_ledger->SetFirmaKind(u"P"_s);
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, false, 260);
+    TfmCPokladna& w = OpenCash();
+    EXPECT_EQ(w.TabSet1()->count(), 2);
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, true, 260);
+    w.FirmaChanged();
+    EXPECT_EQ(w.TabSet1()->count(), 3);
+    EXPECT_EQ(w.TabSet1()->tabText(2), u"&Zaúčtování"_s);
+    EXPECT_EQ(w.TabSet2()->tabText(3), u"Za&účtování položky"_s);
+}
+
+TEST_P(DocumentWindows, CashBalanceAtTheRootAndInASeries)
+{
+    StoreCash(u"PR"_s, 1500.0);
+    StoreCash(u"VY"_s, 300.25);
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    // "%9.2n": two decimals, thousands separated, nine places.
+    EXPECT_EQ(FormatAmount92n(1199.75), u" 1"_s + QChar(0x00A0) + u"199,75"_s);
+    EXPECT_EQ(w.BalanceText(), u"Zůstatek "_s + FormatAmount92n(1199.75) + u" CZK"_s);
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_TRUE(w.BalanceText().startsWith(u"Zůstatek "_s));
+    EXPECT_TRUE(w.BalanceText().endsWith(u" CZK"_s));
+    EXPECT_EQ(w.BalanceHint(),
+              u"Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na vlastní měnu."_s);
+    EXPECT_DOUBLE_EQ(m_documents->DocumentsBalance(TdmC::TWindowDocument::Cash, u"PK"_s), 1199.75);
+    // A series code holding an apostrophe is only a value.
+    EXPECT_DOUBLE_EQ(m_documents->DocumentsBalance(TdmC::TWindowDocument::Cash, u"P'K"_s), 0.0);
+    shell::test::SaveScreenshot(&w, u"cash-list"_s);
+}
+
+TEST_P(DocumentWindows, PagesRelinkTheItemsAndKeepTheCurrentOne)
+{
+    StoreCash(u"PR"_s, 100.0);
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(m_documents->taPokladnaSD.MasterSource(), &m_documents->dsPokladna);
+    EXPECT_FALSE(w.ItemsReadOnly());
+    EXPECT_TRUE(w.HeaderEditorsEnabled());
+    shell::test::SaveScreenshot(&w, u"cash-items"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    EXPECT_FALSE(w.HeaderEditorsEnabled());
+    shell::test::SaveScreenshot(&w, u"cash-item-detail"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    EXPECT_TRUE(w.ItemsReadOnly());
+    EXPECT_EQ(m_documents->taPokladnaSD.MasterSource(), &w.NavigatorSource());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(w.ItemsReadOnly());
+    EXPECT_EQ(m_documents->taPokladnaSD.MasterSource(), nullptr);
+    // F7 between the list and the items.
+    w.ChangeGrid();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    w.ChangeGrid();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+}
+
+TEST_P(DocumentWindows, SelectedSeriesIsReadWithinTheTree)
+{
+    // The tree: the root and the cash series P and PK (index 2 is the last).
+    struct TCase {
+        int Stored;
+        int Selected;
+    };
+    for (const TCase& c : {TCase{0, 0}, TCase{1, 1}, TCase{99, 2}}) {
+        TfmCPokladna& w = OpenCash();
+        const QString file = w.GetIniFileName();
+        const QString section = w.GetIniSection();
+        shell::FreeForm(fmCPokladna);
+        Flush();
+        {
+            TExIniFile ini(file);
+            ini.WriteInteger(section, u"SelectedRada"_s, c.Stored);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(OpenCash().SelectedNodeIndex(), c.Selected) << c.Stored;
+        shell::FreeForm(fmCPokladna);
+        Flush();
+    }
+}
+
+TEST_P(DocumentWindows, RefusedPostKeepsThePage)
+{
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    TFTable& h = m_documents->taPokladna;
+    h.Append();
+    h.FieldByName(u"Druh"_s)->SetValue(u"XX"_s);  // no such kind: the checks refuse
+    EXPECT_FALSE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    EXPECT_EQ(w.TabSet1()->currentIndex(), 0);
+    h.Cancel();
+}
+
+TEST_P(DocumentWindows, OpenPostingOfAnUnpostedDocumentWarns)
+{
+    StoreCash(u"PR"_s, 100.0);
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    m_answers.texts.clear();
+    w.UpdateCommands();
+    EXPECT_FALSE(w.Command(u"miOpenDenik"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miZauctovatPol"_s)->isEnabled());
+    w.OpenPosting(false);
+    EXPECT_EQ(m_answers.texts, QStringList{u"Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."_s});
+    // Posting through the rules, and the command follows.
+    w.SetPostingMode(false, u"A"_s);
+    EXPECT_EQ(m_documents->taPokladna.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    EXPECT_EQ(CashLines(u"1"_s).size(), 1);
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miOpenDenik"_s)->isEnabled());
+    w.SetPostingMode(false, u"N"_s);
+    EXPECT_TRUE(CashLines(u"1"_s).isEmpty());
+}
+
+TEST_P(DocumentWindows, DocumentTemplateCreatesTheDocumentThroughTheRules)
+{
+    StoreCash(u"PR"_s, 100.0);
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    const QString text = m_documents->DocumentTemplateText(TdmC::TWindowDocument::Cash);
+    EXPECT_TRUE(text.startsWith(u"Recs=0\r"_s));
+    const int before = Rows(u"CPOKL.DB"_s);
+    // At the root: the warning and nothing created.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    m_answers.texts.clear();
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(m_answers.texts, QStringList{u"Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                                           u"Vyberte řadu v obsahu (Alt+B)."_s});
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), before);
+    // In the series: a header dated today, numbered by the series.
+    SelectSeries(w, u"PK"_s);
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), before + 1);
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s, u"\"KdyVystaveno\" = ?"_s, {QDate::currentDate()}), 1);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 200.0);
+    // A refused document leaves nothing.
+    w.ApplyTemplateText(QString(text).replace(u"Druh=PR"_s, u"Druh=XX"_s));
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), before + 1);
+}
+
+TEST_P(DocumentWindows, TemplateOfADocumentWithItemsRunsTheItemRules)
+{
+    // A summary document with three items, the third paying FV1.
+    StoreCash(u"PR"_s, 0.0);
+    TFTable& sd = m_documents->taPokladnaSD;
+    for (int i = 1; i <= 3; ++i) {
+        sd.Append();
+        sd.FieldByName(u"Text"_s)->SetValue(u"Položka %1"_s.arg(i));
+        sd.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        sd.FieldByName(u"CastkaVlastni"_s)->SetValue(100.0 * i);
+        sd.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+        if (i == 3)
+            sd.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+        sd.Post();
+    }
+    ASSERT_EQ(Rows(u"CPOKLSD.DB"_s), 3);
+    const double paidBefore = Paid(u"1"_s, u"Uhrazeno"_s);
+    EXPECT_DOUBLE_EQ(paidBefore, 300.0);
+    const QString text = m_documents->DocumentTemplateText(TdmC::TWindowDocument::Cash);
+    EXPECT_TRUE(text.startsWith(u"Recs=3\r"_s));
+    EXPECT_TRUE(text.contains(u"\r@2Text=Položka 2"_s));
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    const int headers = Rows(u"CPOKL.DB"_s);
+
+    // A refused item leaves no document and moves nothing.
+    w.ApplyTemplateText(QString(text).replace(u"@2Druh=PR"_s, u"@2Druh=XX"_s));
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), headers);
+    EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 3);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), paidBefore);
+
+    // Applied: a document dated today, three items with fresh keys, the
+    // header's amount from its items and the receivable paid once more.
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), headers + 1);
+    EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 6);
+    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPOKLSD.DB"_s))))
+                  .toInt(),
+              6);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), paidBefore + 300.0);
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"CastkaVlastni\" from %1 where \"KdyVystaveno\" = ?"_s.arg(
+                                db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
+                            {QDate::currentDate()})
+                         .toDouble(),
+                     600.0);
+
+    // An item template applied twice gives two items with their own keys.
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    const QString item = m_documents->ItemTemplateText(TdmC::TWindowDocument::Cash);
+    EXPECT_TRUE(item.startsWith(u"@#13"_s));
+    w.ApplyTemplateText(item);
+    w.ApplyTemplateText(item);
+    EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 8);
+    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPOKLSD.DB"_s))))
+                  .toInt(),
+              8);
+}
+
+TEST_P(DocumentWindows, PairedTransferIsOfferedOnlyForAKindWithACounterKind)
+{
+    Execute(u"update %1 set \"ProtiDruh\" = ? where \"Druh\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+            {u"VY"_s, u"PR"_s});
+    m_ledger->taDruhy.Refresh();
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    TdmC::TPaidDocHooks hooks;
+    hooks.OfferPairedTransfer = [] {
+        if (fmCPokladna)
+            fmCPokladna->OfferPairedTransfer();
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    const QString question = u"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"_s;
+    struct TCase {
+        const char* Druh;
+        int Questions;
+    };
+    for (const TCase& c : {TCase{"PR", 1}, TCase{"VY", 0}}) {
+        m_answers.texts.clear();
+        m_answers.answers = {IDNO};
+        NewDocument(QString::fromLatin1(c.Druh), 100.0, u"N"_s);
+        m_documents->taPokladna.Post();
+        EXPECT_EQ(m_answers.texts.count(question), c.Questions) << c.Druh;
+    }
+    // Editing the stored document asks again.
+    ASSERT_TRUE(m_documents->taPokladna.Locate(u"Druh"_s, u"PR"_s));
+    m_answers.texts.clear();
+    m_answers.answers = {IDNO};
+    m_documents->taPokladna.Edit();
+    m_documents->taPokladna.FieldByName(u"Text"_s)->SetValue(u"Převod"_s);
+    m_documents->taPokladna.Post();
+    EXPECT_EQ(m_answers.texts.count(question), 1);
+    TdmC::SetPaidDocHooks({});
+}
+
+TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
+{
+    TJournalPosting p = Sale(u"001"_s, 1210.0, 210.0);
+    ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    // Lines 0 and 1 from the core; a hand line 3.
+    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Agenda"_s},
+           {u"P"_s, u"001"_s, 0, 3, u"P001"_s, u"P"_s});
+    m_documents->taDenik.Refresh();
+    ShowCDenikForm();
+    Flush();
+    ASSERT_TRUE(fmCDenik);
+    TfmCDenik& w = *fmCDenik;
+    EXPECT_EQ(w.windowTitle(), u"Účetní deník"_s);
+    // The window opens on the first series; the root shows every line.
+    EXPECT_NE(w.twNavig()->currentItem(), w.twNavig()->topLevelItem(0));
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    TFTable& d = m_documents->taDenik;
+    ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo;Klic;Poradi"_s, QVariantList{u"P"_s, u"001"_s, 0, 0}));
+    EXPECT_FALSE(w.CompanyLayout()->isHidden());
+    // Double entry: a number ending in an odd digit shades its rows.
+    EXPECT_TRUE(w.RowShaded());
+    for (const auto& [cislo, shaded] : {std::pair{u"003"_s, true}, std::pair{u"004"_s, false}}) {
+        Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s},
+               {u"P"_s, cislo, 0, 5, u"P"_s});
+        d.Refresh();
+        ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"P"_s, cislo}));
+        EXPECT_EQ(w.RowShaded(), shaded) << cislo.toStdString();
+    }
+    // "311" and three blanks; an account of seven places cut to six.
+    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"UcetMD"_s, u"UcetD"_s},
+           {u"P"_s, u"006"_s, 0, 0, u"311"_s, u"6040001"_s});
+    d.Refresh();
+    ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"P"_s, u"006"_s}));
+    EXPECT_TRUE(w.AccountBalancesText().contains(u"\r\n\r\n311    ... "_s)) << w.AccountBalancesText().toStdString();
+    EXPECT_TRUE(w.AccountBalancesText().contains(u"\r\n604000 ... "_s)) << w.AccountBalancesText().toStdString();
+    ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo;Klic;Poradi"_s, QVariantList{u"P"_s, u"001"_s, 0, 0}));
+    // Balance text: "311" and three blanks, an account cut to six places.
+    EXPECT_TRUE(w.AccountBalancesText().contains(u"311001 ... "_s));
+    EXPECT_TRUE(w.AccountBalancesText().contains(u"604000 ... "_s));
+    w.SplitJournalLine();
+    EXPECT_EQ(d.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(d.FieldByName(u"Poradi"_s)->AsInteger(), 4);
+    EXPECT_EQ(d.FieldByName(u"Doklad"_s)->AsString(), u"P001"_s);
+    // Refused while unsaved.
+    m_answers.texts.clear();
+    w.SplitJournalLine();
+    EXPECT_EQ(m_answers.texts,
+              QStringList{u"Záznam není uložen. Před rozúčtováním dokladu nejprve uložte změny v rozpracovaném "
+                          u"záznamu."_s});
+    d.Cancel();
+    shell::test::SaveScreenshot(&w, u"journal-double-entry"_s);
+}
+
+TEST_P(DocumentWindows, JournalLeadsToTheSourceDocumentAndBack)
+{
+    NewDocument(u"PR"_s, 250.0, u"A"_s);
+    m_documents->taPokladna.Post();
+    ASSERT_FALSE(CashLines(u"1"_s).isEmpty());
+    TfmCPokladna& cash = OpenCash();
+    SelectSeries(cash, u"PK"_s);
+    // "&Otevřít zaúčtování": the journal at the document's line.
+    cash.OpenPosting(false);
+    ASSERT_TRUE(fmCDenik);
+    TFTable& d = m_documents->taDenik;
+    EXPECT_EQ(d.FieldByName(u"DoklRada"_s)->AsString(), u"PK"_s);
+    EXPECT_EQ(d.FieldByName(u"DoklCislo"_s)->AsString(), u"1"_s);
+    // Back: the cash book at its root, on its list, at the document.
+    cash.twNavig()->setCurrentItem(cash.twNavig()->topLevelItem(1));
+    fmCDenik->OpenSourceDocument();
+    EXPECT_EQ(cash.twNavig()->currentItem(), cash.twNavig()->topLevelItem(0));
+    EXPECT_EQ(cash.CurrentPage(), TDocPage::List);
+    EXPECT_EQ(m_documents->taPokladna.FieldByName(u"DoklCislo"_s)->AsString(), u"1"_s);
+
+    // A line without a source, and a source that is gone.
+    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s},
+           {u"XX"_s, u"1"_s, 0, 0, u""_s});
+    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s},
+           {u"ID"_s, u"9"_s, 0, 0, u"ID"_s});
+    struct TCase {
+        const char* Rada;
+        QString Message;
+    };
+    for (const TCase& c :
+         {TCase{"XX", u"Záznam byl pořízen přímo do deníku, nemá odpovídající záznam v prvotní evidenci"_s},
+          TCase{"ID", u"V agendě Interní doklady není odpovídající záznam"_s}}) {
+        fmCDenik->twNavig()->setCurrentItem(fmCDenik->twNavig()->topLevelItem(0));
+        d.Refresh();
+        ASSERT_TRUE(d.Locate(u"DoklRada"_s, QString::fromLatin1(c.Rada))) << c.Rada;
+        m_answers.texts.clear();
+        fmCDenik->ShowAndActivate();
+        fmCDenik->OpenSourceDocument();
+        EXPECT_EQ(m_answers.texts, QStringList{c.Message}) << c.Rada;
+    }
+}
+
+TEST_P(DocumentWindows, HeaderIsStoredWhenTheFocusEntersTheItems)
+{
+    StoreCash(u"PR"_s, 100.0);
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    w.show();
+    TFDBEdit* text = nullptr;
+    TFDBEdit* datum = nullptr;
+    for (TFDBEdit* e : w.HeaderBox()->findChildren<TFDBEdit*>()) {
+        if (e->DataField() == u"Text"_s)
+            text = e;
+        if (e->DataField() == u"DatumDPH"_s)
+            datum = e;
+    }
+    ASSERT_TRUE(text && datum);
+    // Enter on an empty VAT date goes to the own amount.
+    QWidget* next = nullptr;
+    datum->DoKeyEnterPress(next);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(static_cast<TFDBEdit*>(next)->DataField(), u"CastkaVlastni"_s);
+
+    TFTable& h = m_documents->taPokladna;
+    h.Edit();
+    h.FieldByName(u"Text"_s)->SetValue(u"Změněný text"_s);
+    text->setFocus();
+    Flush();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Scalar(u"select \"Text\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))))
+                  .toString(),
+              u"Změněný text"_s);
+}
+
+TEST_P(DocumentWindows, InternalDocumentsWindowAndTheHousehold)
+{
+    ShowCIntDoklForm();
+    Flush();
+    ASSERT_TRUE(fmCIntDokl);
+    EXPECT_EQ(fmCIntDokl->windowTitle(), u"Interní doklady"_s);
+    EXPECT_EQ(fmCIntDokl->TabSet2()->count(), 3);  // no right 260 on entity 1040
+    shell::test::SaveScreenshot(fmCIntDokl, u"internal-documents"_s);
+    // A household closes the window.
+    m_ledger->SetFirmaKind(u"H"_s);
+    fmCIntDokl->FirmaChanged();
+    Flush();
+    EXPECT_TRUE(fmCIntDokl.isNull());
+    // Its journal is the money journal, in the household layout.
+    ShowCDenikForm();
+    Flush();
+    ASSERT_TRUE(fmCDenik);
+    EXPECT_EQ(fmCDenik->windowTitle(), u"Peněžní deník"_s);
+    fmCDenik->UpdateCommands();
+    EXPECT_FALSE(fmCDenik->Command(u"miRozuctovani"_s)->isVisible());
+    EXPECT_FALSE(fmCDenik->HouseholdLayout()->isHidden());
+    EXPECT_TRUE(fmCDenik->CompanyLayout()->isHidden());
+    shell::test::SaveScreenshot(fmCDenik, u"journal-household"_s);
+}
+
+TEST_P(DocumentWindows, PaidDocumentQueryBindsTheKey)
+{
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s, u"Druh"_s, u"ParZnak"_s},
+           {u"FV"_s, u"7"_s, u"FV7"_s, u"O'Neil"_s, u"PR"_s, u"PZ7"_s});
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shell::test::SaveScreenshot(dialog, u"paid-document"_s);
+        dialog->findChild<QPushButton*>(u"btOK"_s)->click();
+    });
+    bool takeAll = false;
+    QVariantList values;
+    ASSERT_TRUE(SelectPZByVarSym(u"O'Neil"_s, true, takeAll, values));
+    EXPECT_TRUE(takeAll);
+    ASSERT_EQ(values.size(), 16);
+    EXPECT_EQ(values.at(0).toString(), u"FV7"_s);
+    EXPECT_EQ(values.at(13).toString(), u"PZ7"_s);  // double entry: ParZnak
+    // No rows: only "S&torno".
+    QTimer::singleShot(0, [] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->findChild<QPushButton*>(u"btOK"_s)->isVisible());
+        dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+    EXPECT_FALSE(SelectPZByDokladS(u"ZZ'9"_s, false, false, takeAll, values));
+    EXPECT_TRUE(values.isEmpty());
+}
+
+TEST_P(DocumentWindows, SmallWindowsFollowTheCompanyAndTheRights)
+{
+    // Double entry closes the closing operations.
+    ShowCUzavOpForm();
+    Flush();
+    EXPECT_TRUE(fmCUzavOp.isNull());
+    // The opening balances need the receivables' entity.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1050, true, shell::TfmAbs::kNoRightsLevel);
+    ShowCPSSaldoForm();
+    Flush();
+    EXPECT_TRUE(fmCPSSaldo.isNull());
+    EXPECT_EQ(m_answers.texts, QStringList{u"Nemáte přístupové oprávnění pro Pohledávky a závazky."_s});
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1050, false, shell::TfmAbs::kNoRightsLevel);
+    m_answers.texts.clear();
+    ShowCPSSaldoForm();
+    Flush();
+    ASSERT_FALSE(fmCPSSaldo.isNull());
+    shell::test::SaveScreenshot(fmCPSSaldo, u"opening-balances"_s);
+}
+
+TEST_P(DocumentWindows, BankStatementsWindow)
+{
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TfmCBanka& w = *fmCBanka;
+    EXPECT_EQ(w.TabSet1()->count(), 4);  // no right 260 on the bank statements
+    SelectSeries(w, u"BU"_s);
+    EXPECT_TRUE(w.BalanceText().startsWith(u"Zůstatek "_s));
+    shell::test::SaveScreenshot(&w, u"bank-list"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    shell::test::SaveScreenshot(&w, u"bank-items"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    EXPECT_TRUE(w.HeaderEditorsEnabled());
+    shell::test::SaveScreenshot(&w, u"bank-detail"_s);
+    w.ChangeGrid();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+}
+
+PELORN_DATA_BOTH_ENGINES(DocumentWindows);
+
+}  // namespace
+}  // namespace pelorn::documents::forms
