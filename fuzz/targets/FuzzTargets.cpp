@@ -392,6 +392,8 @@ int FuzzInvoiceXml(const std::uint8_t* data, std::size_t size)
         } catch (const EXmlValueError&) {
         }
     }
+    return 0;
+}
 
 namespace {
 
