@@ -27,6 +27,7 @@
 #include "shell/framework/QMainCommandRegistry.h"
 #include "shell/framework/QSavedFilters.h"
 #include "reports/data/QRepPrint.h"
+#include "reports/forms/QFPreview.h"
 #include "reports/forms/QqrOutput.h"
 
 #include "shell/framework/FrameworkTestSupport.h"
@@ -461,18 +462,21 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
 
 // "&Opis" prints what the grid shows. Until the preview window exists it
 // prints through the print dialog, here set up to write a PDF file.
+// The listing opens in the preview window; saved from there as PDF, its
+// text is read back.
 class TOpisPdf {
 public:
-    TOpisPdf() {
-        m_output.PrintDialog = [this](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(File());
-            return true;
-        };
-        reports::SetReportOutput(&m_output);
+    TOpisPdf() { reports::SetReportOutput(&m_output); }
+    ~TOpisPdf() {
+        for (reports::TfmPreview* preview : reports::OpenPreviews()) shell::FreeForm(preview);
+        reports::SetReportOutput(nullptr);
     }
-    ~TOpisPdf() { reports::SetReportOutput(nullptr); }
     QString File() const { return m_dir.filePath(QStringLiteral("opis.pdf")); }
+    // Saves what the open preview shows; false without one.
+    bool Saved() const {
+        const QList<reports::TfmPreview*> previews = reports::OpenPreviews();
+        return previews.size() == 1 && previews.first()->SaveReport(File(), 0) && QFile::exists(File());
+    }
     QString Text() const {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), File(), QStringLiteral("-")});
@@ -492,7 +496,7 @@ TEST_F(GRegisters, OpisPrintsTheRowsAndColumnsOfTheGrid) {
     FocusColumn(banky, QStringLiteral("Kod"));
     QTest::keyClick(banky->FDBGrid1(), Qt::Key_F6, Qt::ShiftModifier | Qt::AltModifier);
     Flush();
-    ASSERT_TRUE(QFile::exists(pdf.File()));
+    ASSERT_TRUE(pdf.Saved());
     const QString text = pdf.Text();
     EXPECT_TRUE(text.contains(QStringLiteral("Všechny záznamy"))) << text.toStdString();
     TFDBGrid* grid = banky->FDBGrid1();
@@ -526,6 +530,7 @@ TEST_F(GRegisters, OpisOfMarkedRowsPrintsOnlyThemAndLeavesTheTableAsItWas) {
     const bool filtered = t.Filtered();
     banky->PrintListing();
     Flush();
+    ASSERT_TRUE(pdf.Saved());
     const QString text = pdf.Text();
     EXPECT_TRUE(text.contains(QStringLiteral("Označené záznamy"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Záznamů: 2"))) << text.toStdString();

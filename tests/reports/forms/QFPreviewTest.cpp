@@ -30,6 +30,15 @@ using dataset::TFieldType;
 using qr::test::MakeTable;
 using qr::test::Measurer;
 
+// The windows need the widget application; it is made before any test, so
+// that no test of the engine makes the plain one first.
+class TWidgetApplication : public ::testing::Environment {
+public:
+    void SetUp() override { shell::test::EnsureApp(); }
+};
+[[maybe_unused]] const ::testing::Environment* const kWidgetApplication =
+    ::testing::AddGlobalTestEnvironment(new TWidgetApplication);
+
 // Answers the questions in order (then the default button) and records the
 // texts.
 class Answers : public TMsgBoxHandler {
