@@ -253,7 +253,7 @@ THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>
     for (const THBOrderItem& i : items) {
         const auto [prefix, number] = account(i.BaUcet);
         const QString partnerName = name(i.PartnerName);
-        const QString spec = i.SpecSym.isEmpty() ? u"0"_s : i.SpecSym;
+        const QString specSym = i.SpecSym.isEmpty() ? u"0"_s : i.SpecSym;
         const bool collection = order.Inkaso;
         const QString debtorPrefix = collection ? prefix : ownPrefix;
         const QString debtorNumber = collection ? number : ownNumber;
@@ -263,10 +263,10 @@ THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>
                      Zeros(order.KodBanky, 4) + u' ' + QString::number(s1) + u' ' + Zeros(i.KodBanky, 4);
         lines << u"KC:"_s + QString::number(Hellers(i.Castka)) + u" 000000 CZK"_s;
         lines << u"UD:"_s + debtorPrefix.trimmed() + u' ' + Zeros(debtorNumber, 10);
-        lines << u"AD:"_s + spec;
+        lines << u"AD:"_s + specSym;
         lines << u"DI:"_s + (collection ? partnerName : ownName);
         lines << u"UK:"_s + creditorPrefix.trimmed() + u' ' + creditorNumber;
-        lines << u"AK:"_s + spec;
+        lines << u"AK:"_s + specSym;
         lines << u"KI:"_s + (collection ? ownName : partnerName);
         lines << u"EC:"_s + Zeros(i.KonSym, 4);
         lines << u"ZD:"_s + Zeros(i.VarSym, 10);
