@@ -192,7 +192,7 @@ TEST_P(HBOrderExport, OverwriteQuestionAndTheCommunicationProgram)
     EXPECT_EQ(f.readAll(), "puvodni");
     f.close();
     // A program path that names no file starts nothing.
-    SetAccount(u"CestaKeKomunikSW"_s, u"C:\\Banka\\komunikace.exe"_s);
+    SetAccount(u"CestaKeKomunikSW"_s, u"/opt/banka/chybi/komunikace"_s);
     m_ui = ExportUi();
     m_ui.answers = {true};
     EXPECT_TRUE(Export());
