@@ -428,6 +428,7 @@ void TFDBGrid::SetDataSource(dataset::TDataSource* source) {
     DeactivateCheckBox();
     m_dataSource = source;
     m_gridLink->SetDataSource(source);
+    m_selectedColumn = -1;
     setModel(nullptr);
     m_model.reset();
     if (source && source->DataSet()) {
@@ -454,16 +455,23 @@ TField* TFDBGrid::ColumnField(int column) const { return m_model ? m_model->Colu
 
 int TFDBGrid::SelectedIndex() const {
     if (ColumnCount() == 0) return -1;
-    const int column = std::clamp(m_selectedColumn, 0, ColumnCount() - 1);
+    // Until a column is chosen the current one is the first the grid shows,
+    // wherever the window moved its columns.
+    if (m_selectedColumn < 0) return FirstShownColumn();
+    const int column = std::min(m_selectedColumn, ColumnCount() - 1);
     if (!isColumnHidden(column)) return column;
     // A hidden column is never the current one: the grid would scroll to
     // where the hidden sections lie, past its last shown column.
+    return FirstShownColumn();
+}
+
+int TFDBGrid::FirstShownColumn() const {
     const QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (!isColumnHidden(logical)) return logical;
     }
-    return column;
+    return ColumnCount() > 0 ? 0 : -1;
 }
 
 void TFDBGrid::SetSelectedIndex(int column) { SelectColumn(column); }
@@ -789,9 +797,9 @@ void TFDBGrid::InsertStarted() {
         TField* f = ColumnField(c);
         if (f && fi::IsTabulator(m_fieldsInfo, f->FieldName())) target = c;
     }
-    if (target < 0) target = ds->RecordCount() > 0 ? 0 : SelectedIndex();
+    if (target < 0) target = ds->RecordCount() > 0 ? FirstShownColumn() : SelectedIndex();
     m_duplicated = DuplicateRowOnInsert();
-    m_selectedColumn = std::max(0, target);
+    m_selectedColumn = target;
     if (m_insertHookSet) {
         // The previous insert failed before its after-insert step (its
         // new-record handler refused): its own handler goes back first, so

@@ -113,6 +113,8 @@ public:
     int ColumnCount() const;
     dataset::TField* ColumnField(int column) const;
     int SelectedIndex() const;
+    // The first column in display order that is not hidden.
+    int FirstShownColumn() const;
     void SetSelectedIndex(int column);
     dataset::TField* SelectedField() const { return ColumnField(SelectedIndex()); }
     // The column at SelectedIndex, or -1.
@@ -322,7 +324,7 @@ private:
     bool m_insertHookSet = false;
     dataset::TDataSetNotifyEvent m_savedAfterInsert;
     QPoint m_memoCell{-1, -1};
-    int m_selectedColumn = 0;
+    int m_selectedColumn = -1;  // -1: none chosen, the first shown column
     QMenu* m_popupMenu = nullptr;  // not owned
     QHash<int, bool> m_rowMarks;    // rows painted since the last paint began
     int m_updateLock = 0;

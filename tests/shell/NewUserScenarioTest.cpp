@@ -39,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -169,6 +170,7 @@ protected:
         Activate(main, rozvrh);
         dataset::TDataSet* table = rozvrh->MainDataSet();
         EXPECT_GT(table->RecordCount(), 50) << "the chart of the starting data";
+        ExpectFirstColumnInView(rozvrh->FDBGrid1(), "Ucet");
         // The columns under their Czech labels from the first company on.
         EXPECT_EQ(table->FieldByName(QStringLiteral("Ucet"))->DisplayLabel(), QStringLiteral("Účet"));
         EXPECT_EQ(table->FieldByName(QStringLiteral("Nazev"))->DisplayLabel(), QStringLiteral("Název"));
@@ -195,6 +197,20 @@ protected:
                   QStringLiteral("Nájemné kanceláře"));
         SaveScreenshot(main, QStringLiteral("Scenar08UcetZmeneny"));
         NarrowTheChart(main, rozvrh);
+    }
+
+    // A register opens with its first column at the left edge of the grid,
+    // not scrolled to where its hidden columns lie.
+    static void ExpectFirstColumnInView(TFDBGrid* grid, const char* field)
+    {
+        int column = -1;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c)->FieldName() == QLatin1String(field))
+                column = c;
+        ASSERT_GE(column, 0) << field;
+        EXPECT_EQ(grid->horizontalHeader()->visualIndex(column), 0) << field;
+        EXPECT_EQ(grid->horizontalHeader()->offset(), 0);
+        EXPECT_EQ(grid->columnViewportPosition(column), 0) << field;
     }
 
     // A submenu of the data window's local menu as the tools menu pops it up
