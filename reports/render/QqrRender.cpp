@@ -127,12 +127,19 @@ void PaintPage(QPainter& painter, const TQrPage& page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    // Fonts change seldom between items: set only when one does.
+    // Fonts and pens change seldom between items: each is set only when it
+    // changes (every change is a state change of the PDF stream).
     std::optional<TQrFont> font;
+    bool textPen = false;
     for (const TQrPageItem& item : page.Items) {
+        if (item.Type != TQrPageItem::Kind::Text)
+            textPen = false;
         switch (item.Type) {
         case TQrPageItem::Kind::Text:
-            painter.setPen(Qt::black);
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
             if (!font || !(*font == item.Font)) {
                 font = item.Font;
                 painter.setFont(QtFont(item.Font));
