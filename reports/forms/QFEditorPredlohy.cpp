@@ -127,7 +127,9 @@ void TfmEditorPredlohy::BuildWindow()
         if (m_filling || item->column() != 1)
             return;
         const QString key = tbVlastnosti->item(item->row(), 0)->data(kNameRole).toString();
-        SetProperty(key, item->text());
+        // The table is filled anew after a change: not inside its own signal.
+        QMetaObject::invokeMethod(this, [this, key, text = item->text()] { SetProperty(key, text); },
+                                  Qt::QueuedConnection);
     });
     connect(tvData, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent())
@@ -259,30 +261,29 @@ bool TfmEditorPredlohy::SetProperty(const QString& key, const QString& text)
     return ok;
 }
 
-bool TfmEditorPredlohy::AddComponent(qr::TQrComponentType type)
-{
-    qr::TQrBand* band = SelectedBand();
-    if (!band)
-        return false;
-    m_selected = qr::AddTemplateComponent(m_report, *band, type).Name;
-    m_modified = true;
-    FillTree();
-    FillProperties();
-    RefreshPreview();
-    return true;
-}
+bool TfmEditorPredlohy::AddComponent(qr::TQrComponentType type) { return Add(type, {}, {}); }
 
 bool TfmEditorPredlohy::AddField(const QString& dataSet, const QString& field)
 {
+    return Add(qr::TQrComponentType::DataField, dataSet, field);
+}
+
+bool TfmEditorPredlohy::Add(qr::TQrComponentType type, const QString& dataSet, const QString& field)
+{
     qr::TQrBand* band = SelectedBand();
     if (!band)
         return false;
-    m_selected = qr::AddTemplateComponent(m_report, *band, qr::TQrComponentType::DataField, dataSet, field).Name;
+    m_selected = qr::AddTemplateComponent(m_report, *band, type, dataSet, field).Name;
+    Changed();
+    return true;
+}
+
+void TfmEditorPredlohy::Changed()
+{
     m_modified = true;
     FillTree();
     FillProperties();
     RefreshPreview();
-    return true;
 }
 
 bool TfmEditorPredlohy::RemoveSelected()
@@ -295,10 +296,7 @@ bool TfmEditorPredlohy::RemoveSelected()
     qr::TQrBand* band = m_report.BandOf(*c);
     qr::RemoveTemplateComponent(m_report, c->Name);
     m_selected = band ? band->Name : QString();
-    m_modified = true;
-    FillTree();
-    FillProperties();
-    RefreshPreview();
+    Changed();
     return true;
 }
 

@@ -73,6 +73,10 @@ private:
     void FillProperties();
     void FillData();
     bool CanLeave();
+    bool Add(qr::TQrComponentType type, const QString& dataSet, const QString& field);
+    // After a change of the template: marked, the tree, the properties and
+    // the page drawn anew.
+    void Changed();
     qr::TQrBand* SelectedBand();
     qr::TQrComponent* SelectedComponent();
 

@@ -652,13 +652,7 @@ bool TfmSestavy::EditReportAsked()
     }
     report->EndPrepare();
     EndWaitCursor();
-    if (QTreeWidgetItem* item = m_tree->currentItem())
-        item->setData(0, Qt::UserRole, report->FileName());
-    PaintNodes();
-    UpdateControls();
-    if (!error.isEmpty())
-        MsgBoxError(QString(), error);
-    return saved && error.isEmpty();
+    return ReportRenamed(*report, error) && saved;
 }
 bool TfmSestavy::PrintReport() { return RunSelected(false); }
 
@@ -750,9 +744,13 @@ bool TfmSestavy::RestoreReportAsked()
     TReportRec* report = SelectedReport();
     if (!report || !MayDo(kRightChange) || !m_controls.Restore)
         return false;
-    const QString error = RestoreReport(*report);
+    return ReportRenamed(*report, RestoreReport(*report));
+}
+
+bool TfmSestavy::ReportRenamed(const TReportRec& report, const QString& error)
+{
     if (QTreeWidgetItem* item = m_tree->currentItem())
-        item->setData(0, Qt::UserRole, report->FileName());
+        item->setData(0, Qt::UserRole, report.FileName());
     PaintNodes();
     UpdateControls();
     if (!error.isEmpty())

@@ -104,6 +104,10 @@ private:
     void SavePrinterControls();
     void WritePeriod();
     QString ReportPrinter() const;
+    // After a command that may have renamed the selected report's file: the
+    // node keeps the new name, the tree and controls are refreshed, a
+    // failure is shown; true without one.
+    bool ReportRenamed(const TReportRec& report, const QString& error);
     // The run request of the controls: the record choice, the printer's
     // margins and placement, the period and the order; PrintsCopies is the
     // printer's "UmiKopie".

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pelorn::reports::qr {
 
 namespace {
@@ -174,8 +178,23 @@ QPageLayout PageLayoutOf(const TQrPage& page)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+TQrPdfHeapPadding::TQrPdfHeapPadding()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}
+
+TQrPdfHeapPadding::~TQrPdfHeapPadding()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 128 * 1024);
+#endif
+}
+
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
 {
+    const TQrPdfHeapPadding padding;
     QPdfWriter writer(fileName);
     writer.setResolution(int(kMeasureDpi));
     writer.setTitle(title);
