@@ -100,7 +100,8 @@ void InstallReportWindows()
                                     if (fmMain)
                                         fmMain->LoadPrinterSettings(printer, l, t, r, b, placement, copies);
                                     return copies;
-                                }});
+                                },
+                                [] { return fmMain && fmMain->UseModalPreview(); }});
     RegisterMainCommand(QStringLiteral("miSSestavy"), [] {
         auto* data = dynamic_cast<TfmAbsMdiData*>(ActiveMdiForm());
         OpenReportsManagerOn(data ? data->GetReportGroup() : QString());

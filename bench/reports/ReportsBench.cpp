@@ -1,3 +1,4 @@
+#include "bench/reports/ReportsBenchData.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TMemTable.h"
@@ -27,37 +28,6 @@ const TQrTextMeasurer& Measurer()
     return measurer;
 }
 
-// Eight columns: texts, a date, amounts and one group field.
-std::unique_ptr<dataset::TMemTable> Doklady(int rows)
-{
-    auto t = std::make_unique<dataset::TMemTable>();
-    t->SetName(QStringLiteral("Doklady"));
-    t->AddFieldDef(QStringLiteral("Rada"), TFieldType::ftString, 5);
-    t->AddFieldDef(QStringLiteral("Cislo"), TFieldType::ftInteger);
-    t->AddFieldDef(QStringLiteral("Datum"), TFieldType::ftDate);
-    t->AddFieldDef(QStringLiteral("Firma"), TFieldType::ftString, 20);
-    t->AddFieldDef(QStringLiteral("Text"), TFieldType::ftString, 30);
-    t->AddFieldDef(QStringLiteral("Zaklad"), TFieldType::ftCurrency);
-    t->AddFieldDef(QStringLiteral("Dph"), TFieldType::ftCurrency);
-    t->AddFieldDef(QStringLiteral("Castka"), TFieldType::ftCurrency);
-    t->Open();
-    for (int i = 0; i < rows; ++i) {
-        t->Append();
-        t->FieldByName(QStringLiteral("Rada"))->SetValue(i < rows / 2 ? QStringLiteral("FA") : QStringLiteral("PO"));
-        t->FieldByName(QStringLiteral("Cislo"))->SetValue(i + 1);
-        t->FieldByName(QStringLiteral("Datum"))->SetValue(QDate(2008, 1, 1).addDays(i % 366));
-        t->FieldByName(QStringLiteral("Firma"))->SetValue(QStringLiteral("Dodavatel č. %1").arg(i % 97));
-        t->FieldByName(QStringLiteral("Text"))->SetValue(QStringLiteral("Příliš žluťoučký kůň %1").arg(i));
-        t->FieldByName(QStringLiteral("Zaklad"))->SetValue(100.0 + i % 1000);
-        t->FieldByName(QStringLiteral("Dph"))->SetValue((100.0 + i % 1000) * 0.19);
-        t->FieldByName(QStringLiteral("Castka"))->SetValue((100.0 + i % 1000) * 1.19);
-        t->Post();
-    }
-    for (const char* f : {"Zaklad", "Dph", "Castka"})
-        t->FieldByName(QLatin1String(f))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    return t;
-}
-
 TAutoReportInputs ListInputs()
 {
     TAutoReportInputs in;
@@ -71,7 +41,7 @@ TAutoReportInputs ListInputs()
 // The whole run: generate, lay out, write the PDF.
 void BM_ListReportToPdf(benchmark::State& state)
 {
-    auto t = Doklady(10000);
+    auto t = bench::Doklady(10000);
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
@@ -90,7 +60,7 @@ BENCHMARK(BM_ListReportToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The layout alone (the page model, no PDF).
 void BM_ListReportLayout(benchmark::State& state)
 {
-    auto t = Doklady(10000);
+    auto t = bench::Doklady(10000);
     int pages = 0;
     for (auto _ : state) {
         TQrReport r = GenerateAutoReport(*t, ListInputs(), Measurer()).Report;
@@ -107,7 +77,7 @@ BENCHMARK(BM_ListReportLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
 // written as plain text lines.
 void BM_SameRowsAsText(benchmark::State& state)
 {
-    auto t = Doklady(10000);
+    auto t = bench::Doklady(10000);
     QTemporaryDir dir;
     for (auto _ : state) {
         QFile f(dir.filePath(QStringLiteral("doklady.txt")));

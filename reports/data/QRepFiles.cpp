@@ -138,8 +138,32 @@ TReportRec::TReportRec(const QString& fileName, TReportGroup* group) : m_group(g
     ParseFileName(fileName);
 }
 
+namespace {
+std::vector<std::pair<int, std::function<void(TReportRec*)>>>& RecWatchers()
+{
+    static std::vector<std::pair<int, std::function<void(TReportRec*)>>> watchers;
+    return watchers;
+}
+}  // namespace
+
+int AddReportRecWatcher(std::function<void(TReportRec* freed)> watcher)
+{
+    static int lastId = 0;
+    RecWatchers().emplace_back(++lastId, std::move(watcher));
+    return lastId;
+}
+
+void RemoveReportRecWatcher(int id)
+{
+    std::erase_if(RecWatchers(), [id](const auto& w) { return w.first == id; });
+}
+
 TReportRec::~TReportRec()
 {
+    // A copy: a watcher may remove itself while it is told.
+    const auto watchers = RecWatchers();
+    for (const auto& [id, watcher] : watchers)
+        watcher(this);
     EndPrepare();
 }
 

@@ -245,6 +245,13 @@ void SetReportGroupsReloadedListener(std::function<void()> listener);
 TReportGroup* ReportRoot();
 // The unnamed report record of grid printing, bound to the root.
 TReportRec* GridReportRec();
+// Told when a report record is about to be freed (a reload of the report
+// tree or a deletion makes the records anew), while the record and its run
+// are still whole: a window that keeps the record (a preview still laying
+// out the run's datasets) lets go of it there. Answers the watcher's number
+// for RemoveReportRecWatcher.
+int AddReportRecWatcher(std::function<void(TReportRec* freed)> watcher);
+void RemoveReportRecWatcher(int id);
 // The root folder of the report tree; data::ReportsDir() unless a test set
 // another one.
 QString ReportsRootDir();

@@ -629,15 +629,21 @@ void FillPageCount(std::vector<TQrPage>& pages)
                 item.Text.replace(PageCountMark(), count);
 }
 
-std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer)
+std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer,
+                                     std::vector<int>* partPageCounts)
 {
     std::vector<TQrPage> pages;
+    if (partPageCounts)
+        partPageCounts->clear();
     for (const TQrCompositePart& part : parts) {
         TQrLayout layout(*part.Report, measurer, *part.Sources);
         layout.SetFirstPageNumber(int(pages.size()) + 1);
         layout.SetFillPageCount(false);
         layout.RunToEnd();
-        for (TQrPage& p : layout.TakePages())
+        std::vector<TQrPage> made = layout.TakePages();
+        if (partPageCounts)
+            partPageCounts->push_back(int(made.size()));
+        for (TQrPage& p : made)
             pages.push_back(std::move(p));
     }
     FillPageCount(pages);

@@ -68,6 +68,8 @@ public:
     void Add(const QString& name, dataset::TDataSet* dataSet);  // not owned
     dataset::TDataSet* Find(const QString& name) const;
     std::function<dataset::TDataSet*(const QString& name)> Fallback;
+    // The datasets added, in order (what a template may name).
+    const std::vector<std::pair<QString, dataset::TDataSet*>>& Entries() const { return m_sets; }
 
 private:
     std::vector<std::pair<QString, dataset::TDataSet*>> m_sets;
@@ -163,8 +165,11 @@ struct TQrCompositePart {
     TQrDataSources* Sources = nullptr;   // not owned
 };
 // Several reports joined into one page stream: page numbers go on from
-// part to part and PAGECOUNT counts every page.
-std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer);
+// part to part and PAGECOUNT counts every page. PartPageCounts, when given,
+// receives the number of pages of each part (an export writes a file per
+// part).
+std::vector<TQrPage> LayoutComposite(const std::vector<TQrCompositePart>& parts, const TQrTextMeasurer& measurer,
+                                     std::vector<int>* partPageCounts = nullptr);
 
 // Lays out the whole report at once.
 std::vector<TQrPage> LayoutReport(TQrReport& report, const TQrTextMeasurer& measurer, TQrDataSources& sources,

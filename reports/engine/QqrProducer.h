@@ -23,6 +23,9 @@ public:
     void Cancel();
     bool Running() const { return m_running; }
     const TQrLayout& Layout() const { return *m_layout; }
+    // The pages finished so far, taken out of the layout (to keep them
+    // when the production must stop and the producer go).
+    std::vector<TQrPage> TakePages() { return m_layout->TakePages(); }
 
 signals:
     void PageReady(int page);

@@ -111,14 +111,83 @@ TPreviewOptions& Options()
 void SetPreviewOptions(TPreviewOptions options) { Options() = std::move(options); }
 
 namespace {
+
+struct TPendingTarget {
+    TReportRec* Report = nullptr;
+    std::shared_ptr<TPreviewComposite> Composite;
+    bool HasOwner = false;
+    QPointer<QObject> Owner;
+    QString OwnerText;
+};
+TPendingTarget& Pending()
+{
+    static TPendingTarget pending;
+    return pending;
+}
+
+// A pending report record freed before a preview took it is dropped.
+void WatchPendingReport()
+{
+    static const int watcher = AddReportRecWatcher([](TReportRec* freed) {
+        if (Pending().Report == freed)
+            Pending().Report = nullptr;
+    });
+    Q_UNUSED(watcher);
+}
+
+// A new preview of the kind the main window's option asks for; it takes
+// the pending target.
 TfmPreview* NewPreview()
 {
-    TfmPreview* w = shell::CreateForm<TfmPreview>();
+    const bool modal = Options().UseModalPreview && Options().UseModalPreview();
+    TfmPreview* w = shell::CreateForm<TfmPreview>(modal ? TPreviewKind::Modal : TPreviewKind::Mdi);
     w->CurrentPrinter = Options().CurrentPrinter;
     w->PrinterMakesCopies = Options().PrinterMakesCopies;
+    w->TakePendingTarget();
     return w;
 }
+
 }  // namespace
+
+void SetCurrentReportRec(TReportRec* report)
+{
+    WatchPendingReport();
+    Pending().Report = report;
+}
+
+void SetPreviewTarget(std::shared_ptr<TPreviewComposite> composite, QObject* owner, const QString& ownerText)
+{
+    Pending().Composite = std::move(composite);
+    Pending().HasOwner = owner != nullptr;
+    Pending().Owner = owner;
+    Pending().OwnerText = ownerText;
+}
+
+void ClearPreviewTarget() { Pending() = TPendingTarget(); }
+
+TfmPreview* ShowPendingPreview()
+{
+    std::shared_ptr<TPreviewComposite> composite = Pending().Composite;
+    if (!composite)
+        return nullptr;
+    TReportRec* report = Pending().Report;
+    TfmPreview* w = NewPreview();
+    w->ShowComposite(std::move(composite), report);
+    w->show();
+    w->ShowAndActivate();
+    return w;
+}
+
+void TfmPreview::TakePendingTarget()
+{
+    TPendingTarget& p = Pending();
+    m_report = p.Report;
+    m_hasOwner = p.HasOwner;
+    m_owner = p.Owner;
+    m_ownerText = p.OwnerText;
+    m_composite = p.Composite;
+    ClearPreviewTarget();
+}
 
 TfmPreview* OpenRunPreview(TReportRec& report)
 {
@@ -135,6 +204,7 @@ TfmPreview* OpenRunPreview(TReportRec& report)
     auto layout = std::make_unique<qr::TQrLayout>(*t, qr::ReportMeasurer(), *sources);
     if (run.Incomplete)
         layout->SetIncompleteText(IncompleteReportText());
+    SetCurrentReportRec(&report);
     TfmPreview* w = NewPreview();
     w->EmailAddress = run.EmailAddress;
     run.HeldByPreview = true;
@@ -176,10 +246,21 @@ bool PreviewShowsReport(const TfmPreview* window, const TReportRec* report)
     return window && report && window->Report() == report;
 }
 
-TfmPreview::TfmPreview(QWidget* parent) : TfmAbsMdi(parent)
+bool PreviewHasOwnerObject(const TfmPreview* window) { return window && window->HasOwnerObject(); }
+
+TfmPreview::TfmPreview(QWidget* parent) : TfmPreview(TPreviewKind::Mdi, parent) {}
+
+TfmPreview::TfmPreview(TPreviewKind kind, QWidget* parent) : TfmAbsMdi(parent), m_kind(kind)
 {
     setObjectName(u"fmPreview"_s);
+    if (IsModal()) {
+        // A window of its own over the others, freed when closed.
+        setWindowFlag(Qt::Window, true);
+        setWindowModality(Qt::ApplicationModal);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
     Previews().append(this);
+    m_recWatcher = AddReportRecWatcher([this](TReportRec* freed) { ReportRecFreed(freed); });
     BuildWindow();
     resize(760, 560);
     SetCaptionText(u"Náhled"_s);
@@ -189,8 +270,58 @@ TfmPreview::TfmPreview(QWidget* parent) : TfmAbsMdi(parent)
 
 TfmPreview::~TfmPreview()
 {
+    RemoveReportRecWatcher(m_recWatcher);
     Previews().removeAll(this);
     ReleaseRun();
+}
+
+void TfmPreview::FormCreate()
+{
+    // The modal variant stays out of the MDI area.
+    if (IsModal())
+        TfmAbs::FormCreate();
+    else
+        TfmAbsMdi::FormCreate();
+}
+
+void TfmPreview::FormShow()
+{
+    // Only the MDI variant enters the main window's window list.
+    if (!IsModal())
+        TfmAbsMdi::FormShow();
+}
+
+void TfmPreview::ReportRecFreed(TReportRec* report)
+{
+    if (!report || report != m_report)
+        return;
+    if (m_producer) {
+        // The layout reads the run's datasets, which go with the record:
+        // it stops here, and the pages made so far stay to be read.
+        m_cancelled = true;
+        m_pages = m_producer->TakePages();
+        m_producer.reset();
+        ReleaseRun();
+        m_sources.reset();
+        m_report = nullptr;
+        ProductionFinished(true);
+        return;
+    }
+    m_report = nullptr;
+}
+
+std::vector<qr::TQrPage> TfmPreview::PartPages(std::size_t part) const
+{
+    const std::vector<qr::TQrPage>& pages = Pages();
+    if (!m_composite || m_composite->PartPageCounts.empty())
+        return part == 0 ? pages : std::vector<qr::TQrPage>();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < part && i < m_composite->PartPageCounts.size(); ++i)
+        begin += std::size_t(m_composite->PartPageCounts[i]);
+    if (part >= m_composite->PartPageCounts.size() || begin >= pages.size())
+        return {};
+    const std::size_t end = std::min(pages.size(), begin + std::size_t(m_composite->PartPageCounts[part]));
+    return std::vector<qr::TQrPage>(pages.begin() + std::ptrdiff_t(begin), pages.begin() + std::ptrdiff_t(end));
 }
 
 QAction* TfmPreview::AddAction(const QString& name, const QString& caption, const QString& hint,
@@ -368,7 +499,8 @@ void TfmPreview::StartLayout(std::unique_ptr<qr::TQrLayout> layout, std::shared_
 void TfmPreview::ShowPages(std::vector<qr::TQrPage> pages, TReportRec* report, const QString& title)
 {
     m_pages = std::move(pages);
-    m_report = report;
+    if (report)
+        m_report = report;
     m_title = title;
     SetCaptionText(u"Náhled - %1"_s.arg(m_title));
     m_ready = int(m_pages.size());
@@ -377,6 +509,12 @@ void TfmPreview::ShowPages(std::vector<qr::TQrPage> pages, TReportRec* report, c
     SetState(TPreviewState::Finished);
     UpdatePageStatus();
     UpdateCommands();
+}
+
+void TfmPreview::ShowComposite(std::shared_ptr<TPreviewComposite> composite, TReportRec* report)
+{
+    m_composite = std::move(composite);
+    ShowPages(m_composite->Pages, report, m_composite->Title);
 }
 
 const std::vector<qr::TQrPage>& TfmPreview::Pages() const
@@ -697,8 +835,9 @@ void TfmPreview::CancelPreview()
 void TfmPreview::closeEvent(QCloseEvent* event)
 {
     if (Producing()) {
-        if (MsgBoxQuestion(windowTitle(), u"Probíhá příprava náhledu.\nOpravdu chcete náhled ukončit?"_s, MB_YESNO)
-            != IDYES) {
+        m_closeAnswer =
+            MsgBoxQuestion(windowTitle(), u"Probíhá příprava náhledu.\nOpravdu chcete náhled ukončit?"_s, MB_YESNO);
+        if (m_closeAnswer != IDYES) {
             event->ignore();
             return;
         }
@@ -832,16 +971,24 @@ bool TfmPreview::SaveReport(const QString& fileName, int filter)
         QFile::remove(name);
         return QFile::copy(m_pdf->property("fileName").toString(), name);
     }
-    const std::vector<qr::TQrPage>& pages = Pages();
+    const QString base = RemoveFileExt(name);
+    const QString ext = u"."_s + QFileInfo(name).suffix();
+    auto numbered = [&](std::size_t i) { return base + u" %1"_s.arg(qlonglong(i + 1), 3, 10, QLatin1Char('0')) + ext; };
     if (filter == 1) {
-        const QString base = RemoveFileExt(name);
-        const QString ext = u"."_s + QFileInfo(name).suffix();
+        // Images: of a composite only its first part, a file per page.
+        const std::vector<qr::TQrPage> pages = PartPages(0);
         for (std::size_t i = 0; i < pages.size(); ++i)
-            if (!qr::RenderPageImage(pages[i], 150).save(base + u" %1"_s.arg(qlonglong(i + 1), 3, 10, QLatin1Char('0')) + ext))
+            if (!qr::RenderPageImage(pages[i], 150).save(numbered(i)))
                 return false;
         return true;
     }
-    return qr::WritePdf(pages, name, m_title);
+    if (m_composite && m_composite->PartPageCounts.size() > 1) {
+        for (std::size_t part = 0; part < m_composite->PartPageCounts.size(); ++part)
+            if (!qr::WritePdf(PartPages(part), numbered(part), m_title))
+                return false;
+        return true;
+    }
+    return qr::WritePdf(Pages(), name, m_title);
 }
 
 void TfmPreview::SaveReportAsked()
@@ -904,7 +1051,12 @@ bool TfmPreview::MailAsPdf()
     UpdateCommands();
     BeginWaitCursor();
     const QString name = TitleFileName(m_title);
-    SaveReport(QDir(folder).filePath((name.isEmpty() ? u"Sestava"_s : name) + u".pdf"_s), 0);
+    const QString file = QDir(folder).filePath((name.isEmpty() ? u"Sestava"_s : name) + u".pdf"_s);
+    // Of a composite only its first part is sent.
+    if (m_composite && !m_pdf)
+        qr::WritePdf(PartPages(0), file, m_title);
+    else
+        SaveReport(file, 0);
     QStringList attachments;
     FindFilesByMask(folder, u"*.pdf"_s, false, attachments);
     bool handed = false;

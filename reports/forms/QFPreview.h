@@ -40,10 +40,25 @@ class TReportRec;
 // The state a preview shows by its icon and status text.
 enum class TPreviewState { Start, Ready, Finished, Cancelled };
 
+// A preview is an MDI child of the main window, or (with the main window's
+// modal-preview option) a window of its own that blocks the others while it
+// is open. Neither runs a nested event loop.
+enum class TPreviewKind { Mdi, Modal };
+
+// A composite report: several prepared reports joined into one page stream
+// (LayoutComposite; official forms of several sheets). PartPageCounts keeps
+// where each part's pages end, because saving writes a file per part.
+struct TPreviewComposite {
+    QString Title;
+    std::vector<qr::TQrPage> Pages;
+    std::vector<int> PartPageCounts;
+};
+
 class TfmPreview : public shell::TfmAbsMdi {
     Q_OBJECT
 public:
     explicit TfmPreview(QWidget* parent = nullptr);
+    explicit TfmPreview(TPreviewKind kind, QWidget* parent = nullptr);
     ~TfmPreview() override;
 
     // --- what the window shows ----------------------------------------------------
@@ -56,11 +71,30 @@ public:
                      std::function<void()> finished);
     // Pages made already (a grid's report, a composite).
     void ShowPages(std::vector<qr::TQrPage> pages, TReportRec* report, const QString& title);
+    // The pages of a composite report, titled with its title; the
+    // preparation cannot be cancelled.
+    void ShowComposite(std::shared_ptr<TPreviewComposite> composite, TReportRec* report);
     // Opens a saved PDF in the window; false after "Soubor %s nelze
     // přečíst".
     bool OpenPdf(const QString& fileName);
 
+    // The report record shown; null when none, or when the record was freed
+    // (a reload of the report tree) after the window opened.
     TReportRec* Report() const { return m_report; }
+    bool IsModal() const { return m_kind == TPreviewKind::Modal; }
+    // The owner of the pending target the window was opened for (official
+    // forms) and its text.
+    bool HasOwnerObject() const { return m_hasOwner; }
+    QObject* OwnerObject() const { return m_owner; }
+    const QString& OwnerText() const { return m_ownerText; }
+    const TPreviewComposite* Composite() const { return m_composite.get(); }
+    // The last answer of the close question (IDYES, IDNO; 0 when none was
+    // asked); the main window reads it when it closes previews with an
+    // owner object.
+    int LastCloseAnswer() const { return m_closeAnswer; }
+    // Takes the pending target (SetCurrentReportRec, SetPreviewTarget) and
+    // empties it.
+    void TakePendingTarget();
     const QString& Title() const { return m_title; }
     TPreviewState State() const { return m_state; }
     QString StatusText() const;
@@ -94,7 +128,9 @@ public:
     // Prints from the current page to the last, without a dialog.
     bool PrintFromCurrentPage();
     // Saves as PDF (filter 0) or as one PNG image per page (filter 1,
-    // "<name> 001.png" ...). A name without a dot gets the extension.
+    // "<name> 001.png" ...). A name without a dot gets the extension. A
+    // composite is written as one PDF per part ("<name> 001.pdf",
+    // "<name> 002.pdf" ...); as images only its first part is written.
     bool SaveReport(const QString& fileName, int filter);
     // The save dialog: PDF first and chosen, PNG images the other.
     void SaveReportAsked();
@@ -146,6 +182,8 @@ signals:
     void StateChanged();
 
 protected:
+    void FormCreate() override;
+    void FormShow() override;
     void FormKeyDown(QKeyEvent* event) override;
     void FormResize() override;
     void closeEvent(QCloseEvent* event) override;
@@ -167,6 +205,10 @@ private:
     double PageHeightPixels() const;
     bool PrintPages(int fromPage, int toPage, bool withSetup);
     void ReleaseRun();
+    // The report record is being freed: a production still reading its
+    // datasets stops and keeps the pages it made.
+    void ReportRecFreed(TReportRec* report);
+    std::vector<qr::TQrPage> PartPages(std::size_t part) const;
 
     QToolBar* m_toolBar = nullptr;
     QScrollArea* m_scroll = nullptr;
@@ -184,7 +226,14 @@ private:
     std::function<void()> m_finished;
     std::vector<qr::TQrPage> m_pages;
     std::unique_ptr<QPdfDocument> m_pdf;
-    TReportRec* m_report = nullptr;  // not owned
+    TReportRec* m_report = nullptr;  // not owned; dropped when freed
+    int m_recWatcher = 0;
+    TPreviewKind m_kind = TPreviewKind::Mdi;
+    bool m_hasOwner = false;
+    QPointer<QObject> m_owner;
+    QString m_ownerText;
+    std::shared_ptr<TPreviewComposite> m_composite;
+    int m_closeAnswer = 0;
     QString m_title;
     TPreviewState m_state = TPreviewState::Start;
     int m_ready = 0;  // pages produced so far
@@ -200,13 +249,26 @@ private:
     TSettings m_settings;
 };
 
-// What the main window gives the previews: the program's printer and
-// whether a printer makes copies itself ("UmiKopie" of its settings).
+// What the main window gives the previews: the program's printer,
+// whether a printer makes copies itself ("UmiKopie" of its settings) and
+// whether previews are modal (its modal-preview option).
 struct TPreviewOptions {
     std::function<QString()> CurrentPrinter;
     std::function<bool(const QString& printer)> PrinterMakesCopies;
+    std::function<bool()> UseModalPreview;
 };
 void SetPreviewOptions(TPreviewOptions options);
+
+// The pending target of the next preview, taken (and emptied) by the next
+// preview window that opens: the report record, and the composite report
+// with an owner object and its text (official forms). A target without a
+// composite (a single report) clears the composite.
+void SetCurrentReportRec(TReportRec* report);
+void SetPreviewTarget(std::shared_ptr<TPreviewComposite> composite, QObject* owner, const QString& ownerText);
+void ClearPreviewTarget();
+// Opens a preview of the pending target's composite (MDI or modal by the
+// main window's option); null when the target holds no composite.
+TfmPreview* ShowPendingPreview();
 
 // Opens a preview of a prepared run: its template laid out over its
 // datasets in slices of the event loop. The run stays (HeldByPreview) until
@@ -221,6 +283,7 @@ QList<TfmPreview*> OpenPreviews();
 // Prints the window's report without the print dialog.
 void PreviewPrintWindow(TfmPreview* window);
 bool PreviewShowsReport(const TfmPreview* window, const TReportRec* report);
+bool PreviewHasOwnerObject(const TfmPreview* window);
 
 // The icon of a preview state, drawn once.
 QIcon PreviewStateIcon(TPreviewState state);

@@ -9,7 +9,12 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/forms/QFEditorPredlohy.h"
 #include "reports/forms/QFPreview.h"
+#include "reports/forms/QFVlastnostiObalky.h"
 #include "reports/forms/QRepActions.h"
 #include "shell/framework/QFAskStr.h"
 
@@ -268,6 +273,7 @@ void TfmSestavy::BuildWindow()
     connect(obnovit, &QAction::triggered, this, [this] { RestoreReportAsked(); });
     connect(vychozi, &QAction::triggered, this, [this] { ToggleDefault(); });
     connect(rename, &QAction::triggered, this, [this] { RenameReportAsked(); });
+    connect(upravit, &QAction::triggered, this, [this] { EditReportAsked(); });
     connect(m_nahled, &QPushButton::clicked, nahled, &QAction::trigger);
     connect(m_tisk, &QPushButton::clicked, tisk, &QAction::trigger);
     connect(konec, &QPushButton::clicked, this, &QWidget::close);
@@ -330,15 +336,7 @@ void TfmSestavy::BuildWindow()
         dialog.exec();
     });
 
-    QDate from, to;
-    bool fromSet = false, toSet = false;
-    TExIniFile ini(GetIniFileName());
-    from = QDate::fromString(ini.ReadString(u"RozsahTisku"_s, u"DatumOd"_s, QString()), u"d.M.yyyy"_s);
-    to = QDate::fromString(ini.ReadString(u"RozsahTisku"_s, u"DatumDo"_s, QString()), u"d.M.yyyy"_s);
-    fromSet = from.isValid();
-    toSet = to.isValid();
-    m_datumOd->setText(fromSet ? CzechDateText(from) : QString());
-    m_datumDo->setText(toSet ? CzechDateText(to) : QString());
+    LoadPeriod();
     for (const QString& p : QPrinterInfo::availablePrinterNames()) {
         m_tiskarny->addItem(p);
         m_repTiskarny->addItem(p);
@@ -500,7 +498,8 @@ void TfmSestavy::UpdateControls()
     m_tisk->setEnabled(m.Print && printer);
     Action(u"acNahled"_s)->setEnabled(m.Preview);
     Action(u"acTisk"_s)->setEnabled(m.Print && printer);
-    Action(u"acUpravit"_s)->setVisible(false);  // no template editor yet
+    Action(u"acUpravit"_s)->setVisible(m.EditVisible);
+    Action(u"acUpravit"_s)->setEnabled(m.Edit);
     for (const auto& [name, allowed] : {std::pair{"acZkopirovat", m.Copy}, {"acSmazat", m.Delete},
                                         {"acObnovit", m.Restore}, {"acNastavitVychozi", m.SetDefault},
                                         {"acRename", m.Rename}}) {
@@ -568,20 +567,8 @@ bool TfmSestavy::RunSelected(bool preview)
     SavePrinterControls();
     LeaveReport();
     const QString printer = ReportPrinter();
-    TExIniFile ini(GetIniFileName());
-    const QString section = u"Tiskarna %1"_s.arg(printer);
-    TPrepareRequest rq;
-    rq.SelectionKind = std::max(0, CheckedChoice());
-    rq.Margins = {ini.ReadInteger(section, u"Left"_s, 10), ini.ReadInteger(section, u"Top"_s, 10),
-                  ini.ReadInteger(section, u"Right"_s, 10), ini.ReadInteger(section, u"Bottom"_s, 10)};
-    rq.SmallerPlacement = ini.ReadInteger(section, u"MensiFormat"_s, 1);
-    rq.DateFrom = QDate::fromString(m_datumOd->text().trimmed(), u"d.M.yyyy"_s);
-    rq.DateTo = QDate::fromString(m_datumDo->text().trimmed(), u"d.M.yyyy"_s);
-    rq.FromActive = rq.DateFrom.isValid() && m_datumOd->isEnabled();
-    rq.ToActive = rq.DateTo.isValid() && m_datumDo->isEnabled();
-    if (m_order->isVisible())
-        rq.OrderBy = m_order->currentText();
-    const bool printsCopies = ini.ReadBool(section, u"UmiKopie"_s, true);
+    bool printsCopies = true;
+    const TPrepareRequest rq = RequestFromControls(printer, printsCopies);
     BeginWaitCursor();
     bool done = false;
     try {
@@ -595,7 +582,78 @@ bool TfmSestavy::RunSelected(bool preview)
     return done;
 }
 
+TPrepareRequest TfmSestavy::RequestFromControls(const QString& printer, bool& printsCopies)
+{
+    TExIniFile ini(GetIniFileName());
+    const QString section = u"Tiskarna %1"_s.arg(printer);
+    TPrepareRequest rq;
+    rq.SelectionKind = std::max(0, CheckedChoice());
+    rq.Margins = {ini.ReadInteger(section, u"Left"_s, 10), ini.ReadInteger(section, u"Top"_s, 10),
+                  ini.ReadInteger(section, u"Right"_s, 10), ini.ReadInteger(section, u"Bottom"_s, 10)};
+    rq.SmallerPlacement = ini.ReadInteger(section, u"MensiFormat"_s, 1);
+    rq.DateFrom = QDate::fromString(m_datumOd->text().trimmed(), u"d.M.yyyy"_s);
+    rq.DateTo = QDate::fromString(m_datumDo->text().trimmed(), u"d.M.yyyy"_s);
+    rq.FromActive = rq.DateFrom.isValid() && m_datumOd->isEnabled();
+    rq.ToActive = rq.DateTo.isValid() && m_datumDo->isEnabled();
+    if (m_order->isVisible())
+        rq.OrderBy = m_order->currentText();
+    printsCopies = ini.ReadBool(section, u"UmiKopie"_s, true);
+    return rq;
+}
+
 bool TfmSestavy::PreviewReport() { return RunSelected(true); }
+
+bool TfmSestavy::EditReportAsked()
+{
+    UpdateControls();
+    TReportRec* report = SelectedReport();
+    if (!report || !MayDo(kRightChange) || !m_controls.Edit)
+        return false;
+    SavePrinterControls();
+    LeaveReport();
+    // An envelope's properties first; only "Upravit" goes on to the template.
+    if (report->IsEnvelope() && !AskEnvelopeProperties(GetIniFileName()))
+        return false;
+    if (report->Preparing()) {
+        MsgBoxInfo(QString(), u"Příprava sestavy %1 právě probíhá, prosím vyčkejte."_s.arg(report->GetTitle()));
+        return false;
+    }
+    bool printsCopies = true;
+    TPrepareRequest rq = RequestFromControls(ReportPrinter(), printsCopies);
+    rq.Purpose = rpDesign;
+    rq.SelectionKind = skAll;
+    QString error;
+    bool saved = false;
+    BeginWaitCursor();
+    report->BeginPrepare();
+    try {
+        if (report->Prepare(rq)) {
+            const QString templateFile = report->ReadTemplateFile();
+            // The one-time backup; the edit goes on without it.
+            if (!templateFile.isEmpty()) {
+                const QString backupError = BackupTemplate(*report);
+                if (!backupError.isEmpty())
+                    MsgBoxError(QString(), backupError);
+            }
+            // The template as stored: the run's changes after loading
+            // (margins, the selection's caption, logos) stay out of it.
+            const qr::TQrReport t =
+                templateFile.isEmpty() ? *qr::LoadRunTemplate(*report) : qr::LoadTemplateFile(templateFile);
+            qr::TQrDataSources sources;
+            qr::AddRunDataSources(*report, sources);
+            EndWaitCursor();
+            saved = EditReportTemplate(t, templateFile, &sources);
+            BeginWaitCursor();
+            if (!templateFile.isEmpty())
+                error = AfterTemplateEdited(*report);
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    report->EndPrepare();
+    EndWaitCursor();
+    return ReportRenamed(*report, error) && saved;
+}
 bool TfmSestavy::PrintReport() { return RunSelected(false); }
 
 void TfmSestavy::PreviewDefaultReport()
@@ -618,8 +676,9 @@ bool TfmSestavy::HasDefaultReport() { return m_nahled->isEnabled(); }
 
 void TfmSestavy::FirmaChanged()
 {
-    // The listener rebuilds the tree.
+    // The listener rebuilds the tree; the period is the user's of this start.
     ReloadReportGroups();
+    LoadPeriod();
 }
 
 void TfmSestavy::ReloadContents() { FirmaChanged(); }
@@ -685,9 +744,13 @@ bool TfmSestavy::RestoreReportAsked()
     TReportRec* report = SelectedReport();
     if (!report || !MayDo(kRightChange) || !m_controls.Restore)
         return false;
-    const QString error = RestoreReport(*report);
+    return ReportRenamed(*report, RestoreReport(*report));
+}
+
+bool TfmSestavy::ReportRenamed(const TReportRec& report, const QString& error)
+{
     if (QTreeWidgetItem* item = m_tree->currentItem())
-        item->setData(0, Qt::UserRole, report->FileName());
+        item->setData(0, Qt::UserRole, report.FileName());
     PaintNodes();
     UpdateControls();
     if (!error.isEmpty())
@@ -750,6 +813,22 @@ void TfmSestavy::TakeMonitoredPeriod()
     m_datumOd->setText(from.isValid() ? CzechDateText(from) : QString());
     m_datumDo->setText(to.isValid() ? CzechDateText(to) : QString());
     WritePeriod();
+}
+
+void TfmSestavy::LoadPeriod()
+{
+    TExIniFile ini(GetIniFileName());
+    const QDate from = QDate::fromString(ini.ReadString(u"RozsahTisku"_s, u"DatumOd"_s, QString()), u"d.M.yyyy"_s);
+    const QDate to = QDate::fromString(ini.ReadString(u"RozsahTisku"_s, u"DatumDo"_s, QString()), u"d.M.yyyy"_s);
+    m_datumOd->setText(from.isValid() ? CzechDateText(from) : QString());
+    m_datumDo->setText(to.isValid() ? CzechDateText(to) : QString());
+}
+
+void TfmSestavy::FormActivate()
+{
+    TfmAbsMdi::FormActivate();
+    // Another window may have set the period meanwhile ("Období tisku").
+    LoadPeriod();
 }
 
 void TfmSestavy::WritePeriod()

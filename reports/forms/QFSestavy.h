@@ -60,9 +60,18 @@ public:
     bool RenameReportAsked();
     bool DeleteReportAsked();
     bool RestoreReportAsked();
+    // "Upravit": an envelope's properties first, then the run prepared for
+    // design, the template's one-time ".qro" backup, the template editor,
+    // and after it the state S→R or K→X when the template changed. True
+    // when the template was saved.
+    bool EditReportAsked();
     bool ToggleDefault();
     bool SwitchLanguage(const QString& code);
     void TakeMonitoredPeriod();
+    // The period edits from [RozsahTisku] of the user's INI (an unset date
+    // leaves its edit empty); also when the window is activated and when
+    // the company changes, as other windows write the period too.
+    void LoadPeriod();
     void UpdateControls();
 
     // The rights on the reports entity; the logged-on user's by default.
@@ -82,6 +91,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void FormActivate() override;
 
 private:
     void BuildWindow();
@@ -94,6 +104,14 @@ private:
     void SavePrinterControls();
     void WritePeriod();
     QString ReportPrinter() const;
+    // After a command that may have renamed the selected report's file: the
+    // node keeps the new name, the tree and controls are refreshed, a
+    // failure is shown; true without one.
+    bool ReportRenamed(const TReportRec& report, const QString& error);
+    // The run request of the controls: the record choice, the printer's
+    // margins and placement, the period and the order; PrintsCopies is the
+    // printer's "UmiKopie".
+    TPrepareRequest RequestFromControls(const QString& printer, bool& printsCopies);
     TReportCompany Company() const;
 
     QTreeWidget* m_tree = nullptr;

@@ -32,6 +32,7 @@ bool PrintOnPrinter(const std::vector<TQrPage>& pages, QPrinter& printer, int fr
     const int last = toPage > 0 ? std::min<int>(toPage, int(pages.size())) : int(pages.size());
     if (first > last)
         return false;
+    const TQrPdfHeapPadding padding;
     printer.setFullPage(true);
     printer.setPageLayout(PageLayoutOf(pages[first - 1]));
     QPainter painter;

@@ -10,6 +10,10 @@
 
 #include <optional>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace pelorn::reports::qr {
 
 namespace {
@@ -127,12 +131,19 @@ void PaintPage(QPainter& painter, const TQrPage& page)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setBrush(Qt::NoBrush);
-    // Fonts change seldom between items: set only when one does.
+    // Fonts and pens change seldom between items: each is set only when it
+    // changes (every change is a state change of the PDF stream).
     std::optional<TQrFont> font;
+    bool textPen = false;
     for (const TQrPageItem& item : page.Items) {
+        if (item.Type != TQrPageItem::Kind::Text)
+            textPen = false;
         switch (item.Type) {
         case TQrPageItem::Kind::Text:
-            painter.setPen(Qt::black);
+            if (!textPen) {
+                painter.setPen(Qt::black);
+                textPen = true;
+            }
             if (!font || !(*font == item.Font)) {
                 font = item.Font;
                 painter.setFont(QtFont(item.Font));
@@ -167,8 +178,23 @@ QPageLayout PageLayoutOf(const TQrPage& page)
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
+TQrPdfHeapPadding::TQrPdfHeapPadding()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 64 * 1024 * 1024);
+#endif
+}
+
+TQrPdfHeapPadding::~TQrPdfHeapPadding()
+{
+#ifdef __GLIBC__
+    mallopt(M_TOP_PAD, 128 * 1024);
+#endif
+}
+
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
 {
+    const TQrPdfHeapPadding padding;
     QPdfWriter writer(fileName);
     writer.setResolution(int(kMeasureDpi));
     writer.setTitle(title);

@@ -47,6 +47,20 @@ QPageLayout PageLayoutOf(const TQrPage& page);
 // Draws one page; the device's resolution maps millimetres to its units.
 void PaintPage(QPainter& painter, const TQrPage& page);
 
+// Qt's PDF engine (PDF files, and printers, which get PDF) grows each
+// page's content stream in memory and frees it at the next page; with the
+// allocator's small default padding at the top of the heap every page's
+// growth goes back to the system and comes again as fresh memory, about
+// half the time of a dense report. For its lifetime the padding is large,
+// then back to the allocator's default.
+class TQrPdfHeapPadding {
+public:
+    TQrPdfHeapPadding();
+    ~TQrPdfHeapPadding();
+    TQrPdfHeapPadding(const TQrPdfHeapPadding&) = delete;
+    TQrPdfHeapPadding& operator=(const TQrPdfHeapPadding&) = delete;
+};
+
 // Writes the pages to a PDF file titled with the report's title; false
 // when the file cannot be written.
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title);

@@ -402,12 +402,14 @@ TEST(Layout, ACompositeReportIsOnePageStream)
     TQrDataSources sa, sb;
     sa.Add(QStringLiteral("Radky"), first.get());
     sb.Add(QStringLiteral("Druhe"), second.get());
-    const std::vector<TQrPage> pages = LayoutComposite({{&a, &sa}, {&b, &sb}}, Measurer());
+    std::vector<int> partPages;
+    const std::vector<TQrPage> pages = LayoutComposite({{&a, &sa}, {&b, &sb}}, Measurer(), &partPages);
     TQrDataSources alone;
     alone.Add(QStringLiteral("Radky"), first.get());
     first->First();
     const size_t firstPages = LayoutReport(a, Measurer(), alone).size();
     ASSERT_EQ(pages.size(), firstPages + 1);
+    EXPECT_EQ(partPages, (std::vector<int>{int(firstPages), 1}));
     for (size_t p = 0; p < pages.size(); ++p)
         EXPECT_EQ(LinesOf(pages[p]).last(), QStringLiteral("Strana %1 z %2").arg(p + 1).arg(pages.size()));
     EXPECT_EQ(LinesOf(pages.back()).value(1), QStringLiteral("TITUL")) << "each part begins with its title";

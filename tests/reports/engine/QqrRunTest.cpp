@@ -1,6 +1,9 @@
 #include "reports/engine/QqrHooks.h"
 
+#include "data/QGRegisters.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TQuery.h"
+#include "platform/db/Database.h"
 #include "reports/data/QRepRun.h"
 #include "reports/engine/QqrLayout.h"
 #include "reports/engine/QqrXml.h"
@@ -157,6 +160,49 @@ TEST_P(EngineRun, DocumentHooksSwitchTheOptionalSectionsByType)
     EXPECT_FALSE(t->FindBand(QStringLiteral("VyrobniCislaDet"))->Enabled);
     EXPECT_TRUE(t->FindComponent(QStringLiteral("LogoFirmy"))->Picture.isEmpty()) << "no logo file: the picture is cleared";
     r->EndPrepare();
+}
+
+// The labels "Stredisko", "Vykon" and "Zakazka" take their captions from
+// the field descriptions of the run's tables; with no company open only the
+// row for all kinds counts, and a label without a row keeps its caption.
+TEST_P(EngineRun, LabelsTakeTheirCaptionsFromTheFieldDescriptions)
+{
+    std::unique_ptr<db::Database> local = OpenLocalGeneralDb();
+    ASSERT_TRUE(tables::MakeTablesG1(*local));
+    data::SetGeneralDatabases(local.get(), &programDb());
+    {
+        dataset::TTable fields(local.get());
+        fields.SetTableName(QStringLiteral("GZFIELDS"));
+        fields.Open();
+        const std::tuple<const char*, const char*, const char*> rows[] = {
+            {"Stredisko", "", "Středisko"}, {"Stredisko", "P", "Nákladové středisko"}, {"Vykon", "P", "Výkon"}};
+        for (const auto& [field, kind, label] : rows) {
+            fields.Append();
+            // The descriptions name a table as the program's tables do.
+            fields.FieldByName(QStringLiteral("TableName"))->SetValue(m_doklady->TableName());
+            fields.FieldByName(QStringLiteral("FieldName"))->SetValue(QString::fromUtf8(field));
+            fields.FieldByName(QStringLiteral("ProVorm"))->SetValue(QString::fromUtf8(kind));
+            fields.FieldByName(QStringLiteral("DisplayLabel"))->SetValue(QString::fromUtf8(label));
+            fields.Post();
+        }
+    }
+    TReportRec* r = AddReport(QStringLiteral("02001OS@Doklad.txt"), "[Nastaveni]\nTyp=2001\n");
+    ASSERT_NE(r, nullptr);
+    r->BeginPrepare();
+    r->Run().DataSets.push_back({QStringLiteral("taDoklady"), m_doklady.get()});
+    auto t = std::make_shared<TQrReport>();
+    TQrBand& header = t->AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava"));
+    for (const char* name : {"Stredisko", "Vykon", "Zakazka"})
+        header.Add(TQrComponentType::Label, QLatin1String(name)).Caption = QStringLiteral("původní");
+    header.Add(TQrComponentType::Image, QStringLiteral("LogoFirmy2")).Picture = "stary obrazek";
+    r->Run().Template = t;
+    SetReportLogoAndLabels(*r);
+    EXPECT_EQ(t->FindComponent(QStringLiteral("Stredisko"))->Caption, QStringLiteral("Středisko"));
+    EXPECT_EQ(t->FindComponent(QStringLiteral("Vykon"))->Caption, QStringLiteral("původní"));
+    EXPECT_EQ(t->FindComponent(QStringLiteral("Zakazka"))->Caption, QStringLiteral("původní"));
+    EXPECT_TRUE(t->FindComponent(QStringLiteral("LogoFirmy2"))->Picture.isEmpty());
+    r->EndPrepare();
+    data::SetGeneralDatabases(nullptr, nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(EngineRun);

@@ -3,7 +3,10 @@
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
 #include "reports/engine/QqrAutoReport.h"
+#include "tests/data/DataTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 #include "tests/shell/framework/FrameworkTestSupport.h"
 #include "tests/shell/framework/MailTestSupport.h"
@@ -366,6 +369,136 @@ TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
         EXPECT_EQ(args.size(), c.expected.isEmpty() ? 7 : 8);
         EXPECT_EQ(args.value(7), c.expected);
     }
+}
+
+// A reload of the report tree frees the report records. A preview still
+// laying out a record's run stops there (the run's datasets go with the
+// record), keeps the pages it made and lets go of the record.
+TEST_F(Preview, ATreeReloadWhilePagesAreMadeStopsThePreviewAndDropsTheRecord)
+{
+    QTemporaryDir root;
+    SetReportsRootDir(root.path());
+    data::test::WriteFile(root.path() + u"/Ucetnictvi/00900OS@Řádky.txt"_s, "[Nastaveni]\r\nTyp=3\r\n");
+    BuildReportGroupTree();
+    ReloadReportGroups();
+    TReportGroup* group = ReportRoot()->FindGroup(u"Ucetnictvi"_s);
+    ASSERT_TRUE(group && group->Reports().size() == 1);
+    TReportRec* record = group->Reports().front().get();
+    record->BeginPrepare();
+    dataset::TMemTable* rows = m_table.get();
+    record->Run().PreparedDataSets.push_back(std::move(m_table));
+    auto sources = std::make_unique<qr::TQrDataSources>();
+    sources->Add(rows->Name(), rows);
+    auto layout = std::make_unique<qr::TQrLayout>(*m_template, Measurer(), *sources);
+    m_preview->StartLayout(std::move(layout), m_template, std::move(sources), record, u"Řádky"_s, [this, record] {
+                               ++m_released;
+                               record->EndPrepare();
+                           });
+    m_preview->show();
+    ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 2; }));
+    ASSERT_TRUE(m_preview->Producing());
+    EXPECT_TRUE(PreviewShowsReport(m_preview, record));
+
+    ReloadReportGroups();
+    EXPECT_FALSE(m_preview->Producing());
+    EXPECT_EQ(m_preview->Report(), nullptr);
+    EXPECT_EQ(m_preview->State(), TPreviewState::Cancelled);
+    EXPECT_EQ(m_preview->StatusText(), u"Příprava náhledu byla přerušena"_s);
+    EXPECT_EQ(m_released, 1);
+    const int kept = m_preview->PageCount();
+    EXPECT_GE(kept, 2);
+    // The pages made stay readable, and no later slice touches the data.
+    shell::test::Flush();
+    m_preview->LastPage();
+    EXPECT_EQ(m_preview->CurrentPage(), kept);
+    EXPECT_FALSE(m_preview->PageImage().isNull());
+    EXPECT_EQ(m_preview->PageCount(), kept);
+    // The new record of the same file is not taken for the old one.
+    EXPECT_FALSE(PreviewShowsReport(m_preview, group->Reports().front().get()));
+    SetReportsRootDir(QString());
+    BuildReportGroupTree();
+}
+
+// Composite reports (official forms of several sheets) come as a pending
+// target with an owner; the next preview takes it, and saving writes a PDF
+// per part, numbered; as images only the first part.
+TEST_F(Preview, ACompositeTargetIsTakenOnceAndSavedAsAFilePerPart)
+{
+    std::vector<std::vector<QVariant>> few;
+    for (int i = 1; i <= 3; ++i)
+        few.push_back({u"list %1"_s.arg(i), i * 1.0});
+    auto second = MakeTable(u"Listy"_s, {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}},
+                            few);
+    qr::TAutoReportInputs in;
+    in.Title = u"Listy"_s;
+    qr::TQrReport b = qr::GenerateAutoReport(*second, in, Measurer()).Report;
+    qr::TQrDataSources sa, sb;
+    sa.Add(m_table->Name(), m_table.get());
+    sb.Add(second->Name(), second.get());
+    auto composite = std::make_shared<TPreviewComposite>();
+    composite->Title = u"Přiznání"_s;
+    composite->Pages = qr::LayoutComposite({{m_template.get(), &sa}, {&b, &sb}}, Measurer(), &composite->PartPageCounts);
+    ASSERT_EQ(composite->PartPageCounts.size(), 2u);
+    const int firstPart = composite->PartPageCounts[0];
+    ASSERT_EQ(composite->PartPageCounts[1], 1);
+
+    QObject form;
+    SetPreviewTarget(composite, &form, u"Formulář"_s);
+    QPointer<TfmPreview> w = ShowPendingPreview();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(ShowPendingPreview(), nullptr) << "the target is taken once";
+    EXPECT_TRUE(PreviewHasOwnerObject(w));
+    EXPECT_EQ(w->OwnerObject(), &form);
+    EXPECT_EQ(w->OwnerText(), u"Formulář"_s);
+    EXPECT_EQ(w->windowTitle(), u"Náhled - Přiznání"_s);
+    EXPECT_EQ(w->PageCount(), firstPart + 1);
+    EXPECT_FALSE(w->Action(u"acCancelPreview"_s)->isEnabled());
+    EXPECT_FALSE(PreviewHasOwnerObject(m_preview));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(w->SaveReport(QDir(dir.path()).filePath(u"Přiznání"_s), 0));
+    EXPECT_EQ(PdfPages(QDir(dir.path()).filePath(u"Přiznání 001.pdf"_s)), firstPart);
+    EXPECT_EQ(PdfPages(QDir(dir.path()).filePath(u"Přiznání 002.pdf"_s)), 1);
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(u"Přiznání.pdf"_s)));
+    ASSERT_TRUE(w->SaveReport(QDir(dir.path()).filePath(u"obraz"_s), 1));
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(u"obraz %1.png"_s.arg(firstPart, 3, 10, QLatin1Char('0')))));
+    EXPECT_FALSE(
+        QFile::exists(QDir(dir.path()).filePath(u"obraz %1.png"_s.arg(firstPart + 1, 3, 10, QLatin1Char('0')))));
+    w->close();
+
+    // A target without a composite (a single report) clears it.
+    SetPreviewTarget(composite, &form, u"Formulář"_s);
+    SetPreviewTarget(nullptr, nullptr, QString());
+    EXPECT_EQ(ShowPendingPreview(), nullptr);
+    shell::test::Flush();
+}
+
+// With the main window's modal-preview option the preview is a window of
+// its own over the others, outside the MDI area, and no window list entry.
+TEST_F(Preview, TheModalOptionOpensAModalWindowOutsideTheMdiArea)
+{
+    qr::TQrDataSources sources;
+    sources.Add(m_table->Name(), m_table.get());
+    const std::vector<qr::TQrPage> pages = qr::LayoutReport(*m_template, Measurer(), sources);
+    const int n = int(pages.size());
+    struct Case {
+        bool modal;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        SetPreviewOptions({{}, {}, [c] { return c.modal; }});
+        QPointer<TfmPreview> w = OpenPagesPreview(pages, u"Řádky"_s);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->IsModal(), c.modal);
+        EXPECT_EQ(w->isModal(), c.modal);
+        EXPECT_EQ(w->SubWindow() == nullptr, c.modal);
+        EXPECT_EQ(w->PageCount(), n);
+        EXPECT_EQ(w->windowTitle(), u"Náhled - Řádky"_s);
+        EXPECT_TRUE(w->FormWindow()->close());
+        for (int i = 0; i < 20 && w; ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(w.isNull()) << "freed when closed";
+    }
+    SetPreviewOptions({});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "reports/forms/QFSestavy.h"
 
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/WorkDatabase.h"
 #include "foundation/forms/FStdCtrls.h"
@@ -7,7 +8,10 @@
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/forms/QFEditorPredlohy.h"
 #include "reports/forms/QFPreview.h"
+#include "reports/forms/QFVlastnostiObalky.h"
 #include "reports/forms/QqrOutput.h"
 #include "shell/framework/QFAskStr.h"
 #include "tests/data/DataTestSupport.h"
@@ -16,8 +20,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -54,6 +62,12 @@ public:
     QList<int> Copies;
 };
 
+// The manager over the test's own INI file.
+class TTestSestavy : public TfmSestavy {
+public:
+    QString GetIniFileName() override { return shell::test::TestIniFileName(); }
+};
+
 class ReportsManager : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,7 +88,7 @@ protected:
             });
         BuildReportGroupTree();
         SetReportOutput(&m_output);
-        m_manager = shell::CreateForm<TfmSestavy>();
+        m_manager = shell::CreateForm<TTestSestavy>();
         m_manager->MayDo = [this](int right) { return right == 101 ? m_print : m_change; };
         m_manager->PrinterInstalled = [] { return true; };
         m_manager->CompanySource = [] { return TReportCompany::Of(u'P'); };
@@ -187,6 +201,131 @@ TEST_F(ReportsManager, TheChosenOrderCopiesAndPrintingWithAnOpenPreview)
     EXPECT_TRUE(m_manager->PrintReport());
     EXPECT_EQ(m_output.PrintedFromPreview, 1);
     EXPECT_EQ(m_output.Printed.size(), 1);
+}
+
+// The period lives in [RozsahTisku] of the user's INI, which the agenda's
+// "Období tisku" writes too: the manager shows it anew when it is activated
+// and when the company changes.
+TEST_F(ReportsManager, ThePeriodIsReadAgainWhenActivatedAndWhenTheCompanyChanges)
+{
+    auto* od = m_manager->findChild<QLineEdit*>(u"DatumOd"_s);
+    auto* to = m_manager->findChild<QLineEdit*>(u"DatumDo"_s);
+    auto store = [this](const char* from, const char* until) {
+        TExIniFile ini(m_manager->GetIniFileName());
+        ini.WriteString(u"RozsahTisku"_s, u"DatumOd"_s, QString::fromUtf8(from));
+        ini.WriteString(u"RozsahTisku"_s, u"DatumDo"_s, QString::fromUtf8(until));
+        ini.UpdateFile();
+    };
+    store("1.3.2008", "31.3.2008");
+    ASSERT_NE(m_manager->SubWindow(), nullptr);
+    m_main.Area->setActiveSubWindow(nullptr);
+    m_main.Area->setActiveSubWindow(m_manager->SubWindow());
+    EXPECT_EQ(od->text(), u"1.3.2008"_s);
+    EXPECT_EQ(to->text(), u"31.3.2008"_s);
+    // An unset date leaves its edit empty.
+    store("1.1.2009", "");
+    m_manager->FirmaChanged();
+    EXPECT_EQ(od->text(), u"1.1.2009"_s);
+    EXPECT_EQ(to->text(), QString());
+}
+
+QByteArray FileBytes(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "Upravit" opens the template editor on the prepared run; a saved change
+// leaves the one-time ".qro" backup and turns the shipped "OS" into "OR";
+// "Obnovit" brings the old template and "OS" back and keeps the backup.
+TEST_F(ReportsManager, EditingATemplateKeepsABackupAndRestoreBringsItBack)
+{
+    const QString templateFile = Path(u"Ucetnictvi/Pokladna/Predlohy/Denik.qr2"_s);
+    qr::TQrReport t;
+    t.Title = u"Deník"_s;
+    qr::TQrBand& title = t.AddBand(qr::TQrBandType::Title, u"ZahlaviSestavy"_s);
+    title.Height = 10;
+    qr::TQrComponent& caption = title.Add(qr::TQrComponentType::Label, u"NazevSestavy"_s);
+    caption.Caption = u"Deník"_s;
+    caption.Width = 60;
+    caption.Height = 6;
+    qr::SaveTemplateFile(t, templateFile);
+    const QByteArray original = FileBytes(templateFile);
+
+    m_manager->Tree()->setCurrentItem(Item(u"Deník dle účtů"_s));
+    ASSERT_TRUE(m_manager->Action(u"acUpravit"_s)->isVisible());
+    ASSERT_TRUE(m_manager->Action(u"acUpravit"_s)->isEnabled());
+    EXPECT_FALSE(m_manager->Action(u"acObnovit"_s)->isEnabled());
+    bool seen = false;
+    shell::test::WhenModal([&seen](QWidget* w) {
+        auto* editor = qobject_cast<TfmEditorPredlohy*>(w);
+        ASSERT_NE(editor, nullptr);
+        seen = true;
+        EXPECT_TRUE(editor->SelectItem(u"NazevSestavy"_s));
+        EXPECT_EQ(editor->PropertyValue(u"Caption"_s), u"Deník"_s);
+        EXPECT_FALSE(editor->PreviewImage().isNull());
+        EXPECT_TRUE(editor->SetProperty(u"Caption"_s, u"Deník dle účtů a středisek"_s));
+        EXPECT_TRUE(editor->AddComponent(qr::TQrComponentType::Expression));
+        EXPECT_EQ(editor->SelectedName(), u"Vyraz1"_s);
+        EXPECT_TRUE(editor->Save());
+        editor->close();
+    });
+    EXPECT_TRUE(m_manager->EditReportAsked());
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/Predlohy/Denik.qro"_s)));
+    EXPECT_EQ(FileBytes(Path(u"Ucetnictvi/Pokladna/Predlohy/Denik.qro"_s)), original);
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00100OR@64PRVN@Deník dle účtů.txt"_s)));
+    EXPECT_FALSE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00100OS@64PRVN@Deník dle účtů.txt"_s)));
+    qr::TQrReport edited = qr::LoadTemplateFile(templateFile);
+    ASSERT_NE(edited.FindBand(u"ZahlaviSestavy"_s), nullptr);
+    EXPECT_EQ(edited.FindComponent(u"NazevSestavy"_s)->Caption,
+              u"Deník dle účtů a středisek"_s);
+
+    ASSERT_TRUE(m_manager->Action(u"acObnovit"_s)->isEnabled());
+    ASSERT_TRUE(m_manager->RestoreReportAsked());
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00100OS@64PRVN@Deník dle účtů.txt"_s)));
+    EXPECT_EQ(FileBytes(templateFile), original);
+    EXPECT_TRUE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/Predlohy/Denik.qro"_s)));
+}
+
+// The envelope's properties live in section "Obalky" of the user's INI,
+// written whichever button closes the dialog; only "Upravit" goes on.
+TEST_F(ReportsManager, TheEnvelopeDialogKeepsItsValuesWhicheverButtonClosesIt)
+{
+    const QString ini = m_manager->GetIniFileName();
+    struct Case {
+        const char* button;
+        bool goesOn;
+    };
+    for (const Case c : {Case{"tbStorno", false}, Case{"btOK", false}, Case{"btUpravit", true}}) {
+        shell::test::WhenModal([&c](QWidget* w) {
+            auto* d = qobject_cast<TfmVlastnostiObalky*>(w);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->windowTitle(), u"Vlastnosti obálky"_s);
+            d->Nadpis->setText(u"Firma %1"_s.arg(QString::fromLatin1(c.button)));
+            d->Druh->setCurrentIndex(QString::fromLatin1(c.button) == u"btOK"_s ? 0 : 2);
+            d->meZpatecniAdresa->setPlainText(u"Žlutá 1\n110 00 Praha"_s);
+            d->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
+        });
+        EXPECT_EQ(AskEnvelopeProperties(ini), c.goesOn) << c.button;
+        TExIniFile f(ini);
+        EXPECT_EQ(f.ReadString(u"Obalky"_s, u"Nadpis"_s, QString()), u"Firma %1"_s.arg(QString::fromLatin1(c.button)));
+        // The first kind reads back empty, as do the missing address lines.
+        const bool first = QString::fromLatin1(c.button) == u"btOK"_s;
+        EXPECT_EQ(f.ReadString(u"Obalky"_s, u"Druh"_s, QString()), first ? QString() : u"Do vlastních rukou"_s);
+        EXPECT_EQ(f.ReadString(u"Obalky"_s, u"ZpAdresaR2"_s, QString()), u"110 00 Praha"_s);
+        EXPECT_EQ(f.ReadString(u"Obalky"_s, u"ZpAdresaR5"_s, QString()), QString());
+    }
+    // Read back when it opens again.
+    shell::test::WhenModal([](QWidget* w) {
+        auto* d = qobject_cast<TfmVlastnostiObalky*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->Nadpis->text(), u"Firma btUpravit"_s);
+        EXPECT_EQ(d->Druh->currentText(), u"Do vlastních rukou"_s);
+        EXPECT_EQ(d->meZpatecniAdresa->toPlainText(), u"Žlutá 1\n110 00 Praha\n\n\n"_s);
+        d->reject();
+    });
+    EXPECT_FALSE(AskEnvelopeProperties(ini));
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+#include "data/DataModG.h"
+#include "data/QGRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+#include "platform/db/Storage.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
+#include "shell/framework/QFAskObdobi.h"
+#include "shell/framework/QReportTables.h"
+#include "tests/data/DataTestSupport.h"
+#include "tests/shell/framework/AgendaTestSupport.h"
+#include "tests/shell/framework/QFAskTestSupport.h"
+
+#include <QDateEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The report commands of an agenda window: the group's default report (F6),
+// else the listing of its grid, and the report items of its local menu.
+namespace pelorn::reports {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr int kAgendaType = 99002;
+
+struct TRoutineCall {
+    QString Title;
+    QDate From, To;
+};
+std::vector<TRoutineCall>& Calls()
+{
+    static std::vector<TRoutineCall> calls;
+    return calls;
+}
+
+class AgendaOutput : public TReportOutput {
+public:
+    void Preview(TReportRec& report) override { Previewed << report.GetTitle(); }
+    void Print(TReportRec& report, const QString&, int) override { Printed << report.GetTitle(); }
+    void WritePdf(TReportRec&, const QString&) override {}
+    void GridReport(TReportRec&, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview,
+                    const QString&) override
+    {
+        Listings << u"%1|%2|%3|%4"_s.arg(dataSet.Name(), title, emptyText, preview ? u"náhled"_s : u"tisk"_s);
+    }
+    QStringList Previewed, Printed, Listings;
+};
+
+class TfmReportBanky : public shell::test::TfmTestBanky {
+public:
+    using TfmTestBanky::TfmTestBanky;
+    QString GetReportGroup() override { return Group; }
+    QString Group = u"Pokladna"_s;
+};
+
+class AgendaReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The general data the windows read their field descriptions from.
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_root.path() + u"/g"_s));
+        m_general->setOptions(options);
+        m_general->open();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        data::SetGeneralDatabases(m_general.get(), m_general.get());
+        m_dmG.SetFirmaKind(true, u"P"_s);
+        data::dmG = &m_dmG;
+        SetReportsRootDir(m_root.path());
+        Write(u"00100OS@4@Pokladní kniha.txt"_s, "[Nastaveni]\r\nTyp=99002\r\n");
+        Write(u"00200OS@Doklady.txt"_s, "[Nastaveni]\r\nTyp=99002\r\n[Obdobi]\r\nDatum=OdDo\r\n");
+        Write(u"00300OS@H@Jen daňová evidence.txt"_s, "[Nastaveni]\r\nTyp=99002\r\n");
+        if (!TReportTypes::Instance().Find(kAgendaType))
+            TReportTypes::Instance().Add(kAgendaType, [](TrppInfo& info) {
+                Calls().push_back({info.Report->GetTitle(), info.DateFrom, info.DateTo});
+                return true;
+            });
+        Calls().clear();
+        BuildReportGroupTree();
+        ReloadReportGroups();
+        SetReportOutput(&m_output);
+        m_window = shell::CreateForm<TfmReportBanky>(m_data);
+        m_window->show();
+    }
+    void TearDown() override
+    {
+        shell::FreeForm(m_window);
+        SetReportOutput(nullptr);
+        SetReportsRootDir(QString());
+        BuildReportGroupTree();
+        data::dmG = nullptr;
+        data::SetGeneralDatabases(nullptr, nullptr);
+        m_general.reset();
+    }
+    void Write(const QString& name, const QByteArray& content)
+    {
+        data::test::WriteFile(m_root.path() + u"/Ucetnictvi/Pokladna/"_s + name, content);
+    }
+    QList<QAction*> ReportItems(QMenu& menu) const
+    {
+        QList<QAction*> items;
+        for (QAction* a : menu.actions())
+            if (a->objectName().startsWith(u"miReport"_s))
+                items << a;
+        return items;
+    }
+
+    shell::test::TFakeMain m_main;
+    shell::test::TTestIni m_ini;
+    std::unique_ptr<db::Database> m_general;
+    data::TdmG m_dmG;
+    shell::test::TAgendaData m_data;
+    QTemporaryDir m_root;
+    AgendaOutput m_output;
+    TfmReportBanky* m_window = nullptr;
+};
+
+TEST_F(AgendaReports, F6PreviewsTheGroupsDefaultReportElseTheListing)
+{
+    ASSERT_TRUE(m_window->HasDefaultReport());
+    m_window->PreviewDefaultReport();
+    EXPECT_EQ(m_output.Previewed, QStringList{u"Pokladní kniha"_s});
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_TRUE(m_output.Listings.isEmpty());
+    m_window->PrintDefaultReport();
+    EXPECT_EQ(m_output.Printed, QStringList{u"Pokladní kniha"_s});
+
+    // A group without a default report: the listing of the grid.
+    m_window->Group = u"Banka"_s;
+    m_window->PreviewDefaultReport();
+    EXPECT_EQ(m_output.Previewed.size(), 1);
+    ASSERT_EQ(m_output.Listings.size(), 1);
+    EXPECT_EQ(m_output.Listings[0].section(u'|', 2), u"sestava je prázdná|náhled"_s);
+    EXPECT_EQ(m_output.Listings[0].section(u'|', 0, 0), m_data.taBanky.Name());
+}
+
+TEST_F(AgendaReports, TheMenuListsTheGroupsReportsAndAReportWithAPeriodAsksForIt)
+{
+    QMenu menu;
+    m_window->RebuildReportsMenu(&menu);
+    const QList<QAction*> items = ReportItems(menu);
+    QStringList titles;
+    for (QAction* a : items)
+        titles << a->text();
+    // The report of single-entry books is not offered to a double-entry company.
+    EXPECT_EQ(titles, (QStringList{u"Pokladní kniha"_s, u"Doklady (za období)"_s}));
+    EXPECT_TRUE(items[0]->font().bold());
+    EXPECT_FALSE(items[1]->font().bold());
+    ASSERT_NE(menu.findChild<QAction*>(u"miZakladniSestava"_s), nullptr);
+    ASSERT_NE(menu.findChild<QAction*>(u"miSpravceSestav"_s), nullptr);
+    // Built again, the items are not doubled.
+    m_window->RebuildReportsMenu(&menu);
+    EXPECT_EQ(ReportItems(menu).size(), 2);
+
+    QString caption;
+    shell::test::WhenModal([&caption](QWidget* w) {
+        caption = w->windowTitle();
+        auto* d = qobject_cast<shell::TfmAskObdobi*>(w);
+        ASSERT_NE(d, nullptr);
+        d->dtpOd->setDate(QDate(2008, 3, 1));
+        d->dtpDo->setDate(QDate(2008, 3, 31));
+        d->btOK->click();
+    });
+    ReportItems(menu)[1]->trigger();
+    EXPECT_EQ(caption, u"Období tisku"_s);
+    EXPECT_EQ(m_output.Previewed, QStringList{u"Doklady"_s});
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].From, QDate(2008, 3, 1));
+    EXPECT_EQ(Calls()[0].To, QDate(2008, 3, 31));
+
+    // Storno prints nothing; a report without a period asks nothing.
+    shell::test::WhenModal([](QWidget* w) { w->close(); });
+    ReportItems(menu)[1]->trigger();
+    EXPECT_EQ(m_output.Previewed.size(), 1);
+    ReportItems(menu)[0]->trigger();
+    EXPECT_EQ(m_output.Previewed, (QStringList{u"Doklady"_s, u"Pokladní kniha"_s}));
+}
+
+// A window registers a table of its own; reports find it by name while the
+// window is open, and no longer once it is closed.
+TEST_F(AgendaReports, AWindowsOwnTableIsFoundByNameWhileTheWindowIsOpen)
+{
+    EXPECT_EQ(FindTableByName(u"taBanky"_s), nullptr);
+    shell::RegisterReportTable(m_window, m_data.taBanky);
+    EXPECT_EQ(FindTableByName(u"taBanky"_s), &m_data.taBanky);
+    EXPECT_TRUE(IsWindowTable(u"taBanky"_s));
+    EXPECT_EQ(FindTableByName(u"taFirmy"_s), nullptr);
+    shell::FreeForm(m_window);
+    m_window = nullptr;
+    shell::test::Flush();
+    EXPECT_EQ(FindTableByName(u"taBanky"_s), nullptr);
+    EXPECT_FALSE(IsWindowTable(u"taBanky"_s));
+}
+
+}  // namespace
+}  // namespace pelorn::reports
