@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/bankfiles/HBPostalOrders.h"
 #include "documents/bankfiles/HBStatementRows.h"
 
 #include "foundation/FStrUtils.h"
@@ -380,6 +381,32 @@ inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
     }
     if (!lines.isEmpty())
         lines << u":62F:C%1CZK0,00"_s.arg(date.toString(u"yyMMdd"_s)) << u"-}"_s;
+    return lines;
+}
+
+// A file of realised postal orders: per batch its summary record "1" (the
+// transfer's variable symbol at 16, the fee in crowns at 64 and hellers at
+// 70) and an order record "2" per order (date at 8, posting number at 18,
+// amount in crowns at 23 and hellers at 31, symbols at 33, 37 and 47).
+inline QStringList PostalLines(const std::vector<THBPostalBatch>& batches)
+{
+    const auto crowns = [](double v) { return QString::number(qint64(v * 100.0 + 0.5) / 100); };
+    const auto hellers = [](double v) { return QString::number(qint64(v * 100.0 + 0.5) % 100).rightJustified(2, u'0'); };
+    QStringList lines;
+    for (const THBPostalBatch& b : batches) {
+        lines << Record({{1, 1, u"1"_s}, {16, 10, b.VarSym}, {64, 5, crowns(b.Poplatek), true}, {69, 1, u","_s},
+                         {70, 2, hellers(b.Poplatek)}});
+        for (const THBPostalOrder& o : b.Orders)
+            lines << Record({{1, 1, u"2"_s},
+                             {8, 10, o.Datum.isValid() ? o.Datum.toString(u"dd.MM.yyyy"_s) : QString()},
+                             {18, 5, o.PodaciCislo, true, u'0'},
+                             {23, 7, crowns(o.Castka), true},
+                             {30, 1, u","_s},
+                             {31, 2, hellers(o.Castka)},
+                             {33, 4, o.KS},
+                             {37, 10, o.VS, true, u'0'},
+                             {47, 10, o.SS, true, u'0'}});
+    }
     return lines;
 }
 

@@ -713,6 +713,19 @@ TEST(HBRoundTrip, Mt940UnstructuredRowsReadBack)
     EXPECT_EQ(r.Rows, rows);
 }
 
+TEST(HBRoundTrip, PostalOrderBatchesReadBack)
+{
+    // The records' lines are those the writer gives them.
+    const std::vector<THBPostalBatch> batches{
+        {1, u"0099887766"_s, 12.5, {{2, QDate(2008, 3, 20), u"123"_s, 1500.0, u"0308"_s, u"2008001"_s, u"77"_s},
+                                     {3, QDate(2008, 3, 21), u"99999"_s, 0.05, QString(), u"9999999999"_s, QString()}}},
+        {4, u"0011223344"_s, 0.0, {{5, QDate(2008, 3, 22), u"7"_s, 99999.99, QString(), QString(), u"1"_s}}},
+    };
+    const THBPostalFile r = ParseHBPostalOrders(test::FileBytes(test::PostalLines(batches)));
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Batches, batches);
+}
+
 TEST(HBFormats, CodesReadersAndFilters)
 {
     EXPECT_TRUE(IsHBFormatCode(u"ZB"_s));
