@@ -231,6 +231,31 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
     return edit;
 }
 
+void TfmCDocWindow::SetEditRowVisible(TFDBEdit* edit, bool visible)
+{
+    edit->setVisible(visible);
+    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == edit)
+            label->setVisible(visible);
+}
+
+void TfmCDocWindow::AdaptPostingEdits(QWidget* group)
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    const bool household = ledger::dmL->IsHousehold();
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+    for (TFDBEdit* e : group->findChildren<TFDBEdit*>()) {
+        const QString f = e->DataField();
+        if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
+            SetEditRowVisible(e, doubleEntry);
+        else if (f == u"Sloupec"_s)
+            SetEditRowVisible(e, !doubleEntry && !household);
+        else if (f == u"ZpusobUctovani"_s)
+            SetEditRowVisible(e, !household);
+    }
+}
+
 void TfmCDocWindow::AddVatEdits(QGroupBox* group, dataset::TDataSource* source, const QString& dateLabel,
                                 bool withoutTax)
 {

@@ -250,15 +250,9 @@ void TfmCPokladna::AdaptLayout()
                             u"CastkaVlastni"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"Poznamka"_s, u"Firma"_s});
-    const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
-    // Double entry: the accounts and the pairing mark; otherwise the column.
-    for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>()) {
-        const QString f = e->DataField();
-        if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
-            e->setEnabled(doubleEntry);
-        if (f == u"Sloupec"_s)
-            e->setEnabled(!doubleEntry);
-    }
+    for (QGroupBox* g : m_companyPanels)
+        AdaptPostingEdits(g);
+    AdaptPostingEdits(ItemDetailArea());
 }
 
 QVariant TfmCPokladna::DefaultValue(TField* field)
@@ -396,6 +390,7 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
     AddEdit(more, &dm.dsBankaP, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(more, &dm.dsBankaP, u"UcetD"_s, u"&Dal"_s);
+    AddEdit(more, &dm.dsBankaP, u"Sloupec"_s, u"Sloupec"_s);
     AddEdit(more, &dm.dsBankaP, u"Poznamka"_s, u"Pozn."_s);
     // The item's VAT or, with foreign currencies, its currency: a small tab
     // set switches between the two panels.
@@ -476,6 +471,7 @@ void TfmCBanka::AdaptLayout()
     const bool household = open && ledger::dmL->IsHousehold();
     const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
     m_paCiziMeny2->setVisible(foreign);
+    AdaptPostingEdits(ItemDetailArea());
     m_tabSetDPHCizi->setVisible(foreign && !household);
     const QSignalBlocker block(m_tabSetDPHCizi);
     m_tabSetDPHCizi->setCurrentIndex(household ? 1 : 0);

@@ -732,6 +732,19 @@ TEST_P(DocumentWindows, BankImportCommandsFollowTheRightsAndTheBooks)
         EXPECT_EQ(w.Command(u"miImportAV"_s)->isVisible(), c.PostalShown) << c.Kind;
         // The postal orders only from the items.
         EXPECT_FALSE(w.Command(u"miImportAV"_s)->isEnabled()) << c.Kind;
+        // The item's posting editors follow the books.
+        const bool doubleEntry = QString::fromLatin1(c.Kind) == u"P"_s;
+        const bool household = QString::fromLatin1(c.Kind) == u"H"_s;
+        for (TFDBEdit* e : w.paDetailPolozky()->findChildren<TFDBEdit*>()) {
+            const QString f = e->DataField();
+            if (f == u"UcetMD"_s || f == u"ParZnak"_s) {
+                EXPECT_EQ(e->isHidden(), !doubleEntry) << c.Kind << ' ' << f.toStdString();
+            } else if (f == u"Sloupec"_s) {
+                EXPECT_EQ(e->isHidden(), doubleEntry || household) << c.Kind;
+            } else if (f == u"ZpusobUctovani"_s) {
+                EXPECT_EQ(e->isHidden(), household) << c.Kind;
+            }
+        }
         shell::FreeForm(fmCBanka);
         Flush();
     }
