@@ -7,6 +7,7 @@
 #include "data/QDbFirma.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -232,6 +233,60 @@ void FillStatementItems(Company& c)
     }
 }
 
+// The series "BS" of a bank account with 1,000 statement items of its own.
+void FillSmallSeries(Company& c)
+{
+    static std::map<db::Database*, bool> filled;
+    db::Database& database = *c.shared;
+    if (filled[&database])
+        return;
+    filled[&database] = true;
+    db::Transaction tx(database);
+    database.queue(db::SqlBuilder::insert(database.requireTable(QStringLiteral("LDOKLADY.DB")),
+                                          {QStringLiteral("Rada"), QStringLiteral("Agenda"), QStringLiteral("Nazev")},
+                                          {QStringLiteral("BS"), QStringLiteral("B"), QStringLiteral("Malý účet")}));
+    const QString table = database.requireTable(QStringLiteral("CBANKAP.DB"));
+    for (int i = 1; i <= 1000; ++i)
+        database.queue(db::SqlBuilder::insert(
+            table,
+            {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
+             QStringLiteral("SmerPlatby"), QStringLiteral("Castka"), QStringLiteral("CastkaVlastni")},
+            {QStringLiteral("BS"), QString::number(i % 20), 5000000 + i, QStringLiteral("P"), 10.0, 10.0}));
+    tx.commit();
+    c.dmL->taDoklRady.Refresh();
+}
+
+// The page of the items of every statement as the bank window opens it:
+// the items leave their statement and follow the series list positioned
+// on "BS" (1,000 items), or nothing at the root "Vše" (every item,
+// 1,001,000), and the first screen of rows is read.
+void AllItemsPage(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    FillStatementItems(c);
+    FillSmallSeries(c);
+    TFTable& items = c.dmC->taBankaP;
+    dataset::TDataSource series(&c.dmL->taDoklRady);
+    const bool root = state.range(0) > 1000;
+    c.dmL->taDoklRady.Locate(QStringLiteral("Rada"), QStringLiteral("BS"));
+    int rows = 0;
+    for (auto _ : state) {
+        items.SetMasterSource(nullptr);
+        items.SetMasterFields(QString());
+        if (!root) {
+            items.SetMasterFields(QStringLiteral("Rada"));
+            items.SetMasterSource(&series);
+        }
+        items.First();
+        for (rows = 0; rows < 40 && !items.Eof(); ++rows)
+            items.Next();
+    }
+    state.counters["rows"] = rows;
+    items.SetMasterSource(nullptr);
+    items.SetMasterFields(QString());
+    c.dmC->LinkBankaItems();
+}
+
 // The status-bar balance of one bank series through the module.
 void SeriesBalance(benchmark::State& state, Engine engine)
 {
@@ -328,6 +383,7 @@ void registerAll(Engine engine)
     add("SeriesSumSql", SeriesSumSql)->Unit(benchmark::kMillisecond);
     add("AccountBalance", AccountBalance)->Unit(benchmark::kMillisecond);
     add("AccountSumSql", AccountSumSql)->Unit(benchmark::kMillisecond);
+    add("AllItemsPage", AllItemsPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

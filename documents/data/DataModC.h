@@ -114,6 +114,11 @@ public:
     bool AskOnFieldChange = true;
     bool PaidDocChosenByVarSym = false;
     bool TakeAllPaidDocValues = false;
+    // While set, a stored or deleted statement item leaves its statement's
+    // totals alone and the statement stays locked for its items; the
+    // caller recounts each statement once (RecalcBankaFromItems) before it
+    // leaves it, inside the same unit of work.
+    bool DeferBankRecount = false;
     // Clears Interactive and AskOnFieldChange for its lifetime and puts the
     // previous values back, also when the work ends by an exception.
     class TQuietScope {

@@ -637,7 +637,7 @@ void TdmC::AttachBankRules()
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-        if (!m_bankRateChange)
+        if (!m_bankRateChange && !DeferBankRecount)
             RecalcBankaFromItems();
     };
     taBankaP.AfterPostInUnit = afterItemWritten;

@@ -280,41 +280,31 @@ double TdmC::AccountBalanceToDate(const QString& ucet, const QDate& date)
     if (!IsFirmaOpen())
         return 0.0;
     db::Database& database = SharedDb();
-    SqlBuilder ps;
-    ps.raw(u"select "_s).identList({u"PSMD"_s, u"PSD"_s}).raw(u" from "_s);
-    ps.ident(database.requireTable(u"LROZVRH.DB"_s)).raw(u" where "_s).ident(u"Ucet"_s).raw(u" = "_s).value(ucet);
-    std::int64_t balance = 0;
-    {
-        db::Statement st = database.prepare(ps);
-        if (st.next())
-            balance = Hundredths(st.real(0)) - Hundredths(st.real(1));
-    }
-    // The journal lines the opening balance does not hold: not of the
-    // opening-balance kind, not before the monitored period.
+    // One aggregate over the account's journal lines up to the date, with
+    // the opening balance of the chart of accounts beside it. The lines the
+    // opening balance already holds (of the opening-balance kind, before
+    // the monitored period) do not count again. Amounts are summed in
+    // whole hundredths.
     const TJournalSettings settings = JournalSettings();
-    SqlBuilder lines;
-    lines.raw(u"select "_s).identList({u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Druh"_s, u"KdyUcPripad"_s});
-    lines.raw(u" from "_s).ident(database.requireTable(u"CDENIK.DB"_s)).raw(u" where ("_s).ident(u"UcetMD"_s);
-    lines.raw(u" = "_s).value(ucet).raw(u" or "_s).ident(u"UcetD"_s).raw(u" = "_s).value(ucet).raw(u") and "_s);
-    lines.ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date);
-    db::Statement st = database.prepare(lines);
-    while (st.next()) {
-        TJournalLine line;
-        line.Druh = st.text(3);
-        line.KdyUcPripad = st.date(4);
-        line.Celkem = st.real(2);
-        const TJournalLineAmounts a = documents::ComputeJournalLineAmounts(line, settings, {});
-        if (a.CastkaPS != 0 || (!settings.DruhPS.isEmpty() && line.Druh == settings.DruhPS))
-            continue;
-        if (settings.SledovaneOd.isValid() && line.KdyUcPripad < settings.SledovaneOd)
-            continue;
-        const std::int64_t amount = Hundredths(line.Celkem);
-        if (st.text(0) == ucet)
-            balance += amount;
-        if (st.text(1) == ucet)
-            balance -= amount;
-    }
-    return FromHundredths(balance);
+    const QString celkem = HundredthsSql(db::quoteIdentifier(u"Celkem"_s));
+    SqlBuilder q;
+    q.raw(u"select (select "_s).raw(HundredthsSql(db::quoteIdentifier(u"PSMD"_s))).raw(u" - "_s);
+    q.raw(HundredthsSql(db::quoteIdentifier(u"PSD"_s))).raw(u" from "_s);
+    q.ident(database.requireTable(u"LROZVRH.DB"_s)).raw(u" where "_s).ident(u"Ucet"_s).raw(u" = "_s).value(ucet);
+    q.raw(u"), sum(case when "_s).ident(u"UcetMD"_s).raw(u" = "_s).value(ucet).raw(u" then "_s).raw(celkem);
+    q.raw(u" else 0 end), sum(case when "_s).ident(u"UcetD"_s).raw(u" = "_s).value(ucet).raw(u" then "_s);
+    q.raw(celkem).raw(u" else 0 end) from "_s).ident(database.requireTable(u"CDENIK.DB"_s));
+    q.raw(u" where ("_s).ident(u"UcetMD"_s).raw(u" = "_s).value(ucet).raw(u" or "_s).ident(u"UcetD"_s);
+    q.raw(u" = "_s).value(ucet).raw(u") and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(date);
+    if (!settings.DruhPS.isEmpty())
+        q.raw(u" and coalesce("_s).ident(u"Druh"_s).raw(u", '') <> "_s).value(settings.DruhPS);
+    if (settings.SledovaneOd.isValid())
+        q.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" >= "_s).value(settings.SledovaneOd);
+    db::Statement st = database.prepare(q);
+    if (!st.next())
+        return 0.0;
+    // A NULL (no account, no lines) reads 0.
+    return FromHundredths(st.int64(0) + st.int64(1) - st.int64(2));
 }
 
 // --- the source document ---------------------------------------------------------------------

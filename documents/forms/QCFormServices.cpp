@@ -1,10 +1,14 @@
 #include "documents/forms/QCFormServices.h"
 
 #include "data/QAgendas.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
 #include "documents/forms/QFCSmallWindows.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -16,9 +20,13 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -67,6 +75,51 @@ const std::vector<TCForm>& CForms()
     return forms;
 }
 
+// Where the selection dialog keeps the user's layout of its list.
+const QString kPZGridViewSection = u"fmCVyberUhrDoklPZ.cxGrid1View"_s;
+
+// The list's columns in their order with their widths, one key a column:
+// "Column001=DokladS,120".
+void SaveListLayout(TFDBGrid& grid, TExIniFile& ini)
+{
+    ini.EraseSection(kPZGridViewSection);
+    QHeaderView* header = grid.horizontalHeader();
+    int n = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        const dataset::TField* f = grid.ColumnField(logical);
+        if (!f || header->isSectionHidden(logical))
+            continue;
+        ini.WriteString(kPZGridViewSection, u"Column%1"_s.arg(++n, 3, 10, QChar(u'0')),
+                        f->FieldName() + u',' + QString::number(header->sectionSize(logical)));
+    }
+}
+
+// The saved order and widths put back; columns the list no longer has are
+// passed over.
+void RestoreListLayout(TFDBGrid& grid, const TExIniFile& ini)
+{
+    QStringList keys;
+    ini.ReadSection(kPZGridViewSection, keys);
+    QHeaderView* header = grid.horizontalHeader();
+    int visual = 0;
+    for (const QString& key : keys) {
+        const QString value = ini.ReadString(kPZGridViewSection, key, QString());
+        const QString name = value.section(u',', 0, 0);
+        bool ok = false;
+        const int width = value.section(u',', 1).toInt(&ok);
+        for (int logical = 0; logical < header->count(); ++logical) {
+            const dataset::TField* f = grid.ColumnField(logical);
+            if (!f || f->FieldName() != name)
+                continue;
+            header->moveSection(header->visualIndex(logical), std::min(visual++, header->count() - 1));
+            if (ok && width > 0)
+                header->resizeSection(logical, width);
+            break;
+        }
+    }
+}
+
 // The selection dialog of the paid document over the bound query.
 bool SelectPZByQuery(const QString& caption, const QString& keyField, const QString& key, bool takeAmount,
                      bool bankMode, bool takesDesignation, bool& takeAll, QVariantList& values)
@@ -108,10 +161,43 @@ bool SelectPZByQuery(const QString& caption, const QString& keyField, const QStr
         form.paMsg->setText(u"Nenalezen žádný odpovídající záznam."_s);
         form.btCancel->setDefault(true);
     }
-    Q_UNUSED(takeAmount);
-    Q_UNUSED(bankMode);
+    // The list, or the names of the data the payment takes over.
+    auto* tabs = new QTabBar(&form);
+    tabs->setObjectName(u"TabSet1"_s);
+    tabs->addTab(u"&Seznam"_s);
+    tabs->addTab(u"Ú&daje k převzetí"_s);
+    tabs->setVisible(hasRows);
+    auto* memo = new QPlainTextEdit(&form);
+    memo->setObjectName(u"meSeznamUdaju"_s);
+    memo->setReadOnly(true);
+    memo->hide();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(form.layout())) {
+        layout->insertWidget(0, tabs);
+        layout->insertWidget(2, memo, 1);
+    }
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    QObject::connect(tabs, &QTabBar::currentChanged, &form, [&, memo](int tab) {
+        const bool fields = tab == 1 && ledger::dmL->IsFirmaOpen();
+        if (fields)
+            memo->setPlainText(PZFieldsToTake(takesDesignation, takeAmount, bankMode, ledger::dmL->IsHousehold(),
+                                              firma && firma->PlatDPH())
+                                   .join(u'\n'));
+        memo->setVisible(fields);
+        form.FDBGrid1->setVisible(!fields && hasRows);
+    });
+    // The user's layout of the list, kept in his settings.
+    const QString iniFile = data::CurrentUser ? data::CurrentUser->GetIniFileName() : QString();
+    if (hasRows && !iniFile.isEmpty()) {
+        TExIniFile ini(iniFile);
+        RestoreListLayout(*form.FDBGrid1, ini);
+    }
     wait.reset();
-    if (form.exec() != QDialog::Accepted || !hasRows)
+    const bool accepted = form.exec() == QDialog::Accepted;
+    if (hasRows && !iniFile.isEmpty()) {
+        TExIniFile ini(iniFile);
+        SaveListLayout(*form.FDBGrid1, ini);
+    }
+    if (!accepted || !hasRows)
         return false;
     values = form.CurrentRowValues();
     takeAll = all;
@@ -119,6 +205,28 @@ bool SelectPZByQuery(const QString& caption, const QString& keyField, const QStr
 }
 
 }  // namespace
+
+QStringList PZFieldsToTake(bool takesDesignation, bool takeAmount, bool bankMode, bool household, bool platDPH)
+{
+    QStringList names;
+    if (takesDesignation)
+        names << u"Uhrazovaný doklad"_s;
+    if (takeAmount)
+        names << u"Částka"_s;
+    names << u"Text"_s << u"Firma"_s;
+    if (household) {
+        if (!bankMode)
+            names << u"Místo"_s << u"Činnost"_s << u"Osoba"_s;
+    } else {
+        if (platDPH)
+            names << u"Informace o DPH"_s;
+        if (!bankMode)
+            names << u"Středisko"_s << u"Výkon"_s << u"Zakázka"_s;
+    }
+    if (bankMode)
+        names << u"Bankovní účet"_s << u"Kód banky"_s << u"Variabilní symbol"_s;
+    return names;
+}
 
 bool ShowCPokladnaForm() { return ShowForm(fmCPokladna); }
 bool ShowCBankaForm() { return ShowForm(fmCBanka); }

@@ -46,6 +46,10 @@ TSourceResult OpenJournalSource(const QString& agenda, const QString& doklad, co
 bool SelectPZByVarSym(const QString& varSym, bool takeAmount, bool& takeAll, QVariantList& values);
 bool SelectPZByDokladS(const QString& dokladS, bool takeAmount, bool bankMode, bool& takeAll, QVariantList& values);
 
+// The names of the data a payment takes over from the chosen receivable or
+// payable, one per line of the dialog's tab "Ú&daje k převzetí".
+QStringList PZFieldsToTake(bool takesDesignation, bool takeAmount, bool bankMode, bool household, bool platDPH);
+
 // Registers the dispatcher, the commands and the data module's window
 // hooks; called once by the program's start-up.
 void RegisterDocumentFormsServices();

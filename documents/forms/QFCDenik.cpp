@@ -72,6 +72,10 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
                              {u"ParZnak"_s, u"Pár.zn."_s},
                              {u"DokladS"_s, u"Uhrazovan&ý doklad"_s},
                              {u"KdyUcPripad"_s, u"Usk."_s},
+                             {u"SmerPlatby"_s, u"Směr platby"_s},
+                             {u"Stredisko"_s, u"Středisko"_s},
+                             {u"Vykon"_s, u"Výkon"_s},
+                             {u"Zakazka"_s, u"Čl&enění"_s},
                              {u"UcetMD"_s, u"&Má dáti"_s},
                              {u"UcetD"_s, u"&Dal"_s},
                              {u"Sloupec"_s, u"Sloupec"_s},
@@ -214,21 +218,30 @@ void TfmCDenik::FirmaChanged()
     SetTopPanelHeight(household ? 105 : 172);
     m_companyLayout->setVisible(!household);
     m_householdLayout->setVisible(household);
+    // Double entry: the accounts and the pairing mark; single entry: the
+    // column, the VAT and the direction of the payment.
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+    auto* form = static_cast<QFormLayout*>(m_companyLayout->layout());
     for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>()) {
         const QString f = e->DataField();
         if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
-            e->setEnabled(ledger::dmL->IsDoubleEntry());
-        if (f == u"Sloupec"_s || f == u"DPH"_s)
-            e->setEnabled(!ledger::dmL->IsDoubleEntry());
+            form->setRowVisible(e, doubleEntry);
+        if (f == u"Sloupec"_s || f == u"DPH"_s || f == u"SmerPlatby"_s)
+            form->setRowVisible(e, !doubleEntry);
+        if (f == u"SmerPlatby"_s)
+            e->setReadOnly(true);
     }
     m_helpContext = ledger::dmL->IsDoubleEntry() ? -20502040 : -20501010;
     FillSeriesTree();
+    // The designed columns; the money-journal column only where there is
+    // no double entry.
+    QStringList columns{u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s,    u"Text"_s,  u"UcetMD"_s,
+                        u"UcetD"_s,  u"Celkem"_s,      u"DokladS"_s, u"Firma"_s, u"CaFirmaNazev"_s};
+    if (!doubleEntry)
+        columns << u"Sloupec"_s;
     for (int c = 0; c < FDBGrid1()->ColumnCount(); ++c)
         if (dataset::TField* f = FDBGrid1()->ColumnField(c))
-            FDBGrid1()->setColumnHidden(
-                c, !QStringList{u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s,
-                                u"Celkem"_s, u"DokladS"_s, u"Firma"_s, u"Sloupec"_s}
-                        .contains(f->FieldName()));
+            FDBGrid1()->setColumnHidden(c, !columns.contains(f->FieldName()));
 }
 
 void TfmCDenik::UpdateCommands()

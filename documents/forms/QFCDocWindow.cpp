@@ -200,6 +200,23 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
     layout->addWidget(edit, row, 1);
     edit->installEventFilter(this);
     edit->OnDefaultDBValue = nullptr;
+    // Texts: completion from the texts register while typing, Enter adds
+    // the text there.
+    if (field == u"Text"_s || field == u"Poznamka"_s) {
+        connect(edit, &QLineEdit::textEdited, edit, [edit] { ledger::AutoCompleteEditFromTexty(edit); });
+        edit->OnKeyEnterPress = [edit](QWidget*, QWidget*&) { ledger::AddEditTextToTexty(edit); };
+    }
+    // Enter in a filled kind moves to the text of the same group.
+    if (field == u"Druh"_s) {
+        edit->OnKeyEnterPress = [source, group](QWidget*, QWidget*& next) {
+            TDataSet* ds = source->DataSet();
+            if (!ds || ds->FieldByName(u"Druh"_s)->AsString().trimmed().isEmpty())
+                return;
+            for (TFDBEdit* e : group->findChildren<TFDBEdit*>())
+                if (e->DataField() == u"Text"_s)
+                    next = e;
+        };
+    }
     if (field == u"DatumDPH"_s) {
         // Enter on an empty VAT date skips the VAT fields.
         edit->OnKeyEnterPress = [this, source](QWidget*, QWidget*& next) {
@@ -212,6 +229,44 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
         };
     }
     return edit;
+}
+
+void TfmCDocWindow::SetEditRowVisible(TFDBEdit* edit, bool visible)
+{
+    edit->setVisible(visible);
+    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == edit)
+            label->setVisible(visible);
+}
+
+void TfmCDocWindow::AdaptPostingEdits(QWidget* group)
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    const bool household = ledger::dmL->IsHousehold();
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+    for (TFDBEdit* e : group->findChildren<TFDBEdit*>()) {
+        const QString f = e->DataField();
+        if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
+            SetEditRowVisible(e, doubleEntry);
+        else if (f == u"Sloupec"_s)
+            SetEditRowVisible(e, !doubleEntry && !household);
+        else if (f == u"ZpusobUctovani"_s)
+            SetEditRowVisible(e, !household);
+    }
+}
+
+void TfmCDocWindow::AddVatEdits(QGroupBox* group, dataset::TDataSource* source, const QString& dateLabel,
+                                bool withoutTax)
+{
+    AddEdit(group, source, u"DatumDPH"_s, dateLabel);
+    AddEdit(group, source, u"TypDPH"_s, u"T&yp"_s, 40);
+    AddEdit(group, source, u"ZaklDPHz"_s, u"Základ z"_s);
+    AddEdit(group, source, u"DPHz"_s, u"DPH z"_s);
+    AddEdit(group, source, u"ZaklDPHs"_s, u"Základ s"_s);
+    AddEdit(group, source, u"DPHs"_s, u"DPH s"_s);
+    if (withoutTax)
+        AddEdit(group, source, u"BezDane"_s, u"Bez daně"_s);
 }
 
 QAction* TfmCDocWindow::AddCommand(const QString& name, const QString& caption, const QString& hint,

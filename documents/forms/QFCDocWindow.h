@@ -169,6 +169,16 @@ protected:
                         int columnSpan = 1);
     TFDBEdit* AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field, const QString& label,
                       int width = 80);
+    // Shows or hides an editor with its label.
+    static void SetEditRowVisible(TFDBEdit* edit, bool visible);
+    // The posting editors of a group by the books: the accounts and the
+    // pairing mark in double entry, the column in single entry, none of
+    // them (nor the posting mode) in a household's books.
+    static void AdaptPostingEdits(QWidget* group);
+    // The VAT editors of a document or an item: the VAT date (under
+    // DateLabel), the type, the bases and the VAT of both rates and, with
+    // WithoutTax, the amount without tax.
+    void AddVatEdits(QGroupBox* group, dataset::TDataSource* source, const QString& dateLabel, bool withoutTax = true);
     QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
                         const QKeySequence& key = {});
     void AddSeparator();

@@ -1,20 +1,29 @@
 #include "documents/forms/QFCDocuments.h"
 
+#include "documents/homebanking/QCHBPostalImport.h"
+
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
+#include "ledger/forms/QLWindowHelpers.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTreeWidgetItemIterator>
 
 namespace pelorn::documents::forms {
@@ -143,13 +152,35 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(post, &dm.dsPokladna, u"Sloupec"_s, u"Sloupec"_s);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
     AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
-    AddEdit(total, &dm.dsPokladna, u"DatumDPH"_s, u"Da&tum DPH"_s);
-    AddEdit(total, &dm.dsPokladna, u"TypDPH"_s, u"T&yp"_s, 40);
-    AddEdit(total, &dm.dsPokladna, u"ZaklDPHz"_s, u"Základ z"_s);
-    AddEdit(total, &dm.dsPokladna, u"DPHz"_s, u"DPH z"_s);
-    AddEdit(total, &dm.dsPokladna, u"ZaklDPHs"_s, u"Základ s"_s);
-    AddEdit(total, &dm.dsPokladna, u"DPHs"_s, u"DPH s"_s);
-    AddEdit(total, &dm.dsPokladna, u"BezDane"_s, u"Bez daně"_s);
+    AddVatEdits(total, &dm.dsPokladna, u"Da&tum DPH"_s);
+    m_companyPanels = {doc, when, post, total};
+    // A household's cash: one panel of its own, with the currency of a
+    // foreign-currency series.
+    m_householdPanel = AddGroup(HeaderArea(), u" Hotovost "_s, 0, 0, 2, 2);
+    m_householdPanel->setObjectName(u"ScrollBoxDU"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Doklad"_s, u"Dok&lad"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"KdyVystaveno"_s, u"Datum"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Text"_s, u"Te&xt"_s, 160);
+    TFDBEdit* firmaDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
+    TFDBEdit* castkaDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"DokladS"_s, u"Uhra&z. doklad"_s);
+    TFDBEdit* mistoDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"Stredisko"_s, u"Místo"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Vykon"_s, u"Činnost"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Zakazka"_s, u"Osoba"_s);
+    AddEdit(m_householdPanel, &dm.dsPokladna, u"Sloupec"_s, u"Skupina"_s);
+    m_paMenaH = AddGroup(HeaderArea(), u" Měna "_s, 0, 2, 2, 1);
+    m_paMenaH->setObjectName(u"paMenaH"_s);
+    AddEdit(m_paMenaH, &dm.dsPokladna, u"Kurz"_s, u"Kurz"_s);
+    AddEdit(m_paMenaH, &dm.dsPokladna, u"Castka"_s, u"Částka"_s);
+    // Enter in the partner moves to the amount; Enter in the amount of a
+    // document with a kind moves to the place.
+    firmaDU->OnKeyEnterPress = [castkaDU](QWidget*, QWidget*& next) { next = castkaDU; };
+    castkaDU->OnKeyEnterPress = [mistoDU](QWidget*, QWidget*& next) {
+        dataset::TDataSet* ds = mistoDU->DataSource() ? mistoDU->DataSource()->DataSet() : nullptr;
+        if (ds && !ds->FieldByName(u"Druh"_s)->AsString().isEmpty())
+            next = mistoDU;
+    };
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka pokladního dokladu "_s, 0, 0);
     AddEdit(item, &dm.dsPokladnaSD, u"VarSym"_s, u"V&ar.sym."_s);
     AddEdit(item, &dm.dsPokladnaSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
@@ -201,21 +232,27 @@ void TfmCPokladna::AdaptLayout()
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     TabSet1()->setVisible(!household);
     SetTopPanelHeight(household ? 106 : 256);
+    for (QGroupBox* g : m_companyPanels)
+        g->setVisible(!household);
+    m_householdPanel->setVisible(household);
+    m_paMenaH->setVisible(household && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s));
+    // Centres, activities and jobs only where the company keeps them.
+    for (TFDBEdit* e : m_householdPanel->findChildren<TFDBEdit*>()) {
+        const QString f = e->DataField();
+        if (f == u"Stredisko"_s || f == u"Vykon"_s || f == u"Zakazka"_s)
+            ledger::SetEditEditable(e, ledger::dmL && ledger::dmL->FirmaBool(f == u"Stredisko"_s ? u"Strediska"_s
+                                                                             : f == u"Vykon"_s    ? u"Vykony"_s
+                                                                                                  : u"Zakazky"_s));
+    }
     if (QAction* a = Command(u"miChangeGrid"_s))
         a->setVisible(!household);
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s,
                             u"CastkaVlastni"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"Poznamka"_s, u"Firma"_s});
-    const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
-    // Double entry: the accounts and the pairing mark; otherwise the column.
-    for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>()) {
-        const QString f = e->DataField();
-        if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
-            e->setEnabled(doubleEntry);
-        if (f == u"Sloupec"_s)
-            e->setEnabled(!doubleEntry);
-    }
+    for (QGroupBox* g : m_companyPanels)
+        AdaptPostingEdits(g);
+    AdaptPostingEdits(ItemDetailArea());
 }
 
 QVariant TfmCPokladna::DefaultValue(TField* field)
@@ -321,10 +358,23 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     SetHeaderDesignation(AddEdit(doc, &dm.dsBanka, u"Doklad"_s, u"Dok&lad"_s));
     AddEdit(doc, &dm.dsBanka, u"KdyVystaveno"_s, u"Vys&taven"_s);
     AddEdit(doc, &dm.dsBanka, u"Poznamka"_s, u"Pozn."_s, 160);
+    m_btImportHB = new QPushButton(u"&Homebanking"_s, doc);
+    m_btImportHB->setObjectName(u"btImportHB"_s);
+    m_btImportHB->setToolTip(u"Import výpisu ze souboru přijatého z banky přes homebanking."_s);
+    auto* docLayout = static_cast<QGridLayout*>(doc->layout());
+    docLayout->addWidget(m_btImportHB, docLayout->rowCount(), 1);
+    connect(m_btImportHB, &QPushButton::clicked, this, &TfmCBanka::ImportHB);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 1);
     AddEdit(total, &dm.dsBanka, u"CelkemDebet"_s, u"Debet"_s)->setReadOnly(true);
     AddEdit(total, &dm.dsBanka, u"CelkemKredit"_s, u"Kredit"_s)->setReadOnly(true);
     AddEdit(total, &dm.dsBanka, u"PocetPolozek"_s, u"Počet položek"_s)->setReadOnly(true);
+    AddEdit(total, &dm.dsBanka, u"CaPSText"_s, QString())->setReadOnly(true);
+    // The statement's currency and rate, with foreign currencies only.
+    m_paCiziMeny2 = AddGroup(HeaderArea(), u"Měna"_s, 0, 2);
+    m_paCiziMeny2->setObjectName(u"paCiziMeny2"_s);
+    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"CaMena"_s, u"Měna"_s, 40)->setReadOnly(true);
+    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"Kurz"_s, u"Kurz"_s);
+    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"CaKurzMnTxt"_s, u"Jednotka"_s, 40)->setReadOnly(true);
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka výpisu z účtu "_s, 0, 0);
     AddEdit(item, &dm.dsBankaP, u"VarSym"_s, u"V&ar.sym."_s)->setToolTip(u"Variabilní symbol"_s);
     AddEdit(item, &dm.dsBankaP, u"DokladS"_s, u"Uhrazovan&ý doklad platby"_s);
@@ -340,8 +390,31 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
     AddEdit(more, &dm.dsBankaP, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(more, &dm.dsBankaP, u"UcetD"_s, u"&Dal"_s);
-    AddEdit(more, &dm.dsBankaP, u"DatumDPH"_s, u"Da&tum"_s);
+    AddEdit(more, &dm.dsBankaP, u"Sloupec"_s, u"Sloupec"_s);
     AddEdit(more, &dm.dsBankaP, u"Poznamka"_s, u"Pozn."_s);
+    // The item's VAT or, with foreign currencies, its currency: a small tab
+    // set switches between the two panels.
+    // They stand beside the item's groups, the tab set above them.
+    auto* vatOrCurrency = new QWidget(ItemDetailArea());
+    auto* vatLayout = new QGridLayout(vatOrCurrency);
+    vatLayout->setContentsMargins(0, 0, 0, 0);
+    static_cast<QGridLayout*>(ItemDetailArea()->layout())->addWidget(vatOrCurrency, 0, 2);
+    m_tabSetDPHCizi = new QTabBar(vatOrCurrency);
+    m_tabSetDPHCizi->setObjectName(u"TabSetDPHCizi"_s);
+    m_tabSetDPHCizi->addTab(u"DP&H"_s);
+    m_tabSetDPHCizi->addTab(u"M&ěna"_s);
+    vatLayout->addWidget(m_tabSetDPHCizi, 0, 0);
+    connect(m_tabSetDPHCizi, &QTabBar::currentChanged, this, [this](int tab) { ShowCurrencyPanel(tab == 1); });
+    m_paDPH = AddGroup(vatOrCurrency, u" DPH "_s, 1, 0);
+    m_paDPH->setObjectName(u"paDPH"_s);
+    AddVatEdits(m_paDPH, &dm.dsBankaP, u"Da&tum"_s);
+    AddEdit(m_paDPH, &dm.dsBankaP, u"CaCelkemV"_s, u"Celkem"_s)->setReadOnly(true);
+    m_paCiziMeny = AddGroup(vatOrCurrency, u" Měna "_s, 2, 0);
+    vatLayout->setRowStretch(3, 1);
+    m_paCiziMeny->setObjectName(u"paCiziMeny"_s);
+    AddEdit(m_paCiziMeny, &dm.dsBankaP, u"Castka"_s, u"Částka"_s);
+    AddEdit(m_paCiziMeny, &dm.dsBanka, u"CaMena"_s, u"M&ěna"_s, 40)->setReadOnly(true);
+    AddEdit(m_paCiziMeny, &dm.dsBankaP, u"Kurz"_s, u"Kurz"_s);
 
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s, {}, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
@@ -363,10 +436,47 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     connect(AddCommand(u"miPolozkaDolu"_s, u"Přesunout položku dolů"_s, {},
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)),
             &QAction::triggered, this, [this] { MoveItem(false); });
+    // The imports stand after a separator in the menu itself.
+    QAction* importHB = AddCommand(u"miImportHB"_s, u"&Homebanking "_s,
+                                   u"Import výpisu ze souboru (GPC) přijatého z banky přes homebanking."_s);
+    QAction* importAV = AddCommand(u"miImportAV"_s, u"I&mport poštovních poukázek"_s,
+                                   u"Import souboru realizovaných poštovních poukázek A, A-V. Lze spustit pouze z "
+                                   u"položek."_s);
+    pmEditor()->addSeparator();
+    for (QAction* a : {importHB, importAV}) {
+        pmEditor()->FunctionsMenu()->removeAction(a);
+        pmEditor()->addAction(a);
+    }
+    connect(importHB, &QAction::triggered, this, &TfmCBanka::ImportHB);
+    connect(importAV, &QAction::triggered, this, &TfmCBanka::ImportPostalOrders);
+}
+
+void TfmCBanka::ShowCurrencyPanel(bool showCurrency)
+{
+    m_paCiziMeny->setVisible(showCurrency);
+    m_paDPH->setVisible(!showCurrency);
+    QWidget* focused = QApplication::focusWidget();
+    if (showCurrency && focused && m_paDPH->isAncestorOf(focused))
+        m_paCiziMeny->findChild<TFDBEdit*>(u"fedCastkaPolozka"_s)->setFocus();
+    else if (!showCurrency && focused && m_paCiziMeny->isAncestorOf(focused))
+        m_paDPH->findChild<TFDBEdit*>(u"fedDatumDPHPolozka"_s)->setFocus();
 }
 
 void TfmCBanka::AdaptLayout()
 {
+    // Foreign currencies: the statement's rate, and the item's VAT or
+    // currency by the small tab set (a household has the currency alone);
+    // without them a household sees the currency panel, others the VAT.
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    const bool household = open && ledger::dmL->IsHousehold();
+    const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    m_paCiziMeny2->setVisible(foreign);
+    AdaptPostingEdits(ItemDetailArea());
+    m_tabSetDPHCizi->setVisible(foreign && !household);
+    const QSignalBlocker block(m_tabSetDPHCizi);
+    m_tabSetDPHCizi->setCurrentIndex(household ? 1 : 0);
+    ShowCurrencyPanel(household);
+    UpdateImportCommands();
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s,
                             u"CelkemDebet"_s, u"Poznamka"_s});
     SetColumns(FDBGrid2(), {u"VarSym"_s, u"CastkaVlastni"_s, u"DokladS"_s, u"Druh"_s, u"SmerPlatby"_s, u"Text"_s,
@@ -386,6 +496,85 @@ void TfmCBanka::AdaptLayout()
         if (!doubleEntry || s("UcetMD").isEmpty() || s("UcetD").isEmpty())
             background = QColor(Qt::cyan);
     };
+}
+
+void TfmCBanka::UpdateImportCommands()
+{
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    const bool household = open && ledger::dmL->IsHousehold();
+    const auto right = [](int r) { return data::CurrentUser && data::CurrentUser->HasRight(1020, r); };
+    const bool homebanking = right(200);
+    const bool enabled = HeaderEditorsEnabled();
+    m_btImportHB->setVisible(homebanking);
+    m_btImportHB->setEnabled(enabled);
+    if (QAction* a = Command(u"miImportHB"_s)) {
+        a->setVisible(homebanking);
+        a->setEnabled(enabled);
+    }
+    if (QAction* a = Command(u"miImportAV"_s)) {
+        a->setVisible(open && !household && right(270));
+        a->setEnabled(CurrentPage() == TDocPage::Items);
+    }
+}
+
+void TfmCBanka::UpdateCommands()
+{
+    TfmCDocWindow::UpdateCommands();
+    UpdateImportCommands();
+}
+
+void TfmCBanka::CloseIfNoAccess()
+{
+    TfmCDocWindow::CloseIfNoAccess();
+    UpdateImportCommands();
+}
+
+void TfmCBanka::ReadSettings(TExIniFile& ini)
+{
+    TfmCDocWindow::ReadSettings(ini);
+    m_importDir = ini.ReadString(GetIniSection(), u"ImportDir"_s, QString());
+}
+
+void TfmCBanka::WriteSettings(TExIniFile& ini)
+{
+    TfmCDocWindow::WriteSettings(ini);
+    ini.WriteString(GetIniSection(), u"ImportDir"_s, m_importDir);
+}
+
+TWindowHBImportUi TfmCBanka::ImportUi(const QString& dialogFilter)
+{
+    return TWindowHBImportUi(
+        this, AgendaCaption(), dialogFilter, [this](const QString& text) { return BeginStatusProgress(0, text); },
+        [this](const QString& previous) { EndStatusProgress(previous); });
+}
+
+void TfmCBanka::ImportHB()
+{
+    if (!HeaderEditorsEnabled() || !data::CurrentUser || !data::CurrentUser->HasRight(1020, 200))
+        return;
+    TWindowHBImportUi ui = ImportUi();
+    homebanking::THBImport(Module(), ui).ImportHB(ledger::NodeRada(twNavig()->currentItem()), m_importDir);
+    Header().Refresh();
+    Items().Refresh();
+    UpdateBalance();
+}
+
+void TfmCBanka::ImportPostalOrders()
+{
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    if (!open || ledger::dmL->IsHousehold() || CurrentPage() != TDocPage::Items || !data::CurrentUser ||
+        !data::CurrentUser->HasRight(1020, 270))
+        return;
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty())
+        return;
+    TWindowHBImportUi ui = ImportUi(u"Realizované poštovní poukázky A-V (*)"_s);
+    homebanking::THBPostalImport(Module(), ui)
+        .ImportPostalOrders(h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString(),
+                            m_importDir);
+    h.Refresh();
+    Items().Refresh();
+    UpdateBalance();
 }
 
 void TfmCBanka::BalanceToDate()
@@ -455,12 +644,7 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
     AddEdit(post, &dm.dsIntDokl, u"UcetD"_s, u"&Dal"_s);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
     AddEdit(total, &dm.dsIntDokl, u"CastkaVlastni"_s, u"Č&ástka"_s);
-    AddEdit(total, &dm.dsIntDokl, u"DatumDPH"_s, u"Da&tum"_s);
-    AddEdit(total, &dm.dsIntDokl, u"TypDPH"_s, u"T&yp"_s, 40);
-    AddEdit(total, &dm.dsIntDokl, u"ZaklDPHz"_s, u"Základ z"_s);
-    AddEdit(total, &dm.dsIntDokl, u"DPHz"_s, u"DPH z"_s);
-    AddEdit(total, &dm.dsIntDokl, u"ZaklDPHs"_s, u"Základ s"_s);
-    AddEdit(total, &dm.dsIntDokl, u"DPHs"_s, u"DPH s"_s);
+    AddVatEdits(total, &dm.dsIntDokl, u"Da&tum"_s, false);
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka interního dokladu "_s, 0, 0);
     AddEdit(item, &dm.dsIntDoklSD, u"VarSym"_s, u"V&ar.sym."_s);
     AddEdit(item, &dm.dsIntDoklSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);

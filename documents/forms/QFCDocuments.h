@@ -1,8 +1,13 @@
 #pragma once
 
 #include "documents/forms/QFCDocWindow.h"
+#include "documents/forms/QFCHomebanking.h"
 
 #include <QPointer>
+
+class QGroupBox;
+class QPushButton;
+class QTabBar;
 
 namespace pelorn::documents::forms {
 
@@ -24,10 +29,19 @@ public:
                               const QDate& kdyUcPripad, const QDate& kdyVystaveno);
     void BalanceToDate() override;
     void Renumber() override;
+    // The household's panel ("ScrollBoxDU") and its currency part.
+    QGroupBox* HouseholdPanel() const { return m_householdPanel; }
+    QGroupBox* paMenaH() const { return m_paMenaH; }
+    const QList<QGroupBox*>& CompanyPanels() const { return m_companyPanels; }
 
 protected:
     void AdaptLayout() override;
     QVariant DefaultValue(dataset::TField* field) override;
+
+private:
+    QList<QGroupBox*> m_companyPanels;
+    QGroupBox* m_householdPanel = nullptr;
+    QGroupBox* m_paMenaH = nullptr;
 };
 
 // The bank statements ("Bankovní výpisy"): statements and their items by
@@ -45,8 +59,41 @@ public:
     // The statement's page of its items.
     void ShowItemsTab() { ShowPage(TDocPage::Items); }
 
+    // "&Homebanking": the statement files of the selected series.
+    void ImportHB();
+    // "I&mport poštovních poukázek": realised postal orders into the
+    // current statement (on its items' page).
+    void ImportPostalOrders();
+    // The folder of the last import of statements or postal orders.
+    QString ImportDir() const { return m_importDir; }
+    QPushButton* btImportHB() const { return m_btImportHB; }
+    // The item detail's currency panel (true) or VAT panel (false).
+    void ShowCurrencyPanel(bool showCurrency);
+    QWidget* paDPH() const { return m_paDPH; }
+    QWidget* paCiziMeny() const { return m_paCiziMeny; }
+    QWidget* paCiziMeny2() const { return m_paCiziMeny2; }
+    QTabBar* TabSetDPHCizi() const { return m_tabSetDPHCizi; }
+    void UpdateCommands() override;
+    void CloseIfNoAccess() override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+
 protected:
     void AdaptLayout() override;
+
+private:
+    // "&Homebanking" with right 200, the postal orders with right 270 and
+    // not in a household's books.
+    void UpdateImportCommands();
+    // The imports' questions and messages, with the status-bar progress.
+    TWindowHBImportUi ImportUi(const QString& dialogFilter = {});
+
+    QPushButton* m_btImportHB = nullptr;
+    QGroupBox* m_paCiziMeny2 = nullptr;
+    QGroupBox* m_paDPH = nullptr;
+    QGroupBox* m_paCiziMeny = nullptr;
+    QTabBar* m_tabSetDPHCizi = nullptr;
+    QString m_importDir;
 };
 
 // The internal documents ("Interní doklady"); a household closes the window.

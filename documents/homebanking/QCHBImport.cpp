@@ -326,6 +326,13 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
     bool ok = true;
     {
         TdmC::TQuietScope quiet(c);
+        // Each statement is recounted once, when its last item is written.
+        struct TDeferRecount {
+            TdmC& Module;
+            bool Previous;
+            explicit TDeferRecount(TdmC& m) : Module(m), Previous(m.DeferBankRecount) { m.DeferBankRecount = true; }
+            ~TDeferRecount() { Module.DeferBankRecount = Previous; }
+        } defer(c);
         db::Database& database = *c.dbS();
         try {
             TdmC::TJournalUnit unit(c);
@@ -342,6 +349,8 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                     continue;
                 }
                 if (row.Hlavicka) {
+                    if (headerWritten)
+                        c.RecalcBankaFromItems();
                     SqlBuilder next;
                     next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s);
                     next.ident(database.requireTable(u"LDOKLADY.DB"_s)).raw(u" where "_s);
@@ -388,6 +397,8 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                         messages << t;
                 }
             }
+            if (headerWritten)
+                c.RecalcBankaFromItems();
             unit.Commit();
         } catch (const TWriteRefusal& refusal) {
             ok = false;

@@ -557,6 +557,175 @@ TEST(HBPostalOrders, BatchesOrdersAndRefusals)
     }
 }
 
+// --- round trips: rows written by the tests' own writer of a layout and read back ------------------
+
+// Two statements of the account: movements both ways with every field the
+// layouts carry, Czech letters included.
+std::vector<THBRow> RoundTripRows(bool withNumbers, const QString& currency)
+{
+    const THBRow h1 = Header(QDate(2008, 3, 25), withNumbers ? u"012"_s : QString());
+    THBRow a = Item(h1, u"P"_s, 1234.56, u"2008001"_s, u"Žluťoučký kůň"_s);
+    a.BaUcet = u"19-0000123457"_s;
+    a.KodBanky = u"0800"_s;
+    a.KS = u"0308"_s;
+    a.SS = u"77"_s;
+    a.MenaPlatby = currency;
+    a.DatumSpl = QDate(2008, 3, 24);
+    a.DatumOdepsani = QDate(2008, 3, 25);
+    a.AV = u"Úhrada faktury č. 1"_s;
+    THBRow b = Item(h1, u"V"_s, 0.05, QString(), u"Nájem"_s);
+    b.BaUcet = u"987654321"_s;
+    b.KodBanky = u"0100"_s;
+    b.KS = u"0558"_s;
+    b.MenaPlatby = currency;
+    b.DatumSpl = b.DatumOdepsani = QDate(2008, 3, 25);
+    const THBRow h2 = Header(QDate(2008, 3, 26), withNumbers ? u"013"_s : QString());
+    THBRow c = Item(h2, u"P"_s, 99999999.99, u"9999999999"_s, u"Příliš žluťoučký kůň úpěl"_s);
+    c.BaUcet = u"123456-1234567890"_s;
+    c.KodBanky = u"2700"_s;
+    c.SS = u"1"_s;
+    c.MenaPlatby = currency;
+    c.DatumSpl = c.DatumOdepsani = QDate(2008, 3, 26);
+    return {h1, a, b, h2, c};
+}
+
+TEST(HBRoundTrip, MbestRowsReadBack)
+{
+    const std::vector<THBRow> rows = RoundTripRows(true, u"CZK"_s);
+    const THBParseResult r = ParseHBMbest(test::FileBytes(test::MbestLines(rows)), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+    EXPECT_EQ(r.FileAccount, kOwn);
+    EXPECT_EQ(r.StatementDate, QDate(2008, 3, 26));
+}
+
+TEST(HBRoundTrip, CitibankRowsReadBack)
+{
+    // The home-currency form carries no statement number; its debit date
+    // is its value date.
+    std::vector<THBRow> rows = RoundTripRows(false, u"Kč"_s);
+    for (THBRow& r : rows)
+        if (!r.Hlavicka)
+            r.DatumOdepsani = r.DatumSpl;
+    // A foreign payment (form "02"): its currency, account, text, message
+    // and amount in the payment's currency.
+    THBRow f = Item(rows[0], u"V"_s, 1004.0, u"55"_s, u"Zahraniční dodavatel"_s);
+    f.BaUcet = u"DE89370400440532013000"_s.left(20);
+    f.MenaPlatby = u"EUR"_s;
+    f.CastkaPlatby = 40.0;
+    f.AV = u"Invoice 2008/1"_s;
+    f.DatumSpl = f.DatumOdepsani = QDate(2008, 3, 24);
+    rows.insert(rows.begin() + 3, f);
+    const THBParseResult r = ParseHBCitibank(test::FileBytes(test::CitibankLines(rows)), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+}
+
+TEST(HBRoundTrip, GeminiRowsReadBack)
+{
+    // The layout carries no text and no dates of a movement.
+    std::vector<THBRow> rows = RoundTripRows(true, u"CZK"_s);
+    for (THBRow& r : rows) {
+        if (r.Hlavicka)
+            continue;
+        r.Text.clear();
+        r.DatumSpl = r.DatumOdepsani = QDate();
+    }
+    // A foreign transfer: rate, currency, amount and message.
+    THBRow f = Item(rows[3], u"P"_s, 1004.0, QString(), QString());
+    f.Kurz = 25.1;
+    f.MenaPlatby = u"EUR"_s;
+    f.CastkaPlatby = 40.0;
+    f.AV = u"Platba ze zahraničí"_s;
+    rows.push_back(f);
+    const THBParseResult r = ParseHBGemini(test::FileBytes(test::GeminiLines(rows)), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+}
+
+TEST(HBRoundTrip, XmlCsobRowsReadBack)
+{
+    std::vector<THBRow> rows = RoundTripRows(true, u"Kč"_s);
+    rows[1].Text = u"Novák & syn <s.r.o.>"_s;
+    // A foreign payment with its currency, amount and rate.
+    THBRow f = Item(rows[3], u"P"_s, 1004.0, u"55"_s, u"Zahraniční odběratel"_s);
+    f.MenaPlatby = u"EUR"_s;
+    f.CastkaPlatby = 40.0;
+    f.Kurz = 25.1;
+    f.DatumSpl = f.DatumOdepsani = QDate(2008, 3, 26);
+    rows.push_back(f);
+    const QByteArray file = test::XmlCsobFile(rows);
+    EXPECT_TRUE(file.contains("Nov\xE1k &amp; syn &lt;s.r.o.&gt;"));
+    const THBParseResult r = ParseHBXmlCsob(file, u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+}
+
+TEST(HBRoundTrip, XmlGeMbRowsReadBack)
+{
+    // One statement; the messages make the text, the value date is also
+    // the debit date, and the form has no message for the payee.
+    std::vector<THBRow> rows = RoundTripRows(true, u"Kč"_s);
+    rows.resize(3);
+    for (THBRow& r : rows) {
+        if (r.Hlavicka)
+            continue;
+        r.AV.clear();
+        r.DatumOdepsani = r.DatumSpl;
+    }
+    rows[1].Text = u"Žluťoučký kůň, faktura 1"_s;
+    const THBParseResult r = ParseHBXmlGeMb(test::XmlGeMbFile(rows), u"1234567890"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+}
+
+TEST(HBRoundTrip, TxtCsobRowsReadBackInBothLanguages)
+{
+    // One statement without a number, dated by its first movement; each
+    // movement's date is its value and debit date.
+    for (const bool slovak : {false, true}) {
+        SCOPED_TRACE(slovak ? "slovensky" : "česky");
+        std::vector<THBRow> rows = RoundTripRows(false, u"Kč"_s);
+        rows.erase(rows.begin() + 3);
+        for (THBRow& r : rows) {
+            r.DatumVypisu = QDate(2008, 3, 24);
+            r.DatumOdepsani = r.DatumSpl;
+        }
+        const THBParseResult r = ParseHBTxtCsob(test::FileBytes(test::TxtCsobLines(rows, slovak)), u"1234567890"_s);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+        EXPECT_EQ(r.Rows, rows);
+    }
+}
+
+TEST(HBRoundTrip, Mt940UnstructuredRowsReadBack)
+{
+    // The movements carry no text and no currency in this reading, and
+    // their rows no statement date of their own.
+    std::vector<THBRow> rows = RoundTripRows(true, QString());
+    for (THBRow& r : rows) {
+        if (r.Hlavicka)
+            continue;
+        r.Text.clear();
+        r.DatumVypisu = QDate();
+    }
+    const THBParseResult r = ParseHBMT940(test::FileBytes(test::Mt940Lines(rows)), u"1234567890"_s, u"0100"_s);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Rows, rows);
+}
+
+TEST(HBRoundTrip, PostalOrderBatchesReadBack)
+{
+    // The records' lines are those the writer gives them.
+    const std::vector<THBPostalBatch> batches{
+        {1, u"0099887766"_s, 12.5, {{2, QDate(2008, 3, 20), u"123"_s, 1500.0, u"0308"_s, u"2008001"_s, u"77"_s},
+                                     {3, QDate(2008, 3, 21), u"99999"_s, 0.05, QString(), u"9999999999"_s, QString()}}},
+        {4, u"0011223344"_s, 0.0, {{5, QDate(2008, 3, 22), u"7"_s, 99999.99, QString(), QString(), u"1"_s}}},
+    };
+    const THBPostalFile r = ParseHBPostalOrders(test::FileBytes(test::PostalLines(batches)));
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
+    EXPECT_EQ(r.Batches, batches);
+}
+
 TEST(HBFormats, CodesReadersAndFilters)
 {
     EXPECT_TRUE(IsHBFormatCode(u"ZB"_s));

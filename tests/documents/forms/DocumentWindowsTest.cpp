@@ -4,19 +4,32 @@
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
+#include "documents/forms/QFCHomebanking.h"
 #include "documents/forms/QFCSmallWindows.h"
 
+#include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/data/PaymentsTestSupport.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FStdCtrls.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAskValue.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 
@@ -393,6 +406,40 @@ TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
     shell::test::SaveScreenshot(&w, u"journal-double-entry"_s);
 }
 
+TEST_P(DocumentWindows, JournalLayoutFollowsTheBooks)
+{
+    struct TCase {
+        const char* Kind;
+        bool DoubleEntry;
+    };
+    for (const TCase& c : {TCase{"P", true}, TCase{"J", false}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        ShowCDenikForm();
+        Flush();
+        ASSERT_TRUE(fmCDenik);
+        TfmCDenik& w = *fmCDenik;
+        // The money-journal column only where there is no double entry.
+        bool columnShown = false;
+        for (int col = 0; col < w.FDBGrid1()->ColumnCount(); ++col)
+            if (dataset::TField* f = w.FDBGrid1()->ColumnField(col); f && f->FieldName() == u"Sloupec"_s)
+                columnShown = !w.FDBGrid1()->isColumnHidden(col);
+        EXPECT_EQ(columnShown, !c.DoubleEntry) << c.Kind;
+        for (TFDBEdit* e : w.CompanyLayout()->findChildren<TFDBEdit*>()) {
+            const QString f = e->DataField();
+            if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s) {
+                EXPECT_EQ(e->isHidden(), !c.DoubleEntry) << c.Kind << ' ' << f.toStdString();
+            }
+            if (f == u"Sloupec"_s || f == u"DPH"_s || f == u"SmerPlatby"_s) {
+                EXPECT_EQ(e->isHidden(), c.DoubleEntry) << c.Kind << ' ' << f.toStdString();
+            }
+        }
+        shell::test::SaveScreenshot(&w, c.DoubleEntry ? u"journal-layout-double-entry"_s
+                                                      : u"journal-layout-single-entry"_s);
+        shell::FreeForm(fmCDenik);
+        Flush();
+    }
+}
+
 TEST_P(DocumentWindows, JournalLeadsToTheSourceDocumentAndBack)
 {
     NewDocument(u"PR"_s, 250.0, u"A"_s);
@@ -521,6 +568,105 @@ TEST_P(DocumentWindows, PaidDocumentQueryBindsTheKey)
     EXPECT_TRUE(values.isEmpty());
 }
 
+TEST_P(DocumentWindows, PaidDocumentDialogListsTheDataTakenOverAndKeepsItsLayout)
+{
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s},
+           {u"FV"_s, u"8"_s, u"FV8"_s, u"2008001"_s});
+    int width = 0;
+    QString listed, first, restoredFirst;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* tabs = dialog->findChild<QTabBar*>(u"TabSet1"_s);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(tabs->tabText(1), u"Ú&daje k převzetí"_s);
+        tabs->setCurrentIndex(1);
+        listed = dialog->findChild<QPlainTextEdit*>(u"meSeznamUdaju"_s)->toPlainText();
+        EXPECT_TRUE(dialog->findChild<TFDBGrid*>(u"FDBGrid1"_s)->isHidden());
+        tabs->setCurrentIndex(0);
+        auto* grid = dialog->findChild<TFDBGrid*>(u"FDBGrid1"_s);
+        EXPECT_FALSE(grid->isHidden());
+        grid->horizontalHeader()->resizeSection(0, 177);
+        // The second column moved to the front.
+        grid->horizontalHeader()->moveSection(1, 0);
+        first = grid->ColumnField(grid->horizontalHeader()->logicalIndex(0))->FieldName();
+        dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+    bool takeAll = false;
+    QVariantList values;
+    EXPECT_FALSE(SelectPZByVarSym(u"2008001"_s, true, takeAll, values));
+    EXPECT_EQ(listed, PZFieldsToTake(true, true, false, false, m_firma->PlatDPH()).join(u'\n'));
+    // The layout of the list is restored the next time.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* grid = dialog->findChild<TFDBGrid*>(u"FDBGrid1"_s);
+        width = grid->horizontalHeader()->sectionSize(0);
+        restoredFirst = grid->ColumnField(grid->horizontalHeader()->logicalIndex(0))->FieldName();
+        dialog->findChild<QPushButton*>(u"btCancel"_s)->click();
+    });
+    EXPECT_FALSE(SelectPZByDokladS(u"FV8"_s, false, false, takeAll, values));
+    EXPECT_EQ(width, 177);
+    EXPECT_EQ(restoredFirst, first);
+    EXPECT_EQ(first, u"Celkem"_s);
+}
+
+TEST(PaidDocumentFields, ListByCompanyAndMode)
+{
+    struct TCase {
+        bool Designation, Amount, Bank, Household, PlatDPH;
+        QStringList Expected;
+    };
+    const std::vector<TCase> cases{
+        {true, true, false, false, true,
+         {u"Uhrazovaný doklad"_s, u"Částka"_s, u"Text"_s, u"Firma"_s, u"Informace o DPH"_s, u"Středisko"_s,
+          u"Výkon"_s, u"Zakázka"_s}},
+        {false, false, false, false, false, {u"Text"_s, u"Firma"_s, u"Středisko"_s, u"Výkon"_s, u"Zakázka"_s}},
+        {false, false, true, false, true,
+         {u"Text"_s, u"Firma"_s, u"Informace o DPH"_s, u"Bankovní účet"_s, u"Kód banky"_s, u"Variabilní symbol"_s}},
+        {true, false, false, true, true, {u"Uhrazovaný doklad"_s, u"Text"_s, u"Firma"_s, u"Místo"_s, u"Činnost"_s,
+                                          u"Osoba"_s}},
+        {false, true, true, true, false,
+         {u"Částka"_s, u"Text"_s, u"Firma"_s, u"Bankovní účet"_s, u"Kód banky"_s, u"Variabilní symbol"_s}},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(PZFieldsToTake(c.Designation, c.Amount, c.Bank, c.Household, c.PlatDPH), c.Expected)
+            << c.Designation << c.Amount << c.Bank << c.Household << c.PlatDPH;
+}
+
+TEST_P(DocumentWindows, CashBookOfAHousehold)
+{
+    m_ledger->SetFirmaKind(u"H"_s);
+    TfmCPokladna& w = OpenCash();
+    EXPECT_EQ(w.windowTitle(), u"Hotovost"_s);
+    EXPECT_FALSE(w.HouseholdPanel()->isHidden());
+    for (QGroupBox* g : w.CompanyPanels())
+        EXPECT_TRUE(g->isHidden()) << g->title().toStdString();
+    EXPECT_TRUE(w.paMenaH()->isHidden());  // no foreign currencies
+    // Enter in a filled kind moves to the text of the panel; an empty one stays.
+    SelectSeries(w, u"PK"_s);
+    TFTable& h = m_documents->taPokladna;
+    h.Append();
+    const auto edit = [&w](const QString& field) {
+        for (TFDBEdit* e : w.HouseholdPanel()->findChildren<TFDBEdit*>())
+            if (e->DataField() == field)
+                return e;
+        return static_cast<TFDBEdit*>(nullptr);
+    };
+    for (const auto& [druh, moves] : {std::pair{u"PR"_s, true}, std::pair{QString(), false}}) {
+        h.FieldByName(u"Druh"_s)->SetValue(druh.isEmpty() ? QVariant() : QVariant(druh));
+        QWidget* next = nullptr;
+        edit(u"Druh"_s)->OnKeyEnterPress(edit(u"Druh"_s), next);
+        EXPECT_EQ(next, moves ? edit(u"Text"_s) : nullptr) << druh.toStdString();
+        // The amount moves to the place only for a document with a kind.
+        next = nullptr;
+        edit(u"CastkaVlastni"_s)->OnKeyEnterPress(edit(u"CastkaVlastni"_s), next);
+        EXPECT_EQ(next, moves ? edit(u"Stredisko"_s) : nullptr) << druh.toStdString();
+    }
+    h.Cancel();
+    shell::test::SaveScreenshot(&w, u"cash-household"_s);
+}
+
 TEST_P(DocumentWindows, SmallWindowsFollowTheCompanyAndTheRights)
 {
     // Double entry closes the closing operations.
@@ -560,6 +706,198 @@ TEST_P(DocumentWindows, BankStatementsWindow)
     shell::test::SaveScreenshot(&w, u"bank-detail"_s);
     w.ChangeGrid();
     EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+}
+
+TEST_P(DocumentWindows, BankImportCommandsFollowTheRightsAndTheBooks)
+{
+    struct TCase {
+        const char* Kind;
+        bool Right200, Right270;
+        bool HomebankingShown, PostalShown;
+    };
+    for (const TCase& c : {TCase{"P", true, true, true, true}, TCase{"P", false, false, false, false},
+                           TCase{"J", false, true, false, true}, TCase{"H", true, true, true, false}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            data::CurrentUser->SetRight(firmaId, 1020, c.Right200, 200);
+            data::CurrentUser->SetRight(firmaId, 1020, c.Right270, 270);
+        }
+        ShowCBankaForm();
+        Flush();
+        ASSERT_TRUE(fmCBanka);
+        TfmCBanka& w = *fmCBanka;
+        w.UpdateCommands();
+        EXPECT_EQ(w.Command(u"miImportHB"_s)->isVisible(), c.HomebankingShown) << c.Kind;
+        EXPECT_EQ(!w.btImportHB()->isHidden(), c.HomebankingShown) << c.Kind;
+        EXPECT_EQ(w.Command(u"miImportAV"_s)->isVisible(), c.PostalShown) << c.Kind;
+        // The postal orders only from the items.
+        EXPECT_FALSE(w.Command(u"miImportAV"_s)->isEnabled()) << c.Kind;
+        // The item's posting editors follow the books.
+        const bool doubleEntry = QString::fromLatin1(c.Kind) == u"P"_s;
+        const bool household = QString::fromLatin1(c.Kind) == u"H"_s;
+        for (TFDBEdit* e : w.paDetailPolozky()->findChildren<TFDBEdit*>()) {
+            const QString f = e->DataField();
+            if (f == u"UcetMD"_s || f == u"ParZnak"_s) {
+                EXPECT_EQ(e->isHidden(), !doubleEntry) << c.Kind << ' ' << f.toStdString();
+            } else if (f == u"Sloupec"_s) {
+                EXPECT_EQ(e->isHidden(), doubleEntry || household) << c.Kind;
+            } else if (f == u"ZpusobUctovani"_s) {
+                EXPECT_EQ(e->isHidden(), household) << c.Kind;
+            }
+        }
+        shell::FreeForm(fmCBanka);
+        Flush();
+    }
+}
+
+TEST_P(DocumentWindows, BankHomebankingImportsTheChosenFile)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1020, true, 200);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Insert(u"LFIRMAUC.DB"_s,
+           {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s,
+            u"CestaKVypisu"_s},
+           {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s, dir.path()});
+    bankfiles::THBRow header;
+    header.Hlavicka = true;
+    header.BaUcetFirmy = u"0000001234567890"_s;
+    header.DatumVypisu = QDate(2008, 3, 25);
+    header.CisloVypisu = u"012"_s;
+    bankfiles::THBRow item = header;
+    item.Hlavicka = false;
+    item.CisloVypisu.clear();
+    item.SmerPlatby = u"P"_s;
+    item.VS = u"2008001"_s;
+    item.Text = u"Žluťoučký kůň"_s;
+    item.BaUcet = u"987654321"_s;
+    item.KodBanky = u"0100"_s;
+    item.Castka = 1210.0;
+    item.DatumSpl = QDate(2008, 3, 24);
+    const QString path = dir.path() + u"/25030012.GPC"_s;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bankfiles::test::FileBytes(bankfiles::test::AboLines({header, item})));
+    }
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TfmCBanka& w = *fmCBanka;
+    // The root "Vše" is refused before any dialog.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    m_answers.texts.clear();
+    w.Command(u"miImportHB"_s)->trigger();
+    EXPECT_EQ(m_answers.texts,
+              QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s});
+    // In the series the file is chosen in the dialog and imported.
+    SelectSeries(w, u"BU"_s);
+    m_answers.texts.clear();
+    QString dialogFolder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), u"Importovat"_s);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+        dialogFolder = dialog->directory().absolutePath();
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    w.btImportHB()->click();
+    EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(m_answers.texts, QStringList{u"Import ukončen, souborů: vybráno 1, zpracováno 1"_s});
+    EXPECT_EQ(w.ImportDir(), QFileInfo(path).absolutePath());
+    EXPECT_EQ(m_documents->taBanka.RecordCount(), 1);
+    EXPECT_EQ(m_documents->taBanka.FieldByName(u"PocetPolozek"_s)->AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(m_documents->taBanka.FieldByName(u"CelkemKredit"_s)->AsFloat(), 1210.0);
+    // The folder of the import is kept for the next start.
+    TExIniFile ini(dir.path() + u"/user.ini"_s);
+    w.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadString(w.GetIniSection(), u"ImportDir"_s, {}), QFileInfo(path).absolutePath());
+    Flush();
+    shell::test::SaveScreenshot(&w, u"bank-after-import"_s);
+}
+
+TEST_P(DocumentWindows, OrderExportAsksInTheWindowsDialogs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Insert(u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s},
+           {u"KB"_s, u"19-2000145399"_s, u"0100"_s, true, u"ABO"_s});
+    const QDate due = QDate::currentDate().addDays(10);
+    Insert(u"CPREPR.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DatumSpl"_s, u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s,
+            u"Celkem"_s},
+           {u"PU"_s, u"0007"_s, u"PU0007"_s, due, u"KB"_s, u"19-2000145399"_s, u"0100"_s, 1000.0});
+    QString exportDir = dir.path();
+    // Without items: refused with its message.
+    m_answers.texts.clear();
+    EXPECT_FALSE(ExportOrderToHomebanking(nullptr, u"Příkazy k úhradě"_s, u"PU"_s, u"0007"_s, exportDir));
+    EXPECT_EQ(m_answers.texts, QStringList{u"Příkaz k úhradě neobsahuje žádnou položku, export nelze provést"_s});
+    Insert(u"CPREPRP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"BaUcet"_s, u"KodBanky"_s, u"Castka"_s, u"VarSym"_s},
+           {u"PU"_s, u"0007"_s, 1, u"123457"_s, u"0800"_s, 1000.0, u"2008001"_s});
+    // The accounting-file number in the value dialog, the file in the save dialog.
+    const QString path = dir.path() + u"/prikaz.kpc"_s;
+    QString offered;
+    QTimer::singleShot(0, [&] {
+        auto* ask = qobject_cast<shell::TfmAskValue*>(QApplication::activeModalWidget());
+        ASSERT_NE(ask, nullptr);
+        ask->Edits().first()->setText(u"7"_s);
+        QTimer::singleShot(0, [&] {
+            auto* save = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(save, nullptr);
+            EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
+            offered = save->selectedFiles().value(0);
+            save->selectFile(path);
+            static_cast<QDialog*>(save)->accept();
+        });
+        ask->Button(shell::TDlgButton::OK)->click();
+    });
+    m_answers.texts.clear();
+    ASSERT_TRUE(ExportOrderToHomebanking(nullptr, u"Příkazy k úhradě"_s, u"PU"_s, u"0007"_s, exportDir));
+    EXPECT_TRUE(offered.endsWith(u".KPC"_s)) << offered.toStdString();
+    EXPECT_EQ(m_answers.texts,
+              QStringList{u"Export příkazu k úhradě do souboru %1 byl proveden."_s.arg(path)});
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    // The number asked is the accounting file's number in the header.
+    EXPECT_TRUE(written.readAll().contains("\r\n1 1501 007"));
+    EXPECT_EQ(exportDir, QFileInfo(path).absolutePath());
+}
+
+TEST_P(DocumentWindows, BankItemDetailShowsTheVatOrTheCurrency)
+{
+    struct TCase {
+        const char* Kind;
+        bool Foreign;
+        bool TabsShown, CurrencyShown, StatementRateShown;
+    };
+    for (const TCase& c : {TCase{"P", false, false, false, false}, TCase{"P", true, true, false, true},
+                           TCase{"H", false, false, true, false}, TCase{"H", true, false, true, true}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        SetFirma({u"PouzitCiziMeny"_s}, {c.Foreign});
+        ShowCBankaForm();
+        Flush();
+        ASSERT_TRUE(fmCBanka);
+        TfmCBanka& w = *fmCBanka;
+        EXPECT_EQ(!w.TabSetDPHCizi()->isHidden(), c.TabsShown) << c.Kind << c.Foreign;
+        EXPECT_EQ(!w.paCiziMeny()->isHidden(), c.CurrencyShown) << c.Kind << c.Foreign;
+        EXPECT_EQ(!w.paDPH()->isHidden(), !c.CurrencyShown) << c.Kind << c.Foreign;
+        EXPECT_EQ(!w.paCiziMeny2()->isHidden(), c.StatementRateShown) << c.Kind << c.Foreign;
+        if (c.TabsShown) {
+            w.TabSetDPHCizi()->setCurrentIndex(1);
+            EXPECT_FALSE(w.paCiziMeny()->isHidden());
+            EXPECT_TRUE(w.paDPH()->isHidden());
+            ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+            shell::test::SaveScreenshot(&w, u"bank-detail-currency"_s);
+            w.TabSetDPHCizi()->setCurrentIndex(0);
+            EXPECT_TRUE(w.paCiziMeny()->isHidden());
+        }
+        shell::FreeForm(fmCBanka);
+        Flush();
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentWindows);
