@@ -358,6 +358,38 @@ TEST_P(DocumentRules, ReceivableLifecycle)
     EXPECT_EQ(Text(u"CPZ.DB"_s, u"Text"_s, u"where \"DoklSRada\" = 'FV'"_s), u"Jednoduché"_s);
 }
 
+TEST_P(DocumentRules, ReceivablePartnerFromTheAddressBook)
+{
+    Insert(u"LADRESY.DB"_s,
+           {u"Firma"_s, u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s, u"ICO"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
+            u"UrokZProdleni"_s},
+           {u"ALFA"_s, u"Alfa s.r.o."_s, u"Dvořák"_s, u"Brno"_s, u"87654321"_s, u"35-123457"_s, u"0100"_s, u"77"_s,
+            0.05});
+    TFTable& t = m_documents->taPZ;
+    // Direction, credit note: penalty rate taken, bank account taken.
+    const std::tuple<const char*, const char*, double, const char*> cases[] = {
+        {"P", "F", 0.05, ""},
+        {"P", "D", 0.0, "35-123457"},
+        {"V", "F", 0.0, "35-123457"},
+        {"V", "D", 0.0, ""},
+    };
+    for (const auto& [smer, typ, penale, ucet] : cases) {
+        SCOPED_TRACE(std::string(smer) + typ);
+        t.Append();
+        t.FieldByName(u"SmerPlatby"_s)->SetValue(QString::fromLatin1(smer));
+        t.FieldByName(u"TypDokladu"_s)->SetValue(QString::fromLatin1(typ));
+        t.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaNazev"_s)->AsString(), u"Alfa s.r.o."_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaJmeno"_s)->AsString(), u"Dvořák"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaMisto"_s)->AsString(), u"Brno"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaICO"_s)->AsString(), u"87654321"_s);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"ProcPenale"_s)->AsFloat(), penale);
+        EXPECT_EQ(t.FieldByName(u"BaUcet"_s)->AsString(), QString::fromLatin1(ucet));
+        EXPECT_EQ(t.FieldByName(u"KodBanky"_s)->AsString(), *ucet ? u"0100"_s : QString());
+        t.Cancel();
+    }
+}
+
 TEST_P(DocumentRules, ReceivablesPayablesChecks)
 {
     TFTable& t = m_documents->taPZ;
