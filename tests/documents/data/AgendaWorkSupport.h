@@ -61,13 +61,13 @@ public:
         try {
             switch (agenda) {
             case 0:
-                CashStep();
+                DocumentStep(m_dm.taPokladna, m_dm.taPokladnaSD, u"PK"_s, u"Souhrnný doklad"_s);
                 break;
             case 1:
                 BankStep();
                 break;
             case 2:
-                InternalStep();
+                DocumentStep(m_dm.taIntDokl, m_dm.taIntDoklSD, u"ID"_s, u"Složený doklad"_s);
                 break;
             default:
                 OrderStep();
@@ -132,18 +132,18 @@ public:
         t.Post();
     }
 
-    // One random step of one agenda.
-    void CashStep()
+    // A cash document (PK) or an internal document (ID): stored, changed
+    // or deleted, or a composite one in mode "S" and its items.
+    void DocumentStep(TFTable& h, TFTable& items, const QString& rada, const QString& compositeText)
     {
-        TFTable& h = m_dm.taPokladna;
-        TFTable& items = m_dm.taPokladnaSD;
-        if (!Series(u"PK"_s))
+        if (!Series(rada))
             return;
         switch (Pick(6)) {
         case 0:
         case 1:
             h.Append();
             h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
+            h.FieldByName(u"Text"_s)->SetValue(u"Doklad"_s);
             FillPayment(h, false);
             h.Post();
             break;
@@ -156,10 +156,9 @@ public:
                 h.Delete();
             break;
         case 4:
-            // A summary document and its items.
             h.Append();
             h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"Text"_s)->SetValue(u"Souhrnný doklad"_s);
+            h.FieldByName(u"Text"_s)->SetValue(compositeText);
             h.FieldByName(u"Druh"_s)->SetValue(Pick(2) ? u"PR"_s : u"VY"_s);
             h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
             h.Post();
@@ -220,53 +219,6 @@ public:
                     EditPayment(items);
                 else
                     items.Delete();
-            }
-            break;
-        }
-    }
-    void InternalStep()
-    {
-        TFTable& h = m_dm.taIntDokl;
-        TFTable& items = m_dm.taIntDoklSD;
-        if (!Series(u"ID"_s))
-            return;
-        switch (Pick(6)) {
-        case 0:
-        case 1:
-            h.Append();
-            h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"Text"_s)->SetValue(u"Interní doklad"_s);
-            FillPayment(h, false);
-            h.Post();
-            break;
-        case 2:
-            if (AnyRow(h) && !h.FieldByName(u"SlozenyDokl"_s)->AsBoolean())
-                EditPayment(h);
-            break;
-        case 3:
-            if (AnyRow(h))
-                h.Delete();
-            break;
-        case 4:
-            h.Append();
-            h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"Text"_s)->SetValue(u"Složený doklad"_s);
-            h.FieldByName(u"Druh"_s)->SetValue(Pick(2) ? u"PR"_s : u"VY"_s);
-            h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
-            h.Post();
-            [[fallthrough]];
-        default:
-            if (!AnyRow(h) || h.FieldByName(u"ZpusobUctovani"_s)->AsString() != u"S"_s)
-                break;
-            if (Pick(3) && AnyRow(items)) {
-                if (Pick(2))
-                    EditPayment(items);
-                else
-                    items.Delete();
-            } else {
-                items.Append();
-                FillPayment(items, true);
-                items.Post();
             }
             break;
         }
