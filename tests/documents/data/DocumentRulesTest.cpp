@@ -93,6 +93,29 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
     // A new operation needs a chosen series.
     EXPECT_THROW(t.Insert(), dataset::EAbort);
     EXPECT_TRUE(m_answers.texts.last().startsWith(u"Nový záznam nelze pořídit bez výběru dokladové řady."_s));
+
+    // A changed designation of a stored operation asks; No returns it.
+    t.Edit();
+    m_answers.answers = {IDNO};
+    t.FieldByName(u"Doklad"_s)->SetValue(u"UO7"_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?"_s);
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO1"_s);
+    EXPECT_EQ(t.FieldByName(u"DoklCislo"_s)->AsString(), u"1"_s);
+    m_answers.answers = {IDYES};
+    t.FieldByName(u"Doklad"_s)->SetValue(u"UO7"_s);
+    t.Post();
+    EXPECT_EQ(Text(u"CUZAVOP.DB"_s, u"DoklCislo"_s), u"7"_s);
+    // Quiet field rules keep the typed designation.
+    {
+        TdmC::TQuietScope quiet(*m_documents);
+        t.Edit();
+        m_answers.texts.clear();
+        t.FieldByName(u"Doklad"_s)->SetValue(u"UO8"_s);
+        EXPECT_TRUE(m_answers.texts.isEmpty());
+        EXPECT_EQ(t.FieldByName(u"DoklCislo"_s)->AsString(), u"8"_s);
+        t.Cancel();
+    }
 }
 
 TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
