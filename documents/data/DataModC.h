@@ -439,6 +439,10 @@ public:
     bool CheckBankaPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool RunBankaPChecks(dataset::TField* field);
     QVariant GetBankaPDefaultValue(dataset::TField* field);
+    // The default the statements window offers for a header field: the
+    // rate of the series' currency on KdyVystaveno for Kurz, its units for
+    // KurzMn, any other field its own value.
+    QVariant GetBankaDefaultValue(dataset::TField* field);
     bool PostBankaPToJournal(bool batchMode);
     // The statement's totals from its items; the header is stored.
     void RecalcBankaFromItems();
@@ -463,6 +467,9 @@ public:
     // The header's sums, VAT and composite flag from its items; the header
     // is stored with its own rules inside the item's save.
     void SumIntDoklItemsIntoHeader();
+    // The default the internal-documents window offers for a header field
+    // (an item's field: its own value); null without an open company.
+    QVariant GetIntDoklDefaultValue(dataset::TField* field);
     bool LinkIntDoklItems();
     bool UnlinkIntDoklItems();
     QVariantList OldIntDoklValues, OldIntDoklSDValues;
@@ -514,6 +521,10 @@ public:
 
 private:
     bool RunPaymentChecks(TPaidMember member, dataset::TField* field);
+    // The defaults a bank item and an internal document's header share
+    // (pairing mark, text, VAT type and amounts, own amount, direction and
+    // column of the kind); false when Field has none of them.
+    bool PaymentFieldDefault(dataset::TField* field, QVariant& value);
     // Links (or unlinks) an items table to its header's data source; true when that changed it.
     bool LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link);
     // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.

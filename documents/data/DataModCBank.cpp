@@ -113,45 +113,24 @@ QVariant TdmC::GetBankaPDefaultValue(TField* field)
 {
     if (!field || !IsFirmaOpen())
         return {};
-    ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = *field->DataSet();
-    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
-    const QString name = field->FieldName();
-    const QString druh = f(u"Druh"_s)->AsString();
-    const auto kind = [&l, &druh](const QString& fieldName) {
-        return druh.isEmpty() ? QVariant() : l.taDruhy.Lookup(u"Druh"_s, druh, fieldName);
-    };
-    if (name == u"ParZnak"_s) {
-        const QString prijate = l.FirmaString(u"UcetZalohyPrijate"_s).left(3);
-        const QString poskytnute = l.FirmaString(u"UcetZalohyPoskytnute"_s).left(3);
-        for (const QString& ucet : {f(u"UcetMD"_s)->AsString().left(3), f(u"UcetD"_s)->AsString().left(3)})
-            if (!ucet.isEmpty() && (ucet == prijate || ucet == poskytnute))
-                return field->Value();
-        return f(u"DokladS"_s)->Value();
-    }
-    if (name == u"Text"_s)
-        return kind(u"Nazev"_s).toString();
-    if (name == u"TypDPH"_s)
-        return f(u"DatumDPH"_s)->IsNull() ? QString() : kind(u"TypDPH"_s).toString();
-    if (name == u"DPHz"_s || name == u"DPHs"_s) {
-        const QString rate = name.right(1);
-        const double base = f(u"ZaklDPH"_s + rate)->AsFloat();
-        if (base == 0.0)
-            return field->Value();
-        return data::FirmaVatAmount(f(u"ESazbaDPH"_s + rate)->AsFloat(), base, l.FirmaInt(u"DPHZaokMist"_s));
-    }
-    if (name == u"CastkaVlastni"_s) {
-        double sum = 0.0;
-        for (const QString& n : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
-            sum += f(n)->AsFloat();
-        return RoundEx(-2, sum);
-    }
-    if (name == u"Kurz"_s)
+    QVariant value;
+    if (PaymentFieldDefault(field, value))
+        return value;
+    if (field->FieldName() == u"Kurz"_s)
         return taBanka.FieldByName(u"Kurz"_s)->Value();
-    if (name == u"SmerPlatby"_s)
-        return kind(u"SmerPlatby"_s);
-    if (name == u"Sloupec"_s)
-        return kind(u"Sloupec"_s);
+    return field->Value();
+}
+
+QVariant TdmC::GetBankaDefaultValue(TField* field)
+{
+    if (!field || !IsFirmaOpen())
+        return {};
+    TDataSet& ds = *field->DataSet();
+    const QString mena = ds.FieldByName(u"CaMena"_s)->AsString();
+    if (field->FieldName() == u"Kurz"_s)
+        return ledger::dmL->GetCurrencyRateForDate(mena, ds.FieldByName(u"KdyVystaveno"_s)->AsDate());
+    if (field->FieldName() == u"KurzMn"_s)
+        return CurrencyUnits(mena);
     return field->Value();
 }
 
@@ -557,6 +536,10 @@ void TdmC::AttachBankRules()
         ds.FieldByName(u"Castka"_s)->OnChange = convert;
         ds.FieldByName(u"Kurz"_s)->OnChange = convert;
         AttachVatFieldRules(ds, true);
+        AttachVatPeriodValidation(ds,
+                                  {u"DatumDPH"_s, u"TypDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s,
+                                   u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
+                                  &OldBankaPValues, kBankItemsCaption);
         for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
                                     u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s}) {
             ds.FieldByName(name)->OnValidate = [this](TField& fl) {

@@ -80,6 +80,37 @@ void ConvertOwnAmount(TDataSet& ds, const QString& caption)
 
 }  // namespace
 
+QVariant TdmC::GetIntDoklDefaultValue(TField* field)
+{
+    if (!field || !IsFirmaOpen())
+        return {};
+    TDataSet& ds = *field->DataSet();
+    if (&ds != &taIntDokl)
+        return field->Value();
+    ledger::TdmL& l = *ledger::dmL;
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString name = field->FieldName();
+    const QString mena = f(u"Mena"_s)->AsString();
+    if (name == u"Kurz"_s)
+        return l.GetCurrencyRateForDate(mena, f(u"KdyUcPripad"_s)->AsDate());
+    if (name == u"KurzMn"_s)
+        return Units(mena);
+    if (name == u"DatumDPH"_s) {
+        const QString druh = f(u"Druh"_s)->AsString();
+        const bool kindVat =
+            !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString().isEmpty();
+        if (JournalSettings().PlatDPH && kindVat && f(u"DokladS"_s)->AsString().isEmpty())
+            return f(u"KdyUcPripad"_s)->Value();
+        return field->Value();
+    }
+    if (name == u"KdyUcPripad"_s)
+        return f(u"KdyVystaveno"_s)->Value();
+    QVariant value;
+    if (PaymentFieldDefault(field, value))
+        return value;
+    return field->Value();
+}
+
 bool TdmC::LinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, true); }
 
 bool TdmC::UnlinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDokl, false); }
@@ -212,6 +243,7 @@ void TdmC::AttachInternalRules()
             fl.DataSet()->FieldByName(u"KdyUcPripad"_s)->SetValue(fl.Value());
         };
         AttachVatFieldRules(ds, true);
+        AttachVatPeriodValidation(ds, {u"DatumDPH"_s, u"ZpracovatDPH"_s}, &OldIntDoklValues, kIntDoklCaption);
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -423,6 +455,11 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"Castka"_s)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
         AttachVatFieldRules(ds, false);
+        ds.FieldByName(u"Firma"_s)->OnChange = [](TField& fl) { CopyPartnerFromAddressBook(*fl.DataSet()); };
+        AttachVatPeriodValidation(ds,
+                                  {u"DatumDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"ZpracovatDPH"_s,
+                                   u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
+                                  &OldIntDoklSDValues, kIntDoklCaption);
     };
     taIntDoklSD.OnNewRecord = [this](TDataSet& ds) {
         OldIntDoklSDValues.clear();

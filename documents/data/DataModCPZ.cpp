@@ -1,6 +1,7 @@
 // Receivables and payables: their payment state, their work table of
 // directions and currencies, their posting and their checks.
 #include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
@@ -626,6 +627,29 @@ void TdmC::AttachPZRules()
                 ledger::dmL->taDruhy.Lookup(u"Druh"_s, field.AsString(), u"SmerPlatby"_s));
         };
         ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) { OfferRateAndVatDate(*field.DataSet()); };
+        ds.FieldByName(u"Firma"_s)->OnChange = [](TField& field) {
+            TDataSet& d = *field.DataSet();
+            payments::CopyPartnerFromAddressBook(d);
+            if (!ledger::dmL)
+                return;
+            const QString firma = field.AsString();
+            const bool credit = d.FieldByName(u"TypDokladu"_s)->AsString() == u"D"_s;
+            const bool income = d.FieldByName(u"SmerPlatby"_s)->AsString() == u"P"_s;
+            if (income && !credit) {
+                const QString urok = ledger::dmL->LookupAdresyField(firma, u"UrokZProdleni"_s);
+                d.FieldByName(u"ProcPenale"_s)->SetValue(urok.isEmpty() ? 0.0 : urok.toDouble());
+            }
+            // Money goes to the partner: its bank account.
+            if (income == credit) {
+                d.FieldByName(u"BaUcet"_s)->SetValue(ledger::dmL->LookupAdresyBaUcet(firma));
+                d.FieldByName(u"KodBanky"_s)->SetValue(ledger::dmL->LookupAdresyKodBanky(firma));
+                d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(firma));
+            }
+        };
+        payments::AttachVatPeriodValidation(ds,
+                                            {u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
+                                             u"DPHs"_s, u"BezDane"_s, u"Stornovano"_s},
+                                            &m_oldPZValues, ledger::dmL ? ledger::dmL->PZCaption() : QString());
     };
 }
 

@@ -455,6 +455,53 @@ void TdmC::CalcPaidAmounts(TDataSet& ds, const QString& documentCurrency)
     ds.FieldByName(u"CaCastkaVlastniZn"_s)->SetValue(vlastniZn);
 }
 
+// --- defaults ---------------------------------------------------------------------------------
+
+bool TdmC::PaymentFieldDefault(TField* field, QVariant& value)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = *field->DataSet();
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString name = field->FieldName();
+    const QString druh = f(u"Druh"_s)->AsString();
+    const auto kind = [&l, &druh](const QString& fieldName) {
+        return druh.isEmpty() ? QVariant() : l.taDruhy.Lookup(u"Druh"_s, druh, fieldName);
+    };
+    if (name == u"ParZnak"_s) {
+        // Advances keep their pairing mark.
+        value = f(u"DokladS"_s)->Value();
+        const QString prijate = l.FirmaString(u"UcetZalohyPrijate"_s).left(3);
+        const QString poskytnute = l.FirmaString(u"UcetZalohyPoskytnute"_s).left(3);
+        for (const QString& ucet : {f(u"UcetMD"_s)->AsString().left(3), f(u"UcetD"_s)->AsString().left(3)})
+            if (!ucet.isEmpty() && (ucet == prijate || ucet == poskytnute))
+                value = field->Value();
+    } else if (name == u"Text"_s) {
+        value = kind(u"Nazev"_s).toString();
+    } else if (name == u"TypDPH"_s) {
+        value = f(u"DatumDPH"_s)->IsNull() ? QString() : kind(u"TypDPH"_s).toString();
+    } else if (name == u"DPHz"_s || name == u"DPHs"_s) {
+        const QString rate = name.right(1);
+        const double base = f(u"ZaklDPH"_s + rate)->AsFloat();
+        value = base == 0.0 ? field->Value()
+                            : QVariant(data::FirmaVatAmount(f(u"ESazbaDPH"_s + rate)->AsFloat(), base,
+                                                            l.FirmaInt(u"DPHZaokMist"_s)));
+    } else if (name == u"CastkaVlastni"_s) {
+        // The sum of the VAT data; nothing when none is filled in.
+        std::int64_t sum = 0;
+        bool any = false;
+        for (const QString& n : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s}) {
+            any = any || !f(n)->IsNull();
+            sum += Hundredths(f(n)->AsFloat());
+        }
+        value = any ? QVariant(FromHundredths(sum)) : QVariant();
+    } else if (name == u"SmerPlatby"_s || name == u"Sloupec"_s) {
+        value = kind(name);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // --- the payment checks ----------------------------------------------------------------------
 
 bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TField* field, bool full)

@@ -19,6 +19,9 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 
+#include <memory>
+#include <utility>
+
 namespace pelorn::documents {
 
 using dataset::TDataSet;
@@ -288,12 +291,16 @@ void TdmC::AttachOtherRules()
         }
         (void)this;
     };
-    taUzavOp.BeforeEdit = [](TDataSet&) {
+    // The series and number of the operation as its edit began.
+    auto editStart = std::make_shared<std::pair<QString, QString>>();
+    taUzavOp.OnNewRecord = [editStart](TDataSet&) { *editStart = {}; };
+    taUzavOp.BeforeEdit = [editStart](TDataSet& ds) {
         if (ledger::dmL && ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
+        *editStart = {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()};
     };
     taUzavOp.OnCalcFields = [](TDataSet&) {};
-    taUzavOp.AfterOpen = [](TDataSet& ds) {
+    taUzavOp.AfterOpen = [this, editStart](TDataSet& ds) {
         // The type decides the column: income "11", everything else "16".
         const auto column = [](TField& field) {
             TDataSet& d = *field.DataSet();
@@ -302,12 +309,29 @@ void TdmC::AttachOtherRules()
         };
         ds.FieldByName(u"TypUzavOp"_s)->OnChange = column;
         ds.FieldByName(u"KodProPriznani"_s)->OnChange = column;
-        ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& field) {
+        ds.FieldByName(u"Doklad"_s)->OnChange = [this, editStart](TField& field) {
+            TDataSet& d = *field.DataSet();
+            if (!ledger::dmL)
+                return;
+            ledger::TdmL& l = *ledger::dmL;
             QString rada, cislo;
-            if (ledger::dmL)
-                ledger::dmL->SplitDocumentNumber(field.AsString(), rada, cislo);
-            field.DataSet()->FieldByName(u"DoklRada"_s)->SetValue(rada);
-            field.DataSet()->FieldByName(u"DoklCislo"_s)->SetValue(cislo);
+            l.SplitDocumentNumber(field.AsString(), rada, cislo);
+            d.FieldByName(u"DoklRada"_s)->SetValue(rada);
+            d.FieldByName(u"DoklCislo"_s)->SetValue(cislo);
+            const auto& [startRada, startCislo] = *editStart;
+            // A used designation: the next free number, or back to the remembered one.
+            QString proposal;
+            if (l.OfferNextFreeDocumentNumberOnChange(d.FieldByName(u"DoklRada"_s), d.FieldByName(u"DoklCislo"_s),
+                                                      startRada, startCislo, kUzavOpCaption, proposal)) {
+                field.SetValue(proposal.isEmpty() ? startRada + startCislo : rada + proposal);
+                return;
+            }
+            if (d.State() == TDataSetState::dsEdit && (rada != startRada || cislo != startCislo) && AskOnFieldChange &&
+                MsgBoxWarning(kUzavOpCaption,
+                              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení "
+                              "dokladu?"_s,
+                              MB_YESNO) != IDYES)
+                field.SetValue(startRada + startCislo);
         };
     };
     taUzavOp.BeforePost = [this](TDataSet& ds) {

@@ -5,11 +5,13 @@
 
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
+#include "foundation/FDateUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace pelorn::documents::payments {
@@ -82,6 +84,49 @@ inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocum
                                                 ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 2));
         };
     }
+}
+
+// The partner's name and address copied from the address book into a
+// record holding them (each empty when the partner Firma is not found).
+inline void CopyPartnerFromAddressBook(dataset::TDataSet& ds)
+{
+    if (!ledger::dmL)
+        return;
+    const QString firma = ds.FieldByName(QStringLiteral("Firma"))->AsString();
+    const auto address = [&firma](const QString& name) { return ledger::dmL->LookupAdresyField(firma, name); };
+    ds.FieldByName(QStringLiteral("FirmaNazev"))->SetValue(address(QStringLiteral("Nazev")));
+    ds.FieldByName(QStringLiteral("FirmaJmeno"))
+        ->SetValue(data::JoinWithSpaces(address(QStringLiteral("Titul")), address(QStringLiteral("KrestniJmeno")),
+                                        address(QStringLiteral("Prijmeni")), address(QStringLiteral("ZaPrijmenim"))));
+    for (const QString& name : {QStringLiteral("Ulice"), QStringLiteral("PSC"), QStringLiteral("Misto"),
+                                QStringLiteral("Stat"), QStringLiteral("ICO"), QStringLiteral("DIC")})
+        ds.FieldByName(QStringLiteral("Firma") + name)->SetValue(address(name));
+}
+
+// The VAT-period validation of a record with VAT data: while it is edited
+// with ZpracovatDPH set, a change of any of Fields is refused with the
+// discrepancy list when the VAT date the record had as its edit began (in
+// Old, by field index; none when empty) or its current one lies outside
+// the company's open VAT period.
+inline void AttachVatPeriodValidation(dataset::TDataSet& ds, const QStringList& fields, const QVariantList* old,
+                                      const QString& caption)
+{
+    for (const QString& name : fields)
+        ds.FieldByName(name)->OnValidate = [old, caption](dataset::TField& fl) {
+            dataset::TDataSet& d = *fl.DataSet();
+            if (!Editing(d) || !ledger::dmL || !d.FieldByName(QStringLiteral("ZpracovatDPH"))->AsBoolean())
+                return;
+            const dataset::TField* datum = d.FieldByName(QStringLiteral("DatumDPH"));
+            const QDate oldDate = old ? old->value(datum->Index()).toDate() : QDate();
+            if (!ledger::dmL->IsOutsideObdobiDPH(oldDate, datum->AsDate()))
+                return;
+            data::ShowDiscrepancyList(
+                caption, {QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                                         "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+                              .arg(CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"))),
+                                   CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo"))))});
+            dataset::Abort();
+        };
 }
 
 }  // namespace pelorn::documents::payments

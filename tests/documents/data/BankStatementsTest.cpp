@@ -1,3 +1,4 @@
+#include "documents/data/AgendaWorkSupport.h"
 #include "documents/data/PaymentsTestSupport.h"
 
 namespace pelorn::documents {
@@ -356,6 +357,115 @@ TEST_P(BankStatements, ItemChecks)
     EXPECT_THROW(p.FieldByName(u"VarSym"_s)->SetValue(u"12A"_s), dataset::EAbort);
     EXPECT_NO_THROW(p.FieldByName(u"VarSym"_s)->SetValue(u"123"_s));
     p.Cancel();
+}
+
+TEST_P(BankStatements, DefaultsAndClosedVatPeriod)
+{
+    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
+    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
+        t->Refresh();
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
+    TFTable& h = m_documents->taBanka;
+    h.Append();
+    h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+    EXPECT_EQ(h.FieldByName(u"CaMena"_s)->AsString(), u"EUR"_s);
+    EXPECT_DOUBLE_EQ(m_documents->GetBankaDefaultValue(h.FieldByName(u"Kurz"_s)).toDouble(), 26.5);
+    EXPECT_DOUBLE_EQ(m_documents->GetBankaDefaultValue(h.FieldByName(u"KurzMn"_s)).toDouble(), 1.0);
+    h.FieldByName(u"Poznamka"_s)->SetValue(u"Výpis"_s);
+    EXPECT_EQ(m_documents->GetBankaDefaultValue(h.FieldByName(u"Poznamka"_s)).toString(), u"Výpis"_s);
+    h.Cancel();
+
+    // An item's VAT data in a closed VAT period are refused, also when the
+    // VAT date it had before the edit lies there.
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BU"_s));
+    NewStatement();
+    AddItem(u"PR"_s, 121.0);
+    TFTable& p = m_documents->taBankaP;
+    p.Edit();
+    p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+    p.FieldByName(u"TypDPH"_s)->SetValue(u"U22"_s);
+    p.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+    p.FieldByName(u"CastkaVlastni"_s)->SetValue(119.0);
+    p.Post();
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    test::ShownDiscrepancies shown;
+    p.Edit();
+    EXPECT_THROW(p.FieldByName(u"ZaklDPHz"_s)->SetValue(50.0), dataset::EAbort);
+    EXPECT_THROW(p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 4, 10)), dataset::EAbort);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklDPHz"_s)->AsFloat(), 100.0);
+    EXPECT_EQ(shown.shown.size(), 2);
+    EXPECT_EQ(shown.shown.value(0), u"Nesrovnalosti - Položky bankovních výpisů: Nelze měnit údaje v uzavřeném "
+                                    "období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané období DPH "
+                                    "1.4.2008 - 30.4.2008 v nastavení firmy)."_s);
+    // Other fields stay free.
+    EXPECT_NO_THROW(p.FieldByName(u"Text"_s)->SetValue(u"Jiný text"_s));
+    p.Cancel();
+}
+
+// While a second station holds the header of a statement or of a cash
+// document, no item of it is added, changed or deleted, the box names the
+// holder and nothing is written; once it lets go the items are free again.
+TEST_P(BankStatements, SecondStationHoldsTheHeader)
+{
+    NewStatement();
+    AddItem(u"PR"_s, 1000.0);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PK"_s));
+    TFTable& cash = m_documents->taPokladna;
+    NewDocument(u"PR"_s, 0.0, u"S"_s);
+    cash.Post();
+    TFTable& cashItems = m_documents->taPokladnaSD;
+    cashItems.Append();
+    cashItems.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    cashItems.FieldByName(u"CastkaVlastni"_s)->SetValue(500.0);
+    cashItems.Post();
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    const QString refused = u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem Svoboda. Položky "
+                            "můžete editovat až bude doklad uvolněn."_s;
+    struct Case {
+        const char* name;
+        TFTable* header;
+        TFTable* items;
+        const char* table;
+        const char* total;  // the header's total of its items
+        const char* rada;
+    };
+    const Case cases[] = {{"banka", &m_documents->taBanka, &m_documents->taBankaP, "CBANKA.DB", "CelkemKredit", "BU"},
+                          {"pokladna", &cash, &cashItems, "CPOKL.DB", "CastkaVlastni", "PK"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, QString::fromLatin1(c.rada)));
+        ASSERT_FALSE(c.header->IsEmpty());
+        c.items->First();
+        c.header->SetRecordLocks(&mine);
+        theirs.acquire(m_shared->requireTable(QString::fromLatin1(c.table)), c.header->CurrentRecordKey());
+        const QStringList before = test::Derived(*m_shared);
+        const int items = c.items->RecordCount();
+        const std::function<void()> changes[] = {[&] { c.items->Append(); }, [&] { c.items->Edit(); },
+                                                 [&] { c.items->Delete(); }};
+        for (const auto& change : changes) {
+            m_answers.texts.clear();
+            EXPECT_THROW(change(), dataset::EAbort);
+            EXPECT_EQ(m_answers.texts.value(0), refused);
+            EXPECT_EQ(c.items->State(), dataset::TDataSetState::dsBrowse);
+        }
+        EXPECT_EQ(test::Derived(*m_shared), before);
+        EXPECT_EQ(c.items->RecordCount(), items);
+        theirs.releaseAll();
+        c.items->Edit();
+        c.items->FieldByName(u"CastkaVlastni"_s)->SetValue(700.0);
+        c.items->Post();
+        EXPECT_DOUBLE_EQ(c.header->FieldByName(QString::fromLatin1(c.total))->AsFloat(), 700.0);
+        c.header->SetRecordLocks(nullptr);
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(BankStatements);

@@ -93,6 +93,29 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
     // A new operation needs a chosen series.
     EXPECT_THROW(t.Insert(), dataset::EAbort);
     EXPECT_TRUE(m_answers.texts.last().startsWith(u"Nový záznam nelze pořídit bez výběru dokladové řady."_s));
+
+    // A changed designation of a stored operation asks; No returns it.
+    t.Edit();
+    m_answers.answers = {IDNO};
+    t.FieldByName(u"Doklad"_s)->SetValue(u"UO7"_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?"_s);
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO1"_s);
+    EXPECT_EQ(t.FieldByName(u"DoklCislo"_s)->AsString(), u"1"_s);
+    m_answers.answers = {IDYES};
+    t.FieldByName(u"Doklad"_s)->SetValue(u"UO7"_s);
+    t.Post();
+    EXPECT_EQ(Text(u"CUZAVOP.DB"_s, u"DoklCislo"_s), u"7"_s);
+    // Quiet field rules keep the typed designation.
+    {
+        TdmC::TQuietScope quiet(*m_documents);
+        t.Edit();
+        m_answers.texts.clear();
+        t.FieldByName(u"Doklad"_s)->SetValue(u"UO8"_s);
+        EXPECT_TRUE(m_answers.texts.isEmpty());
+        EXPECT_EQ(t.FieldByName(u"DoklCislo"_s)->AsString(), u"8"_s);
+        t.Cancel();
+    }
 }
 
 TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
@@ -356,6 +379,38 @@ TEST_P(DocumentRules, ReceivableLifecycle)
     t.Post();
     EXPECT_EQ(Lines(u"1"_s).filter(u"311001/604000"_s).size(), 1);
     EXPECT_EQ(Text(u"CPZ.DB"_s, u"Text"_s, u"where \"DoklSRada\" = 'FV'"_s), u"Jednoduché"_s);
+}
+
+TEST_P(DocumentRules, ReceivablePartnerFromTheAddressBook)
+{
+    Insert(u"LADRESY.DB"_s,
+           {u"Firma"_s, u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s, u"ICO"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
+            u"UrokZProdleni"_s},
+           {u"ALFA"_s, u"Alfa s.r.o."_s, u"Dvořák"_s, u"Brno"_s, u"87654321"_s, u"35-123457"_s, u"0100"_s, u"77"_s,
+            0.05});
+    TFTable& t = m_documents->taPZ;
+    // Direction, credit note: penalty rate taken, bank account taken.
+    const std::tuple<const char*, const char*, double, const char*> cases[] = {
+        {"P", "F", 0.05, ""},
+        {"P", "D", 0.0, "35-123457"},
+        {"V", "F", 0.0, "35-123457"},
+        {"V", "D", 0.0, ""},
+    };
+    for (const auto& [smer, typ, penale, ucet] : cases) {
+        SCOPED_TRACE(std::string(smer) + typ);
+        t.Append();
+        t.FieldByName(u"SmerPlatby"_s)->SetValue(QString::fromLatin1(smer));
+        t.FieldByName(u"TypDokladu"_s)->SetValue(QString::fromLatin1(typ));
+        t.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaNazev"_s)->AsString(), u"Alfa s.r.o."_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaJmeno"_s)->AsString(), u"Dvořák"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaMisto"_s)->AsString(), u"Brno"_s);
+        EXPECT_EQ(t.FieldByName(u"FirmaICO"_s)->AsString(), u"87654321"_s);
+        EXPECT_DOUBLE_EQ(t.FieldByName(u"ProcPenale"_s)->AsFloat(), penale);
+        EXPECT_EQ(t.FieldByName(u"BaUcet"_s)->AsString(), QString::fromLatin1(ucet));
+        EXPECT_EQ(t.FieldByName(u"KodBanky"_s)->AsString(), *ucet ? u"0100"_s : QString());
+        t.Cancel();
+    }
 }
 
 TEST_P(DocumentRules, ReceivablesPayablesChecks)

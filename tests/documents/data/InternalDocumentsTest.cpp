@@ -193,6 +193,111 @@ TEST_P(InternalDocuments, OpeningBalanceSignsInSingleEntry)
     }
 }
 
+TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
+{
+    TFTable& h = m_documents->taIntDokl;
+    TFTable& items = m_documents->taIntDoklSD;
+    ChooseSeries();
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"HUF"_s, 8.0, 100});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"HUF"_s, QDate(2008, 3, 12), 8.5});
+    Execute(u"update %1 set \"TypDPH\" = 'U22', \"Nazev\" = 'Prodej' where \"Druh\" = 'PR'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+            {});
+    SetFirma({u"UcetZalohyPrijate"_s}, {u"324100"_s});
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDruhy})
+        t->Refresh();
+    NewDocument(u"PR"_s, 0.0);
+    h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 12));
+    h.FieldByName(u"KdyUcPripad"_s)->Clear();
+    h.FieldByName(u"Mena"_s)->SetValue(u"HUF"_s);
+    h.FieldByName(u"DokladS"_s)->Clear();
+    h.FieldByName(u"ZaklDPHz"_s)->SetValue(1000.0);
+    h.FieldByName(u"ESazbaDPHz"_s)->SetValue(19.0);
+    h.FieldByName(u"ParZnak"_s)->SetValue(u"Z1"_s);
+    const auto offered = [this, &h](const char* name) {
+        return m_documents->GetIntDoklDefaultValue(h.FieldByName(QString::fromLatin1(name)));
+    };
+    EXPECT_EQ(offered("KdyUcPripad").toDate(), QDate(2008, 3, 12));
+    h.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 12));
+    struct Case {
+        const char* field;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"Kurz", 8.5},
+        {"KurzMn", 100.0},
+        {"Text", u"Prodej"_s},
+        {"DatumDPH", QDate(2008, 3, 12)},
+        {"TypDPH", QString()},  // no VAT date yet
+        {"DPHz", 190.0},
+        {"CastkaVlastni", 1000.0},
+        {"SmerPlatby", u"P"_s},
+        {"Sloupec", u"11"_s},
+        {"ParZnak", QString()},  // the paid document: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QVariant v = offered(c.field);
+        if (c.value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.value.toDouble());
+        else if (c.value.typeId() == QMetaType::QDate)
+            EXPECT_EQ(v.toDate(), c.value.toDate());
+        else
+            EXPECT_EQ(v.toString(), c.value.toString());
+    }
+    // An advance account keeps the pairing mark; a paid document holds back the VAT date.
+    h.FieldByName(u"UcetD"_s)->SetValue(u"324100"_s);
+    EXPECT_EQ(offered("ParZnak").toString(), u"Z1"_s);
+    h.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 12));
+    EXPECT_EQ(offered("TypDPH").toString(), u"U22"_s);
+    h.Cancel();
+
+    // An item takes the partner's name and address from the address book.
+    NewDocument(u"PR"_s, 0.0, u"S"_s);
+    h.Post();
+    Insert(u"LADRESY.DB"_s,
+           {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s,
+            u"Stat"_s, u"ICO"_s, u"DIC"_s},
+           {u"NOVAK"_s, u"Novák a syn"_s, u"Ing."_s, u"Jan"_s, u"Novák"_s, u"Dlouhá 5"_s, u"11000"_s, u"Praha"_s,
+            u"CZ"_s, u"12345678"_s, u"CZ12345678"_s});
+    items.Append();
+    items.FieldByName(u"Firma"_s)->SetValue(u"NOVAK"_s);
+    const std::pair<const char*, const char*> partner[] = {
+        {"FirmaNazev", "Novák a syn"}, {"FirmaJmeno", "Ing. Jan Novák"}, {"FirmaUlice", "Dlouhá 5"},
+        {"FirmaPSC", "11000"},         {"FirmaMisto", "Praha"},          {"FirmaStat", "CZ"},
+        {"FirmaICO", "12345678"},      {"FirmaDIC", "CZ12345678"}};
+    for (const auto& [field, value] : partner)
+        EXPECT_EQ(items.FieldByName(QString::fromLatin1(field))->AsString(), QString::fromUtf8(value)) << field;
+    items.FieldByName(u"Firma"_s)->SetValue(u"NIKDO"_s);
+    EXPECT_EQ(items.FieldByName(u"FirmaNazev"_s)->AsString(), QString());
+    EXPECT_EQ(items.FieldByName(u"FirmaJmeno"_s)->AsString(), QString());
+    // Item fields have no defaults of their own.
+    items.FieldByName(u"Text"_s)->SetValue(u"Vlastní"_s);
+    EXPECT_EQ(m_documents->GetIntDoklDefaultValue(items.FieldByName(u"Text"_s)).toString(), u"Vlastní"_s);
+    items.Cancel();
+
+    // A VAT date in a closed VAT period refuses the VAT data of the header and of an item.
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    test::ShownDiscrepancies shown;
+    const QString closed = u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+                           "zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
+    for (TFTable* t : {&h, &items}) {
+        SCOPED_TRACE(t == &h ? "hlavička" : "položka");
+        if (t == &h)
+            t->Edit();
+        else
+            t->Append();
+        t->FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        EXPECT_THROW(t->FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10)), dataset::EAbort);
+        EXPECT_TRUE(t->FieldByName(u"DatumDPH"_s)->IsNull());
+        EXPECT_EQ(shown.shown, QStringList{u"Nesrovnalosti - Interní doklady: "_s + closed});
+        shown.shown.clear();
+        t->FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 4, 10));
+        EXPECT_TRUE(shown.shown.isEmpty());
+        t->Cancel();
+    }
+}
+
 PELORN_DATA_BOTH_ENGINES(InternalDocuments);
 
 }  // namespace

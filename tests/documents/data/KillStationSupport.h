@@ -10,8 +10,21 @@
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 
+#include "platform/db/RecordLock.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace pelorn::documents::test {
 
@@ -65,5 +78,44 @@ struct TKillStation {
         }
     }
 };
+
+// The parent's loop of a kill test: Kills + 1 stations started by Start
+// (seed, hold file or empty), the first killed where it holds inside a unit
+// (it creates the hold file there), the others after a random time of
+// MinMs to MaxMs; after each kill Check runs and the dead station's record
+// locks (station "ST9") must be gone once the next one looks. Stops at the
+// first failure.
+inline void KillStationsAndCheck(db::Database& shared, int kills, const QString& holdFile, int minMs, int maxMs,
+                                 const std::function<pid_t(int seed, const QString& holdFile)>& start,
+                                 const std::function<void()>& check)
+{
+    std::mt19937 rng(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
+    for (int kill = 0; kill <= kills; ++kill) {
+        const int seed = std::uniform_int_distribution<int>(1, 1 << 30)(rng);
+        const bool hold = kill == 0;
+        SCOPED_TRACE("pokus " + std::to_string(kill) + ", semínko " + std::to_string(seed));
+        QFile::remove(holdFile);
+        const pid_t station = start(seed, hold ? holdFile : QString());
+        ASSERT_GT(station, 0);
+        if (hold) {
+            for (int i = 0; i < 1200 && !QFile::exists(holdFile); ++i)
+                QThread::msleep(50);
+            ASSERT_TRUE(QFile::exists(holdFile)) << "the station never reached the hold";
+        } else {
+            QThread::msleep(std::uniform_int_distribution<int>(minMs, maxMs)(rng));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
+        ::kill(station, SIGKILL);
+        ASSERT_EQ(waitpid(station, &status, 0), station);
+        check();
+        db::RecordLocks::clearDeadHolders(shared);
+        db::RecordLocks observer(shared, {QStringLiteral("Kontrola"), QStringLiteral("ST1"), 1});
+        for (const db::LockInfo& lock : observer.locks())
+            EXPECT_NE(lock.station, QStringLiteral("ST9")) << lock.table.toStdString() << " " << lock.recordKey.toStdString();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
 
 }  // namespace pelorn::documents::test

@@ -4,9 +4,11 @@
 #include "documents/data/DocumentsTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TDataSource.h"
+#include "platform/db/RecordLock.h"
 
 #include <QRegularExpression>
 
@@ -21,6 +23,25 @@ namespace pelorn::documents::test {
 
 using namespace Qt::Literals::StringLiterals;
 
+
+// The discrepancy list of the windows: the lines it was shown under each title.
+class ShownDiscrepancies : public data::TErrorWarningListView {
+public:
+    ShownDiscrepancies() : m_previous(data::SetErrorWarningListView(this)) {}
+    ~ShownDiscrepancies() override { data::SetErrorWarningListView(m_previous); }
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
+    {
+        for (const QString& line : errors)
+            shown << title + u": "_s + line;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList shown;
+
+private:
+    data::TErrorWarningListView* m_previous;
+};
 
 // A company with a cash series "PK", a receivable FV1 (1 210, variable
 // symbol 2008001) and a payable FP1; the cash documents follow the series
@@ -91,6 +112,42 @@ protected:
         SetMsgBoxHandler(m_previous);
         data::SetGeneralDatabases(nullptr, nullptr);
         DocumentsTest::TearDown();
+    }
+    // The series and rights of every agenda the random work uses: internal
+    // documents ID, payment orders PP, and a receivable FV2 in euros.
+    void AddAgendaSeries()
+    {
+        AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
+        AddSeries(u"PP"_s, u"1"_s, u"PP"_s);
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                u"VarSym"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                u"ZalohyVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Druh"_s},
+               {u"FV"_s, u"2"_s, u"FV2"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008003"_s, 100.0, 2500.0, 0.0, 0.0, 0.0,
+                0.0, u"EUR"_s, 25.0, 1, u"PR"_s});
+        // The opening-balance kind with its accounts.
+        Execute(u"update %1 set \"UcetMD\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+                {u"211000"_s, u"431000"_s, u"PS"_s});
+        for (TFTable* t : {&m_ledger->taDoklRady, &m_ledger->taDruhy})
+            t->Refresh();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int entity : {1020, 1030, 1040}) {
+                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+                data::CurrentUser->SetRight(firmaId, entity, true, 260);
+            }
+        m_documents->taPZ.Refresh();
+    }
+    // A second station's connection to the company's shared data.
+    std::unique_ptr<db::Database> OtherStation()
+    {
+        auto other = std::make_unique<db::Database>(u"Stanice2"_s);
+        if (Server())
+            other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+        else
+            other->setPath(m_sharedFile);
+        other->open();
+        return other;
     }
     void Execute(const QString& sql, const QVariantList& values)
     {

@@ -195,36 +195,9 @@ protected:
 TEST_P(PostingKill, EveryUnitIsWholeAfterEveryKill)
 {
     const int kills = qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 6;
-    std::mt19937 rng(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
-    const QString holdFile = m_dir.filePath(u"hold"_s);
-    for (int kill = 0; kill <= kills; ++kill) {
-        const int seed = std::uniform_int_distribution<int>(1, 1 << 30)(rng);
-        // The first station is killed where it holds inside a unit.
-        const bool hold = kill == 0;
-        SCOPED_TRACE("pokus " + std::to_string(kill) + ", semínko " + std::to_string(seed));
-        QFile::remove(holdFile);
-        const pid_t station = StartStation(seed, hold ? holdFile : QString());
-        ASSERT_GT(station, 0);
-        if (hold) {
-            for (int i = 0; i < 600 && !QFile::exists(holdFile); ++i)
-                QThread::msleep(50);
-            ASSERT_TRUE(QFile::exists(holdFile)) << "the station never reached the hold";
-        } else {
-            QThread::msleep(std::uniform_int_distribution<int>(600, 1800)(rng));
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
-        ::kill(station, SIGKILL);
-        ASSERT_EQ(waitpid(station, &status, 0), station);
-        ExpectConsistent();
-        // The dead station's record locks go when the next one looks.
-        db::RecordLocks::clearDeadHolders(*m_shared);
-        db::RecordLocks observer(*m_shared, {u"Kontrola"_s, u"ST1"_s, 1});
-        for (const db::LockInfo& lock : observer.locks())
-            EXPECT_NE(lock.station, u"ST9"_s) << lock.table.toStdString() << " " << lock.recordKey.toStdString();
-        if (HasFailure())
-            break;
-    }
+    test::KillStationsAndCheck(*m_shared, kills, m_dir.filePath(u"hold"_s), 600, 1800,
+                               [this](int seed, const QString& hold) { return StartStation(seed, hold); },
+                               [this] { ExpectConsistent(); });
     EXPECT_GT(CountRows(u"CDENIK.DB"_s), 0) << "the stations posted nothing";
 }
 
