@@ -11,6 +11,7 @@
 #include "documents/data/QCMaintRecount.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
+#include "invoicing/data/QSInvoicePosting.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -285,15 +286,18 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
                 settings.DruhPS.isEmpty() ? QVariantList{d} : QVariantList{d, settings.DruhPS};
             const QString ofHeader =
                 u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(intDokl), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
+            // A document without a currency is in the home one, as the
+            // rules of the paying records read it.
+            const QString mena = u"coalesce(nullif(s.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
+            const QVariantList menaValues = QVariantList{settings.Mena} + closedValues;
             MoveToEarlierPeriods(database,
-                                 PaymentsSql(intItems, ofHeader, QString(closed).replace(u"s."_s, u"h."_s),
-                                             u"coalesce(s."_s + Name(u"Mena"_s) + u", '')"_s, u"s."_s + Name(u"Castka"_s),
-                                             u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                                 closedValues);
-            MoveToEarlierPeriods(database,
-                                 PaymentsSql(intDokl, {}, closed, u"coalesce(s."_s + Name(u"Mena"_s) + u", '')"_s,
+                                 PaymentsSql(intItems, ofHeader, QString(closed).replace(u"s."_s, u"h."_s), mena,
                                              u"s."_s + Name(u"Castka"_s), u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                                 closedValues);
+                                 menaValues);
+            MoveToEarlierPeriods(database,
+                                 PaymentsSql(intDokl, {}, closed, mena, u"s."_s + Name(u"Castka"_s),
+                                             u"s."_s + Name(u"CastkaVlastni"_s), pz),
+                                 menaValues);
             const QString closedDocument = u"exists (select 1 from %1 s where s.%2 = %3.%2 and s.%4 = %3.%4 and %5)"_s;
             for (const QString& table : {intItems, denik})
                 database.exec(u"delete from %1 where %2"_s.arg(
@@ -542,19 +546,6 @@ std::pair<QString, QVariantList> ClosedCondition(const QString& date, const QStr
     return {u"(%1 <= ? or coalesce(%2, '') = ?)"_s.arg(date, druh), {d, druhPS}};
 }
 
-// The journal lines of a document, or of one key of it, removed directly:
-// the turnovers are rebuilt by the maintenance that follows the closing.
-void RemoveLines(db::Database& database, const QString& rada, const QString& cislo, std::optional<int> klic = {})
-{
-    QStringList fields{u"DoklRada"_s, u"DoklCislo"_s};
-    QVariantList values{rada, cislo};
-    if (klic) {
-        fields << u"Klic"_s;
-        values << *klic;
-    }
-    database.exec(SqlBuilder::remove(database.requireTable(u"CDENIK.DB"_s), SqlBuilder::equals(fields, values)));
-}
-
 }  // namespace
 
 void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
@@ -606,7 +597,9 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     const auto [closed, closedValues] =
         ClosedCondition(u"h."_s + Name(u"KdyUcPripad"_s), u"h."_s + Name(u"Druh"_s), d, settings.DruhPS);
     const QString seriesJoin = u" left join %1 r on r.%2 = s.%3"_s.arg(Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s));
-    const QString seriesMena = u"coalesce(r."_s + Name(u"Mena"_s) + u", '')"_s;
+    // A series without a currency keeps the home one.
+    const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
+    const QVariantList menaValues = QVariantList{settings.Mena} + closedValues;
     const std::map<QString, TCarried> carried = CarriedBySeries(
         database, CarriedSql(header, u"s."_s + Name(u"DoklRada"_s), {}, QString(closed).replace(u"h."_s, u"s."_s)),
         closedValues);
@@ -617,11 +610,11 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     MoveToEarlierPeriods(database,
                          PaymentsSql(items, ofHeader + seriesJoin, closed, seriesMena, u"s."_s + Name(u"Castka"_s),
                                      u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                         closedValues);
+                         menaValues);
     MoveToEarlierPeriods(database,
                          PaymentsSql(header, seriesJoin, QString(closed).replace(u"h."_s, u"s."_s), seriesMena,
                                      u"s."_s + Name(u"Castka"_s), u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                         closedValues);
+                         menaValues);
     // The items and the header's journal lines (key 0) go with the
     // document; the lines of its items go in the re-posting of the
     // maintenance that follows, their items being gone.
@@ -682,7 +675,7 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
         const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
             Name(u"SmerPlatby"_s));
         const QString sql =
-            u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(r.%4, '') then %5 "
+            u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(nullif(r.%4, ''), ?) then %5 "
             "when coalesce(s.%6, '') <> '' and s.%6 = p.%4 then %7 else 0 end), sum(%3 * %8) "
             "from %9 s join %10 p on p.%1 = s.%1 and p.%2 = s.%2%11 left join %12 r on r.%13 = s.%14 "
             "where %15 group by p.%1, p.%2"_s.arg(
@@ -691,7 +684,7 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
                 HundredthsSql(u"s."_s + Name(u"CastkaCizi"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
                 Name(items))
                 .arg(Name(pz), headerJoin, Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s), closed);
-        MoveToEarlierPeriods(database, sql, closedValues);
+        MoveToEarlierPeriods(database, sql, QVariantList{settings.Mena} + closedValues);
     }
     // The carried items lose their journal lines and go.
     const QString carriedItem =
@@ -791,7 +784,7 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             if (invoiceExists(invoiceHeader, r)) {
                 // The invoice with its lines and items; a failure stops the
                 // closing before the header goes.
-                UnpostSettledInvoice(database, r.Rada, r.Cislo);
+                invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
                 if (!invoiceItems.isEmpty())
                     database.exec(SqlBuilder::remove(invoiceItems, key(r)));
                 database.exec(SqlBuilder::remove(invoiceHeader, key(r)));
@@ -810,19 +803,12 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
         if (first.isNull() || first.toDate() > d)
             continue;
         if (invoiceExists(invoiceHeader, r)) {
-            UnpostSettledInvoice(database, r.Rada, r.Cislo);
+            invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
             database.exec(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
                                              key(r)));
         }
         database.exec(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
     }
-}
-
-void TdmC::UnpostSettledInvoice(db::Database& database, const QString& doklSRada, const QString& doklSCislo)
-{
-    // Every line of the invoice (key 0 and its items) leaves the journal;
-    // the turnovers are rebuilt by the maintenance after the closing.
-    RemoveLines(database, doklSRada, doklSCislo);
 }
 
 }  // namespace pelorn::documents
