@@ -19,6 +19,8 @@
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepSubledger.h"
 
+#include <QSet>
+
 #include <cmath>
 #include <map>
 #include <memory>
@@ -117,7 +119,7 @@ void MoveToEarlierPeriods(db::Database& database, const QString& sql, const QVar
         add(u"UhrazenoDriveVlastni"_s, m.Vlastni, false);
         add(u"UhrazVlastni"_s, -m.Vlastni, true);
         q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {m.Rada, m.Cislo}));
-        database.exec(q);
+        database.queue(q);
     }
 }
 
@@ -321,7 +323,7 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             int n = 1;
             const auto line = [&](const QString& md, const QString& dal, std::int64_t celkem, const QString& text,
                                   int poradi) {
-                database.exec(SqlBuilder::insert(
+                database.queue(SqlBuilder::insert(
                     zo, {u"Poradi"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s},
                     {poradi, d, text, md, dal, FromHundredths(celkem)}));
             };
@@ -393,10 +395,27 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             double kurz = 1.0, kurzMn = 1.0;
             if (!seriesMena.isEmpty() && seriesMena != settings.Mena && ledger::dmL)
                 kurz = ledger::dmL->GetCurrencyRateForDate(seriesMena, opening);
+            // The numbers of the series read once; each opening document
+            // takes the next free one as FindFreeOpeningNumber steps them.
+            QSet<QString> used;
+            {
+                SqlBuilder q;
+                q.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(intDokl).raw(u" where "_s);
+                q.append(SqlBuilder::equals({u"DoklRada"_s}, {series}));
+                db::Statement st = database.prepare(q);
+                while (st.next())
+                    used.insert(st.text(0));
+            }
             const auto document = [&](const QString& text, const QString& smer, const QString& md,
                                       const QString& dal, std::int64_t castka) {
-                const QString cislo = FindFreeOpeningNumber(database, u"CINTDOKL.DB"_s, series);
-                database.exec(SqlBuilder::insert(
+                QString cislo = u"0000"_s;
+                if (used.contains(cislo)) {
+                    cislo = u"0001"_s;
+                    while (used.contains(cislo))
+                        cislo = IncAlphaNum(cislo);
+                }
+                used.insert(cislo);
+                database.queue(SqlBuilder::insert(
                     intDokl,
                     {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s, u"Druh"_s,
                      u"Text"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s, u"ZpusobUctovani"_s, u"ZpracovatDPH"_s,
@@ -584,7 +603,7 @@ void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
             fields << u"KdyUcPripad"_s;
             values << item.KdyUcPripad;
         }
-        database.exec(SqlBuilder::insert(saldo, fields, values));
+        database.queue(SqlBuilder::insert(saldo, fields, values));
     }
 }
 
@@ -757,6 +776,19 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.date(6),
                             st.date(7), st.real(8), st.real(9), st.boolean(10), st.boolean(11)});
     }
+    // The date of the first journal line (by key and line) of every
+    // receivable and payable, read at once; the walk below removes only the
+    // lines of the row it stands on.
+    std::map<std::pair<QString, QString>, QDate> firstLines;
+    if (settings.IsDoubleEntry()) {
+        db::Statement st = database.prepare(
+            u"select d.%1, d.%2, d.%3 from %4 d where exists (select 1 from %5 p where p.%6 = d.%1 and p.%7 = d.%2) "
+            "order by d.%1, d.%2, d.%8, d.%9"_s.arg(Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s),
+                                                  Name(denik), Name(pz), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                                                  Name(u"Klic"_s), Name(u"Poradi"_s)));
+        while (st.next())
+            firstLines.emplace(std::make_pair(st.text(0), st.text(1)), st.isNull(2) ? QDate() : st.date(2));
+    }
     const auto invoiceTables = [&](const QString& agenda) -> std::pair<QString, QString> {
         if (agenda == u"VF"_s)
             return {database.findTable(u"SVFH.DB"_s), database.findTable(u"SVFP.DB"_s)};
@@ -795,19 +827,15 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
         if (!settings.IsDoubleEntry() || r.Uctovano == u"N"_s)
             continue;
         // Posted in the closed period: its first journal line is dated up to D.
-        const QVariant first = database.scalar(
-            u"select %1 from %2 where %3 = ? and %4 = ? order by %5, %6 limit 1"_s.arg(
-                Name(u"KdyUcPripad"_s), Name(denik), Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"Klic"_s),
-                Name(u"Poradi"_s)),
-            {r.Rada, r.Cislo});
-        if (first.isNull() || first.toDate() > d)
+        const auto first = firstLines.find({r.Rada, r.Cislo});
+        if (first == firstLines.end() || !first->second.isValid() || first->second > d)
             continue;
         if (invoiceExists(invoiceHeader, r)) {
             invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
-            database.exec(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
-                                             key(r)));
+            database.queue(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
+                                              key(r)));
         }
-        database.exec(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
+        database.queue(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
     }
 }
 
