@@ -186,6 +186,13 @@ public:
         TdmC& m_module;
         std::unique_ptr<db::Transaction> m_tx;
         TJournalTurnovers m_turnovers;
+        // The accounts of every VAT type the unit's postings looked up
+        // (UcetDPHz, UcetDPHs, UcetProtiDPHz, UcetProtiDPHs, Plneni): the
+        // register does not change while the unit runs.
+        QHash<QString, QStringList> m_vatTypes;
+        // The journal table's stored name, found once per unit (on a server
+        // every look-up is a round trip that also flushes queued rows).
+        QString m_journalTable;
         friend class TdmC;
     };
     // A test hook: runs between the journal rows and the turnover writes of
@@ -318,6 +325,12 @@ private:
     void InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,
                           const QString& ucetD, bool isVatLine, double amount, const QString& sloupec,
                           std::optional<double> dph);
+    // The VAT type's UcetDPHz, UcetDPHs, UcetProtiDPHz, UcetProtiDPHs and
+    // Plneni (all empty for a type missing from the register), read once
+    // per journal unit.
+    QStringList VatTypeAccounts(const QString& typDPH);
+    // The stored name of CDENIK, once per journal unit.
+    QString JournalTable();
     TJournalLine LineOf(dataset::TDataSet& denik) const;
     TJournalLine LineOfOldValues(dataset::TDataSet& denik, const QVariantList& old) const;
     // The journal holds an unsaved record: the error box and true.
@@ -705,9 +718,6 @@ public:
     void YearEndBank(db::Database& database, const QDate& d, const TJournalSettings& settings);
     void YearEndPaymentOrders(db::Database& database, const QDate& d);
     void YearEndPZ(db::Database& database, const QDate& d, const TJournalSettings& settings);
-    // Every journal line of an issued or received invoice removed (its
-    // unposting, key 0 and its items).
-    void UnpostSettledInvoice(db::Database& database, const QString& doklSRada, const QString& doklSCislo);
     // A test hook called at named points of the maintenance (after a
     // recount's reset, between re-posted documents, between the routines of
     // the closing) while the unit is open.

@@ -89,6 +89,15 @@ public:
         unit.Commit();
     }
 
+    void Append(const invoicing::TInvoiceJournalDocument& doc,
+                const std::vector<invoicing::TPostingEntry>& entries) override
+    {
+        TdmC::TJournalUnit unit(m_module);
+        for (const invoicing::TPostingEntry& e : entries)
+            Check(m_module.PostDocumentToJournal(Posting(doc, e, false)));
+        unit.Commit();
+    }
+
     void AfterRepost(admin::TUdrzbaItem* item) override
     {
         // The accounting data phase of the run recounts after every module.

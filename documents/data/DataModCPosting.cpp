@@ -264,7 +264,7 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
                               date.isValid() ? QVariant(date.month()) : QVariant(),
                               date.isValid() ? QVariant(date.year()) : QVariant(),
                               QDateTime::currentDateTime()};
-    const SqlBuilder insert = SqlBuilder::insert(database.requireTable(u"CDENIK.DB"_s), fields, values);
+    const SqlBuilder insert = SqlBuilder::insert(JournalTable(), fields, values);
     if (m_journalUnit)
         database.queue(insert);
     else
@@ -285,6 +285,37 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
     line.Celkem = amount;
     line.DPH = dph;
     turnovers.Add(line, ComputeJournalLineAmounts(line), 1, JournalSettings(), m_skipPaidDocuments);
+}
+
+QString TdmC::JournalTable()
+{
+    if (!m_journalUnit)
+        return SharedDb().requireTable(u"CDENIK.DB"_s);
+    if (m_journalUnit->m_journalTable.isEmpty())
+        m_journalUnit->m_journalTable = SharedDb().requireTable(u"CDENIK.DB"_s);
+    return m_journalUnit->m_journalTable;
+}
+
+QStringList TdmC::VatTypeAccounts(const QString& typDPH)
+{
+    if (m_journalUnit) {
+        const auto found = m_journalUnit->m_vatTypes.constFind(typDPH);
+        if (found != m_journalUnit->m_vatTypes.constEnd())
+            return *found;
+    }
+    QStringList accounts(5);
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"UcetDPHz"_s, u"UcetDPHs"_s, u"UcetProtiDPHz"_s, u"UcetProtiDPHs"_s, u"Plneni"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"LSDPH.DB"_s)).raw(u" where "_s).ident(u"TypDPH"_s);
+    q.raw(u" = "_s).value(typDPH);
+    db::Statement st = database.prepare(q);
+    if (st.next())
+        for (int i = 0; i < accounts.size(); ++i)
+            accounts[i] = st.text(i);
+    if (m_journalUnit)
+        m_journalUnit->m_vatTypes.insert(typDPH, accounts);
+    return accounts;
 }
 
 TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
@@ -310,23 +341,8 @@ TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
                          {}, std::nullopt);
         if (p.DPHz == 0.0 && p.DPHs == 0.0)
             return;
-        QString ucetDPHz, ucetDPHs, protiZ, protiS, plneni;
-        {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select "_s).identList(
-                {u"UcetDPHz"_s, u"UcetDPHs"_s, u"UcetProtiDPHz"_s, u"UcetProtiDPHs"_s, u"Plneni"_s});
-            q.raw(u" from "_s).ident(database.requireTable(u"LSDPH.DB"_s)).raw(u" where "_s).ident(u"TypDPH"_s);
-            q.raw(u" = "_s).value(p.TypDPH);
-            db::Statement st = database.prepare(q);
-            if (st.next()) {
-                ucetDPHz = st.text(0);
-                ucetDPHs = st.text(1);
-                protiZ = st.text(2);
-                protiS = st.text(3);
-                plneni = st.text(4);
-            }
-        }
+        const QStringList vat = VatTypeAccounts(p.TypDPH);
+        const QString &ucetDPHz = vat[0], &ucetDPHs = vat[1], &protiZ = vat[2], &protiS = vat[3], &plneni = vat[4];
         QString md = p.UcetMD, d = p.UcetD;
         const auto vatAccounts = [&plneni, &md, &d](const QString& vat, const QString& counter) {
             if (plneni == u"U"_s) {

@@ -11,12 +11,15 @@
 #include "documents/data/QCMaintRecount.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
+#include "invoicing/data/QSInvoicePosting.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepSubledger.h"
+
+#include <QSet>
 
 #include <cmath>
 #include <map>
@@ -116,7 +119,7 @@ void MoveToEarlierPeriods(db::Database& database, const QString& sql, const QVar
         add(u"UhrazenoDriveVlastni"_s, m.Vlastni, false);
         add(u"UhrazVlastni"_s, -m.Vlastni, true);
         q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {m.Rada, m.Cislo}));
-        database.exec(q);
+        database.queue(q);
     }
 }
 
@@ -285,15 +288,18 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
                 settings.DruhPS.isEmpty() ? QVariantList{d} : QVariantList{d, settings.DruhPS};
             const QString ofHeader =
                 u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(intDokl), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
+            // A document without a currency is in the home one, as the
+            // rules of the paying records read it.
+            const QString mena = u"coalesce(nullif(s.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
+            const QVariantList menaValues = QVariantList{settings.Mena} + closedValues;
             MoveToEarlierPeriods(database,
-                                 PaymentsSql(intItems, ofHeader, QString(closed).replace(u"s."_s, u"h."_s),
-                                             u"coalesce(s."_s + Name(u"Mena"_s) + u", '')"_s, u"s."_s + Name(u"Castka"_s),
-                                             u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                                 closedValues);
-            MoveToEarlierPeriods(database,
-                                 PaymentsSql(intDokl, {}, closed, u"coalesce(s."_s + Name(u"Mena"_s) + u", '')"_s,
+                                 PaymentsSql(intItems, ofHeader, QString(closed).replace(u"s."_s, u"h."_s), mena,
                                              u"s."_s + Name(u"Castka"_s), u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                                 closedValues);
+                                 menaValues);
+            MoveToEarlierPeriods(database,
+                                 PaymentsSql(intDokl, {}, closed, mena, u"s."_s + Name(u"Castka"_s),
+                                             u"s."_s + Name(u"CastkaVlastni"_s), pz),
+                                 menaValues);
             const QString closedDocument = u"exists (select 1 from %1 s where s.%2 = %3.%2 and s.%4 = %3.%4 and %5)"_s;
             for (const QString& table : {intItems, denik})
                 database.exec(u"delete from %1 where %2"_s.arg(
@@ -317,7 +323,7 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             int n = 1;
             const auto line = [&](const QString& md, const QString& dal, std::int64_t celkem, const QString& text,
                                   int poradi) {
-                database.exec(SqlBuilder::insert(
+                database.queue(SqlBuilder::insert(
                     zo, {u"Poradi"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s},
                     {poradi, d, text, md, dal, FromHundredths(celkem)}));
             };
@@ -389,10 +395,27 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             double kurz = 1.0, kurzMn = 1.0;
             if (!seriesMena.isEmpty() && seriesMena != settings.Mena && ledger::dmL)
                 kurz = ledger::dmL->GetCurrencyRateForDate(seriesMena, opening);
+            // The numbers of the series read once; each opening document
+            // takes the next free one as FindFreeOpeningNumber steps them.
+            QSet<QString> used;
+            {
+                SqlBuilder q;
+                q.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(intDokl).raw(u" where "_s);
+                q.append(SqlBuilder::equals({u"DoklRada"_s}, {series}));
+                db::Statement st = database.prepare(q);
+                while (st.next())
+                    used.insert(st.text(0));
+            }
             const auto document = [&](const QString& text, const QString& smer, const QString& md,
                                       const QString& dal, std::int64_t castka) {
-                const QString cislo = FindFreeOpeningNumber(database, u"CINTDOKL.DB"_s, series);
-                database.exec(SqlBuilder::insert(
+                QString cislo = u"0000"_s;
+                if (used.contains(cislo)) {
+                    cislo = u"0001"_s;
+                    while (used.contains(cislo))
+                        cislo = IncAlphaNum(cislo);
+                }
+                used.insert(cislo);
+                database.queue(SqlBuilder::insert(
                     intDokl,
                     {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s, u"Druh"_s,
                      u"Text"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s, u"ZpusobUctovani"_s, u"ZpracovatDPH"_s,
@@ -542,19 +565,6 @@ std::pair<QString, QVariantList> ClosedCondition(const QString& date, const QStr
     return {u"(%1 <= ? or coalesce(%2, '') = ?)"_s.arg(date, druh), {d, druhPS}};
 }
 
-// The journal lines of a document, or of one key of it, removed directly:
-// the turnovers are rebuilt by the maintenance that follows the closing.
-void RemoveLines(db::Database& database, const QString& rada, const QString& cislo, std::optional<int> klic = {})
-{
-    QStringList fields{u"DoklRada"_s, u"DoklCislo"_s};
-    QVariantList values{rada, cislo};
-    if (klic) {
-        fields << u"Klic"_s;
-        values << *klic;
-    }
-    database.exec(SqlBuilder::remove(database.requireTable(u"CDENIK.DB"_s), SqlBuilder::equals(fields, values)));
-}
-
 }  // namespace
 
 void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
@@ -593,7 +603,7 @@ void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
             fields << u"KdyUcPripad"_s;
             values << item.KdyUcPripad;
         }
-        database.exec(SqlBuilder::insert(saldo, fields, values));
+        database.queue(SqlBuilder::insert(saldo, fields, values));
     }
 }
 
@@ -606,7 +616,9 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     const auto [closed, closedValues] =
         ClosedCondition(u"h."_s + Name(u"KdyUcPripad"_s), u"h."_s + Name(u"Druh"_s), d, settings.DruhPS);
     const QString seriesJoin = u" left join %1 r on r.%2 = s.%3"_s.arg(Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s));
-    const QString seriesMena = u"coalesce(r."_s + Name(u"Mena"_s) + u", '')"_s;
+    // A series without a currency keeps the home one.
+    const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
+    const QVariantList menaValues = QVariantList{settings.Mena} + closedValues;
     const std::map<QString, TCarried> carried = CarriedBySeries(
         database, CarriedSql(header, u"s."_s + Name(u"DoklRada"_s), {}, QString(closed).replace(u"h."_s, u"s."_s)),
         closedValues);
@@ -617,11 +629,11 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     MoveToEarlierPeriods(database,
                          PaymentsSql(items, ofHeader + seriesJoin, closed, seriesMena, u"s."_s + Name(u"Castka"_s),
                                      u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                         closedValues);
+                         menaValues);
     MoveToEarlierPeriods(database,
                          PaymentsSql(header, seriesJoin, QString(closed).replace(u"h."_s, u"s."_s), seriesMena,
                                      u"s."_s + Name(u"Castka"_s), u"s."_s + Name(u"CastkaVlastni"_s), pz),
-                         closedValues);
+                         menaValues);
     // The items and the header's journal lines (key 0) go with the
     // document; the lines of its items go in the re-posting of the
     // maintenance that follows, their items being gone.
@@ -682,7 +694,7 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
         const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
             Name(u"SmerPlatby"_s));
         const QString sql =
-            u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(r.%4, '') then %5 "
+            u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(nullif(r.%4, ''), ?) then %5 "
             "when coalesce(s.%6, '') <> '' and s.%6 = p.%4 then %7 else 0 end), sum(%3 * %8) "
             "from %9 s join %10 p on p.%1 = s.%1 and p.%2 = s.%2%11 left join %12 r on r.%13 = s.%14 "
             "where %15 group by p.%1, p.%2"_s.arg(
@@ -691,7 +703,7 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
                 HundredthsSql(u"s."_s + Name(u"CastkaCizi"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
                 Name(items))
                 .arg(Name(pz), headerJoin, Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s), closed);
-        MoveToEarlierPeriods(database, sql, closedValues);
+        MoveToEarlierPeriods(database, sql, QVariantList{settings.Mena} + closedValues);
     }
     // The carried items lose their journal lines and go.
     const QString carriedItem =
@@ -764,6 +776,19 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             rows.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.text(5), st.date(6),
                             st.date(7), st.real(8), st.real(9), st.boolean(10), st.boolean(11)});
     }
+    // The date of the first journal line (by key and line) of every
+    // receivable and payable, read at once; the walk below removes only the
+    // lines of the row it stands on.
+    std::map<std::pair<QString, QString>, QDate> firstLines;
+    if (settings.IsDoubleEntry()) {
+        db::Statement st = database.prepare(
+            u"select d.%1, d.%2, d.%3 from %4 d where exists (select 1 from %5 p where p.%6 = d.%1 and p.%7 = d.%2) "
+            "order by d.%1, d.%2, d.%8, d.%9"_s.arg(Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s),
+                                                  Name(denik), Name(pz), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                                                  Name(u"Klic"_s), Name(u"Poradi"_s)));
+        while (st.next())
+            firstLines.emplace(std::make_pair(st.text(0), st.text(1)), st.isNull(2) ? QDate() : st.date(2));
+    }
     const auto invoiceTables = [&](const QString& agenda) -> std::pair<QString, QString> {
         if (agenda == u"VF"_s)
             return {database.findTable(u"SVFH.DB"_s), database.findTable(u"SVFP.DB"_s)};
@@ -791,7 +816,7 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             if (invoiceExists(invoiceHeader, r)) {
                 // The invoice with its lines and items; a failure stops the
                 // closing before the header goes.
-                UnpostSettledInvoice(database, r.Rada, r.Cislo);
+                invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
                 if (!invoiceItems.isEmpty())
                     database.exec(SqlBuilder::remove(invoiceItems, key(r)));
                 database.exec(SqlBuilder::remove(invoiceHeader, key(r)));
@@ -802,27 +827,16 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
         if (!settings.IsDoubleEntry() || r.Uctovano == u"N"_s)
             continue;
         // Posted in the closed period: its first journal line is dated up to D.
-        const QVariant first = database.scalar(
-            u"select %1 from %2 where %3 = ? and %4 = ? order by %5, %6 limit 1"_s.arg(
-                Name(u"KdyUcPripad"_s), Name(denik), Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"Klic"_s),
-                Name(u"Poradi"_s)),
-            {r.Rada, r.Cislo});
-        if (first.isNull() || first.toDate() > d)
+        const auto first = firstLines.find({r.Rada, r.Cislo});
+        if (first == firstLines.end() || !first->second.isValid() || first->second > d)
             continue;
         if (invoiceExists(invoiceHeader, r)) {
-            UnpostSettledInvoice(database, r.Rada, r.Cislo);
-            database.exec(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
-                                             key(r)));
+            invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
+            database.queue(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
+                                              key(r)));
         }
-        database.exec(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
+        database.queue(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
     }
-}
-
-void TdmC::UnpostSettledInvoice(db::Database& database, const QString& doklSRada, const QString& doklSCislo)
-{
-    // Every line of the invoice (key 0 and its items) leaves the journal;
-    // the turnovers are rebuilt by the maintenance after the closing.
-    RemoveLines(database, doklSRada, doklSCislo);
 }
 
 }  // namespace pelorn::documents

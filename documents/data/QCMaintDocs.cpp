@@ -375,7 +375,8 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
     const QString internal = database.findTable(u"CINTDOKL.DB"_s);
     if (!series.isEmpty()) {
         const QString seriesOf = u" join %1 r on r.%2 = s.%3"_s.arg(Q(series), Q(u"Rada"_s), Q(u"DoklRada"_s));
-        // A series that names no currency keeps the home one (bound once per source).
+        // A series without a currency keeps the home one, as the rules of
+        // the paying records read it.
         const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Q(u"Mena"_s));
         // Cash documents and their items: in the series' currency.
         for (const QString& table : {u"CPOKL.DB"_s, u"CPOKLSD.DB"_s})
@@ -393,16 +394,19 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
                        mena, seriesMena, h(u"s"_s, u"Castka"_s), Q(u"MenaCizi"_s), h(u"s"_s, u"CastkaCizi"_s)),
                    u"coalesce(s.%1, b.%2)"_s.arg(Q(u"KdyUcPripad"_s), Q(u"KdyVystaveno"_s)), {}, {homeMena});
     }
-    // Internal documents in their currency, their items in the header's.
+    // Internal documents in their currency (none: the home one), their
+    // items in the header's.
     if (!internal.isEmpty()) {
         source(u"CINTDOKL.DB"_s, {}, h(u"s"_s, u"CastkaVlastni"_s),
-               u"case when %1 = coalesce(s.%2, '') then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s), h(u"s"_s, u"Castka"_s)),
-               F(u"s"_s, u"KdyUcPripad"_s), {}, {});
+               u"case when %1 = coalesce(nullif(s.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
+                                                                                    h(u"s"_s, u"Castka"_s)),
+               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
         source(u"CINTDOKLSD.DB"_s,
                u" join %1 d on d.%2 = s.%2 and d.%3 = s.%3"_s.arg(Q(internal), Q(u"DoklRada"_s), Q(u"DoklCislo"_s)),
                h(u"s"_s, u"CastkaVlastni"_s),
-               u"case when %1 = coalesce(d.%2, '') then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s), h(u"s"_s, u"Castka"_s)),
-               F(u"s"_s, u"KdyUcPripad"_s), {}, {});
+               u"case when %1 = coalesce(nullif(d.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
+                                                                                    h(u"s"_s, u"Castka"_s)),
+               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
     }
     const QStringList fields{u"Uhrazeno"_s, u"UhrazVlastni"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
     for (const auto& [k, p] : paid)

@@ -142,9 +142,21 @@ public:
     bool PostPrijateFaktToJournal(bool noQuestion);
     bool PostVydaneFaktToJournal(bool noQuestion);
     // Every journal line of the current header removed with its turnovers
-    // (the year-end removal of settled invoices); a failure is shown.
+    // (UnpostInvoiceFromJournal); a failure is shown.
     bool UnpostPrijateFakt();
     bool UnpostVydaneFakt();
+    // The line operations of the current issued invoice, each writing one
+    // entry of the posting definition through the journal: Batch appends
+    // in the maintenance's unit without turnovers, ReplaceAll first removes
+    // every line of the invoice, otherwise the entry replaces the line of
+    // its Poradi with its turnovers. False when the journal refuses or
+    // fails; true without writing when the rounding or the difference is at
+    // most 0.009.
+    bool PostVydaneFaktLine(bool batch, bool replaceAll, const QString& text, const QString& druh, double amount,
+                            bool withVat, const QString& ucetMD, const QString& ucetDal, const QString& typDPH,
+                            double dphz, double dphs, int poradi);
+    bool PostVydaneFaktRoundingLine(bool batch, bool replaceAll, int poradi);
+    bool PostVydaneFaktDifferenceLine(bool batch, bool replaceAll, double amount, int poradi);
     // False when an item of the current "PF" or "VF" invoice has a kind but
     // lacks its debit or credit account; true for any other agenda.
     bool CheckFaktItemAccounts(const QString& agenda);
@@ -243,11 +255,16 @@ private:
     db::SqlBuilder BatchPostingSelection(TFTable& headers);
     bool PostFaktToJournal(bool received, bool noQuestion);
     bool UnpostFakt(bool received);
+    bool PostFaktEntry(bool received, bool batch, bool replaceAll,
+                       const std::function<std::optional<TPostingEntry>(const TPostingHeader&)>& entry);
     bool KindAccount(const QString& druh, bool debit, QString& account);
     db::SqlBuilder PostingItemsSelect(bool received);
     static TPostingItem PostingItemOf(db::Statement& st);
     void PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems);
     void RecountFaktStep(admin::TUdrzbaItem* item, bool received);
+    // The memo keys of the issued headers (TextNahoruKlic, TextDoluKlic)
+    // that point to no memo are emptied.
+    void ClearMissingMemoKeys(const QString& headerTable);
     // The totals of one header from its items, every item repaired first
     // and stored, the header stored: raises on failure.
     void RecountOneInvoice(bool received, const QString& headerTable, const QString& itemTable,

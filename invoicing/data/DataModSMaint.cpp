@@ -380,6 +380,8 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
         itemFields << (received ? kReceivedItemFields : kIssuedItemFields);
         if (!step.Start(db.scalar(SqlBuilder().raw(u"select count(*) from "_s).ident(headerTable)).toInt()))
             return;
+        if (!received)
+            ClearMissingMemoKeys(headerTable);
         const QString firmaMena = GetFirmaMena();
         const bool slovak = GetFirmaDPHSlovensko();
         const bool vatFromItems = GetFirmaPocitatDPHZPol();
@@ -445,6 +447,23 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
     } catch (const std::exception& e) {
         step.Critical(QString::fromUtf8(e.what()));
     }
+}
+
+void TdmS::ClearMissingMemoKeys(const QString& headerTable)
+{
+    db::Database& db = SharedDb();
+    const QString memo = db.findTable(u"LMEMO.DB"_s);
+    if (memo.isEmpty())
+        return;
+    db::Transaction tx(db);
+    for (const QString& field : {u"TextNahoruKlic"_s, u"TextDoluKlic"_s}) {
+        SqlBuilder q;
+        q.raw(u"update "_s).ident(headerTable).raw(u" set "_s).ident(field).raw(u" = null where "_s).ident(field);
+        q.raw(u" is not null and not exists (select 1 from "_s).ident(memo).raw(u" m where m."_s).ident(u"Klic"_s);
+        q.raw(u" = "_s).ident(headerTable).raw(u"."_s).ident(field).raw(u")"_s);
+        db.exec(q);
+    }
+    tx.commit();
 }
 
 void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QString& itemTable,

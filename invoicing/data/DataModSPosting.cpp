@@ -316,17 +316,76 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
     return true;
 }
 
-bool TdmS::UnpostPrijateFakt() { return UnpostFakt(true); }
-bool TdmS::UnpostVydaneFakt() { return UnpostFakt(false); }
+bool TdmS::PostVydaneFaktLine(bool batch, bool replaceAll, const QString& text, const QString& druh, double amount,
+                              bool withVat, const QString& ucetMD, const QString& ucetDal, const QString& typDPH,
+                              double dphz, double dphs, int poradi)
+{
+    TPostingEntry row;
+    row.Poradi = poradi;
+    row.Text = text;
+    row.Druh = druh;
+    row.Amount = amount;
+    row.WithVat = withVat;
+    row.UcetMD = ucetMD;
+    row.UcetD = ucetDal;
+    row.TypDPH = typDPH;
+    row.DPHz = dphz;
+    row.DPHs = dphs;
+    return PostFaktEntry(false, batch, replaceAll, [&row](const TPostingHeader& h) { return RowEntry(h, row); });
+}
 
-bool TdmS::UnpostFakt(bool received)
+bool TdmS::PostVydaneFaktRoundingLine(bool batch, bool replaceAll, int poradi)
+{
+    return PostFaktEntry(false, batch, replaceAll,
+                         [poradi](const TPostingHeader& h) { return IssuedRoundingEntry(h, poradi); });
+}
+
+bool TdmS::PostVydaneFaktDifferenceLine(bool batch, bool replaceAll, double amount, int poradi)
+{
+    return PostFaktEntry(false, batch, replaceAll,
+                         [amount, poradi](const TPostingHeader& h) { return IssuedDifferenceEntry(h, amount, poradi); });
+}
+
+bool TdmS::PostFaktEntry(bool received, bool batch, bool replaceAll,
+                         const std::function<std::optional<TPostingEntry>(const TPostingHeader&)>& entry)
 {
     TInvoiceJournal* journal = InvoiceJournal();
     if (!journal)
         return false;
     TFTable& h = Side(received).header;
+    const TFieldReader value = [&h](const QString& name) { return h.FieldByName(name)->Value(); };
     try {
-        journal->Remove(h.FieldByName(kPostingRada)->AsString(), h.FieldByName(kPostingCislo)->AsString());
+        const std::optional<TPostingEntry> e = entry(PostingHeaderOf(ReadPostingSettings(received), value));
+        if (!e)
+            return true;
+        TInvoiceJournalDocument doc = JournalDocumentOf(received, value);
+        doc.OldRada = doc.DoklSRada;
+        doc.OldCislo = doc.DoklSCislo;
+        if (batch)
+            journal->AppendBatch(doc, {*e});
+        else if (replaceAll)
+            journal->Replace(doc, {*e});
+        else
+            journal->Append(doc, {*e});
+        return true;
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TdmS::UnpostPrijateFakt() { return UnpostFakt(true); }
+bool TdmS::UnpostVydaneFakt() { return UnpostFakt(false); }
+
+bool TdmS::UnpostFakt(bool received)
+{
+    if (!InvoiceJournal())
+        return false;
+    TFTable& h = Side(received).header;
+    try {
+        UnpostInvoiceFromJournal(h.FieldByName(kPostingRada)->AsString(), h.FieldByName(kPostingCislo)->AsString(),
+                                 false);
         return true;
     } catch (const dataset::EAbort&) {
         throw;

@@ -144,47 +144,71 @@ std::vector<TPostingEntry> ItemPosting(const TPostingHeader& h, const std::vecto
             out.push_back(e);
         poradi += 3;
     }
-    if (!roundingTaken) {
-        TPostingEntry r;
-        r.Poradi = poradi;
-        r.Amount = rounding;
-        r.Druh = h.RoundingKind;
-        r.UcetMD = pairMD;
-        r.UcetD = pairD;
-        bool write = false;
-        if (h.Received) {
-            const bool counts = SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.DPHz, h.DPHs, h.BezDane) != 0
-                                || h.CelkemBezOzn != 0;
-            write = counts && AboveThreshold(rounding);
+    if (!roundingTaken && h.Received) {
+        const bool counts =
+            SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.DPHz, h.DPHs, h.BezDane) != 0 || h.CelkemBezOzn != 0;
+        if (counts && AboveThreshold(rounding)) {
+            TPostingEntry r;
+            r.Poradi = poradi;
+            r.Amount = rounding;
             r.Text = h.RoundingText;
-        } else {
-            write = AboveThreshold(h.Zaokrouhleni);
-            r.Text = JoinedText(h.Text, h.RoundingText);
-            ++poradi;
-        }
-        if (write)
+            r.Druh = h.RoundingKind;
+            r.UcetMD = pairMD;
+            r.UcetD = pairD;
             out.push_back(r);
+        }
+    } else if (!roundingTaken) {
+        if (const std::optional<TPostingEntry> r = IssuedRoundingEntry(h, poradi))
+            out.push_back(*r);
+        ++poradi;
     }
     if (!h.Received
         && ((h.Cash.KdyVyhotUD >= kCashHalfRoundingFrom && VydaneFaktCashRoundingWithVat(h.Cash))
             || VydaneFaktCashRoundsToUnits(h.Cash))) {
         const double difference = RoundEx(-2, SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.BezDane, h.CelkemBezOzn, 0)
                                                   - RoundEx(-2, postedBases));
-        if (AboveThreshold(difference)) {
-            TPostingEntry d;
-            d.Poradi = poradi;
-            d.Amount = difference;
-            d.Text = JoinedText(h.Text, h.RoundingText);
-            d.Druh = h.RoundingKind;
-            d.UcetMD = h.UcetMD;
-            d.UcetD = roundingAccount;
-            out.push_back(d);
-        }
+        if (const std::optional<TPostingEntry> d = IssuedDifferenceEntry(h, difference, poradi))
+            out.push_back(*d);
     }
     return out;
 }
 
 }  // namespace
+
+TPostingEntry RowEntry(const TPostingHeader& h, const TPostingEntry& row)
+{
+    TPostingEntry e = row;
+    e.WithVat = row.WithVat && (h.Slovak || h.ZpracovatDPH);
+    return e;
+}
+
+std::optional<TPostingEntry> IssuedRoundingEntry(const TPostingHeader& h, int poradi)
+{
+    if (!AboveThreshold(h.Zaokrouhleni))
+        return std::nullopt;
+    TPostingEntry r;
+    r.Poradi = poradi;
+    r.Amount = h.RoundingOwn;
+    r.Text = JoinedText(h.Text, h.RoundingText);
+    r.Druh = h.RoundingKind;
+    r.UcetMD = h.UcetMD;
+    r.UcetD = h.RoundingKindFound ? h.RoundingKindAccount : h.UcetDal;
+    return r;
+}
+
+std::optional<TPostingEntry> IssuedDifferenceEntry(const TPostingHeader& h, double amount, int poradi)
+{
+    if (!AboveThreshold(amount))
+        return std::nullopt;
+    TPostingEntry d;
+    d.Poradi = poradi;
+    d.Amount = amount;
+    d.Text = JoinedText(h.Text, h.RoundingText);
+    d.Druh = h.RoundingKind;
+    d.UcetMD = h.UcetMD;
+    d.UcetD = h.RoundingKindFound ? h.RoundingKindAccount : h.UcetDal;
+    return d;
+}
 
 std::vector<TPostingRow> GroupPostingItems(const std::vector<TPostingItem>& items)
 {
@@ -233,6 +257,16 @@ TInvoiceJournal* SetInvoiceJournal(TInvoiceJournal* journal)
     TInvoiceJournal* previous = s_journal;
     s_journal = journal;
     return previous;
+}
+
+void UnpostInvoiceFromJournal(const QString& doklSRada, const QString& doklSCislo, bool batch)
+{
+    if (!s_journal)
+        throw std::runtime_error("Deník není k dispozici, fakturu nelze odúčtovat.");
+    if (batch)
+        s_journal->RemoveBatch(doklSRada, doklSCislo);
+    else
+        s_journal->Remove(doklSRada, doklSCislo);
 }
 
 }  // namespace pelorn::invoicing

@@ -89,6 +89,17 @@ struct TPostingEntry {
 // account write nothing; every row takes three line numbers.
 std::vector<TPostingEntry> BuildInvoicePosting(const TPostingHeader& h, const std::vector<TPostingRow>& rows);
 
+// The single entries of the definition, for the module's line operations:
+// an accumulation row as given, its VAT flag kept only under the Slovak
+// VAT rules or with the header's ZpracovatDPH; the rounding line of an
+// issued invoice (none when its Zaokrouhleni is at most 0.009) and its
+// base-difference line (none when the amount is at most 0.009), both from
+// the header's UcetMD to the rounding kind's credit account (the header's
+// UcetDal when the kind is missing).
+TPostingEntry RowEntry(const TPostingHeader& h, const TPostingEntry& row);
+std::optional<TPostingEntry> IssuedRoundingEntry(const TPostingHeader& h, int poradi);
+std::optional<TPostingEntry> IssuedDifferenceEntry(const TPostingHeader& h, double amount, int poradi);
+
 // The identification and the copied fields of an invoice's journal lines.
 struct TInvoiceJournalDocument {
     QString Agenda, DoklSRada, DoklSCislo, DokladS, TypDokladu, VarSym, ParZnak, SmerPlatby, Firma, Stredisko,
@@ -124,6 +135,10 @@ public:
     // each answer where the engine allows it.
     using TBatchInvoice = std::pair<TInvoiceJournalDocument, std::vector<TPostingEntry>>;
     virtual void AppendBatchMany(const std::vector<TBatchInvoice>& invoices) = 0;
+    // In the unit of work under way (or one of its own): the entries
+    // written with their turnovers, each replacing the line of its Poradi;
+    // raises on failure.
+    virtual void Append(const TInvoiceJournalDocument& doc, const std::vector<TPostingEntry>& entries) = 0;
     // After a maintenance re-posted invoices: the turnovers recounted from
     // the journal unless the accounting data phase of the run does it.
     virtual void AfterRepost(admin::TUdrzbaItem* item) = 0;
@@ -131,5 +146,11 @@ public:
 TInvoiceJournal* InvoiceJournal();
 // Installs the journal (not owned); answers the previous one.
 TInvoiceJournal* SetInvoiceJournal(TInvoiceJournal* journal);
+// The unposting of an invoice: every journal line of its designation
+// removed through the installed journal, with its turnovers in a unit of
+// its own, or, in batch (the maintenance and the year-end closing, whose
+// turnovers the maintenance rebuilds), as rows of the caller's unit.
+// Raises when no journal is installed or the removal fails.
+void UnpostInvoiceFromJournal(const QString& doklSRada, const QString& doklSCislo, bool batch);
 
 }  // namespace pelorn::invoicing

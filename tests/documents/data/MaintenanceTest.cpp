@@ -1251,6 +1251,37 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
                                         u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
 }
 
+// Payments by a series and an internal document without a currency are in
+// the home currency, as the rules of the paying records read them: the
+// closing moves them in the receivable's currency too.
+TEST_P(YearEnd, PaymentsWithoutCurrencyMoveInTheHomeOne)
+{
+    m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
+    m_shared->exec(u"update %1 set \"Mena\" = null where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"B"_s});
+    const QDate march(2008, 3, 1);
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s, u"Celkem"_s,
+            u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"KdyUcPripad"_s, u"DatumPoslUhrady"_s,
+            u"ZpusobUctovani"_s, u"Uctovano"_s},
+           {u"FV"_s, u"7"_s, u"FV7"_s, u"PZ"_s, u"P"_s, u"CZK"_s, 800.0, 800.0, 500.0, 500.0, march, march, u"N"_s,
+            u"N"_s});
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, march});
+    Insert(u"CBANKAP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+            u"DoklSRada"_s, u"DoklSCislo"_s},
+           {u"B"_s, u"1"_s, 1, u"PR"_s, u"P"_s, 300.0, 300.0, u"FV"_s, u"7"_s});
+    Insert(u"CINTDOKL.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s,
+            u"CastkaVlastni"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+           {u"I"_s, u"8"_s, march, u"PR"_s, u"P"_s, 200.0, 200.0, u"FV"_s, u"7"_s});
+    QString error;
+    ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(Rows(u"select \"Uhrazeno\", \"UhrazenoDrive\", \"UhrazVlastni\", \"UhrazenoDriveVlastni\" from %1 "
+                   "where \"DoklSCislo\" = '7'"_s.arg(Table(u"CPZ.DB"_s))),
+              QStringList{u"0.00 500.00 0.00 500.00"_s});
+}
+
 PELORN_DATA_BOTH_ENGINES(YearEnd);
 
 

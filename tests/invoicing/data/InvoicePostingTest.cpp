@@ -3,6 +3,9 @@
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
@@ -837,6 +840,159 @@ TEST_P(InvoicePosting, SaveAndMaintenancePostAlike)
         invoicing::InvoiceJournal()->AfterRepost(&item);
         EXPECT_EQ(J(Turnovers()), J(turnovers)) << J(described);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A journal holding an unsaved record refuses the posting of a save with
+// its message: a new invoice is not stored, an edited one stays in edit
+// with its stored header, and journal, turnovers and receivables are as
+// before. Once the journal record is gone the same save posts.
+TEST_P(InvoicePosting, UnsavedJournalRecordRefusesThePosting)
+{
+    const QString busy = u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                         "nejprve rozpracovaný záznam v deníku."_s;
+    // The user may write into the journal, so the record stays open there.
+    data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1070, true, data::RightFull);
+    TFTable& denik = m_documents->taDenik;
+    if (!denik.Active())
+        denik.Open();
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "new");
+        ClearInvoices();
+        TFTable& h = Header(true);
+        // A posted invoice gives the journal a line to hold in edit.
+        NewHeader(true, u"0009"_s);
+        SetAmounts(true, 100.00, 19.00, 0.0, 0.0, 0.0, 119.00);
+        h.Post();
+        if (edited) {
+            NewHeader(true, u"0001"_s);
+            SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+            h.Post();
+            ASSERT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+            h.Edit();
+            F(h, u"Text"_s)->SetAsString(u"Změna"_s);
+        } else {
+            NewHeader(true, u"0001"_s);
+            SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        }
+        const QStringList journal = Journal(), turnovers = Turnovers();
+        const QStringList header = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        const QStringList pz = Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+        denik.Refresh();
+        ASSERT_FALSE(denik.IsEmpty());
+        denik.Edit();
+        m_boxes.shown.clear();
+        EXPECT_THROW(h.Post(), dataset::EAbort);
+        EXPECT_EQ(m_boxes.shown, QStringList{busy});
+        EXPECT_EQ(h.State(), edited ? dataset::TDataSetState::dsEdit : dataset::TDataSetState::dsInsert);
+        EXPECT_EQ(J(Journal()), J(journal));
+        EXPECT_EQ(J(Turnovers()), J(turnovers));
+        EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), header);
+        EXPECT_EQ(Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), pz);
+        denik.Cancel();
+        h.Post();
+        EXPECT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+        EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The recount of issued invoices empties a memo key that points to no
+// memo and keeps one that finds its memo.
+TEST_P(InvoicePosting, RecountEmptiesMemoKeysWithoutTheirMemo)
+{
+    ClearInvoices();
+    Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {5, u"Text nahoře"_s});
+    const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s,
+                                u"TextNahoruKlic"_s, u"TextDoluKlic"_s};
+    Insert(u"SVFH.DB"_s, fields, {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, 0, 5, 6});
+    Insert(u"SVFH.DB"_s, fields, {u"FV"_s, u"0002"_s, u"FV0002"_s, u"CZK"_s, 0, 7, QVariant()});
+    const QStringList protocol = Repost(false);
+    const auto key = [&](const QString& cislo, const QString& field) {
+        const QVariant v = Value(u"SVFH.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, cislo});
+        return v.isNull() ? u"-"_s : v.toString();
+    };
+    EXPECT_EQ(QStringList({key(u"0001"_s, u"TextNahoruKlic"_s), key(u"0001"_s, u"TextDoluKlic"_s),
+                           key(u"0002"_s, u"TextNahoruKlic"_s), key(u"0002"_s, u"TextDoluKlic"_s)}),
+              QStringList({u"5"_s, u"-"_s, u"-"_s, u"-"_s}))
+        << J(protocol);
+}
+
+}  // namespace
+
+namespace {
+
+// The line operations of an issued invoice, called one after another on a
+// stored invoice without lines: each writes its one entry of the posting
+// definition (the row with its VAT line, the rounding and the base
+// difference on the rounding kind's credit account, nothing at 0.009 or
+// less), with its turnovers; in batch without them; a row without the
+// header's ZpracovatDPH has no VAT line.
+TEST_P(InvoicePosting, IssuedLineOperations)
+{
+    ClearInvoices();
+    NewHeader(false, u"0001"_s, u"Prodej"_s);
+    TFTable& h = Header(false);
+    SetAmounts(false, 1000.00, 190.00, 0.0, 0.0, 0.30, 1190.30);
+    F(h, u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+    h.Post();
+    ASSERT_TRUE(Lines(u"FV"_s, u"0001"_s).isEmpty());
+    const auto row = [this](bool batch, bool replaceAll) {
+        return S().PostVydaneFaktLine(batch, replaceAll, u"Prodej, zboží"_s, u"PR"_s, 1190.0, true, u"311000"_s,
+                                      u"601000"_s, u"U"_s, 190.0, 0.0, 0);
+    };
+    const auto turnover = [this](const char* ucet) {
+        return QString::number(
+            Value(u"LROZVRH.DB"_s, u"ObratD"_s, {u"Ucet"_s}, {QString::fromLatin1(ucet)}).toDouble(), 'f', 2);
+    };
+    struct Step {
+        const char* name;
+        std::function<bool()> call;
+        QStringList lines;
+        QString roundingTurnover;  // ObratD of 648000
+    };
+    const QString rowLine = u"0 311000/601000 1000.00 PR Prodej, zboží"_s;
+    const QString vatLine = u"1 311000/343100 190.00 PR DPH Prodej, zboží"_s;
+    const QString roundingLine = u"3 311000/648000 0.30 ZV Prodej, Haléřové vyrovnání"_s;
+    const Step steps[] = {
+        {"row", [&] { return row(false, true); }, {rowLine, vatLine}, u"0.00"_s},
+        {"rounding", [&] { return S().PostVydaneFaktRoundingLine(false, false, 3); }, {rowLine, vatLine, roundingLine},
+         u"0.30"_s},
+        {"difference of 0.009", [&] { return S().PostVydaneFaktDifferenceLine(false, false, 0.009, 4); },
+         {rowLine, vatLine, roundingLine}, u"0.30"_s},
+        {"difference",
+         [&] { return S().PostVydaneFaktDifferenceLine(false, false, -0.15, 4); },
+         {rowLine, vatLine, roundingLine, u"4 311000/648000 -0.15 ZV Prodej, Haléřové vyrovnání"_s},
+         u"0.15"_s},
+        {"row replacing all", [&] { return row(false, true); }, {rowLine, vatLine}, u"0.00"_s},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.call());
+        EXPECT_EQ(J(Lines(u"FV"_s, u"0001"_s)), J(s.lines));
+        EXPECT_EQ(turnover("648000"), s.roundingTurnover);
+    }
+    EXPECT_EQ(turnover("601000"), u"1000.00"_s);
+    // In batch: the line without its turnovers.
+    DeleteJournal();
+    ResetTurnovers();
+    EXPECT_TRUE(row(true, false));
+    EXPECT_EQ(J(Lines(u"FV"_s, u"0001"_s)), J({rowLine, vatLine}));
+    EXPECT_EQ(turnover("601000"), u"0.00"_s);
+    // Without ZpracovatDPH the whole amount stands on the row's accounts.
+    h.Edit();
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    h.Post();
+    EXPECT_TRUE(row(false, true));
+    EXPECT_EQ(J(Lines(u"FV"_s, u"0001"_s)), J({u"0 311000/601000 1190.00 PR Prodej, zboží"_s}));
 }
 
 }  // namespace
