@@ -107,6 +107,18 @@ public:
     // order's designation, empty when nothing was made.
     QString CreatePaymentOrder(const std::vector<TPZKey>& marked, const TPZKey& current);
 
+    // Recurring copies of the current record of taPZ. CheckRecurringSource
+    // refuses (with its message) an unsaved or empty record, a table not
+    // limited to one series and a record with errors. CreateRecurringCopies
+    // asks once, refuses dates outside the processed or the VAT period,
+    // and stores a copy for each date through the table's rules (checks,
+    // used number, posting, work row, the series' next number), each copy
+    // one unit of work and marked. Step is told after each copy and answers
+    // false to stop (Esc). Copies refused by the rules are named in Refused.
+    bool CheckRecurringSource();
+    int CreateRecurringCopies(const QList<QDate>& dates, const std::function<bool(int done, int total)>& step,
+                              QStringList& refused);
+
     // The queries of the record lists the settlements offer, and the
     // partner's bank accounts (LADRESY, then LADRUCT).
     TSettlementQuery AdvanceJournalLinesQuery(const QString& firma, const QString& advanceAccount);

@@ -308,3 +308,126 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
 }
 
 }  // namespace pelorn::documents
+
+namespace pelorn::documents {
+
+// --- recurring copies ------------------------------------------------------------------------
+
+bool TPZSettlements::CheckRecurringSource()
+{
+    TFTable& t = m_module.taPZ;
+    const QString caption = Caption();
+    if (!t.Active() || t.State() != dataset::TDataSetState::dsBrowse || t.IsEmpty() ||
+        t.FieldByName(u"DokladS"_s)->AsString().isEmpty()) {
+        MsgBoxWarning(caption, u"Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."_s);
+        return false;
+    }
+    if (!t.MasterSource()) {
+        MsgBoxError(caption, u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                             "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                             "pořídit nový záznam."_s);
+        return false;
+    }
+    data::TCheckList errors;
+    if (m_module.CheckPZErrors(errors, nullptr, true) && !errors.Lines.isEmpty()) {
+        MsgBoxError(caption, u"Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
+                             "opravit.\r\n\r\nChyba: %1"_s.arg(errors.Lines.first()));
+        return false;
+    }
+    return true;
+}
+
+int TPZSettlements::CreateRecurringCopies(const QList<QDate>& dates,
+                                          const std::function<bool(int done, int total)>& step, QStringList& refused)
+{
+    refused.clear();
+    TFTable& t = m_module.taPZ;
+    ledger::TdmL& l = *ledger::dmL;
+    const QString caption = Caption();
+    if (dates.isEmpty() ||
+        MsgBoxQuestion(caption, u"Vytvořit nové záznamy (%1) podle aktuálního záznamu a zadaného opakovaní?"_s.arg(
+                                    dates.size())) != IDYES)
+        return 0;
+    for (const QDate& d : dates)
+        if (!l.IsDateInZpracovavaneObdobi(d)) {
+            MsgBoxError(caption, u"Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\nZadejte "
+                                 "znovu způsob a rozsah opakování záznamu."_s.arg(
+                                     l.FirmaDate(u"ZpracovavaneObdobiOd"_s).toString(u"d.M.yyyy"_s),
+                                     l.FirmaDate(u"ZpracovavaneObdobiDo"_s).toString(u"d.M.yyyy"_s)));
+            return 0;
+        }
+    const bool withVat = !t.FieldByName(u"DatumDPH"_s)->IsNull();
+    if (withVat)
+        for (const QDate& d : dates)
+            if (l.IsOutsideObdobiDPH(d, d)) {
+                MsgBoxError(caption, u"Datum některého záznamu je mimo zpracovávané období DPH (%1 - %2).\r\nZadejte "
+                                     "znovu způsob a rozsah opakování záznamu."_s.arg(
+                                         l.FirmaDate(u"ObdobiDPHOd"_s).toString(u"d.M.yyyy"_s),
+                                         l.FirmaDate(u"ObdobiDPHDo"_s).toString(u"d.M.yyyy"_s)));
+                return 0;
+            }
+    // The source's values; a copy never carries what was paid, posted or cancelled.
+    const QStringList notCopied{u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                                u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"UhrazenoVse"_s,
+                                u"DatumPoslUhrady"_s, u"DatumPrvniUhrady"_s, u"Uctovano"_s, u"Stornovano"_s,
+                                u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s, u"StavUhrad"_s, u"UID"_s, u"Zmeneno"_s};
+    std::vector<std::pair<QString, QVariant>> values;
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        dataset::TField* f = t.Fields(i);
+        if (f->FieldKind() == dataset::TFieldKind::fkData && !notCopied.contains(f->FieldName()))
+            values.emplace_back(f->FieldName(), f->Value());
+    }
+    const QString series = t.FieldByName(u"DoklSRada"_s)->AsString();
+    const int splatnost = l.FirmaInt(u"SplatnostPohl"_s);
+    int made = 0, done = 0;
+    for (const QDate& d : dates) {
+        const QString designation = l.GetNextDocumentNumber(series);
+        try {
+            TdmC::TQuietScope quiet(m_module);
+            t.Append();
+            for (const auto& [name, value] : values)
+                t.FieldByName(name)->SetValue(value);
+            t.FieldByName(u"DokladS"_s)->SetValue(designation);
+            t.FieldByName(u"KdyVystaveno"_s)->SetValue(d);
+            t.FieldByName(u"KdyUcPripad"_s)->SetValue(d);
+            if (withVat)
+                t.FieldByName(u"DatumDPH"_s)->SetValue(d);
+            t.FieldByName(u"DatumSpl"_s)->SetValue(d.addDays(splatnost));
+            for (const QString& name : {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoDrive"_s,
+                                        u"UhrazenoDriveVlastni"_s})
+                t.FieldByName(name)->SetValue(0.0);
+            for (const QString& name : {u"UhrazenoVse"_s, u"Stornovano"_s})
+                t.FieldByName(name)->SetValue(false);
+            t.FieldByName(u"DatumPoslUhrady"_s)->Clear();
+            t.FieldByName(u"DatumPrvniUhrady"_s)->Clear();
+            t.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+            t.Post();
+            t.MarkedRows().SetMarked(true);
+            ++made;
+        } catch (const dataset::EAbort&) {
+            // Refused by the rules: the first error of the copy names why.
+            QString reason = u"záznam nebyl uložen"_s;
+            if (t.State() != dataset::TDataSetState::dsBrowse) {
+                data::TCheckList errors;
+                if (m_module.CheckPZErrors(errors, nullptr, true) && !errors.Lines.isEmpty())
+                    reason = errors.Lines.first();
+                t.Cancel();
+            }
+            refused << designation + u": "_s + reason;
+        } catch (const std::exception& e) {
+            if (t.State() != dataset::TDataSetState::dsBrowse)
+                t.Cancel();
+            refused << designation + u": "_s + QString::fromUtf8(e.what());
+        }
+        ++done;
+        if (step && !step(done, static_cast<int>(dates.size())) && done < dates.size()) {
+            MsgBoxInfo(caption, u"Vytváření opakovaných záznamů bylo přerušeno uživatelem"_s);
+            break;
+        }
+    }
+    if (!refused.isEmpty())
+        MsgBoxErrorList(caption, QStringList{u"Tyto opakované záznamy nebyly uloženy:"_s} + refused);
+    return made;
+}
+
+}  // namespace pelorn::documents

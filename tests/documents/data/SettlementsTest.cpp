@@ -580,3 +580,126 @@ PELORN_DATA_BOTH_ENGINES(Settlements);
 
 }  // namespace
 }  // namespace pelorn::documents
+
+namespace pelorn::documents {
+namespace {
+
+// Recurring copies of FV80 in the series FV the table is linked to.
+class RecurringCopies : public Settlements {
+protected:
+    void SetUp() override
+    {
+        Settlements::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AddRecord({u"FV"_s, u"80"_s, u"P"_s, 1000.0, 500.0});
+        Execute(u"update %1 set \"Druh\" = 'PR', \"ZpusobUctovani\" = 'A', \"DatumSpl\" = ? where \"DoklSCislo\" = '80'"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+                {QDate(2008, 5, 24)});
+        TFTable& t = m_documents->taPZ;
+        t.SetMasterFields(u"Rada"_s);
+        t.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"FV"_s));
+        t.Refresh();
+        ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV80"_s));
+    }
+    void TearDown() override
+    {
+        if (m_documents)
+            m_documents->taPZ.SetMasterSource(nullptr);
+        Settlements::TearDown();
+    }
+    static QList<QDate> Months(int count)
+    {
+        QList<QDate> dates;
+        for (int i = 0; i < count; ++i)
+            dates << QDate(2008, 6 + i / 28, 1 + i % 28);
+        return dates;
+    }
+};
+
+TEST_P(RecurringCopies, CopiesGoThroughTheRulesWithoutPaidState)
+{
+    ASSERT_TRUE(m_settlements->CheckRecurringSource()) << m_answers.texts.join(u'\n').toStdString();
+    QStringList refused;
+    m_answers.answers = {IDYES};
+    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 8, 1)}, {},
+                                                   refused),
+              3);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    for (const char* cislo : {"2", "3", "4"}) {
+        SCOPED_TRACE(cislo);
+        const QString c = QString::fromLatin1(cislo);
+        EXPECT_DOUBLE_EQ(Field(u"FV"_s, c, u"Celkem"_s), 1000.0);
+        EXPECT_DOUBLE_EQ(Field(u"FV"_s, c, u"Uhrazeno"_s), 0.0);
+        EXPECT_DOUBLE_EQ(Field(u"FV"_s, c, u"UhrazVlastni"_s), 0.0);
+        EXPECT_EQ(Rows(u"CPZZ.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"FV"_s, c}), 1);
+        // Posted by the table's own decision.
+        EXPECT_GT(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s, {u"FV"_s, c}), 0);
+    }
+    EXPECT_EQ(Scalar(u"select \"KdyUcPripad\" from %1 where \"DoklSCislo\" = '3'"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+                     {})
+                  .toDate(),
+              QDate(2008, 7, 1));
+    EXPECT_DOUBLE_EQ(Series(u"PristiCislo"_s, u"FV"_s), 5.0);
+    EXPECT_EQ(m_documents->taPZ.MarkedRows().Count(), 3);
+}
+
+TEST_P(RecurringCopies, VatPeriodRefusesEveryCopy)
+{
+    Execute(u"update %1 set \"DatumDPH\" = ? where \"DoklSCislo\" = '80'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {QDate(2008, 5, 10)});
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 6, 1), QDate(2008, 6, 30)});
+    m_documents->taPZ.Refresh();
+    QStringList refused;
+    m_answers.answers = {IDYES};
+    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 6, 20)}, {},
+                                                   refused),
+              0);
+    EXPECT_EQ(m_answers.texts.last(), u"Datum některého záznamu je mimo zpracovávané období DPH (1.6.2008 - "
+                                      "30.6.2008).\r\nZadejte znovu způsob a rozsah opakování záznamu."_s);
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV' and \"DoklSCislo\" <> '80' and \"DoklSCislo\" <> '1'"_s), 0);
+}
+
+TEST_P(RecurringCopies, EscStopsAfterTheCurrentCopy)
+{
+    QStringList refused;
+    m_answers.answers = {IDYES};
+    const int made = m_settlements->CreateRecurringCopies(Months(10), [](int done, int) { return done < 5; }, refused);
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(m_answers.texts.last(), u"Vytváření opakovaných záznamů bylo přerušeno uživatelem"_s);
+    EXPECT_EQ(m_documents->taPZ.MarkedRows().Count(), 5);
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV'"_s), 1 + 1 + 5);
+}
+
+TEST_P(RecurringCopies, RefusedCopyIsReportedAndTouchesNoOtherRecord)
+{
+    // FV3 exists already, with its journal line.
+    AddRecord({u"FV"_s, u"3"_s, u"P"_s, 77.0, 0.0});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"UcetMD"_s,
+            u"UcetD"_s, u"Celkem"_s, u"Agenda"_s},
+           {u"FV"_s, u"3"_s, 0, 1, u"FV3"_s, QDate(2008, 5, 10), u"311001"_s, u"604000"_s, 77.0, u"PZ"_s});
+    m_documents->taPZ.Refresh();
+    ASSERT_TRUE(m_documents->taPZ.Locate(u"DokladS"_s, u"FV80"_s));
+    QStringList refused;
+    m_answers.answers = {IDYES, IDNO, IDNO};
+    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1)}, {}, refused), 1);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused.first().startsWith(u"FV3: "_s)) << refused.first().toStdString();
+    EXPECT_DOUBLE_EQ(Field(u"FV"_s, u"3"_s, u"Celkem"_s), 77.0);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'FV' and \"DoklCislo\" = '3'"_s), 1);
+    EXPECT_DOUBLE_EQ(Scalar(u"select \"Celkem\" from %1 where \"DoklCislo\" = '3'"_s.arg(
+                                db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))),
+                            {})
+                         .toDouble(),
+                     77.0);
+    EXPECT_TRUE(m_answers.texts.last().contains(u"Tyto opakované záznamy nebyly uloženy:"_s));
+}
+
+PELORN_DATA_BOTH_ENGINES(RecurringCopies);
+
+}  // namespace
+}  // namespace pelorn::documents
