@@ -97,6 +97,16 @@ public:
     // The revaluation of the open foreign-currency records at a date; the
     // number of records settled.
     int SettleExchangeDifferences();
+    // What the revaluation finds for a record: the open amounts at the
+    // date's rate, or the error of the conversion.
+    struct TRevaluation {
+        TPZKey Key;
+        double Rate = 0.0, Revalued = 0.0, OpenHome = 0.0;
+        QString Error;
+    };
+    // The records to revalue at Date (books opened at Start), in the
+    // table's order, with the payments gathered once; nothing is written.
+    std::vector<TRevaluation> ComputeRevaluations(const QDate& start, const QDate& date);
     // Every payment of every receivable and payable dated From to To (both
     // included) from the five payment sources, in one pass per source.
     TPZPayments CollectPaymentsToDate(const QDate& from, const QDate& to);

@@ -19,6 +19,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <map>
 
 namespace pelorn::documents {
 
@@ -98,6 +99,56 @@ TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate
 
 // --- the revaluation at the balance-sheet date ----------------------------------------------
 
+std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(const QDate& start, const QDate& date)
+{
+    const std::vector<TRecord> records = ReadAllRecords();
+    const TPZPayments payments = CollectPaymentsToDate(start, date);
+    ledger::TdmL& l = *ledger::dmL;
+    const QString home = l.FirmaString(u"Mena"_s);
+    std::map<QString, double> rates;  // the date's rate of each currency, looked up once
+    std::vector<TRevaluation> out;
+    for (const TRecord& r : records) {
+        if (r.Mena == home || r.Mena.isEmpty())
+            continue;
+        double homeSum = 0.0, currencySum = 0.0;
+        const auto found = payments.find(r.DoklSRada + u'\t' + r.DoklSCislo);
+        if (found != payments.end())
+            for (const TPZPayment& p : found->second) {
+                const double sign = p.SmerPlatby == r.SmerPlatby ? 1.0 : -1.0;
+                homeSum += sign * p.UhrazenoVlastni;
+                if (r.Mena == p.MenaCizi)
+                    currencySum += sign * p.UhrazenoCizi;
+                else if (r.Mena == p.Mena)
+                    currencySum += sign * p.Uhrazeno;
+            }
+        const double openHome = r.CelkemVlastni - homeSum - r.ZalohyVlastni - r.UhrazenoDriveVlastni;
+        const double openCurrency = r.Celkem - currencySum - r.Zalohy - r.UhrazenoDrive;
+        if (r.TypDokladu == u"P"_s || r.TypDokladu == u"Z"_s || r.TypDokladu == u"J"_s || r.Stornovano ||
+            r.UhrazenoVse || !r.KdyUcPripad.isValid() || r.KdyUcPripad < start || r.KdyUcPripad > date ||
+            std::abs(openCurrency) <= 0.009)
+            continue;
+        auto rate = rates.find(r.Mena);
+        if (rate == rates.end())
+            rate = rates.emplace(r.Mena, l.GetCurrencyRateForDate(r.Mena, date)).first;
+        if (RoundEx(-3, rate->second) == RoundEx(-3, r.Kurz))
+            continue;
+        TRevaluation v;
+        v.Key = {r.DoklSRada, r.DoklSCislo};
+        v.Rate = rate->second;
+        v.OpenHome = openHome;
+        if (!l.ConvertCurrencyAmount(r.Mena, r.KurzMn, v.Rate, openCurrency, v.Revalued, v.Error)) {
+            if (v.Error.isEmpty())
+                v.Error = u"převodu měny"_s;
+        } else {
+            v.Error.clear();
+            if (Hundredths(v.Revalued) == Hundredths(openHome))
+                continue;
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
 int TPZSettlements::SettleExchangeDifferences()
 {
     m_protocol.clear();
@@ -119,45 +170,23 @@ int TPZSettlements::SettleExchangeDifferences()
                << u"Doklad, ze dne, zúčtovací doklad, měna, kurz k datu zúčtování,\r\nk úhradě v cizí měně přepocteno "
                   "kurzem, k úhradě ve vlastní měně,\r\nčástka zúčtování, účet MD/D"_s
                << QString();
-    const std::vector<TRecord> records = ReadAllRecords();
-    const TPZPayments payments = CollectPaymentsToDate(start, date);
+    const std::vector<TRevaluation> found = ComputeRevaluations(start, date);
+    const std::vector<TRecord> all = ReadAllRecords();
+    std::unordered_map<QString, const TRecord*> byKey;
+    for (const TRecord& r : all)
+        byKey[r.DoklSRada + u'\t' + r.DoklSCislo] = &r;
     ledger::TdmL& l = *ledger::dmL;
-    const QString home = l.FirmaString(u"Mena"_s);
     const QString text = u"Zúčtování kurz. rozdílů k rozvah. dni"_s;
     int count = 0, handled = 0;
-    for (const TRecord& r : records) {
+    for (const TRevaluation& v : found) {
         if (++handled % 10 == 0)
-            m_ui.ShowStatus(u"Probíhá zúčtování kurzových rozdílů  ... %1/%2"_s.arg(handled).arg(records.size()));
-        if (r.Mena == home || r.Mena.isEmpty())
-            continue;
-        double homeSum = 0.0, currencySum = 0.0;
-        const auto found = payments.find(r.DoklSRada + u'\t' + r.DoklSCislo);
-        if (found != payments.end())
-            for (const TPZPayment& p : found->second) {
-                const double sign = p.SmerPlatby == r.SmerPlatby ? 1.0 : -1.0;
-                homeSum += sign * p.UhrazenoVlastni;
-                if (r.Mena == p.MenaCizi)
-                    currencySum += sign * p.UhrazenoCizi;
-                else if (r.Mena == p.Mena)
-                    currencySum += sign * p.Uhrazeno;
-            }
-        const double openHome = r.CelkemVlastni - homeSum - r.ZalohyVlastni - r.UhrazenoDriveVlastni;
-        const double openCurrency = r.Celkem - currencySum - r.Zalohy - r.UhrazenoDrive;
-        if (r.TypDokladu == u"P"_s || r.TypDokladu == u"Z"_s || r.TypDokladu == u"J"_s || r.Stornovano ||
-            r.UhrazenoVse || !r.KdyUcPripad.isValid() || r.KdyUcPripad < start || r.KdyUcPripad > date ||
-            std::abs(openCurrency) <= 0.009)
-            continue;
-        const double rate = l.GetCurrencyRateForDate(r.Mena, date);
-        if (RoundEx(-3, rate) == RoundEx(-3, r.Kurz))
-            continue;
-        double revalued = 0.0;
-        QString error;
-        if (!l.ConvertCurrencyAmount(r.Mena, r.KurzMn, rate, openCurrency, revalued, error)) {
-            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(), error);
+            m_ui.ShowStatus(u"Probíhá zúčtování kurzových rozdílů  ... %1/%2"_s.arg(handled).arg(found.size()));
+        const TRecord& r = *byKey.at(v.Key.DoklSRada + u'\t' + v.Key.DoklSCislo);
+        if (!v.Error.isEmpty()) {
+            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(), v.Error);
             continue;
         }
-        if (Hundredths(revalued) == Hundredths(openHome))
-            continue;
+        const double rate = v.Rate, revalued = v.Revalued, openHome = v.OpenHome;
         m_ui.SetCaption(text);
         const bool loss = (r.SmerPlatby == u"P"_s && openHome > revalued) || (r.SmerPlatby == u"V"_s && openHome < revalued);
         const QString partner = r.SmerPlatby == u"P"_s ? r.UcetMD : r.UcetD;
