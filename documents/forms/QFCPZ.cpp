@@ -13,6 +13,7 @@
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "shell/framework/QFAbsDbStatus.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTreeWidgetItemIterator>
@@ -303,11 +305,24 @@ void TfmCPZ::FormCreate()
     TabSet1()->addTab(u"&Seznam"_s);
     TabSet1()->addTab(u"&Zaúčtování"_s);
     TfmAbsDbNvg::FormCreate();
-    FDBGrid1()->OnCalcCellColor = [this](TFDBGrid*, int, int, bool& highlighted, bool, QColor& background) {
-        bool silver = false, grey = false, strike = false;
-        RowColours(silver, grey, strike);
+    FDBGrid1()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool,
+                                         QColor& background) {
         if (highlighted)
             return;
+        // The painted row's values: the current record, or the row read
+        // from the view without moving the table.
+        bool silver = false, grey = false, strike = false;
+        TFTable& t = dmC->taPZ;
+        if (!grid->DataSetModel() || row == grid->DataSetModel()->CurrentRow()) {
+            RowColours(silver, grey, strike);
+        } else if (t.State() == dataset::TDataSetState::dsBrowse) {
+            dataset::GuardedCall([&] {
+                std::vector<dataset::TRecordBuffer> rec;
+                t.PeekRecords(row, 1, rec);
+                if (!rec.empty())
+                    t.WithRecord(rec.front(), [&] { RowColours(silver, grey, strike); });
+            });
+        }
         if (silver)
             background = QColor(0xC0, 0xC0, 0xC0);
         else if (grey)
@@ -316,6 +331,20 @@ void TfmCPZ::FormCreate()
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dm.dsPZ, u"Rada"_s);
     FirmaChanged();
+    // The list's columns in their order; the rest hidden.
+    const QStringList columns{u"DokladS"_s, u"KdyVystaveno"_s, u"Text"_s, u"Firma"_s, u"CelkemVlastni"_s,
+                              u"CaKUhrade"_s, u"CaStavUhrad"_s, u"DatumSpl"_s, u"VarSym"_s, u"Mena"_s, u"Celkem"_s};
+    TFDBGrid* grid = FDBGrid1();
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (TField* f = grid->ColumnField(c))
+            grid->setColumnHidden(c, !columns.contains(f->FieldName()));
+    int target = 0;
+    for (const QString& name : columns)
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (TField* f = grid->ColumnField(c); f && f->FieldName() == name) {
+                grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(c), target++);
+                break;
+            }
 }
 
 void TfmCPZ::FormDestroy()

@@ -139,6 +139,15 @@ TEST_P(PZWindows, RowColoursOfSettledCancelledAndInvoiceRecords)
         EXPECT_EQ(grey, c.grey);
         EXPECT_EQ(strike, c.strike);
     }
+    // The grid paints each row by its own values, not the current record's:
+    // on FV1, the rows FV7 (settled) and FV9 (an issued invoice's).
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    for (const auto& [row, colour] : {std::pair{2, QColor(0xC0, 0xC0, 0xC0)}, std::pair{4, QColor(0xF0, 0xF0, 0xF0)}}) {
+        QColor background(Qt::white);
+        bool highlighted = false;
+        w.FDBGrid1()->OnCalcCellColor(w.FDBGrid1(), 0, row, highlighted, false, background);
+        EXPECT_EQ(background, colour) << row;
+    }
     // While inserting, 0.004 to pay is not painted as settled.
     t.Append();
     t.FieldByName(u"DokladS"_s)->SetValue(u"FV10"_s);
