@@ -769,7 +769,7 @@ private:
 public:
     // --- what the document windows read and create (DataModCWindows.cpp) ---------------------
     // The document agendas whose windows show a balance and keep record templates.
-    enum class TWindowDocument { Cash, Bank, Internal };
+    enum class TWindowDocument { Cash, Bank, Internal, PayOrder };
     // Receipts less expenses of the cash documents (Cash) or the statement
     // items (Bank): of one series in its currency (Castka), or with an
     // empty series of all of them in the home currency (CastkaVlastni).

@@ -75,6 +75,8 @@ TdmC::TDocumentTables TdmC::TablesOf(TWindowDocument document)
         return {&taBanka, &taBankaP, u"CBANKAP.DB"_s};
     case TWindowDocument::Internal:
         break;
+    case TWindowDocument::PayOrder:
+        return {&taPrevPrik, &taPrevPrikP, u"CPREPRP.DB"_s};
     }
     return {&taIntDokl, &taIntDoklSD, u"CINTDOKLSD.DB"_s};
 }
@@ -88,6 +90,8 @@ dataset::TDataSource* TdmC::HeaderSourceOf(TWindowDocument document)
         return &dsBanka;
     case TWindowDocument::Internal:
         break;
+    case TWindowDocument::PayOrder:
+        return &dsPrevPrik;
     }
     return &dsIntDokl;
 }
@@ -232,6 +236,12 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
     itemKept << u"DOKLRADA"_s << u"DOKLCISLO"_s << u"KLIC"_s << u"UCTOVANO"_s;
     if (document == TWindowDocument::Bank)
         itemKept << u"KDYUCPRIPAD"_s;
+    // An order's dates and total are its own; a copied item pays nothing
+    // the template's order paid, so that no debt is ordered twice.
+    if (document == TWindowDocument::PayOrder) {
+        headerKept << u"DATUM"_s << u"DATUMSPL"_s << u"CELKEM"_s;
+        itemKept << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"DOKLADS"_s;
+    }
 
     db::Transaction unit(SharedDb().begin());
     const bool itemsWereLinked = items.MasterSource() != nullptr;
@@ -239,14 +249,19 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
         header.Append();
         FillFromTemplate(header, own, headerKept);
         const QDate today = QDate::currentDate();
-        header.FieldByName(u"KdyVystaveno"_s)->SetValue(today);
-        if (TField* usk = header.FindField(u"KdyUcPripad"_s))
-            usk->SetValue(today);
+        // An order is dated and due today; a document issued and booked today.
+        for (const QString& name : document == TWindowDocument::PayOrder
+                                       ? QStringList{u"Datum"_s, u"DatumSpl"_s}
+                                       : QStringList{u"KdyVystaveno"_s, u"KdyUcPripad"_s})
+            if (TField* date = header.FindField(name))
+                date->SetValue(today);
         header.Post();
         if (document == TWindowDocument::Cash)
             LinkPokladnaItems();
         else if (document == TWindowDocument::Bank)
             LinkBankaItems();
+        else if (document == TWindowDocument::PayOrder)
+            LinkPrevPrikItems();
         else
             LinkIntDoklItems();
         for (const QHash<QString, QString>& values : itemValues) {
@@ -294,9 +309,10 @@ bool TdmC::ApplyItemTemplate(TWindowDocument document, const QString& text)
     kept << u"DOKLRADA"_s << u"DOKLCISLO"_s << u"KLIC"_s << u"UCTOVANO"_s;
     if (document == TWindowDocument::Bank)
         kept << u"KDYUCPRIPAD"_s;
-    const bool linked = document == TWindowDocument::Cash   ? LinkPokladnaItems()
-                        : document == TWindowDocument::Bank ? LinkBankaItems()
-                                                            : LinkIntDoklItems();
+    const bool linked = document == TWindowDocument::Cash       ? LinkPokladnaItems()
+                        : document == TWindowDocument::Bank     ? LinkBankaItems()
+                        : document == TWindowDocument::PayOrder ? LinkPrevPrikItems()
+                                                                : LinkIntDoklItems();
     const auto unlink = [&] {
         if (linked)
             LinkItemsToHeader(items, *HeaderSourceOf(document), false);

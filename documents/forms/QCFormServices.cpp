@@ -7,6 +7,8 @@
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
+#include "documents/forms/QFCPZ.h"
+#include "documents/forms/QFCPrevPrik.h"
 #include "documents/forms/QFCSmallWindows.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -71,6 +73,8 @@ const std::vector<TCForm>& CForms()
         {"TfmCDenik", ShowCDenikForm, [] { return static_cast<shell::TfmAbs*>(fmCDenik.data()); }},
         {"TfmCUzavOp", ShowCUzavOpForm, [] { return static_cast<shell::TfmAbs*>(fmCUzavOp.data()); }},
         {"TfmCPSSaldo", ShowCPSSaldoForm, [] { return static_cast<shell::TfmAbs*>(fmCPSSaldo.data()); }},
+        {"TfmCPZ", ShowCPZForm, [] { return static_cast<shell::TfmAbs*>(fmCPZ.data()); }},
+        {"TfmCPrevPrik", ShowCPrevPrikForm, [] { return static_cast<shell::TfmAbs*>(fmCPrevPrik.data()); }},
     };
     return forms;
 }
@@ -246,6 +250,13 @@ bool ShowCUzavOpForm()
     return ShowForm(fmCUzavOp);
 }
 bool ShowCPSSaldoForm() { return ShowForm(fmCPSSaldo); }
+bool ShowCPZForm() { return ShowForm(fmCPZ); }
+bool ShowCPrevPrikForm() { return ShowForm(fmCPrevPrik); }
+void ShowPaymentOrderList()
+{
+    if (fmCPrevPrik)
+        fmCPrevPrik->ShowOrderList();
+}
 
 shell::TfmAbs* OpenCFormByClassName(const QString& className, bool open)
 {
@@ -369,6 +380,8 @@ void RegisterDocumentFormsServices()
     shell::RegisterMainCommand(u"miLInterniDoklady"_s, [] { ShowCIntDoklForm(); });
     shell::RegisterMainCommand(u"miCDenik"_s, [] { ShowCDenikForm(); });
     shell::RegisterMainCommand(u"miCUzaverkoveOperace"_s, [] { ShowCUzavOpForm(); });
+    shell::RegisterMainCommand(u"miLPZ"_s, [] { ShowCPZForm(); });
+    shell::RegisterMainCommand(u"miLPrevodniPrikazy"_s, [] { ShowCPrevPrikForm(); });
     TdmC::TPaidDocHooks hooks;
     hooks.SelectPZByVarSym = [](const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS) {
         QVariantList values;
@@ -391,7 +404,8 @@ void RegisterDocumentFormsServices()
 void UnregisterDocumentFormsServices()
 {
     shell::RegisterFormDispatcher(shell::TFormModule::Documents, {});
-    for (const char* command : {"miLPokladna", "miLBanka", "miLInterniDoklady", "miCDenik", "miCUzaverkoveOperace"})
+    for (const char* command : {"miLPokladna", "miLBanka", "miLInterniDoklady", "miCDenik", "miCUzaverkoveOperace",
+                                "miLPZ", "miLPrevodniPrikazy"})
         shell::RegisterMainCommand(QString::fromLatin1(command), {});
     TdmC::SetPaidDocHooks({});
 }
@@ -408,6 +422,8 @@ void ReopenCFormsAtStartUp(const TExIniFile& ini)
     if (!ledger::dmL->IsDoubleEntry() && !ledger::dmL->IsHousehold())
         shell::RestoreStartupForm(ini, fmCUzavOp, true);
     shell::RestoreStartupForm(ini, fmCPSSaldo, true);
+    shell::RestoreStartupForm(ini, fmCPZ, true);
+    shell::RestoreStartupForm(ini, fmCPrevPrik, true);
 }
 
 }  // namespace pelorn::documents::forms

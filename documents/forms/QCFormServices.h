@@ -23,6 +23,10 @@ bool ShowCIntDoklForm();
 bool ShowCDenikForm();
 bool ShowCUzavOpForm();
 bool ShowCPSSaldoForm();
+bool ShowCPZForm();
+bool ShowCPrevPrikForm();
+// The payment orders' list page (after an order was made elsewhere).
+void ShowPaymentOrderList();
 
 // The module's window of that class (opened when Open is set); nullptr for
 // a class the module does not know or a window that is not open.

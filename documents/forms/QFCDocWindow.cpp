@@ -33,6 +33,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelorn::documents::forms {
 
 using dataset::TDataSet;
@@ -333,7 +335,7 @@ void TfmCDocWindow::FormCreate()
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::FillNavigatorWithAgendaDoklRady(this, m_decl.Agenda);
     m_previousNode = twNavig()->currentItem();
-    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry()) {
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && !m_decl.PostingTable.isEmpty()) {
         ledger::TZauctovaniFields headerFields;
         ledger::TZauctovaniFields itemFields;
         itemFields.Klic = u"Klic"_s;
@@ -417,7 +419,8 @@ void TfmCDocWindow::FirmaChanged()
 
 bool TfmCDocWindow::PostingAllowed()
 {
-    return ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && data::CurrentUser &&
+    return !m_decl.PostingTable.isEmpty() && ledger::dmL && ledger::dmL->IsFirmaOpen() &&
+           ledger::dmL->IsDoubleEntry() && data::CurrentUser &&
            data::CurrentUser->HasRight(m_decl.Entity, kPostingRight);
 }
 
@@ -459,6 +462,9 @@ int TfmCDocWindow::ItemsPageCount() const
 TDocPage TfmCDocWindow::PageOfTabs(int tab1, int tab2) const
 {
     if (m_decl.SingleTabSet) {
+        if (!m_decl.SinglePages.empty())
+            return tab1 >= 0 && tab1 < static_cast<int>(m_decl.SinglePages.size()) ? m_decl.SinglePages[tab1]
+                                                                                  : TDocPage::List;
         static const TDocPage pages[] = {TDocPage::List, TDocPage::Items, TDocPage::Detail, TDocPage::AllItems,
                                          TDocPage::ItemPosting};
         return tab1 >= 0 && tab1 < 5 ? pages[tab1] : TDocPage::List;
@@ -474,7 +480,11 @@ TDocPage TfmCDocWindow::PageOfTabs(int tab1, int tab2) const
 void TfmCDocWindow::SyncTabs()
 {
     m_syncing = true;
-    if (m_decl.SingleTabSet) {
+    if (m_decl.SingleTabSet && !m_decl.SinglePages.empty()) {
+        const auto it = std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(), m_page);
+        TabSet1()->setCurrentIndex(it == m_decl.SinglePages.end() ? 0
+                                                                   : static_cast<int>(it - m_decl.SinglePages.begin()));
+    } else if (m_decl.SingleTabSet) {
         const int index = m_page == TDocPage::List       ? 0
                           : m_page == TDocPage::Items    ? 1
                           : m_page == TDocPage::Detail   ? 2

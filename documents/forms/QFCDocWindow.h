@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <map>
+#include <vector>
 
 class QAction;
 class QGridLayout;
@@ -49,6 +50,9 @@ struct TDocWindowDecl {
     QString BalanceHintSeries, BalanceHintRoot;
     // The field a document template is named after.
     QString TemplateNameField = QStringLiteral("Text");
+    // The pages of the one tab set, in tab order (empty: list, items,
+    // detail, all items and the item's posting).
+    std::vector<TDocPage> SinglePages;
 };
 
 // The common window of cash documents, bank statements and internal

@@ -1,0 +1,749 @@
+#include "documents/forms/QFCPZ.h"
+
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "documents/forms/QCFormServices.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLDoklRady.h"
+#include "ledger/forms/QFZauctovani.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/ErrorBoundary.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAskValue.h"
+#include "shell/framework/QFRecordList.h"
+#include "shell/framework/QFShowRTF.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace pelorn::documents::forms {
+
+using dataset::TField;
+using namespace Qt::Literals::StringLiterals;
+
+QPointer<TfmCPZ> fmCPZ;
+
+// --- the dialogs of the settlements -----------------------------------------------------------
+
+bool TSettlementDialogs::SelectSeries(const QString& caption, const QString& agenda, QString& rada)
+{
+    return ledger::dmL && ledger::dmL->SelectDoklRada(caption, agenda, rada);
+}
+
+void TSettlementDialogs::AskDate(const QString& title, const QString& prompt, QDate& value)
+{
+    shell::AskValueDate(title, {shell::TDlgButton::OK}, shell::TDlgButton::OK, shell::TDlgButton::OK, prompt, value);
+}
+
+bool TSettlementDialogs::AskDatePair(const QString& title, const QString& prompt1, const QString& prompt2,
+                                     QDate& from, QDate& to)
+{
+    return shell::AskValueDatePair(title, {shell::TDlgButton::OK, shell::TDlgButton::Cancel}, shell::TDlgButton::OK,
+                                   shell::TDlgButton::Cancel, prompt1, from, prompt2, to) ==
+           shell::TDlgButtonResult(shell::TDlgButton::OK);
+}
+
+void TSettlementDialogs::AskInt(const QString& title, const QString& prompt, int& value)
+{
+    shell::AskValueInt(title, {shell::TDlgButton::OK}, shell::TDlgButton::OK, shell::TDlgButton::OK, prompt, value);
+}
+
+bool TSettlementDialogs::SelectRecord(const QString& title, const TSettlementQuery& query, QVariantList& row)
+{
+    if (!dmC)
+        return false;
+    shell::TRecordListQuery q;
+    q.Database = dmC->taPZ.Database();
+    q.SqlText = query.SqlText;
+    q.Params = query.Params;
+    return shell::SelectFromRecordList(title, q, {&dmC->taDenik, &dmC->taPZ}, false, row);
+}
+
+void TSettlementDialogs::ShowProtocol(const QString& title, const QString& text)
+{
+    shell::ShowRtfText(title, text, {}, 0, {});
+}
+
+void TSettlementDialogs::SetCaption(const QString& caption) { m_form.setWindowTitle(caption); }
+
+void TSettlementDialogs::ShowStatus(const QString& text)
+{
+    if (auto* form = dynamic_cast<shell::TfmAbsDb*>(&m_form); form && form->StatusBar1())
+        form->StatusBar1()->SetLastPanelText(text);
+}
+
+// --- the window -------------------------------------------------------------------------------
+
+namespace {
+
+QGroupBox* Group(QWidget* parent, const QString& caption, int row, int column)
+{
+    auto* group = new QGroupBox(caption, parent);
+    new QGridLayout(group);
+    static_cast<QGridLayout*>(parent->layout())->addWidget(group, row, column);
+    return group;
+}
+
+TFDBEdit* Edit(QGroupBox* group, const QString& field, const QString& label, const QString& suffix = {})
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    const int row = layout->rowCount();
+    auto* edit = new TFDBEdit(group);
+    edit->setObjectName(u"fed"_s + field + suffix);
+    edit->SetDataSource(&dmC->dsPZ);
+    edit->SetDataField(field);
+    auto* caption = new QLabel(label, group);
+    caption->setBuddy(edit);
+    layout->addWidget(caption, row, 0);
+    layout->addWidget(edit, row, 1);
+    return edit;
+}
+
+QScrollArea* ScrollBox(QWidget* parent, const QString& name)
+{
+    auto* box = new QScrollArea(parent);
+    box->setObjectName(name);
+    box->setWidgetResizable(true);
+    auto* inner = new QWidget(box);
+    new QGridLayout(inner);
+    box->setWidget(inner);
+    parent->layout()->addWidget(box);
+    return box;
+}
+
+}  // namespace
+
+TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_unique<TSettlementDialogs>(*this))
+{
+    setObjectName(u"fmCPZ"_s);
+    setWindowTitle(ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s);
+    resize(760, 560);
+    twNavig()->setToolTip(u"Výběr dokladové řady, poklepáním otevřete seznam"_s);
+    if (!DetailPanel()->layout())
+        new QVBoxLayout(DetailPanel());
+    // The company detail.
+    m_scrollBox1 = ScrollBox(DetailPanel(), u"ScrollBox1"_s);
+    QWidget* area = m_scrollBox1->widget();
+    QGroupBox* doc = Group(area, {}, 0, 0);
+    Edit(doc, u"DokladS"_s, u"Dok&lad"_s);
+    Edit(doc, u"Text"_s, u"Te&xt"_s);
+    Edit(doc, u"Druh"_s, u"D&ruh"_s);
+    Edit(doc, u"VarSym"_s, u"V&ar.sym."_s);
+    Edit(doc, u"DatumSpl"_s, u"Dat. splat."_s);
+    Edit(doc, u"BaUcet"_s, u"B.účet"_s);
+    Edit(doc, u"KodBanky"_s, u"Kód banky"_s);
+    QGroupBox* firm = Group(area, {}, 0, 1);
+    Edit(firm, u"Firma"_s, u"&Firma"_s);
+    Edit(firm, u"FirmaNazev"_s, u"Název"_s);
+    Edit(firm, u"FirmaJmeno"_s, u"Jméno"_s);
+    Edit(firm, u"FirmaUlice"_s, u"Ulice"_s);
+    Edit(firm, u"FirmaMisto"_s, u"Místo"_s);
+    Edit(firm, u"FirmaICO"_s, u"IČO,DIČ"_s);
+    QGroupBox* total = Group(area, u" Celkem "_s, 1, 0);
+    Edit(total, u"CelkemVlastni"_s, u"Č&ástka"_s);
+    Edit(total, u"UhrazVlastni"_s, u"Uhrazeno"_s);
+    Edit(total, u"SouvisejiciDoklad"_s, u"Souv&isející doklad"_s);
+    Edit(total, u"ParZnak"_s, u"Pár. zn."_s);
+    QGroupBox* when = Group(area, u" Okamžik "_s, 1, 1);
+    Edit(when, u"KdyVystaveno"_s, u"Vyst."_s);
+    Edit(when, u"KdyUcPripad"_s, u"Usk."_s);
+    Edit(when, u"SmerPlatby"_s, u"Směr"_s);
+    QGroupBox* vat = Group(area, u" DP&H "_s, 2, 0);
+    Edit(vat, u"DatumDPH"_s, u"Datum"_s);
+    Edit(vat, u"TypDPH"_s, u"T&yp"_s);
+    Edit(vat, u"ZaklDPHz"_s, u"Základ z"_s);
+    Edit(vat, u"DPHz"_s, u"DPH z"_s);
+    Edit(vat, u"ZaklDPHs"_s, u"Základ s"_s);
+    Edit(vat, u"DPHs"_s, u"DPH s"_s);
+    QGroupBox* currency = Group(area, u" M&ěna "_s, 2, 1);
+    Edit(currency, u"Celkem"_s, u"Částka"_s);
+    Edit(currency, u"Mena"_s, u"M&ěna"_s);
+    Edit(currency, u"Kurz"_s, u"Kurz"_s);
+    Edit(currency, u"Uhrazeno"_s, u"Uhrazeno"_s);
+    QGroupBox* pu = Group(area, {}, 3, 0);
+    pu->setObjectName(u"paPU"_s);
+    m_paPU = pu;
+    Edit(pu, u"UcetMD"_s, u"&Má dáti"_s);
+    Edit(pu, u"UcetD"_s, u"&Dal"_s);
+    Edit(pu, u"ZpusobUctovani"_s, u"Zp&ůsob"_s);
+    QGroupBox* split = Group(area, u"Čl&enění"_s, 3, 1);
+    Edit(split, u"Stredisko"_s, u"Středisko"_s);
+    Edit(split, u"Vykon"_s, u"Výkon"_s);
+    Edit(split, u"Zakazka"_s, u"Zakázka"_s);
+    // The household detail.
+    m_scrollBoxDU = ScrollBox(DetailPanel(), u"ScrollBoxDU"_s);
+    QWidget* du = m_scrollBoxDU->widget();
+    QGroupBox* hh = Group(du, {}, 0, 0);
+    Edit(hh, u"DokladS"_s, u"Dok&lad"_s, u"H"_s);
+    Edit(hh, u"VarSym"_s, u"Var.sym."_s, u"H"_s);
+    Edit(hh, u"KdyVystaveno"_s, u"Da&tum zápisu"_s, u"H"_s);
+    Edit(hh, u"DatumSpl"_s, u"Datum splatnosti"_s, u"H"_s);
+    Edit(hh, u"Text"_s, u"Te&xt"_s, u"H"_s);
+    Edit(hh, u"Druh"_s, u"D&ruh"_s, u"H"_s);
+    Edit(hh, u"Firma"_s, u"&Firma"_s, u"H"_s);
+    QGroupBox* hhTotal = Group(du, u" Celkem "_s, 0, 1);
+    Edit(hhTotal, u"CelkemVlastni"_s, u"Č&ástka "_s, u"H"_s);
+    Edit(hhTotal, u"UhrazVlastni"_s, u"Uhrazeno"_s, u"H"_s);
+    Edit(hhTotal, u"Stredisko"_s, u"Místo"_s, u"H"_s);
+    Edit(hhTotal, u"Vykon"_s, u"Činnost"_s, u"H"_s);
+    Edit(hhTotal, u"Zakazka"_s, u"Osoba"_s, u"H"_s);
+    m_scrollBoxDU->hide();
+
+    // The functions.
+    const auto bind = [this](const QString& name, const QString& caption, const QString& hint,
+                             const QKeySequence& key, void (TfmCPZ::*slot)()) {
+        connect(AddCommand(name, caption, hint, key), &QAction::triggered, this, slot);
+    };
+    bind(u"miZobrazitPlatby"_s, u"&Provedené úhrady"_s, u"Zobrazí úhrady vybraného dokladu"_s,
+         QKeySequence(Qt::Key_F7), &TfmCPZ::ShowPayments);
+    bind(u"miSouvisejiciPZ"_s, u"&Související pohledávky a závazky"_s,
+         u"Zobrazí záznamy se stejným souvisejícím dokladem"_s, {}, &TfmCPZ::ShowRelatedRecords);
+    bind(u"miPrvotniDokladFaktura"_s, u"&Otevřít prvotní doklad (fakturu)"_s,
+         u"Otevře agendu přijatých nebo vydaných faktur a vyhledá odpovídající doklad (jen u dokladových řad "
+         "přijatých a vydaných faktur)"_s,
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7), &TfmCPZ::OpenInvoice);
+    pmEditor()->FunctionsMenu()->addSeparator()->setObjectName(u"N1"_s);
+    bind(u"miZuctovatZalohysDPH"_s, u"Zúčto&vat zálohu s DPH"_s,
+         u"Otevře dialog pro výběr záloh zaplacených po 1.5.2004, na které byl vystaven daňový doklad, k jejich "
+         "zúčtování (funkce je aktivní pouze u typu dokladu F faktura, není aktivní u dobropisů, proforma a "
+         "zálohových faktur)"_s,
+         {}, &TfmCPZ::SettleAdvanceWithVat);
+    bind(u"miZuctovatZalohyBezDPH"_s, u"Z&účtovat zálohu bez DPH"_s,
+         u"Otevře dialog pro výběr záloh zaplacených do 1.5.2004 k jejich zúčtování (funkce je aktivní pouze u "
+         "typu dokladu F faktura, není aktivní u dobropisů, proforma a zálohových faktur)"_s,
+         {}, &TfmCPZ::SettleAdvanceWithoutVat);
+    bind(u"miZuctovatRozdilyPlateb"_s, u"Zúčtovat roz&díly plateb a kurzové rozdíly"_s,
+         u"Provede zúčtování kurzových rozdílů a haléřového vyrovnání u všech pohledávek a závazků, které mají "
+         "nedoplatek, resp. přeplatek menší než určená hodnota"_s,
+         {}, &TfmCPZ::SettlePaymentDifferences);
+    bind(u"miZuctKurzVyrovnani"_s, u"Zúčtovat &kurzové rozdíly k rozvahovému dni"_s, {}, {},
+         &TfmCPZ::SettleExchangeDifferences);
+    bind(u"miVzajemnyZapocet"_s, u"Zúčtovat vzájemný zápočet"_s, {}, {}, &TfmCPZ::SettleMutualOffset);
+    bind(u"miPrenestDoPrevPrik"_s, u"Vytvoři&t příkaz k úhradě"_s, {}, {}, &TfmCPZ::CreatePaymentOrder);
+    pmEditor()->FunctionsMenu()->addSeparator()->setObjectName(u"N2"_s);
+    connect(AddCommand(u"miZauctovani"_s, u"&Zaúčtovat"_s, u"Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"_s,
+                       {}),
+            &QAction::triggered, this, [this] { SetPostingMode(u"A"_s); });
+    bind(u"miOpenDenik"_s, u"O&tevřít zaúčtování"_s, u"Otevřít deník se záznamem zaúčtování"_s,
+         QKeySequence(Qt::CTRL | Qt::Key_F7), &TfmCPZ::OpenPosting);
+    connect(AddCommand(u"miOductovat"_s, u"Z&rušit zaúčtování"_s, u"Zrušit zaúčtování"_s, {}), &QAction::triggered,
+            this, [this] { SetPostingMode(u"N"_s); });
+    connect(pmEditor()->FunctionsMenu(), &QMenu::aboutToShow, this, &TfmCPZ::UpdateCommands);
+    connect(twNavig(), &QTreeWidget::currentItemChanged, this, &TfmCPZ::NavigatorChanged);
+}
+
+TfmCPZ::~TfmCPZ() = default;
+
+QAction* TfmCPZ::AddCommand(const QString& name, const QString& caption, const QString& hint,
+                            const QKeySequence& key)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setStatusTip(hint);
+    action->setToolTip(hint);
+    if (!key.isEmpty()) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    pmEditor()->FunctionsMenu()->addAction(action);
+    m_commands[name] = action;
+    return action;
+}
+
+QAction* TfmCPZ::Command(const QString& name) const
+{
+    const auto it = m_commands.find(name);
+    return it == m_commands.end() ? nullptr : it->second;
+}
+
+void TfmCPZ::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(1050); }
+
+void TfmCPZ::CloseIfNoAccess()
+{
+    TfmAbsDbNvg::CloseIfNoAccess();
+    UpdatePostingTab();
+}
+
+void TfmCPZ::FormCreate()
+{
+    TdmC& dm = *dmC;
+    AddDataSource(&dm.dsPZ);
+    FDBGrid1()->SetDataSource(&dm.dsPZ);
+    fiMaster().SetDataSource(&dm.dsPZ);
+    NavigatorTable().SetDatabase(ledger::dmL ? ledger::dmL->taDoklRady.Database() : nullptr);
+    NavigatorTable().SetTableName(u"LDOKLADY.DB"_s);
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::FillNavigatorWithDoklRady(this, {u"PZ"_s, u"PF"_s, u"VF"_s});
+    m_paZauctovani = new QWidget(paGrid());
+    m_paZauctovani->setObjectName(u"paZauctovani"_s);
+    new QVBoxLayout(m_paZauctovani);
+    static_cast<QVBoxLayout*>(paGrid()->layout())->insertWidget(1, m_paZauctovani, 1);
+    m_paZauctovani->hide();
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry()) {
+        ledger::TZauctovaniFields fields;
+        fields.DoklRada = u"DoklSRada"_s;
+        fields.DoklCislo = u"DoklSCislo"_s;
+        m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, fields, u"PZ"_s, &dm.dsPZ);
+    }
+    TabSet1()->addTab(u"&Seznam"_s);
+    TabSet1()->addTab(u"&Zaúčtování"_s);
+    TfmAbsDbNvg::FormCreate();
+    FDBGrid1()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool,
+                                         QColor& background) {
+        if (highlighted)
+            return;
+        // The painted row's values: the current record, or the row read
+        // from the view without moving the table.
+        bool silver = false, grey = false, strike = false;
+        TFTable& t = dmC->taPZ;
+        if (!grid->DataSetModel() || row == grid->DataSetModel()->CurrentRow()) {
+            RowColours(silver, grey, strike);
+        } else if (t.State() == dataset::TDataSetState::dsBrowse) {
+            dataset::GuardedCall([&] {
+                std::vector<dataset::TRecordBuffer> rec;
+                t.PeekRecords(row, 1, rec);
+                if (!rec.empty())
+                    t.WithRecord(rec.front(), [&] { RowColours(silver, grey, strike); });
+            });
+        }
+        if (silver)
+            background = QColor(0xC0, 0xC0, 0xC0);
+        else if (grey)
+            background = QColor(0xF0, 0xF0, 0xF0);
+    };
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen())
+        ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dm.dsPZ, u"Rada"_s);
+    FirmaChanged();
+    // The list's columns in their order; the rest hidden.
+    const QStringList columns{u"DokladS"_s, u"KdyVystaveno"_s, u"Text"_s, u"Firma"_s, u"CelkemVlastni"_s,
+                              u"CaKUhrade"_s, u"CaStavUhrad"_s, u"DatumSpl"_s, u"VarSym"_s, u"Mena"_s, u"Celkem"_s};
+    TFDBGrid* grid = FDBGrid1();
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (TField* f = grid->ColumnField(c))
+            grid->setColumnHidden(c, !columns.contains(f->FieldName()));
+    int target = 0;
+    for (const QString& name : columns)
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (TField* f = grid->ColumnField(c); f && f->FieldName() == name) {
+                grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(c), target++);
+                break;
+            }
+}
+
+void TfmCPZ::FormDestroy()
+{
+    TfmAbsDbNvg::FormDestroy();
+    if (dmC)
+        dmC->taPZ.SetMasterSource(nullptr);
+}
+
+void TfmCPZ::RowColours(bool& silver, bool& lightGrey, bool& strikeOut)
+{
+    silver = lightGrey = strikeOut = false;
+    TFTable& t = dmC->taPZ;
+    if (!t.Active() || t.IsEmpty())
+        return;
+    const bool inserting = t.State() == dataset::TDataSetState::dsInsert;
+    const bool filled = !t.FieldByName(u"DokladS"_s)->AsString().isEmpty();
+    strikeOut = t.FieldByName(u"Stornovano"_s)->AsBoolean();
+    const double rest = t.FieldByName(u"Celkem"_s)->AsFloat() - t.FieldByName(u"Uhrazeno"_s)->AsFloat() -
+                        t.FieldByName(u"Zalohy"_s)->AsFloat() - t.FieldByName(u"UhrazenoDrive"_s)->AsFloat();
+    if (!inserting && filled && RoundEx(-2, rest) == 0.0)
+        silver = true;
+    else if (strikeOut || t.FieldByName(u"UhrazenoVse"_s)->AsBoolean())
+        silver = true;
+    else if (!inserting && filled)
+        lightGrey = t.FieldByName(u"Agenda"_s)->AsString() == u"PF"_s ||
+                    t.FieldByName(u"Agenda"_s)->AsString() == u"VF"_s;
+}
+
+void TfmCPZ::FirmaChanged()
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    AdaptToFirma();
+    setWindowTitle(ledger::dmL->PZCaption());
+    UpdatePostingTab();
+    const bool household = ledger::dmL->IsHousehold();
+    m_scrollBox1->setVisible(!household);
+    m_scrollBoxDU->setVisible(household);
+    m_paPU->setVisible(ledger::dmL->IsDoubleEntry());
+    SetTopPanelHeight(household ? 129 : 281);
+    ledger::FillNavigatorWithDoklRady(this, {u"PZ"_s, u"PF"_s, u"VF"_s});
+    UpdateCommands();
+}
+
+void TfmCPZ::AdaptToFirma()
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    const bool currencies = ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    for (const char* name : {"fedCelkem", "fedMena", "fedKurz", "fedUhrazeno"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->parentWidget()->setVisible(currencies);
+}
+
+bool TfmCPZ::PostingTabShown() const { return TabSet1()->isVisible(); }
+
+void TfmCPZ::UpdatePostingTab()
+{
+    bool allow = false;
+    if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && data::CurrentUser)
+        allow = data::CurrentUser->HasRight(1050, 260);
+    bool change = true;
+    if (TabSet1()->currentIndex() != 0)
+        TabSet1Change(0, change);
+    TabSet1()->setCurrentIndex(0);
+    TabSet1()->setVisible(allow);
+}
+
+void TfmCPZ::TabSet1Change(int newTab, bool& allowChange)
+{
+    if (IsLoadingOrDestroying())
+        return;
+    const bool posting = newTab == 1;
+    FDBGrid1()->setVisible(!posting);
+    m_paZauctovani->setVisible(posting);
+    if (posting && m_postingPage)
+        m_postingPage->RefreshData();
+    TfmAbsDbNvg::TabSet1Change(newTab, allowChange);
+}
+
+int TfmCPZ::GetTabImageIndex(int index)
+{
+    if (index != 1 || !dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return -1;
+    const QString uctovano = dmC->taPZ.FieldByName(u"Uctovano"_s)->AsString();
+    return uctovano == u"A"_s ? 15 : uctovano == u"R"_s ? 11 : 12;
+}
+
+void TfmCPZ::RefreshPostingState()
+{
+    if (m_postingPage && m_paZauctovani->isVisible())
+        m_postingPage->RefreshData();
+    TabSet1()->update();
+}
+
+QWidget* TfmCPZ::GetNavigatorTarget()
+{
+    if (FDBGrid1()->isVisible())
+        return FDBGrid1();
+    return m_postingPage ? static_cast<QWidget*>(m_postingPage.data()) : nullptr;
+}
+
+void TfmCPZ::RefreshNavigatorFor(TFTable* table)
+{
+    if (table && ledger::dmL && table == &ledger::dmL->taDoklRady)
+        ledger::FillNavigatorWithDoklRady(this, {u"PZ"_s, u"PF"_s, u"VF"_s});
+}
+
+void TfmCPZ::NavigatorAction() { ledger::ShowLDoklRadyForm(); }
+
+void TfmCPZ::NavigatorChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+{
+    if (NavigatorUpdating || IsLoadingOrDestroying() || !dmC)
+        return;
+    if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsPZ, u"Rada"_s)) {
+        NavigatorUpdating = true;
+        twNavig()->setCurrentItem(previous);
+        NavigatorUpdating = false;
+    }
+    InvalidateStatusBar();
+}
+
+void TfmCPZ::DataChange(dataset::TDataSource* source, dataset::TField* field)
+{
+    TfmAbsDbNvg::DataChange(source, field);
+    if (field && field->FieldName() == u"KdyVystaveno"_s && !field->IsNull())
+        m_rememberedIssueDate = field->AsDate();
+}
+
+void TfmCPZ::DataStateChanged(dataset::TDataSource* source)
+{
+    TfmAbsDbNvg::DataStateChanged(source);
+    if (dmC && dmC->taPZ.State() == dataset::TDataSetState::dsBrowse)
+        RefreshPostingState();
+}
+
+int TfmCPZ::SelectedNodeIndex() const
+{
+    int index = 0;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it, ++index)
+        if (*it == twNavig()->currentItem())
+            return index;
+    return -1;
+}
+
+void TfmCPZ::SelectNodeIndex(int index)
+{
+    QList<QTreeWidgetItem*> nodes;
+    for (QTreeWidgetItemIterator it(twNavig()); *it; ++it)
+        nodes << *it;
+    if (!nodes.isEmpty())
+        twNavig()->setCurrentItem(nodes.at(std::clamp(index, 0, static_cast<int>(nodes.size()) - 1)));
+}
+
+void TfmCPZ::ReadSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::ReadSettings(ini);
+    m_rememberedIssueDate = ini.ReadDate(GetIniSection(), u"Datum"_s, QDate::currentDate());
+    SelectNodeIndex(ini.ReadInteger(GetIniSection(), u"SelectedRada"_s, 1));
+    SetNavigatorWidth(ini.ReadInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth()));
+}
+
+void TfmCPZ::WriteSettings(TExIniFile& ini)
+{
+    TfmAbsDbNvg::WriteSettings(ini);
+    ini.WriteDate(GetIniSection(), u"Datum"_s, m_rememberedIssueDate);
+    if (const int index = SelectedNodeIndex(); index >= 0)
+        ini.WriteInteger(GetIniSection(), u"SelectedRada"_s, index);
+    ini.WriteInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth());
+}
+
+void TfmCPZ::UpdateCommands()
+{
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen() || !dmC)
+        return;
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+    const bool household = ledger::dmL->IsHousehold();
+    TFTable& t = dmC->taPZ;
+    const bool has = t.Active() && !t.IsEmpty();
+    const QString agenda = has ? t.FieldByName(u"Agenda"_s)->AsString() : QString();
+    const QString typ = has ? t.FieldByName(u"TypDokladu"_s)->AsString() : QString();
+    const QString uctovano = has ? t.FieldByName(u"Uctovano"_s)->AsString() : QString();
+    Command(u"miSouvisejiciPZ"_s)->setVisible(!household);
+    Command(u"miPrvotniDokladFaktura"_s)->setVisible(!household);
+    Command(u"miPrvotniDokladFaktura"_s)->setEnabled(agenda == u"PF"_s || agenda == u"VF"_s);
+    for (const char* name : {"miZuctovatZalohysDPH", "miZuctovatZalohyBezDPH", "miZuctovatRozdilyPlateb",
+                             "miZuctKurzVyrovnani", "miVzajemnyZapocet", "miZauctovani", "miOpenDenik",
+                             "miOductovat"})
+        Command(QString::fromLatin1(name))->setVisible(doubleEntry);
+    for (const char* name : {"N1", "N2"})
+        for (QAction* a : pmEditor()->FunctionsMenu()->actions())
+            if (a->objectName() == QLatin1String(name))
+                a->setVisible(doubleEntry);
+    Command(u"miZuctovatZalohysDPH"_s)->setEnabled(typ == u"F"_s);
+    Command(u"miZuctovatZalohyBezDPH"_s)->setEnabled(typ == u"F"_s);
+    const bool posted = uctovano == u"A"_s || uctovano == u"R"_s;
+    Command(u"miOpenDenik"_s)->setEnabled(posted);
+    Command(u"miOductovat"_s)->setEnabled(posted);
+}
+
+// --- the lists ---------------------------------------------------------------------------------
+
+TSettlementQuery TfmCPZ::PaymentsQuery() const
+{
+    db::Database& database = *dmC->taPZ.Database();
+    const auto name = [&](const QString& t) { return db::quoteIdentifier(database.requireTable(t)); };
+    TSettlementQuery q;
+    q.SqlText =
+        u"SELECT i.\"KdyUcPripad\", i.\"Castka\", h.\"Doklad\", i.\"Klic\" FROM %1 i JOIN %2 h ON h.\"DoklRada\" = "
+        "i.\"DoklRada\" AND h.\"DoklCislo\" = i.\"DoklCislo\" WHERE i.\"DokladS\" = :DokladS\r\nUNION ALL\r\n"
+        "SELECT \"KdyUcPripad\", \"Castka\", \"Doklad\", 0 FROM %3 WHERE \"DokladS\" = :DokladS\r\nUNION ALL\r\n"
+        "SELECT i.\"KdyUcPripad\", i.\"Castka\", h.\"Doklad\", i.\"Klic\" FROM %4 i JOIN %3 h ON h.\"DoklRada\" = "
+        "i.\"DoklRada\" AND h.\"DoklCislo\" = i.\"DoklCislo\" WHERE i.\"DokladS\" = :DokladS\r\nUNION ALL\r\n"
+        "SELECT \"KdyUcPripad\", \"Castka\", \"Doklad\", 0 FROM %5 WHERE \"DokladS\" = :DokladS\r\nUNION ALL\r\n"
+        "SELECT i.\"KdyUcPripad\", i.\"Castka\", h.\"Doklad\", i.\"Klic\" FROM %6 i JOIN %5 h ON h.\"DoklRada\" = "
+        "i.\"DoklRada\" AND h.\"DoklCislo\" = i.\"DoklCislo\" WHERE i.\"DokladS\" = :DokladS\r\nUNION ALL\r\n"
+        "SELECT \"KdyUcPripad\", \"Celkem\", \"Doklad\", \"Klic\" FROM %7 WHERE \"DokladS\" = :DokladS AND "
+        "\"Uhrada\" = :Uhrada\r\nORDER BY 1"_s.arg(name(u"CBANKAP.DB"_s), name(u"CBANKA.DB"_s), name(u"CPOKL.DB"_s),
+                                                    name(u"CPOKLSD.DB"_s), name(u"CINTDOKL.DB"_s),
+                                                    name(u"CINTDOKLSD.DB"_s), name(u"CDENIK.DB"_s));
+    q.Params = {{u"DokladS"_s, dmC->taPZ.FieldByName(u"DokladS"_s)->AsString()}, {u"Uhrada"_s, true}};
+    return q;
+}
+
+TSettlementQuery TfmCPZ::RelatedQuery() const
+{
+    db::Database& database = *dmC->taPZ.Database();
+    TSettlementQuery q;
+    q.SqlText = u"SELECT \"DokladS\", \"KdyVystaveno\", \"CelkemVlastni\", \"Text\" FROM %1 WHERE \"DokladS\" <> "
+                ":DokladS AND (\"DokladS\" = :Souvisejici OR \"SouvisejiciDoklad\" = :DokladS OR (:Souvisejici <> '' "
+                "AND \"SouvisejiciDoklad\" = :Souvisejici)) ORDER BY \"KdyVystaveno\""_s.arg(
+                    db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
+    q.Params = {{u"DokladS"_s, dmC->taPZ.FieldByName(u"DokladS"_s)->AsString()},
+                {u"Souvisejici"_s, dmC->taPZ.FieldByName(u"SouvisejiciDoklad"_s)->AsString()}};
+    return q;
+}
+
+void TfmCPZ::ShowPayments()
+{
+    if (!dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return;
+    const TSettlementQuery query = PaymentsQuery();
+    shell::TRecordListQuery q{dmC->taPZ.Database(), query.SqlText, query.Params};
+    QVariantList row;
+    if (!shell::SelectFromRecordList(u"Úhrady"_s, q, {&dmC->taBankaP, &dmC->taPokladna, &dmC->taDenik}, true, row))
+        return;
+    QString rada, cislo;
+    ledger::dmL->SplitDocumentNumber(row.value(2).toString(), rada, cislo);
+    const QString agenda = ledger::dmL->LookupDoklRadyAgenda(rada);
+    if (agenda != u"P"_s && agenda != u"B"_s && agenda != u"ID"_s)
+        return;
+    QString agendaName;
+    OpenJournalSource(agenda, row.value(2).toString(), rada, cislo, row.value(3).toInt(), agendaName);
+}
+
+void TfmCPZ::ShowRelatedRecords()
+{
+    if (!dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return;
+    const TSettlementQuery query = RelatedQuery();
+    shell::TRecordListQuery q{dmC->taPZ.Database(), query.SqlText, query.Params};
+    QVariantList row;
+    if (!shell::SelectFromRecordList(u"Související pohledávky a závazky"_s, q, {&dmC->taPZ}, true, row))
+        return;
+    if (!dmC->taPZ.Locate(u"DokladS"_s, row.value(0))) {
+        if (QTreeWidgetItem* root = twNavig()->topLevelItem(0))
+            twNavig()->setCurrentItem(root);
+        dmC->taPZ.Locate(u"DokladS"_s, row.value(0));
+    }
+}
+
+void TfmCPZ::OpenInvoice()
+{
+    if (!dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return;
+    const QString agenda = dmC->taPZ.FieldByName(u"Agenda"_s)->AsString();
+    if (agenda != u"PF"_s && agenda != u"VF"_s)
+        return;
+    const QString className = agenda == u"PF"_s ? u"TfmSPrijateDokl"_s : u"TfmSVydaneDokl"_s;
+    if (!shell::FindModuleFormByClassName(className, true)) {
+        MsgBoxInfo(windowTitle(), u"Agenda %1 není v programu k dispozici."_s.arg(
+                                      agenda == u"PF"_s ? u"přijatých faktur"_s : u"vydaných faktur"_s));
+        return;
+    }
+    QString agendaName;
+    const QString dokladS = dmC->taPZ.FieldByName(u"DokladS"_s)->AsString();
+    OpenJournalSource(agenda, dokladS, dmC->taPZ.FieldByName(u"DoklSRada"_s)->AsString(),
+                      dmC->taPZ.FieldByName(u"DoklSCislo"_s)->AsString(), 0, agendaName);
+}
+
+// --- settlements ---------------------------------------------------------------------------------
+
+TMarkedRows& TfmCPZ::Marks() { return dmC->taPZ.MarkedRows(); }
+
+std::vector<TPZKey> TfmCPZ::MarkedKeys()
+{
+    std::vector<TPZKey> keys;
+    TFTable& t = dmC->taPZ;
+    TMarkedRows& marks = Marks();
+    if (marks.Count() == 0)
+        return keys;
+    const dataset::TBookmark position = t.GetBookmark();
+    for (bool on = marks.First(); on; on = marks.Next())
+        keys.push_back({t.FieldByName(u"DoklSRada"_s)->AsString(), t.FieldByName(u"DoklSCislo"_s)->AsString()});
+    t.GotoBookmark(position);
+    return keys;
+}
+
+TPZKey TfmCPZ::CurrentKey() const
+{
+    TFTable& t = dmC->taPZ;
+    if (!t.Active() || t.IsEmpty())
+        return {};
+    return {t.FieldByName(u"DoklSRada"_s)->AsString(), t.FieldByName(u"DoklSCislo"_s)->AsString()};
+}
+
+void TfmCPZ::RunSettlement(const std::function<void(TPZSettlements&)>& run)
+{
+    if (!dmC || !ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    if (!data::PostWithErrorMessage(dmC->taPZ))
+        return;
+    TPZSettlements settlements(*dmC, *m_dialogs);
+    TWaitCursorScope wait;
+    try {
+        run(settlements);
+    } catch (...) {
+        setWindowTitle(ledger::dmL->PZCaption());
+        throw;
+    }
+    setWindowTitle(ledger::dmL->PZCaption());
+}
+
+void TfmCPZ::SettleAdvanceWithoutVat()
+{
+    RunSettlement([this](TPZSettlements& s) { s.SettleAdvanceWithoutVat(CurrentKey()); });
+}
+
+void TfmCPZ::SettleAdvanceWithVat()
+{
+    RunSettlement([this](TPZSettlements& s) { s.SettleAdvanceWithVat(CurrentKey()); });
+}
+
+void TfmCPZ::SettlePaymentDifferences()
+{
+    RunSettlement([](TPZSettlements& s) { s.SettlePaymentDifferences(); });
+}
+
+void TfmCPZ::SettleExchangeDifferences()
+{
+    RunSettlement([](TPZSettlements& s) { s.SettleExchangeDifferences(); });
+}
+
+void TfmCPZ::SettleMutualOffset()
+{
+    RunSettlement([this](TPZSettlements& s) { s.SettleMutualOffset(MarkedKeys()); });
+}
+
+void TfmCPZ::CreatePaymentOrder()
+{
+    RunSettlement([this](TPZSettlements& s) {
+        const QString doklad = s.CreatePaymentOrder(MarkedKeys(), CurrentKey());
+        if (doklad.isEmpty())
+            return;
+        ShowCPrevPrikForm();
+        if (auto* orders = dynamic_cast<shell::TfmAbsDbNvg*>(OpenCFormByClassName(u"TfmCPrevPrik"_s, false))) {
+            if (QTreeWidgetItem* root = orders->twNavig()->topLevelItem(0))
+                orders->twNavig()->setCurrentItem(root);
+            ShowPaymentOrderList();
+            dmC->taPrevPrik.Locate(u"Doklad"_s, doklad);
+        }
+    });
+}
+
+void TfmCPZ::SetPostingMode(const QString& mode)
+{
+    if (!dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return;
+    TFTable& t = dmC->taPZ;
+    t.Edit();
+    t.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+    if (!data::PostWithErrorMessage(t))
+        return;
+    RefreshPostingState();
+}
+
+void TfmCPZ::OpenPosting()
+{
+    if (!dmC || !dmC->taPZ.Active() || dmC->taPZ.IsEmpty())
+        return;
+    TFTable& t = dmC->taPZ;
+    const QString uctovano = t.FieldByName(u"Uctovano"_s)->AsString();
+    if (uctovano != u"A"_s && uctovano != u"R"_s) {
+        MsgBoxWarning(windowTitle(), u"Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."_s);
+        return;
+    }
+    ShowDocumentInJournal(windowTitle(), t.FieldByName(u"DoklSRada"_s)->AsString(),
+                          t.FieldByName(u"DoklSCislo"_s)->AsString(), 0);
+}
+
+}  // namespace pelorn::documents::forms

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "documents/data/QCSettlements.h"
+#include "shell/framework/QFAbsDbNvg.h"
+
+#include <QDate>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QKeySequence;
+class QScrollArea;
+
+namespace pelorn {
+class TMarkedRows;
+}
+namespace pelorn::ledger {
+class TfmZauctovani;
+}
+
+namespace pelorn::documents::forms {
+
+// The settlements' questions answered by the program's dialogs: the series
+// list, the value dialogs, the record lists and the protocol viewer.
+class TSettlementDialogs : public TSettlementUi {
+public:
+    explicit TSettlementDialogs(shell::TfmAbs& form) : m_form(form) {}
+    bool SelectSeries(const QString& caption, const QString& agenda, QString& rada) override;
+    void AskDate(const QString& title, const QString& prompt, QDate& value) override;
+    bool AskDatePair(const QString& title, const QString& prompt1, const QString& prompt2, QDate& from,
+                     QDate& to) override;
+    void AskInt(const QString& title, const QString& prompt, int& value) override;
+    bool SelectRecord(const QString& title, const TSettlementQuery& query, QVariantList& row) override;
+    void ShowProtocol(const QString& title, const QString& text) override;
+    void SetCaption(const QString& caption) override;
+    void ShowStatus(const QString& text) override;
+
+private:
+    shell::TfmAbs& m_form;
+};
+
+// The receivables and payables ("Pohledávky a závazky", for a household
+// "Plánované příjmy a výdaje"): the company's own records and those of its
+// received and issued invoices by series, their payments and related
+// records, the posting page and the settlements.
+class TfmCPZ : public shell::TfmAbsDbNvg {
+    Q_OBJECT
+public:
+    explicit TfmCPZ(QWidget* parent = nullptr);
+    ~TfmCPZ() override;
+
+    void InitAccessEntity() override;
+    void CloseIfNoAccess() override;
+    void FirmaChanged() override;
+    void AdaptToFirma() override;
+    QString GetReportGroup() override { return QStringLiteral("PohledavkyZavazky"); }
+    QString GetPostingAgendaTable() override { return QStringLiteral("ZauctPZ.DB"); }
+    void RefreshNavigatorFor(TFTable* table) override;
+    void NavigatorAction() override;
+    QWidget* GetNavigatorTarget() override;
+    void TabSet1Change(int newTab, bool& allowChange) override;
+    int GetTabImageIndex(int index) override;
+    void RefreshPostingState() override;
+    void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    void DataStateChanged(dataset::TDataSource* source) override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    bool GetDefaultUseRootColors() const override { return false; }
+
+    // --- layout --------------------------------------------------------------------------
+    // The posting tab only for a double-entry company and right 260.
+    void UpdatePostingTab();
+    bool PostingTabShown() const;
+    QScrollArea* ScrollBox1() const { return m_scrollBox1; }
+    QScrollArea* ScrollBoxDU() const { return m_scrollBoxDU; }
+    QAction* Command(const QString& name) const;
+    void UpdateCommands();
+    // The grid's colours of a row: silver for a settled or cancelled one,
+    // light grey for one bound to an invoice; struck out when cancelled.
+    void RowColours(bool& silver, bool& lightGrey, bool& strikeOut);
+
+    // --- commands --------------------------------------------------------------------------
+    void ShowPayments();
+    void ShowRelatedRecords();
+    void OpenInvoice();
+    void SettleAdvanceWithoutVat();
+    void SettleAdvanceWithVat();
+    void SettlePaymentDifferences();
+    void SettleExchangeDifferences();
+    void SettleMutualOffset();
+    void CreatePaymentOrder();
+    void SetPostingMode(const QString& mode);
+    void OpenPosting();
+    // The queries of the two lists.
+    TSettlementQuery PaymentsQuery() const;
+    TSettlementQuery RelatedQuery() const;
+    // The index of the selected node over the whole tree (root 0).
+    int SelectedNodeIndex() const;
+    void SelectNodeIndex(int index);
+    TMarkedRows& Marks();
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+
+private:
+    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
+                        const QKeySequence& key);
+    void NavigatorChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
+    std::vector<TPZKey> MarkedKeys();
+    TPZKey CurrentKey() const;
+    void RunSettlement(const std::function<void(TPZSettlements&)>& run);
+
+    QScrollArea* m_scrollBox1 = nullptr;
+    QScrollArea* m_scrollBoxDU = nullptr;
+    QWidget* m_paZauctovani = nullptr;
+    QWidget* m_paPU = nullptr;
+    QPointer<ledger::TfmZauctovani> m_postingPage;
+    std::map<QString, QAction*> m_commands;
+    std::unique_ptr<TSettlementDialogs> m_dialogs;
+    QDate m_rememberedIssueDate;
+};
+
+extern QPointer<TfmCPZ> fmCPZ;
+
+}  // namespace pelorn::documents::forms
