@@ -76,6 +76,13 @@ TSklOperWindowRequests* SetSklOperWindowRequests(TSklOperWindowRequests* request
 
 void TdmSSklad::SetSklOperLinePostHook(std::function<void()> hook) { g_linePostHook = std::move(hook); }
 
+void TSBeforeUnitTable::InternalBeginSave(dataset::TSaveUnit& unit)
+{
+    if (BeforeUnit)
+        BeforeUnit();
+    TFTable::InternalBeginSave(unit);
+}
+
 // --- installation --------------------------------------------------------------------------------------
 
 void TdmSSklad::InstallSklOperRules()
@@ -167,6 +174,18 @@ void TdmSSklad::InstallSklOperRules()
     p.AfterCancel = [this](TDataSet&) { SklOperPReleaseItems(); };
     p.AfterDelete = [this](TDataSet&) { SklOperPReleaseItems(); };
     p.BeforePost = [this](TDataSet&) { SklOperPBeforePost(); };
+    // The items are held before the save's unit begins: on a file database
+    // another station's unit holds the whole database, and its holder is
+    // named only by the lock it took before.
+    taSklOperLines.BeforeUnit = [this] {
+        TFTable& line = taSklOperP;
+        const bool moved = line.State() == TDataSetState::dsEdit && OldOf(m_sklOperPOld, line, u"Odepisovat"_s).toBool();
+        if (!line.FieldByName(u"Odepisovat"_s)->IsNull() && !FBool(line, u"Odepisovat"_s) && !moved)
+            return;
+        QString lockError;
+        if (!SklOperPLockItems(lockError))
+            Refuse(kCaption, lockError);
+    };
     p.AfterPostInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
     p.BeforeDelete = [this](TDataSet&) { SklOperPBeforeDelete(); };
     p.AfterDeleteInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
