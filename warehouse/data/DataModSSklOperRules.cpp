@@ -22,6 +22,8 @@
 #include "warehouse/data/QSklOperMovements.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include <optional>
+
 namespace pelorn::warehouse {
 
 using dataset::TDataSet;
@@ -555,8 +557,14 @@ void TdmSSklad::SklOperPNewRecord()
     p.FieldByName(u"DoklSRada"_s)->SetValue(FText(h, u"DoklSRada"_s));
     p.FieldByName(u"DoklSCislo"_s)->SetValue(FText(h, u"DoklSCislo"_s));
     if (data::dmLsys) {
+        // Both keys of the line in one unit of work: one commit, not two.
+        std::optional<db::Transaction> keys;
+        if (db::Database* keyDb = data::dmLsys->taKlice.Database(); keyDb && keyDb->isOpen())
+            keys.emplace(*keyDb);
         p.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(p.TableName()));
         p.FieldByName(u"KlicSkladP"_s)->SetValue(data::dmLsys->KeyGenNext(p.TableName()));
+        if (keys)
+            keys->commit();
     }
     const QString typ = FText(h, u"TypDokladu"_s);
     p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(1.0);

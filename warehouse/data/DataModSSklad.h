@@ -641,6 +641,12 @@ private:
     bool m_unitCheck = true;
     QString m_lastJednotka;  // the line unit a refused change of unit returns to
     std::unique_ptr<TCenikItemLocks> m_lineLocks;
+    // The parameter row as the save's unit under way read it first: a line's
+    // save asks for it several times, and no other station changes it while
+    // the unit holds its writes.
+    std::unique_ptr<TSRecord> m_sklParOfUnit;
+    dataset::TSaveUnit* m_sklParUnit = nullptr;  // not owned
+    void ForgetSklParOfUnit();
 };
 
 }  // namespace pelorn::warehouse
