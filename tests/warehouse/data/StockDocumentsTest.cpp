@@ -943,6 +943,36 @@ TEST_P(StockDocuments, PostedDocumentAsksBeforeItsLinesChange)
     }
 }
 
+TEST_P(StockDocuments, ParameterRowSavedInsideASaveIsReadAnew)
+{
+    Receive(5);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& par = m_sklad->taSklPar;
+    par.SetConfirmUsrPost(false);
+    if (!par.Active())
+        m_sklad->OpenTable(par);
+    bool before = true, after = false;
+    TdmSSklad::SetSklOperLinePostHook([&] {
+        TSRecord values;
+        m_sklad->ReadSklParRecord(values);
+        before = values.Bool(u"MinusProdej"_s);
+        par.Edit();
+        par.FieldByName(u"MinusProdej"_s)->SetAsBoolean(true);
+        par.Post();
+        m_sklad->ReadSklParRecord(values);
+        after = values.Bool(u"MinusProdej"_s);
+    });
+    EXPECT_TRUE(AddLine(u"Z1"_s, 1)) << m_boxes.shown.join(u'\n').toStdString();
+    TdmSSklad::SetSklOperLinePostHook({});
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    // After the save the row is read from the table again.
+    SetSklPar({u"MinusProdej"_s}, {false});
+    TSRecord values;
+    m_sklad->ReadSklParRecord(values);
+    EXPECT_FALSE(values.Bool(u"MinusProdej"_s));
+}
+
 TEST_P(StockDocuments, FailedRenameKeepsTheOldDesignation)
 {
     Receive(10);
