@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace pelorn;
@@ -140,8 +141,10 @@ struct Company {
 
 // 100,000 issue lines typed into 1,000 documents through the line rules:
 // item cascade, checks, availability under the item's lock, the movement
-// with the price-list update, and the header totals.
-void IssueLines(benchmark::State& state, Engine engine)
+// with the price-list update, and the header totals. Typed, each line is
+// stored in a unit of work of its own; filled by the program (an invoice
+// ended into stock, an order loaded), all lines run inside one unit.
+void IssueLines(benchmark::State& state, Engine engine, bool oneUnit)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -149,6 +152,9 @@ void IssueLines(benchmark::State& state, Engine engine)
         TFTable& h = c->dmS->taSklOperH;
         TFTable& p = c->dmS->taSklOperP;
         state.ResumeTiming();
+        std::optional<db::Transaction> unit;
+        if (oneUnit)
+            unit.emplace(*c->shared);
         int n = 0;
         for (int d = 0; d < Documents(); ++d) {
             h.Append();
@@ -162,12 +168,16 @@ void IssueLines(benchmark::State& state, Engine engine)
                 p.Post();
             }
         }
+        if (unit)
+            unit->commit();
         state.PauseTiming();
         c.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
+void IssueLinesTyped(benchmark::State& state, Engine engine) { IssueLines(state, engine, false); }
+void IssueLinesOneUnit(benchmark::State& state, Engine engine) { IssueLines(state, engine, true); }
 
 // Its floor: the same line rows and movement rows inserted and the items'
 // quantities and stock prices updated by plain SQL in one transaction.
@@ -226,7 +236,8 @@ void registerAll(Engine engine)
             ->Iterations(1)
             ->Unit(benchmark::kSecond);
     };
-    add("StockDocuments/IssueLines", IssueLines);
+    add("StockDocuments/IssueLines", IssueLinesTyped);
+    add("StockDocuments/IssueLinesOneUnit", IssueLinesOneUnit);
     add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/DataModUtils.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -67,11 +68,28 @@ bool TdmSSklad::ReadSklParRecord(TSRecord& values)
     // The Q kinds and texts are read with the rest; the full getters give them.
     QStringList fields = SklParFields();
     fields << u"VFDruhQ"_s << u"VFTextQ"_s << u"PFDruhQ"_s << u"PFTextQ"_s;
+    dataset::TSaveUnit* unit = dataset::TSaveUnit::Current();
+    if (unit && unit == m_sklParUnit && m_sklParOfUnit && database.transactionDepth() > 0) {
+        values = *m_sklParOfUnit;
+        return true;
+    }
     values.Define(database, stored, fields);
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(stored);
     ReadFirstRow(q, values);
+    if (unit) {
+        m_sklParOfUnit = std::make_unique<TSRecord>(values);
+        m_sklParUnit = unit;
+        unit->AfterCommit([this] { ForgetSklParOfUnit(); });
+        unit->OnRollback([this] { ForgetSklParOfUnit(); });
+    }
     return true;
+}
+
+void TdmSSklad::ForgetSklParOfUnit()
+{
+    m_sklParOfUnit.reset();
+    m_sklParUnit = nullptr;
 }
 
 bool TdmSSklad::GetSklParCenikDefaults(TSRecord& values) { return ReadSklParRecord(values); }

@@ -22,6 +22,8 @@
 #include "warehouse/data/QSklOperMovements.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include <optional>
+
 namespace pelorn::warehouse {
 
 using dataset::TDataSet;
@@ -75,6 +77,13 @@ TSklOperWindowRequests* SetSklOperWindowRequests(TSklOperWindowRequests* request
 }
 
 void TdmSSklad::SetSklOperLinePostHook(std::function<void()> hook) { g_linePostHook = std::move(hook); }
+
+void TSBeforeUnitTable::InternalBeginSave(dataset::TSaveUnit& unit)
+{
+    if (BeforeUnit)
+        BeforeUnit();
+    TFTable::InternalBeginSave(unit);
+}
 
 // --- installation --------------------------------------------------------------------------------------
 
@@ -167,6 +176,18 @@ void TdmSSklad::InstallSklOperRules()
     p.AfterCancel = [this](TDataSet&) { SklOperPReleaseItems(); };
     p.AfterDelete = [this](TDataSet&) { SklOperPReleaseItems(); };
     p.BeforePost = [this](TDataSet&) { SklOperPBeforePost(); };
+    // The items are held before the save's unit begins: on a file database
+    // another station's unit holds the whole database, and its holder is
+    // named only by the lock it took before.
+    taSklOperLines.BeforeUnit = [this] {
+        TFTable& line = taSklOperP;
+        const bool moved = line.State() == TDataSetState::dsEdit && OldOf(m_sklOperPOld, line, u"Odepisovat"_s).toBool();
+        if (!line.FieldByName(u"Odepisovat"_s)->IsNull() && !FBool(line, u"Odepisovat"_s) && !moved)
+            return;
+        QString lockError;
+        if (!SklOperPLockItems(lockError))
+            Refuse(kCaption, lockError);
+    };
     p.AfterPostInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
     p.BeforeDelete = [this](TDataSet&) { SklOperPBeforeDelete(); };
     p.AfterDeleteInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
@@ -536,8 +557,14 @@ void TdmSSklad::SklOperPNewRecord()
     p.FieldByName(u"DoklSRada"_s)->SetValue(FText(h, u"DoklSRada"_s));
     p.FieldByName(u"DoklSCislo"_s)->SetValue(FText(h, u"DoklSCislo"_s));
     if (data::dmLsys) {
+        // Both keys of the line in one unit of work: one commit, not two.
+        std::optional<db::Transaction> keys;
+        if (db::Database* keyDb = data::dmLsys->taKlice.Database(); keyDb && keyDb->isOpen())
+            keys.emplace(*keyDb);
         p.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(p.TableName()));
         p.FieldByName(u"KlicSkladP"_s)->SetValue(data::dmLsys->KeyGenNext(p.TableName()));
+        if (keys)
+            keys->commit();
     }
     const QString typ = FText(h, u"TypDokladu"_s);
     p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(1.0);

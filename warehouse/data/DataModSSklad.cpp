@@ -220,6 +220,8 @@ void TdmSSklad::InstallRules()
             dataset::Abort();
     };
     taSklPar.BeforeDelete = [](TDataSet&) { dataset::Abort(); };
+    // The row read once in a save's unit is read again after it changed.
+    taSklPar.AfterPostInUnit = [this](TDataSet&) { ForgetSklParOfUnit(); };
     // Warehouses need their code.
     taSklady.BeforePost = [this](TDataSet&) {
         data::TCheckList errors, warnings, hints;

@@ -76,6 +76,19 @@ public:
 TSkladPickers* SetSkladPickers(TSkladPickers* pickers);  // not owned; answers the previous one
 TSkladPickers* SkladPickers();
 
+// A table whose saves and deletes run a step before their unit of work
+// begins: the lines of stock documents take there the record locks of the
+// items they move, so that another station's save meets the holder's name
+// instead of a database busy with this station's unit.
+class TSBeforeUnitTable : public TFTable {
+public:
+    using TFTable::TFTable;
+    std::function<void()> BeforeUnit;
+
+protected:
+    void InternalBeginSave(dataset::TSaveUnit& unit) override;
+};
+
 // A partner of the address book as documents copy it.
 struct TSPartner {
     QString Nazev, Oddeleni, Titul, KrestniJmeno, Prijmeni, ZaPrijmenim, CeleJmeno, Ulice, PSC, Misto, Stat, ICO, DIC,
@@ -544,8 +557,11 @@ public:
                            dataset::TField* field);
 
     // --- tables ----------------------------------------------------------------------------
-    TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH, taSklOperP, taObjH,
-        taObjP, taVyrCis;
+    TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;
+    // The lines of stock documents, whose saves take the items' locks first.
+    TSBeforeUnitTable taSklOperLines;
+    TFTable& taSklOperP = taSklOperLines;
+    TFTable taObjH, taObjP, taVyrCis;
     // The movements of the current price-list item, read-only.
     TFTable taCenikP;
     dataset::TDataSource dsCenik, dsSklady, dsTypyPoh, dsSkupiny, dsSklPar, dsPohyby, dsCenikR, dsSklOperH, dsSklOperP,
@@ -625,6 +641,12 @@ private:
     bool m_unitCheck = true;
     QString m_lastJednotka;  // the line unit a refused change of unit returns to
     std::unique_ptr<TCenikItemLocks> m_lineLocks;
+    // The parameter row as the save's unit under way read it first: a line's
+    // save asks for it several times, and no other station changes it while
+    // the unit holds its writes.
+    std::unique_ptr<TSRecord> m_sklParOfUnit;
+    dataset::TSaveUnit* m_sklParUnit = nullptr;  // not owned
+    void ForgetSklParOfUnit();
 };
 
 }  // namespace pelorn::warehouse

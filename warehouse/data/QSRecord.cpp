@@ -3,7 +3,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/TableDef.h"
 
-#include <algorithm>
+#include <QHash>
+#include <QPair>
+
 #include <stdexcept>
 
 namespace pelorn::warehouse {
@@ -31,19 +33,48 @@ QVariant EmptyValue(db::FieldType type)
     }
 }
 
+// The field types of the stored tables read so far, by database and table:
+// readers define their records on every read, and the catalogue is read
+// once. A field missing from a kept definition reads the catalogue again
+// (a table restructured meanwhile).
+struct TTableTypes {
+    QHash<QString, db::FieldType> types;  // by field name in upper case
+};
+QHash<QPair<const db::Database*, QString>, TTableTypes>& TypeCache()
+{
+    static QHash<QPair<const db::Database*, QString>, TTableTypes> cache;
+    return cache;
+}
+
+const TTableTypes& LoadTypes(db::Database& database, const QString& storedTable)
+{
+    TTableTypes& entry = TypeCache()[{&database, storedTable}];
+    entry.types.clear();
+    for (const db::FieldDef& f : database.tableDef(storedTable).fields)
+        entry.types.insert(f.name.toUpper(), f.type);
+    return entry;
+}
+
 }  // namespace
 
 void TSRecord::Define(db::Database& database, const QString& storedTable, const QStringList& fields)
 {
-    const db::TableDef def = database.tableDef(storedTable);
+    const auto cached = TypeCache().constFind({&database, storedTable});
+    const TTableTypes* types =
+        cached != TypeCache().constEnd() ? &cached.value() : &LoadTypes(database, storedTable);
     m_fields = fields;
     m_empty.clear();
+    bool reloaded = cached == TypeCache().constEnd();
     for (const QString& name : fields) {
-        const auto it = std::find_if(def.fields.begin(), def.fields.end(),
-                                     [&](const db::FieldDef& f) { return f.name.compare(name, Qt::CaseInsensitive) == 0; });
-        if (it == def.fields.end())
+        auto it = types->types.constFind(name.toUpper());
+        if (it == types->types.constEnd() && !reloaded) {
+            types = &LoadTypes(database, storedTable);
+            reloaded = true;
+            it = types->types.constFind(name.toUpper());
+        }
+        if (it == types->types.constEnd())
             throw std::logic_error("TSRecord: field " + name.toStdString() + " not in " + storedTable.toStdString());
-        m_empty.append(EmptyValue(it->type));
+        m_empty.append(EmptyValue(it.value()));
     }
     Reset();
 }

@@ -1,5 +1,6 @@
 #include "warehouse/data/StockTestSupport.h"
 
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -260,78 +261,229 @@ TEST_P(StockDocuments, EditingAnIssueCountsItsOwnQuantity)
     EXPECT_DOUBLE_EQ(Stock(), 0);
 }
 
-TEST_P(StockDocuments, TwoStationsIssueTheLastPieces)
+// Another station: its own connection, key generators, ledger and module,
+// and record locks that name its user. While a Use object lives, the key
+// generators of the process are this station's.
+struct OtherStationModule {
+    std::unique_ptr<db::Database> database;
+    std::unique_ptr<db::RecordLocks> locks;
+    std::unique_ptr<data::TdmLsys> lsys;
+    std::unique_ptr<ledger::TdmL> ledger;
+    std::unique_ptr<invoicing::TdmS> module;
+
+    class Use {
+    public:
+        explicit Use(OtherStationModule& station) : m_previous(data::dmLsys) { data::dmLsys = station.lsys.get(); }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        ~Use() { data::dmLsys = m_previous; }
+
+    private:
+        data::TdmLsys* m_previous;
+    };
+    ~OtherStationModule()
+    {
+        if (module)
+            module->CloseData();
+        if (ledger)
+            ledger->CloseData();
+    }
+};
+
+// What a save ends with: empty when stored, the engine's message for an
+// engine error, "odmítnuto" when the rules refused it (their box says why).
+QString PostOutcome(TFTable& table)
+{
+    try {
+        table.Post();
+        return {};
+    } catch (const db::EngineError& e) {
+        return e.message();
+    } catch (const std::exception&) {
+        return u"odmítnuto"_s;
+    }
+}
+
+class StockDocumentStations : public StockDocuments {
+protected:
+    void SetUp() override
+    {
+        StockDocuments::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db::RecordLocks::ensureLockTable(*m_shared);
+        m_mine = std::make_unique<db::RecordLocks>(*m_shared, db::LockOwner{u"Novák"_s, u"ST1"_s, 1});
+        m_sklad->taCenik.SetRecordLocks(m_mine.get());
+    }
+    void TearDown() override
+    {
+        m_other.reset();
+        if (m_sklad)
+            m_sklad->taCenik.SetRecordLocks(nullptr);
+        m_mine.reset();
+        StockDocuments::TearDown();
+    }
+    // Station B ("Svoboda"), waiting only briefly for a database another
+    // station is writing to.
+    OtherStationModule& StationB()
+    {
+        auto b = std::make_unique<OtherStationModule>();
+        b->database = std::make_unique<db::Database>(u"Stanice2"_s);
+        db::DatabaseOptions options = b->database->options();
+        options.busyTimeoutMs = 200;
+        b->database->setOptions(options);
+        if (Server())
+            b->database->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+        else
+            b->database->setPath(m_sharedFile);
+        b->database->open();
+        b->locks = std::make_unique<db::RecordLocks>(*b->database, db::LockOwner{u"Svoboda"_s, u"ST2"_s, 2});
+        QString error;
+        b->lsys = std::make_unique<data::TdmLsys>();
+        EXPECT_TRUE(b->lsys->OpenData(m_local.get(), b->database.get(), false, error)) << error.toStdString();
+        b->ledger = std::make_unique<ledger::TdmL>();
+        EXPECT_TRUE(b->ledger->OpenData(m_local.get(), b->database.get(), false, error)) << error.toStdString();
+        b->module = std::make_unique<invoicing::TdmS>(*b->ledger);
+        EXPECT_TRUE(b->module->OpenData(m_local.get(), b->database.get(), false, error)) << error.toStdString();
+        b->module->taCenik.SetRecordLocks(b->locks.get());
+        for (TFTable* t : {&b->module->taSklOperH, &b->module->taSklOperP}) {
+            t->SetConfirmUsrPost(false);
+            if (!t->Active())
+                b->module->OpenTable(*t);
+        }
+        m_other = std::move(b);
+        return *m_other;
+    }
+    // A stored header of B's, current in B's module.
+    void StationBDocument(const QString& rada, const QString& cislo, const QString& typ, const QString& sklad = {})
+    {
+        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
+                                  u"Prijem"_s, u"Prevod"_s, u"Sklad"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s,
+                                  u"Stornovano"_s},
+               {rada, cislo, rada + cislo, u"SO"_s, typ, false, typ == u"S"_s, sklad, D(2), 0, false});
+        TFTable& h = m_other->module->taSklOperH;
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + cislo, {}));
+    }
+    // Types a line into the line table without storing it.
+    static void TypeLine(TFTable& p, const QString& polozka, double mnozstvi, const QString& sklad = u"00001"_s)
+    {
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(sklad);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(polozka);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        p.FieldByName(u"JednCena"_s)->SetAsFloat(100);
+    }
+
+    std::unique_ptr<db::RecordLocks> m_mine;
+    std::unique_ptr<OtherStationModule> m_other;
+};
+PELORN_DATA_BOTH_ENGINES(StockDocumentStations);
+
+const QString kLockedByNovak = u"Skladové operace: Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s;
+
+TEST_P(StockDocumentStations, TwoStationsIssueTheLastPieces)
 {
     Receive(5);
-    db::RecordLocks::ensureLockTable(*m_shared);
-    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
-    m_sklad->taCenik.SetRecordLocks(&mine);
-
-    // Station B: its own connection and module.
-    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
-    db::DatabaseOptions options = other->options();
-    options.busyTimeoutMs = 200;
-    other->setOptions(options);
-    if (Server())
-        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-    else
-        other->setPath(m_sharedFile);
-    other->open();
-    db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
-    auto b = std::make_unique<invoicing::TdmS>(*m_ledger);
-    QString error;
-    ASSERT_TRUE(b->OpenData(m_local.get(), other.get(), false, error)) << error.toStdString();
-    b->taCenik.SetRecordLocks(&theirs);
-    for (TFTable* t : {&b->taSklOperH, &b->taSklOperP}) {
-        t->SetConfirmUsrPost(false);
-        if (!t->Active())
-            b->OpenTable(*t);
-    }
-    // B's document, stored beforehand.
-    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
-                              u"Prijem"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"Stornovano"_s},
-           {u"VYD"_s, u"9"_s, u"VYD9"_s, u"SO"_s, u"R"_s, false, D(2), 0, false});
-    b->taSklOperH.Refresh();
-    ASSERT_TRUE(b->taSklOperH.Locate(u"DokladS"_s, u"VYD9"_s, {}));
-    const QString bDoklad = u"VYD9"_s;
-    const auto bIssue = [&] {
-        TFTable& p = b->taSklOperP;
-        p.Append();
-        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
-        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
-        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(5);
-        try {
-            p.Post();
-            return true;
-        } catch (const std::exception&) {
-            p.Cancel();
-            return false;
-        }
-    };
+    OtherStationModule& b = StationB();
+    StationBDocument(u"VYD"_s, u"9"_s, u"R"_s);
+    TFTable& bLines = b.module->taSklOperP;
     NewDocument(u"VYD"_s, D(2));
-    bool bStored = true;
-    int calls = 0;
+    // Both type 5 ks while the 5 ks are there; A holds the item from its choice on.
+    TFTable& p = m_sklad->taSklOperP;
+    TypeLine(p, u"Z1"_s, 5);
+    {
+        OtherStationModule::Use asB(b);
+        TypeLine(bLines, u"Z1"_s, 5);
+    }
+    EXPECT_EQ(m_boxes.shown.join(u'\n').toStdString(), kLockedByNovak.toStdString());
+
+    // A's save is held inside its unit, after the availability test: B's
+    // save is refused, naming A, and leaves B's line in its edit.
+    QStringList whileHeld;
+    QString bOutcome = u"neproběhlo"_s;
     TdmSSklad::SetSklOperLinePostHook([&] {
-        // A holds the item inside its unit: B is refused, naming A.
-        if (calls++ == 0)
-            bStored = bIssue();
+        m_boxes.shown.clear();
+        OtherStationModule::Use asB(b);
+        bOutcome = PostOutcome(bLines);
+        whileHeld = m_boxes.shown;
     });
-    ASSERT_TRUE(AddLine(u"Z1"_s, 5)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
     TdmSSklad::SetSklOperLinePostHook({});
-    EXPECT_FALSE(bStored);
-    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
-        << m_boxes.shown.join(u'\n').toStdString();
-    // Once A has committed, B is refused by the stock: its quantity goes
-    // back to 0 and nothing of it is issued.
+    EXPECT_EQ(bOutcome.toStdString(), "odmítnuto");
+    EXPECT_EQ(whileHeld.join(u'\n').toStdString(), kLockedByNovak.toStdString());
+
+    // A has committed: B's same save is refused by the stock.
     m_boxes.shown.clear();
-    bIssue();
-    EXPECT_TRUE(m_boxes.shown.contains(kNotAvailable5)) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"Mnozstvi\" <> 0"_s, {u"VYD"_s}), 1);
-    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ? and \"Mnozstvi\" <> 0"_s, {u"VYD"_s}), 1);
+    {
+        OtherStationModule::Use asB(b);
+        EXPECT_EQ(PostOutcome(bLines).toStdString(), "odmítnuto");
+        bLines.Cancel();
+    }
+    EXPECT_EQ(m_boxes.shown.join(u'\n').toStdString(), kNotAvailable5.toStdString());
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 1);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"VYD"_s}), 1);
     EXPECT_DOUBLE_EQ(Stock(), 0);
-    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {bDoklad}).toDouble(), 0);
-    b.reset();
-    m_sklad->taCenik.SetRecordLocks(nullptr);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {u"VYD9"_s}).toDouble(), 0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"VYD9"_s}).toInt(), 0);
+
+    // Sales below zero allowed: B's line goes in as well.
+    SetSklPar({u"MinusProdej"_s}, {true});
+    {
+        OtherStationModule::Use asB(b);
+        TypeLine(bLines, u"Z1"_s, 5);
+        EXPECT_EQ(PostOutcome(bLines).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Stock(), -5);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"VYD"_s}), 2);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {u"VYD9"_s}).toDouble(), 500);
+}
+
+TEST_P(StockDocumentStations, OppositeTransfersNeverLeaveHalfATransfer)
+{
+    // 10 ks in each warehouse; A moves 4 from 00001 to 00002, B 3 back.
+    Receive(10);
+    NewDocument(u"PRI"_s, D(1), u"00002"_s);
+    ASSERT_TRUE(AddLine(u"Z1"_s, 10, 100, u"00002"_s)) << m_boxes.shown.join(u'\n').toStdString();
+    OtherStationModule& b = StationB();
+    StationBDocument(u"PRE"_s, u"9"_s, u"S"_s, u"00001"_s);
+    TFTable& bLines = b.module->taSklOperP;
+    NewDocument(u"PRE"_s, D(2), u"00002"_s);
+    TFTable& p = m_sklad->taSklOperP;
+    TypeLine(p, u"Z1"_s, 4, u"00001"_s);
+    {
+        OtherStationModule::Use asB(b);
+        TypeLine(bLines, u"Z1"_s, 3, u"00002"_s);
+    }
+
+    // B saves while A's transfer is inside its unit: refused at once,
+    // naming A; nothing of B's is written.
+    QString bOutcome = u"neproběhlo"_s;
+    QStringList whileHeld;
+    TdmSSklad::SetSklOperLinePostHook([&] {
+        m_boxes.shown.clear();
+        OtherStationModule::Use asB(b);
+        bOutcome = PostOutcome(bLines);
+        whileHeld = m_boxes.shown;
+    });
+    EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
+    TdmSSklad::SetSklOperLinePostHook({});
+    EXPECT_EQ(bOutcome.toStdString(), "odmítnuto");
+    EXPECT_EQ(whileHeld.join(u'\n').toStdString(), kLockedByNovak.toStdString());
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00001"_s), 6);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 14);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 2);
+
+    // B's transfer completes after A's.
+    m_boxes.shown.clear();
+    {
+        OtherStationModule::Use asB(b);
+        EXPECT_EQ(PostOutcome(bLines).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00001"_s), 9);
+    EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 11);
+    EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 4);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, {u"DokladS"_s}, {u"PRE9"_s}).toDouble(), 300);
 }
 
 TEST_P(StockDocuments, HeaderDeletionIsAllOrNothing)
@@ -726,6 +878,99 @@ TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
     EXPECT_EQ(action, dataset::TDataAction::daAbort);
     EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI3"_s);
     h.Cancel();
+}
+
+TEST_P(StockDocuments, PostedDocumentAsksBeforeItsLinesChange)
+{
+    Receive(10);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s), {u"Uctovano"_s}, {u"A"_s},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"PRI1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s},
+                                          {true, u"ID1"_s}, db::SqlBuilder::equals({u"DoklSRada"_s}, {u"PRI"_s})));
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& p = m_sklad->taSklOperP;
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    p.Refresh();
+    const QString question = u"Skladové operace: Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do "
+                             u"účetnictví\r\nChcete pokračovat v započaté operaci."_s;
+    enum class Op { AppendLine, EditLine, DeleteLine, DeleteHeader };
+    const struct {
+        test::TFirmaVariant variant;
+        Op op;
+        int answer;
+        bool asked, proceeds;
+    } cases[] = {
+        {test::TFirmaVariant::DoubleEntryA, Op::AppendLine, IDNO, true, false},
+        {test::TFirmaVariant::DoubleEntryA, Op::AppendLine, IDYES, true, true},
+        {test::TFirmaVariant::DoubleEntryA, Op::EditLine, IDNO, true, false},
+        {test::TFirmaVariant::DoubleEntryA, Op::EditLine, IDYES, true, true},
+        {test::TFirmaVariant::DoubleEntryA, Op::DeleteLine, IDNO, true, false},
+        {test::TFirmaVariant::DoubleEntryA, Op::DeleteHeader, IDNO, true, false},
+        // Method B posts nothing: no question.
+        {test::TFirmaVariant::DoubleEntryB, Op::AppendLine, IDNO, false, true},
+        {test::TFirmaVariant::DoubleEntryB, Op::EditLine, IDNO, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.answer + (c.variant == test::TFirmaVariant::DoubleEntryB ? 1000 : 0));
+        SetVariant(c.variant);
+        m_boxes.shown.clear();
+        m_boxes.answers = {c.answer};
+        bool done = true;
+        try {
+            switch (c.op) {
+            case Op::AppendLine: p.Append(); break;
+            case Op::EditLine: p.Edit(); break;
+            case Op::DeleteLine: p.Delete(); break;
+            case Op::DeleteHeader: h.Delete(); break;
+            }
+        } catch (const std::exception&) {
+            done = false;
+        }
+        EXPECT_EQ(m_boxes.shown.contains(question), c.asked) << m_boxes.shown.join(u'\n').toStdString();
+        EXPECT_EQ(done, c.proceeds);
+        if (c.op == Op::AppendLine) {
+            EXPECT_EQ(p.State() == dataset::TDataSetState::dsInsert, c.proceeds);
+        }
+        if (c.op == Op::EditLine) {
+            EXPECT_EQ(p.State() == dataset::TDataSetState::dsEdit, c.proceeds);
+        }
+        p.Cancel();
+        EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+        EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+        EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRI"_s}), 1);
+        EXPECT_DOUBLE_EQ(Stock(), 10);
+    }
+}
+
+TEST_P(StockDocuments, ParameterRowSavedInsideASaveIsReadAnew)
+{
+    Receive(5);
+    NewDocument(u"VYD"_s, D(2));
+    TFTable& par = m_sklad->taSklPar;
+    par.SetConfirmUsrPost(false);
+    if (!par.Active())
+        m_sklad->OpenTable(par);
+    bool before = true, after = false;
+    TdmSSklad::SetSklOperLinePostHook([&] {
+        TSRecord values;
+        m_sklad->ReadSklParRecord(values);
+        before = values.Bool(u"MinusProdej"_s);
+        par.Edit();
+        par.FieldByName(u"MinusProdej"_s)->SetAsBoolean(true);
+        par.Post();
+        m_sklad->ReadSklParRecord(values);
+        after = values.Bool(u"MinusProdej"_s);
+    });
+    EXPECT_TRUE(AddLine(u"Z1"_s, 1)) << m_boxes.shown.join(u'\n').toStdString();
+    TdmSSklad::SetSklOperLinePostHook({});
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    // After the save the row is read from the table again.
+    SetSklPar({u"MinusProdej"_s}, {false});
+    TSRecord values;
+    m_sklad->ReadSklParRecord(values);
+    EXPECT_FALSE(values.Bool(u"MinusProdej"_s));
 }
 
 TEST_P(StockDocuments, FailedRenameKeepsTheOldDesignation)
