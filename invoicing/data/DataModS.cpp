@@ -29,6 +29,13 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallInvoiceAmountRules();
     InstallInvoiceHeaderRules();
     InstallInvoiceCurrencyRules();
+    InstallInvoiceItemRules();
+    // Every change of an invoice or of its items needs the rights of its
+    // agenda; a header stored for its items' totals is no entry of its own.
+    for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})
+        SetAccessEntity(*table, kEntityPrijateFaktury);
+    for (TFTable* table : {&taVydaneFaktH, &taVydaneFaktP})
+        SetAccessEntity(*table, kEntityVydaneFaktury);
     Create();
     if (!dmS)
         dmS = this;

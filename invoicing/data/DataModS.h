@@ -18,6 +18,10 @@ class Statement;
 
 namespace pelorn::invoicing {
 
+// The access entities of the invoice agendas: a header and its items.
+inline constexpr int kEntityPrijateFaktury = 2030;
+inline constexpr int kEntityVydaneFaktury = 2040;
+
 // The invoicing and warehouse data module of the open company: the issued
 // and received invoices (SVFH, SVFP, SPFH, SPFP) over the warehouse half
 // (price list, warehouses, stock documents, orders and the module's
@@ -208,6 +212,12 @@ public:
     bool VydaneFaktCelkemVlastniActive = false;
     QVariantList PrijateFaktHOldValues, VydaneFaktHOldValues;
 
+    // --- invoice items (DataModSItems.cpp) -------------------------------------------
+    // The stored values an item's calculated amounts come from, by field name.
+    static TItemValues ItemValuesOf(const TFieldReader& value);
+    // One item as the recapitulation reads it, its calculated amounts by name too.
+    static TRecapItem RecapItemOf(bool received, const TFieldReader& value);
+
 private:
     // The two invoice kinds share their rules; a side names one kind's parts.
     struct TSide {
@@ -272,6 +282,20 @@ private:
                            const QString& firmaMena, bool slovak, bool vatFromItems, bool cenyBezDPH);
     // The conditions of the invoices to re-post over the header alias.
     void AppendRepostConditions(db::SqlBuilder& q, const QString& alias, bool withItems);
+    // The item rules: an item's store or delete recomputes the header's
+    // recapitulation from the stored items and stores the header in the
+    // item's own unit of work.
+    void InstallInvoiceItemRules();
+    void ItemNewRecord(bool received);
+    void ItemBeforeChange(bool received, bool inserting);
+    void ItemBeforePost(bool received);
+    void ItemBeforeDelete(bool received);
+    std::vector<TRecapItem> StoredRecapItems(bool received);
+    void StoreHeaderOfItems(bool received);
+    // The recapitulation of the items written into the current header,
+    // which is put into edit and, when PostHeader, stored.
+    void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);
+    QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
 };
 
 // The module of the running program (null while there is none).

@@ -164,30 +164,39 @@ void TdmS::InstallInvoiceAmountRules()
     }
 }
 
+TItemValues TdmS::ItemValuesOf(const TFieldReader& value)
+{
+    const auto num = [&value](const QString& name) { return value(name).toDouble(); };
+    const auto optional = [&value](const QString& name) {
+        const QVariant v = value(name);
+        return v.isNull() ? std::optional<double>() : std::optional<double>(v.toDouble());
+    };
+    TItemValues v;
+    v.JednCena = optional(u"JednCena"_s);
+    v.JednCenaC = optional(u"JednCenaC"_s);
+    v.Mnozstvi = num(u"Mnozstvi"_s);
+    v.ProcSlevy = num(u"ProcSlevy"_s);
+    v.RecyklPopl = num(u"RecyklPopl"_s);
+    v.AOdmenyN = num(u"AOdmenyN"_s);
+    v.SazbaDPH = num(u"SazbaDPH"_s);
+    return v;
+}
+
 void TdmS::CalcInvoiceItem(TDataSet& item, bool received)
 {
-    const TVatRounding r = HeaderVatRounding(Side(received).header);
-    const double quantity = Num(item, u"Mnozstvi"_s);
-    const auto total = [&](const QString& priceField, const QString& discountedField) -> QVariant {
-        TField* price = item.FieldByName(priceField);
-        if (received)
-            return InvoiceLineTotal(price->AsFloat(), quantity);
-        if (price->IsNull()) {
-            item.FieldByName(discountedField)->Clear();
-            return {};
-        }
-        const double discounted = PriceAfterDiscount(price->AsFloat(), Num(item, u"ProcSlevy"_s));
-        item.FieldByName(discountedField)->SetAsFloat(discounted);
-        // The fees are added as they are, in extended precision.
-        const long double sum = static_cast<long double>(Num(item, u"RecyklPopl"_s)) * quantity
-                                + InvoiceLineTotal(discounted, quantity)
-                                + static_cast<long double>(Num(item, u"AOdmenyN"_s)) * quantity;
-        return static_cast<double>(sum);
-    };
-    const QVariant celkem = total(u"JednCena"_s, u"CaJednCenaSL"_s);
-    item.FieldByName(u"CaCelkem"_s)->SetValue(celkem);
-    item.FieldByName(u"CaCelkemC"_s)->SetValue(total(u"JednCenaC"_s, u"CaJednCenaSlC"_s));
-    item.FieldByName(u"CaDPH"_s)->SetAsFloat(LineVat(r, Num(item, u"SazbaDPH"_s), celkem.toDouble()));
+    const TItemAmounts a = InvoiceItemAmounts(received, HeaderVatRounding(Side(received).header),
+                                              ItemValuesOf([&item](const QString& name) {
+                                                  // The received items have no fees.
+                                                  const TField* f = item.FindField(name);
+                                                  return f ? f->Value() : QVariant();
+                                              }));
+    SetNum(item, u"CaCelkem"_s, a.CaCelkem);
+    SetNum(item, u"CaCelkemC"_s, a.CaCelkemC);
+    item.FieldByName(u"CaDPH"_s)->SetAsFloat(a.CaDPH);
+    if (!received) {
+        SetNum(item, u"CaJednCenaSL"_s, a.CaJednCenaSL);
+        SetNum(item, u"CaJednCenaSlC"_s, a.CaJednCenaSlC);
+    }
 }
 
 void TdmS::ItemAmountChanged(TDataSet& item, bool received)
@@ -357,7 +366,6 @@ void TdmS::RecalcVydaneFaktTotals(bool postHeader) { RecalcTotals(false, postHea
 void TdmS::RecalcTotals(bool received, bool postHeader)
 {
     TSide side = Side(received);
-    TFTable& header = side.header;
     TFTable& items = side.items;
     const dataset::TBookmark current = items.GetBookmark();
     items.DisableControls();
@@ -375,6 +383,35 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
         }
     } restore{items, current, side.recalcActive};
 
+    std::vector<TRecapItem> list;
+    for (items.First(); !items.Eof(); items.Next())
+        list.push_back(RecapItemOf(received, [&items](const QString& name) { return items.FieldByName(name)->Value(); }));
+    ApplyRecapitulation(received, list, postHeader);
+}
+
+TRecapItem TdmS::RecapItemOf(bool received, const TFieldReader& value)
+{
+    const auto num = [&value](const QString& name) { return value(name).toDouble(); };
+    const auto flag = [&value](const QString& name) { return value(name).toBool(); };
+    TRecapItem i;
+    if (const QVariant rate = value(u"SazbaDPH"_s); !rate.isNull())
+        i.SazbaDPH = rate.toDouble();
+    i.Zaloha = flag(u"Zaloha"_s);
+    i.ZpracovatDPH = flag(u"ZpracovatDPH"_s);
+    i.Rozpustit = received && flag(u"Rozpustit"_s);
+    i.Odepsat = flag(u"Odepsat"_s);
+    i.ZakladDPH = num(u"ZakladDPH"_s);
+    i.CelkemDPH = num(u"CelkemDPH"_s);
+    i.CelkemDPHC = num(u"CelkemDPHC"_s);
+    i.CaCelkem = num(u"CaCelkem"_s);
+    i.CaDPH = num(u"CaDPH"_s);
+    i.CaCelkemC = num(u"CaCelkemC"_s);
+    return i;
+}
+
+void TdmS::ApplyRecapitulation(bool received, const std::vector<TRecapItem>& list, bool postHeader)
+{
+    TFTable& header = Side(received).header;
     if (header.State() == TDataSetState::dsBrowse)
         header.Edit();
     TRecapHeader h;
@@ -398,23 +435,6 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
     } else {
         h.ZaokCelkem = header.FieldByName(u"ZaokCelkem"_s)->AsInteger();
         h.Cash = VydaneFaktCash();
-    }
-    std::vector<TRecapItem> list;
-    for (items.First(); !items.Eof(); items.Next()) {
-        TRecapItem i;
-        if (!IsNullField(items, u"SazbaDPH"_s))
-            i.SazbaDPH = Num(items, u"SazbaDPH"_s);
-        i.Zaloha = Flag(items, u"Zaloha"_s);
-        i.ZpracovatDPH = Flag(items, u"ZpracovatDPH"_s);
-        i.Rozpustit = received && Flag(items, u"Rozpustit"_s);
-        i.Odepsat = Flag(items, u"Odepsat"_s);
-        i.ZakladDPH = Num(items, u"ZakladDPH"_s);
-        i.CelkemDPH = Num(items, u"CelkemDPH"_s);
-        i.CelkemDPHC = Num(items, u"CelkemDPHC"_s);
-        i.CaCelkem = Num(items, u"CaCelkem"_s);
-        i.CaDPH = Num(items, u"CaDPH"_s);
-        i.CaCelkemC = Num(items, u"CaCelkemC"_s);
-        list.push_back(i);
     }
     const TRecapResult r = RecapitulateInvoice(h, list);
 

@@ -1,5 +1,6 @@
 #include "invoicing/data/QSInvoiceAmounts.h"
 
+#include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "foundation/QGGenUtils.h"
 
@@ -18,6 +19,27 @@ double LineVat(const TVatRounding& r, double rate, double amount)
 double LineVatBase(const TVatRounding& r, double rate, double amount)
 {
     return r.PricesWithVat ? amount - LineVat(r, rate, amount) : amount;
+}
+
+TItemAmounts InvoiceItemAmounts(bool received, const TVatRounding& r, const TItemValues& v)
+{
+    TItemAmounts a;
+    const auto total = [&](const std::optional<double>& price, std::optional<double>& discountedOut) {
+        if (received)
+            return std::optional<double>(data::InvoiceLineTotal(price.value_or(0.0), v.Mnozstvi));
+        if (!price)
+            return std::optional<double>();
+        const double discounted = data::PriceAfterDiscount(*price, v.ProcSlevy);
+        discountedOut = discounted;
+        const long double sum = static_cast<long double>(v.RecyklPopl) * v.Mnozstvi
+                                + data::InvoiceLineTotal(discounted, v.Mnozstvi)
+                                + static_cast<long double>(v.AOdmenyN) * v.Mnozstvi;
+        return std::optional<double>(static_cast<double>(sum));
+    };
+    a.CaCelkem = total(v.JednCena, a.CaJednCenaSL);
+    a.CaCelkemC = total(v.JednCenaC, a.CaJednCenaSlC);
+    a.CaDPH = LineVat(r, v.SazbaDPH, a.CaCelkem.value_or(0.0));
+    return a;
 }
 
 int AmountHundredths(double amount)

@@ -33,6 +33,24 @@ double LineVat(const TVatRounding& r, double rate, double amount);
 // The amount less its VAT when it is gross, else the amount.
 double LineVatBase(const TVatRounding& r, double rate, double amount);
 
+// The stored values of an invoice item that its calculated amounts come from.
+struct TItemValues {
+    std::optional<double> JednCena, JednCenaC;  // null: no price
+    double Mnozstvi = 0, ProcSlevy = 0, RecyklPopl = 0, AOdmenyN = 0, SazbaDPH = 0;
+};
+// The calculated amounts of an item (CaCelkem, CaCelkemC, CaDPH and the
+// issued discounted prices CaJednCenaSL, CaJednCenaSlC).
+struct TItemAmounts {
+    std::optional<double> CaCelkem, CaCelkemC, CaJednCenaSL, CaJednCenaSlC;
+    double CaDPH = 0;
+};
+// Received: quantity times price rounded to hundredths (a missing price
+// counts 0; the supplier's discount is not applied). Issued: the price
+// after its discount times the quantity, the recycling and author fees per
+// unit added in extended precision; nothing without a price. The VAT is
+// the line's VAT of CaCelkem at the item's rate.
+TItemAmounts InvoiceItemAmounts(bool received, const TVatRounding& r, const TItemValues& v);
+
 // The hundredths of an amount rounded to hundredths, without the sign:
 // 1234.50 and -1234.50 both give 50 whatever binary neighbour the sum hit.
 int AmountHundredths(double amount);

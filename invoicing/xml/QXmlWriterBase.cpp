@@ -10,8 +10,11 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
 
 namespace pelorn::invoicing::xml {
 
@@ -71,6 +74,8 @@ TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::
 
 TXmlWriterBase::TXmlWriterBase(TXmlWriterSources sources) : m_sources(std::move(sources)) {}
 
+TXmlWriterBase::~TXmlWriterBase() = default;
+
 void TXmlWriterBase::GetSourceInfo(QString& vendor, QString& product, QString& version)
 {
     vendor = m_sources.Vendor;
@@ -81,16 +86,68 @@ void TXmlWriterBase::GetSourceInfo(QString& vendor, QString& product, QString& v
 void TXmlWriterBase::AddRows()
 {
     TQXMLDocument::AddRows();
-    TDataSet* lines = m_sources.Lines;
-    if (!lines || !lines->Active())
+    TDataSet* lines = DocumentLines();
+    if (!lines)
         return;
     lines->DisableControls();
     struct TEnable {
         TDataSet* lines;
-        ~TEnable() { lines->EnableControls(); }
-    } enable{lines};
+        TDataSet*& current;
+        ~TEnable()
+        {
+            current = nullptr;
+            lines->EnableControls();
+        }
+    } enable{lines, m_lines};
+    m_lines = lines;
     for (lines->First(); !lines->Eof(); lines->Next())
         WriteRow();
+}
+
+TDataSet* TXmlWriterBase::DocumentLines()
+{
+    TDataSet* lines = m_sources.Lines;
+    if (!lines || !lines->Active())
+        return nullptr;
+    auto* table = dynamic_cast<dataset::TTable*>(lines);
+    if (!table || table->Filtered() || !table->Database() || !HasRow(m_sources.Header))
+        return lines;
+    if (!m_lineQuery) {
+        // The table's rows of one document by its key, in the primary key's
+        // order; the calculated fields and their handler are the table's,
+        // so a line reads as it does in the table.
+        db::Database& database = *table->Database();
+        const QString stored = database.requireTable(table->TableName());
+        QStringList order;
+        for (const db::IndexDef& index : database.tableDef(stored).indexes)
+            if (index.primary())
+                order = index.fields;
+        QString sql = u"select * from "_s + db::quoteIdentifier(stored) + u" where "_s;
+        sql += db::quoteIdentifier(u"DoklSRada"_s) + u" = :DoklSRada and "_s;
+        sql += db::quoteIdentifier(u"DoklSCislo"_s) + u" = :DoklSCislo"_s;
+        if (!order.isEmpty()) {
+            QStringList quoted;
+            for (const QString& field : order)
+                quoted << db::quoteIdentifier(field.trimmed());
+            sql += u" order by "_s + quoted.join(u", "_s);
+        }
+        auto query = std::make_unique<dataset::TQuery>(&database);
+        for (int i = 0; i < table->FieldCount(); ++i)
+            if (const TField* f = table->Fields(i); f->FieldKind() == dataset::TFieldKind::fkCalculated)
+                query->AddCalcField(f->FieldName(), f->DataType(), f->Size());
+        query->OnCalcFields = table->OnCalcFields;
+        query->SetSQL(sql);
+        m_lineQuery = std::move(query);
+        m_lineFields.clear();
+    }
+    TDataSet* header = m_sources.Header;
+    m_lineQuery->ParamByName(u"DoklSRada"_s).SetValue(header->FieldByName(u"DoklSRada"_s)->Value());
+    m_lineQuery->ParamByName(u"DoklSCislo"_s).SetValue(header->FieldByName(u"DoklSCislo"_s)->Value());
+    if (m_lineQuery->Active())
+        m_lineQuery->Refresh();
+    else
+        m_lineQuery->Open();
+    return m_lineQuery.get();
 }
 
 TField* TXmlWriterBase::HeaderField(const QString& name) const
@@ -105,11 +162,11 @@ TField* TXmlWriterBase::HeaderField(const QString& name) const
 
 TField* TXmlWriterBase::LineField(const QString& name) const
 {
-    if (!HasRow(m_sources.Lines))
+    if (!HasRow(m_lines))
         return nullptr;
     TField*& field = m_lineFields[name];
     if (!field)
-        field = m_sources.Lines->FieldByName(name);
+        field = m_lines->FieldByName(name);
     return field;
 }
 

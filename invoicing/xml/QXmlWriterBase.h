@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <functional>
+#include <memory>
 
 namespace pelorn::data {
 class TBoFirma;
@@ -15,6 +16,7 @@ class TdmLsys;
 namespace pelorn::dataset {
 class TDataSet;
 class TField;
+class TQuery;
 }  // namespace pelorn::dataset
 namespace pelorn::db {
 class Database;
@@ -26,11 +28,18 @@ class TdmL;
 namespace pelorn::invoicing::xml {
 
 // What the writers of issued invoices and orders read. The caller positions
-// Header on each document before AddDocument and does not move Lines
-// meanwhile; every look-up runs a query of its own and moves no cursor.
+// Header on each document before AddDocument; every look-up runs a query of
+// its own and moves no cursor. When Lines is a table, the lines of each
+// document are read by one bound query of that table's rows with the
+// header's DoklSRada and DoklSCislo, in the order of its primary key, with
+// its calculated fields and their handler: Lines itself never moves and
+// need not follow Header (a caller walking many headers may disable
+// Header's controls, so that no detail re-reads its rows on each move).
+// Any other dataset, and a filtered table, is walked from its first row to
+// its end and must follow Header.
 struct TXmlWriterSources {
     dataset::TDataSet* Header = nullptr;         // SVFH or SOBJH; not owned
-    dataset::TDataSet* Lines = nullptr;          // SVFP or SOBJP following Header; not owned
+    dataset::TDataSet* Lines = nullptr;          // SVFP or SOBJP; not owned
     const data::TBoFirma* Firma = nullptr;       // the open company; null: its values empty
     dataset::TDataSet* FirmaSettings = nullptr;  // LFIRMA; not owned; null: register data empty
     dataset::TDataSet* FirmaAccount = nullptr;   // LFIRMAUC on its current row; not owned
@@ -63,6 +72,7 @@ struct TXmlPartyHeader {
 class TXmlWriterBase : public TQXMLDocument {
 protected:
     explicit TXmlWriterBase(TXmlWriterSources sources);
+    ~TXmlWriterBase() override;
 
     void AddRows() override;
     void GetSourceInfo(QString& vendor, QString& product, QString& version) override;
@@ -113,7 +123,12 @@ private:
     // stay while the datasets stay open, which they do for one write.
     dataset::TField* HeaderField(const QString& name) const;
     dataset::TField* LineField(const QString& name) const;
+    // The lines of the current header, positioned on none: the bound query
+    // over Lines' table, or Lines itself. Null without lines to write.
+    dataset::TDataSet* DocumentLines();
     mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
+    std::unique_ptr<dataset::TQuery> m_lineQuery;
+    dataset::TDataSet* m_lines = nullptr;  // the line rows being written; not owned
 };
 
 }  // namespace pelorn::invoicing::xml

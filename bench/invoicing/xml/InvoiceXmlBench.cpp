@@ -44,7 +44,9 @@ const QStringList kLineColumns = {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s
 
 // A company file with 10,000 issued invoices of 20 lines each, the header
 // and line datasets over it (the line dataset following the header) with
-// the calculated fields the writer reads, and the pack written from them.
+// the calculated fields the writer reads, and the pack written from them:
+// the header walked with its controls disabled, each invoice's lines read
+// by the writer's bound query of the line table.
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<db::Database> database;
@@ -134,8 +136,12 @@ struct Fixture {
         s.Version = u"2008.0.0"_s;
         auto writer = TInvoiceXMLWriter::Create(s);
         int written = 0;
+        // The writer reads each invoice's lines by its own bound query, so
+        // the line table need not follow the header through the walk.
+        header->DisableControls();
         for (header->First(); !header->Eof(); header->Next(), ++written)
             writer->AddDocument();
+        header->EnableControls();
         writer->SaveToFile(file);
         if (written != kInvoices)
             throw std::runtime_error("invoices missing");

@@ -3,9 +3,11 @@
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -423,6 +426,145 @@ TEST_P(InvoiceData, DeleteRefusalsChangeNothingAndDeleteIsOneUnit)
     EXPECT_EQ(Count(u"SPFP.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
     EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
     EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+}
+
+// ---- items --------------------------------------------------------------------------------
+
+// An item's store and delete recompute the header's recapitulation from the
+// stored items and store the header, and its receivable or payable with it,
+// in the item's own unit of work; a header that cannot be stored takes the
+// item back with it and the item stays in insert with the user's values.
+TEST_P(InvoiceData, ItemStoreAndDeleteStoreTheHeaderTotalsInTheirUnit)
+{
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        const QString headerTable = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        const QString itemTable = received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        const QVariantList key = {rada, u"0001"_s};
+        NewInvoice(received, rada + u"0001"_s, {2008, 3, 1});
+        TFTable& h = Header(received);
+        F(h, u"CenySDPH"_s)->SetAsBoolean(false);
+        h.Post();
+        TFTable& p = received ? S().taPrijateFaktP : S().taVydaneFaktP;
+        const auto addItem = [&](double price, double rate) {
+            p.Insert();
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+            EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 1);
+            EXPECT_FALSE(F(p, u"Klic"_s)->IsNull());
+            F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+            F(p, u"SazbaDPH"_s)->SetAsFloat(rate);
+            F(p, u"JednCena"_s)->SetAsFloat(price);
+            p.Post();
+        };
+        addItem(1000, 19);
+        addItem(100, 9);
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        struct Expected {
+            const char* field;
+            double value;
+        };
+        const auto expectStored = [&](std::initializer_list<Expected> expected, double total) {
+            for (const Expected& e : expected)
+                EXPECT_DOUBLE_EQ(Value(headerTable, QString::fromLatin1(e.field), kKey, key).toDouble(), e.value)
+                    << e.field;
+            EXPECT_DOUBLE_EQ(Value(headerTable, u"CelkemVlastni"_s, kKey, key).toDouble(), total);
+            EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, kKey, key).toDouble(), total);
+        };
+        expectStored({{"ZaklDPHz", 1000}, {"DPHz", 190}, {"ZaklDPHs", 100}, {"DPHs", 9}, {"PocetPolozek", 2}}, 1299);
+
+        // The reduced-rate item deleted: its amounts leave the header in the same unit.
+        ASSERT_TRUE(p.Locate(u"SazbaDPH"_s, 9.0));
+        p.Delete();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        expectStored({{"ZaklDPHz", 1000}, {"DPHz", 190}, {"ZaklDPHs", 0}, {"DPHs", 0}, {"PocetPolozek", 1}}, 1190);
+
+        // The receivable or payable gone, the header cannot be stored: the
+        // item is not stored either.
+        m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s), db::SqlBuilder::equals(kKey, key)));
+        p.Insert();
+        F(p, u"Text"_s)->SetAsString(u"Služba"_s);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+        F(p, u"JednCena"_s)->SetAsFloat(500);
+        try {
+            p.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), u"PZUpdateFailed"_s);
+        }
+        EXPECT_EQ(p.State(), dataset::TDataSetState::dsInsert);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 500);
+        EXPECT_EQ(Count(itemTable, kKey, key), 1);
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"ZaklDPHz"_s, kKey, key).toDouble(), 1000);
+        EXPECT_EQ(Value(headerTable, u"PocetPolozek"_s, kKey, key).toInt(), 1);
+        // Cancelling the item cancels the header's pending totals too.
+        p.Cancel();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        EXPECT_DOUBLE_EQ(F(h, u"ZaklDPHz"_s)->AsFloat(), 1000);
+    }
+}
+
+// The rights of the invoice agendas are checked where the data change: a
+// user without the right of one kind cannot add, change or delete its
+// invoices or their items, whatever calls the dataset, and nothing changes;
+// the other kind is untouched by it.
+TEST_P(InvoiceData, InvoiceRightsAreCheckedWhereTheDataChange)
+{
+    for (const bool received : {true, false}) {
+        NewInvoice(received, (received ? u"FP"_s : u"FV"_s) + u"0001"_s, {2008, 3, 1});
+        Header(received).Post();
+    }
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 19, 100);
+    TFTable& h = Header(false);
+    TFTable& p = S().taVydaneFaktP;
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    p.Refresh();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"new invoice", [&] { NewInvoice(false, u"FV0002"_s, {2008, 3, 2}); },
+         "Nemáte přístupové oprávnění\n'zápis nových' pro Vystavené faktury."},
+        // The user made this invoice: the right to change one's own records is missing.
+        {"changed invoice", [&] { h.Edit(); },
+         "Nemáte přístupové oprávnění\n'zápis a změna vlastních' pro Vystavené faktury."},
+        {"deleted invoice", [&] { h.Delete(); }, "Nemáte přístupové oprávnění\n'bez omezení' pro Vystavené faktury."},
+        {"new item", [&] { p.Insert(); }, "Nemáte přístupové oprávnění\n'zápis nových' pro Vystavené faktury."},
+        {"changed item", [&] { p.Edit(); },
+         "Nemáte přístupové oprávnění\n'zápis a změna všech' pro Vystavené faktury."},
+        {"deleted item", [&] { p.Delete(); }, "Nemáte přístupové oprávnění\n'bez omezení' pro Vystavené faktury."},
+    };
+    const QStringList header = Row(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, false, data::RightFull);
+        try {
+            c.change();
+            ADD_FAILURE() << "changed";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+            EXPECT_EQ(e.Refusal().Message().toStdString(), c.message);
+        }
+        for (TFTable* t : {&p, &h})
+            if (t->State() != dataset::TDataSetState::dsBrowse)
+                t->Cancel();
+        data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, true, data::RightFull);
+        EXPECT_EQ(Count(u"SVFH.DB"_s, {u"DoklSRada"_s}, {u"FV"_s}), 1);
+        EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 1);
+        EXPECT_EQ(Row(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), header);
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    }
+    // Without any right to the issued invoices, the received ones still change.
+    data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, false, data::RightFull);
+    TFTable& received = Header(true);
+    ASSERT_TRUE(received.Locate(u"DokladS"_s, u"FP0001"_s));
+    received.Edit();
+    F(received, u"VarSym"_s)->SetAsString(u"123"_s);
+    received.Post();
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, kKey, {u"FP"_s, u"0001"_s}).toString(), u"123"_s);
 }
 
 }  // namespace

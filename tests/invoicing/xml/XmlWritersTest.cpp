@@ -497,6 +497,68 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
               std::vector<double>({4, 25, 100, 19, 19, 0}));
 }
 
+// Each document's lines come from the writer's own query of the line table:
+// walking the headers with their controls disabled (so that the line table
+// does not follow) still gives every invoice its own lines, and the line
+// table stays on its row.
+TEST_P(XmlWriters, EachInvoiceGetsItsOwnLinesWhileTheLineTableStays)
+{
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
+            u"DatumDPH"_s, u"Mena"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+            u"CelkemVlastni"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s},
+           {u"FV"_s, u"2008002"_s, u"FV2008002"_s, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20),
+            u"CZK"_s, false, 19.0, 9.0, 250.0, 47.5, 297.5, 2, -2});
+    const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Text"_s,
+                                    u"Mnozstvi"_s,  u"JednCena"_s,   u"ProcSlevy"_s, u"ZakladDPH"_s,
+                                    u"SazbaDPH"_s,  u"CelkemDPH"_s};
+    // Stored in the reverse order of their keys: the lines come in key order.
+    Insert(u"SVFP.DB"_s, lineFields,
+           {u"FV"_s, u"2008002"_s, 5, u"Kladivo"_s, 1.0, 200.0, 25.0, 150.0, 19.0, 28.5});
+    Insert(u"SVFP.DB"_s, lineFields,
+           {u"FV"_s, u"2008002"_s, 4, u"Hřebíky"_s, 10.0, 10.0, QVariant(), 100.0, 19.0, 19.0});
+    dataset::TTable& header = m_sklad->taVydaneFaktH;
+    dataset::TTable& lines = m_sklad->taVydaneFaktP;
+    header.Refresh();
+    ASSERT_TRUE(header.Locate(u"DokladS"_s, u"FV2008001"_s));
+    lines.Last();
+    ASSERT_EQ(lines.FieldByName(u"Klic"_s)->AsInteger(), 3);
+
+    auto writer = TInvoiceXMLWriter::Create(Sources(true));
+    header.DisableControls();
+    writer->AddDocument();
+    ASSERT_TRUE(header.Locate(u"DokladS"_s, u"FV2008002"_s));
+    writer->AddDocument();
+    EXPECT_EQ(lines.FieldByName(u"DoklSCislo"_s)->AsString(), u"2008001"_s);
+    EXPECT_EQ(lines.FieldByName(u"Klic"_s)->AsInteger(), 3);
+    header.EnableControls();
+    const QString path = m_dir.filePath(u"Faktury.xml"_s);
+    writer->SaveToFile(path);
+
+    const auto reader = TInvoiceXMLWriter::CreateFromFile(path);
+    QList<TDocumentEntry> list;
+    reader->ListDocuments(list);
+    ASSERT_EQ(list.size(), 2);
+    const std::pair<int, std::vector<QString>> texts[] = {
+        {0, {u"Šroub pozinkovaný M8"_s, u"Montáž a doprava"_s, u"Vratný obal – paleta"_s}},
+        {1, {u"Hřebíky"_s, u"Kladivo"_s}}};
+    for (const auto& [document, expected] : texts) {
+        std::vector<TDocumentRow> rows;
+        reader->ReadRows(list[document].Document, rows);
+        std::vector<QString> read;
+        for (const TDocumentRow& row : rows)
+            read.push_back(row.LineText);
+        EXPECT_EQ(read, expected) << document;
+    }
+    // The calculated line total of the line table's handler: 1 × 200 less 25 %.
+    std::vector<TDocumentRow> rows;
+    reader->ReadRows(list[1].Document, rows);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::vector<double>({rows[1].Quantity, rows[1].UnitPrice, rows[1].Discount,
+                                   rows[1].UnitPriceAfterDiscount, rows[1].LineNet, rows[1].LineVAT}),
+              std::vector<double>({1, 200, 25, 150, 150, 28.5}));
+}
+
 // The writer reads the header's current row at the time of AddDocument: a
 // document that could not be finished leaves nothing in the pack.
 TEST_P(XmlWriters, AFailedDocumentLeavesThePackAsItWas)

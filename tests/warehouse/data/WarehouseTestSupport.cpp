@@ -1,5 +1,8 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -81,6 +84,11 @@ void WarehouseTest::SetUp()
             QVariant()});
     SetFirma({u"SplatnostPohl"_s}, {14});
 
+    // The user may change the invoices of both kinds in whichever company a
+    // test makes current.
+    for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
+        data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
     m_sklad = std::make_unique<invoicing::TdmS>(*m_ledger);
     QString error;
     ASSERT_TRUE(m_sklad->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
