@@ -3,6 +3,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "documents/data/QCSettlements.h"
+#include "documents/forms/QFCHomebanking.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -88,9 +89,8 @@ TfmCPrevPrik::TfmCPrevPrik(QWidget* parent)
     AddSeparator();
     QAction* exportHB = AddCommand(u"miExportHB"_s, u"&Homebanking"_s,
                                    u"Export příkazu k úhradě do souboru (KPC) pro homebanking."_s);
-    // The export itself is the home-banking order files' command.
-    exportHB->setEnabled(false);
-    m_btExportHB->setEnabled(false);
+    connect(exportHB, &QAction::triggered, this, &TfmCPrevPrik::ExportHB);
+    connect(m_btExportHB, &QPushButton::clicked, this, &TfmCPrevPrik::ExportHB);
     // A double click on an order opens its items, one on an item the list.
     connect(FDBGrid2(), &QAbstractItemView::doubleClicked, this, [this] { ShowPage(TDocPage::List); });
 }
@@ -142,12 +142,23 @@ void TfmCPrevPrik::ReadSettings(TExIniFile& ini)
     m_nazevUctu = ini.ReadString(GetIniSection(), u"NazevUctu"_s,
                                  ledger::dmL && ledger::dmL->IsFirmaOpen() ? ledger::dmL->GetMainFirmaUctNazevUctu()
                                                                            : QString());
+    m_exportDir = ini.ReadString(GetIniSection(), u"ExportDir"_s, QString());
 }
 
 void TfmCPrevPrik::WriteSettings(TExIniFile& ini)
 {
     TfmCDocWindow::WriteSettings(ini);
     ini.WriteString(GetIniSection(), u"NazevUctu"_s, m_nazevUctu);
+    ini.WriteString(GetIniSection(), u"ExportDir"_s, m_exportDir);
+}
+
+bool TfmCPrevPrik::ExportHB()
+{
+    // The order goes out as stored: an edit in progress is saved first.
+    if (!data::PostWithErrorMessage(Header()) || Header().IsEmpty())
+        return false;
+    return ExportOrderToHomebanking(this, AgendaCaption(), Header().FieldByName(u"DoklRada"_s)->AsString(),
+                                    Header().FieldByName(u"DoklCislo"_s)->AsString(), m_exportDir);
 }
 
 void TfmCPrevPrik::DataChange(dataset::TDataSource* source, TField* field)

@@ -29,6 +29,9 @@ public:
     // KodBanky, SpecSym); refused with its message on read-only items.
     bool TakePartnerAccount(const QVariantList& row);
     QPushButton* btExportHB() const { return m_btExportHB; }
+    // "&Homebanking": the current order, saved first, into the payment-order
+    // file of the company's bank; true when a file was written.
+    bool ExportHB();
     QString GetRecordAsTemplate() override;
     void ApplyTemplateText(const QString& text) override;
     QString GetTemplateDefaultName() override;
@@ -43,6 +46,7 @@ protected:
 private:
     QString m_nazevUctu;
     QPushButton* m_btExportHB = nullptr;
+    QString m_exportDir;
 };
 
 extern QPointer<TfmCPrevPrik> fmCPrevPrik;

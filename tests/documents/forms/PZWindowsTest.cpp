@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pelorn::documents::forms {
 namespace {
 
@@ -273,6 +275,26 @@ TEST_P(PZWindows, HomebankingNeedsRight200)
         EXPECT_EQ(w.Command(u"miExportHB"_s)->isVisible(), right);
         shell::FreeForm(fmCPrevPrik);
         Flush();
+    }
+}
+
+TEST_P(PZWindows, HomebankingExportsTheCurrentOrder)
+{
+    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2)});
+    m_documents->taPrevPrik.Refresh();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1030, true, 200);
+    TfmCPrevPrik& w = OpenOrders();
+    w.CloseIfNoAccess();
+    ASSERT_TRUE(w.Header().Locate(u"Doklad"_s, u"PP1"_s));
+    // The button and the command both run the export of the order shown;
+    // this one has no items, so the export refuses it with its message.
+    for (const auto& run : std::initializer_list<std::function<void()>>{
+             [&] { w.btExportHB()->click(); }, [&] { w.Command(u"miExportHB"_s)->trigger(); }}) {
+        m_answers.texts.clear();
+        run();
+        EXPECT_EQ(m_answers.texts, QStringList{u"Příkaz k úhradě neobsahuje žádnou položku, export nelze provést"_s});
     }
 }
 
