@@ -854,10 +854,12 @@ TEST_P(InvoicePosting, UnsavedJournalRecordRefusesThePosting)
 {
     const QString busy = u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
                          "nejprve rozpracovaný záznam v deníku."_s;
-    // The user may write into the journal, so the record stays open there.
+    // The user may write into the journal, so the record stays open there,
+    // and into both kinds of invoices.
     data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
     for (int firmaId : {data::FirmaAll, m_firma->ID()})
-        data::CurrentUser->SetRight(firmaId, 1070, true, data::RightFull);
+        for (int entity : {1070, 2030, 2040})
+            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
     TFTable& denik = m_documents->taDenik;
     if (!denik.Active())
         denik.Open();
