@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,9 @@ TEST_P(PZWindows, LayoutFollowsTheCompanyKindAndThePostingRight)
         EXPECT_EQ(w.ScrollBoxDU()->isVisibleTo(&w), c.household);
         EXPECT_EQ(w.ScrollBox1()->isVisibleTo(&w), !c.household);
         EXPECT_EQ(w.PostingTabShown(), c.postingTab);
+        // The list opens at its left edge, its scroll bar with it.
+        EXPECT_EQ(w.FDBGrid1()->horizontalHeader()->offset(), 0);
+        EXPECT_EQ(w.FDBGrid1()->horizontalScrollBar()->value(), 0);
         w.UpdateCommands();
         EXPECT_EQ(w.Command(u"miSouvisejiciPZ"_s)->isVisible(), !c.household);
         EXPECT_EQ(w.Command(u"miZuctovatRozdilyPlateb"_s)->isVisible(), QLatin1String(c.kind) == u"P"_s);
