@@ -11,6 +11,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Storage.h"
+#include "reports/data/QRepRun.h"
 
 #include <QDateTime>
 
@@ -53,8 +54,20 @@ TFirmaSwitch::TFirmaSwitch(TFirmaSwitchWindows& windows)
 {
 }
 
+namespace {
+
+// The company's two parts as the reports' description files name them.
+void SetReportDatabases(const TFirmaDatabases& databases)
+{
+    reports::SetReportDatabase(QStringLiteral("PELORNSS"), databases.Shared.get());
+    reports::SetReportDatabase(QStringLiteral("PELORNLS"), databases.Local.get());
+}
+
+}  // namespace
+
 TFirmaSwitch::~TFirmaSwitch()
 {
+    SetReportDatabases(TFirmaDatabases());
     // The data modules outlive the main window: they must not keep the
     // databases freed here.
     if (m_firma && data::dmG)
@@ -104,6 +117,7 @@ bool TFirmaSwitch::SetCurrentFirma(std::unique_ptr<data::TBoFirma> firma, QStrin
 
     // The old company's databases stay open until no data module uses them.
     TFirmaDatabases oldDatabases = std::move(m_databases);
+    SetReportDatabases(m_databases);
     m_firma = std::move(firma);
     data::SetCurrentFirma(m_firma.get());
 
@@ -157,6 +171,7 @@ bool TFirmaSwitch::SetCurrentFirma(std::unique_ptr<data::TBoFirma> firma, QStrin
         data::SetOpenFirmaTemplatesDir(QString());
         m_databases = TFirmaDatabases();
     }
+    SetReportDatabases(m_databases);
     oldDatabases = TFirmaDatabases();
 
     Finish();

@@ -8,6 +8,7 @@
 #include "platform/dataset/TTable.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsMdiData.h"
+#include "shell/framework/QReportTables.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -44,6 +45,9 @@ TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
     taZauctovani.SetTableName(kJournal);
     taZauctovani.SetConfirmUsrPost(false);
     taZauctovani.SetConfirmUsrDelete(false);
+    // Reports of the journal started from a document window read the
+    // page's lines by this name.
+    shell::RegisterReportTable(this, taZauctovani);
     const bool rules = static_cast<bool>(ZauctovaniRules());
     if (rules) {
         ZauctovaniRules()(taZauctovani);
@@ -62,6 +66,7 @@ TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
 
 TfmZauctovani::~TfmZauctovani()
 {
+    shell::UnregisterReportTable(taZauctovani);
     m_grid->SetDataSource(nullptr);
     if (m_source && m_source->Source.DataSet() == &taZauctovani)
         m_source->Source.SetDataSet(nullptr);

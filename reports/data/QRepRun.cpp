@@ -217,10 +217,12 @@ db::Database* FindReportDatabase(const QString& name)
     const QString n = NormalDatabaseName(name);
     if (db::Database* d = Databases().value(n, nullptr))
         return d;
-    // Not registered: the open company's shared part, the program data and
-    // the work database as the data modules have them.
+    // Not registered: the open company's shared and local parts, the
+    // program data and the work database as the data modules have them.
     if (n == QStringLiteral("PELORNSS") && ledger::dmL && ledger::dmL->taAlgoritmy.Database())
         return ledger::dmL->taAlgoritmy.Database();
+    if (n == QStringLiteral("PELORNLS") && ledger::dmL && ledger::dmL->taAgendy.Database())
+        return ledger::dmL->taAgendy.Database();
     if (n == QStringLiteral("PELORNPRG"))
         return &data::ProgramSharedDatabase();
     if (n == QStringLiteral("WORK"))

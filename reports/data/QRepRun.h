@@ -58,9 +58,9 @@ bool IsWindowTable(const QString& name);
 void SetReportDatabase(const QString& name, db::Database* database);
 void ClearReportDatabases();
 // The database of a name (case-insensitive; empty: the shared part), or
-// null for a name not registered. Without a registration the shared part
-// is the open company's (the ledger data module's), "PELORNPRG" the
-// program data and "WORK" the instance's work database.
+// null for a name not registered. Without a registration the shared and
+// the local part are the open company's (the ledger data module's),
+// "PELORNPRG" the program data and "WORK" the instance's work database.
 db::Database* FindReportDatabase(const QString& name);
 
 // --- long walks ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
+#include "shell/framework/QReportTables.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -80,6 +81,8 @@ TfmRecordList::~TfmRecordList() {
         m_query->Close();
     // The work table leaves exclusive use before its database closes.
     m_dsTaQ.reset();
+    if (m_taQ)
+        UnregisterReportTable(*m_taQ);
     if (m_taQ && m_taQ->Active())
         m_taQ->Close();
     m_taQ.reset();
@@ -156,8 +159,12 @@ void TfmRecordList::OpenWorkTable(const QString& workTableName) {
     m_workDb = std::make_unique<db::Database>(QStringLiteral("PelornRecordListWork"));
     m_workDb->setPath(WorkFolderDatabaseFile());
     m_workDb->open();
+    if (m_taQ)
+        UnregisterReportTable(*m_taQ);
     m_taQ = std::make_unique<TFTable>(m_workDb.get());
     m_taQ->SetName(QStringLiteral("taQ"));
+    // The rows picked from are offered to the reports by this name.
+    RegisterReportTable(this, *m_taQ);
     m_taQ->SetTableName(workTableName);
     m_taQ->SetExclusive(true);
     m_taQ->SetConfirmUsrPost(false);

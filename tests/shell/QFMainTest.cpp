@@ -21,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
+#include "reports/data/QRepRun.h"
 #include "shell/QMainBackground.h"
 #include "shell/QMainCommandsBars.h"
 #include "shell/QMainFirma.h"
@@ -558,6 +559,9 @@ TEST_P(CompanySwitch, OpenPointsTheDataModulesAtTheCompany)
     EXPECT_EQ(m_lsys->dbS(), m_main->FirmaSwitch().SharedDatabase());
     EXPECT_EQ(m_lsys->dbL(), m_main->FirmaSwitch().LocalDatabase());
     EXPECT_EQ(m_lsys->dbS()->path(), SharedFile(m_alfa));
+    // Reports' description files name the two parts.
+    EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNSS")), m_lsys->dbS());
+    EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), m_lsys->dbL());
     EXPECT_TRUE(m_dmG->IsFirmaOpen());
     EXPECT_EQ(m_dmG->FirmaKind(), QStringLiteral("P"));
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Pelorn 2008, Firma Alfa"));
@@ -587,6 +591,8 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(m_main->Firma()->ID(), m_beta);
     EXPECT_EQ(m_lsys->dbS()->path(), SharedFile(m_beta));
+    EXPECT_EQ(reports::FindReportDatabase(QString()), m_lsys->dbS());
+    EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), m_lsys->dbL());
     EXPECT_EQ(m_dmG->FirmaKind(), QStringLiteral("J"));
     EXPECT_EQ(agenda->FirmaChanges, 1);
     ASSERT_TRUE(alive);
@@ -599,6 +605,7 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(data::CurrentFirma(), nullptr);
     EXPECT_EQ(m_lsys->dbS(), nullptr);
     EXPECT_EQ(m_lsys->dbL(), nullptr);
+    EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), nullptr);
     EXPECT_FALSE(m_dmG->IsFirmaOpen());
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Pelorn 2008"));
     EXPECT_EQ(agenda->FirmaChanges, 2);

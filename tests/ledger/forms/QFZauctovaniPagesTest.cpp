@@ -4,6 +4,7 @@
 
 #include "foundation/forms/FDBGrids.h"
 #include "shell/framework/QFColors.h"
+#include "shell/framework/QReportTables.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,22 @@ TEST_F(PostingPages, AReplacedPageTakesItsPredecessorsPlaceAndTheWindowsColours)
     form->SetColorGrid(shell::clGreen);
     EXPECT_EQ(form->Page->ColorGrid(), shell::clGreen);
     EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
+// A report of the journal started from a document window reads the lines
+// of the window's first page by the page table's name, and finds nothing
+// once the pages are gone.
+TEST_F(PostingPages, TheLinesAreOfferedToReportsWhileThePagesLive)
+{
+    auto* first = qobject_cast<TfmZauctovani*>(form->FPostingPage1.data());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(shell::FindWindowReportTable(QStringLiteral("taZauctovani")), &first->taZauctovani);
+    FreeZauctovaniPage(items);
+    EXPECT_EQ(shell::FindWindowReportTable(QStringLiteral("taZauctovani")), &first->taZauctovani);
+    shell::FreeForm(form);
+    form = nullptr;
+    Flush();
+    EXPECT_EQ(shell::FindWindowReportTable(QStringLiteral("taZauctovani")), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "ledger/data/LedgerTestSupport.h"
+#include "data/QDb.h"
+#include "ledger/data/DataModLRozvrh.h"
 #include "reports/data/QRepLedgerHelpers.h"
+#include "reports/data/QRepRun.h"
 
 using namespace pelorn;
 using namespace pelorn::reports;
@@ -77,3 +80,32 @@ TEST(ReportLedgerKinds, NoLedgerOpenGivesEmptyTexts)
 }
 
 PELORN_DATA_BOTH_ENGINES(ReportLedgerTexts);
+
+// A description file names the company's parts, the program data and the
+// work database; with no registration they are the databases the data
+// modules of the open company use, a registration wins, and any other name
+// finds nothing.
+TEST_P(ReportLedgerTexts, DescriptionDatabaseNamesFindTheOpenCompanysParts)
+{
+    ClearReportDatabases();
+    struct Case {
+        QString name;
+        db::Database* database;
+    };
+    const Case cases[] = {
+        {QString(), m_shared.get()},
+        {u"PELORNSS"_s, m_shared.get()},
+        {u" pelornls "_s, m_local.get()},
+        {u"PelornPrg"_s, &data::ProgramSharedDatabase()},
+        {u"WORK"_s, &ledger::LedgerWorkDatabase()},
+        {u"Cizi"_s, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(FindReportDatabase(c.name), c.database);
+    }
+    SetReportDatabase(u"PELORNLS"_s, m_shared.get());
+    EXPECT_EQ(FindReportDatabase(u"pelornls"_s), m_shared.get());
+    SetReportDatabase(u"PELORNLS"_s, nullptr);
+    EXPECT_EQ(FindReportDatabase(u"PELORNLS"_s), m_local.get());
+}

@@ -2,12 +2,16 @@
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBGrids.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
+#include "platform/db/TableDef.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/forms/QqrOutput.h"
 #include "shell/framework/QFAskObdobi.h"
 #include "shell/framework/QReportTables.h"
 #include "tests/data/DataTestSupport.h"
@@ -198,6 +202,120 @@ TEST_F(AgendaReports, AWindowsOwnTableIsFoundByNameWhileTheWindowIsOpen)
     shell::test::Flush();
     EXPECT_EQ(FindTableByName(u"taBanky"_s), nullptr);
     EXPECT_FALSE(IsWindowTable(u"taBanky"_s));
+}
+
+// A window whose grid shows the rows of a wide in-memory table.
+class TfmSiroky : public shell::TfmAbsDb {
+public:
+    explicit TfmSiroky(dataset::TDataSource& source) : m_source(source)
+    {
+        setObjectName(u"fmSiroky"_s);
+        setWindowTitle(u"Široké okno"_s);
+    }
+    QString GetIniFileName() override { return shell::test::TestIniFileName(); }
+
+protected:
+    void FormCreate() override
+    {
+        AddDataSource(&m_source);
+        TfmAbsDb::FormCreate();
+    }
+
+private:
+    dataset::TDataSource& m_source;
+};
+
+class PageTarget : public qr::TQrPrintTarget {
+public:
+    bool Print(const std::vector<qr::TQrPage>& pages, const qr::TQrPrintJob& job) override
+    {
+        Pages = pages;
+        Title = job.Title;
+        return true;
+    }
+    std::vector<qr::TQrPage> Pages;
+    QString Title;
+};
+
+// The program's output with the listing printed at once on the target
+// instead of shown in the preview window.
+class PrintedListingOutput : public qr::TQrReportOutput {
+public:
+    void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText,
+                    bool, const QString& printer) override
+    {
+        TQrReportOutput::GridReport(gridReport, dataSet, title, emptyText, false, printer);
+    }
+};
+
+// The listing of a window whose grid shows forty columns, through the
+// program's generator and layout: it is titled by the table's caption, every
+// column the grid shows is printed with its label and both rows' values
+// (wrapped onto further header rows rather than left out), and a column
+// hidden in the grid is not.
+TEST_F(AgendaReports, AListingOfFortyGridColumnsPrintsEveryShownColumn)
+{
+    db::TableDescBuilder b;
+    b.NewTableDesc(u"SIROKY.DB"_s, 4096);
+    b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+    QStringList names;
+    for (int i = 1; i <= 41; ++i) {
+        names << u"S%1x"_s.arg(i, 2, 10, QChar(u'0'));
+        b.AddFieldDesc(names.last(), db::FieldType::String, 12);
+    }
+    b.AddPrimaryKey({u"Klic"_s});
+    m_general->createTable(b.Finish());
+    for (int r = 1; r <= 2; ++r) {
+        QVariantList values{r};
+        for (int i = 1; i <= 41; ++i)
+            values << u"r%1v%2"_s.arg(r).arg(i, 2, 10, QChar(u'0'));
+        m_general->exec(u"insert into SIROKY (Klic, %1) values (?%2)"_s.arg(names.join(u", "_s), u", ?"_s.repeated(41)),
+                        values);
+    }
+    TFTable table(m_general.get());
+    table.SetName(u"taSiroky"_s);
+    // The listing is titled by the dataset's caption.
+    table.SetDisplayLabel(u"Široký seznam"_s);
+    table.SetTableName(u"SIROKY"_s);
+    table.Open();
+    dataset::TDataSource source;
+    source.SetDataSet(&table);
+    auto* window = shell::CreateForm<TfmSiroky>(source);
+    window->show();
+    auto* grid = window->findChild<TFDBGrid*>(u"FDBGrid1"_s);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->ColumnCount(), 42);
+    // The key column and the last column are hidden in the grid.
+    grid->setColumnHidden(0, true);
+    grid->setColumnHidden(41, true);
+
+    shell::test::TRecordingBoxes boxes;
+    PageTarget target;
+    PrintedListingOutput output;
+    output.Target = &target;
+    SetReportOutput(&output);
+    window->PrintListing();
+    SetReportOutput(&m_output);
+
+    ASSERT_FALSE(target.Pages.empty());
+    EXPECT_EQ(target.Title, u"Široký seznam"_s);
+    QString text;
+    for (const qr::TQrPage& page : target.Pages)
+        text += page.PlainText() + u'\n';
+    EXPECT_TRUE(text.contains(u"Široký seznam"_s));
+    for (int i = 1; i <= 40; ++i) {
+        const QString n = QString::number(i).rightJustified(2, u'0');
+        EXPECT_TRUE(text.contains(u"S%1x"_s.arg(n))) << "label of column " << i;
+        EXPECT_TRUE(text.contains(u"r1v%1"_s.arg(n))) << "first row, column " << i;
+        EXPECT_TRUE(text.contains(u"r2v%1"_s.arg(n))) << "second row, column " << i;
+    }
+    EXPECT_FALSE(text.contains(u"S41x"_s));
+    EXPECT_FALSE(text.contains(u"r1v41"_s));
+    EXPECT_FALSE(text.contains(u"Nevytištěné sloupce"_s));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
+    shell::FreeForm(window);
+    shell::test::Flush();
+    table.Close();
 }
 
 }  // namespace

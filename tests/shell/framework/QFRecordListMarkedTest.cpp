@@ -10,6 +10,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/TableDef.h"
 #include "shell/framework/QFRecordList.h"
+#include "shell/framework/QReportTables.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,12 @@ TEST_F(MarkedRecordList, WithoutMarksOkGivesTheCurrentRowAndCountZero) {
     int workRows = -1;
     bool gridOnWorkTable = false;
     bool readOnly = false;
+    bool offeredToReports = false;
     WhenModal([&](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
         ASSERT_NE(form, nullptr);
         gridOnWorkTable = form->FDBGrid1->DataSet() == &form->taQ();
+        offeredToReports = FindWindowReportTable(QStringLiteral("taQ")) == &form->taQ();
         readOnly = form->FDBGrid1->ReadOnly();
         shownColumns = form->FDBGrid1->ColumnCount();
         workRows = form->taQ().RecordCount();
@@ -117,6 +120,9 @@ TEST_F(MarkedRecordList, WithoutMarksOkGivesTheCurrentRowAndCountZero) {
     int count = -1;
     ASSERT_TRUE(Select(QStringLiteral("VYBER.DB"), values, count));
     EXPECT_TRUE(gridOnWorkTable);
+    // Reports read the rows by the table's name while the list is open.
+    EXPECT_TRUE(offeredToReports);
+    EXPECT_EQ(FindWindowReportTable(QStringLiteral("taQ")), nullptr);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(workRows, 4) << "the work table was emptied before the rows were copied";
     EXPECT_EQ(shownColumns, 3) << "the first field is hidden";
