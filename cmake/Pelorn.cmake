@@ -245,6 +245,11 @@ function(pelorn_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  # A test program is linked at a fixed address: as a position-independent
+  # executable of a sanitized build the loader applies over a million
+  # relocations each time it, or a child process it starts, is run: a third
+  # of the start-up time.
+  target_link_options(${name} PRIVATE -no-pie)
   _pelorn_links_gui(gui ${ARG_LINKS})
   if(gui)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)

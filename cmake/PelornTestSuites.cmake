@@ -32,11 +32,18 @@ endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
 set(suites "")
+set(suite "")
 foreach(line IN LISTS lines)
   # Suite lines start in the first column and end with "." (a typed or
-  # parameterised suite adds "  # ..." after it).
+  # parameterised suite adds "  # ..." after it); its tests follow indented.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    list(APPEND suites "${CMAKE_MATCH_1}")
+    set(suite "${CMAKE_MATCH_1}")
+    if(NOT DEFINED tests_of_${suite})
+      set(tests_of_${suite} 0)
+    endif()
+    list(APPEND suites "${suite}")
+  elseif(suite AND line MATCHES "^  [^ ]")
+    math(EXPR tests_of_${suite} "${tests_of_${suite}} + 1")
   endif()
 endforeach()
 list(REMOVE_DUPLICATES suites)
@@ -51,14 +58,27 @@ set(batch "")
 set(batch_size 0)
 set(batch_limit 0)
 set(batch_labels "")
+# Without the running times of an earlier run (a clean build) ctest starts
+# the tests by their COST, highest first: a batch's cost is the number of its
+# tests, those of the suites run on both engines counted three times (the
+# server runs make their tables over the socket), so that the longest batches
+# do not start last and keep one core busy alone at the end.
 macro(_pelorn_flush_batch)
   if(batch)
     list(JOIN batch "+" test_name)
     list(TRANSFORM batch APPEND ".*" OUTPUT_VARIABLE patterns)
     list(JOIN patterns ":" filter)
+    set(cost 0)
+    foreach(member IN LISTS batch)
+      if(member MATCHES "^Engines/")
+        math(EXPR cost "${cost} + 3 * ${tests_of_${member}}")
+      else()
+        math(EXPR cost "${cost} + ${tests_of_${member}}")
+      endif()
+    endforeach()
     string(APPEND content
       "add_test([==[${test_name}]==]${cmd} [==[${TEST_EXE}]==] [==[--gtest_filter=${filter}]==])\n"
-      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT} LABELS [==[${batch_labels}]==])\n")
+      "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORK_DIR}]==] TIMEOUT ${TIMEOUT} COST ${cost} LABELS [==[${batch_labels}]==])\n")
   endif()
   set(batch "")
   set(batch_size 0)

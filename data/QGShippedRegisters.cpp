@@ -243,18 +243,21 @@ std::vector<QStringList> ReadShippedRegister(const QString& file)
     return rows;
 }
 
-int LoadShippedRegisters(db::Database& local, db::Database& shared)
+int LoadShippedRegisters(db::Database& database, TShippedPart part)
 {
     int inserted = 0;
-    for (auto part : {TShippedPart::Local, TShippedPart::Shared}) {
-        db::Database& database = part == TShippedPart::Local ? local : shared;
-        auto tx = database.begin();
-        for (const auto& reg : ShippedRegisters())
-            if (reg.part == part)
-                inserted += LoadRegister(database, reg);
-        tx.commit();
-    }
+    auto tx = database.begin();
+    for (const auto& reg : ShippedRegisters())
+        if (reg.part == part)
+            inserted += LoadRegister(database, reg);
+    tx.commit();
     return inserted;
+}
+
+int LoadShippedRegisters(db::Database& local, db::Database& shared)
+{
+    const int inserted = LoadShippedRegisters(local, TShippedPart::Local);
+    return inserted + LoadShippedRegisters(shared, TShippedPart::Shared);
 }
 
 }  // namespace pelorn::data

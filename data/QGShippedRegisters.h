@@ -51,5 +51,7 @@ QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool&
 // EngineError (or std::runtime_error for a malformed file) reaches the
 // caller. Answers the number of rows inserted.
 int LoadShippedRegisters(db::Database& local, db::Database& shared);
+// The same for the registers of one of the two databases.
+int LoadShippedRegisters(db::Database& database, TShippedPart part);
 
 }  // namespace pelorn::data

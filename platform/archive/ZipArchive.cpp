@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,11 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
+std::atomic<quint64> g_readOpens{0};
+
 ZipHandle openForReading(const QString& zipPath)
 {
+    g_readOpens.fetch_add(1, std::memory_order_relaxed);
     int code = 0;
     const QByteArray path = QFile::encodeName(zipPath);
     zip_t* za = zip_open(path.constData(), ZIP_RDONLY, &code);
@@ -60,6 +64,8 @@ ZipHandle openForReading(const QString& zipPath)
 }
 
 }  // namespace
+
+quint64 ZipReadOpenCount() { return g_readOpens.load(std::memory_order_relaxed); }
 
 void WriteZip(const QString& zipPath, const std::vector<ZipSource>& sources, const ZipOptions& options,
               const ZipProgress& progress)

@@ -101,6 +101,10 @@ struct ZipExtractItem {
 void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const std::vector<ZipExtractItem>& items,
                        const ZipProgress& progress = {});
 
+// How often this process has opened an archive for reading: once per call
+// of the readers above, ExtractZipEntries included (once for all its items).
+quint64 ZipReadOpenCount();
+
 // Splits the complete archive zipPath into the parts of a standard split
 // archive that zip tools join ("zip -s 0"): "<name>.z01", "<name>.z02", ...
 // and, last, zipPath itself. The first part holds at most firstBlock bytes,

@@ -6,6 +6,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDb.h"
 #include "data/QDbFirma.h"
+#include "data/QGShippedRegisters.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -212,6 +213,23 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
                         makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
                                                    &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM}));
     return !::testing::Test::HasFatalFailure();
+}
+
+std::unique_ptr<db::Database> OpenGeneralLocalWithRegisters(const QString& file)
+{
+    CopyBuiltSqliteFile(QStringLiteral("general-local-registers"), file, [](db::Database& general) {
+        ASSERT_TRUE(tables::MakeTablesG1(general));
+        LoadShippedRegisters(general, TShippedPart::Local);
+    });
+    if (::testing::Test::HasFatalFailure())
+        return nullptr;
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    auto general = std::make_unique<db::Database>(QStringLiteral("PelornGL"));
+    general->setOptions(options);
+    general->setPath(file);
+    general->open();
+    return general;
 }
 
 std::unique_ptr<db::Database> ProgramDataTest::OpenLocalGeneralDb(const QString& root)

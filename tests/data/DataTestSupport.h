@@ -71,6 +71,11 @@ protected:
 // before it is copied; File's folder is created when missing.
 void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::function<void(db::Database&)>& build);
 
+// The station's local part of the general data in the file File, opened:
+// its tables (MakeTablesG1) with the rows of the registers the program
+// carries for it, copied from a file built once per test process.
+std::unique_ptr<db::Database> OpenGeneralLocalWithRegisters(const QString& file);
+
 // The company tables TDbFirma::MakeFirmaTables makes in LocalDir and
 // SharedDir. On SQLite files (SharedSchema empty) they are copied from files
 // built once per test process; a shared part on the server (SharedSchema,

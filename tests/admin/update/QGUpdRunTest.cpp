@@ -12,7 +12,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -222,8 +221,8 @@ TEST_F(UpdateRunFixture, ArchiveSourceIsUnpackedPrivatelyAndUnsafeArchiveRefused
 
 TEST_F(UpdateRunFixture, AnArchiveOfManyEntriesIsUnpackedWithOneOpen)
 {
-    // Four thousand entries: one open of the archive for all of them, not
-    // one per entry (which took minutes).
+    // Four thousand entries: one open of the archive to list them and one
+    // to extract them all, not one per entry (which took minutes).
     const QString one = root.path() + QStringLiteral("/one.fde");
     WriteFile(one, "form");
     std::vector<archive::ZipSource> sources;
@@ -231,10 +230,9 @@ TEST_F(UpdateRunFixture, AnArchiveOfManyEntriesIsUnpackedWithOneOpen)
         sources.push_back({one, QStringLiteral("2008/Defs/F%1.fde").arg(i)});
     const QString pack = root.path() + QStringLiteral("/many.zip");
     archive::WriteZip(pack, sources, {0, {}});
-    QElapsedTimer timer;
-    timer.start();
+    const quint64 opensBefore = archive::ZipReadOpenCount();
     const QString unpacked = UnpackUpdateZip(ctx, pack);
-    EXPECT_LT(timer.elapsed(), 30000);
+    EXPECT_EQ(archive::ZipReadOpenCount() - opensBefore, 2u);
     EXPECT_EQ(QDir(unpacked + QStringLiteral("/2008/Defs")).entryList(QDir::Files).size(), 4000);
     EXPECT_EQ(ReadFile(unpacked + QStringLiteral("/2008/Defs/F3999.fde")), QByteArray("form"));
     ctx.Unpacked.reset();

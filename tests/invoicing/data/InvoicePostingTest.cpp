@@ -104,15 +104,10 @@ protected:
             return;
         QStringList failures;
         ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
-        m_general->setOptions(options);
-        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
-        m_general->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(*m_general, programDb());
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"A"_s});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
