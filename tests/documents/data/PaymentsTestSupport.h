@@ -82,15 +82,16 @@ protected:
         Insert(u"CPZ.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
                 u"VarSym"_s, u"Text"_s, u"Firma"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
-                u"UhrazVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                u"UhrazVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"StavUhrad"_s},
                {u"FV"_s, u"1"_s, u"FV1"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008001"_s, u"Prodej zboží"_s, u"ALFA"_s,
-                1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"311001"_s, u"604000"_s});
+                1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"311001"_s, u"604000"_s, u"N"_s});
         Insert(u"CPZ.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s},
+                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
                {u"FP"_s, u"1"_s, u"FP1"_s, u"PZ"_s, u"V"_s, u"F"_s, u"2008002"_s, u"Nákup"_s, 500.0, 500.0, 0.0,
-                0.0, 0.0, 0.0, u"CZK"_s, u"VY"_s});
+                0.0, 0.0, 0.0, u"CZK"_s, u"VY"_s, u"N"_s});
         for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taDoklRady})
             t->Refresh();
         m_series.SetDataSet(&m_ledger->taDoklRady);
@@ -122,9 +123,9 @@ protected:
         Insert(u"CPZ.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
                 u"VarSym"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-                u"ZalohyVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Druh"_s},
+                u"ZalohyVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Druh"_s, u"StavUhrad"_s},
                {u"FV"_s, u"2"_s, u"FV2"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008003"_s, 100.0, 2500.0, 0.0, 0.0, 0.0,
-                0.0, u"EUR"_s, 25.0, 1, u"PR"_s});
+                0.0, u"EUR"_s, 25.0, 1, u"PR"_s, u"N"_s});
         // The opening-balance kind with its accounts.
         Execute(u"update %1 set \"UcetMD\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(
                     db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
