@@ -271,19 +271,26 @@ void TfmCDocWindow::AddVatEdits(QGroupBox* group, dataset::TDataSource* source, 
         AddEdit(group, source, u"BezDane"_s, u"Bez daně"_s);
 }
 
-QAction* TfmCDocWindow::AddCommand(const QString& name, const QString& caption, const QString& hint,
-                                   const QKeySequence& key)
+QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& name, const QString& caption,
+                            const QString& hint, const QKeySequence& key)
 {
-    auto* action = new QAction(caption, this);
+    auto* action = new QAction(caption, window);
     action->setObjectName(name);
     action->setStatusTip(hint);
     action->setToolTip(hint);
     if (!key.isEmpty()) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
+        window->addAction(action);
     }
-    pmEditor()->FunctionsMenu()->addAction(action);
+    functions->addAction(action);
+    return action;
+}
+
+QAction* TfmCDocWindow::AddCommand(const QString& name, const QString& caption, const QString& hint,
+                                   const QKeySequence& key)
+{
+    QAction* action = NewFunctionCommand(this, pmEditor()->FunctionsMenu(), name, caption, hint, key);
     m_commands[name] = action;
     return action;
 }

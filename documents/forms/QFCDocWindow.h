@@ -14,6 +14,7 @@ class QAction;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QMenu;
 
 namespace pelorn {
 class TFDBEdit;
@@ -32,6 +33,11 @@ namespace pelorn::documents::forms {
 // document, one item's detail, the items of every document of the series,
 // the document's posting and the item's posting.
 enum class TDocPage { List, Items, Detail, AllItems, Posting, ItemPosting };
+
+// A command of a window's Functions menu named Name, its hint also its tip;
+// a shortcut Key acts anywhere in the window.
+QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& name, const QString& caption,
+                            const QString& hint, const QKeySequence& key);
 
 // What one document window declares; the base does the rest.
 struct TDocWindowDecl {

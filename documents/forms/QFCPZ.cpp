@@ -4,6 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "documents/forms/QCFormServices.h"
+#include "documents/forms/QFCDocWindow.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -253,16 +254,7 @@ TfmCPZ::~TfmCPZ() = default;
 QAction* TfmCPZ::AddCommand(const QString& name, const QString& caption, const QString& hint,
                             const QKeySequence& key)
 {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setStatusTip(hint);
-    action->setToolTip(hint);
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
-    pmEditor()->FunctionsMenu()->addAction(action);
+    QAction* action = NewFunctionCommand(this, pmEditor()->FunctionsMenu(), name, caption, hint, key);
     m_commands[name] = action;
     return action;
 }
