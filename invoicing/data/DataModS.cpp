@@ -1,5 +1,6 @@
 #include "invoicing/data/DataModS.h"
 
+#include "data/DMasterTotals.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -29,6 +30,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallInvoiceAmountRules();
     InstallInvoiceHeaderRules();
     InstallInvoiceCurrencyRules();
+    InstallInvoiceCascadeRules();
     InstallInvoiceItemRules();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
@@ -60,6 +62,8 @@ void TdmS::SetUpInvoiceComponents()
         {&taVydaneFaktP, &dsVydaneFaktP, "taVydaneFaktP", "SVFP.DB"},
         {&taPrijateFaktH, &dsPrijateFaktH, "taPrijateFaktH", "SPFH.DB"},
         {&taPrijateFaktP, &dsPrijateFaktP, "taPrijateFaktP", "SPFP.DB"},
+        {&taPFAllP, &dsPFAllP, "taPFAllP", "SPFP.DB"},
+        {&taVFAllP, &dsVFAllP, "taVFAllP", "SVFP.DB"},
     };
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));
@@ -73,6 +77,10 @@ void TdmS::SetUpInvoiceComponents()
         d.source->SetDataSet(d.table);
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);
+    }
+    for (TFTable* all : {&taPFAllP, &taVFAllP}) {
+        all->SetReadOnly(true);
+        all->SetTag(1);
     }
     taVydaneFaktP.SetMasterSource(&dsVydaneFaktH);
     taVydaneFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
@@ -115,6 +123,19 @@ void TdmS::InstallInvoiceFieldRules()
     };
     taVydaneFaktP.AfterOpen = itemRules(taVydaneFaktH, false);
     taPrijateFaktP.AfterOpen = itemRules(taPrijateFaktH, true);
+}
+
+void TdmS::HookTables()
+{
+    TdmSSklad::HookTables();
+    // A number stored by another station in the meantime meets the key.
+    for (const bool received : {true, false})
+        Side(received).header.OnPostError = [this, received](TDataSet& ds, const std::exception& e,
+                                                              dataset::TDataAction& action) {
+            HeaderPostError(received, e, action);
+            if (action == dataset::TDataAction::daFail)
+                data::HandleKeyViolation(ds, e, action);
+        };
 }
 
 void TdmS::IssuedDateChanged(TField& field)

@@ -71,6 +71,42 @@ public:
 
     TFTable taVydaneFaktH, taVydaneFaktP, taPrijateFaktH, taPrijateFaktP;
     dataset::TDataSource dsVydaneFaktH, dsVydaneFaktP, dsPrijateFaktH, dsPrijateFaktP;
+    // Every item of all received and of all issued invoices, read-only
+    // (Tag 1), with the calculated amounts of the item tables; opened by
+    // the code that reads them.
+    TFTable taPFAllP, taVFAllP;
+    dataset::TDataSource dsPFAllP, dsVFAllP;
+
+    // --- header cascades and offered values (DataModSCascades.cpp) -------------------
+    // The value offered for one field of the current received (issued)
+    // header from its other fields, the registers and the company; false
+    // when there is none (no company, no VAT date, a failed conversion,
+    // shown in a warning box). Writes nothing.
+    bool PrijateFaktHDefaultValue(const QString& fieldName, QVariant& value);
+    bool VydaneFaktHDefaultValue(const QString& fieldName, QVariant& value);
+    // The text entry of the module's fields: a date completed against
+    // today (blank Null), a code in upper case, an amount with a decimal
+    // comma rounded to hundredths (blank Null).
+    static void DatumSetText(dataset::TField& field, const QString& text);
+    static void UpCaseText(dataset::TField& field, const QString& text);
+    static void FloatSetText(dataset::TField& field, const QString& text);
+    // The next change of the header's order is not acted on (set while a
+    // header is filled from an order); cleared after the question is answered.
+    bool SkipPrijateObjednavkaChange = false, SkipVydaneObjednavkaChange = false;
+
+    // --- stock reservations and serial numbers of an invoice -------------------------
+    // The reservation rows of the issued invoice (agenda "VF") removed with
+    // their effect on the price list, in the caller's unit of work; false
+    // with ErrorText when they cannot be, Warning when the price list could
+    // not follow.
+    bool DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
+                                      QString& errorText);
+    // The reservation rows of the issued invoice moved to a new designation,
+    // or given a new date (bound, in the caller's unit).
+    bool RenameVydaneFaktReservations(const QString& oldRada, const QString& oldCislo, const QString& newRada,
+                                      const QString& newCislo, QString& errorText);
+    bool RedateVydaneFaktReservations(const QString& rada, const QString& cislo, const QDate& datum,
+                                      QString& errorText);
 
     // --- item amounts ---------------------------------------------------------------
     // The completion of the current item before it is stored: item type,
@@ -115,6 +151,8 @@ public:
     // SPFH, SPFP, SVFH, SVFP and the stock documents, price list,
     // warehouses, groups, movement types, orders and serial numbers.
     void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+    // The headers answer a used number on their own (post error).
+    void HookTables() override;
 
     // The switches of the module's record checks, all on after creation.
     struct TInvoiceCheckSwitches {
@@ -260,6 +298,18 @@ private:
     const QStringList& SharedPZFields();
     QStringList m_sharedPZFields;
     void SetUpInvoiceComponents();
+    void InstallInvoiceCascadeRules();
+    void InstallTextEntry(dataset::TDataSet& ds, bool header);
+    void DesignationChanged(bool received, dataset::TField& field);
+    void KindChanged(bool received);
+    void PartnerChanged(bool received);
+    bool HeaderVatOfBase(TFTable& h, bool basic, QVariant& value);
+    bool HeaderOwnAmount(TFTable& h, const QString& foreignField, QVariant& value);
+    bool HeaderRateOfDate(TFTable& h, QVariant& value);
+    bool HeaderVatRate(TFTable& h, bool basic, QVariant& value);
+    void HeaderBeforeInsert(bool received);
+    void HeaderPostError(bool received, const std::exception& error, dataset::TDataAction& action);
+    void HeaderBeforeDeleteStock(bool received);
     void InstallInvoiceFieldRules();
     void IssuedDateChanged(dataset::TField& field);
     db::SqlBuilder BatchPostingSelection(TFTable& headers);

@@ -5,16 +5,19 @@
 // the commit and its failure is only reported.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "foundation/FRecordValues.h"
 #include "foundation/FStrUtils.h"
+#include "invoicing/data/QSInvoiceWindowHooks.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
@@ -76,6 +79,7 @@ void TdmS::InstallInvoiceHeaderRules()
             header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftString, 90);
         header.AddCalcField(u"CaPlatceDPH"_s, dataset::TFieldType::ftBoolean);
         header.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceHeader(ds, received); };
+        header.BeforeInsert = [this, received](TDataSet&) { HeaderBeforeInsert(received); };
         header.OnNewRecord = [this, received](TDataSet&) { HeaderNewRecord(received); };
         header.BeforeEdit = [this, received](TDataSet&) { HeaderBeforeEdit(received); };
         header.BeforePost = [this, received](TDataSet&) { HeaderBeforePost(received); };
@@ -86,11 +90,6 @@ void TdmS::InstallInvoiceHeaderRules()
         header.AfterOpen = [this, previous, received](TDataSet& ds) {
             if (previous)
                 previous(ds);
-            ds.FieldByName(u"DokladS"_s)->OnChange = [this, received](TField& f) {
-                TDataSet& h = *f.DataSet();
-                Ledger().SplitDocumentNumberToFields(&f, Side(received).caption, h.FieldByName(kDoklSCislo),
-                                                     h.FieldByName(kDoklSRada));
-            };
             ds.FieldByName(u"DatumDPH"_s)->OnChange = [this, received](TField&) { VatDateChanged(received); };
             ds.FieldByName(u"DatumDPH"_s)->OnValidate = [this, received](TField& f) { VatDateValidate(received, f); };
             for (const QString& base : {u"ZaklDPHz"_s, u"ZaklDPHs"_s})
@@ -156,16 +155,49 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
                               : 0.0);
 }
 
+void TdmS::HeaderBeforeInsert(bool received)
+{
+    if (Ledger().WarnUnsavedRegisters())
+        dataset::Abort();
+    if (!InvoiceWindowExists(received))
+        return;
+    TDataSet* series = InvoiceWindowHooks()->SeriesTable(received);
+    if (!series || !series->Active() || series->IsEmpty()) {
+        MsgBoxError(Side(received).caption,
+                    u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                    u"Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový záznam."_s);
+        dataset::Abort();
+    }
+}
+
 void TdmS::HeaderNewRecord(bool received)
 {
     if (!Ledger().IsFirmaOpen())
         return;
     TSide side = Side(received);
     TFTable& h = side.header;
+    // A new record's edit-start pair is its own: empty until numbered, then
+    // the number it was given.
+    side.editRada.clear();
+    side.editCislo.clear();
+    side.itemsRada.clear();
+    side.itemsCislo.clear();
     const bool payer = FirmaPlatDPH();
     h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(payer);
     const bool noPosting = !IsPU() || (received && GetFirmaDPHSlovensko());
     h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(noPosting ? u"N"_s : GetFirmaImplZpusobUctovani());
+    // The next number of the series chosen in the window's content.
+    if (InvoiceWindowExists(received)) {
+        TDataSet* series = InvoiceWindowHooks()->SeriesTable(received);
+        if (series && series->Active() && !series->IsEmpty()) {
+            const QString rada = series->FieldByName(u"Rada"_s)->AsString();
+            if (!rada.isEmpty()) {
+                h.FieldByName(u"DokladS"_s)->SetAsString(Ledger().GetNextDocumentNumber(rada));
+                side.editRada = HeaderText(h, kDoklSRada);
+                side.editCislo = HeaderText(h, kDoklSCislo);
+            }
+        }
+    }
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(0);
     h.FieldByName(u"Agenda"_s)->SetAsString(side.agenda);
     h.FieldByName(u"SmerPlatby"_s)->SetAsString(received ? u"V"_s : u"P"_s);
@@ -186,12 +218,30 @@ void TdmS::HeaderNewRecord(bool received)
         h.FieldByName(u"ZaokCelkem"_s)->SetAsInteger(GetFirmaZaokCelkem());
         h.FieldByName(u"CelkemOdepsat"_s)->SetAsFloat(0);
         h.FieldByName(u"RozpocetDPHZaok"_s)->SetAsBoolean(false);
+        for (const QString& name : {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s})
+            h.FieldByName(name)->SetAsString(name == u"BaUcet"_s     ? Ledger().GetMainFirmaUctBaUcet()
+                                              : name == u"KodBanky"_s ? Ledger().GetMainFirmaUctKodBanky()
+                                                                      : Ledger().GetMainFirmaUctSpecSym());
+        const std::pair<const char*, QString> bank[] = {{"DodSWIFT", Ledger().GetMainFirmaUctSWIFT()},
+                                                        {"DodIBAN", Ledger().GetMainFirmaUctIBAN()},
+                                                        {"DodMistoBanky", Ledger().GetMainFirmaUctAdresaBanky()}};
+        for (const auto& [name, value] : bank)
+            if (TField* f = h.FindField(QString::fromLatin1(name)))
+                f->SetAsString(value);
+        // The window's texts above and below the items start from the
+        // company's default texts.
+        if (InvoiceWindowExists(false)) {
+            TInvoiceWindowHooks* hooks = InvoiceWindowHooks();
+            const std::pair<bool, const char*> texts[] = {{true, "TextNadKlic"}, {false, "TextPodKlic"}};
+            for (const auto& [above, key] : texts) {
+                hooks->SetMemoEditorText(above, QString());
+                QString text;
+                TField* firmaKey = Ledger().taFirma.Active() ? Ledger().taFirma.FindField(QString::fromLatin1(key)) : nullptr;
+                if (firmaKey && data::dmLsys && data::dmLsys->ReadMemoText(firmaKey, text) && !text.isEmpty())
+                    hooks->SetMemoEditorText(above, text);
+            }
+        }
     }
-    // A new record's edit-start pair is its own (empty until numbered).
-    side.editRada.clear();
-    side.editCislo.clear();
-    side.itemsRada.clear();
-    side.itemsCislo.clear();
     side.oldValues = RecordToVarArray(&h);
 }
 
@@ -276,6 +326,45 @@ void TdmS::HeaderBeforePost(bool received)
                     + u"(položka „%1“)"_s.arg(st.value(0).toString()))
                 .Raise();
     }
+    // Other invoices with the same variable symbol, listed by the window.
+    if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s)
+        && !HeaderText(h, u"VarSym"_s).isEmpty() && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
+        FocusInvoiceEditor(received, u"fedVarSym"_s);
+        dataset::Abort();
+    }
+    // The stock reservations of an unfinished issued invoice follow its
+    // designation and its date.
+    if (!received && IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) && !h.FieldByName(u"Ukonceno"_s)->AsBoolean()
+        && h.State() == TDataSetState::dsEdit) {
+        const auto old = [&side, &h](const QString& name) {
+            const int index = h.FieldByName(name)->Index();
+            return index < side.oldValues.size() ? side.oldValues.at(index) : QVariant();
+        };
+        QString error;
+        const QString oldRada = old(kDoklSRada).toString(), oldCislo = old(kDoklSCislo).toString();
+        if (!oldRada.isEmpty() && (oldRada != side.postRada || oldCislo != side.postCislo)) {
+            if (data::WarnIfTableEditing(taCenik)) {
+                MsgBoxError(side.caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a "
+                                          u"funkci opakujte."_s);
+                dataset::Abort();
+            }
+            if (!RenameVydaneFaktReservations(oldRada, oldCislo, side.postRada, side.postCislo, error))
+                dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
+        }
+        const QVariant oldDate = old(u"KdyVyhotUD"_s);
+        const QVariant date = h.FieldByName(u"KdyVyhotUD"_s)->Value();
+        if (!oldDate.isNull() && oldDate.toDate() != date.toDate()
+            && !RedateVydaneFaktReservations(side.postRada, side.postCislo, date.toDate(), error))
+            dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
+    }
+    // The issued window's texts above and below the items, written with the record.
+    if (!received && InvoiceWindowExists(false) && data::dmLsys) {
+        for (const bool above : {true, false}) {
+            TField* key = h.FieldByName(above ? u"TextNahoruKlic"_s : u"TextDoluKlic"_s);
+            if (!data::dmLsys->WriteMemoText(key, InvoiceWindowHooks()->MemoEditorText(above)))
+                key->Clear();
+        }
+    }
     // Last of the rules before the record: its journal lines, in the unit.
     if (IsPU()) {
         if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && HeaderText(h, u"ZpusobUctovani"_s) == u"A"_s
@@ -328,6 +417,45 @@ void TdmS::HeaderAfterPost(bool received)
     side.itemsCislo = side.editCislo = HeaderText(side.header, kDoklSCislo);
     // After the commit: a failure is reported and the invoice stays stored.
     Ledger().AdvanceNextDocumentNumber(side.postRada, side.postCislo);
+    if (InvoiceWindowExists(received))
+        InvoiceWindowHooks()->RefreshAfterPost(received);
+}
+
+void TdmS::HeaderPostError(bool received, const std::exception& error, dataset::TDataAction& action)
+{
+    const auto* engine = dynamic_cast<const db::EngineError*>(&error);
+    if (!engine || !engine->isKeyViolation())
+        return;
+    // Another station stored the number meanwhile. The unit is lost, so the
+    // incremented number is written without its cascade (no statement may
+    // run before the rollback); the next save checks it again.
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    action = dataset::TDataAction::daAbort;
+    if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO)
+        != IDYES)
+        return;
+    const QString rada = HeaderText(h, kDoklSRada);
+    const QString cislo = IncAlphaNum(HeaderText(h, kDoklSCislo));
+    TField* dokladS = h.FieldByName(u"DokladS"_s);
+    const dataset::TFieldNotifyEvent cascade = dokladS->OnChange;
+    dokladS->OnChange = nullptr;
+    struct TRestore {
+        TField* field;
+        const dataset::TFieldNotifyEvent& cascade;
+        ~TRestore() { field->OnChange = cascade; }
+    } restore{dokladS, cascade};
+    dokladS->SetAsString(rada + cislo);
+    h.FieldByName(kDoklSCislo)->SetAsString(cislo);
+    if (!received) {
+        QString digits;
+        for (const QChar c : ReplaceLeadingChars(u'0', cislo, QChar()))
+            if (c.isDigit())
+                digits += c;
+        h.FieldByName(u"VarSym"_s)->SetAsString(digits);
+    }
+    if (IsPU())
+        h.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
 }
 
 void TdmS::HeaderBeforeDelete(bool received)
@@ -351,16 +479,165 @@ void TdmS::HeaderBeforeDelete(bool received)
         dataset::TRefusal(u"PostedByHand"_s,
                           u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve zaúčtování v deníku."_s)
             .Raise();
+    // The stored row's designation: a delete during an edit keeps the
+    // designation the edit began with.
+    const auto old = [&side, &h](const QString& name) {
+        const int index = h.FieldByName(name)->Index();
+        return index < side.oldValues.size() ? side.oldValues.at(index) : h.FieldByName(name)->Value();
+    };
+    const QString rada = old(kDoklSRada).toString();
+    const QString cislo = old(kDoklSCislo).toString();
+    db::Database& db = SharedDb();
+    const bool stockType = IsStockDocumentType(HeaderText(h, u"TypDokladu"_s));
+    const bool finished = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
+    const double writtenOff = h.FieldByName(u"CelkemOdepsat"_s)->AsFloat();
+    const QString dokladSkladu = HeaderText(h, u"DokladSkladu"_s);
+    bool hasStockDocument = false;
+    if (stockType && !dokladSkladu.isEmpty()) {
+        SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(db.requireTable(taSklOperH.TableName()));
+        q.where(SqlBuilder::equals({u"DokladS"_s}, {dokladSkladu}));
+        hasStockDocument = db.scalar(q).toLongLong() > 0;
+    }
+    if (received) {
+        if (stockType && (hasStockDocument || (finished && writtenOff != 0)))
+            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu "
+                                            u"musíte provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+    } else if (stockType && writtenOff != 0 && hasStockDocument
+               && MsgBoxError(side.caption,
+                              u"Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav "
+                              u"skladu\nZměnu musíte provést také ve výdejce ze skladu %1.\nChcete opravdu smazat "
+                              u"fakturu?"_s.arg(dokladSkladu),
+                              MB_YESNO)
+                      != IDYES) {
+        dataset::Abort();
+    }
     // Every refusal is behind us: the writes below run in the delete's unit.
+    data::TdmAbs::JoinSaveUnit(h, db);
+    if (InvoiceJournal()) {
+        try {
+            UnpostInvoiceFromJournal(rada, cislo, false);
+        } catch (const dataset::EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            MsgBoxError(side.caption,
+                        u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
+                        u"Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s);
+            dataset::Abort();
+        }
+    }
     bool notFound = false;
     if (!DeletePZForInvoice(side.agenda, notFound) && !notFound)
         dataset::TRefusal(u"PZDeleteFailed"_s,
                           u"Záznam v pohledávkách a závazcích nelze smazat. Spusťte údržbu pohledávek a závazků"_s)
             .Raise();
+    // The stock reservations of an unfinished issued invoice without its issue note.
+    if (!received && stockType && writtenOff != 0 && !finished && !hasStockDocument) {
+        QString warning, error;
+        if (!DeleteVydaneFaktReservations(rada, cislo, warning, error)) {
+            MsgBoxError(side.caption,
+                        u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error));
+            dataset::Abort();
+        }
+        if (!warning.isEmpty())
+            MsgBoxError(side.caption, u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\n"
+                                      u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning));
+    }
+    const qint64 items = db.exec(SqlBuilder::remove(db.requireTable(side.itemTable),
+                                                    SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {rada, cislo})));
+    // The serial numbers tied to the invoice are free again.
+    if (!finished && items > 0 && db.rowCount(db.requireTable(taVyrCis.TableName())) > 0)
+        ReleaseDokladVyrCisla(rada, cislo);
+    // The texts above and below the items go with the issued invoice.
+    if (!received && data::dmLsys)
+        for (const QString& name : {u"TextNahoruKlic"_s, u"TextDoluKlic"_s})
+            if (TField* key = h.FindField(name); key && !key->IsNull())
+                data::dmLsys->DeleteMemoText(key, true);
+}
+
+// ---- stock reservations of issued invoices ---------------------------------------------
+
+bool TdmS::DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
+                                        QString& errorText)
+{
+    warning.clear();
+    errorText.clear();
     db::Database& db = SharedDb();
-    db.exec(SqlBuilder::remove(db.requireTable(side.itemTable),
-                               SqlBuilder::equals({kDoklSRada, kDoklSCislo},
-                                                  {HeaderText(h, kDoklSRada), HeaderText(h, kDoklSCislo)})));
+    const QString table = db.requireTable(taCenikR.TableName());
+    const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {rada, cislo, u"VF"_s});
+    struct TRow {
+        QString sklad, polozka;
+        double adit;
+    };
+    std::vector<TRow> rows;
+    try {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"AditMnozstvi"_s}).raw(u" from "_s).ident(table);
+        q.where(key);
+        db::Statement st = db.prepare(q);
+        while (st.next())
+            rows.push_back({st.text(0), st.text(1), st.value(2).toDouble()});
+        db.exec(SqlBuilder::remove(table, key));
+    } catch (const db::EngineError& e) {
+        QString user;
+        errorText = e.isLockConflict(&user) && !user.isEmpty()
+                        ? u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s.arg(user)
+                        : e.message();
+        return false;
+    }
+    // The blocked quantity of each item drops by its rows.
+    const QString cenik = db.requireTable(taCenik.TableName());
+    for (const TRow& row : rows) {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"Objednano"_s, u"Rezervace"_s, u"Blokace"_s}).raw(u" from "_s).ident(cenik);
+        q.where(SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {row.sklad, row.polozka}));
+        double objednano = 0, rezervace = 0, blokace = 0;
+        {
+            db::Statement st = db.prepare(q);
+            if (!st.next())
+                continue;  // an item no longer in the price list is skipped
+            objednano = st.value(0).toDouble();
+            rezervace = st.value(1).toDouble();
+            blokace = st.value(2).toDouble();
+        }
+        QString error;
+        if (!SetCenikRezervace(row.sklad, row.polozka, error, objednano, rezervace, blokace - row.adit))
+            warning += (warning.isEmpty() ? QString() : u"\n"_s) + error;
+    }
+    return true;
+}
+
+bool TdmS::RenameVydaneFaktReservations(const QString& oldRada, const QString& oldCislo, const QString& newRada,
+                                        const QString& newCislo, QString& errorText)
+{
+    errorText.clear();
+    db::Database& db = SharedDb();
+    try {
+        db.exec(SqlBuilder::update(
+            db.requireTable(taCenikR.TableName()), {u"DoklRada"_s, u"DoklCislo"_s}, {newRada, newCislo},
+            SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {oldRada, oldCislo, u"VF"_s})));
+        return true;
+    } catch (const db::EngineError& e) {
+        errorText = e.message();
+        return false;
+    }
+}
+
+bool TdmS::RedateVydaneFaktReservations(const QString& rada, const QString& cislo, const QDate& datum,
+                                        QString& errorText)
+{
+    errorText.clear();
+    db::Database& db = SharedDb();
+    try {
+        db.exec(SqlBuilder::update(db.requireTable(taCenikR.TableName()), {u"DatumRezervace"_s},
+                                   {datum.isValid() ? QVariant(datum) : QVariant()},
+                                   SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
+                                                      {rada, cislo, u"VF"_s})));
+        return true;
+    } catch (const db::EngineError& e) {
+        errorText = e.message();
+        return false;
+    }
 }
 
 // ---- receivables and payables --------------------------------------------------------------
@@ -372,8 +649,17 @@ const QStringList& TdmS::SharedPZFields()
         QStringList excluded;
         for (const char* name : kPZPaymentFields)
             excluded << QString::fromLatin1(name);
+        // From the stored definitions: the header tables need not be open.
+        const auto names = [this](const QString& table) {
+            QStringList list;
+            for (const db::FieldDef& f : SharedDb().tableDef(SharedDb().requireTable(table)).fields)
+                list << f.name;
+            return list;
+        };
+        const QStringList received = names(taPrijateFaktH.TableName());
+        const QStringList issued = names(taVydaneFaktH.TableName());
         for (const db::FieldDef& f : pz.fields)
-            if (taPrijateFaktH.FindField(f.name) && taVydaneFaktH.FindField(f.name)
+            if (received.contains(f.name, Qt::CaseInsensitive) && issued.contains(f.name, Qt::CaseInsensitive)
                 && !excluded.contains(f.name, Qt::CaseInsensitive))
                 m_sharedPZFields << f.name;
     }

@@ -100,14 +100,17 @@ void TdmS::InstallInvoiceAmountRules()
 {
     for (const bool received : {true, false}) {
         TFTable& items = received ? taPrijateFaktP : taVydaneFaktP;
-        items.AddCalcField(u"CaCelkem"_s, dataset::TFieldType::ftFloat);
-        items.AddCalcField(u"CaCelkemC"_s, dataset::TFieldType::ftFloat);
-        items.AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
-        if (!received) {
-            items.AddCalcField(u"CaJednCenaSL"_s, dataset::TFieldType::ftFloat);
-            items.AddCalcField(u"CaJednCenaSlC"_s, dataset::TFieldType::ftFloat);
+        // The all-items tables show the same calculated amounts.
+        for (TFTable* table : {&items, received ? &taPFAllP : &taVFAllP}) {
+            table->AddCalcField(u"CaCelkem"_s, dataset::TFieldType::ftFloat);
+            table->AddCalcField(u"CaCelkemC"_s, dataset::TFieldType::ftFloat);
+            table->AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
+            if (!received) {
+                table->AddCalcField(u"CaJednCenaSL"_s, dataset::TFieldType::ftFloat);
+                table->AddCalcField(u"CaJednCenaSlC"_s, dataset::TFieldType::ftFloat);
+            }
+            table->OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
         }
-        items.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
         dataset::TDataSetNotifyEvent previous = items.AfterOpen;
         items.AfterOpen = [this, previous, received](TDataSet& ds) {
             if (previous)

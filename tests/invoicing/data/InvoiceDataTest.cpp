@@ -327,8 +327,8 @@ TEST_P(InvoiceData, RenamedInvoiceMovesItsItemsAndReceivableBound)
 TEST_P(InvoiceData, UsedNumberIsIncrementedAndTheSecondSaveStores)
 {
     NewInvoice(true, u"FP0009"_s, {2008, 3, 1});
-    Header(true).Post();
-    NewInvoice(true, u"FP0009"_s, {2008, 3, 1});
+    // The number typed while free is stored meanwhile by another station.
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"FP"_s, u"0009"_s, u"FP0009"_s});
     TFTable& h = Header(true);
     m_boxes.answers = {IDYES};
     EXPECT_ANY_THROW(h.Post());

@@ -113,8 +113,8 @@ protected:
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetPlatDPH(true);
         data::SetCurrentFirma(m_firma.get());
-        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
-        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s, u"311000"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s, u"321000"_s);
         for (const char* ucet : {"501000", "501100", "501200", "504300", "548000", "321000", "343100", "343200",
                                  "311000", "601000", "602000", "648000", "549000"})
             Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
@@ -167,6 +167,8 @@ protected:
         TFTable& h = Header(received);
         h.Insert();
         F(h, u"DokladS"_s)->SetAsString(Rada(received) + cislo);
+        // The kind first: its cascade sets the VAT type and date, set again below.
+        F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
         const QDate date(2008, 3, 15);
         F(h, u"KdyVyhotUD"_s)->SetValue(date);
         F(h, u"KdyUskutUP"_s)->SetValue(date);
@@ -176,7 +178,6 @@ protected:
         F(h, u"Text"_s)->SetAsString(text);
         F(h, u"UcetMD"_s)->SetAsString(received ? u"501000"_s : u"311000"_s);
         F(h, u"UcetDal"_s)->SetAsString(received ? u"321000"_s : u"601000"_s);
-        F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
         F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
         F(h, u"CenySDPH"_s)->SetAsBoolean(false);
     }
