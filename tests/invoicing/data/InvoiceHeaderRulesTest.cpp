@@ -638,6 +638,38 @@ TEST_P(InvoiceHeaderRules, AllItemsTables)
     EXPECT_EQ(S().taPFAllP.RecordCount(), 1);
 }
 
+// A number stored by another station between the check and the insert
+// meets the engine's key: the same question, the incremented number taken
+// without a statement in the lost unit, the record unsaved; the next save stores.
+TEST_P(InvoiceHeaderRules, KeyViolationOfTheInsertAsksForTheNextNumber)
+{
+    NewHeader(true, u"FP0001"_s);
+    TFTable& h = Header(true);
+    F(h, u"Celkem"_s)->SetAsFloat(500);
+    const dataset::TDataSetNotifyEvent rules = h.BeforePost;
+    bool injected = false;
+    h.BeforePost = [&](dataset::TDataSet& ds) {
+        rules(ds);
+        if (!injected) {
+            injected = true;
+            Insert(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s});
+        }
+    };
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(h.Post(), dataset::EAbort);
+    h.BeforePost = rules;
+    ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.first().endsWith(u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FP0002"_s);
+    EXPECT_EQ(F(h, u"DoklSCislo"_s)->AsString(), u"0002"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 500);
+    h.Post();
+    EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0002"_s}), 1);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0002"_s}), 1);
+}
+
 // ---- two stations -----------------------------------------------------------------------------
 
 // Station B: its own connection, ledger and module, with record locks that
