@@ -212,6 +212,36 @@ public:
     bool VydaneFaktCelkemVlastniActive = false;
     QVariantList PrijateFaktHOldValues, VydaneFaktHOldValues;
 
+    // --- commands of the invoice windows (DataModSWindowCmds.cpp) ---------------------
+    // The VAT table of the current received invoice as the correction
+    // shows it; Applies for an invoice with items in the company currency.
+    struct TVatCorrection {
+        double VatZ = 0, VatS = 0, CorrectionZ = 0, CorrectionS = 0;
+        bool Applies = false;
+    };
+    TVatCorrection PrijateFaktVatCorrection();
+    // The VAT of each rate replaced by the stated amount, its difference
+    // from the computed VAT kept as the rate's correction (UpravDPHz,
+    // UpravDPHs) and the invoice recounted and stored in one save. False
+    // without a change: no items, a foreign currency or equal amounts.
+    bool CorrectPrijateFaktVat(double actualZ, double actualS);
+    // The record lists of the invoice windows' lookups: the partner's
+    // receivables and payables other than the document (newest last), the
+    // partner's bank accounts (address book, then further accounts) and
+    // the partner's further addresses.
+    db::SqlBuilder RelatedPZQuery(const QString& firma, const QString& dokladS);
+    db::SqlBuilder PartnerAccountsQuery(const QString& firma);
+    db::SqlBuilder PartnerAddressesQuery(const QString& firma);
+    // The database the statements above run on.
+    db::Database& SharedDatabase() const { return SharedDb(); }
+    // The movement types (TypPohybu, Nazev) of a receipt or issue, a
+    // transfer or not, an opening state or not.
+    db::SqlBuilder StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav);
+    // The code of the only warehouse; empty when there are none or several.
+    QString OnlySklad();
+    // " <partner> <full name>" after the lookups' captions.
+    QString PartnerCaption(const QString& firma);
+
     // --- invoice items (DataModSItems.cpp) -------------------------------------------
     // The stored values an item's calculated amounts come from, by field name.
     static TItemValues ItemValuesOf(const TFieldReader& value);

@@ -1,0 +1,538 @@
+// The received-invoices window, the module's window openers and the VAT
+// correction, on a small VAT-paying company, through the real windows
+// offscreen.
+#include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSUpravaDPH.h"
+#include "invoicing/forms/QSFormServices.h"
+
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFormServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::invoicing::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+using shell::test::Flush;
+
+// A VAT-paying double-entry company in CZK with the received-invoice series
+// "FP" and "FX", the general registers and the receivables and payables.
+class PrijateDoklWindow : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s, u"Oznaceni"_s},
+                 {u"CZK"_s, 0, -2, u"N"_s, u"ABC"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        AddSeries(u"FX"_s, u"0001"_s, u"PF"_s);
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, data::RightFull);
+        RegisterInvoicingFormsServices();
+    }
+    void TearDown() override
+    {
+        if (fmSPrijateDokl)
+            shell::FreeForm(fmSPrijateDokl);
+        Flush();
+        UnregisterInvoicingFormsServices();
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taPrijateFaktH; }
+    TFTable& P() { return S().taPrijateFaktP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A received invoice stored through the module.
+    void NewInvoice(const QString& dokladS, const QString& typ = u"F"_s)
+    {
+        H().Insert();
+        F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"TypDokladu"_s)->SetAsString(typ);
+        const QDate date(2008, 3, 10);
+        F(H(), u"KdyVyhotUD"_s)->SetValue(date);
+        F(H(), u"KdyUskutUP"_s)->SetValue(date);
+        F(H(), u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(H(), u"DatumDPH"_s)->SetValue(date);
+        F(H(), u"UcetDal"_s)->SetAsString(u"321000"_s);
+        H().Post();
+    }
+    // An item of the current invoice stored through the module.
+    void NewItem(double price, double rate)
+    {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(u"Položka"_s);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(1);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"SazbaDPH"_s)->SetAsFloat(rate);
+        P().Post();
+    }
+    TfmSPrijateDokl& Open()
+    {
+        ShowSPrijateDoklForm();
+        Flush();
+        return *fmSPrijateDokl;
+    }
+    void SelectSeries(shell::TfmAbsDbNvg& form, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                form.twNavig()->setCurrentItem(*it);
+    }
+    // The default a grid gives on request ("Naplnit implicitně").
+    static void FDBGrid1DefaultFor(TfmSPrijateDokl& w, TField* field)
+    {
+        ASSERT_TRUE(w.FDBGrid1()->OnDefaultDBValue);
+        w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), field->DataSet(), field);
+    }
+    // EUR in a company that keeps foreign currencies.
+    void AddCurrencies()
+    {
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        m_ledger->taMeny.Refresh();
+    }
+    void GrantPosting(bool grant)
+    {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, grant, 260);
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    warehouse::test::ScriptedBoxes m_boxes;
+    warehouse::test::RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(PrijateDoklWindow);
+
+TEST_P(PrijateDoklWindow, OpensOnceWithItsTabsAndSeries)
+{
+    NewInvoice(u"FP0001"_s);
+    EXPECT_FALSE(ShowSPrijateDoklForm());
+    Flush();
+    ASSERT_TRUE(fmSPrijateDokl);
+    TfmSPrijateDokl& w = *fmSPrijateDokl;
+    EXPECT_TRUE(ShowSPrijateDoklForm());
+    EXPECT_EQ(w.windowTitle(), u"Přijaté faktury"_s);
+    QStringList tabs;
+    for (int i = 0; i < w.TabSet1()->count(); ++i)
+        tabs << w.TabSet1()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky &všech dokladů"_s,
+                                 u"&Zaúčtování"_s}));
+    ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
+    shell::test::SaveScreenshot(&w, u"received-invoices-list"_s);
+}
+
+TEST_P(PrijateDoklWindow, PostingTabFollowsTheBooksAndTheRight)
+{
+    struct TCase {
+        const char* Kind;
+        bool Right;
+        int Tabs;
+    };
+    for (const TCase& c : {TCase{"P", true, 5}, TCase{"P", false, 4}, TCase{"J", true, 4}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        GrantPosting(c.Right);
+        TfmSPrijateDokl& w = Open();
+        EXPECT_EQ(w.TabSet1()->count(), c.Tabs) << c.Kind << c.Right;
+        // Single entry: no accounts nor posting mode in the header or items.
+        const bool doubleEntry = QString::fromLatin1(c.Kind) == u"P"_s;
+        EXPECT_EQ(!w.HeaderEdit(u"UcetMD"_s)->isHidden(), doubleEntry) << c.Kind;
+        EXPECT_EQ(!w.HeaderEdit(u"ZpusobUctovani"_s)->isHidden(), doubleEntry) << c.Kind;
+        EXPECT_EQ(!w.ItemEdit(u"UcetDal"_s)->isHidden(), doubleEntry) << c.Kind;
+        shell::FreeForm(fmSPrijateDokl);
+        Flush();
+    }
+}
+
+TEST_P(PrijateDoklWindow, HouseholdClosesTheWindow)
+{
+    TfmSPrijateDokl& w = Open();
+    m_ledger->SetFirmaKind(u"D"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSPrijateDokl);
+}
+
+TEST_P(PrijateDoklWindow, RootAndSeriesLinkTheList)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    NewInvoice(u"FX0002"_s);
+    TfmSPrijateDokl& w = Open();
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_EQ(H().RecordCount(), 3);
+    SelectSeries(w, u"FX"_s);
+    EXPECT_EQ(H().MasterSource(), &w.NavigatorSource());
+    EXPECT_EQ(H().RecordCount(), 2);
+    SelectSeries(w, u"FP"_s);
+    EXPECT_EQ(H().RecordCount(), 1);
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_EQ(H().MasterSource(), nullptr);
+    EXPECT_EQ(H().RecordCount(), 3);
+}
+
+TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    // Leaving the list stores the header's pending change.
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nákup materiálu"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(P().MasterSource(), &S().dsPrijateFaktH);
+    EXPECT_FALSE(w.EditorsLocked());
+    P().Insert();
+    Flush();
+    EXPECT_TRUE(w.EditorsLocked());
+    EXPECT_FALSE(w.HeaderBox()->isEnabled());
+    EXPECT_FALSE(w.twNavig()->isEnabled());
+    P().Cancel();
+    Flush();
+    EXPECT_FALSE(w.EditorsLocked());
+    EXPECT_TRUE(w.HeaderBox()->isEnabled());
+    shell::test::SaveScreenshot(&w, u"received-invoices-items"_s);
+    // The item's detail keeps the header locked.
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    EXPECT_FALSE(w.HeaderBox()->isEnabled());
+    shell::test::SaveScreenshot(&w, u"received-invoices-detail"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    EXPECT_TRUE(w.ItemsReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Posting));
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_TRUE(w.HeaderBox()->isEnabled());
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Nákup materiálu"_s);
+}
+
+TEST_P(PrijateDoklWindow, TotalsAndCurrencyEditorsFollowTheInvoice)
+{
+    AddCurrencies();
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(1000.0, 19.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_TRUE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    EXPECT_FALSE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
+    // Own currency: the own price is typed, the currency editors hidden.
+    EXPECT_FALSE(w.ItemEdit(u"JednCena"_s)->isReadOnly());
+    EXPECT_TRUE(w.ItemEdit(u"JednCenaC"_s)->parentWidget()->isHidden());
+    // A foreign invoice: the foreign price is typed.
+    H().Edit();
+    F(H(), u"Mena"_s)->SetAsString(u"EUR"_s);
+    w.UpdateItemDetailEditors();
+    EXPECT_TRUE(w.ItemEdit(u"JednCena"_s)->isReadOnly());
+    EXPECT_FALSE(w.ItemEdit(u"JednCenaC"_s)->isReadOnly());
+    EXPECT_FALSE(w.ItemEdit(u"JednCenaC"_s)->parentWidget()->isHidden());
+    H().Cancel();
+    // The VAT and the currency pages in one place.
+    ASSERT_TRUE(w.TabSetDPHMena()->isVisibleTo(&w));
+    w.TabSetDPHMena()->setCurrentIndex(1);
+    EXPECT_TRUE(w.paMena()->isVisibleTo(&w));
+    EXPECT_FALSE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"received-invoices-currency"_s);
+    w.TabSetDPHMena()->setCurrentIndex(0);
+    EXPECT_TRUE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"received-invoices-vat"_s);
+}
+
+TEST_P(PrijateDoklWindow, MenuStateFollowsTheInvoice)
+{
+    struct TCase {
+        const char* Name;
+        const char* Kind;
+        const char* Typ;
+        const char* Uctovano;
+        bool Zauctovat, Zrusit, Otevrit;
+    };
+    const TCase cases[] = {
+        {"invoice not posted", "P", "F", "N", true, false, false},
+        {"credit note posted", "P", "D", "A", false, true, true},
+        {"hand-changed posting", "P", "F", "R", false, true, true},
+        {"proforma", "P", "P", "N", false, false, false},
+        {"single entry", "J", "F", "N", false, false, false},
+    };
+    NewInvoice(u"FP0001"_s);
+    for (const TCase& c : cases) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        TfmSPrijateDokl& w = Open();
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+        H().Edit();
+        F(H(), u"TypDokladu"_s)->SetAsString(QString::fromLatin1(c.Typ));
+        F(H(), u"Uctovano"_s)->SetAsString(QString::fromLatin1(c.Uctovano));
+        w.UpdateCommands();
+        EXPECT_EQ(w.Command(u"miZauctovat"_s)->isVisible(), c.Zauctovat) << c.Name;
+        EXPECT_EQ(w.Command(u"miZrusitZauct"_s)->isVisible(), c.Zrusit) << c.Name;
+        EXPECT_EQ(w.Command(u"miOtevritZauct"_s)->isVisible(), c.Otevrit) << c.Name;
+        // Without items the VAT correction is offered but disabled.
+        EXPECT_TRUE(w.Command(u"miUpravSazby"_s)->isVisible()) << c.Name;
+        EXPECT_FALSE(w.Command(u"miUpravSazby"_s)->isEnabled()) << c.Name;
+        // The stock receipt and the order open once their windows exist.
+        EXPECT_FALSE(w.Command(u"miPrijemka"_s)->isVisible()) << c.Name;
+        H().Cancel();
+        shell::FreeForm(fmSPrijateDokl);
+        Flush();
+    }
+}
+
+TEST_P(PrijateDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
+{
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    QKeyEvent altS(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier);
+    altS.ignore();
+    w.FormKeyDown(&altS);
+    EXPECT_TRUE(altS.isAccepted());
+    // Alt+Z on the list is consumed without moving anywhere.
+    QKeyEvent altZ(QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier);
+    altZ.ignore();
+    w.FormKeyDown(&altZ);
+    EXPECT_TRUE(altZ.isAccepted());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    ctrlS.ignore();
+    w.FormKeyDown(&ctrlS);
+    EXPECT_FALSE(ctrlS.isAccepted());
+}
+
+TEST_P(PrijateDoklWindow, RememberedValuesAreDefaultsAndSettings)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    F(H(), u"Druh"_s)->SetAsString(u"NM"_s);
+    F(H(), u"Text"_s)->SetAsString(u"Materiál"_s);
+    H().Post();
+    EXPECT_EQ(PrijateDoklLast().Druh, u"NM"_s);
+    H().Insert();
+    // "Naplnit implicitně" on the header's kind and text.
+    FDBGrid1DefaultFor(w, F(H(), u"Druh"_s));
+    EXPECT_EQ(F(H(), u"Druh"_s)->AsString(), u"NM"_s);
+    H().Cancel();
+    // Two warehouses: the last one used; one: always that one.
+    PrijateDoklLast().Sklad = u"00002"_s;
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Insert();
+    FDBGrid1DefaultFor(w, F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00002"_s);
+    P().Cancel();
+    db::SqlBuilder del;
+    del.raw(u"delete from "_s).ident(m_shared->requireTable(u"SSKLADY.DB"_s));
+    del.where(db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s}));
+    m_shared->exec(del);
+    P().Insert();
+    FDBGrid1DefaultFor(w, F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    P().Cancel();
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    const QString file = w.GetIniFileName();
+    const QString section = w.GetIniSection();
+    shell::FreeForm(fmSPrijateDokl);
+    Flush();
+    TExIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(section, u"LastDruh"_s, QString()), u"NM"_s);
+    EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Materiál"_s);
+    EXPECT_EQ(ini.ReadString(section, u"Sklad"_s, QString()), u"00002"_s);
+}
+
+TEST_P(PrijateDoklWindow, VatCorrectionKeepsTheDifference)
+{
+    NewInvoice(u"FP0001"_s);
+    NewItem(1000.0, 21.0);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Refresh();
+    ASSERT_DOUBLE_EQ(F(H(), u"DPHz"_s)->AsFloat(), 210.0);
+    // Unchanged amounts: nothing stored, nothing recounted.
+    EXPECT_FALSE(S().CorrectPrijateFaktVat(210.0, F(H(), u"DPHs"_s)->AsFloat()));
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(209.99, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), -0.01);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 209.99);
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(210.0, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 210.0);
+    EXPECT_TRUE(S().InvoiceCheckSwitches.PFHChecksOn);
+    // An invoice without items does nothing.
+    NewInvoice(u"FP0002"_s);
+    EXPECT_FALSE(S().PrijateFaktVatCorrection().Applies);
+    EXPECT_FALSE(S().CorrectPrijateFaktVat(100.0, 0.0));
+}
+
+TEST_P(PrijateDoklWindow, DispatcherServesTheModuleAndHandsOn)
+{
+    bool wasOpen = true, found = false;
+    // Closed and not asked to open: nothing, but the class is the module's.
+    EXPECT_EQ(OpenSFormByClassName(u"TfmSPrijateDokl"_s, wasOpen, false, found), nullptr);
+    EXPECT_FALSE(wasOpen);
+    EXPECT_TRUE(found);
+    shell::TfmAbs* form = OpenSFormByClassName(u"tfmsprijatedokl"_s, wasOpen, true, found);
+    Flush();
+    EXPECT_EQ(form, fmSPrijateDokl.data());
+    EXPECT_NE(form, nullptr);
+    EXPECT_FALSE(wasOpen);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(OpenSFormByClassName(u"TFMSPRIJATEDOKL"_s, wasOpen, true, found), form);
+    EXPECT_TRUE(wasOpen);
+    // "IDE" names no window.
+    EXPECT_EQ(OpenSFormByClassName(u"IDE"_s, wasOpen, true, found), nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(wasOpen);
+    // Another module's class goes on along the chain; none answers here.
+    EXPECT_EQ(OpenSFormByClassName(u"TfmCDenik"_s, wasOpen, false, found), nullptr);
+    EXPECT_FALSE(found);
+    // The program's chain finds the window through the module.
+    EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmSPrijateDokl"_s, false), form);
+    // The data rules see the window open.
+    ASSERT_NE(warehouse::SkladWindowHooks(), nullptr);
+    EXPECT_TRUE(warehouse::SkladWindowHooks()->WindowExists(u"TfmSPrijateDokl"_s));
+    EXPECT_FALSE(warehouse::SkladWindowHooks()->WindowExists(u"TfmSVydaneDokl"_s));
+}
+
+TEST_P(PrijateDoklWindow, InvoiceByDesignation)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    // The agenda's letter case counts; nothing opens.
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"pf"_s, u"FX0001"_s));
+    EXPECT_FALSE(fmSPrijateDokl);
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"VF"_s, u"FX0001"_s));
+    ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
+    ASSERT_TRUE(fmSPrijateDokl);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
+    EXPECT_EQ(fmSPrijateDokl->twNavig()->currentItem(), fmSPrijateDokl->twNavig()->topLevelItem(0));
+    // A series selected before does not hide the invoice.
+    SelectSeries(*fmSPrijateDokl, u"FP"_s);
+    ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"PF"_s, u"fx0001"_s));
+}
+
+TEST(SFormRoutines, DigitsOnly)
+{
+    EXPECT_EQ(DigitsOnly(u"FV-2008/0012"_s), u"20080012"_s);
+    EXPECT_EQ(DigitsOnly(QString()), QString());
+    EXPECT_EQ(DigitsOnly(u"ABC"_s), QString());
+}
+
+TEST(SFormRoutines, RowStyles)
+{
+    struct TCase {
+        bool Storno, Ukonceno;
+        const char* Typ;
+        bool Inserting, Strike, Red;
+    };
+    for (const TCase& c : {TCase{true, true, "F", false, true, false}, TCase{false, false, "F", false, false, true},
+                           TCase{false, false, "F", true, false, false}, TCase{false, true, "F", false, false, false},
+                           TCase{false, false, "P", false, false, false}}) {
+        const TPrijateDoklRowStyle s = PrijateDoklRowStyle(c.Storno, c.Ukonceno, QString::fromLatin1(c.Typ), c.Inserting);
+        EXPECT_EQ(s.StrikeOut, c.Strike) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
+        EXPECT_EQ(s.Red, c.Red) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
+    }
+}
+
+TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
+{
+    shell::test::EnsureApp();
+    QStringList shown;
+    shell::test::WhenModal([&shown](QWidget* modal) {
+        auto* form = qobject_cast<TfmSUpravaDPH*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        shown << form->feZakladniOld->text() << form->feZakladni->text() << form->windowTitle();
+        shell::test::SaveScreenshot(form, u"received-invoices-vat-correction"_s);
+        form->feZakladni->setText(u"189,60"_s);
+        form->Button1->click();
+    });
+    double z = 0, s = 0;
+    ASSERT_TRUE(EditVatCorrection(190.0, 0.0, 0.40, 0.0, z, s));
+    EXPECT_EQ(shown, (QStringList{u"189,60"_s, u"190,00"_s, u"Úprava tabulky DPH"_s}));
+    EXPECT_DOUBLE_EQ(z, 189.60);
+    EXPECT_DOUBLE_EQ(s, 0.0);
+    // Cancel: the values are read back, the caller acts only on OK.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSUpravaDPH*>(modal))
+            form->Button2->click();
+        else
+            modal->close();
+    });
+    EXPECT_FALSE(EditVatCorrection(190.0, 10.0, 0.0, 0.0, z, s));
+    EXPECT_DOUBLE_EQ(z, 190.0);
+    EXPECT_DOUBLE_EQ(s, 10.0);
+}
+
+}  // namespace
+}  // namespace pelorn::invoicing::forms
