@@ -7,6 +7,7 @@
 #include "documents/forms/QCFormServices.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -750,7 +751,18 @@ void TfmCDocWindow::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
         allow = false;
         return;
     }
+    // The user's marks survive the change of link between the root and a
+    // series: kept by the documents' keys and marked again.
+    const bool relink = ledger::NodeRada(node).isEmpty() == (m_header.MasterSource() == &NavigatorSource());
+    QStringList marks;
+    const bool keepMarks = relink && m_header.Active() && m_header.State() == TDataSetState::dsBrowse &&
+                           m_header.MarkedRows().Count() > 0 && MarkedRowsToKeyList(m_header, marks);
     allow = ledger::NavigatorDoklRadyChange(this, node, &m_dsHeader);
+    if (keepMarks && allow && m_header.State() == TDataSetState::dsBrowse) {
+        m_header.MarkedRows().Clear();
+        KeyListToMarkedRows(m_header, marks);
+        m_header.Refresh();
+    }
 }
 
 void TfmCDocWindow::NavigatorChanged()

@@ -12,6 +12,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
+#include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
@@ -90,6 +91,47 @@ TPrijateDoklRowStyle PrijateDoklRowStyle(bool stornovano, bool ukonceno, const Q
     style.StrikeOut = stornovano;
     style.Red = !inserting && !ukonceno && warehouse::TdmSSklad::IsStockDocumentType(typDokladu);
     return style;
+}
+
+TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double count1, const QString& unit2,
+                           double count2)
+{
+    TUnitChoice c;
+    if (unit1.isEmpty() && unit2.isEmpty())
+        return c;
+    const auto add = [&c](const QString& unit, double count) {
+        c.Pairs << unit << QString::asprintf("%6.3f", count);
+        c.Units << unit;
+    };
+    add(base, 1.0);
+    if (!unit1.isEmpty() && count1 > 0)
+        add(unit1, count1);
+    if (!unit2.isEmpty() && count2 > 0)
+        add(unit2, count2);
+    return c;
+}
+
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values)
+{
+    const std::pair<QString, double> rows[] = {
+        {u"Nákupní"_s, ceny.NakupniCena}, {u"Skladová"_s, ceny.SkladovaCena}, {u"Prodejní"_s, ceny.ProdejniCena},
+        {u"Dealerská D1"_s, ceny.CenaD1},  {u"Dealerská D2"_s, ceny.CenaD2},   {u"Dealerská D3"_s, ceny.CenaD3},
+        {u"Dealerská D4"_s, ceny.CenaD4},  {u"Maloobchodní"_s, ceny.MC}};
+    QStringList pairs;
+    values.clear();
+    for (const auto& [label, price] : rows) {
+        values.push_back(price * units);
+        pairs << label << QString::asprintf("%6.2f", price * units);
+    }
+    return pairs;
+}
+
+QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace)
+{
+    const auto f = [](double v) { return QString::asprintf("%6.3f", v); };
+    return {u"Lze vyskladnit"_s, f(mnozstvi - blokace - minMnozstvi), u"Stav skladu"_s,  f(mnozstvi),
+            u"Blokováno"_s,      f(blokace),                          u"Minimální stav"_s, f(minMnozstvi),
+            u"Rezervováno"_s,    f(rezervace),                        u"Objednáno"_s,    f(objednano)};
 }
 
 TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
@@ -790,6 +832,52 @@ void TfmSPrijateDokl::OpenLinked(const QString& className, const QString& field)
 
 // --- lookups ------------------------------------------------------------------------------------------------
 
+QString TfmSPrijateDokl::ChoosePriceListUnit()
+{
+    TFTable& p = S().taPrijateFaktP;
+    warehouse::TSRecord units;
+    if (!S().GetCenikJednotky(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
+                              units))
+        return QString();
+    const TUnitChoice c = PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s),
+                                         units.Float(u"MnozstviJ1"_s), units.Text(u"Jednotka2"_s),
+                                         units.Float(u"MnozstviJ2"_s));
+    int row = -1;
+    if (c.Units.isEmpty() || !SelectFromPairList(u"Vyberte jednotku"_s, c.Pairs, row) || row < 0 ||
+        row >= c.Units.size())
+        return QString();
+    return c.Units.at(row);
+}
+
+double TfmSPrijateDokl::ChoosePriceListPrice()
+{
+    TFTable& p = S().taPrijateFaktP;
+    warehouse::TSCenikCeny ceny;
+    double cenaMC = 0;
+    if (!S().GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(), ceny,
+                          cenaMC))
+        return 0.0;
+    std::vector<double> values;
+    const TField* units = p.FindField(u"ZaklJednVJedn"_s);
+    const double perUnit = units && !units->IsNull() ? units->AsFloat() : 1.0;
+    const QStringList pairs = PriceListPrices(ceny, perUnit, values);
+    int row = -1;
+    if (!SelectFromPairList(u"Zvolte cenu"_s, pairs, row) || row < 0 || row >= static_cast<int>(values.size()))
+        return 0.0;
+    return values[static_cast<size_t>(row)];
+}
+
+void TfmSPrijateDokl::ShowItemStockState()
+{
+    TFTable& p = S().taPrijateFaktP;
+    double mnozstvi = 0, minimum = 0, objednano = 0, rezervace = 0, blokace = 0;
+    if (!S().GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
+                           mnozstvi, minimum, objednano, rezervace, blokace))
+        return;
+    int row = -1;
+    ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
+}
+
 bool TfmSPrijateDokl::LookupIn(const QString& field) const
 {
     QWidget* focus = QApplication::focusWidget();
@@ -826,6 +914,33 @@ bool TfmSPrijateDokl::OpenFieldLookup()
     if (CurrentPage() == TDocPage::AllItems && focus == FDBGrid2()) {
         MsgBoxInfo(AgendaCaption(), u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
         return true;
+    }
+    // The items' grid: the unit, the price and the stock state of a
+    // price-list item.
+    TFTable& p = S().taPrijateFaktP;
+    if (focus == FDBGrid2() && p.Active() && !p.IsEmpty() && CurrentPage() == TDocPage::Items) {
+        const TField* column = FDBGrid2()->SelectedField();
+        const QString name = column ? column->FieldName() : QString();
+        const bool item = !p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty();
+        const auto store = [&p](const QString& field, const QVariant& value) {
+            if (p.State() == TDataSetState::dsBrowse)
+                p.Edit();
+            p.FieldByName(field)->SetValue(value);
+        };
+        if (name == u"Jednotka"_s && item) {
+            if (const QString unit = ChoosePriceListUnit(); !unit.isEmpty())
+                store(u"Jednotka"_s, unit);
+            return true;
+        }
+        if (name == u"JednCena"_s && item) {
+            if (const double price = ChoosePriceListPrice(); price != 0.0)
+                store(u"JednCena"_s, price);
+            return true;
+        }
+        if (name == u"Mnozstvi"_s && p.FieldByName(u"Odepsat"_s)->AsBoolean()) {
+            ShowItemStockState();
+            return true;
+        }
     }
     TFTable& h = S().taPrijateFaktH;
     const QString firma = h.FieldByName(u"Firma"_s)->AsString();

@@ -2,6 +2,8 @@
 
 #include "documents/forms/QFCDocWindow.h"
 
+#include "invoicing/data/DataModS.h"
+
 #include <QDate>
 #include <QPointer>
 
@@ -33,6 +35,22 @@ struct TPrijateDoklRowStyle {
     bool StrikeOut = false, Red = false;
 };
 TPrijateDoklRowStyle PrijateDoklRowStyle(bool stornovano, bool ukonceno, const QString& typDokladu, bool inserting);
+
+// The unit list of a price-list item: the rows (unit, "%6.3f" quantity)
+// and the unit each row gives: the base unit with 1, then each alternative
+// unit that has a name and a quantity above 0. Empty when the item has no
+// alternative unit name at all.
+struct TUnitChoice {
+    QStringList Pairs, Units;
+};
+TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double count1, const QString& unit2,
+                           double count2);
+// The price list of an item, each price for one document unit of Units
+// base units: eight rows of a label and "%6.2f".
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values);
+// The stock state of an item: six rows of a label and "%6.3f", first what
+// can be issued (the state less the blocked quantity and the minimum).
+QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace);
 
 // The received invoices ("Přijaté faktury"): the invoice headers by series
 // with their items, an item's detail, the items of all invoices of the
@@ -67,6 +85,12 @@ public:
     // 0: the VAT page, 1: the currency page.
     void ShowVatOrCurrencyPage(int page);
     void RefreshPostingPage() { RefreshPostingState(); }
+
+    // The item's pick lists in the selection dialog: the chosen unit (empty
+    // when none), the chosen price (0 when none), the stock state shown.
+    QString ChoosePriceListUnit();
+    double ChoosePriceListPrice();
+    void ShowItemStockState();
 
     // --- commands -----------------------------------------------------------------------------
     void UpdateCommands() override;

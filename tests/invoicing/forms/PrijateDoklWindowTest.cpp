@@ -3,6 +3,7 @@
 // offscreen.
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
+#include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -32,6 +33,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -225,14 +228,24 @@ TEST_P(PrijateDoklWindow, RootAndSeriesLinkTheList)
     TfmSPrijateDokl& w = Open();
     w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
     EXPECT_EQ(H().RecordCount(), 3);
+    // Two invoices marked at the root.
+    for (const QString& d : {u"FX0001"_s, u"FP0001"_s}) {
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, d));
+        H().MarkedRows().SetMarked(true);
+    }
     SelectSeries(w, u"FX"_s);
     EXPECT_EQ(H().MasterSource(), &w.NavigatorSource());
     EXPECT_EQ(H().RecordCount(), 2);
-    SelectSeries(w, u"FP"_s);
-    EXPECT_EQ(H().RecordCount(), 1);
+    EXPECT_EQ(H().MarkedRows().Count(), 1);
     w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
     EXPECT_EQ(H().MasterSource(), nullptr);
     EXPECT_EQ(H().RecordCount(), 3);
+    // The series' mark is kept by key back at the root.
+    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FX0001"_s));
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+    SelectSeries(w, u"FP"_s);
+    EXPECT_EQ(H().RecordCount(), 1);
 }
 
 TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
@@ -532,6 +545,84 @@ TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
     EXPECT_FALSE(EditVatCorrection(190.0, 10.0, 0.0, 0.0, z, s));
     EXPECT_DOUBLE_EQ(z, 190.0);
     EXPECT_DOUBLE_EQ(s, 10.0);
+}
+
+TEST(SFormRoutines, UnitAndPriceLists)
+{
+    // Only a base unit: no list.
+    EXPECT_TRUE(PriceListUnits(u"ks"_s, QString(), 0, QString(), 0).Units.isEmpty());
+    // A second alternative unit without a first: two rows, row 1 the second.
+    const TUnitChoice c = PriceListUnits(u"ks"_s, QString(), 0, u"bal"_s, 12);
+    EXPECT_EQ(c.Pairs, (QStringList{u"ks"_s, u" 1.000"_s, u"bal"_s, u"12.000"_s}));
+    EXPECT_EQ(c.Units, (QStringList{u"ks"_s, u"bal"_s}));
+    warehouse::TSCenikCeny ceny;
+    ceny.NakupniCena = 10;
+    ceny.MC = 25.5;
+    std::vector<double> values;
+    const QStringList prices = PriceListPrices(ceny, 2, values);
+    ASSERT_EQ(prices.size(), 16);
+    EXPECT_EQ(prices.at(0), u"Nákupní"_s);
+    EXPECT_EQ(prices.at(1), u" 20.00"_s);
+    EXPECT_EQ(prices.at(14), u"Maloobchodní"_s);
+    EXPECT_DOUBLE_EQ(values.back(), 51.0);
+    const QStringList state = StockStatePairs(10, 2, 1, 3, 4);
+    EXPECT_EQ(state.mid(0, 2), (QStringList{u"Lze vyskladnit"_s, u" 4.000"_s}));
+}
+
+TEST(SFormRoutines, SelectionDialogModes)
+{
+    shell::test::EnsureApp();
+    // Five items of pairs: two rows, the odd name is not shown.
+    int rows = -1;
+    QStringList header;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        rows = form->StringGrid1->rowCount();
+        header << form->StringGrid1->horizontalHeaderItem(0)->text() << form->StringGrid1->horizontalHeaderItem(1)->text();
+        shell::test::SaveScreenshot(form, u"selection-dialog-pairs"_s);
+        form->StringGrid1->selectRow(1);
+        form->Button2->click();
+    });
+    int row = -1;
+    ASSERT_TRUE(SelectFromPairList(u"Vyberte jednotku"_s, {u"ks"_s, u"1"_s, u"bal"_s, u"12"_s, u"kg"_s}, row));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(header, (QStringList{u"Jednotka"_s, u"Počet jednotek"_s}));
+    EXPECT_EQ(row, 1);
+    // Esc: Cancel, except in the ignore variant.
+    const auto escape = [](QWidget* modal) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(modal, &esc);
+    };
+    shell::test::WhenModal(escape);
+    EXPECT_TRUE(ShowTextIgnoreDialog(u"Upozornění"_s, u"Text"_s));
+    shell::test::WhenModal(escape);
+    EXPECT_FALSE(ConfirmTextDialog(u"Chyby"_s, u"Text"_s));
+    // The import picker: without the warehouse option its check box is
+    // hidden; every document unticked still answers OK with none chosen.
+    bool boxShown = true;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        boxShown = form->chkImportSklad->isVisibleTo(form);
+        for (int i = 0; i < form->lbCheck->count(); ++i)
+            form->lbCheck->item(i)->setCheckState(Qt::Unchecked);
+        shell::test::SaveScreenshot(form, u"selection-dialog-import"_s);
+        form->Button2->click();
+    });
+    std::vector<TImportChoice> docs{{u"FV0001"_s, true}, {u"FV0002"_s, true}};
+    int warehouse = 0;
+    ASSERT_TRUE(SelectDocumentsToImport(u"Vyberte dokument/y pro import"_s, docs, warehouse));
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(warehouse, 0);
+    EXPECT_FALSE(docs[0].Selected);
+    EXPECT_FALSE(docs[1].Selected);
 }
 
 }  // namespace
