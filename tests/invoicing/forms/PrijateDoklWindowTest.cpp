@@ -4,6 +4,7 @@
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSelect.h"
+#include "invoicing/forms/QFSPoradi.h"
 #include "invoicing/forms/QSFormServices.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -545,6 +546,49 @@ TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
     EXPECT_FALSE(EditVatCorrection(190.0, 10.0, 0.0, 0.0, z, s));
     EXPECT_DOUBLE_EQ(z, 190.0);
     EXPECT_DOUBLE_EQ(s, 10.0);
+}
+
+TEST(SFormRoutines, RowOrderDialog)
+{
+    shell::test::EnsureApp();
+    const QList<TOrderItem> items{{u"A"_s, 1}, {u"B"_s, 2}, {u"C"_s, 3}};
+    QStringList states;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSPoradi*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        const auto state = [&] {
+            states << u"%1%2"_s.arg(form->bibRowUp->isEnabled() ? u"U"_s : u"-"_s,
+                                    form->bibRowDown->isEnabled() ? u"D"_s : u"-"_s);
+        };
+        state();  // the first line selected
+        form->bibRowDown->click();  // A to the second place
+        state();
+        QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+        QApplication::sendEvent(form->lbMsgs, &ctrlDown);  // A last
+        state();
+        QApplication::sendEvent(form->lbMsgs, &ctrlDown);  // nothing more
+        shell::test::SaveScreenshot(form, u"row-order-dialog"_s);
+        form->btOpravit->click();
+    });
+    QList<TOrderItem> result;
+    EXPECT_EQ(ChangeItemOrder(items, result), shell::TfmMsgList::kResultOk);
+    EXPECT_EQ(states, (QStringList{u"-D"_s, u"UD"_s, u"U-"_s}));
+    ASSERT_EQ(result.size(), 3);
+    EXPECT_EQ(result[0].Text, u"B"_s);
+    EXPECT_EQ(result[2].Text, u"A"_s);
+    EXPECT_EQ(result[2].Object.toInt(), 1);
+    // "&Storno": Ignore and no result.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSPoradi*>(modal))
+            form->btIgnorovat->click();
+        else
+            modal->close();
+    });
+    EXPECT_EQ(ChangeItemOrder(items, result), shell::TfmMsgList::kResultIgnore);
+    EXPECT_TRUE(result.isEmpty());
 }
 
 TEST(SFormRoutines, UnitAndPriceLists)
