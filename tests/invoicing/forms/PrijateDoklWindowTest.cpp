@@ -5,6 +5,8 @@
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QFSPoradi.h"
+#include "invoicing/forms/QFVyberMnozinu.h"
+#include "invoicing/forms/QSkladPickers.h"
 #include "invoicing/forms/QSFormServices.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -35,7 +37,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -491,6 +495,71 @@ TEST_P(PrijateDoklWindow, InvoiceByDesignation)
     ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
     EXPECT_FALSE(ShowSInvoiceByDoklad(u"PF"_s, u"fx0001"_s));
+}
+
+TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    NewInvoice(u"FX0002"_s);
+    const auto query = [this](const QString& rada) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s})
+            .raw(u", 1 as "_s)
+            .ident(u"Xyz"_s)
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPFH.DB"_s));
+        q.where(db::SqlBuilder::equals({u"DoklSRada"_s}, {rada}));
+        q.append(db::SqlBuilder::orderBy({u"DoklSCislo"_s}, {false}));
+        return RecordListQuery(*m_shared, q);
+    };
+    // No row: no dialog, false.
+    int shown = 0;
+    shell::test::WhenModal([&shown](QWidget* modal) {
+        ++shown;
+        modal->close();
+    });
+    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s,
+                                 u"SPFH"_s));
+    Flush();
+    EXPECT_EQ(shown, 0);
+    // Grouped by the series, the first row focused; "Otevřít" joins the series and number.
+    QString opened, caption;
+    int groups = -1, children = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmVyberMnozinu*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        groups = form->Model()->rowCount();
+        children = form->Model()->item(0)->rowCount();
+        caption = form->Model()->horizontalHeaderItem(3)->text();
+        shell::test::SaveScreenshot(form, u"record-set-viewer"_s);
+        form->btnOpenSource->click();
+    });
+    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; },
+                                 u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(children, 2);
+    EXPECT_EQ(caption, u"Xyz"_s);
+    EXPECT_EQ(opened, u"FX0001"_s);
+    // A single key name opens nothing; an unknown group field groups nothing.
+    opened.clear();
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmVyberMnozinu*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        groups = form->Model()->rowCount();
+        form->btnOpenSource->click();
+    });
+    SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; }, u"Nic"_s,
+                    u"DoklSRada"_s, u"SPFH"_s);
+    EXPECT_EQ(groups, 2);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST(SFormRoutines, DigitsOnly)
