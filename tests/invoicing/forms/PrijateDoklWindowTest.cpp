@@ -6,6 +6,7 @@
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QFSPoradi.h"
 #include "invoicing/forms/QFVyberMnozinu.h"
+#include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "invoicing/forms/QSFormServices.h"
 
@@ -30,6 +31,7 @@
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
+#include "shell/framework/QFMsgList.h"
 
 #include <QAction>
 #include <QApplication>
@@ -560,6 +562,64 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
                     u"DoklSRada"_s, u"SPFH"_s);
     EXPECT_EQ(groups, 2);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
+{
+    SetIntrastatCodeList([](const QString& field) {
+        return field == u"DodPodminky"_s ? QStringList{u"EXW Ze závodu"_s, u"FCA Vyplaceně dopravci"_s}
+                                         : QStringList{};
+    });
+    // The receipt: the typed codes, the delivery terms from their list.
+    shell::test::WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TfmSSetupIntra*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        form->EditOf(u"ZemeOdPrij"_s)->setText(u"DE"_s);
+        shell::test::WhenModal([](QWidget* list) {
+            if (auto* msgs = qobject_cast<shell::TfmMsgList*>(list)) {
+                msgs->lbMsgs->setCurrentRow(1);
+                msgs->btOpravit->click();
+            } else {
+                list->close();
+            }
+        });
+        form->PickCodedValue(form->EditOf(u"DodPodminky"_s));
+        shell::test::SaveScreenshot(form, u"intrastat-defaults"_s);
+        form->btnOK->click();
+    });
+    TIntrastatDefaults values;
+    values.DruhDopr = u"3"_s;
+    EXPECT_EQ(SetupIntrastatReceipt(values), 1);
+    EXPECT_EQ(values.StatOdesl, u"DE"_s);
+    EXPECT_EQ(values.DodaciPodm, u"FCA"_s);
+    EXPECT_EQ(values.DruhDopr, u"3"_s);
+    // The dispatch: no state of dispatch, the rest remembered; cancelled,
+    // the caller's values stay.
+    bool stateEnabled = true;
+    QString stateText = u"x"_s, terms;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSSetupIntra*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        stateEnabled = form->EditOf(u"ZemeOdPrij"_s)->isEnabled();
+        stateText = form->EditOf(u"ZemeOdPrij"_s)->text();
+        terms = form->EditOf(u"DodPodminky"_s)->text();
+        form->btnStorno->click();
+    });
+    TIntrastatDefaults other;
+    other.Transakce = u"11"_s;
+    EXPECT_EQ(SetupIntrastatDispatch(other), 2);
+    EXPECT_FALSE(stateEnabled);
+    EXPECT_TRUE(stateText.isEmpty());
+    EXPECT_EQ(terms, u"FCA"_s);
+    EXPECT_EQ(other.Transakce, u"11"_s);
+    EXPECT_TRUE(other.DodaciPodm.isEmpty());
+    SetIntrastatCodeList({});
 }
 
 TEST(SFormRoutines, DigitsOnly)
