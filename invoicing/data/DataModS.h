@@ -232,6 +232,16 @@ public:
     db::SqlBuilder RelatedPZQuery(const QString& firma, const QString& dokladS);
     db::SqlBuilder PartnerAccountsQuery(const QString& firma);
     db::SqlBuilder PartnerAddressesQuery(const QString& firma);
+    // The template text of the current received invoice with its items
+    // ("Recs=n", the header's lines, "@k" before each line of item k) or,
+    // with Item, of the current item alone ("@#13" before its lines).
+    QString PrijateFaktTemplateText(bool item);
+    // A new invoice of the series from an invoice template, stored with its
+    // items in one unit of work (nothing stays on a failure, which is
+    // raised); an item template appends one item to the current invoice
+    // under the item rules.
+    void ApplyPrijateFaktTemplate(const QString& text, const QString& rada);
+    void ApplyPrijateFaktItemTemplate(const QString& text);
     // The database the statements above run on.
     db::Database& SharedDatabase() const { return SharedDb(); }
     // The movement types (TypPohybu, Nazev) of a receipt or issue, a

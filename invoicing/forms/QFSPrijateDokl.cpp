@@ -5,6 +5,7 @@
 #include "data/QDataGlobals.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
+#include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordLocate.h"
@@ -16,6 +17,7 @@
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
@@ -772,7 +774,7 @@ void TfmSPrijateDokl::CorrectVatTable()
     } catch (const dataset::EAbort&) {
         // The rules refused and said why.
     } catch (const std::exception& e) {
-        MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(QString::fromUtf8(e.what())));
+        MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
     }
     UpdateHeaderEditors();
 }
@@ -828,6 +830,42 @@ void TfmSPrijateDokl::OpenLinked(const QString& className, const QString& field)
     }
     if (!found)
         MsgBoxWarning(AgendaCaption(), u"Odpovídající doklad %1 nebyl nalezen."_s.arg(designation));
+}
+
+// --- templates ----------------------------------------------------------------------------------------------
+
+QString TfmSPrijateDokl::GetRecordAsTemplate()
+{
+    if (!dmS)
+        return QString();
+    QWidget* focus = QApplication::focusWidget();
+    const bool item = CurrentPage() != TDocPage::List && CurrentPage() != TDocPage::Posting && focus &&
+                      (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus));
+    return S().PrijateFaktTemplateText(item);
+}
+
+void TfmSPrijateDokl::ApplyTemplateText(const QString& text)
+{
+    if (!dmS || text.isEmpty())
+        return;
+    try {
+        if (text.startsWith(u'@')) {
+            S().ApplyPrijateFaktItemTemplate(text);
+            return;
+        }
+        const QString rada = ledger::NodeRada(twNavig()->currentItem());
+        if (rada.isEmpty()) {
+            MsgBoxWarning(AgendaCaption(), u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                                           u"Vyberte řadu v obsahu (Alt+B)."_s);
+            return;
+        }
+        TWaitCursorScope wait;
+        S().ApplyPrijateFaktTemplate(text, rada);
+    } catch (const dataset::EAbort&) {
+        // The rules refused and said why.
+    } catch (const std::exception& e) {
+        MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
+    }
 }
 
 // --- lookups ------------------------------------------------------------------------------------------------

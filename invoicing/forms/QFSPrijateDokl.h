@@ -102,6 +102,13 @@ public:
     // in its window (offered once that window is part of the program).
     void OpenLinked(const QString& className, const QString& field);
 
+    // --- templates ------------------------------------------------------------------------------
+    // The invoice with its items, or the item when the focus is on the items.
+    QString GetRecordAsTemplate() override;
+    // An invoice template needs a selected series; an item template adds
+    // the item to the current invoice.
+    void ApplyTemplateText(const QString& text) override;
+
     // --- framework -----------------------------------------------------------------------------
     int GetTabImageIndex(int index) override;
     void FirmaChanged() override;
