@@ -1,6 +1,7 @@
 #include "invoicing/forms/QFSPrijateDokl.h"
 
 #include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "documents/data/DataModC.h"
@@ -49,11 +50,10 @@ QPointer<TfmSPrijateDokl> fmSPrijateDokl;
 
 namespace {
 
-constexpr int kPostingRight = 260;
 
 TdmS& S() { return *dmS; }
 
-TDocWindowDecl Decl()
+TDocWindowDecl PrijateDoklDecl()
 {
     TDocWindowDecl d;
     d.Agenda = u"PF"_s;
@@ -137,7 +137,7 @@ QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednan
 }
 
 TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
-    : TfmCDocWindow(Decl(), S().taPrijateFaktH, S().dsPrijateFaktH, S().taPrijateFaktP, S().dsPrijateFaktP, parent)
+    : TfmCDocWindow(PrijateDoklDecl(), S().taPrijateFaktH, S().dsPrijateFaktH, S().taPrijateFaktP, S().dsPrijateFaktP, parent)
 {
     setObjectName(u"fmSPrijateDokl"_s);
     setWindowTitle(AgendaCaption());
@@ -341,7 +341,8 @@ TFDBEdit* TfmSPrijateDokl::ItemEdit(const QString& field) const
 
 QString TfmSPrijateDokl::GetIniSection()
 {
-    const QString oznaceni = FirmaOpen() ? ledger::dmL->FirmaString(u"Oznaceni"_s) : QString();
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    const QString oznaceni = firma ? firma->Oznaceni() : QString();
     return GetFormIniName() + u'-' + oznaceni;
 }
 

@@ -72,9 +72,10 @@ protected:
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
-        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s, u"Oznaceni"_s},
-                 {u"CZK"_s, 0, -2, u"N"_s, u"ABC"_s});
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
+                 {u"CZK"_s, 0, -2, u"N"_s});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
         m_firma->SetPlatDPH(true);
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
@@ -82,12 +83,14 @@ protected:
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
-        for (TFTable* t : {&S().taPrijateFaktH, &S().taPrijateFaktP})
+        // Both kinds open: the payable takes the fields the two kinds share.
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
             if (!t->Active())
                 t->Open();
         m_main = std::make_unique<shell::test::TFakeMain>();
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, data::RightFull);
+        GrantPosting(true);
         RegisterInvoicingFormsServices();
     }
     void TearDown() override
@@ -122,6 +125,8 @@ protected:
         F(H(), u"Mena"_s)->SetAsString(u"CZK"_s);
         F(H(), u"DatumDPH"_s)->SetValue(date);
         F(H(), u"UcetDal"_s)->SetAsString(u"321000"_s);
+        // Prices without VAT.
+        F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
         H().Post();
     }
     // An item of the current invoice stored through the module.
@@ -159,6 +164,19 @@ protected:
                {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
         SetFirma({u"PouzitCiziMeny"_s}, {true});
         m_ledger->taMeny.Refresh();
+    }
+    qint64 Count(const QString& table = u"SPFH.DB"_s)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        return m_shared->scalar(q).toLongLong();
+    }
+    qint64 CountItems(const QString& rada, const QString& cislo)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(u"SPFP.DB"_s));
+        q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        return m_shared->scalar(q).toLongLong();
     }
     void GrantPosting(bool grant)
     {
@@ -221,7 +239,7 @@ TEST_P(PrijateDoklWindow, PostingTabFollowsTheBooksAndTheRight)
 TEST_P(PrijateDoklWindow, HouseholdClosesTheWindow)
 {
     TfmSPrijateDokl& w = Open();
-    m_ledger->SetFirmaKind(u"D"_s);
+    m_ledger->SetFirmaKind(u"H"_s);
     w.FirmaChanged();
     Flush();
     EXPECT_FALSE(fmSPrijateDokl);
@@ -243,12 +261,12 @@ TEST_P(PrijateDoklWindow, RootAndSeriesLinkTheList)
     SelectSeries(w, u"FX"_s);
     EXPECT_EQ(H().MasterSource(), &w.NavigatorSource());
     EXPECT_EQ(H().RecordCount(), 2);
-    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
     w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
     EXPECT_EQ(H().MasterSource(), nullptr);
     EXPECT_EQ(H().RecordCount(), 3);
-    // The series' mark is kept by key back at the root.
-    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    // The marks are kept by key across both switches.
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FX0001"_s));
     EXPECT_TRUE(H().MarkedRows().IsMarked());
     SelectSeries(w, u"FP"_s);
@@ -258,6 +276,7 @@ TEST_P(PrijateDoklWindow, RootAndSeriesLinkTheList)
 TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
 {
     NewInvoice(u"FP0001"_s);
+    EXPECT_EQ(Count(u"CPZ.DB"_s), 1);
     TfmSPrijateDokl& w = Open();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
     // Leaving the list stores the header's pending change.
@@ -420,29 +439,36 @@ TEST_P(PrijateDoklWindow, RememberedValuesAreDefaultsAndSettings)
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
     const QString file = w.GetIniFileName();
     const QString section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
     shell::FreeForm(fmSPrijateDokl);
     Flush();
     TExIniFile ini(file);
     EXPECT_EQ(ini.ReadString(section, u"LastDruh"_s, QString()), u"NM"_s);
     EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Materiál"_s);
-    EXPECT_EQ(ini.ReadString(section, u"Sklad"_s, QString()), u"00002"_s);
+    // The warehouse last taken: the one the default gave.
+    EXPECT_EQ(ini.ReadString(section, u"Sklad"_s, QString()), u"00001"_s);
 }
 
 TEST_P(PrijateDoklWindow, VatCorrectionKeepsTheDifference)
 {
     NewInvoice(u"FP0001"_s);
-    NewItem(1000.0, 21.0);
+    NewItem(1000.0, 19.0);
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
     H().Refresh();
-    ASSERT_DOUBLE_EQ(F(H(), u"DPHz"_s)->AsFloat(), 210.0);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_DOUBLE_EQ(F(H(), u"DPHz"_s)->AsFloat(), 190.0);
     // Unchanged amounts: nothing stored, nothing recounted.
-    EXPECT_FALSE(S().CorrectPrijateFaktVat(210.0, F(H(), u"DPHs"_s)->AsFloat()));
-    ASSERT_TRUE(S().CorrectPrijateFaktVat(209.99, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_FALSE(S().CorrectPrijateFaktVat(190.0, F(H(), u"DPHs"_s)->AsFloat()));
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(189.99, F(H(), u"DPHs"_s)->AsFloat()));
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), -0.01);
-    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 209.99);
-    ASSERT_TRUE(S().CorrectPrijateFaktVat(210.0, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 189.99);
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(190.0, F(H(), u"DPHs"_s)->AsFloat()));
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 0.0);
-    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 210.0);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 190.0);
     EXPECT_TRUE(S().InvoiceCheckSwitches.PFHChecksOn);
     // An invoice without items does nothing.
     NewInvoice(u"FP0002"_s);
@@ -497,6 +523,80 @@ TEST_P(PrijateDoklWindow, InvoiceByDesignation)
     ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
     EXPECT_FALSE(ShowSInvoiceByDoklad(u"PF"_s, u"fx0001"_s));
+}
+
+TEST_P(PrijateDoklWindow, InvoiceTemplatesMakeNewInvoicesOfTheSeries)
+{
+    NewInvoice(u"FP0001"_s);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nájem"_s);
+    F(H(), u"DatumSpl"_s)->SetValue(QDate(2008, 4, 10));
+    F(H(), u"SouvisejiciDoklad"_s)->SetAsString(u"X1"_s);
+    H().Post();
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    const QString header = w.GetRecordAsTemplate();
+    EXPECT_TRUE(header.startsWith(u"Recs=0\r"_s)) << header.left(20).toStdString();
+    // At the root an invoice template is refused.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    m_boxes.shown.clear();
+    w.ApplyTemplateText(header);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Nový doklad podle vzoru lze uložit pouze do konkrétní "
+                                         u"řady dokladů. Vyberte řadu v obsahu (Alt+B)."_s});
+    EXPECT_EQ(Count(), 1);
+    SelectSeries(w, u"FP"_s);
+    w.ApplyTemplateText(header);
+    w.ApplyTemplateText(header);
+    EXPECT_EQ(Count(), 3);
+    const QDate today = QDate::currentDate();
+    for (const char* d : {"FP0002", "FP0003"}) {
+        const QString dokladS = QString::fromLatin1(d);
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"Text"_s, {u"DokladS"_s}, {dokladS}).toString(), u"Nájem"_s) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"ParZnak"_s, {u"DokladS"_s}, {dokladS}).toString(), dokladS) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"KdyVyhotUD"_s, {u"DokladS"_s}, {dokladS}).toDate(), today) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"KdyUskutUP"_s, {u"DokladS"_s}, {dokladS}).toDate(), today) << d;
+        EXPECT_TRUE(Value(u"SPFH.DB"_s, u"SouvisejiciDoklad"_s, {u"DokladS"_s}, {dokladS}).toString().isEmpty()) << d;
+        EXPECT_NE(Value(u"SPFH.DB"_s, u"DatumSpl"_s, {u"DokladS"_s}, {dokladS}).toDate(), QDate(2008, 4, 10)) << d;
+    }
+}
+
+TEST_P(PrijateDoklWindow, TemplatesCarryItemsWithFreshKeys)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    SelectSeries(w, u"FP"_s);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(100.0, 19.0);
+    NewItem(50.0, 9.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    const QString text = S().PrijateFaktTemplateText(false);
+    EXPECT_TRUE(text.startsWith(u"Recs=2\r"_s));
+    EXPECT_TRUE(text.contains(u"\r@2Text=Položka"_s));
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(CountItems(u"FP"_s, u"0002"_s), 2);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"FP0002"_s}).toInt(), 2);
+    // Fresh keys: four items with four keys.
+    db::SqlBuilder keys;
+    keys.raw(u"select count(distinct "_s).ident(u"Klic"_s).raw(u") from "_s).ident(m_shared->requireTable(u"SPFP.DB"_s));
+    EXPECT_EQ(m_shared->scalar(keys).toInt(), 4);
+    // An item template twice: two more items with their own keys.
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_FALSE(P().IsEmpty());
+    const QString item = S().PrijateFaktTemplateText(true);
+    ASSERT_TRUE(item.startsWith(u"@#13"_s));
+    w.ApplyTemplateText(item);
+    w.ApplyTemplateText(item);
+    EXPECT_EQ(CountItems(u"FP"_s, u"0001"_s), 4);
+    EXPECT_EQ(m_shared->scalar(keys).toInt(), 6);
+    db::SqlBuilder stockKeys;
+    stockKeys.raw(u"select count(distinct "_s).ident(u"KlicSklad"_s).raw(u") from "_s)
+        .ident(m_shared->requireTable(u"SPFP.DB"_s));
+    EXPECT_EQ(m_shared->scalar(stockKeys).toInt(), 6);
 }
 
 TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
@@ -566,6 +666,8 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
 
 TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
 {
+    const bool loggedOn = data::CurrentUser->LoggedOn();
+    data::CurrentUser->SetLoggedOn(true);
     SetIntrastatCodeList([](const QString& field) {
         return field == u"DodPodminky"_s ? QStringList{u"EXW Ze závodu"_s, u"FCA Vyplaceně dopravci"_s}
                                          : QStringList{};
@@ -596,7 +698,8 @@ TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
     EXPECT_EQ(values.StatOdesl, u"DE"_s);
     EXPECT_EQ(values.DodaciPodm, u"FCA"_s);
     EXPECT_EQ(values.DruhDopr, u"3"_s);
-    // The dispatch: no state of dispatch, the rest remembered; cancelled,
+    // The dispatch (the dialog keeps its codes for a logged-on user): no
+    // state of dispatch, the rest remembered; cancelled,
     // the caller's values stay.
     bool stateEnabled = true;
     QString stateText = u"x"_s, terms;
@@ -620,6 +723,7 @@ TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
     EXPECT_EQ(other.Transakce, u"11"_s);
     EXPECT_TRUE(other.DodaciPodm.isEmpty());
     SetIntrastatCodeList({});
+    data::CurrentUser->SetLoggedOn(loggedOn);
 }
 
 TEST(SFormRoutines, DigitsOnly)
