@@ -124,6 +124,16 @@ SqlBuilder TdmS::StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav)
     return q;
 }
 
+bool TdmS::PartnerExists(const QString& firma)
+{
+    if (firma.isEmpty())
+        return false;
+    SqlBuilder q;
+    q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(Ledger().taAdresy.TableName()));
+    q.where(SqlBuilder::equals({u"Firma"_s}, {firma}));
+    return SharedDb().scalar(q).toInt() > 0;
+}
+
 QString TdmS::OnlySklad()
 {
     SqlBuilder q;

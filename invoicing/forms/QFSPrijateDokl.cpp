@@ -263,6 +263,34 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
             e->setFocusPolicy(Qt::ClickFocus);
         }
 
+    // Enter: a known partner skips the address the rules fill in; a
+    // partner without a name skips to the accounts; no VAT date skips the
+    // VAT table.
+    const auto firstFocusable = [](std::initializer_list<TFDBEdit*> edits) -> QWidget* {
+        for (TFDBEdit* e : edits)
+            if (e && !e->isHidden() && e->isEnabled() && !e->isReadOnly())
+                return e;
+        return nullptr;
+    };
+    HeaderEdit(u"Firma"_s)->OnKeyEnterPress = [this, firstFocusable](QWidget*, QWidget*& next) {
+        if (S().PartnerExists(S().taPrijateFaktH.FieldByName(u"Firma"_s)->AsString()))
+            if (QWidget* w = firstFocusable({HeaderEdit(u"Stredisko"_s)}))
+                next = w;
+    };
+    HeaderEdit(u"FirmaJmeno"_s)->OnKeyEnterPress = [this, firstFocusable](QWidget*, QWidget*& next) {
+        TFTable& hh = S().taPrijateFaktH;
+        if (!hh.FieldByName(u"FirmaNazev"_s)->AsString().isEmpty() ||
+            !hh.FieldByName(u"FirmaJmeno"_s)->AsString().isEmpty())
+            return;
+        if (QWidget* w = firstFocusable({HeaderEdit(u"UcetMD"_s), HeaderEdit(u"Stredisko"_s), HeaderEdit(u"Vykon"_s),
+                                         HeaderEdit(u"Zakazka"_s), HeaderEdit(u"DatumDPH"_s)}))
+            next = w;
+    };
+    HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (S().taPrijateFaktH.FieldByName(u"DatumDPH"_s)->IsNull())
+            next = HeaderEdit(u"CelkemVlastni"_s);
+    };
+
     // The item's detail.
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka dokladu "_s, 0, 0);
     AddEdit(item, p, u"Sklad"_s, u"Sklad"_s);

@@ -385,6 +385,30 @@ TEST_P(PrijateDoklWindow, MenuStateFollowsTheInvoice)
     }
 }
 
+TEST_P(PrijateDoklWindow, EnterSkipsWhatTheInvoiceDoesNotNeed)
+{
+    TfmSPrijateDokl& w = Open();
+    H().Insert();
+    QWidget* next = nullptr;
+    // No VAT date: past the VAT table to the total.
+    w.HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress(w.HeaderEdit(u"DatumDPH"_s), next);
+    EXPECT_EQ(next, w.HeaderEdit(u"CelkemVlastni"_s));
+    F(H(), u"DatumDPH"_s)->SetValue(QDate(2008, 3, 1));
+    next = nullptr;
+    w.HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress(w.HeaderEdit(u"DatumDPH"_s), next);
+    EXPECT_EQ(next, nullptr);
+    // A partner without a name: to the accounts.
+    next = nullptr;
+    w.HeaderEdit(u"FirmaJmeno"_s)->OnKeyEnterPress(w.HeaderEdit(u"FirmaJmeno"_s), next);
+    EXPECT_EQ(next, w.HeaderEdit(u"UcetMD"_s));
+    // An unknown partner stays on the address.
+    F(H(), u"Firma"_s)->SetAsString(u"NIKDO"_s);
+    next = nullptr;
+    w.HeaderEdit(u"Firma"_s)->OnKeyEnterPress(w.HeaderEdit(u"Firma"_s), next);
+    EXPECT_EQ(next, nullptr);
+    H().Cancel();
+}
+
 TEST_P(PrijateDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
 {
     TfmSPrijateDokl& w = Open();
