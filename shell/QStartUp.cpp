@@ -6,6 +6,7 @@
 #include "data/DataModG.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "documents/forms/QCFormServices.h"
+#include "invoicing/forms/QSFormServices.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -604,6 +605,7 @@ void TStartUp::RestoreLastWindows()
     RestoreRecordedForms(ini, {"TfmFirmaNastaveni", "TfmKTiskopisy"}, true);
     ledger::ReopenLFormsAtStartUp(ini);
     documents::forms::ReopenCFormsAtStartUp(ini);
+    invoicing::forms::ReopenSFormsAtStartUp(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);

@@ -48,6 +48,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "shell/framework/ELsysMsg.h"
 #include "shell/framework/QFAbs.h"
+#include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
@@ -287,6 +288,8 @@ void InstallModuleServices(TfmMain& main) {
     admin::SetZalohyHost(std::move(zalohy));
     // The cash book, bank statements, internal documents and journal.
     documents::forms::RegisterDocumentFormsServices();
+    // The received invoices and the module's window openers.
+    invoicing::forms::RegisterInvoicingFormsServices();
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -315,6 +318,7 @@ void UninstallModuleServices() {
     env.ReportWarnings = {};
     admin::SetZalohyHost({});
     documents::forms::UnregisterDocumentFormsServices();
+    invoicing::forms::UnregisterInvoicingFormsServices();
 }
 
 }  // namespace pelorn::shell

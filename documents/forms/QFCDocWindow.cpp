@@ -7,6 +7,7 @@
 #include "documents/forms/QCFormServices.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -344,9 +345,18 @@ void TfmCDocWindow::FormCreate()
     m_previousNode = twNavig()->currentItem();
     if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && !m_decl.PostingTable.isEmpty()) {
         ledger::TZauctovaniFields headerFields;
-        ledger::TZauctovaniFields itemFields;
+        headerFields.DoklRada = m_decl.SeriesField;
+        headerFields.DoklCislo = m_decl.NumberField;
+        ledger::TZauctovaniFields itemFields = headerFields;
         itemFields.Klic = u"Klic"_s;
-        if (m_decl.SingleTabSet) {
+        const bool headerPageOnly =
+            std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(), TDocPage::Posting) !=
+            m_decl.SinglePages.end();
+        if (m_decl.SingleTabSet && headerPageOnly) {
+            // One tab set whose posting tab is the document's.
+            m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda,
+                                                         &m_dsHeader);
+        } else if (m_decl.SingleTabSet) {
             m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovaniPolozky, itemFields,
                                                          m_decl.Agenda, &m_dsItems);
         } else {
@@ -551,7 +561,7 @@ void TfmCDocWindow::LinkItemsToHeader()
     if (m_items.MasterSource() == &m_dsHeader)
         return;
     m_items.SetMasterSource(nullptr);
-    m_items.SetMasterFields(u"DoklRada;DoklCislo"_s);
+    m_items.SetMasterFields(KeyFields());
     m_items.SetMasterSource(&m_dsHeader);
 }
 
@@ -568,9 +578,9 @@ void TfmCDocWindow::LocateNoted()
     if (!m_note.Valid)
         return;
     if (m_header.Active())
-        m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+        m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
     if (m_items.Active())
-        m_items.Locate(u"DoklRada;DoklCislo;Klic"_s, QVariantList{m_note.Rada, m_note.Cislo, m_note.Klic});
+        m_items.Locate(KeyFields() + u";Klic"_s, QVariantList{m_note.Rada, m_note.Cislo, m_note.Klic});
 }
 
 void TfmCDocWindow::SetItemsWritable(bool writable)
@@ -581,6 +591,17 @@ void TfmCDocWindow::SetItemsWritable(bool writable)
     palette.setColor(QPalette::Text, writable ? QApplication::palette().color(QPalette::Text)
                                               : QApplication::palette().color(QPalette::Disabled, QPalette::Text));
     m_grid2->setPalette(palette);
+}
+
+bool TfmCDocWindow::HeaderLockedOn(TDocPage page) const
+{
+    return page == TDocPage::AllItems ||
+           (!m_decl.SingleTabSet && (page == TDocPage::Detail || page == TDocPage::ItemPosting));
+}
+
+QString TfmCDocWindow::KeyFields() const
+{
+    return m_decl.SeriesField + u';' + m_decl.NumberField;
 }
 
 void TfmCDocWindow::SetHeaderEditors(bool enabled)
@@ -598,8 +619,8 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     // The item current now, to be found again after the links change.
     m_note = {};
     if (m_items.Active() && !m_items.IsEmpty() && IsItemPage(from)) {
-        m_note.Rada = m_items.FieldByName(u"DoklRada"_s)->AsString();
-        m_note.Cislo = m_items.FieldByName(u"DoklCislo"_s)->AsString();
+        m_note.Rada = m_items.FieldByName(m_decl.SeriesField)->AsString();
+        m_note.Cislo = m_items.FieldByName(m_decl.NumberField)->AsString();
         m_note.Klic = m_items.FieldByName(u"Klic"_s)->AsInteger();
         m_note.Valid = true;
     }
@@ -608,7 +629,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     case TDocPage::Posting:
         UnlinkItems();
         if (from == TDocPage::AllItems && m_note.Valid)
-            m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+            m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
         break;
     case TDocPage::Items:
     case TDocPage::Detail:
@@ -616,7 +637,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
         if (from == TDocPage::AllItems) {
             UnlinkItems();
             if (m_note.Valid)
-                m_header.Locate(u"DoklRada;DoklCislo"_s, QVariantList{m_note.Rada, m_note.Cislo});
+                m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
         }
         LinkItemsToHeader();
         LocateNoted();
@@ -631,9 +652,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
         break;
     }
     SetItemsWritable(to != TDocPage::AllItems);
-    const bool headerLocked = to == TDocPage::AllItems ||
-                              (!m_decl.SingleTabSet && (to == TDocPage::Detail || to == TDocPage::ItemPosting));
-    SetHeaderEditors(!headerLocked);
+    SetHeaderEditors(!HeaderLockedOn(to));
     FDBGrid1()->setVisible(to == TDocPage::List);
     m_itemsArea->setVisible(IsItemPage(to));
     m_grid2->setVisible(to == TDocPage::Items || to == TDocPage::AllItems);
@@ -732,7 +751,18 @@ void TfmCDocWindow::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
         allow = false;
         return;
     }
+    // The user's marks survive the change of link between the root and a
+    // series: kept by the documents' keys and marked again.
+    const bool relink = ledger::NodeRada(node).isEmpty() == (m_header.MasterSource() == &NavigatorSource());
+    QStringList marks;
+    const bool keepMarks = relink && m_header.Active() && m_header.State() == TDataSetState::dsBrowse &&
+                           m_header.MarkedRows().Count() > 0 && MarkedRowsToKeyList(m_header, marks);
     allow = ledger::NavigatorDoklRadyChange(this, node, &m_dsHeader);
+    if (keepMarks && allow && m_header.State() == TDataSetState::dsBrowse) {
+        m_header.MarkedRows().Clear();
+        KeyListToMarkedRows(m_header, marks);
+        m_header.Refresh();
+    }
 }
 
 void TfmCDocWindow::NavigatorChanged()
@@ -1064,8 +1094,8 @@ void TfmCDocWindow::OpenPosting(bool item)
         return;
     }
     const int klic = &table == &m_items ? table.FieldByName(u"Klic"_s)->AsInteger() : 0;
-    ShowDocumentInJournal(AgendaCaption(), table.FieldByName(u"DoklRada"_s)->AsString(),
-                          table.FieldByName(u"DoklCislo"_s)->AsString(), klic);
+    ShowDocumentInJournal(AgendaCaption(), table.FieldByName(m_decl.SeriesField)->AsString(),
+                          table.FieldByName(m_decl.NumberField)->AsString(), klic);
 }
 
 void TfmCDocWindow::MoveItem(bool up)

@@ -59,6 +59,9 @@ struct TDocWindowDecl {
     // The pages of the one tab set, in tab order (empty: list, items,
     // detail, all items and the item's posting).
     std::vector<TDocPage> SinglePages;
+    // The fields that join an item to its document: the series and the number.
+    QString SeriesField = QStringLiteral("DoklRada");
+    QString NumberField = QStringLiteral("DoklCislo");
 };
 
 // The common window of cash documents, bank statements and internal
@@ -208,6 +211,11 @@ protected:
     // implicitně"): the header's issue date is the one last used here; the
     // rest is the module's (nothing in the base).
     virtual QVariant DefaultValue(dataset::TField* field);
+    // Whether the header's editors are locked on a page: on the all-items
+    // page, and with two tab sets on the item's detail and posting.
+    virtual bool HeaderLockedOn(TDocPage page) const;
+    // The series and number fields joined for Locate and MasterFields.
+    QString KeyFields() const;
 
 private:
     void BuildPages();

@@ -250,6 +250,48 @@ public:
     bool VydaneFaktCelkemVlastniActive = false;
     QVariantList PrijateFaktHOldValues, VydaneFaktHOldValues;
 
+    // --- commands of the invoice windows (DataModSWindowCmds.cpp) ---------------------
+    // The VAT table of the current received invoice as the correction
+    // shows it; Applies for an invoice with items in the company currency.
+    struct TVatCorrection {
+        double VatZ = 0, VatS = 0, CorrectionZ = 0, CorrectionS = 0;
+        bool Applies = false;
+    };
+    TVatCorrection PrijateFaktVatCorrection();
+    // The VAT of each rate replaced by the stated amount, its difference
+    // from the computed VAT kept as the rate's correction (UpravDPHz,
+    // UpravDPHs) and the invoice recounted and stored in one save. False
+    // without a change: no items, a foreign currency or equal amounts.
+    bool CorrectPrijateFaktVat(double actualZ, double actualS);
+    // The record lists of the invoice windows' lookups: the partner's
+    // receivables and payables other than the document (newest last), the
+    // partner's bank accounts (address book, then further accounts) and
+    // the partner's further addresses.
+    db::SqlBuilder RelatedPZQuery(const QString& firma, const QString& dokladS);
+    db::SqlBuilder PartnerAccountsQuery(const QString& firma);
+    db::SqlBuilder PartnerAddressesQuery(const QString& firma);
+    // The template text of the current received invoice with its items
+    // ("Recs=n", the header's lines, "@k" before each line of item k) or,
+    // with Item, of the current item alone ("@#13" before its lines).
+    QString PrijateFaktTemplateText(bool item);
+    // A new invoice of the series from an invoice template, stored with its
+    // items in one unit of work (nothing stays on a failure, which is
+    // raised); an item template appends one item to the current invoice
+    // under the item rules.
+    void ApplyPrijateFaktTemplate(const QString& text, const QString& rada);
+    void ApplyPrijateFaktItemTemplate(const QString& text);
+    // The database the statements above run on.
+    db::Database& SharedDatabase() const { return SharedDb(); }
+    // The movement types (TypPohybu, Nazev) of a receipt or issue, a
+    // transfer or not, an opening state or not.
+    db::SqlBuilder StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav);
+    // The partner is in the address book.
+    bool PartnerExists(const QString& firma);
+    // The code of the only warehouse; empty when there are none or several.
+    QString OnlySklad();
+    // " <partner> <full name>" after the lookups' captions.
+    QString PartnerCaption(const QString& firma);
+
     // --- invoice items (DataModSItems.cpp) -------------------------------------------
     // The stored values an item's calculated amounts come from, by field name.
     static TItemValues ItemValuesOf(const TFieldReader& value);

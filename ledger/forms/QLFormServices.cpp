@@ -78,8 +78,28 @@ shell::TfmAbs* FindOrShowModuleLForm(const QString& className, bool& shown, bool
     return form;
 }
 
+namespace {
+
+QHash<QString, TSourceDocumentOpener>& SourceOpeners()
+{
+    static QHash<QString, TSourceDocumentOpener> openers;
+    return openers;
+}
+
+}  // namespace
+
+void RegisterSourceDocumentOpener(const QString& agenda, TSourceDocumentOpener opener)
+{
+    if (opener)
+        SourceOpeners().insert(agenda, std::move(opener));
+    else
+        SourceOpeners().remove(agenda);
+}
+
 bool OpenSourceDocument(const QString& agenda, const QString& doklad, const QString& key)
 {
+    if (const auto it = SourceOpeners().constFind(agenda); it != SourceOpeners().constEnd())
+        return (*it)(doklad, key);
     const QString className = SourceDocumentClass(agenda);
     if (className.isEmpty())
         return false;

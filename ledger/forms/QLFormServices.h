@@ -51,4 +51,10 @@ public:
 // window is not part of the program, and when the document is not found.
 bool OpenSourceDocument(const QString& agenda, const QString& doklad, const QString& key);
 
+// The way to the documents of an agenda whose window belongs to another
+// module ("PF", "VF"): the module registers it, OpenSourceDocument uses it
+// before the rule above. An empty function removes it.
+using TSourceDocumentOpener = std::function<bool(const QString& doklad, const QString& key)>;
+void RegisterSourceDocumentOpener(const QString& agenda, TSourceDocumentOpener opener);
+
 }  // namespace pelorn::ledger

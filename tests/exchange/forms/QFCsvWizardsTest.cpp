@@ -57,10 +57,10 @@ protected:
         wizard->Setup();
         return wizard;
     }
-    // With PELORN_SCREENSHOT_DIR set the window is shown and kept as a picture.
+    // With PELORN_SCREENSHOTS set the window is shown and kept as a picture.
     static void Shoot(QWidget& window, const char* name)
     {
-        const QString dir = qEnvironmentVariable("PELORN_SCREENSHOT_DIR");
+        const QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
         if (dir.isEmpty())
             return;
         window.show();

@@ -417,7 +417,7 @@ TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {
 }
 
 // The window offscreen with grid and detail: the picture is drawn and the
-// grid holds the register's rows. PELORN_SCREENSHOT_DIR, when set, receives
+// grid holds the register's rows. PELORN_SCREENSHOTS, when set, receives
 // the picture as "Banky.png".
 TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     TfmGBanky* banky = OpenBanky();
@@ -430,7 +430,7 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     ASSERT_FALSE(picture.isNull());
     EXPECT_GE(picture.width(), 400);
     EXPECT_GE(picture.height(), 300);
-    const QString dir = qEnvironmentVariable("PELORN_SCREENSHOT_DIR");
+    const QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
     if (!dir.isEmpty()) picture.save(QDir(dir).filePath(QStringLiteral("Banky.png")));
 
     // Both parts are shown, and each holds drawn content (more than a

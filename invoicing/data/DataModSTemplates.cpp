@@ -1,0 +1,237 @@
+// The record templates of the received invoices: the text of an invoice
+// with its items or of one item, and the new records a text gives. An
+// invoice made from a template takes its number from the series, today's
+// dates, its own pairing mark and fresh item keys, never the template's
+// stock receipt, end state, cancellation, due date or related document;
+// it is stored with its items in one unit of work.
+#include "invoicing/data/DataModS.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace pelorn::invoicing {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kItemsTable = QStringLiteral("SPFP.DB");
+
+QHash<QString, QString> TemplateValues(const QString& text)
+{
+    QHash<QString, QString> values;
+    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
+        const int eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString name = line.left(eq).toUpper();
+        if (!values.contains(name))
+            values.insert(name, line.mid(eq + 1));
+    }
+    return values;
+}
+
+void AppendRecordLines(TDataSet& ds, const QString& prefix, QStringList& lines)
+{
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField* f = ds.Fields(i);
+        lines << prefix + f->FieldName() + u'=' + f->AsString();
+    }
+}
+
+QStringList KeyAndStampFields(TFTable& table)
+{
+    QStringList kept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s};
+    if (const db::IndexDef* primary = table.TableDef().primaryKey())
+        for (const QString& name : primary->fields)
+            kept << name.toUpper();
+    return kept;
+}
+
+// Writes the template's values into every writable data field not kept,
+// with the fields' change and validation rules held meanwhile (the store
+// runs the record's own rules) and put back on every path.
+void FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
+{
+    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> changes, validations;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField* f = ds.Fields(i);
+        if (f->OnChange)
+            changes.emplace_back(f, std::exchange(f->OnChange, nullptr));
+        if (f->OnValidate)
+            validations.emplace_back(f, std::exchange(f->OnValidate, nullptr));
+    }
+    struct TRestore {
+        decltype(changes)& c;
+        decltype(validations)& v;
+        ~TRestore()
+        {
+            for (auto& [field, handler] : c)
+                field->OnChange = std::move(handler);
+            for (auto& [field, handler] : v)
+                field->OnValidate = std::move(handler);
+        }
+    } restore{changes, validations};
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField* f = ds.Fields(i);
+        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
+            continue;
+        const QString name = f->FieldName().toUpper();
+        if (kept.contains(name))
+            continue;
+        // A name the text does not give stores an empty value.
+        if (values.contains(name))
+            f->SetAsString(values.value(name));
+        else
+            f->Clear();
+    }
+}
+
+}  // namespace
+
+QString TdmS::PrijateFaktTemplateText(bool item)
+{
+    TFTable& h = taPrijateFaktH;
+    if (item) {
+        TFTable& p = taPrijateFaktP;
+        if (!p.Active() || p.IsEmpty())
+            return QString();
+        QStringList lines;
+        AppendRecordLines(p, QString(), lines);
+        return u"@#13"_s + lines.join(u'\r');
+    }
+    if (!h.Active() || h.IsEmpty())
+        return QString();
+    QStringList lines;
+    AppendRecordLines(h, QString(), lines);
+    // The stored items through a cursor of their own, in key order.
+    TFTable items(&SharedDb());
+    items.SetTableName(kItemsTable);
+    items.Open();
+    const QString rada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    items.SetRange({rada, cislo}, {rada, cislo});
+    int count = 0;
+    for (items.First(); !items.Eof(); items.Next())
+        AppendRecordLines(items, u"@"_s + QString::number(++count), lines);
+    items.Close();
+    lines.prepend(u"Recs="_s + QString::number(count));
+    return lines.join(u'\r');
+}
+
+void TdmS::ApplyPrijateFaktTemplate(const QString& text, const QString& rada)
+{
+    TFTable& h = taPrijateFaktH;
+    const QHash<QString, QString> all = TemplateValues(text);
+    bool countOk = false;
+    const int count = all.value(u"RECS"_s).toInt(&countOk);
+    if (!countOk && all.value(u"POCETPOLOZEK"_s).toInt() > 0)
+        throw dataset::EDatabaseError(u"Vzor dokladu nelze použít: chybí počet jeho položek."_s);
+    // The header's own lines, and those of item k ("@k" stripped).
+    QHash<QString, QString> own;
+    std::vector<QHash<QString, QString>> itemValues(static_cast<size_t>(std::max(count, 0)));
+    static const QRegularExpression itemName(u"^@(\\d+)(.+)$"_s);
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        const QRegularExpressionMatch m = itemName.match(it.key());
+        if (!m.hasMatch()) {
+            own.insert(it.key(), it.value());
+            continue;
+        }
+        const int k = m.captured(1).toInt();
+        if (k >= 1 && k <= count && !itemValues[static_cast<size_t>(k - 1)].contains(m.captured(2)))
+            itemValues[static_cast<size_t>(k - 1)].insert(m.captured(2), it.value());
+    }
+    QStringList kept = KeyAndStampFields(h);
+    kept << u"DOKLADS"_s << u"KDYVYHOTUD"_s << u"KDYUSKUTUP"_s << u"DOKLSRADA"_s << u"DOKLSCISLO"_s
+         << u"TEXTNAHORUKLIC"_s << u"TEXTDOLUKLIC"_s << u"POZNKLIC"_s << u"STORNOVANO"_s << u"DOKLADSKLADU"_s
+         << u"UKONCENO"_s << u"DATUMSPL"_s << u"SOUVISEJICIDOKLAD"_s << u"PARZNAK"_s << u"UCTOVANO"_s;
+    QStringList itemKept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s, u"DOKLSRADA"_s, u"DOKLSCISLO"_s, u"KLIC"_s,
+                         u"KLICSKLAD"_s};
+    const QString dokladS = Ledger().GetNextDocumentNumber(rada);
+    if (dokladS.isEmpty())
+        throw dataset::EDatabaseError(u"Dokladová řada %1 nebyla nalezena."_s.arg(rada));
+    db::Transaction unit(SharedDb().begin());
+    try {
+        h.Append();
+        FillFromTemplate(h, own, kept);
+        const QDate today = QDate::currentDate();
+        h.FieldByName(u"DokladS"_s)->SetAsString(dokladS);
+        h.FieldByName(u"ParZnak"_s)->SetAsString(dokladS);
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(today);
+        h.FieldByName(u"KdyUskutUP"_s)->SetValue(today);
+        if (!own.value(u"DATUMDPH"_s).isEmpty())
+            h.FieldByName(u"DatumDPH"_s)->SetValue(today);
+        const QString newRada = h.FieldByName(u"DoklSRada"_s)->AsString();
+        const QString newCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+        // The items as the template has them, through a cursor of their
+        // own: the header keeps the template's totals.
+        if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && count > 0) {
+            TFTable items(&SharedDb());
+            items.SetTableName(kItemsTable);
+            items.Open();
+            for (const QHash<QString, QString>& values : itemValues) {
+                items.Append();
+                FillFromTemplate(items, values, itemKept);
+                items.FieldByName(u"DoklSRada"_s)->SetAsString(newRada);
+                items.FieldByName(u"DoklSCislo"_s)->SetAsString(newCislo);
+                items.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(kItemsTable));
+                if (TField* klicSklad = items.FindField(u"KlicSklad"_s))
+                    klicSklad->SetAsInteger(data::dmLsys->KeyGenNext(u"SKLOPERP.DB"_s));
+                items.Post();
+            }
+            items.Close();
+        }
+        data::PostWithoutConfirmation(h);
+        unit.commit();
+    } catch (...) {
+        if (h.State() != TDataSetState::dsBrowse && h.Active())
+            h.Cancel();
+        unit.rollback();
+        throw;
+    }
+    if (taPrijateFaktP.Active() && taPrijateFaktP.State() == TDataSetState::dsBrowse)
+        taPrijateFaktP.Refresh();
+}
+
+void TdmS::ApplyPrijateFaktItemTemplate(const QString& text)
+{
+    TFTable& h = taPrijateFaktH;
+    TFTable& p = taPrijateFaktP;
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const QString body = text.startsWith(u"@#13"_s) ? text.mid(4) : text.mid(1);
+    QStringList kept = KeyAndStampFields(p);
+    kept << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"KLIC"_s << u"KLICSKLAD"_s;
+    db::Transaction unit(SharedDb().begin());
+    try {
+        p.Append();
+        FillFromTemplate(p, TemplateValues(body), kept);
+        p.FieldByName(u"DoklSRada"_s)->SetValue(h.FieldByName(u"DoklSRada"_s)->Value());
+        p.FieldByName(u"DoklSCislo"_s)->SetValue(h.FieldByName(u"DoklSCislo"_s)->Value());
+        data::PostWithoutConfirmation(p);
+        if (h.State() != TDataSetState::dsBrowse)
+            data::PostWithoutConfirmation(h);
+        unit.commit();
+    } catch (...) {
+        if (p.State() != TDataSetState::dsBrowse && p.Active())
+            p.Cancel();
+        unit.rollback();
+        throw;
+    }
+}
+
+}  // namespace pelorn::invoicing

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "documents/forms/QFCDocWindow.h"
+
+#include "invoicing/data/DataModS.h"
+
+#include <QDate>
+#include <QPointer>
+
+class QTabBar;
+
+namespace pelorn {
+class TFDBCheckBox;
+}
+
+namespace pelorn::invoicing::forms {
+
+using documents::forms::TDocPage;
+
+// The values the received-invoices window remembers for the whole run (all
+// its instances share them), offered as defaults and kept in the user's
+// settings per company.
+struct TPrijateDoklLast {
+    QDate Datum;
+    QString Druh, Uhrada, Text, Stredisko, Vykon, Zakazka;
+    bool Dovoz = false, CenySDPH = false;
+    QString Sklad = QStringLiteral("00000");
+};
+TPrijateDoklLast& PrijateDoklLast();
+
+// How a row of the received invoices' list is drawn: struck out when
+// cancelled, red when a stock-linked invoice is not finished (except while
+// a new invoice is being inserted).
+struct TPrijateDoklRowStyle {
+    bool StrikeOut = false, Red = false;
+};
+TPrijateDoklRowStyle PrijateDoklRowStyle(bool stornovano, bool ukonceno, const QString& typDokladu, bool inserting);
+
+// The unit list of a price-list item: the rows (unit, "%6.3f" quantity)
+// and the unit each row gives: the base unit with 1, then each alternative
+// unit that has a name and a quantity above 0. Empty when the item has no
+// alternative unit name at all.
+struct TUnitChoice {
+    QStringList Pairs, Units;
+};
+TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double count1, const QString& unit2,
+                           double count2);
+// The price list of an item, each price for one document unit of Units
+// base units: eight rows of a label and "%6.2f".
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values);
+// The stock state of an item: six rows of a label and "%6.3f", first what
+// can be issued (the state less the blocked quantity and the minimum).
+QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace);
+
+// The received invoices ("Přijaté faktury"): the invoice headers by series
+// with their items, an item's detail, the items of all invoices of the
+// series and the invoice's posting. The data rules are the invoicing
+// module's; the window shows its datasets, keeps the remembered values,
+// locks the header while an item is edited, adapts to the company and
+// offers the invoice's commands.
+class TfmSPrijateDokl : public documents::forms::TfmCDocWindow {
+    Q_OBJECT
+public:
+    explicit TfmSPrijateDokl(QWidget* parent = nullptr);
+    ~TfmSPrijateDokl() override;
+
+    QString AgendaCaption() override { return QStringLiteral("Přijaté faktury"); }
+    QString GetIniSection() override;
+
+    // --- state ----------------------------------------------------------------------------
+    bool EditorsLocked() const { return m_editorsLocked; }
+    QWidget* paDPH() const { return m_paDPH; }
+    QWidget* paMena() const { return m_paMena; }
+    QTabBar* TabSetDPHMena() const { return m_tabSet2; }
+    QLabel* laUkonceno() const { return m_laUkonceno; }
+    QLabel* laKorekce() const { return m_laKorekce; }
+    // The header editor of a field (null when the window has none).
+    TFDBEdit* HeaderEdit(const QString& field) const;
+    TFDBEdit* ItemEdit(const QString& field) const;
+
+    // The totals editable without items, read-only with them; the item's
+    // price editors by the invoice's currency.
+    void UpdateHeaderEditors();
+    void UpdateItemDetailEditors();
+    // 0: the VAT page, 1: the currency page.
+    void ShowVatOrCurrencyPage(int page);
+    void RefreshPostingPage() { RefreshPostingState(); }
+
+    // The item's pick lists in the selection dialog: the chosen unit (empty
+    // when none), the chosen price (0 when none), the stock state shown.
+    QString ChoosePriceListUnit();
+    double ChoosePriceListPrice();
+    void ShowItemStockState();
+
+    // --- commands -----------------------------------------------------------------------------
+    void UpdateCommands() override;
+    // "Korekce tabulky DPH": the stated VAT of each rate through the dialog.
+    void CorrectVatTable();
+    // "Otevřít závazky a pohledávky": the invoice's payable.
+    void OpenPZ();
+    // "Otevřít skladovou příjemku", "Otevřít objednávku": the linked document
+    // in its window (offered once that window is part of the program).
+    void OpenLinked(const QString& className, const QString& field);
+
+    // --- templates ------------------------------------------------------------------------------
+    // The invoice with its items, or the item when the focus is on the items.
+    QString GetRecordAsTemplate() override;
+    // An invoice template needs a selected series; an item template adds
+    // the item to the current invoice.
+    void ApplyTemplateText(const QString& text) override;
+
+    // --- framework -----------------------------------------------------------------------------
+    int GetTabImageIndex(int index) override;
+    void FirmaChanged() override;
+    void AdaptToFirma() override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    void DataStateChanged(dataset::TDataSource* source) override;
+    void DataSetChanged(dataset::TDataSet* dataSet) override;
+    shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
+                                             bool create) override;
+    bool OpenFieldLookup() override;
+    void FormKeyDown(QKeyEvent* event) override;
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormActivate() override;
+    bool HeaderLockedOn(TDocPage page) const override;
+    QVariant DefaultValue(dataset::TField* field) override;
+    void AdaptLayout() override;
+
+private:
+    void SetEditorsLocked(bool locked);
+    void ApplyItemLock();
+    bool LookupIn(const QString& field) const;
+    bool SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
+                          bool useHeaderLabels);
+
+    QWidget* m_paDPH = nullptr;
+    QWidget* m_paMena = nullptr;
+    QTabBar* m_tabSet2 = nullptr;
+    QLabel* m_laUkonceno = nullptr;
+    QLabel* m_laKorekce = nullptr;
+    TFDBCheckBox* m_fdbchkCenySD = nullptr;
+    TFDBCheckBox* m_fdbSouhrny = nullptr;
+    TFDBCheckBox* m_zpracovatDPH = nullptr;
+    QList<QWidget*> m_itemCurrencyWidgets;
+    bool m_editorsLocked = false;
+};
+
+extern QPointer<TfmSPrijateDokl> fmSPrijateDokl;
+
+}  // namespace pelorn::invoicing::forms

@@ -1,0 +1,267 @@
+#include "invoicing/forms/QSFormServices.h"
+
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QSkladPickers.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLFormServices.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbNvg.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QHash>
+#include <QTreeWidgetItem>
+
+namespace pelorn::invoicing::forms {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QHash<QString, TSFormEntry>& SForms()
+{
+    static QHash<QString, TSFormEntry> forms;
+    return forms;
+}
+
+// The classes the dispatcher serves, in the order it compares them.
+const QStringList& DispatcherClasses()
+{
+    static const QStringList classes = {u"TfmSCenik"_s,      u"TfmSkupiny"_s,     u"TfmSklady"_s,
+                                        u"TfmTypyPohybu"_s,  u"TfmSVydaneDokl"_s, u"TfmSPrijateDokl"_s,
+                                        u"TfmSObjednavky"_s, u"TfmKodyIntra"_s,   u"TfmSklOper"_s,
+                                        u"TfmEVyrobci"_s,    u"TfmESkupiny"_s};
+    return classes;
+}
+
+// The windows restored at start-up, in their order.
+const QStringList& StartUpClasses()
+{
+    static const QStringList classes = {u"TfmSCenik"_s,    u"TfmSPrijateDokl"_s, u"TfmSVydaneDokl"_s,
+                                        u"TfmSklady"_s,    u"TfmSkupiny"_s,      u"TfmSPohyb"_s,
+                                        u"TfmTypyPohybu"_s, u"TfmSklOper"_s,     u"TfmSObjednavky"_s,
+                                        u"TfmSVyrobniCisla"_s};
+    return classes;
+}
+
+// Brings the window held in Form to front (true) or creates it (false); a
+// window refused for the user's rights leaves Form empty. The wait cursor
+// ends also when the window's creation fails.
+template <class T>
+bool ShowForm(QPointer<T>& form)
+{
+    if (form) {
+        form->ShowAndActivate();
+        return true;
+    }
+    if (!dmS || !ledger::dmL)
+        return false;
+    TWaitCursorScope wait;
+    try {
+        form = shell::CreateForm<T>();
+    } catch (const dataset::EAbort&) {
+        // The refusal was shown.
+    }
+    return false;
+}
+
+// The data rules' questions about the module's open windows.
+class TSWindowHooks : public warehouse::TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override
+    {
+        const TSFormEntry* entry = FindModuleSForm(className);
+        return entry && entry->Current && entry->Current();
+    }
+    void FocusEditor(const QString& className, const QString& fieldName) override
+    {
+        const TSFormEntry* entry = FindModuleSForm(className);
+        shell::TfmAbs* form = entry && entry->Current ? entry->Current() : nullptr;
+        if (!form)
+            return;
+        for (TFDBEdit* edit : form->findChildren<TFDBEdit*>())
+            if (edit->DataField().compare(fieldName, Qt::CaseInsensitive) == 0 && edit->isVisible()) {
+                edit->setFocus();
+                return;
+            }
+    }
+};
+
+TSWindowHooks& WindowHooks()
+{
+    static TSWindowHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void RegisterModuleSForm(const QString& className, TSFormEntry entry)
+{
+    if (entry.Show)
+        SForms().insert(className, std::move(entry));
+    else
+        SForms().remove(className);
+}
+
+const TSFormEntry* FindModuleSForm(const QString& className)
+{
+    const auto it = SForms().constFind(className);
+    return it == SForms().constEnd() ? nullptr : &*it;
+}
+
+bool ShowModuleSForm(const QString& className)
+{
+    const TSFormEntry* entry = FindModuleSForm(className);
+    return entry && entry->Show();
+}
+
+shell::TfmAbs* OpenSFormByClassName(const QString& className, bool& wasOpen, bool open, bool& found)
+{
+    wasOpen = false;
+    found = true;
+    for (const QString& name : DispatcherClasses()) {
+        if (name.compare(className, Qt::CaseInsensitive) != 0)
+            continue;
+        const TSFormEntry* entry = FindModuleSForm(name);
+        if (!entry)
+            break;  // a window this program does not have yet
+        if (open)
+            wasOpen = entry->Show();
+        return entry->Current ? entry->Current() : nullptr;
+    }
+    if (className == u"IDE"_s)
+        return nullptr;
+    found = false;
+    // The other modules' windows, in the program's order.
+    shell::TfmAbs* form = shell::FindModuleFormByClassName(className, open);
+    found = form != nullptr;
+    return form;
+}
+
+bool ShowSPrijateDoklForm() { return ShowForm(fmSPrijateDokl); }
+
+bool ShowSCenyForm() { return false; }
+
+bool ShowSInvoiceByDoklad(const QString& agenda, const QString& dokladS)
+{
+    const QString className = agenda == u"PF"_s   ? u"TfmSPrijateDokl"_s
+                              : agenda == u"VF"_s ? u"TfmSVydaneDokl"_s
+                                                  : QString();
+    const TSFormEntry* entry = className.isEmpty() ? nullptr : FindModuleSForm(className);
+    if (!entry || !dmS)
+        return false;
+    entry->Show();
+    auto* form = dynamic_cast<shell::TfmAbsDbNvg*>(entry->Current ? entry->Current() : nullptr);
+    if (!form)
+        return false;
+    if (QTreeWidgetItem* root = form->twNavig()->topLevelItem(0))
+        form->twNavig()->setCurrentItem(root);
+    TFTable& headers = agenda == u"PF"_s ? dmS->taPrijateFaktH : dmS->taVydaneFaktH;
+    TLocateExParams params;
+    params.IgnoreMaster = true;
+    params.IgnoreFilter = true;
+    bool found = false;
+    try {
+        found = LocateExStart(headers, u"DokladS"_s, dokladS, {}, params);
+    } catch (...) {
+        LocateExEnd(headers, params);
+        throw;
+    }
+    // The master link and filter come back; the found invoice stays current.
+    params.KeepPosition = false;
+    LocateExEnd(headers, params);
+    return found;
+}
+
+QString DigitsOnly(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += QChar(u'0' + c.digitValue());
+    return digits;
+}
+
+QString GetPictureRootFolder()
+{
+    if (!dmS)
+        return QString();
+    TFTable& par = dmS->taSklPar;
+    if (!par.Active() || par.IsEmpty())
+        return QString();
+    const dataset::TField* root = par.FindField(u"ObrRoot"_s);
+    return root ? root->AsString() : QString();
+}
+
+bool PickStockMovementType(const QString& caption, bool prijem, bool prevod, bool pocStav, QString& typPohybu)
+{
+    typPohybu.clear();
+    if (!dmS)
+        return false;
+    TSkladPickersQt pickers;
+    return pickers.SelectFromRecordList(caption, dmS->SharedDatabase(),
+                                        dmS->StockMovementTypesQuery(prijem, prevod, pocStav), typPohybu);
+}
+
+void RegisterInvoicingFormsServices()
+{
+    RegisterModuleSForm(u"TfmSPrijateDokl"_s,
+                        {ShowSPrijateDoklForm, [] { return static_cast<shell::TfmAbs*>(fmSPrijateDokl.data()); }});
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse,
+                                  [](const QString& className, bool open) -> shell::TfmAbs* {
+                                      for (const QString& name : DispatcherClasses())
+                                          if (name.compare(className, Qt::CaseInsensitive) == 0) {
+                                              const TSFormEntry* entry = FindModuleSForm(name);
+                                              if (!entry)
+                                                  return nullptr;
+                                              if (open)
+                                                  entry->Show();
+                                              return entry->Current ? entry->Current() : nullptr;
+                                          }
+                                      return nullptr;
+                                  });
+    shell::RegisterMainCommand(u"miLPrijateFaktury"_s, [] { ShowSPrijateDoklForm(); });
+    shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, [] { ShowSPrijateDoklForm(); });
+    for (const char* agenda : {"PF", "VF"})
+        ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
+                                             [agenda = QString::fromLatin1(agenda)](const QString& doklad,
+                                                                                   const QString&) {
+                                                 return ShowSInvoiceByDoklad(agenda, doklad);
+                                             });
+    warehouse::SetSkladWindowHooks(&WindowHooks());
+}
+
+void UnregisterInvoicingFormsServices()
+{
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse, {});
+    shell::RegisterMainCommand(u"miLPrijateFaktury"_s, {});
+    shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, {});
+    for (const char* agenda : {"PF", "VF"})
+        ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda), {});
+    if (warehouse::SkladWindowHooks() == &WindowHooks())
+        warehouse::SetSkladWindowHooks(nullptr);
+    RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
+}
+
+void ReopenSFormsAtStartUp(const TExIniFile& ini)
+{
+    if (!dmS || !ledger::dmL || !ledger::dmL->IsFirmaOpen())
+        return;
+    for (const QString& name : StartUpClasses()) {
+        const TSFormEntry* entry = FindModuleSForm(name);
+        if (!entry)
+            continue;
+        QPointer<shell::TfmAbs> holder = entry->Current ? entry->Current() : nullptr;
+        shell::RestoreStartupForm(ini, name, holder, true, [entry] {
+            entry->Show();
+            return entry->Current ? entry->Current() : nullptr;
+        });
+    }
+}
+
+}  // namespace pelorn::invoicing::forms

@@ -1,0 +1,930 @@
+// The received-invoices window, the module's window openers and the VAT
+// correction, on a small VAT-paying company, through the real windows
+// offscreen.
+#include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSUpravaDPH.h"
+#include "invoicing/forms/QFSelect.h"
+#include "invoicing/forms/QFSPoradi.h"
+#include "invoicing/forms/QFVyberMnozinu.h"
+#include "invoicing/forms/QFSSetupIntra.h"
+#include "invoicing/forms/QSkladPickers.h"
+#include "invoicing/forms/QSFormServices.h"
+
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QFMsgList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::invoicing::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+using shell::test::Flush;
+
+// A VAT-paying double-entry company in CZK with the received-invoice series
+// "FP" and "FX", the general registers and the receivables and payables.
+class PrijateDoklWindow : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
+                 {u"CZK"_s, 0, -2, u"N"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        AddSeries(u"FX"_s, u"0001"_s, u"PF"_s);
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        // Both kinds open: the payable takes the fields the two kinds share.
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, data::RightFull);
+        GrantPosting(true);
+        RegisterInvoicingFormsServices();
+    }
+    void TearDown() override
+    {
+        if (fmSPrijateDokl)
+            shell::FreeForm(fmSPrijateDokl);
+        Flush();
+        UnregisterInvoicingFormsServices();
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taPrijateFaktH; }
+    TFTable& P() { return S().taPrijateFaktP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A received invoice stored through the module.
+    void NewInvoice(const QString& dokladS, const QString& typ = u"F"_s)
+    {
+        H().Insert();
+        F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"TypDokladu"_s)->SetAsString(typ);
+        const QDate date(2008, 3, 10);
+        F(H(), u"KdyVyhotUD"_s)->SetValue(date);
+        F(H(), u"KdyUskutUP"_s)->SetValue(date);
+        F(H(), u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(H(), u"DatumDPH"_s)->SetValue(date);
+        F(H(), u"UcetDal"_s)->SetAsString(u"321000"_s);
+        // Prices without VAT.
+        F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+        H().Post();
+    }
+    // An item of the current invoice stored through the module.
+    void NewItem(double price, double rate)
+    {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(u"Položka"_s);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(1);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"SazbaDPH"_s)->SetAsFloat(rate);
+        P().Post();
+    }
+    TfmSPrijateDokl& Open()
+    {
+        ShowSPrijateDoklForm();
+        Flush();
+        return *fmSPrijateDokl;
+    }
+    void SelectSeries(shell::TfmAbsDbNvg& form, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                form.twNavig()->setCurrentItem(*it);
+    }
+    // The default a grid gives on request ("Naplnit implicitně").
+    static void FDBGrid1DefaultFor(TfmSPrijateDokl& w, TField* field)
+    {
+        ASSERT_TRUE(w.FDBGrid1()->OnDefaultDBValue);
+        w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), field->DataSet(), field);
+    }
+    // EUR in a company that keeps foreign currencies.
+    void AddCurrencies()
+    {
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        m_ledger->taMeny.Refresh();
+    }
+    qint64 Count(const QString& table = u"SPFH.DB"_s)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        return m_shared->scalar(q).toLongLong();
+    }
+    qint64 CountItems(const QString& rada, const QString& cislo)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(u"SPFP.DB"_s));
+        q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        return m_shared->scalar(q).toLongLong();
+    }
+    void GrantPosting(bool grant)
+    {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, grant, 260);
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    warehouse::test::ScriptedBoxes m_boxes;
+    warehouse::test::RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(PrijateDoklWindow);
+
+TEST_P(PrijateDoklWindow, OpensOnceWithItsTabsAndSeries)
+{
+    NewInvoice(u"FP0001"_s);
+    EXPECT_FALSE(ShowSPrijateDoklForm());
+    Flush();
+    ASSERT_TRUE(fmSPrijateDokl);
+    TfmSPrijateDokl& w = *fmSPrijateDokl;
+    EXPECT_TRUE(ShowSPrijateDoklForm());
+    EXPECT_EQ(w.windowTitle(), u"Přijaté faktury"_s);
+    QStringList tabs;
+    for (int i = 0; i < w.TabSet1()->count(); ++i)
+        tabs << w.TabSet1()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky &všech dokladů"_s,
+                                 u"&Zaúčtování"_s}));
+    ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
+    shell::test::SaveScreenshot(&w, u"received-invoices-list"_s);
+}
+
+TEST_P(PrijateDoklWindow, PostingTabFollowsTheBooksAndTheRight)
+{
+    struct TCase {
+        const char* Kind;
+        bool Right;
+        int Tabs;
+    };
+    for (const TCase& c : {TCase{"P", true, 5}, TCase{"P", false, 4}, TCase{"J", true, 4}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        GrantPosting(c.Right);
+        TfmSPrijateDokl& w = Open();
+        EXPECT_EQ(w.TabSet1()->count(), c.Tabs) << c.Kind << c.Right;
+        // Single entry: no accounts nor posting mode in the header or items.
+        const bool doubleEntry = QString::fromLatin1(c.Kind) == u"P"_s;
+        EXPECT_EQ(!w.HeaderEdit(u"UcetMD"_s)->isHidden(), doubleEntry) << c.Kind;
+        EXPECT_EQ(!w.HeaderEdit(u"ZpusobUctovani"_s)->isHidden(), doubleEntry) << c.Kind;
+        EXPECT_EQ(!w.ItemEdit(u"UcetDal"_s)->isHidden(), doubleEntry) << c.Kind;
+        shell::FreeForm(fmSPrijateDokl);
+        Flush();
+    }
+}
+
+TEST_P(PrijateDoklWindow, HouseholdClosesTheWindow)
+{
+    TfmSPrijateDokl& w = Open();
+    m_ledger->SetFirmaKind(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSPrijateDokl);
+}
+
+TEST_P(PrijateDoklWindow, RootAndSeriesLinkTheList)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    NewInvoice(u"FX0002"_s);
+    TfmSPrijateDokl& w = Open();
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_EQ(H().RecordCount(), 3);
+    // Two invoices marked at the root.
+    for (const QString& d : {u"FX0001"_s, u"FP0001"_s}) {
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, d));
+        H().MarkedRows().SetMarked(true);
+    }
+    SelectSeries(w, u"FX"_s);
+    EXPECT_EQ(H().MasterSource(), &w.NavigatorSource());
+    EXPECT_EQ(H().RecordCount(), 2);
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_EQ(H().MasterSource(), nullptr);
+    EXPECT_EQ(H().RecordCount(), 3);
+    // The marks are kept by key across both switches.
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FX0001"_s));
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+    SelectSeries(w, u"FP"_s);
+    EXPECT_EQ(H().RecordCount(), 1);
+}
+
+TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
+{
+    NewInvoice(u"FP0001"_s);
+    EXPECT_EQ(Count(u"CPZ.DB"_s), 1);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    // Leaving the list stores the header's pending change.
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nákup materiálu"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(P().MasterSource(), &S().dsPrijateFaktH);
+    EXPECT_FALSE(w.EditorsLocked());
+    P().Insert();
+    Flush();
+    EXPECT_TRUE(w.EditorsLocked());
+    EXPECT_FALSE(w.HeaderBox()->isEnabled());
+    EXPECT_FALSE(w.twNavig()->isEnabled());
+    P().Cancel();
+    Flush();
+    EXPECT_FALSE(w.EditorsLocked());
+    EXPECT_TRUE(w.HeaderBox()->isEnabled());
+    shell::test::SaveScreenshot(&w, u"received-invoices-items"_s);
+    // The item's detail keeps the header locked.
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    EXPECT_FALSE(w.HeaderBox()->isEnabled());
+    shell::test::SaveScreenshot(&w, u"received-invoices-detail"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    EXPECT_TRUE(w.ItemsReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Posting));
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_TRUE(w.HeaderBox()->isEnabled());
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Nákup materiálu"_s);
+}
+
+TEST_P(PrijateDoklWindow, TotalsAndCurrencyEditorsFollowTheInvoice)
+{
+    AddCurrencies();
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(1000.0, 19.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_TRUE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    EXPECT_FALSE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
+    // Own currency: the own price is typed, the currency editors hidden.
+    EXPECT_FALSE(w.ItemEdit(u"JednCena"_s)->isReadOnly());
+    EXPECT_TRUE(w.ItemEdit(u"JednCenaC"_s)->parentWidget()->isHidden());
+    // A foreign invoice: the foreign price is typed.
+    H().Edit();
+    F(H(), u"Mena"_s)->SetAsString(u"EUR"_s);
+    w.UpdateItemDetailEditors();
+    EXPECT_TRUE(w.ItemEdit(u"JednCena"_s)->isReadOnly());
+    EXPECT_FALSE(w.ItemEdit(u"JednCenaC"_s)->isReadOnly());
+    EXPECT_FALSE(w.ItemEdit(u"JednCenaC"_s)->parentWidget()->isHidden());
+    H().Cancel();
+    // The VAT and the currency pages in one place.
+    ASSERT_TRUE(w.TabSetDPHMena()->isVisibleTo(&w));
+    w.TabSetDPHMena()->setCurrentIndex(1);
+    EXPECT_TRUE(w.paMena()->isVisibleTo(&w));
+    EXPECT_FALSE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"received-invoices-currency"_s);
+    w.TabSetDPHMena()->setCurrentIndex(0);
+    EXPECT_TRUE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"received-invoices-vat"_s);
+}
+
+TEST_P(PrijateDoklWindow, MenuStateFollowsTheInvoice)
+{
+    struct TCase {
+        const char* Name;
+        const char* Kind;
+        const char* Typ;
+        const char* Uctovano;
+        bool Zauctovat, Zrusit, Otevrit;
+    };
+    const TCase cases[] = {
+        {"invoice not posted", "P", "F", "N", true, false, false},
+        {"credit note posted", "P", "D", "A", false, true, true},
+        {"hand-changed posting", "P", "F", "R", false, true, true},
+        {"proforma", "P", "P", "N", false, false, false},
+        {"single entry", "J", "F", "N", false, false, false},
+    };
+    NewInvoice(u"FP0001"_s);
+    for (const TCase& c : cases) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        TfmSPrijateDokl& w = Open();
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+        H().Edit();
+        F(H(), u"TypDokladu"_s)->SetAsString(QString::fromLatin1(c.Typ));
+        F(H(), u"Uctovano"_s)->SetAsString(QString::fromLatin1(c.Uctovano));
+        w.UpdateCommands();
+        EXPECT_EQ(w.Command(u"miZauctovat"_s)->isVisible(), c.Zauctovat) << c.Name;
+        EXPECT_EQ(w.Command(u"miZrusitZauct"_s)->isVisible(), c.Zrusit) << c.Name;
+        EXPECT_EQ(w.Command(u"miOtevritZauct"_s)->isVisible(), c.Otevrit) << c.Name;
+        // Without items the VAT correction is offered but disabled.
+        EXPECT_TRUE(w.Command(u"miUpravSazby"_s)->isVisible()) << c.Name;
+        EXPECT_FALSE(w.Command(u"miUpravSazby"_s)->isEnabled()) << c.Name;
+        // The stock receipt and the order open once their windows exist.
+        EXPECT_FALSE(w.Command(u"miPrijemka"_s)->isVisible()) << c.Name;
+        H().Cancel();
+        shell::FreeForm(fmSPrijateDokl);
+        Flush();
+    }
+}
+
+TEST_P(PrijateDoklWindow, EnterSkipsWhatTheInvoiceDoesNotNeed)
+{
+    TfmSPrijateDokl& w = Open();
+    H().Insert();
+    QWidget* next = nullptr;
+    // No VAT date: past the VAT table to the total.
+    w.HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress(w.HeaderEdit(u"DatumDPH"_s), next);
+    EXPECT_EQ(next, w.HeaderEdit(u"CelkemVlastni"_s));
+    F(H(), u"DatumDPH"_s)->SetValue(QDate(2008, 3, 1));
+    next = nullptr;
+    w.HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress(w.HeaderEdit(u"DatumDPH"_s), next);
+    EXPECT_EQ(next, nullptr);
+    // A partner without a name: to the accounts.
+    next = nullptr;
+    w.HeaderEdit(u"FirmaJmeno"_s)->OnKeyEnterPress(w.HeaderEdit(u"FirmaJmeno"_s), next);
+    EXPECT_EQ(next, w.HeaderEdit(u"UcetMD"_s));
+    // An unknown partner stays on the address.
+    F(H(), u"Firma"_s)->SetAsString(u"NIKDO"_s);
+    next = nullptr;
+    w.HeaderEdit(u"Firma"_s)->OnKeyEnterPress(w.HeaderEdit(u"Firma"_s), next);
+    EXPECT_EQ(next, nullptr);
+    H().Cancel();
+}
+
+TEST_P(PrijateDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
+{
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    QKeyEvent altS(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier);
+    altS.ignore();
+    w.FormKeyDown(&altS);
+    EXPECT_TRUE(altS.isAccepted());
+    // Alt+Z on the list is consumed without moving anywhere.
+    QKeyEvent altZ(QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier);
+    altZ.ignore();
+    w.FormKeyDown(&altZ);
+    EXPECT_TRUE(altZ.isAccepted());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    QKeyEvent ctrlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    ctrlS.ignore();
+    w.FormKeyDown(&ctrlS);
+    EXPECT_FALSE(ctrlS.isAccepted());
+}
+
+TEST_P(PrijateDoklWindow, RememberedValuesAreDefaultsAndSettings)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    F(H(), u"Druh"_s)->SetAsString(u"NM"_s);
+    F(H(), u"Text"_s)->SetAsString(u"Materiál"_s);
+    H().Post();
+    EXPECT_EQ(PrijateDoklLast().Druh, u"NM"_s);
+    H().Insert();
+    // "Naplnit implicitně" on the header's kind and text.
+    FDBGrid1DefaultFor(w, F(H(), u"Druh"_s));
+    EXPECT_EQ(F(H(), u"Druh"_s)->AsString(), u"NM"_s);
+    H().Cancel();
+    // Two warehouses: the last one used; one: always that one.
+    PrijateDoklLast().Sklad = u"00002"_s;
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Insert();
+    FDBGrid1DefaultFor(w, F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00002"_s);
+    P().Cancel();
+    db::SqlBuilder del;
+    del.raw(u"delete from "_s).ident(m_shared->requireTable(u"SSKLADY.DB"_s));
+    del.where(db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s}));
+    m_shared->exec(del);
+    P().Insert();
+    FDBGrid1DefaultFor(w, F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    P().Cancel();
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    const QString file = w.GetIniFileName();
+    const QString section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    shell::FreeForm(fmSPrijateDokl);
+    Flush();
+    TExIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(section, u"LastDruh"_s, QString()), u"NM"_s);
+    EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Materiál"_s);
+    // The warehouse last taken: the one the default gave.
+    EXPECT_EQ(ini.ReadString(section, u"Sklad"_s, QString()), u"00001"_s);
+}
+
+TEST_P(PrijateDoklWindow, VatCorrectionKeepsTheDifference)
+{
+    NewInvoice(u"FP0001"_s);
+    NewItem(1000.0, 19.0);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_DOUBLE_EQ(F(H(), u"DPHz"_s)->AsFloat(), 190.0);
+    // Unchanged amounts: nothing stored, nothing recounted.
+    EXPECT_FALSE(S().CorrectPrijateFaktVat(190.0, F(H(), u"DPHs"_s)->AsFloat()));
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(189.99, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), -0.01);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 189.99);
+    ASSERT_TRUE(S().CorrectPrijateFaktVat(190.0, F(H(), u"DPHs"_s)->AsFloat()));
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FP0001"_s}).toDouble(), 190.0);
+    EXPECT_TRUE(S().InvoiceCheckSwitches.PFHChecksOn);
+    // An invoice without items does nothing.
+    NewInvoice(u"FP0002"_s);
+    EXPECT_FALSE(S().PrijateFaktVatCorrection().Applies);
+    EXPECT_FALSE(S().CorrectPrijateFaktVat(100.0, 0.0));
+}
+
+TEST_P(PrijateDoklWindow, DispatcherServesTheModuleAndHandsOn)
+{
+    bool wasOpen = true, found = false;
+    // Closed and not asked to open: nothing, but the class is the module's.
+    EXPECT_EQ(OpenSFormByClassName(u"TfmSPrijateDokl"_s, wasOpen, false, found), nullptr);
+    EXPECT_FALSE(wasOpen);
+    EXPECT_TRUE(found);
+    shell::TfmAbs* form = OpenSFormByClassName(u"tfmsprijatedokl"_s, wasOpen, true, found);
+    Flush();
+    EXPECT_EQ(form, fmSPrijateDokl.data());
+    EXPECT_NE(form, nullptr);
+    EXPECT_FALSE(wasOpen);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(OpenSFormByClassName(u"TFMSPRIJATEDOKL"_s, wasOpen, true, found), form);
+    EXPECT_TRUE(wasOpen);
+    // "IDE" names no window.
+    EXPECT_EQ(OpenSFormByClassName(u"IDE"_s, wasOpen, true, found), nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(wasOpen);
+    // Another module's class goes on along the chain; none answers here.
+    EXPECT_EQ(OpenSFormByClassName(u"TfmCDenik"_s, wasOpen, false, found), nullptr);
+    EXPECT_FALSE(found);
+    // The program's chain finds the window through the module.
+    EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmSPrijateDokl"_s, false), form);
+    // The data rules see the window open.
+    ASSERT_NE(warehouse::SkladWindowHooks(), nullptr);
+    EXPECT_TRUE(warehouse::SkladWindowHooks()->WindowExists(u"TfmSPrijateDokl"_s));
+    EXPECT_FALSE(warehouse::SkladWindowHooks()->WindowExists(u"TfmSVydaneDokl"_s));
+}
+
+TEST_P(PrijateDoklWindow, InvoiceByDesignation)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    // The agenda's letter case counts; nothing opens.
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"pf"_s, u"FX0001"_s));
+    EXPECT_FALSE(fmSPrijateDokl);
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"VF"_s, u"FX0001"_s));
+    ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
+    ASSERT_TRUE(fmSPrijateDokl);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
+    EXPECT_EQ(fmSPrijateDokl->twNavig()->currentItem(), fmSPrijateDokl->twNavig()->topLevelItem(0));
+    // A series selected before does not hide the invoice.
+    SelectSeries(*fmSPrijateDokl, u"FP"_s);
+    ASSERT_TRUE(ShowSInvoiceByDoklad(u"PF"_s, u"FX0001"_s));
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FX0001"_s);
+    EXPECT_FALSE(ShowSInvoiceByDoklad(u"PF"_s, u"fx0001"_s));
+}
+
+TEST_P(PrijateDoklWindow, InvoiceTemplatesMakeNewInvoicesOfTheSeries)
+{
+    NewInvoice(u"FP0001"_s);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nájem"_s);
+    F(H(), u"DatumSpl"_s)->SetValue(QDate(2008, 4, 10));
+    F(H(), u"SouvisejiciDoklad"_s)->SetAsString(u"X1"_s);
+    H().Post();
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    const QString header = w.GetRecordAsTemplate();
+    EXPECT_TRUE(header.startsWith(u"Recs=0\r"_s)) << header.left(20).toStdString();
+    // At the root an invoice template is refused.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    m_boxes.shown.clear();
+    w.ApplyTemplateText(header);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Nový doklad podle vzoru lze uložit pouze do konkrétní "
+                                         u"řady dokladů. Vyberte řadu v obsahu (Alt+B)."_s});
+    EXPECT_EQ(Count(), 1);
+    SelectSeries(w, u"FP"_s);
+    w.ApplyTemplateText(header);
+    w.ApplyTemplateText(header);
+    EXPECT_EQ(Count(), 3);
+    const QDate today = QDate::currentDate();
+    for (const char* d : {"FP0002", "FP0003"}) {
+        const QString dokladS = QString::fromLatin1(d);
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"Text"_s, {u"DokladS"_s}, {dokladS}).toString(), u"Nájem"_s) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"ParZnak"_s, {u"DokladS"_s}, {dokladS}).toString(), dokladS) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"KdyVyhotUD"_s, {u"DokladS"_s}, {dokladS}).toDate(), today) << d;
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"KdyUskutUP"_s, {u"DokladS"_s}, {dokladS}).toDate(), today) << d;
+        EXPECT_TRUE(Value(u"SPFH.DB"_s, u"SouvisejiciDoklad"_s, {u"DokladS"_s}, {dokladS}).toString().isEmpty()) << d;
+        EXPECT_NE(Value(u"SPFH.DB"_s, u"DatumSpl"_s, {u"DokladS"_s}, {dokladS}).toDate(), QDate(2008, 4, 10)) << d;
+    }
+}
+
+TEST_P(PrijateDoklWindow, TemplatesCarryItemsWithFreshKeys)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    SelectSeries(w, u"FP"_s);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(100.0, 19.0);
+    NewItem(50.0, 9.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    const QString text = S().PrijateFaktTemplateText(false);
+    EXPECT_TRUE(text.startsWith(u"Recs=2\r"_s));
+    EXPECT_TRUE(text.contains(u"\r@2Text=Položka"_s));
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(CountItems(u"FP"_s, u"0002"_s), 2);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"FP0002"_s}).toInt(), 2);
+    // Fresh keys: four items with four keys.
+    db::SqlBuilder keys;
+    keys.raw(u"select count(distinct "_s).ident(u"Klic"_s).raw(u") from "_s).ident(m_shared->requireTable(u"SPFP.DB"_s));
+    EXPECT_EQ(m_shared->scalar(keys).toInt(), 4);
+    // An item template twice: two more items with their own keys.
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_FALSE(P().IsEmpty());
+    const QString item = S().PrijateFaktTemplateText(true);
+    ASSERT_TRUE(item.startsWith(u"@#13"_s));
+    w.ApplyTemplateText(item);
+    w.ApplyTemplateText(item);
+    EXPECT_EQ(CountItems(u"FP"_s, u"0001"_s), 4);
+    EXPECT_EQ(m_shared->scalar(keys).toInt(), 6);
+    db::SqlBuilder stockKeys;
+    stockKeys.raw(u"select count(distinct "_s).ident(u"KlicSklad"_s).raw(u") from "_s)
+        .ident(m_shared->requireTable(u"SPFP.DB"_s));
+    EXPECT_EQ(m_shared->scalar(stockKeys).toInt(), 6);
+}
+
+TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    NewInvoice(u"FX0002"_s);
+    const auto query = [this](const QString& rada) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s})
+            .raw(u", 1 as "_s)
+            .ident(u"Xyz"_s)
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPFH.DB"_s));
+        q.where(db::SqlBuilder::equals({u"DoklSRada"_s}, {rada}));
+        q.append(db::SqlBuilder::orderBy({u"DoklSCislo"_s}, {false}));
+        return RecordListQuery(*m_shared, q);
+    };
+    // No row: no dialog, false.
+    int shown = 0;
+    shell::test::WhenModal([&shown](QWidget* modal) {
+        ++shown;
+        modal->close();
+    });
+    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s,
+                                 u"SPFH"_s));
+    Flush();
+    EXPECT_EQ(shown, 0);
+    // Grouped by the series, the first row focused; "Otevřít" joins the series and number.
+    QString opened, caption;
+    int groups = -1, children = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmVyberMnozinu*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        groups = form->Model()->rowCount();
+        children = form->Model()->item(0)->rowCount();
+        caption = form->Model()->horizontalHeaderItem(3)->text();
+        shell::test::SaveScreenshot(form, u"record-set-viewer"_s);
+        form->btnOpenSource->click();
+    });
+    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; },
+                                 u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
+    EXPECT_EQ(groups, 1);
+    EXPECT_EQ(children, 2);
+    EXPECT_EQ(caption, u"Xyz"_s);
+    EXPECT_EQ(opened, u"FX0001"_s);
+    // A single key name opens nothing; an unknown group field groups nothing.
+    opened.clear();
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmVyberMnozinu*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        groups = form->Model()->rowCount();
+        form->btnOpenSource->click();
+    });
+    SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; }, u"Nic"_s,
+                    u"DoklSRada"_s, u"SPFH"_s);
+    EXPECT_EQ(groups, 2);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
+{
+    const bool loggedOn = data::CurrentUser->LoggedOn();
+    data::CurrentUser->SetLoggedOn(true);
+    SetIntrastatCodeList([](const QString& field) {
+        return field == u"DodPodminky"_s ? QStringList{u"EXW Ze závodu"_s, u"FCA Vyplaceně dopravci"_s}
+                                         : QStringList{};
+    });
+    // The receipt: the typed codes, the delivery terms from their list.
+    shell::test::WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TfmSSetupIntra*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        form->EditOf(u"ZemeOdPrij"_s)->setText(u"DE"_s);
+        shell::test::WhenModal([](QWidget* list) {
+            if (auto* msgs = qobject_cast<shell::TfmMsgList*>(list)) {
+                msgs->lbMsgs->setCurrentRow(1);
+                msgs->btOpravit->click();
+            } else {
+                list->close();
+            }
+        });
+        form->PickCodedValue(form->EditOf(u"DodPodminky"_s));
+        shell::test::SaveScreenshot(form, u"intrastat-defaults"_s);
+        form->btnOK->click();
+    });
+    TIntrastatDefaults values;
+    values.DruhDopr = u"3"_s;
+    EXPECT_EQ(SetupIntrastatReceipt(values), 1);
+    EXPECT_EQ(values.StatOdesl, u"DE"_s);
+    EXPECT_EQ(values.DodaciPodm, u"FCA"_s);
+    EXPECT_EQ(values.DruhDopr, u"3"_s);
+    // The dispatch (the dialog keeps its codes for a logged-on user): no
+    // state of dispatch, the rest remembered; cancelled,
+    // the caller's values stay.
+    bool stateEnabled = true;
+    QString stateText = u"x"_s, terms;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSSetupIntra*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        stateEnabled = form->EditOf(u"ZemeOdPrij"_s)->isEnabled();
+        stateText = form->EditOf(u"ZemeOdPrij"_s)->text();
+        terms = form->EditOf(u"DodPodminky"_s)->text();
+        form->btnStorno->click();
+    });
+    TIntrastatDefaults other;
+    other.Transakce = u"11"_s;
+    EXPECT_EQ(SetupIntrastatDispatch(other), 2);
+    EXPECT_FALSE(stateEnabled);
+    EXPECT_TRUE(stateText.isEmpty());
+    EXPECT_EQ(terms, u"FCA"_s);
+    EXPECT_EQ(other.Transakce, u"11"_s);
+    EXPECT_TRUE(other.DodaciPodm.isEmpty());
+    SetIntrastatCodeList({});
+    data::CurrentUser->SetLoggedOn(loggedOn);
+}
+
+TEST(SFormRoutines, DigitsOnly)
+{
+    EXPECT_EQ(DigitsOnly(u"FV-2008/0012"_s), u"20080012"_s);
+    EXPECT_EQ(DigitsOnly(QString()), QString());
+    EXPECT_EQ(DigitsOnly(u"ABC"_s), QString());
+}
+
+TEST(SFormRoutines, RowStyles)
+{
+    struct TCase {
+        bool Storno, Ukonceno;
+        const char* Typ;
+        bool Inserting, Strike, Red;
+    };
+    for (const TCase& c : {TCase{true, true, "F", false, true, false}, TCase{false, false, "F", false, false, true},
+                           TCase{false, false, "F", true, false, false}, TCase{false, true, "F", false, false, false},
+                           TCase{false, false, "P", false, false, false}}) {
+        const TPrijateDoklRowStyle s = PrijateDoklRowStyle(c.Storno, c.Ukonceno, QString::fromLatin1(c.Typ), c.Inserting);
+        EXPECT_EQ(s.StrikeOut, c.Strike) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
+        EXPECT_EQ(s.Red, c.Red) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
+    }
+}
+
+TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
+{
+    shell::test::EnsureApp();
+    QStringList shown;
+    shell::test::WhenModal([&shown](QWidget* modal) {
+        auto* form = qobject_cast<TfmSUpravaDPH*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        shown << form->feZakladniOld->text() << form->feZakladni->text() << form->windowTitle();
+        shell::test::SaveScreenshot(form, u"received-invoices-vat-correction"_s);
+        form->feZakladni->setText(u"189,60"_s);
+        form->Button1->click();
+    });
+    double z = 0, s = 0;
+    ASSERT_TRUE(EditVatCorrection(190.0, 0.0, 0.40, 0.0, z, s));
+    EXPECT_EQ(shown, (QStringList{u"189,60"_s, u"190,00"_s, u"Úprava tabulky DPH"_s}));
+    EXPECT_DOUBLE_EQ(z, 189.60);
+    EXPECT_DOUBLE_EQ(s, 0.0);
+    // Cancel: the values are read back, the caller acts only on OK.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSUpravaDPH*>(modal))
+            form->Button2->click();
+        else
+            modal->close();
+    });
+    EXPECT_FALSE(EditVatCorrection(190.0, 10.0, 0.0, 0.0, z, s));
+    EXPECT_DOUBLE_EQ(z, 190.0);
+    EXPECT_DOUBLE_EQ(s, 10.0);
+}
+
+TEST(SFormRoutines, RowOrderDialog)
+{
+    shell::test::EnsureApp();
+    const QList<TOrderItem> items{{u"A"_s, 1}, {u"B"_s, 2}, {u"C"_s, 3}};
+    QStringList states;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSPoradi*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        const auto state = [&] {
+            states << u"%1%2"_s.arg(form->bibRowUp->isEnabled() ? u"U"_s : u"-"_s,
+                                    form->bibRowDown->isEnabled() ? u"D"_s : u"-"_s);
+        };
+        state();  // the first line selected
+        form->bibRowDown->click();  // A to the second place
+        state();
+        QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+        QApplication::sendEvent(form->lbMsgs, &ctrlDown);  // A last
+        state();
+        QApplication::sendEvent(form->lbMsgs, &ctrlDown);  // nothing more
+        shell::test::SaveScreenshot(form, u"row-order-dialog"_s);
+        form->btOpravit->click();
+    });
+    QList<TOrderItem> result;
+    EXPECT_EQ(ChangeItemOrder(items, result), shell::TfmMsgList::kResultOk);
+    EXPECT_EQ(states, (QStringList{u"-D"_s, u"UD"_s, u"U-"_s}));
+    ASSERT_EQ(result.size(), 3);
+    EXPECT_EQ(result[0].Text, u"B"_s);
+    EXPECT_EQ(result[2].Text, u"A"_s);
+    EXPECT_EQ(result[2].Object.toInt(), 1);
+    // "&Storno": Ignore and no result.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSPoradi*>(modal))
+            form->btIgnorovat->click();
+        else
+            modal->close();
+    });
+    EXPECT_EQ(ChangeItemOrder(items, result), shell::TfmMsgList::kResultIgnore);
+    EXPECT_TRUE(result.isEmpty());
+}
+
+TEST(SFormRoutines, UnitAndPriceLists)
+{
+    // Only a base unit: no list.
+    EXPECT_TRUE(PriceListUnits(u"ks"_s, QString(), 0, QString(), 0).Units.isEmpty());
+    // A second alternative unit without a first: two rows, row 1 the second.
+    const TUnitChoice c = PriceListUnits(u"ks"_s, QString(), 0, u"bal"_s, 12);
+    EXPECT_EQ(c.Pairs, (QStringList{u"ks"_s, u" 1.000"_s, u"bal"_s, u"12.000"_s}));
+    EXPECT_EQ(c.Units, (QStringList{u"ks"_s, u"bal"_s}));
+    warehouse::TSCenikCeny ceny;
+    ceny.NakupniCena = 10;
+    ceny.MC = 25.5;
+    std::vector<double> values;
+    const QStringList prices = PriceListPrices(ceny, 2, values);
+    ASSERT_EQ(prices.size(), 16);
+    EXPECT_EQ(prices.at(0), u"Nákupní"_s);
+    EXPECT_EQ(prices.at(1), u" 20.00"_s);
+    EXPECT_EQ(prices.at(14), u"Maloobchodní"_s);
+    EXPECT_DOUBLE_EQ(values.back(), 51.0);
+    const QStringList state = StockStatePairs(10, 2, 1, 3, 4);
+    EXPECT_EQ(state.mid(0, 2), (QStringList{u"Lze vyskladnit"_s, u" 4.000"_s}));
+}
+
+TEST(SFormRoutines, SelectionDialogModes)
+{
+    shell::test::EnsureApp();
+    // Five items of pairs: two rows, the odd name is not shown.
+    int rows = -1;
+    QStringList header;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        rows = form->StringGrid1->rowCount();
+        header << form->StringGrid1->horizontalHeaderItem(0)->text() << form->StringGrid1->horizontalHeaderItem(1)->text();
+        shell::test::SaveScreenshot(form, u"selection-dialog-pairs"_s);
+        form->StringGrid1->selectRow(1);
+        form->Button2->click();
+    });
+    int row = -1;
+    ASSERT_TRUE(SelectFromPairList(u"Vyberte jednotku"_s, {u"ks"_s, u"1"_s, u"bal"_s, u"12"_s, u"kg"_s}, row));
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(header, (QStringList{u"Jednotka"_s, u"Počet jednotek"_s}));
+    EXPECT_EQ(row, 1);
+    // Esc: Cancel, except in the ignore variant.
+    const auto escape = [](QWidget* modal) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(modal, &esc);
+    };
+    shell::test::WhenModal(escape);
+    EXPECT_TRUE(ShowTextIgnoreDialog(u"Upozornění"_s, u"Text"_s));
+    shell::test::WhenModal(escape);
+    EXPECT_FALSE(ConfirmTextDialog(u"Chyby"_s, u"Text"_s));
+    // The import picker: without the warehouse option its check box is
+    // hidden; every document unticked still answers OK with none chosen.
+    bool boxShown = true;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        boxShown = form->chkImportSklad->isVisibleTo(form);
+        for (int i = 0; i < form->lbCheck->count(); ++i)
+            form->lbCheck->item(i)->setCheckState(Qt::Unchecked);
+        shell::test::SaveScreenshot(form, u"selection-dialog-import"_s);
+        form->Button2->click();
+    });
+    std::vector<TImportChoice> docs{{u"FV0001"_s, true}, {u"FV0002"_s, true}};
+    int warehouse = 0;
+    ASSERT_TRUE(SelectDocumentsToImport(u"Vyberte dokument/y pro import"_s, docs, warehouse));
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(warehouse, 0);
+    EXPECT_FALSE(docs[0].Selected);
+    EXPECT_FALSE(docs[1].Selected);
+}
+
+}  // namespace
+}  // namespace pelorn::invoicing::forms
