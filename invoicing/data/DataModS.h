@@ -140,7 +140,7 @@ public:
     // Removes the receivable or payable of the current header and its payments row.
     bool DeletePZForInvoice(const QString& agenda, bool& notFound);
 
-    // The number of rows of the table with both values (bound), -1 on failure.
+    // The number of rows of the table with both values (bound); a database failure throws.
     int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
                                 const QString& field2, const QVariant& value2);
 

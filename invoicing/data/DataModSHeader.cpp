@@ -56,14 +56,11 @@ const char* const kPZPaymentFields[] = {"Uhrazeno",        "UhrazVlastni",     "
 int TdmS::CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
                                   const QString& field2, const QVariant& value2)
 {
-    try {
-        SqlBuilder q;
-        q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(table)).raw(u" where "_s);
-        q.append(SqlBuilder::equals({field1, field2}, {value1, value2}));
-        return SharedDb().scalar(q).toInt();
-    } catch (const std::exception&) {
-        return -1;
-    }
+    // A failed count throws: answering "none" would let a duplicate number through the check.
+    SqlBuilder q;
+    q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(table)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({field1, field2}, {value1, value2}));
+    return SharedDb().scalar(q).toInt();
 }
 
 void TdmS::InstallInvoiceHeaderRules()
