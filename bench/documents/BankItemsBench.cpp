@@ -11,6 +11,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
