@@ -6,9 +6,11 @@
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGNotify.h"
+#include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -55,6 +57,20 @@ TdmC::TdmC()
     AttachBankRules();
     AttachInternalRules();
     AttachPayOrderRules();
+    FollowItemsDesignation(taBanka, taBankaP, &BankaEditStartRada, &BankaEditStartCislo, &m_bankHeaderLockedByItem);
+    FollowItemsDesignation(taIntDokl, taIntDoklSD, &IntDoklEditStartRada, &IntDoklEditStartCislo,
+                           &m_intHeaderLockedByItem);
+    FollowItemsDesignation(taPrevPrik, taPrevPrikP, &PrevPrikEditStartRada, &PrevPrikEditStartCislo,
+                           &m_prevPrikHeaderLockedByItem);
+    for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBanka, &taBankaP, &taIntDokl, &taIntDoklSD, &taPrevPrik,
+                       &taPrevPrikP, &taPZ, &taUzavOp, &taPSSaldo, &taDenik}) {
+        const dataset::TDataSetNotifyEvent previous = t->AfterOpen;
+        t->AfterOpen = [previous](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            BindTextHandlers(ds);
+        };
+    }
     Create();
     m_intDoklNotify = std::make_unique<data::TNotifyEvents>(dsIntDokl);
     m_intDoklSDNotify = std::make_unique<data::TNotifyEvents>(dsIntDoklSD);
@@ -115,6 +131,8 @@ void TdmC::SetUpComponents()
     taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaVyrovnano"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaStavUhrad"_s, dataset::TFieldType::ftString, 80);
+    for (TFTable* header : {&taBanka, &taIntDokl, &taPrevPrik})
+        AddItemsDesignationFields(*header);
     taDenik.AddCalcField(u"CaRozuctovani"_s, dataset::TFieldType::ftString, 15);
     taDenik.AddCalcField(u"CaSmerPlatbyNazev"_s, dataset::TFieldType::ftString, 8);
     taDenik.AddCalcField(u"CaCastkaObrat"_s, dataset::TFieldType::ftFloat);
@@ -255,6 +273,37 @@ TJournalLineAmounts TdmC::ComputeJournalLineAmounts(const TJournalLine& line)
     if (line.Uhrada && !m_skipPaidDocuments)
         paid.Found = GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby, paid.Mena);
     return documents::ComputeJournalLineAmounts(line, JournalSettings(), paid);
+}
+
+// --- text entry -------------------------------------------------------------------------------
+
+void TdmC::DatumSetText(TField& field, const QString& text)
+{
+    field.SetValue(DateEntryToVariant(text, QDate::currentDate()));
+}
+
+void TdmC::UpCaseText(TField& field, const QString& text) { field.SetValue(text.toUpper()); }
+
+void TdmC::FloatSetText(TField& field, const QString& text) { field.SetValue(ledger::ParseAmountToVariant(text)); }
+
+void TdmC::BindTextHandlers(TDataSet& ds)
+{
+    using dataset::TFieldType;
+    static const QStringList codes{u"Agenda"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypDPH"_s, u"ZpusobUctovani"_s,
+                                   u"Sloupec"_s};
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField* field = ds.Fields(i);
+        if (field->FieldKind() != dataset::TFieldKind::fkData || field->OnSetText)
+            continue;
+        const TFieldType type = field->DataType();
+        if (type == TFieldType::ftDate)
+            field->OnSetText = DatumSetText;
+        else if ((type == TFieldType::ftFloat || type == TFieldType::ftCurrency) &&
+                 !field->FieldName().startsWith(u"Kurz"_s))
+            field->OnSetText = FloatSetText;
+        else if (type == TFieldType::ftString && codes.contains(field->FieldName()))
+            field->OnSetText = UpCaseText;
+    }
 }
 
 // --- misc -------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -245,6 +246,11 @@ public:
     // The payment-state text of the current record of taPZ.
     QString PZPaymentStateText();
     bool PostPZToJournal(bool batchMode);
+    // The default the receivables window offers for a field of the current
+    // record (without an open company, or when no rule gives one, the
+    // field's value); in double-entry books the accounts of the series and
+    // kind are set as well when exactly one kind gives them.
+    QVariant GetPZDefaultValue(dataset::TField* field);
     bool CheckPZErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPZWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool IsPZIncoming();
@@ -285,6 +291,20 @@ public:
     bool TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
                                  const QDate& kdyUcPripad, TVatBreakdown& vat);
 
+    // --- the fields' text entry ------------------------------------------------------------
+    // What the user types into a date field: a partial entry completed
+    // against today, blank text empty; an entry that is no date raises the
+    // conversion error and the field keeps its value.
+    static void DatumSetText(dataset::TField& field, const QString& text);
+    // Codes are kept in upper case.
+    static void UpCaseText(dataset::TField& field, const QString& text);
+    // Amounts: blank text empty, a number rounded to hundredths; text that
+    // is no number raises the conversion error.
+    static void FloatSetText(dataset::TField& field, const QString& text);
+    // Binds the three to the fields of an open table of the module: every
+    // date, every amount (rates keep their decimals) and the code fields.
+    static void BindTextHandlers(dataset::TDataSet& ds);
+
     // --- misc ------------------------------------------------------------------------
     // A register of the ledger or taPZ holds an unsaved record (after the message).
     bool HasUnsavedDependencies();
@@ -306,6 +326,7 @@ private:
     void SetUpComponents();
     dataset::TDataSet* m_checkedJournal = nullptr;  // not owned; the journal table a check reads
     void AttachPZRules();
+    void PZDokladSChanged(dataset::TField& field);
     void AttachOtherRules();
     // Uhrazeno, UhrazVlastni and the payment dates of the record in taPZ
     // from the payment lines of the journal that point at its designation.
@@ -570,6 +591,33 @@ private:
                                 const QString& rada, const QString& cislo, const QString& doklad);
     bool m_bankHeaderLockedByItem = false;
     bool m_bankRateChange = false;
+    // While a header is edited its items stay under the designation they
+    // are stored with (the edit-start one) until the header's store moves
+    // them: the items table follows the calculated CaItemsRada and
+    // CaItemsCislo of the header, and new items take them.
+    struct TItemsDesignation {
+        bool Pinned = false;
+        const QString* StartRada = nullptr;
+        const QString* StartCislo = nullptr;
+        const bool* LockedByItem = nullptr;  // the header is stored by an item's save
+    };
+    std::map<const dataset::TDataSet*, TItemsDesignation> m_itemsDesignation;
+    static void AddItemsDesignationFields(TFTable& header);
+    void FollowItemsDesignation(TFTable& header, TFTable& items, const QString* startRada, const QString* startCislo,
+                                const bool* lockedByItem);
+    // The series and number the header's items stand under.
+    static QString ItemsRadaOf(dataset::TDataSet& header);
+    static QString ItemsCisloOf(dataset::TDataSet& header);
+
+public:
+    QString BankaItemsRada() { return ItemsRadaOf(taBanka); }
+    QString BankaItemsCislo() { return ItemsCisloOf(taBanka); }
+    QString IntDoklItemsRada() { return ItemsRadaOf(taIntDokl); }
+    QString IntDoklItemsCislo() { return ItemsCisloOf(taIntDokl); }
+    QString PrevPrikItemsRada() { return ItemsRadaOf(taPrevPrik); }
+    QString PrevPrikItemsCislo() { return ItemsCisloOf(taPrevPrik); }
+
+private:
     bool UpdatePokladnaDependentTotals(bool deleting);
     bool UpdatePokladnaSDDependentTotals(bool deleting);
     // Moves the paid amounts of a paying record (Old: its edit-start

@@ -193,7 +193,7 @@ void TdmC::RecalcBankaFromItems()
     q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Castka"_s, u"Druh"_s});
     q.raw(u" from "_s).ident(database.requireTable(u"CBANKAP.DB"_s)).raw(u" where "_s);
     q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
+                                {ItemsRadaOf(h), ItemsCisloOf(h)}));
     db::Statement st = database.prepare(q);
     const QString druhPS = JournalSettings().DruhPS;
     int count = 0;

@@ -68,13 +68,77 @@ QString TdmC::CashCurrency(TDataSet& ds) const
     return mena.isEmpty() ? ledger::dmL->FirmaString(u"Mena"_s) : mena;
 }
 
+void TdmC::AddItemsDesignationFields(TFTable& header)
+{
+    header.AddCalcField(u"CaItemsRada"_s, dataset::TFieldType::ftString, 5);
+    header.AddCalcField(u"CaItemsCislo"_s, dataset::TFieldType::ftString, 11);
+}
+
+QString TdmC::ItemsRadaOf(TDataSet& header)
+{
+    TField* field = header.FindField(u"CaItemsRada"_s);
+    return (field && header.Active() ? field : header.FieldByName(u"DoklRada"_s))->AsString();
+}
+
+QString TdmC::ItemsCisloOf(TDataSet& header)
+{
+    TField* field = header.FindField(u"CaItemsCislo"_s);
+    return (field && header.Active() ? field : header.FieldByName(u"DoklCislo"_s))->AsString();
+}
+
+void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString* startRada,
+                                  const QString* startCislo, const bool* lockedByItem)
+{
+    m_itemsDesignation[&header] = {false, startRada, startCislo, lockedByItem};
+    TItemsDesignation* state = &m_itemsDesignation[&header];
+    const auto chain = [](dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule) {
+        dataset::TDataSetNotifyEvent previous = event;
+        event = [previous, rule = std::move(rule)](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            rule(ds);
+        };
+    };
+    chain(header.OnCalcFields, [state](TDataSet& ds) {
+        ds.FieldByName(u"CaItemsRada"_s)
+            ->SetValue(state->Pinned ? *state->StartRada : ds.FieldByName(u"DoklRada"_s)->AsString());
+        ds.FieldByName(u"CaItemsCislo"_s)
+            ->SetValue(state->Pinned ? *state->StartCislo : ds.FieldByName(u"DoklCislo"_s)->AsString());
+    });
+    // Pinned once the edit holds (a refused edit pins nothing).
+    chain(header.AfterEdit, [state](TDataSet&) { state->Pinned = true; });
+    chain(header.AfterCancel, [state](TDataSet&) { state->Pinned = false; });
+    chain(header.AfterClose, [state](TDataSet&) { state->Pinned = false; });
+    // Another record is not being edited.
+    chain(header.BeforeScroll, [state](TDataSet&) { state->Pinned = false; });
+    // The header's store has moved the items; stored by an item's save,
+    // the items follow once that save is over.
+    chain(header.AfterPostInUnit, [state](TDataSet&) {
+        if (!*state->LockedByItem)
+            state->Pinned = false;
+    });
+    const auto release = [state, &header](TDataSet&) {
+        if (!state->Pinned || header.State() != TDataSetState::dsBrowse)
+            return;
+        state->Pinned = false;
+        if (ItemsRadaOf(header) != header.FieldByName(u"DoklRada"_s)->AsString() ||
+            ItemsCisloOf(header) != header.FieldByName(u"DoklCislo"_s)->AsString())
+            header.Refresh();
+    };
+    chain(items.AfterPost, release);
+    chain(items.AfterDelete, release);
+    chain(items.AfterCancel, release);
+}
+
 bool TdmC::LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link)
 {
     const bool linked = items.MasterSource() == &header;
     if (linked == link)
         return false;
     if (link) {
-        items.SetMasterFields(u"DoklRada;DoklCislo"_s);
+        items.SetMasterFields(header.DataSet() && header.DataSet()->FindField(u"CaItemsRada"_s)
+                                  ? u"CaItemsRada;CaItemsCislo"_s
+                                  : u"DoklRada;DoklCislo"_s);
         items.SetMasterSource(&header);
     } else {
         items.SetMasterSource(nullptr);
@@ -571,8 +635,7 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
     q.raw(u"select "_s).identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
                                    u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
     q.raw(u" from "_s).ident(database.requireTable(itemsTable)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {ItemsRadaOf(h), ItemsCisloOf(h)}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
     db::Statement st = database.prepare(q);
     int count = 0;

@@ -1,13 +1,16 @@
 // Receivables and payables: their payment state, their work table of
 // directions and currencies, their posting and their checks.
 #include "documents/data/DataModC.h"
+#include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
@@ -101,43 +104,15 @@ void TdmC::SetShowSInvoiceByDokladHook(TShowInvoiceHook hook) { s_showInvoiceHoo
 
 void TdmC::RecomputePaidFromPayments(TDataSet& ds)
 {
-    db::Database& database = SharedDb();
-    const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
-    const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
-    SqlBuilder q;
-    q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"TypDokladuS"_s, u"KdyUcPripad"_s, u"Celkem"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CDENIK.DB"_s)).raw(u" where "_s).ident(u"Uhrada"_s);
-    q.raw(u" = "_s).value(true).raw(u" and "_s);
-    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-    TPaidDocument paid;
-    paid.Found = true;
-    paid.SmerPlatby = ds.FieldByName(u"SmerPlatby"_s)->AsString();
-    paid.Mena = ds.FieldByName(u"Mena"_s)->AsString();
-    const TJournalSettings settings = JournalSettings();
-    std::int64_t zn = 0, vlastni = 0;
-    QDate first, last;
-    db::Statement st = database.prepare(q);
-    while (st.next()) {
-        TJournalLine line;
-        line.SmerPlatby = st.text(0);
-        line.TypDokladuS = st.text(1);
-        line.KdyUcPripad = st.date(2);
-        line.Celkem = st.real(3);
-        line.Uhrada = true;
-        const TJournalLineAmounts a = documents::ComputeJournalLineAmounts(line, settings, paid);
-        zn += a.CastkaZn;
-        vlastni += a.CastkaVlastniZn;
-        if (line.KdyUcPripad.isValid()) {
-            if (!first.isValid() || line.KdyUcPripad < first)
-                first = line.KdyUcPripad;
-            if (!last.isValid() || line.KdyUcPripad > last)
-                last = line.KdyUcPripad;
-        }
-    }
-    ds.FieldByName(u"Uhrazeno"_s)->SetValue(FromHundredths(zn));
-    ds.FieldByName(u"UhrazVlastni"_s)->SetValue(FromHundredths(vlastni));
-    ds.FieldByName(u"DatumPrvniUhrady"_s)->SetAsDate(first);
-    ds.FieldByName(u"DatumPoslUhrady"_s)->SetAsDate(last);
+    const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
+    const TPZPaid paid = PaymentsToPZ(SharedDb(), JournalSettings().Mena, text(u"DoklSRada"_s),
+                                          text(u"DoklSCislo"_s), text(u"SmerPlatby"_s), text(u"Mena"_s));
+    // Uhrazeno first: its change rule sets UhrazVlastni at the rate, which
+    // the payments' own-currency sum then replaces.
+    ds.FieldByName(u"Uhrazeno"_s)->SetValue(paid.Uhrazeno);
+    ds.FieldByName(u"UhrazVlastni"_s)->SetValue(paid.UhrazVlastni);
+    ds.FieldByName(u"DatumPrvniUhrady"_s)->SetAsDate(paid.DatumPrvniUhrady);
+    ds.FieldByName(u"DatumPoslUhrady"_s)->SetAsDate(paid.DatumPoslUhrady);
 }
 
 bool TdmC::TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
@@ -332,7 +307,13 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
             int count = 0;
             for (const QString& name : {u"DokladS"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"DatumSpl"_s, u"Druh"_s})
                 ledger::CheckRequiredField(f(name), errors, count, true);
+            ledger::dmL->CheckDocumentDesignationKeys(f(u"DokladS"_s), f(u"DoklSRada"_s), f(u"DoklSCislo"_s), count,
+                                                      errors);
         }
+        // The series of a window that shows one series: the one chosen there.
+        if (dataset::TDataSource* master = taPZ.MasterSource();
+            master && master->DataSet() && is(u"DokladS"_s) && !f(u"DokladS"_s)->AsString().isEmpty())
+            ledger::dmL->ValidateDocumentNumber(errors, f(u"DokladS"_s), u"PZ"_s, false, master->DataSet());
         for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s})
             if (is(name) && !digits(f(name)->AsString()))
                 errors.Add(u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s, f(name));
@@ -446,6 +427,7 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
     if (!IsFirmaOpen())
         return false;
+    ledger::TdmL& l = *ledger::dmL;
     TDataSet& ds = taPZ;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString agenda = f(u"Agenda"_s)->AsString();
@@ -453,34 +435,224 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
         return false;
     const int before = static_cast<int>(warnings.Lines.size());
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
-    if (!field && f(u"TypDokladu"_s)->AsString() == u"D"_s && f(u"CelkemVlastni"_s)->AsFloat() > 0.0)
-        warnings.Add(u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s,
-                     f(u"CelkemVlastni"_s));
-    if (full) {
-        // The account as prefix and number, each on its own weights.
-        const QString baUcet = f(u"BaUcet"_s)->AsString();
-        if (is(u"BaUcet"_s) && !baUcet.isEmpty()) {
-            if (baUcet.contains(u'/'))
-                warnings.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
-                             "samostatného údaje."_s,
-                             f(u"BaUcet"_s));
-            else if (!ledger::IsValidBankAccount(baUcet))
-                warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní "
-                             "účet."_s,
-                             f(u"BaUcet"_s));
+    const auto amount = [&f](const QString& name) { return RoundEx(-2, f(name)->AsFloat()); };
+    const QDate datumDPH = f(u"DatumDPH"_s)->AsDate();
+    const bool withVat = datumDPH.isValid();
+    const QString typDPH = f(u"TypDPH"_s)->AsString();
+    const bool editing = ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+    if (!field) {
+        // The legal rates come from the general registers.
+        double basic = 0.0, reduced = 0.0;
+        const bool rates = withVat && data::GeneralDatabasesSet() && data::GetVatRatesAtDate(datumDPH, basic, reduced);
+        if (rates && f(u"ESazbaDPHz"_s)->AsFloat() != basic)
+            warnings.Add(u"Základní sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s,
+                         f(u"ESazbaDPHz"_s));
+        if (rates && f(u"ESazbaDPHs"_s)->AsFloat() != reduced)
+            warnings.Add(u"Snížená sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s,
+                         f(u"ESazbaDPHs"_s));
+        QString message;
+        if (l.CheckDruhMatchesVat(f(u"Druh"_s)->AsString(), f(u"ZpracovatDPH"_s)->AsBoolean(), datumDPH, message))
+            warnings.Add(message, f(u"DatumDPH"_s));
+        // The VAT at each rate against its base, at the record's rates.
+        const double ownBasic = f(u"ESazbaDPHz"_s)->AsFloat();
+        const double ownReduced = f(u"ESazbaDPHs"_s)->AsFloat();
+        for (const bool basicRate : {true, false}) {
+            const QString rate = basicRate ? u"z"_s : u"s"_s;
+            if (l.IsVatAmountOutOfTolerance(basicRate, ownReduced, ownBasic, amount(u"DPH"_s + rate),
+                                            amount(u"ZaklDPH"_s + rate)))
+                warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                             "daní a zaokrouhlením)."_s.arg(data::FormatVatPercent(basicRate ? ownBasic : ownReduced)),
+                             f(u"DPH"_s + rate));
         }
+        if (withVat && std::abs(amount(u"CelkemVlastni"_s)) < std::abs(amount(u"DPHz"_s)) + std::abs(amount(u"DPHs"_s)))
+            warnings.Add(u"Celková částka je menší než DPH. Zkontrolujte."_s, f(u"CelkemVlastni"_s));
+        QStringList list;
+        if (withVat && l.ListAmountsWithoutVatReturnLine(typDPH, amount(u"ZaklDPHz"_s), amount(u"DPHz"_s),
+                                                         amount(u"ZaklDPHs"_s), amount(u"DPHs"_s), amount(u"BezDane"_s),
+                                                         datumDPH, list))
+            warnings.Add(u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
+                         "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typDPH, list.join(u", "_s)),
+                         f(u"TypDPH"_s));
+        if (f(u"TypDokladu"_s)->AsString() == u"D"_s && f(u"CelkemVlastni"_s)->AsFloat() > 0.0)
+            warnings.Add(u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s,
+                         f(u"CelkemVlastni"_s));
+    }
+    if (full) {
+        // The total against the sum of the VAT fields, unless the VAT type is a foreign one.
+        const bool foreignType = l.taSDph.Active() && l.taSDph.Lookup(u"TypDPH"_s, typDPH, u"Zahranicni"_s).toBool();
+        if (is(u"CelkemVlastni"_s) && withVat && !foreignType) {
+            std::int64_t sum = 0;
+            for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+                sum += Hundredths(f(name)->AsFloat());
+            if (ledger::AmountsDifferByOneOrMore(FromHundredths(sum), f(u"CelkemVlastni"_s)->AsFloat()))
+                warnings.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+                             "zda chcete záznam takto ponechat."_s,
+                             f(u"CelkemVlastni"_s));
+        }
+        if (is(u"BaUcet"_s))
+            payments::CheckBankAccount(f(u"BaUcet"_s), warnings);
+        const QString kod = f(u"KodBanky"_s)->AsString();
+        if (is(u"KodBanky"_s) && !kod.isEmpty() && !payments::BankKnown(kod))
+            warnings.Add(u"Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank."_s.arg(kod),
+                         f(u"KodBanky"_s));
+        if (is(u"BaUcet"_s) && !l.IsHousehold() && editing && f(u"SmerPlatby"_s)->AsString() == u"V"_s &&
+            !f(u"Firma"_s)->AsString().isEmpty() && f(u"BaUcet"_s)->AsString().isEmpty())
+            warnings.Add(u"Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte bankovní "
+                         "účet příjemce."_s,
+                         f(u"BaUcet"_s));
         const QDate spl = f(u"DatumSpl"_s)->AsDate();
         const QDate vyst = f(u"KdyVystaveno"_s)->AsDate();
         if (spl.isValid() && vyst.isValid() && vyst > spl)
             warnings.Add(u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum "
                          "vystavení a splatnosti."_s,
                          f(u"DatumSpl"_s));
-        const auto state = ds.State();
-        if (!field && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) &&
-            RoundEx(-2, f(u"Celkem"_s)->AsFloat()) == 0.0)
+        if (!field && editing && RoundEx(-2, f(u"Celkem"_s)->AsFloat()) == 0.0)
             warnings.Add(u"Nulová častka."_s, f(u"CelkemVlastni"_s));
     }
     return static_cast<int>(warnings.Lines.size()) > before;
+}
+
+QVariant TdmC::GetPZDefaultValue(TField* field)
+{
+    if (!field)
+        return {};
+    if (!IsFirmaOpen())
+        return field->Value();
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = *field->DataSet();
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    const QString name = field->FieldName();
+    const QString mena = f(u"Mena"_s)->AsString();
+    const QDate vystaveno = f(u"KdyVystaveno"_s)->AsDate();
+    // Money goes to the partner: a receivable's credit note, any other
+    // direction's document that is not one.
+    const bool credit = f(u"TypDokladu"_s)->AsString() == u"D"_s;
+    const bool toPartner = (f(u"SmerPlatby"_s)->AsString() == u"P"_s) == credit;
+    QVariant value = field->Value();
+    if (name == u"ParZnak"_s) {
+        value = f(u"DokladS"_s)->Value();
+    } else if (name == u"DatumSpl"_s) {
+        if (vystaveno.isValid())
+            value = vystaveno.addDays(l.FirmaInt(u"SplatnostPohl"_s));
+    } else if (name == u"Text"_s) {
+        const QString druh = f(u"Druh"_s)->AsString();
+        if (!druh.isEmpty() && l.taDruhy.Active())
+            value = l.taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s);
+    } else if (name == u"VarSym"_s) {
+        if (f(u"Agenda"_s)->AsString() != u"PF"_s)
+            value = ReplaceLeadingChars(u'0', f(u"DoklSCislo"_s)->AsString(), QChar());
+    } else if (name == u"TypDokladu"_s) {
+        value = l.taDoklRady.Lookup(u"Rada"_s, f(u"DoklSRada"_s)->AsString(), u"TypDokladu"_s);
+    } else if (name == u"DatumDPH"_s) {
+        const QString druh = f(u"Druh"_s)->AsString();
+        const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+        if (firma && firma->PlatDPH() && !druh.isEmpty() && l.taDruhy.Active() &&
+            !l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString().isEmpty())
+            value = f(u"KdyUcPripad"_s)->Value();
+    } else if (name == u"TypDPH"_s) {
+        if (f(u"DatumDPH"_s)->AsDate().isValid() && l.taDruhy.Active())
+            value = l.taDruhy.Lookup(u"Druh"_s, f(u"Druh"_s)->AsString(), u"TypDPH"_s);
+    } else if (name == u"Kurz"_s) {
+        value = l.GetCurrencyRateForDate(mena, f(u"KdyUcPripad"_s)->AsDate());
+    } else if (name == u"KurzMn"_s) {
+        const QVariant units = l.taMeny.Active() ? l.taMeny.Lookup(u"Mena"_s, mena, u"Mnozstvi"_s) : QVariant();
+        value = units.isNull() || units.toInt() == 0 ? 1 : units.toInt();
+    } else if (name == u"DPHz"_s || name == u"DPHs"_s) {
+        const QString rate = name.right(1);
+        value = data::FirmaVatAmount(f(u"ESazbaDPH"_s + rate)->AsFloat(), f(u"ZaklDPH"_s + rate)->AsFloat(),
+                                     l.FirmaInt(u"DPHZaokMist"_s));
+    } else if (name == u"CelkemVlastni"_s) {
+        bool any = false;
+        std::int64_t sum = 0;
+        for (const QString& n : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s}) {
+            any = any || !f(n)->IsNull();
+            sum += Hundredths(f(n)->AsFloat());
+        }
+        value = any ? QVariant(FromHundredths(sum)) : QVariant();
+    } else if (name == u"FirmaMisto"_s) {
+        if (data::GeneralDatabasesSet())
+            value = data::ObecByPSC(f(u"FirmaPSC"_s)->AsString());
+    } else if (name == u"BaUcet"_s || name == u"KodBanky"_s || name == u"SpecSym"_s) {
+        const QString firma = f(u"Firma"_s)->AsString();
+        if (toPartner) {
+            value = name == u"BaUcet"_s     ? l.LookupAdresyBaUcet(firma)
+                    : name == u"KodBanky"_s ? l.LookupAdresyKodBanky(firma)
+                                            : l.LookupAdresySpecSym(firma);
+        } else if (ledger::TFirmaUctData own; l.GetMainFirmaUctData(own)) {
+            value = name == u"BaUcet"_s ? own.BaUcet : name == u"KodBanky"_s ? own.KodBanky : own.SpecSym;
+        }
+    }
+    // The accounts of the series and kind, when exactly one kind gives them.
+    if (l.IsDoubleEntry()) {
+        QString ucetD, ucetMD;
+        if (l.GetPostingAccounts(f(u"DoklSRada"_s)->AsString(), f(u"Druh"_s)->AsString(), ucetD, ucetMD)) {
+            TStoreEvents quiet(ds);
+            quiet.DetachFields(TStoreEvents::sfOnValidate);
+            f(u"UcetMD"_s)->SetValue(ucetMD);
+            f(u"UcetD"_s)->SetValue(ucetD);
+            quiet.AttachFields();
+        }
+    }
+    return value;
+}
+
+// The designation of a record: its series and number, a used number
+// offered the next free one, the question for a changed designation of a
+// stored record, then the agenda, direction and currency of the series.
+void TdmC::PZDokladSChanged(TField& field)
+{
+    TDataSet& d = *field.DataSet();
+    if (!IsFirmaOpen())
+        return;
+    ledger::TdmL& l = *ledger::dmL;
+    const QString caption = l.PZCaption();
+    TField* radaField = d.FieldByName(u"DoklSRada"_s);
+    TField* cisloField = d.FieldByName(u"DoklSCislo"_s);
+    l.SplitDocumentNumberToFields(&field, caption, cisloField, radaField);
+    const auto focus = [&field]() {
+        if (PaidDocHooks().FocusEditor)
+            PaidDocHooks().FocusEditor(&field);
+    };
+    QString proposal;
+    if (l.OfferNextFreeDocumentNumberOnChange(radaField, cisloField, m_pzEditStartRada, m_pzEditStartCislo, caption,
+                                              proposal)) {
+        focus();
+        if (proposal.isEmpty()) {
+            field.SetValue(m_pzEditStartRada + m_pzEditStartCislo);
+        } else {
+            cisloField->SetValue(proposal);
+            field.SetValue(radaField->AsString() + proposal);
+        }
+        return;
+    }
+    const QString rada = radaField->AsString();
+    const QString cislo = cisloField->AsString();
+    const bool inserting = d.State() == TDataSetState::dsInsert;
+    if (d.State() == TDataSetState::dsEdit && (rada != m_pzEditStartRada || cislo != m_pzEditStartCislo) &&
+        AskOnFieldChange) {
+        if (MsgBoxWarning(caption,
+                          u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení "
+                          "dokladu?"_s,
+                          MB_YESNO) != IDYES) {
+            field.SetValue(m_pzEditStartRada + m_pzEditStartCislo);
+            focus();
+            return;
+        }
+        focus();
+    }
+    if (inserting) {
+        const QString agenda = l.LookupDoklRadyAgenda(rada);
+        d.FieldByName(u"Agenda"_s)->SetValue(agenda.isEmpty() ? u"PZ"_s : agenda);
+    } else if (d.FieldByName(u"Agenda"_s)->AsString().isEmpty()) {
+        d.FieldByName(u"Agenda"_s)->SetValue(u"PZ"_s);
+    }
+    d.FieldByName(u"SmerPlatby"_s)->SetValue(IsPZIncoming() ? u"P"_s : u"V"_s);
+    if (inserting)
+        d.FieldByName(u"Mena"_s)->SetValue(l.taDoklRady.Lookup(u"Rada"_s, rada, u"Mena"_s));
+    // Settled amounts are derived: what the payments pointing at this
+    // designation have paid (the Mena rule has just done it on an insert).
+    if (!inserting)
+        RecomputePaidFromPayments(d);
 }
 
 void TdmC::AttachPZRules()
@@ -498,6 +670,11 @@ void TdmC::AttachPZRules()
         if (ledger::dmL)
             ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
+        if (ledger::TFirmaUctData own; IsFirmaOpen() && ledger::dmL->GetMainFirmaUctData(own)) {
+            ds.FieldByName(u"BaUcet"_s)->SetValue(own.BaUcet);
+            ds.FieldByName(u"KodBanky"_s)->SetValue(own.KodBanky);
+            ds.FieldByName(u"SpecSym"_s)->SetValue(own.SpecSym);
+        }
         for (const QString& name : {u"Stornovano"_s, u"DovozVyvoz"_s, u"UhrazenoVse"_s})
             ds.FieldByName(name)->SetValue(false);
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
@@ -573,10 +750,20 @@ void TdmC::AttachPZRules()
         }
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
+        const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+        ledger::ZeroNullAmountsIfDated(f(u"DatumDPH"_s), f(u"ZaklDPHz"_s), f(u"DPHz"_s), f(u"ZaklDPHs"_s), f(u"DPHs"_s),
+                                       f(u"BezDane"_s));
         // Settled amounts are derived: a record keeps the payments that
-        // point at the designation it is stored under.
+        // point at the designation it is stored under, signed by the
+        // direction and counted in the currency it is stored with.
         const bool moved = ds.State() == TDataSetState::dsEdit &&
                            (rada != m_pzEditStartRada || cislo != m_pzEditStartCislo);
+        const auto changed = [this, &ds](const QString& name) {
+            return !m_oldPZValues.isEmpty() &&
+                   m_oldPZValues.value(ds.FieldByName(name)->Index()).toString() != ds.FieldByName(name)->AsString();
+        };
+        const bool recount = moved || ds.State() == TDataSetState::dsInsert ||
+                             (ds.State() == TDataSetState::dsEdit && (changed(u"SmerPlatby"_s) || changed(u"Mena"_s)));
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) ||
             !ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
         } else {
@@ -590,7 +777,7 @@ void TdmC::AttachPZRules()
             if (!PostPZToJournal(false))
                 dataset::Abort();
         }
-        if (moved || ds.State() == TDataSetState::dsInsert)
+        if (recount)
             RecomputePaidFromPayments(ds);
         const TPZState s = StateOf(ds);
         const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
@@ -604,28 +791,86 @@ void TdmC::AttachPZRules()
     };
     taPZ.AfterPostInUnit = [this](TDataSet&) { AdvanceRememberedDocumentNumber(); };
     taPZ.AfterOpen = [this](TDataSet& ds) {
-        const auto ownCurrency = [](TField& field) {
-            TDataSet& d = *field.DataSet();
+        // The rate of a record: home-currency amount for KurzMn units (0 counted as 1).
+        const auto rate = [](TDataSet& d) {
             double kurzMn = d.FieldByName(u"KurzMn"_s)->AsFloat();
             if (kurzMn == 0.0)
                 kurzMn = 1.0;
-            const double kurz = d.FieldByName(u"Kurz"_s)->AsFloat();
-            d.FieldByName(u"ZalohyVlastni"_s)->SetValue(d.FieldByName(u"Zalohy"_s)->AsFloat() * kurz / kurzMn);
+            return d.FieldByName(u"Kurz"_s)->AsFloat() / kurzMn;
         };
-        ds.FieldByName(u"Zalohy"_s)->OnChange = ownCurrency;
-        ds.FieldByName(u"DokladS"_s)->OnChange = [](TField& field) {
-            QString rada, cislo;
-            if (ledger::dmL)
-                ledger::dmL->SplitDocumentNumber(field.AsString(), rada, cislo);
-            field.DataSet()->FieldByName(u"DoklSRada"_s)->SetValue(rada);
-            field.DataSet()->FieldByName(u"DoklSCislo"_s)->SetValue(cislo);
+        const auto foreign = [](TDataSet& d) {
+            const QString mena = d.FieldByName(u"Mena"_s)->AsString();
+            return ledger::dmL && !mena.isEmpty() && mena != ledger::dmL->FirmaString(u"Mena"_s);
         };
-        ds.FieldByName(u"Druh"_s)->OnChange = [](TField& field) {
-            if (!ledger::dmL || !ledger::dmL->taDruhy.Active() || field.AsString().isEmpty())
+        ds.FieldByName(u"Zalohy"_s)->OnChange = [rate](TField& field) {
+            TDataSet& d = *field.DataSet();
+            d.FieldByName(u"ZalohyVlastni"_s)->SetValue(field.AsFloat() * rate(d));
+        };
+        ds.FieldByName(u"Uhrazeno"_s)->OnChange = [rate](TField& field) {
+            TDataSet& d = *field.DataSet();
+            d.FieldByName(u"UhrazVlastni"_s)->SetValue(field.AsFloat() * rate(d));
+        };
+        // CelkemVlastni follows the amount and the rate of a foreign record.
+        const auto ownAmount = [this, foreign](TField& field) {
+            TDataSet& d = *field.DataSet();
+            if (!ledger::dmL || !foreign(d))
+                return;
+            double result = 0.0;
+            QString error;
+            if (ledger::dmL->ConvertCurrencyAmount(d.FieldByName(u"Mena"_s)->AsString(),
+                                                   d.FieldByName(u"KurzMn"_s)->AsFloat(),
+                                                   d.FieldByName(u"Kurz"_s)->AsFloat(),
+                                                   d.FieldByName(u"Celkem"_s)->AsFloat(), result, error))
+                d.FieldByName(u"CelkemVlastni"_s)->SetValue(RoundEx(-2, result));
+            else if (Interactive)
+                MsgBoxWarning(ledger::dmL->PZCaption(), error);
+        };
+        for (const QString& name : {u"Celkem"_s, u"Kurz"_s, u"KurzMn"_s})
+            ds.FieldByName(name)->OnChange = ownAmount;
+        // In the home currency the amount is the own-currency amount.
+        ds.FieldByName(u"CelkemVlastni"_s)->OnChange = [foreign](TField& field) {
+            TDataSet& d = *field.DataSet();
+            if (!foreign(d))
+                d.FieldByName(u"Celkem"_s)->SetValue(field.Value());
+        };
+        ds.FieldByName(u"Mena"_s)->OnChange = [this](TField& field) {
+            TDataSet& d = *field.DataSet();
+            if (!IsFirmaOpen())
+                return;
+            ledger::TdmL& l = *ledger::dmL;
+            const QString mena = field.AsString();
+            const QVariant units = l.taMeny.Active() ? l.taMeny.Lookup(u"Mena"_s, mena, u"Mnozstvi"_s) : QVariant();
+            d.FieldByName(u"KurzMn"_s)->SetValue(units.isNull() || units.toInt() == 0 ? 1 : units.toInt());
+            d.FieldByName(u"Kurz"_s)->SetValue(l.GetCurrencyRateForDate(mena, d.FieldByName(u"KdyUcPripad"_s)->AsDate()));
+            // The paid amounts of the new currency, from the payments.
+            RecomputePaidFromPayments(d);
+        };
+        ds.FieldByName(u"KdyVystaveno"_s)->OnChange = [](TField& field) {
+            TField* ucPripad = field.DataSet()->FieldByName(u"KdyUcPripad"_s);
+            if (field.IsNull())
+                ucPripad->Clear();
+            else
+                ucPripad->SetValue(field.Value());
+        };
+        ds.FieldByName(u"Agenda"_s)->OnChange = [this](TField& field) {
+            TDataSet& d = *field.DataSet();
+            if (d.State() == TDataSetState::dsEdit && !m_oldPZValues.isEmpty()) {
+                const QVariant old = m_oldPZValues.value(field.Index());
+                if (old.toString() != field.AsString()) {
+                    field.SetValue(old);
+                    return;
+                }
+            }
+            d.FieldByName(u"SmerPlatby"_s)->SetValue(IsPZIncoming() ? u"P"_s : u"V"_s);
+        };
+        ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& field) { PZDokladSChanged(field); };
+        ds.FieldByName(u"Druh"_s)->OnChange = [this](TField& field) {
+            if (!IsFirmaOpen() || !ledger::dmL->taDruhy.Active() || field.AsString().isEmpty())
                 return;
             field.DataSet()->FieldByName(u"SmerPlatby"_s)->SetValue(
                 ledger::dmL->taDruhy.Lookup(u"Druh"_s, field.AsString(), u"SmerPlatby"_s));
         };
+        payments::AttachVatFieldRules(ds, false);
         ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) { OfferRateAndVatDate(*field.DataSet()); };
         ds.FieldByName(u"Firma"_s)->OnChange = [](TField& field) {
             TDataSet& d = *field.DataSet();

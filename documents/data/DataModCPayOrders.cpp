@@ -43,31 +43,6 @@ bool AllDigits(const QString& text)
     return true;
 }
 
-// The account warnings shared by the order and its items.
-void CheckBankAccount(TField* baUcet, data::TCheckList& warnings)
-{
-    const QString account = baUcet->AsString();
-    if (account.isEmpty())
-        return;
-    if (account.contains(u'/'))
-        warnings.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
-                     "samostatného údaje."_s,
-                     baUcet);
-    // Prefix and number each on their own weights.
-    if (!ledger::IsValidBankAccount(account))
-        warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
-                     baUcet);
-}
-
-bool BankKnown(const QString& kod)
-{
-    try {
-        return data::BankCodeExists(kod);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
@@ -251,7 +226,7 @@ void TdmC::SumPrevPrikItemsIntoHeader()
     q.raw(u"select "_s).identList({u"Castka"_s, u"KonSym"_s}).raw(u" from "_s);
     q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
     q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString()}));
+                                {ItemsRadaOf(h), ItemsCisloOf(h)}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
     db::Statement st = database.prepare(q);
     int count = 0;

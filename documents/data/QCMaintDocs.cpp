@@ -330,6 +330,100 @@ int UpdatePZFromInvoices(db::Database& database)
     return copiedCount;
 }
 
+namespace {
+
+// The payments of every paying record to the receivables and payables of
+// PZ, the row source "p" (DoklSRada, DoklSCislo, SmerPlatby, Mena) that
+// PZValues binds, summed per designation into Paid: the journal's payment
+// lines (the document's currency when it is the home one), cash documents
+// and their items (in the series' currency), bank items of an existing
+// statement (in the series' currency, else in the item's foreign one),
+// internal documents in their currency and their items in the header's.
+void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QString& pz,
+                       const QVariantList& pzValues, TPaidMap& paid)
+{
+    const QString key = u"p.%1, p.%2"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
+    const QString joinPZ = u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(pz, Q(u"DoklSRada"_s),
+                                                                           Q(u"DoklSCislo"_s));
+    // +1 when the paying record goes the paid document's way, else -1.
+    const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
+        Q(u"SmerPlatby"_s));
+    const QString mena = u"coalesce(p.%1, '')"_s.arg(Q(u"Mena"_s));
+    // Placeholders stand in the select list, then in the row source of the
+    // receivables, then in the condition.
+    const auto source = [&](const QString& table, const QString& joins, const QString& vlastni, const QString& zn,
+                            const QString& date, const QString& where, const QVariantList& selectValues,
+                            const QVariantList& whereValues = {}) {
+        const QString stored = database.findTable(table);
+        if (stored.isEmpty())
+            return;
+        CollectPayments(database,
+                        u"select %1, sum(%2 * (%3)), sum(%2 * %4), min(%5), max(%5) from %6 s%7%8%9 group by %1"_s.arg(
+                            key, sign, zn, vlastni, date, Q(stored), joinPZ, joins,
+                            where.isEmpty() ? QString() : u" where "_s + where),
+                        selectValues + pzValues + whereValues, paid);
+    };
+    const auto h = [](const QString& alias, const QString& field) { return HundredthsSql(F(alias, field)); };
+    source(u"CDENIK.DB"_s, {}, h(u"s"_s, u"Celkem"_s),
+           u"case when %1 in ('', ?) then %2 else 0 end"_s.arg(mena, h(u"s"_s, u"Celkem"_s)), F(u"s"_s, u"KdyUcPripad"_s),
+           u"s.%1 = ?"_s.arg(Q(u"Uhrada"_s)), {homeMena}, {true});
+    const QString series = database.findTable(u"LDOKLADY.DB"_s);
+    const QString statements = database.findTable(u"CBANKA.DB"_s);
+    const QString internal = database.findTable(u"CINTDOKL.DB"_s);
+    if (!series.isEmpty()) {
+        const QString seriesOf = u" join %1 r on r.%2 = s.%3"_s.arg(Q(series), Q(u"Rada"_s), Q(u"DoklRada"_s));
+        // A series without a currency keeps the home one, as the rules of
+        // the paying records read it.
+        const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Q(u"Mena"_s));
+        for (const QString& table : {u"CPOKL.DB"_s, u"CPOKLSD.DB"_s})
+            source(table, seriesOf, h(u"s"_s, u"CastkaVlastni"_s),
+                   u"case when %1 = %2 then %3 else 0 end"_s.arg(mena, seriesMena, h(u"s"_s, u"Castka"_s)),
+                   F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
+        if (!statements.isEmpty())
+            source(u"CBANKAP.DB"_s,
+                   seriesOf + u" join %1 b on b.%2 = s.%2 and b.%3 = s.%3"_s.arg(Q(statements), Q(u"DoklRada"_s),
+                                                                                Q(u"DoklCislo"_s)),
+                   h(u"s"_s, u"CastkaVlastni"_s),
+                   u"case when %1 = %2 then %3 when %1 = coalesce(s.%4, '') then %5 else 0 end"_s.arg(
+                       mena, seriesMena, h(u"s"_s, u"Castka"_s), Q(u"MenaCizi"_s), h(u"s"_s, u"CastkaCizi"_s)),
+                   u"coalesce(s.%1, b.%2)"_s.arg(Q(u"KdyUcPripad"_s), Q(u"KdyVystaveno"_s)), {}, {homeMena});
+    }
+    if (!internal.isEmpty()) {
+        source(u"CINTDOKL.DB"_s, {}, h(u"s"_s, u"CastkaVlastni"_s),
+               u"case when %1 = coalesce(nullif(s.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
+                                                                                    h(u"s"_s, u"Castka"_s)),
+               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
+        source(u"CINTDOKLSD.DB"_s,
+               u" join %1 d on d.%2 = s.%2 and d.%3 = s.%3"_s.arg(Q(internal), Q(u"DoklRada"_s), Q(u"DoklCislo"_s)),
+               h(u"s"_s, u"CastkaVlastni"_s),
+               u"case when %1 = coalesce(nullif(d.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
+                                                                                    h(u"s"_s, u"Castka"_s)),
+               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
+    }
+}
+
+}  // namespace
+
+TPZPaid PaymentsToPZ(db::Database& database, const QString& homeMena, const QString& doklSRada,
+                         const QString& doklSCislo, const QString& smerPlatby, const QString& mena)
+{
+    // The record as it stands in the buffer, not as stored.
+    const QString row = u"(select cast(? as varchar(5)) as %1, cast(? as varchar(11)) as %2, cast(? as varchar(1)) "
+                        "as %3, cast(? as varchar(3)) as %4)"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s),
+                                                                     Q(u"SmerPlatby"_s), Q(u"Mena"_s));
+    TPaidMap paid;
+    CollectPaymentsTo(database, homeMena, row, {doklSRada, doklSCislo, smerPlatby, mena}, paid);
+    TPZPaid result;
+    const auto it = paid.find({doklSRada, doklSCislo});
+    if (it == paid.end())
+        return result;
+    result.Uhrazeno = FromHundredths(it->second.Zn);
+    result.UhrazVlastni = FromHundredths(it->second.Vlastni);
+    result.DatumPrvniUhrady = it->second.First;
+    result.DatumPoslUhrady = it->second.Last;
+    return result;
+}
+
 void RecalcPZPayments(db::Database& database, const QString& homeMena)
 {
     const QString pz = database.requireTable(u"CPZ.DB"_s);
@@ -346,68 +440,12 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
             Q(u"DatumPoslUhrady"_s), Q(u"DatumPrevPrik"_s)));
     }
     TPaidMap paid;
+    CollectPaymentsTo(database, homeMena, Q(pz), {}, paid);
     const QString key = u"p.%1, p.%2"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
     const QString joinPZ = u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(Q(pz), Q(u"DoklSRada"_s),
                                                                            Q(u"DoklSCislo"_s));
-    // +1 when the paying record goes the paid document's way, else -1.
-    const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
-        Q(u"SmerPlatby"_s));
     const QString mena = u"coalesce(p.%1, '')"_s.arg(Q(u"Mena"_s));
-    const auto source = [&](const QString& table, const QString& joins, const QString& vlastni, const QString& zn,
-                            const QString& date, const QString& where, const QVariantList& values) {
-        const QString stored = database.findTable(table);
-        if (stored.isEmpty())
-            return;
-        CollectPayments(database,
-                        u"select %1, sum(%2 * (%3)), sum(%2 * %4), min(%5), max(%5) from %6 s%7%8%9 group by %1"_s.arg(
-                            key, sign, zn, vlastni, date, Q(stored), joinPZ, joins,
-                            where.isEmpty() ? QString() : u" where "_s + where),
-                        values, paid);
-    };
     const auto h = [](const QString& alias, const QString& field) { return HundredthsSql(F(alias, field)); };
-    // The journal's payment lines: the document's currency when it is the
-    // home one.
-    source(u"CDENIK.DB"_s, {}, h(u"s"_s, u"Celkem"_s),
-           u"case when %1 in ('', ?) then %2 else 0 end"_s.arg(mena, h(u"s"_s, u"Celkem"_s)), F(u"s"_s, u"KdyUcPripad"_s),
-           u"s.%1 = ?"_s.arg(Q(u"Uhrada"_s)), {homeMena, true});
-    const QString series = database.findTable(u"LDOKLADY.DB"_s);
-    const QString statements = database.findTable(u"CBANKA.DB"_s);
-    const QString internal = database.findTable(u"CINTDOKL.DB"_s);
-    if (!series.isEmpty()) {
-        const QString seriesOf = u" join %1 r on r.%2 = s.%3"_s.arg(Q(series), Q(u"Rada"_s), Q(u"DoklRada"_s));
-        // A series without a currency keeps the home one, as the rules of
-        // the paying records read it.
-        const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Q(u"Mena"_s));
-        // Cash documents and their items: in the series' currency.
-        for (const QString& table : {u"CPOKL.DB"_s, u"CPOKLSD.DB"_s})
-            source(table, seriesOf, h(u"s"_s, u"CastkaVlastni"_s),
-                   u"case when %1 = %2 then %3 else 0 end"_s.arg(mena, seriesMena, h(u"s"_s, u"Castka"_s)),
-                   F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
-        // Bank items of an existing statement: in the series' currency,
-        // else in the item's foreign one.
-        if (!statements.isEmpty())
-            source(u"CBANKAP.DB"_s,
-                   seriesOf + u" join %1 b on b.%2 = s.%2 and b.%3 = s.%3"_s.arg(Q(statements), Q(u"DoklRada"_s),
-                                                                                Q(u"DoklCislo"_s)),
-                   h(u"s"_s, u"CastkaVlastni"_s),
-                   u"case when %1 = %2 then %3 when %1 = coalesce(s.%4, '') then %5 else 0 end"_s.arg(
-                       mena, seriesMena, h(u"s"_s, u"Castka"_s), Q(u"MenaCizi"_s), h(u"s"_s, u"CastkaCizi"_s)),
-                   u"coalesce(s.%1, b.%2)"_s.arg(Q(u"KdyUcPripad"_s), Q(u"KdyVystaveno"_s)), {}, {homeMena});
-    }
-    // Internal documents in their currency (none: the home one), their
-    // items in the header's.
-    if (!internal.isEmpty()) {
-        source(u"CINTDOKL.DB"_s, {}, h(u"s"_s, u"CastkaVlastni"_s),
-               u"case when %1 = coalesce(nullif(s.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
-                                                                                    h(u"s"_s, u"Castka"_s)),
-               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
-        source(u"CINTDOKLSD.DB"_s,
-               u" join %1 d on d.%2 = s.%2 and d.%3 = s.%3"_s.arg(Q(internal), Q(u"DoklRada"_s), Q(u"DoklCislo"_s)),
-               h(u"s"_s, u"CastkaVlastni"_s),
-               u"case when %1 = coalesce(nullif(d.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
-                                                                                    h(u"s"_s, u"Castka"_s)),
-               F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
-    }
     const QStringList fields{u"Uhrazeno"_s, u"UhrazVlastni"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
     for (const auto& [k, p] : paid)
         database.exec(SqlBuilder::update(

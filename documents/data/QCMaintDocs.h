@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 namespace pelorn::db {
@@ -61,5 +62,16 @@ int UpdatePZFromInvoices(db::Database& database);
 // DatumPrevPrik); an own row's empty direction becomes "P" and its empty
 // flags false.
 void RecalcPZPayments(db::Database& database, const QString& homeMena);
+
+// What the paying records have paid on one receivable or payable.
+struct TPZPaid {
+    double Uhrazeno = 0.0, UhrazVlastni = 0.0;
+    QDate DatumPrvniUhrady, DatumPoslUhrady;
+};
+// The payments pointing at (DoklSRada, DoklSCislo) by the same rules as
+// RecalcPZPayments, for a record of direction SmerPlatby in currency Mena
+// (its values in the edit buffer, whatever is stored).
+TPZPaid PaymentsToPZ(db::Database& database, const QString& homeMena, const QString& doklSRada,
+                         const QString& doklSCislo, const QString& smerPlatby, const QString& mena);
 
 }  // namespace pelorn::documents

@@ -6,7 +6,9 @@
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
 #include "foundation/FDateUtils.h"
+#include "data/DataModLsys.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
@@ -83,6 +85,35 @@ inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocum
                 ->SetValue(data::FirmaVatAmount(d.FieldByName(QStringLiteral("ESazbaDPH") + rate)->AsFloat(), fl.AsFloat(),
                                                 ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 2));
         };
+    }
+}
+
+// The warnings of a counterparty's bank account (prefix "-" number, no
+// bank code): a "/" in it, and the modulo-11 test of the prefix and the
+// number each on their own weights.
+inline void CheckBankAccount(dataset::TField* baUcet, data::TCheckList& warnings)
+{
+    const QString account = baUcet->AsString();
+    if (account.isEmpty())
+        return;
+    if (account.contains(u'/'))
+        warnings.Add(QStringLiteral("Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky "
+                                    "zadejte do samostatného údaje."),
+                     baUcet);
+    if (!ledger::IsValidBankAccount(account))
+        warnings.Add(QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní "
+                                    "účet."),
+                     baUcet);
+}
+
+// Whether the register of banks knows the code (an unreadable register
+// knows none).
+inline bool BankKnown(const QString& kod)
+{
+    try {
+        return data::BankCodeExists(kod);
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

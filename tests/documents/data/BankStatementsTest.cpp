@@ -184,6 +184,60 @@ TEST_P(BankStatements, RenameCancelDelete)
     ExpectTotalsEqualRecount();
 }
 
+TEST_P(BankStatements, ItemsStayUnderTheStoredDesignationWhileRenamed)
+{
+    TFTable& h = m_documents->taBanka;
+    TFTable& p = m_documents->taBankaP;
+    NewStatement();
+    AddItem(u"PR"_s, 1000.0);
+    AddItem(u"VY"_s, 300.0);
+
+    // Renamed and not stored: the items are shown where they stand.
+    h.Edit();
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    EXPECT_EQ(m_documents->BankaItemsRada(), u"BU"_s);
+    EXPECT_EQ(m_documents->BankaItemsCislo(), u"1"_s);
+    EXPECT_EQ(p.RecordCount(), 2);
+    // Cancelled, nothing moved and nothing to move back.
+    h.Cancel();
+    EXPECT_EQ(p.RecordCount(), 2);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU' and \"DoklCislo\" = '1'"_s), 2);
+
+    // A new item takes the designation the items stand under; its save
+    // stores the renamed statement, which takes all its items along.
+    h.Edit();
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    AddItem(u"PR"_s, 50.0);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"Doklad\" = 'BV5'"_s), 1);
+    // The statements window shows the series the statement went to.
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BV"_s));
+    EXPECT_EQ(h.FieldByName(u"Doklad"_s)->AsString(), u"BV5"_s);
+    EXPECT_EQ(m_documents->BankaItemsRada(), u"BV"_s);
+    EXPECT_EQ(m_documents->BankaItemsCislo(), u"5"_s);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BV' and \"DoklCislo\" = '5'"_s), 3);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU'"_s), 0);
+    EXPECT_EQ(p.RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 1050.0);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 3);
+    EXPECT_EQ(StatementLines(u"BV"_s, u"5"_s).size(), 3);
+    EXPECT_TRUE(StatementLines(u"BU"_s, u"1"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 1050.0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BU"_s), 0.0);
+
+    // An item changed during a rename: the same.
+    h.Edit();
+    h.FieldByName(u"Doklad"_s)->SetValue(u"BV6"_s);
+    ASSERT_TRUE(p.Locate(u"CastkaVlastni"_s, 50.0));
+    p.Edit();
+    p.FieldByName(u"CastkaVlastni"_s)->SetValue(60.0);
+    p.Post();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BV' and \"DoklCislo\" = '6'"_s), 3);
+    EXPECT_EQ(p.RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 1060.0);
+    ExpectTotalsEqualRecount();
+}
+
 TEST_P(BankStatements, ItemsPayTheirDocuments)
 {
     TFTable& p = m_documents->taBankaP;

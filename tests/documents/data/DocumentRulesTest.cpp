@@ -415,6 +415,8 @@ TEST_P(DocumentRules, ReceivablePartnerFromTheAddressBook)
 
 TEST_P(DocumentRules, ReceivablesPayablesChecks)
 {
+    AddSeries(u"FV"_s, u"2"_s, u"PZ"_s);
+    m_ledger->taDoklRady.Refresh();
     TFTable& t = m_documents->taPZ;
     struct Case {
         const char* name;

@@ -161,8 +161,13 @@ TEST_P(InternalDocuments, ItemsMakeTheDocumentComposite)
     m_answers.answers = {IDYES};
     h.FieldByName(u"Doklad"_s)->SetValue(u"ID7"_s);
     EXPECT_EQ(Rows(u"CINTDOKLSD.DB"_s, u"\"DoklCislo\" = '1'"_s), 2);
+    // While the edit lasts the items are shown where they stand.
+    EXPECT_EQ(m_documents->IntDoklItemsCislo(), u"1"_s);
+    EXPECT_EQ(items.RecordCount(), 2);
     h.Post();
     EXPECT_EQ(Rows(u"CINTDOKLSD.DB"_s, u"\"DoklCislo\" = '7'"_s), 2);
+    EXPECT_EQ(m_documents->IntDoklItemsCislo(), u"7"_s);
+    EXPECT_EQ(items.RecordCount(), 2);
     EXPECT_EQ(DocumentLines(u"7"_s).size(), 2);
     EXPECT_TRUE(DocumentLines(u"1"_s).isEmpty());
 

@@ -88,12 +88,18 @@ TEST_P(PaymentOrders, ItemsAndTotals)
     // A rename cancelled leaves the items under the old number; stored, they move.
     h.Edit();
     h.FieldByName(u"Doklad"_s)->SetValue(u"PP7"_s);
+    // While the edit lasts the items are shown where they stand.
+    EXPECT_EQ(m_documents->PrevPrikItemsCislo(), u"5"_s);
+    EXPECT_EQ(p.RecordCount(), 3);
     h.Cancel();
+    EXPECT_EQ(p.RecordCount(), 3);
     EXPECT_EQ(Rows(u"CPREPRP.DB"_s, u"\"DoklCislo\" = '5'"_s), 3);
     h.Edit();
     h.FieldByName(u"Doklad"_s)->SetValue(u"PP7"_s);
     h.Post();
     EXPECT_EQ(Rows(u"CPREPRP.DB"_s, u"\"DoklCislo\" = '7'"_s), 3);
+    EXPECT_EQ(m_documents->PrevPrikItemsCislo(), u"7"_s);
+    EXPECT_EQ(p.RecordCount(), 3);
     EXPECT_DOUBLE_EQ(Ordered(u"FP"_s), 300.0);
 
     // Deleting the items one by one ends at 0 and 0.

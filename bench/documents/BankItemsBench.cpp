@@ -1,0 +1,319 @@
+// Storing bank statement items through the item rules (questions off: the
+// paid receivable found by its variable symbol among 10,000, its paid
+// amounts, the posting and the statement's totals), ten statements of
+// 10,000 items in one unit of work per statement, against plain SQL
+// writing the same item rows, journal rows and paid-amount updates in one
+// transaction; and the cost of an item early and late in a statement.
+#include "documents/data/DataModC.h"
+
+#include "bench/ledger/BenchChart.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+constexpr int kReceivables = 10000;
+constexpr int kStatementItems = 10000;
+
+class SilentBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString&, int flags) override
+    {
+        ++shown;
+        return MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    int shown = 0;
+};
+
+// A double-entry company with the chart of 500 accounts, the statement
+// series "BU" (rules) and "BS" (floor) of the account 100001 and 10,000
+// open receivables of 1,210 each with the variable symbols 8000001 to
+// 8010000.
+struct Company {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local;
+    std::unique_ptr<db::Database> shared;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<documents::TdmC> dmC;
+    dataset::TDataSource series;
+
+    ~Company()
+    {
+        dmC.reset();
+        dmL.reset();
+        data::SetCurrentFirma(nullptr);
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(benchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+        }
+    }
+};
+
+std::map<Engine, std::unique_ptr<Company>>& companies()
+{
+    static std::map<Engine, std::unique_ptr<Company>> c;
+    return c;
+}
+
+void insert(db::Database& database, const QString& table, const QStringList& fields, const QVariantList& values)
+{
+    database.exec(db::SqlBuilder::insert(database.requireTable(table), fields, values));
+}
+
+Company& company(Engine engine)
+{
+    auto& c = companies()[engine];
+    if (c)
+        return *c;
+    if (!data::CurrentUser)
+        data::CreateDataGlobals();
+    c = std::make_unique<Company>();
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
+    c->shared->setOptions(o);
+    if (engine == Engine::Postgres) {
+        c->schema = u"pelorn_bench_bankitems_%1"_s.arg(QCoreApplication::applicationPid());
+        c->shared->setServer(benchServer(), c->schema);
+    } else
+        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
+    c->shared->open();
+    db::Database& s = *c->shared;
+    tables::MakeTablesL(s);
+    tables::MakeTablesC(s);
+    bench::fillChart(s);
+    insert(s, u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s},
+           {u"PR"_s, u"P"_s, u"100001"_s, u"110001"_s});
+    for (const char* rada : {"BU", "BS"})
+        insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"Ucet"_s},
+               {QString::fromLatin1(rada), u"Banka"_s, u"1"_s, u"B"_s, u"100001"_s});
+    insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+           {u"FV"_s, u"Faktury"_s, u"1"_s, u"PZ"_s});
+    {
+        db::Transaction tx(s);
+        for (int i = 1; i <= kReceivables; ++i)
+            s.queue(db::SqlBuilder::insert(
+                s.requireTable(u"CPZ.DB"_s),
+                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                 u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
+                 QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
+                 u"110001"_s, u"160001"_s}));
+        tx.commit();
+    }
+    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    data::SetCurrentFirma(c->firma.get());
+    data::CurrentUser->SetFirmaAccess(c->firma->ID(), true);
+    for (int firmaId : {data::FirmaAll, c->firma->ID()})
+        for (int entity : {1020, 1050, 1070}) {
+            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, entity, true, 260);
+        }
+    QString error;
+    c->dmL = std::make_unique<ledger::TdmL>();
+    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(u"P"_s);
+    s.exec(db::SqlBuilder::update(s.requireTable(u"LFIRMA.DB"_s), {u"Mena"_s, u"ImplZpusobUctovani"_s},
+                                  {u"CZK"_s, u"A"_s}));
+    c->dmL->taFirma.Refresh();
+    c->dmC = std::make_unique<documents::TdmC>();
+    c->dmC->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmC->SetTableConfirmations(false, false);
+    c->series.SetDataSet(&c->dmL->taDoklRady);
+    return *c;
+}
+
+// Item i of a statement: every third pays a receivable by its variable
+// symbol, the others are receipts of 100 without one.
+bool Pays(int i) { return i % 3 == 0; }
+int ReceivableOf(int i) { return 1 + (i / 3) % kReceivables; }
+
+// The items through the rules: a statement per 10,000 items, each in one
+// unit of work with its totals recounted once at its end. The counters
+// compare the mean cost of the statement's first 100 items with that of
+// its last 100.
+void StoreItems(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    documents::TdmC& m = *c.dmC;
+    const int n = int(state.range(0));
+    SilentBoxes boxes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
+    TFTable& h = m.taBanka;
+    TFTable& p = m.taBankaP;
+    h.SetMasterFields(u"Rada"_s);
+    h.SetMasterSource(&c.series);
+    c.dmL->taDoklRady.Locate(u"Rada"_s, u"BU"_s);
+    qint64 firstNs = 0, lastNs = 0;
+    int statementsStored = 0;
+    for (auto _ : state) {
+        documents::TdmC::TQuietScope quiet(m);
+        const bool deferred = m.DeferBankRecount;
+        m.DeferBankRecount = true;
+        QElapsedTimer item;
+        for (int i = 0; i < n; ++i) {
+            const int inStatement = i % kStatementItems;
+            if (inStatement == 0) {
+                documents::TdmC::TJournalUnit unit(m);
+                h.Append();
+                h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 25));
+                h.Post();
+                for (int k = 0; k < kStatementItems && i + k < n; ++k) {
+                    const int at = i + k;
+                    item.start();
+                    p.Append();
+                    p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+                    p.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+                    p.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 25));
+                    if (Pays(at))
+                        p.FieldByName(u"VarSym"_s)->SetValue(QString::number(8000000 + ReceivableOf(at)));
+                    p.FieldByName(u"Castka"_s)->SetValue(Pays(at) ? 1210.0 : 100.0);
+                    p.FieldByName(u"CastkaVlastni"_s)->SetValue(Pays(at) ? 1210.0 : 100.0);
+                    if (p.FieldByName(u"Text"_s)->AsString().isEmpty())
+                        p.FieldByName(u"Text"_s)->SetValue(u"Platba %1"_s.arg(at));
+                    p.FieldByName(u"ZpusobUctovani"_s)->SetValue(Pays(at) ? u"A"_s : u"N"_s);
+                    p.Post();
+                    const qint64 ns = item.nsecsElapsed();
+                    if (statementsStored == 0 && k < 100)
+                        firstNs += ns;
+                    if (statementsStored == 0 && k >= kStatementItems - 100)
+                        lastNs += ns;
+                }
+                m.RecalcBankaFromItems();
+                unit.Commit();
+                ++statementsStored;
+            }
+        }
+        m.DeferBankRecount = deferred;
+    }
+    h.SetMasterSource(nullptr);
+    SetMsgBoxHandler(previous);
+    state.counters["boxes"] = boxes.shown;
+    state.counters["first100_us"] = double(firstNs) / 100.0 / 1000.0;
+    state.counters["last100_us"] = double(lastNs) / 100.0 / 1000.0;
+    state.counters["last/first"] = firstNs ? double(lastNs) / double(firstNs) : 0.0;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The floor: the same headers, items, journal lines of the posted items and
+// updates of the paid receivables by plain SQL in one transaction.
+void StoreItemsSql(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    db::Database& s = *c.shared;
+    const int n = int(state.range(0));
+    const QString banka = s.requireTable(u"CBANKA.DB"_s), bankap = s.requireTable(u"CBANKAP.DB"_s),
+                  denik = s.requireTable(u"CDENIK.DB"_s), pz = s.requireTable(u"CPZ.DB"_s);
+    const QDate date(2008, 3, 25);
+    for (auto _ : state) {
+        db::Transaction tx(s);
+        QString cislo;
+        for (int i = 0; i < n; ++i) {
+            if (i % kStatementItems == 0) {
+                cislo = QString::number(i / kStatementItems + 1);
+                s.queue(db::SqlBuilder::insert(
+                    banka, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"CelkemKredit"_s,
+                            u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
+                    {u"BS"_s + cislo, u"BS"_s, cislo, date, 0.0, 0.0, kStatementItems, false, 1.0, 1.0}));
+            }
+            const bool pays = Pays(i);
+            const int fv = ReceivableOf(i);
+            const double castka = pays ? 1210.0 : 100.0;
+            s.queue(db::SqlBuilder::insert(
+                bankap, {u"Klic"_s, u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                         u"VarSym"_s, u"Text"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
+                         u"ZpracovatDPH"_s, u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s,
+                         u"UcetD"_s},
+                {i + 1, u"BS"_s, cislo, u"P"_s, castka, castka, pays ? QString::number(8000000 + fv) : QString(),
+                 u"Platba %1"_s.arg(i), date, pays ? u"A"_s : u"N"_s, pays ? u"A"_s : u"N"_s, false,
+                 pays ? u"FV"_s + QString::number(fv) : QString(), pays ? u"FV"_s : QString(),
+                 pays ? QString::number(fv) : QString(), u"PR"_s, u"100001"_s, u"110001"_s}));
+            if (!pays)
+                continue;
+            s.queue(db::SqlBuilder::insert(
+                denik, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
+                        u"Agenda"_s, u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s,
+                        u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
+                {u"BS"_s, cislo, i + 1, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
+                 u"110001"_s, u"P"_s, castka, false, u"FV"_s, QString::number(fv), 3, 2008,
+                 QDateTime::currentDateTime()}));
+            s.queue(u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
+                    "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
+                    {castka, castka, u"FV"_s, QString::number(fv)});
+        }
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void registerAll(Engine engine)
+{
+    const QString suffix = engine == Engine::Postgres ? u"Postgres"_s : QString();
+    auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
+        return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
+    };
+    const int n = qEnvironmentVariableIntValue("PELORN_BENCH_BANK_ITEMS") > 0
+                      ? qEnvironmentVariableIntValue("PELORN_BENCH_BANK_ITEMS")
+                      : 100000;
+    add("StoreBankItemsThroughRules", StoreItems)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+    add("StoreBankItemsSql", StoreItemsSql)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    registerAll(Engine::Sqlite);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
+    benchmark::RunSpecifiedBenchmarks();
+    companies().clear();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
+    benchmark::Shutdown();
+    return 0;
+}
