@@ -298,3 +298,12 @@ void RevaluationPostgres(benchmark::State& state) { Revaluation(state, Engine::P
 
 BENCHMARK(RevaluationSqlite)->Iterations(3)->Unit(benchmark::kSecond);
 BENCHMARK(RevaluationPostgres)->Iterations(3)->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -182,8 +182,12 @@ QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int 
                                    int columnSpan)
 {
     auto* group = new QGroupBox(caption, parent);
-    new QGridLayout(group);
-    static_cast<QGridLayout*>(parent->layout())->addWidget(group, row, column, rowSpan, columnSpan);
+    auto* layout = new QGridLayout(group);
+    layout->setVerticalSpacing(2);
+    layout->setContentsMargins(4, 2, 4, 2);
+    // The groups keep their own height at the top of their cells.
+    static_cast<QGridLayout*>(parent->layout())
+        ->addWidget(group, row, column, rowSpan, columnSpan, Qt::AlignTop);
     return group;
 }
 

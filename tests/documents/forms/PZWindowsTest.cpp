@@ -5,6 +5,8 @@
 #include "documents/forms/QFCPrevPrik.h"
 
 #include "documents/data/PaymentsTestSupport.h"
+#include "data/DAbs.h"
+#include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -583,6 +585,51 @@ TEST_P(PZWindows, MarksToTheIssuedInvoicesNeedTheInvoicing)
     m_answers.texts.clear();
     command->trigger();
     EXPECT_EQ(m_answers.texts, QStringList{u"Agenda vydaných faktur není v programu k dispozici."_s});
+}
+
+// The issued-invoice headers as the invoicing module names them.
+class TIssuedInvoices : public data::TdmAbs {
+public:
+    explicit TIssuedInvoices(db::Database* database)
+    {
+        Headers.SetName(u"taVydaneFaktH"_s);
+        Headers.SetTableName(u"SVFH.DB"_s);
+        Headers.SetDatabase(database);
+        RegisterDataSet(&Headers);
+    }
+    QString ClassName() const override { return u"TdmS"_s; }
+    TFTable Headers;
+};
+
+TEST_P(PZWindows, CtrlF8MarksTheIssuedInvoicesOfTheMarkedRecords)
+{
+    ASSERT_TRUE(tables::MakeTablesS(*m_shared));
+    for (const char* cislo : {"1", "2"})
+        Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s},
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo)});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"FV"_s, u"9"_s, u"FV9"_s, u"VF"_s, u"P"_s});
+    TIssuedInvoices invoices(m_shared.get());
+    invoices.Headers.Open();
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    w.Marks().SetMarked(true);
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP1"_s));
+    m_answers.texts.clear();
+    w.Command(u"miPrenestOznaceniDoFak"_s)->trigger();
+    // FV1's invoice is marked, the other not; the position is kept.
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(t.FieldByName(u"DokladS"_s)->AsString(), u"FP1"_s);
+    ASSERT_EQ(invoices.Headers.MarkedRows().Count(), 1);
+    ASSERT_TRUE(invoices.Headers.Locate(u"DokladS"_s, u"FV1"_s));
+    EXPECT_TRUE(invoices.Headers.MarkedRows().IsMarked());
+    // A marked record without its invoice stops with the warning.
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV9"_s));
+    w.Marks().SetMarked(true);
+    w.Command(u"miPrenestOznaceniDoFak"_s)->trigger();
+    EXPECT_EQ(m_answers.texts.last(), u"Nelze najít fakturu FV9. Nastav ve fakturaci Vše a spusť znovu."_s);
 }
 
 TEST_P(PZWindows, OpeningTheInvoiceSaysWhenItsWindowIsMissing)
