@@ -122,6 +122,18 @@ TFDBEdit* Edit(QGroupBox* group, const QString& field, const QString& label, con
     return edit;
 }
 
+TFDBCheckBox* Check(QGroupBox* group, const QString& field, const QString& caption)
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    auto* box = new TFDBCheckBox(group);
+    box->setObjectName(u"cb"_s + field);
+    box->setText(caption);
+    box->SetDataSource(&dmC->dsPZ);
+    box->SetDataField(field);
+    layout->addWidget(box, layout->rowCount(), 1);
+    return box;
+}
+
 QScrollArea* ScrollBox(QWidget* parent, const QString& name)
 {
     auto* box = new QScrollArea(parent);
@@ -176,6 +188,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(when, u"KdyVystaveno"_s, u"Vyst."_s);
     Edit(when, u"KdyUcPripad"_s, u"Usk."_s);
     Edit(when, u"SmerPlatby"_s, u"Směr"_s);
+    Check(when, u"Stornovano"_s, u"Stornováno"_s);
     QGroupBox* vat = Group(area, u" DP&H "_s, 2, 0);
     Edit(vat, u"DatumDPH"_s, u"Datum"_s);
     Edit(vat, u"TypDPH"_s, u"T&yp"_s);
@@ -183,6 +196,8 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(vat, u"DPHz"_s, u"DPH z"_s);
     Edit(vat, u"ZaklDPHs"_s, u"Základ s"_s);
     Edit(vat, u"DPHs"_s, u"DPH s"_s);
+    Edit(vat, u"BezDane"_s, u"Bez daně"_s);
+    Check(vat, u"ZpracovatDPH"_s, u"Zahrnout do zpracování"_s);
     QGroupBox* currency = Group(area, u" M&ěna "_s, 2, 1);
     Edit(currency, u"Celkem"_s, u"Částka"_s);
     Edit(currency, u"Mena"_s, u"M&ěna"_s);

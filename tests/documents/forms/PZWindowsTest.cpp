@@ -122,6 +122,8 @@ TEST_P(PZWindows, LayoutFollowsTheCompanyKindAndThePostingRight)
         EXPECT_EQ(w.ScrollBoxDU()->isVisibleTo(&w), c.household);
         EXPECT_EQ(w.ScrollBox1()->isVisibleTo(&w), !c.household);
         EXPECT_EQ(w.PostingTabShown(), c.postingTab);
+        for (const char* box : {"cbStornovano", "cbZpracovatDPH"})
+            EXPECT_NE(w.ScrollBox1()->findChild<TFDBCheckBox*>(QString::fromLatin1(box)), nullptr) << box;
         // The list opens at its left edge, its scroll bar with it.
         EXPECT_EQ(w.FDBGrid1()->horizontalHeader()->offset(), 0);
         EXPECT_EQ(w.FDBGrid1()->horizontalScrollBar()->value(), 0);
