@@ -32,6 +32,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -182,8 +183,12 @@ QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int 
                                    int columnSpan)
 {
     auto* group = new QGroupBox(caption, parent);
-    new QGridLayout(group);
-    static_cast<QGridLayout*>(parent->layout())->addWidget(group, row, column, rowSpan, columnSpan);
+    auto* layout = new QGridLayout(group);
+    layout->setVerticalSpacing(2);
+    layout->setContentsMargins(4, 2, 4, 2);
+    // The groups keep their own height at the top of their cells.
+    static_cast<QGridLayout*>(parent->layout())
+        ->addWidget(group, row, column, rowSpan, columnSpan, Qt::AlignTop);
     return group;
 }
 
@@ -234,6 +239,107 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
     return edit;
 }
 
+TFDBCheckBox* TfmCDocWindow::AddCheck(QGroupBox* group, dataset::TDataSource* source, const QString& field,
+                                     const QString& caption)
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    auto* box = new TFDBCheckBox(group);
+    box->setObjectName(u"cb"_s + field + (source == &m_dsItems ? u"Polozka"_s : QString()));
+    box->setText(caption);
+    box->SetDataSource(source);
+    box->SetDataField(field);
+    layout->addWidget(box, layout->rowCount(), 1);
+    box->installEventFilter(this);
+    return box;
+}
+
+TVatCurrencyPages TfmCDocWindow::AddVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
+                                                     const QString& vatName, const QString& currencyName)
+{
+    auto* frame = new QWidget(parent);
+    auto* layout = new QGridLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    static_cast<QGridLayout*>(parent->layout())->addWidget(frame, row, column);
+    TVatCurrencyPages pages;
+    pages.Tabs = new QTabBar(frame);
+    pages.Tabs->setObjectName(tabsName);
+    pages.Tabs->addTab(u"DP&H"_s);
+    pages.Tabs->addTab(u"M&ěna"_s);
+    layout->addWidget(pages.Tabs, 0, 0);
+    pages.Vat = AddGroup(frame, u" DPH "_s, 1, 0);
+    pages.Vat->setObjectName(vatName);
+    pages.Currency = AddGroup(frame, u" Měna "_s, 2, 0);
+    pages.Currency->setObjectName(currencyName);
+    pages.Currency->hide();
+    layout->setRowStretch(3, 1);
+    connect(pages.Tabs, &QTabBar::currentChanged, this, [pages](int tab) { ShowVatCurrencyPage(pages, tab == 1); });
+    return pages;
+}
+
+void ShowVatCurrencyPage(const TVatCurrencyPages& pages, bool currency)
+{
+    pages.Currency->setVisible(currency);
+    pages.Vat->setVisible(!currency);
+    QWidget* focused = QApplication::focusWidget();
+    QGroupBox* hidden = currency ? pages.Vat : pages.Currency;
+    QGroupBox* shown = currency ? pages.Currency : pages.Vat;
+    if (!focused || !hidden->isAncestorOf(focused))
+        return;
+    const QString target = currency ? u"Kurz"_s : u"DatumDPH"_s;
+    for (TFDBEdit* e : shown->findChildren<TFDBEdit*>())
+        if (e->DataField() == target) {
+            e->setFocus();
+            return;
+        }
+}
+
+bool IsVatCalculatorField(const TField* field)
+{
+    static const QStringList vatFields{u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s};
+    return field && vatFields.contains(field->FieldName());
+}
+
+bool EditVatFieldByCalculator(TField* field)
+{
+    if (!IsVatCalculatorField(field))
+        return false;
+    TDataSet* ds = field->DataSet();
+    bool reduced = field->FieldName().endsWith(u's');
+    double amount = 0.0;
+    bool accepted = false;
+    double base = 0.0, vat = 0.0;
+    QDate date = ds->FieldByName(u"DatumDPH"_s)->AsDate();
+    if (!date.isValid())
+        date = QDate::currentDate();
+    if (!shell::ShowVatCalculator(reduced, amount, accepted, date, field->IsNull() ? 0.0 : field->AsFloat(), base,
+                                  vat) ||
+        !accepted)
+        return false;
+    for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s}) {
+        TField* f = ds->FieldByName(name);
+        if (!f->CanModify() || ds->ReadOnly()) {
+            MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(f->DisplayLabel()));
+            return false;
+        }
+    }
+    if (ds->State() == TDataSetState::dsBrowse)
+        ds->Edit();
+    ds->FieldByName(reduced ? u"ZaklDPHs"_s : u"ZaklDPHz"_s)->SetValue(base);
+    ds->FieldByName(reduced ? u"DPHs"_s : u"DPHz"_s)->SetValue(vat);
+    return true;
+}
+
+bool PartnerInAddressBook(const QString& firma)
+{
+    return !firma.trimmed().isEmpty() && ledger::dmL &&
+           !ledger::dmL->LookupAdresyField(firma, u"Firma"_s).isEmpty();
+}
+
+bool CanTakeFocus(const QWidget* control)
+{
+    return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
+}
+
 void TfmCDocWindow::SetEditRowVisible(TFDBEdit* edit, bool visible)
 {
     edit->setVisible(visible);
@@ -256,6 +362,18 @@ void TfmCDocWindow::AdaptPostingEdits(QWidget* group)
             SetEditRowVisible(e, !doubleEntry && !household);
         else if (f == u"ZpusobUctovani"_s)
             SetEditRowVisible(e, !household);
+    }
+}
+
+void TfmCDocWindow::AdaptSplitEdits(const QList<TFDBEdit*>& edits)
+{
+    for (TFDBEdit* e : edits) {
+        const QString f = e->DataField();
+        if (f == u"Stredisko"_s || f == u"Vykon"_s || f == u"Zakazka"_s)
+            ledger::SetEditEditable(e, ledger::dmL && ledger::dmL->IsFirmaOpen() &&
+                                           ledger::dmL->FirmaBool(f == u"Stredisko"_s ? u"Strediska"_s
+                                                                  : f == u"Vykon"_s    ? u"Vykony"_s
+                                                                                       : u"Zakazky"_s));
     }
 }
 
@@ -958,37 +1076,14 @@ bool TfmCDocWindow::EditFieldByCalculator(dataset::TField* field)
 {
     if (!field)
         return false;
-    static const QStringList vatFields{u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s};
     TDataSet* ds = field->DataSet();
     if (ds == &m_header && !AreEditorsUnlocked()) {
         MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(field->DisplayLabel()));
         return false;
     }
-    if (!vatFields.contains(field->FieldName()) || (ds != &m_header && ds != &m_items))
+    if (!IsVatCalculatorField(field) || (ds != &m_header && ds != &m_items))
         return TfmAbsDbNvg::EditFieldByCalculator(field);
-    bool reduced = field->FieldName().endsWith(u's');
-    double amount = 0.0;
-    bool accepted = false;
-    double base = 0.0, vat = 0.0;
-    QDate date = ds->FieldByName(u"DatumDPH"_s)->AsDate();
-    if (!date.isValid())
-        date = QDate::currentDate();
-    if (!shell::ShowVatCalculator(reduced, amount, accepted, date, field->IsNull() ? 0.0 : field->AsFloat(), base,
-                                  vat) ||
-        !accepted)
-        return false;
-    for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s}) {
-        TField* f = ds->FieldByName(name);
-        if (!f->CanModify() || ds->ReadOnly()) {
-            MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(f->DisplayLabel()));
-            return false;
-        }
-    }
-    if (ds->State() == TDataSetState::dsBrowse)
-        ds->Edit();
-    ds->FieldByName(reduced ? u"ZaklDPHs"_s : u"ZaklDPHz"_s)->SetValue(base);
-    ds->FieldByName(reduced ? u"DPHs"_s : u"DPHz"_s)->SetValue(vat);
-    return true;
+    return EditVatFieldByCalculator(field);
 }
 
 // --- the header stored before the items ----------------------------------------------------------

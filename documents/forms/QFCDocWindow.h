@@ -15,8 +15,10 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QTabBar;
 
 namespace pelorn {
+class TFDBCheckBox;
 class TFDBEdit;
 class TFDBGrid;
 }  // namespace pelorn
@@ -38,6 +40,31 @@ enum class TDocPage { List, Items, Detail, AllItems, Posting, ItemPosting };
 // a shortcut Key acts anywhere in the window.
 QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& name, const QString& caption,
                             const QString& hint, const QKeySequence& key);
+
+// The VAT calculator on a VAT base or VAT field (ZaklDPHz, DPHz, ZaklDPHs,
+// DPHs) of its record: opened on the field's rate, the VAT date (today when
+// empty) and its value; on OK the base and the VAT of the rate the
+// calculator returns are written, provided all four fields can be changed
+// (else "Údaj %s nelze změnit" naming the first that cannot, and nothing is
+// written). False for another field, and when nothing was written.
+bool IsVatCalculatorField(const dataset::TField* field);
+bool EditVatFieldByCalculator(dataset::TField* field);
+
+// Whether the partner code is in the address book.
+bool PartnerInAddressBook(const QString& firma);
+// Whether the control is shown, enabled and takes the focus.
+bool CanTakeFocus(const QWidget* control);
+
+// Two pages of a document's or an item's detail switched by a small tab set
+// "DP&H" / "M&ěna": its VAT editors, or its currency.
+struct TVatCurrencyPages {
+    QTabBar* Tabs = nullptr;
+    QGroupBox* Vat = nullptr;
+    QGroupBox* Currency = nullptr;
+};
+// Shows the currency page (true) or the VAT page; the focus leaves an
+// editor that gets hidden for the rate or for the VAT date.
+void ShowVatCurrencyPage(const TVatCurrencyPages& pages, bool currency);
 
 // What one document window declares; the base does the rest.
 struct TDocWindowDecl {
@@ -182,12 +209,23 @@ protected:
                         int columnSpan = 1);
     TFDBEdit* AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field, const QString& label,
                       int width = 80);
+    // A check box of a field in the group's next row.
+    TFDBCheckBox* AddCheck(QGroupBox* group, dataset::TDataSource* source, const QString& field,
+                           const QString& caption);
+    // The VAT and currency pages with their tab set at Row, Column of the
+    // parent's grid; the pages are empty groups named VatName and
+    // CurrencyName, the tab set TabsName.
+    TVatCurrencyPages AddVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
+                                          const QString& vatName, const QString& currencyName);
     // Shows or hides an editor with its label.
     static void SetEditRowVisible(TFDBEdit* edit, bool visible);
     // The posting editors of a group by the books: the accounts and the
     // pairing mark in double entry, the column in single entry, none of
     // them (nor the posting mode) in a household's books.
     static void AdaptPostingEdits(QWidget* group);
+    // Of the editors, those of the centre, activity and job are editable
+    // only where the company keeps them.
+    static void AdaptSplitEdits(const QList<TFDBEdit*>& edits);
     // The VAT editors of a document or an item: the VAT date (under
     // DateLabel), the type, the bases and the VAT of both rates and, with
     // WithoutTax, the amount without tax.

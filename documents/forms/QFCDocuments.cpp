@@ -140,20 +140,56 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(doc, &dm.dsPokladna, u"ParZnak"_s, u"Pár.zn."_s);
     AddEdit(doc, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
     AddEdit(doc, &dm.dsPokladna, u"Text"_s, u"Te&xt"_s, 160);
-    AddEdit(doc, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
-    AddEdit(doc, &dm.dsPokladna, u"FirmaNazev"_s, u"Název"_s, 160);
-    QGroupBox* when = AddGroup(HeaderArea(), u" Okamžik "_s, 0, 1);
+    AddEdit(doc, &dm.dsPokladna, u"SmerPlatby"_s, u"Směr"_s, 30);
+    // The partner with the second line of its name and its address.
+    QGroupBox* partner = AddGroup(HeaderArea(), QString(), 0, 1, 2, 1);
+    partner->setObjectName(u"gbFirma"_s);
+    m_fedFirma = AddEdit(partner, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
+    m_fedFirmaNazev = AddEdit(partner, &dm.dsPokladna, u"FirmaNazev"_s, u"Název"_s, 160);
+    m_fedFirmaJmeno = AddEdit(partner, &dm.dsPokladna, u"FirmaJmeno"_s, u"Jméno"_s, 160);
+    m_fedFirmaUlice = AddEdit(partner, &dm.dsPokladna, u"FirmaUlice"_s, u"Ulice"_s, 160);
+    AddEdit(partner, &dm.dsPokladna, u"FirmaPSC"_s, u"PSČ"_s, 50);
+    AddEdit(partner, &dm.dsPokladna, u"FirmaMisto"_s, u"Místo"_s, 160);
+    m_fedFirmaStat = AddEdit(partner, &dm.dsPokladna, u"FirmaStat"_s, u"Stát"_s, 50);
+    AddEdit(partner, &dm.dsPokladna, u"FirmaICO"_s, u"IČO"_s);
+    AddEdit(partner, &dm.dsPokladna, u"FirmaDIC"_s, u"DIČ"_s);
+    QGroupBox* when = AddGroup(HeaderArea(), u" Okamžik "_s, 0, 2);
     AddEdit(when, &dm.dsPokladna, u"KdyVystaveno"_s, u"Vyst."_s);
     AddEdit(when, &dm.dsPokladna, u"KdyUcPripad"_s, u"Plat."_s);
-    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 1);
+    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 2);
     AddEdit(post, &dm.dsPokladna, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
     AddEdit(post, &dm.dsPokladna, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(post, &dm.dsPokladna, u"UcetD"_s, u"&Dal"_s);
     AddEdit(post, &dm.dsPokladna, u"Sloupec"_s, u"Sloupec"_s);
-    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
-    AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
-    AddVatEdits(total, &dm.dsPokladna, u"Da&tum DPH"_s);
-    m_companyPanels = {doc, when, post, total};
+    AddEdit(post, &dm.dsPokladna, u"Stredisko"_s, u"Čl&enění"_s, 50);
+    AddEdit(post, &dm.dsPokladna, u"Vykon"_s, u"Výkon"_s, 50);
+    AddEdit(post, &dm.dsPokladna, u"Zakazka"_s, u"Zakázka"_s, 50);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 3);
+    m_fedCastkaVlastni = AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    // The document's VAT or, with foreign currencies, its currency.
+    m_headerPages = AddVatCurrencyPages(HeaderArea(), 1, 3, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
+    AddVatEdits(m_headerPages.Vat, &dm.dsPokladna, u"Da&tum DPH"_s);
+    AddCheck(m_headerPages.Vat, &dm.dsPokladna, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
+    AddCheck(m_headerPages.Vat, &dm.dsPokladna, u"ZalohaUct"_s, u"Záloha"_s);
+    m_fedKurz = AddEdit(m_headerPages.Currency, &dm.dsPokladna, u"Kurz"_s, u"Kurz"_s);
+    AddEdit(m_headerPages.Currency, &dm.dsPokladna, u"Castka"_s, u"Částka"_s);
+    for (TFDBEdit* e : m_headerPages.Vat->findChildren<TFDBEdit*>())
+        if (e->DataField() == u"DatumDPH"_s)
+            m_fedDatumDPH = e;
+    // Enter in a partner found in the address book skips its address; so
+    // does Enter in an empty second name line under an empty name.
+    m_fedFirma->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (PartnerInAddressBook(Header().FieldByName(u"Firma"_s)->AsString()))
+            if (QWidget* target = FirstFocusable({m_fedDatumDPH, m_fedKurz, m_fedFirmaNazev}))
+                next = target;
+    };
+    m_fedFirmaJmeno->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (Header().FieldByName(u"FirmaNazev"_s)->AsString().isEmpty() &&
+            Header().FieldByName(u"FirmaJmeno"_s)->AsString().isEmpty())
+            if (QWidget* target = FirstFocusable({m_fedDatumDPH, m_fedKurz, m_fedFirmaUlice}))
+                next = target;
+    };
+    m_companyPanels = {doc, partner, when, post, total, m_headerPages.Vat->parentWidget()};
     // A household's cash: one panel of its own, with the currency of a
     // foreign-currency series.
     m_householdPanel = AddGroup(HeaderArea(), u" Hotovost "_s, 0, 0, 2, 2);
@@ -162,8 +198,9 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(m_householdPanel, &dm.dsPokladna, u"KdyVystaveno"_s, u"Datum"_s);
     AddEdit(m_householdPanel, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
     AddEdit(m_householdPanel, &dm.dsPokladna, u"Text"_s, u"Te&xt"_s, 160);
-    TFDBEdit* firmaDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
-    TFDBEdit* castkaDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    m_fedFirmaDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"Firma"_s, u"&Firma"_s);
+    m_fedCastkaVlastniDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    TFDBEdit* castkaDU = m_fedCastkaVlastniDU;
     AddEdit(m_householdPanel, &dm.dsPokladna, u"DokladS"_s, u"Uhra&z. doklad"_s);
     TFDBEdit* mistoDU = AddEdit(m_householdPanel, &dm.dsPokladna, u"Stredisko"_s, u"Místo"_s);
     AddEdit(m_householdPanel, &dm.dsPokladna, u"Vykon"_s, u"Činnost"_s);
@@ -175,7 +212,11 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(m_paMenaH, &dm.dsPokladna, u"Castka"_s, u"Částka"_s);
     // Enter in the partner moves to the amount; Enter in the amount of a
     // document with a kind moves to the place.
-    firmaDU->OnKeyEnterPress = [castkaDU](QWidget*, QWidget*& next) { next = castkaDU; };
+    m_fedFirmaDU->OnKeyEnterPress = [this, castkaDU](QWidget*, QWidget*& next) {
+        const QString firma = Header().FieldByName(u"Firma"_s)->AsString();
+        if (firma.trimmed().isEmpty() || PartnerInAddressBook(firma))
+            next = castkaDU;
+    };
     castkaDU->OnKeyEnterPress = [mistoDU](QWidget*, QWidget*& next) {
         dataset::TDataSet* ds = mistoDU->DataSource() ? mistoDU->DataSource()->DataSet() : nullptr;
         if (ds && !ds->FieldByName(u"Druh"_s)->AsString().isEmpty())
@@ -184,17 +225,31 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka pokladního dokladu "_s, 0, 0);
     AddEdit(item, &dm.dsPokladnaSD, u"VarSym"_s, u"V&ar.sym."_s);
     AddEdit(item, &dm.dsPokladnaSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"ParZnak"_s, u"Pár.zn."_s);
     AddEdit(item, &dm.dsPokladnaSD, u"Druh"_s, u"D&ruh"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"SmerPlatby"_s, u"Směr"_s, 30);
     AddEdit(item, &dm.dsPokladnaSD, u"Text"_s, u"Te&xt"_s, 160);
     AddEdit(item, &dm.dsPokladnaSD, u"Firma"_s, u"&Firma"_s);
     AddEdit(item, &dm.dsPokladnaSD, u"KdyUcPripad"_s, u"Okamžik"_s);
     AddEdit(item, &dm.dsPokladnaSD, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddEdit(item, &dm.dsPokladnaSD, u"Poznamka"_s, u"Pozn."_s);
     QGroupBox* itemPost = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"Stredisko"_s, u"Čl&enění"_s, 50);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"Vykon"_s, u"Výkon"_s, 50);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"Zakazka"_s, u"Zakázka"_s, 50);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetD"_s, u"&Dal"_s);
-    AddEdit(itemPost, &dm.dsPokladnaSD, u"DatumDPH"_s, u"Da&tum DPH"_s);
-    AddEdit(itemPost, &dm.dsPokladnaSD, u"Poznamka"_s, u"Pozn."_s);
+    AddEdit(itemPost, &dm.dsPokladnaSD, u"Sloupec"_s, u"Sloupec"_s);
+    // The item's own VAT and currency pages.
+    m_itemPages = AddVatCurrencyPages(ItemDetailArea(), 0, 2, u"tabSetDPHCiziPolozka"_s, u"paDPHPolozka"_s,
+                                      u"paCiziMenyPolozka"_s);
+    AddVatEdits(m_itemPages.Vat, &dm.dsPokladnaSD, u"Da&tum DPH"_s);
+    AddCheck(m_itemPages.Vat, &dm.dsPokladnaSD, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
+    AddCheck(m_itemPages.Vat, &dm.dsPokladnaSD, u"ZalohaUct"_s, u"Záloha"_s);
+    AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"CaMena"_s, u"Měna"_s, 40)->setReadOnly(true);
+    AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"Kurz"_s, u"Kurz"_s);
+    AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"Castka"_s, u"Částka"_s);
 
     connect(AddCommand(u"miPrevod"_s, u"&Převod do jiné pokladny"_s,
                        u"Vytvoření párového záznamu v jiné pokladně (u druhu který má vyplněn související druh\r\n)"_s),
@@ -232,27 +287,71 @@ void TfmCPokladna::AdaptLayout()
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     TabSet1()->setVisible(!household);
     SetTopPanelHeight(household ? 106 : 256);
-    for (QGroupBox* g : m_companyPanels)
+    for (QWidget* g : m_companyPanels)
         g->setVisible(!household);
     m_householdPanel->setVisible(household);
-    m_paMenaH->setVisible(household && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s));
-    // Centres, activities and jobs only where the company keeps them.
-    for (TFDBEdit* e : m_householdPanel->findChildren<TFDBEdit*>()) {
-        const QString f = e->DataField();
-        if (f == u"Stredisko"_s || f == u"Vykon"_s || f == u"Zakazka"_s)
-            ledger::SetEditEditable(e, ledger::dmL && ledger::dmL->FirmaBool(f == u"Stredisko"_s ? u"Strediska"_s
-                                                                             : f == u"Vykon"_s    ? u"Vykony"_s
-                                                                                                  : u"Zakazky"_s));
+    const bool foreign = ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    m_paMenaH->setVisible(household && foreign);
+    // Without foreign currencies the VAT pages alone, without their tabs;
+    // the advance boxes only in double-entry books.
+    for (const TVatCurrencyPages* pages : {&m_headerPages, &m_itemPages}) {
+        pages->Tabs->setVisible(foreign);
+        if (!foreign) {
+            const QSignalBlocker block(pages->Tabs);
+            pages->Tabs->setCurrentIndex(0);
+            ShowVatCurrencyPage(*pages, false);
+        }
+        for (TFDBCheckBox* box : pages->Vat->findChildren<TFDBCheckBox*>())
+            if (box->DataField() == u"ZalohaUct"_s)
+                box->setVisible(ledger::dmL && ledger::dmL->IsDoubleEntry());
     }
+    // Centres, activities and jobs only where the company keeps them.
+    AdaptSplitEdits(HeaderArea()->findChildren<TFDBEdit*>());
+    AdaptSplitEdits(ItemDetailArea()->findChildren<TFDBEdit*>());
     if (QAction* a = Command(u"miChangeGrid"_s))
         a->setVisible(!household);
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s,
                             u"CastkaVlastni"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"Poznamka"_s, u"Firma"_s});
-    for (QGroupBox* g : m_companyPanels)
+    for (QWidget* g : m_companyPanels)
         AdaptPostingEdits(g);
     AdaptPostingEdits(ItemDetailArea());
+}
+
+QWidget* TfmCPokladna::FirstFocusable(std::initializer_list<QWidget*> controls)
+{
+    for (QWidget* c : controls)
+        if (CanTakeFocus(c))
+            return c;
+    return nullptr;
+}
+
+QWidget* TfmCPokladna::FocusAfterLookup(QWidget* looked)
+{
+    TFTable& h = Header();
+    if (!h.Active())
+        return nullptr;
+    if (looked == m_fedFirma && PartnerInAddressBook(h.FieldByName(u"Firma"_s)->AsString()))
+        return FirstFocusable({m_fedDatumDPH, m_fedKurz});
+    if (looked == m_fedFirmaDU && PartnerInAddressBook(h.FieldByName(u"Firma"_s)->AsString()))
+        return FirstFocusable({m_fedCastkaVlastniDU});
+    if (looked == m_fedDatumDPH && h.FieldByName(u"DatumDPH"_s)->IsNull())
+        return FirstFocusable({m_fedCastkaVlastni});
+    auto* edit = qobject_cast<TFDBEdit*>(looked);
+    if (edit && edit->DataSource() == &Module().dsPokladna && edit->DataField() == u"FirmaPSC"_s &&
+        !h.FieldByName(u"FirmaPSC"_s)->AsString().isEmpty())
+        return FirstFocusable({m_fedFirmaStat});
+    return nullptr;
+}
+
+void TfmCPokladna::FocusControlField(QWidget* control, TField* field)
+{
+    if (QWidget* target = FocusAfterLookup(QApplication::focusWidget())) {
+        target->setFocus();
+        return;
+    }
+    TfmCDocWindow::FocusControlField(control, field);
 }
 
 QVariant TfmCPokladna::DefaultValue(TField* field)
@@ -384,37 +483,29 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     AddEdit(item, &dm.dsBankaP, u"Firma"_s, u"&Firma"_s);
     AddEdit(item, &dm.dsBankaP, u"CastkaVlastni"_s, u"Č&ástka"_s);
     AddEdit(item, &dm.dsBankaP, u"KdyUcPripad"_s, u"Okamžik"_s);
+    AddEdit(item, &dm.dsBankaP, u"BaUcet"_s, u"B.účet"_s);
+    AddEdit(item, &dm.dsBankaP, u"KodBanky"_s, u"Kód banky"_s, 40);
+    AddEdit(item, &dm.dsBankaP, u"SpecSym"_s, u"Spec. symbol"_s);
+    AddEdit(item, &dm.dsBankaP, u"KonSym"_s, u"Konst. symbol"_s, 40);
+    AddEdit(item, &dm.dsBankaP, u"Poznamka"_s, u"Pozn."_s);
     QGroupBox* more = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
-    AddEdit(more, &dm.dsBankaP, u"BaUcet"_s, u"B.účet"_s);
-    AddEdit(more, &dm.dsBankaP, u"KodBanky"_s, u"Kód banky"_s);
+    m_itemSplit = {AddEdit(more, &dm.dsBankaP, u"Stredisko"_s, u"Čl&enění"_s, 50),
+                   AddEdit(more, &dm.dsBankaP, u"Vykon"_s, u"Výkon"_s, 50),
+                   AddEdit(more, &dm.dsBankaP, u"Zakazka"_s, u"Zakázka"_s, 50)};
     AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
     AddEdit(more, &dm.dsBankaP, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(more, &dm.dsBankaP, u"UcetD"_s, u"&Dal"_s);
     AddEdit(more, &dm.dsBankaP, u"Sloupec"_s, u"Sloupec"_s);
-    AddEdit(more, &dm.dsBankaP, u"Poznamka"_s, u"Pozn."_s);
     // The item's VAT or, with foreign currencies, its currency: a small tab
-    // set switches between the two panels.
-    // They stand beside the item's groups, the tab set above them.
-    auto* vatOrCurrency = new QWidget(ItemDetailArea());
-    auto* vatLayout = new QGridLayout(vatOrCurrency);
-    vatLayout->setContentsMargins(0, 0, 0, 0);
-    static_cast<QGridLayout*>(ItemDetailArea()->layout())->addWidget(vatOrCurrency, 0, 2);
-    m_tabSetDPHCizi = new QTabBar(vatOrCurrency);
-    m_tabSetDPHCizi->setObjectName(u"TabSetDPHCizi"_s);
-    m_tabSetDPHCizi->addTab(u"DP&H"_s);
-    m_tabSetDPHCizi->addTab(u"M&ěna"_s);
-    vatLayout->addWidget(m_tabSetDPHCizi, 0, 0);
-    connect(m_tabSetDPHCizi, &QTabBar::currentChanged, this, [this](int tab) { ShowCurrencyPanel(tab == 1); });
-    m_paDPH = AddGroup(vatOrCurrency, u" DPH "_s, 1, 0);
-    m_paDPH->setObjectName(u"paDPH"_s);
-    AddVatEdits(m_paDPH, &dm.dsBankaP, u"Da&tum"_s);
-    AddEdit(m_paDPH, &dm.dsBankaP, u"CaCelkemV"_s, u"Celkem"_s)->setReadOnly(true);
-    m_paCiziMeny = AddGroup(vatOrCurrency, u" Měna "_s, 2, 0);
-    vatLayout->setRowStretch(3, 1);
-    m_paCiziMeny->setObjectName(u"paCiziMeny"_s);
-    AddEdit(m_paCiziMeny, &dm.dsBankaP, u"Castka"_s, u"Částka"_s);
-    AddEdit(m_paCiziMeny, &dm.dsBanka, u"CaMena"_s, u"M&ěna"_s, 40)->setReadOnly(true);
-    AddEdit(m_paCiziMeny, &dm.dsBankaP, u"Kurz"_s, u"Kurz"_s);
+    // set switches between the two panels beside the item's groups.
+    m_itemPages = AddVatCurrencyPages(ItemDetailArea(), 0, 2, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
+    AddVatEdits(m_itemPages.Vat, &dm.dsBankaP, u"Da&tum"_s);
+    AddEdit(m_itemPages.Vat, &dm.dsBankaP, u"CaCelkemV"_s, u"Celkem"_s)->setReadOnly(true);
+    AddCheck(m_itemPages.Vat, &dm.dsBankaP, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
+    AddCheck(m_itemPages.Vat, &dm.dsBankaP, u"ZalohaUct"_s, u"Záloha"_s);
+    AddEdit(m_itemPages.Currency, &dm.dsBankaP, u"Castka"_s, u"Částka"_s);
+    AddEdit(m_itemPages.Currency, &dm.dsBanka, u"CaMena"_s, u"M&ěna"_s, 40)->setReadOnly(true);
+    AddEdit(m_itemPages.Currency, &dm.dsBankaP, u"Kurz"_s, u"Kurz"_s);
 
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s, {}, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
@@ -453,13 +544,7 @@ TfmCBanka::TfmCBanka(QWidget* parent)
 
 void TfmCBanka::ShowCurrencyPanel(bool showCurrency)
 {
-    m_paCiziMeny->setVisible(showCurrency);
-    m_paDPH->setVisible(!showCurrency);
-    QWidget* focused = QApplication::focusWidget();
-    if (showCurrency && focused && m_paDPH->isAncestorOf(focused))
-        m_paCiziMeny->findChild<TFDBEdit*>(u"fedCastkaPolozka"_s)->setFocus();
-    else if (!showCurrency && focused && m_paCiziMeny->isAncestorOf(focused))
-        m_paDPH->findChild<TFDBEdit*>(u"fedDatumDPHPolozka"_s)->setFocus();
+    ShowVatCurrencyPage(m_itemPages, showCurrency);
 }
 
 void TfmCBanka::AdaptLayout()
@@ -472,9 +557,14 @@ void TfmCBanka::AdaptLayout()
     const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
     m_paCiziMeny2->setVisible(foreign);
     AdaptPostingEdits(ItemDetailArea());
-    m_tabSetDPHCizi->setVisible(foreign && !household);
-    const QSignalBlocker block(m_tabSetDPHCizi);
-    m_tabSetDPHCizi->setCurrentIndex(household ? 1 : 0);
+    // Centres, activities and jobs only where the company keeps them; the
+    // advance box only in double-entry books.
+    AdaptSplitEdits(m_itemSplit);
+    if (auto* zaloha = m_itemPages.Vat->findChild<TFDBCheckBox*>(u"cbZalohaUctPolozka"_s))
+        zaloha->setVisible(open && ledger::dmL->IsDoubleEntry());
+    m_itemPages.Tabs->setVisible(foreign && !household);
+    const QSignalBlocker block(m_itemPages.Tabs);
+    m_itemPages.Tabs->setCurrentIndex(household ? 1 : 0);
     ShowCurrencyPanel(household);
     UpdateImportCommands();
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s,

@@ -32,14 +32,36 @@ public:
     // The household's panel ("ScrollBoxDU") and its currency part.
     QGroupBox* HouseholdPanel() const { return m_householdPanel; }
     QGroupBox* paMenaH() const { return m_paMenaH; }
-    const QList<QGroupBox*>& CompanyPanels() const { return m_companyPanels; }
+    const QList<QWidget*>& CompanyPanels() const { return m_companyPanels; }
+    // The document's and the item's VAT and currency pages.
+    const TVatCurrencyPages& HeaderPages() const { return m_headerPages; }
+    const TVatCurrencyPages& ItemPages() const { return m_itemPages; }
+    // Where the focus goes after a register returned a value into the
+    // editor Looked: a partner found skips to the VAT date (else the rate;
+    // the household's partner to its amount), an empty VAT date to the
+    // amount, a postcode to the country; nullptr for the usual next control.
+    QWidget* FocusAfterLookup(QWidget* looked);
+    void FocusControlField(QWidget* control, dataset::TField* field) override;
 
 protected:
     void AdaptLayout() override;
     QVariant DefaultValue(dataset::TField* field) override;
 
 private:
-    QList<QGroupBox*> m_companyPanels;
+    static QWidget* FirstFocusable(std::initializer_list<QWidget*> controls);
+
+    QList<QWidget*> m_companyPanels;
+    TVatCurrencyPages m_headerPages, m_itemPages;
+    TFDBEdit* m_fedFirma = nullptr;
+    TFDBEdit* m_fedFirmaNazev = nullptr;
+    TFDBEdit* m_fedFirmaJmeno = nullptr;
+    TFDBEdit* m_fedFirmaUlice = nullptr;
+    TFDBEdit* m_fedFirmaStat = nullptr;
+    TFDBEdit* m_fedDatumDPH = nullptr;
+    TFDBEdit* m_fedKurz = nullptr;
+    TFDBEdit* m_fedCastkaVlastni = nullptr;
+    TFDBEdit* m_fedFirmaDU = nullptr;
+    TFDBEdit* m_fedCastkaVlastniDU = nullptr;
     QGroupBox* m_householdPanel = nullptr;
     QGroupBox* m_paMenaH = nullptr;
 };
@@ -69,10 +91,10 @@ public:
     QPushButton* btImportHB() const { return m_btImportHB; }
     // The item detail's currency panel (true) or VAT panel (false).
     void ShowCurrencyPanel(bool showCurrency);
-    QWidget* paDPH() const { return m_paDPH; }
-    QWidget* paCiziMeny() const { return m_paCiziMeny; }
+    QWidget* paDPH() const { return m_itemPages.Vat; }
+    QWidget* paCiziMeny() const { return m_itemPages.Currency; }
     QWidget* paCiziMeny2() const { return m_paCiziMeny2; }
-    QTabBar* TabSetDPHCizi() const { return m_tabSetDPHCizi; }
+    QTabBar* TabSetDPHCizi() const { return m_itemPages.Tabs; }
     void UpdateCommands() override;
     void CloseIfNoAccess() override;
     void ReadSettings(TExIniFile& ini) override;
@@ -90,9 +112,8 @@ private:
 
     QPushButton* m_btImportHB = nullptr;
     QGroupBox* m_paCiziMeny2 = nullptr;
-    QGroupBox* m_paDPH = nullptr;
-    QGroupBox* m_paCiziMeny = nullptr;
-    QTabBar* m_tabSetDPHCizi = nullptr;
+    TVatCurrencyPages m_itemPages;
+    QList<TFDBEdit*> m_itemSplit;
     QString m_importDir;
 };
 

@@ -1,5 +1,6 @@
 #include "documents/forms/QFCPZ.h"
 
+#include "data/DAbs.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -13,7 +14,9 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFZauctovani.h"
+#include "ledger/forms/QFAskRecurrence.h"
 #include "ledger/forms/QLNavigator.h"
+#include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -23,6 +26,9 @@
 #include "shell/framework/QFShowRTF.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QProgressBar>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -116,6 +122,18 @@ TFDBEdit* Edit(QGroupBox* group, const QString& field, const QString& label, con
     return edit;
 }
 
+TFDBCheckBox* Check(QGroupBox* group, const QString& field, const QString& caption)
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    auto* box = new TFDBCheckBox(group);
+    box->setObjectName(u"cb"_s + field);
+    box->setText(caption);
+    box->SetDataSource(&dmC->dsPZ);
+    box->SetDataField(field);
+    layout->addWidget(box, layout->rowCount(), 1);
+    return box;
+}
+
 QScrollArea* ScrollBox(QWidget* parent, const QString& name)
 {
     auto* box = new QScrollArea(parent);
@@ -149,13 +167,18 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(doc, u"DatumSpl"_s, u"Dat. splat."_s);
     Edit(doc, u"BaUcet"_s, u"B.účet"_s);
     Edit(doc, u"KodBanky"_s, u"Kód banky"_s);
+    Edit(doc, u"SpecSym"_s, u"Spec. symbol"_s);
+    Edit(doc, u"KonSym"_s, u"Konst. symbol"_s);
     QGroupBox* firm = Group(area, {}, 0, 1);
     Edit(firm, u"Firma"_s, u"&Firma"_s);
     Edit(firm, u"FirmaNazev"_s, u"Název"_s);
     Edit(firm, u"FirmaJmeno"_s, u"Jméno"_s);
     Edit(firm, u"FirmaUlice"_s, u"Ulice"_s);
+    Edit(firm, u"FirmaPSC"_s, u"PSČ"_s);
     Edit(firm, u"FirmaMisto"_s, u"Místo"_s);
+    Edit(firm, u"FirmaStat"_s, u"Stát"_s);
     Edit(firm, u"FirmaICO"_s, u"IČO,DIČ"_s);
+    Edit(firm, u"FirmaDIC"_s, u"DIČ"_s);
     QGroupBox* total = Group(area, u" Celkem "_s, 1, 0);
     Edit(total, u"CelkemVlastni"_s, u"Č&ástka"_s);
     Edit(total, u"UhrazVlastni"_s, u"Uhrazeno"_s);
@@ -165,6 +188,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(when, u"KdyVystaveno"_s, u"Vyst."_s);
     Edit(when, u"KdyUcPripad"_s, u"Usk."_s);
     Edit(when, u"SmerPlatby"_s, u"Směr"_s);
+    Check(when, u"Stornovano"_s, u"Stornováno"_s);
     QGroupBox* vat = Group(area, u" DP&H "_s, 2, 0);
     Edit(vat, u"DatumDPH"_s, u"Datum"_s);
     Edit(vat, u"TypDPH"_s, u"T&yp"_s);
@@ -172,6 +196,8 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(vat, u"DPHz"_s, u"DPH z"_s);
     Edit(vat, u"ZaklDPHs"_s, u"Základ s"_s);
     Edit(vat, u"DPHs"_s, u"DPH s"_s);
+    Edit(vat, u"BezDane"_s, u"Bez daně"_s);
+    Check(vat, u"ZpracovatDPH"_s, u"Zahrnout do zpracování"_s);
     QGroupBox* currency = Group(area, u" M&ěna "_s, 2, 1);
     Edit(currency, u"Celkem"_s, u"Částka"_s);
     Edit(currency, u"Mena"_s, u"M&ěna"_s);
@@ -205,6 +231,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(hhTotal, u"Vykon"_s, u"Činnost"_s, u"H"_s);
     Edit(hhTotal, u"Zakazka"_s, u"Osoba"_s, u"H"_s);
     m_scrollBoxDU->hide();
+    SetEditingAids();
 
     // The functions.
     const auto bind = [this](const QString& name, const QString& caption, const QString& hint,
@@ -215,6 +242,8 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
          QKeySequence(Qt::Key_F7), &TfmCPZ::ShowPayments);
     bind(u"miSouvisejiciPZ"_s, u"&Související pohledávky a závazky"_s,
          u"Zobrazí záznamy se stejným souvisejícím dokladem"_s, {}, &TfmCPZ::ShowRelatedRecords);
+    bind(u"miOpakovaneZaznamy"_s, u"Op&akování záznamu"_s,
+         u"Otevře dialog pro vytvoření opakované kopie aktuálního záznamu"_s, {}, &TfmCPZ::CreateRecurringCopies);
     bind(u"miPrvotniDokladFaktura"_s, u"&Otevřít prvotní doklad (fakturu)"_s,
          u"Otevře agendu přijatých nebo vydaných faktur a vyhledá odpovídající doklad (jen u dokladových řad "
          "přijatých a vydaných faktur)"_s,
@@ -245,6 +274,14 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
          QKeySequence(Qt::CTRL | Qt::Key_F7), &TfmCPZ::OpenPosting);
     connect(AddCommand(u"miOductovat"_s, u"Z&rušit zaúčtování"_s, u"Zrušit zaúčtování"_s, {}), &QAction::triggered,
             this, [this] { SetPostingMode(u"N"_s); });
+    // Ctrl+F8 is no item of the menu: the shortcut alone runs it.
+    auto* markInvoices = new QAction(u"&Přenést označení záznamů do fakturace"_s, this);
+    markInvoices->setObjectName(u"miPrenestOznaceniDoFak"_s);
+    markInvoices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F8));
+    markInvoices->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(markInvoices);
+    m_commands[markInvoices->objectName()] = markInvoices;
+    connect(markInvoices, &QAction::triggered, this, &TfmCPZ::MarkIssuedInvoices);
     connect(pmEditor()->FunctionsMenu(), &QMenu::aboutToShow, this, &TfmCPZ::UpdateCommands);
     connect(twNavig(), &QTreeWidget::currentItemChanged, this, &TfmCPZ::NavigatorChanged);
 }
@@ -301,24 +338,18 @@ void TfmCPZ::FormCreate()
                                          QColor& background) {
         if (highlighted)
             return;
-        // The painted row's values: the current record, or the row read
-        // from the view without moving the table.
         bool silver = false, grey = false, strike = false;
-        TFTable& t = dmC->taPZ;
-        if (!grid->DataSetModel() || row == grid->DataSetModel()->CurrentRow()) {
-            RowColours(silver, grey, strike);
-        } else if (t.State() == dataset::TDataSetState::dsBrowse) {
-            dataset::GuardedCall([&] {
-                std::vector<dataset::TRecordBuffer> rec;
-                t.PeekRecords(row, 1, rec);
-                if (!rec.empty())
-                    t.WithRecord(rec.front(), [&] { RowColours(silver, grey, strike); });
-            });
-        }
+        RowColoursOfRow(grid, row, silver, grey, strike);
         if (silver)
             background = QColor(0xC0, 0xC0, 0xC0);
         else if (grey)
             background = QColor(0xF0, 0xF0, 0xF0);
+    };
+    // A cancelled record's text is struck out.
+    FDBGrid1()->OnCalcCellFont = [this](TFDBGrid* grid, int, int row, QFont& font) {
+        bool silver = false, grey = false, strike = false;
+        RowColoursOfRow(grid, row, silver, grey, strike);
+        font.setStrikeOut(strike);
     };
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dm.dsPZ, u"Rada"_s);
@@ -344,6 +375,22 @@ void TfmCPZ::FormDestroy()
     TfmAbsDbNvg::FormDestroy();
     if (dmC)
         dmC->taPZ.SetMasterSource(nullptr);
+}
+
+void TfmCPZ::RowColoursOfRow(TFDBGrid* grid, int row, bool& silver, bool& lightGrey, bool& strikeOut)
+{
+    silver = lightGrey = strikeOut = false;
+    TFTable& t = dmC->taPZ;
+    if (!grid->DataSetModel() || row == grid->DataSetModel()->CurrentRow()) {
+        RowColours(silver, lightGrey, strikeOut);
+    } else if (t.State() == dataset::TDataSetState::dsBrowse) {
+        dataset::GuardedCall([&] {
+            std::vector<dataset::TRecordBuffer> rec;
+            t.PeekRecords(row, 1, rec);
+            if (!rec.empty())
+                t.WithRecord(rec.front(), [&] { RowColours(silver, lightGrey, strikeOut); });
+        });
+    }
 }
 
 void TfmCPZ::RowColours(bool& silver, bool& lightGrey, bool& strikeOut)
@@ -523,6 +570,7 @@ void TfmCPZ::UpdateCommands()
     Command(u"miSouvisejiciPZ"_s)->setVisible(!household);
     Command(u"miPrvotniDokladFaktura"_s)->setVisible(!household);
     Command(u"miPrvotniDokladFaktura"_s)->setEnabled(agenda == u"PF"_s || agenda == u"VF"_s);
+    Command(u"miOpakovaneZaznamy"_s)->setEnabled(agenda != u"PF"_s && agenda != u"VF"_s);
     for (const char* name : {"miZuctovatZalohysDPH", "miZuctovatZalohyBezDPH", "miZuctovatRozdilyPlateb",
                              "miZuctKurzVyrovnani", "miVzajemnyZapocet", "miZauctovani", "miOpenDenik",
                              "miOductovat"})
@@ -736,6 +784,296 @@ void TfmCPZ::OpenPosting()
     }
     ShowDocumentInJournal(windowTitle(), t.FieldByName(u"DoklSRada"_s)->AsString(),
                           t.FieldByName(u"DoklSCislo"_s)->AsString(), 0);
+}
+
+// --- editing aids --------------------------------------------------------------------------------
+
+namespace {
+
+QWidget* FirstFocusable(std::initializer_list<QWidget*> controls)
+{
+    for (QWidget* c : controls)
+        if (CanTakeFocus(c))
+            return c;
+    return nullptr;
+}
+
+QString PZString(const QString& field)
+{
+    return dmC->taPZ.FieldByName(field)->AsString();
+}
+
+// The issued-invoice headers of the invoicing module, when the program has it.
+TFTable* IssuedInvoiceHeaders()
+{
+    for (data::TdmAbs* module : data::TdmAbs::Modules())
+        for (dataset::TDataSet* ds : module->DataSets())
+            if (ds->Name() == u"taVydaneFaktH"_s)
+                return dynamic_cast<TFTable*>(ds);
+    return nullptr;
+}
+
+}  // namespace
+
+TFDBEdit* TfmCPZ::Editor(const QString& field, bool household) const
+{
+    return findChild<TFDBEdit*>(u"fed"_s + field + (household ? u"H"_s : QString()));
+}
+
+void TfmCPZ::SetEditingAids()
+{
+    for (const bool household : {false, true}) {
+        // Texts: completion from the texts register, Enter adds the text there.
+        TFDBEdit* text = Editor(u"Text"_s, household);
+        connect(text, &QLineEdit::textEdited, text, [text] { ledger::AutoCompleteEditFromTexty(text); });
+        text->OnKeyEnterPress = [text](QWidget*, QWidget*&) { ledger::AddEditTextToTexty(text); };
+        // A kind filled: on to the text.
+        Editor(u"Druh"_s, household)->OnKeyEnterPress = [text](QWidget*, QWidget*& next) {
+            if (!PZString(u"Druh"_s).trimmed().isEmpty())
+                next = text;
+        };
+    }
+    // A partner found in the address book skips its address.
+    Editor(u"Firma"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (PartnerInAddressBook(PZString(u"Firma"_s)))
+            if (QWidget* target = FirstFocusable({Editor(u"DatumDPH"_s), Editor(u"Kurz"_s)}))
+                next = target;
+    };
+    Editor(u"Firma"_s, true)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (PartnerInAddressBook(PZString(u"Firma"_s)))
+            next = Editor(u"CelkemVlastni"_s, true);
+    };
+    // No name and no second line: on past the address.
+    Editor(u"FirmaJmeno"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (PZString(u"FirmaNazev"_s).isEmpty() && PZString(u"FirmaJmeno"_s).isEmpty())
+            if (QWidget* target =
+                    FirstFocusable({Editor(u"DatumDPH"_s), Editor(u"Kurz"_s), Editor(u"FirmaUlice"_s)}))
+                next = target;
+    };
+    // No VAT date: the VAT fields are skipped.
+    Editor(u"DatumDPH"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
+        if (dmC->taPZ.FieldByName(u"DatumDPH"_s)->IsNull())
+            next = Editor(u"CelkemVlastni"_s);
+    };
+}
+
+QWidget* TfmCPZ::FocusAfterLookup(QWidget* looked)
+{
+    if (!dmC || !looked || !dmC->taPZ.Active())
+        return nullptr;
+    if (looked == Editor(u"Firma"_s) && PartnerInAddressBook(PZString(u"Firma"_s)))
+        return FirstFocusable({Editor(u"DatumDPH"_s), Editor(u"Kurz"_s)});
+    if (looked == Editor(u"Firma"_s, true) && PartnerInAddressBook(PZString(u"Firma"_s)))
+        return FirstFocusable({Editor(u"CelkemVlastni"_s, true)});
+    if (looked == Editor(u"BaUcet"_s) && !PZString(u"BaUcet"_s).isEmpty())
+        return FirstFocusable({Editor(u"KonSym"_s)});
+    return nullptr;
+}
+
+void TfmCPZ::FocusControlField(QWidget* control, TField* field)
+{
+    if (QWidget* target = FocusAfterLookup(QApplication::focusWidget())) {
+        target->setFocus();
+        return;
+    }
+    TfmAbsDbNvg::FocusControlField(control, field);
+}
+
+// --- lookups, calculator, templates ----------------------------------------------------------------
+
+TSettlementQuery TfmCPZ::PartnerAccountsQuery() const
+{
+    return TPZSettlements::PartnerAccountsQuery(*dmC->taPZ.Database(), PZString(u"Firma"_s));
+}
+
+TSettlementQuery TfmCPZ::PartnerRecordsQuery() const
+{
+    db::Database& database = *dmC->taPZ.Database();
+    TSettlementQuery q;
+    q.SqlText = u"SELECT \"DokladS\", \"KdyVystaveno\", \"Text\", \"CelkemVlastni\" FROM %1 WHERE \"Firma\" = :Firma "
+                "AND \"DokladS\" <> :DokladS ORDER BY \"KdyVystaveno\""_s.arg(
+                    db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
+    q.Params = {{u"Firma"_s, PZString(u"Firma"_s)}, {u"DokladS"_s, PZString(u"DokladS"_s)}};
+    return q;
+}
+
+bool TfmCPZ::LookupField(TField* field)
+{
+    if (!field || !dmC || field->DataSet() != &dmC->taPZ)
+        return false;
+    TFTable& t = dmC->taPZ;
+    const QString name = field->FieldName();
+    const auto choose = [&t](const QString& title, const TSettlementQuery& query, QVariantList& row) {
+        shell::TRecordListQuery q{t.Database(), query.SqlText, query.Params};
+        return shell::SelectFromRecordList(title, q, {&t}, false, row);
+    };
+    const auto focus = [this](const QString& editor) {
+        if (QWidget* target = FirstFocusable({Editor(editor)}))
+            target->setFocus();
+    };
+    if (name == u"BaUcet"_s) {
+        // The partner's accounts for what the firm pays: a payable that is
+        // no credit note, or a credit note of a receivable.
+        const QString smer = PZString(u"SmerPlatby"_s);
+        const bool creditNote = PZString(u"TypDokladu"_s) == u"D"_s;
+        if (!((smer == u"V"_s && !creditNote) || (smer == u"P"_s && creditNote)))
+            return false;
+        const QString firma = PZString(u"Firma"_s);
+        QVariantList row;
+        if (!choose(u"Vyberte účet firmy %1 %2"_s.arg(
+                        firma, ledger::dmL ? ledger::dmL->LookupAdresyNazevInformativni(firma) : QString()),
+                    PartnerAccountsQuery(), row))
+            return true;
+        if (t.State() == dataset::TDataSetState::dsBrowse)
+            t.Edit();
+        t.FieldByName(u"BaUcet"_s)->SetValue(row.value(0));
+        t.FieldByName(u"KodBanky"_s)->SetValue(row.value(1));
+        t.FieldByName(u"SpecSym"_s)->SetValue(row.value(2));
+        focus(u"KonSym"_s);
+        return true;
+    }
+    if (name == u"SouvisejiciDoklad"_s) {
+        QVariantList row;
+        if (!choose(u"Pohledávky a závazky k firmě %1"_s.arg(PZString(u"FirmaNazev"_s)), PartnerRecordsQuery(), row))
+            return true;
+        if (t.State() == dataset::TDataSetState::dsBrowse)
+            t.Edit();
+        t.FieldByName(u"SouvisejiciDoklad"_s)->SetValue(row.value(0));
+        focus(u"KdyVystaveno"_s);
+        return true;
+    }
+    return false;
+}
+
+bool TfmCPZ::OpenFieldLookup()
+{
+    if (LookupField(GetFocusedField()))
+        return true;
+    return TfmAbsDbNvg::OpenFieldLookup();
+}
+
+bool TfmCPZ::EditFieldByCalculator(TField* field)
+{
+    if (!field || !dmC)
+        return false;
+    if (field->DataSet() == &dmC->taPZ) {
+        if (!AreEditorsUnlocked()) {
+            MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(field->DisplayLabel()));
+            return false;
+        }
+        if (IsVatCalculatorField(field))
+            return EditVatFieldByCalculator(field);
+    }
+    return TfmAbsDbNvg::EditFieldByCalculator(field);
+}
+
+void TfmCPZ::ApplyTemplateText(const QString& text)
+{
+    ApplyTemplateTextKeeping(text, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyVystaveno"_s,
+                                    u"KdyUcPripad"_s, u"DatumSpl"_s, u"VarSym"_s, u"ParZnak"_s, u"Uhrazeno"_s,
+                                    u"UhrazVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s,
+                                    u"UhrazenoVse"_s, u"DatumPoslUhrady"_s, u"DatumPrvniUhrady"_s, u"Uctovano"_s,
+                                    u"Stornovano"_s});
+}
+
+// --- recurring copies ----------------------------------------------------------------------------------
+
+void TfmCPZ::CreateRecurringCopies()
+{
+    if (!dmC || !ledger::dmL || !ledger::dmL->IsFirmaOpen() || m_creatingCopies)
+        return;
+    TPZSettlements settlements(*dmC, *m_dialogs);
+    if (!settlements.CheckRecurringSource())
+        return;
+    QStringList texts;
+    if (!ledger::AskRecurrenceDates(texts, dmC->taPZ.FieldByName(u"KdyVystaveno"_s)->AsDate()))
+        return;
+    QList<QDate> dates;
+    for (const QString& text : texts)
+        dates << QDate::fromString(text, u"dd.MM.yyyy"_s);
+    // The progress in the status bar; Esc stops after the copy under way,
+    // other keys of the window are ignored meanwhile.
+    QProgressBar* bar = ProgressBar1();
+    bar->setRange(0, static_cast<int>(dates.size()));
+    bar->setValue(0);
+    bar->show();
+    struct TEnd {
+        TfmCPZ* Form;
+        QString Text;
+        ~TEnd()
+        {
+            qApp->removeEventFilter(Form);
+            Form->m_creatingCopies = false;
+            Form->m_copiesInterrupted = false;
+            Form->ProgressBar1()->hide();
+            Form->StatusBar1()->SetLastPanelText(Text);
+        }
+    } end{this, StatusBar1()->LastPanelText()};
+    StatusBar1()->SetLastPanelText(u"Probíhá vytváření opakovaných záznamů. Lze přerušit klávesou Esc."_s);
+    m_creatingCopies = true;
+    m_copiesInterrupted = false;
+    qApp->installEventFilter(this);
+    TWaitCursorScope wait;
+    QStringList refused;
+    settlements.CreateRecurringCopies(
+        dates,
+        [this, bar](int done, int) {
+            bar->setValue(done);
+            QCoreApplication::processEvents();
+            return !m_copiesInterrupted;
+        },
+        refused);
+}
+
+bool TfmCPZ::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_creatingCopies) {
+        const QEvent::Type type = event->type();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
+            widget && (widget == this || isAncestorOf(widget))) {
+            if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                m_copiesInterrupted = true;
+            return true;
+        }
+    }
+    return TfmAbsDbNvg::eventFilter(watched, event);
+}
+
+// --- marks to the issued invoices ------------------------------------------------------------------------
+
+void TfmCPZ::MarkIssuedInvoices()
+{
+    if (!dmC || !dmC->taPZ.Active())
+        return;
+    TFTable& t = dmC->taPZ;
+    TMarkedRows& marks = Marks();
+    if (marks.Count() == 0)
+        return;
+    TFTable* invoices = IssuedInvoiceHeaders();
+    if (!invoices) {
+        MsgBoxInfo(windowTitle(), u"Agenda vydaných faktur není v programu k dispozici."_s);
+        return;
+    }
+    TWaitCursorScope wait;
+    struct TBack {
+        TFTable& Table;
+        dataset::TBookmark Position;
+        ~TBack() { dataset::GuardedCall([this] { Table.GotoBookmark(Position); }); }
+    } back{t, t.GetBookmark()};
+    if (!invoices->Active())
+        invoices->Open();
+    invoices->SetFiltered(false);
+    invoices->MarkedRows().Clear();
+    for (bool on = marks.First(); on; on = marks.Next()) {
+        const QString rada = PZString(u"DoklSRada"_s), cislo = PZString(u"DoklSCislo"_s);
+        if (!invoices->Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{rada, cislo})) {
+            MsgBoxWarning(windowTitle(), u"Nelze najít fakturu "_s + rada + cislo +
+                                             u". Nastav ve fakturaci Vše a spusť znovu."_s);
+            break;
+        }
+        invoices->MarkedRows().ToggleMark();
+    }
 }
 
 }  // namespace pelorn::documents::forms

@@ -15,6 +15,7 @@ class QKeySequence;
 class QScrollArea;
 
 namespace pelorn {
+class TFDBEdit;
 class TMarkedRows;
 }
 namespace pelorn::ledger {
@@ -69,6 +70,18 @@ public:
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
     bool GetDefaultUseRootColors() const override { return false; }
+    // The VAT calculator on the VAT bases and VAT; refused on locked editors.
+    bool EditFieldByCalculator(dataset::TField* field) override;
+    // The partner's accounts on BaUcet of a payable (or of a credit-note
+    // receivable), the partner's other records on SouvisejiciDoklad, else
+    // the framework's lookup.
+    bool OpenFieldLookup() override;
+    // A new record from a template text: every field that can be changed
+    // takes the template's value, except the designation, the dates, the
+    // symbols, what was paid, the posted state and the cancellation.
+    void ApplyTemplateText(const QString& text) override;
+    void FocusControlField(QWidget* control, dataset::TField* field) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // --- layout --------------------------------------------------------------------------
     // The posting tab only for a double-entry company and right 260.
@@ -83,6 +96,24 @@ public:
     void RowColours(bool& silver, bool& lightGrey, bool& strikeOut);
 
     // --- commands --------------------------------------------------------------------------
+    // The lookups of a field; false when the field has none of its own.
+    bool LookupField(dataset::TField* field);
+    // The partner's bank accounts and the partner's other records.
+    TSettlementQuery PartnerAccountsQuery() const;
+    TSettlementQuery PartnerRecordsQuery() const;
+    // Where the focus goes after a register returned a value into Looked;
+    // nullptr for the usual next control.
+    QWidget* FocusAfterLookup(QWidget* looked);
+    // An editor of the company (Household false) or household detail.
+    TFDBEdit* Editor(const QString& field, bool household = false) const;
+
+    // "Op&akování záznamu": copies of the record for the dates asked, with
+    // a progress that Esc stops after the current copy.
+    void CreateRecurringCopies();
+    bool CreatingCopies() const { return m_creatingCopies; }
+    // Ctrl+F8: the issued invoices of the marked records get marked.
+    void MarkIssuedInvoices();
+
     void ShowPayments();
     void ShowRelatedRecords();
     void OpenInvoice();
@@ -113,6 +144,11 @@ private:
     std::vector<TPZKey> MarkedKeys();
     TPZKey CurrentKey() const;
     void RunSettlement(const std::function<void(TPZSettlements&)>& run);
+    // The Enter jumps and the texts register of the detail's editors.
+    void SetEditingAids();
+    // The painted row's colours: the current record, or the row read from
+    // the view without moving the table.
+    void RowColoursOfRow(TFDBGrid* grid, int row, bool& silver, bool& lightGrey, bool& strikeOut);
 
     QScrollArea* m_scrollBox1 = nullptr;
     QScrollArea* m_scrollBoxDU = nullptr;
@@ -122,6 +158,8 @@ private:
     std::map<QString, QAction*> m_commands;
     std::unique_ptr<TSettlementDialogs> m_dialogs;
     QDate m_rememberedIssueDate;
+    bool m_creatingCopies = false;
+    bool m_copiesInterrupted = false;
 };
 
 extern QPointer<TfmCPZ> fmCPZ;

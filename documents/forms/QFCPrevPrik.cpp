@@ -4,16 +4,22 @@
 #include "data/QDataGlobals.h"
 #include "documents/data/QCSettlements.h"
 #include "documents/forms/QFCHomebanking.h"
+#include "exchange/forms/QCsvCommands.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "exchange/forms/QFImportCSVPruv.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FSysUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -238,6 +244,60 @@ QString TfmCPrevPrik::GetTemplateDefaultName()
 bool TfmCPrevPrik::SaveTemplate(const QString& name, const QString& text)
 {
     return TfmCDocWindow::SaveTemplate(name, text);
+}
+
+dataset::TDataSource* TfmCPrevPrik::ShownDataSource()
+{
+    return CurrentPage() == TDocPage::List ? &Module().dsPrevPrik : &Module().dsPrevPrikP;
+}
+
+void TfmCPrevPrik::DataExport()
+{
+    if (!pmEditor()->MayExport())
+        return;
+    dataset::TDataSource* source = ShownDataSource();
+    dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return;
+    exchange::forms::TExportCsvOptions options;
+    if (TFDBGrid* grid = FindGridOfDataSource(source))
+        options.ShownInGrid = [grid](TField* field) { return GridHasColumnForField(field, grid); };
+    options.ImportExportDir = exchange::forms::CsvImportExportDir();
+    if (ds == &Items()) {
+        options.MasterVisible = true;
+        options.MasterCaption = u"Položky všech příkazů"_s;
+        options.MasterHint =
+            u"Zaškrtnutím umožníte exportovat záznamy ze všech příkazů, jinak pouze z aktuálního příkazu"_s;
+    }
+    exchange::forms::RunExportCSVWizard(*ds, options, this);
+}
+
+void TfmCPrevPrik::DataImport()
+{
+    if (!pmEditor()->MayImport())
+        return;
+    dataset::TDataSource* source = ShownDataSource();
+    auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
+    if (!table || !table->Active())
+        return;
+    // Both cases of the extensions are offered.
+    const QString file = QFileDialog::getOpenFileName(
+        this, u"Import"_s, exchange::forms::CsvImportExportDir(),
+        u"Textové CSV soubory (*.csv *.CSV);;Textové soubory (*.txt *.TXT);;Všechny soubory (*)"_s);
+    if (file.isEmpty())
+        return;
+    exchange::forms::TImportCsvOptions options;
+    if (table == &Items()) {
+        options.MasterVisible = true;
+        options.MasterCaption = u"Položky k aktuálnímu příkazu"_s;
+        options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu příkazu, jinak proběhne "
+                             u"import do všech příkazů"_s;
+    } else {
+        for (const QString& name : {u"Datum"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s})
+            options.RequiredFields.push_back(table->FieldByName(name));
+    }
+    exchange::forms::RunImportCSVWizard(file, &Module(), *table, options, this);
+    table->Refresh();
 }
 
 }  // namespace pelorn::documents::forms

@@ -38,6 +38,13 @@ public:
     bool SaveTemplate(const QString& name, const QString& text) override;
     void UpdateCommands() override;
     int GetTabImageIndex(int index) override;
+    // The CSV wizards: the items with the choice of all orders' items, the
+    // orders with the fields an order needs.
+    void DataExport() override;
+    void DataImport() override;
+    // The source of the grid the page shows: the orders on the list, the
+    // items on the others.
+    dataset::TDataSource* ShownDataSource();
 
 protected:
     void AdaptLayout() override;

@@ -14,6 +14,12 @@ namespace pelorn::exchange::forms {
 
 namespace {
 
+std::function<QString()>& ImportExportDirSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
 data::TdmAbs* OwnerOf(const dataset::TDataSet* dataSet)
 {
     for (data::TdmAbs* module : data::TdmAbs::Modules())
@@ -24,8 +30,14 @@ data::TdmAbs* OwnerOf(const dataset::TDataSet* dataSet)
 
 }  // namespace
 
+QString CsvImportExportDir()
+{
+    return ImportExportDirSource() ? ImportExportDirSource()() : QString();
+}
+
 void InstallDataExchangeCommands(std::function<QString()> importExportDir)
 {
+    ImportExportDirSource() = importExportDir;
     shell::TfmAbsDb::TDataExchangeCommands commands;
     commands.Import = [importExportDir](shell::TfmAbsDb& form) {
         dataset::TDataSource* source = form.GetActiveDataSource();

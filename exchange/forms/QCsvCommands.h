@@ -11,5 +11,7 @@ namespace pelorn::exchange::forms {
 // grid, all duplicate options, no master option. ImportExportDir answers
 // the main window's folder of import and export files.
 void InstallDataExchangeCommands(std::function<QString()> importExportDir);
+// The folder the installed commands start in (empty before they are installed).
+QString CsvImportExportDir();
 
 }  // namespace pelorn::exchange::forms

@@ -180,6 +180,11 @@ public:
             return;
         }
         p->setPen(fg);
+        if (m_grid->OnCalcCellFont) {
+            QFont font = option.font;
+            m_grid->OnCalcCellFont(m_grid, index.column(), index.row(), font);
+            p->setFont(font);
+        }
         p->drawText(option.rect.adjusted(2, 0, -2, 0), align | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
 

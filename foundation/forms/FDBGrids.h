@@ -37,6 +37,9 @@ enum class TGraphicMode { gmNo, gmStretch, gmAdjust };
 // the handler may also set the cell's background.
 using TCalcCellColorEvent = std::function<void(TFDBGrid* Sender, int DataCol, int DataRow, bool& Highlighted,
                                                bool CurrentRowMarked, QColor& Background)>;
+// (grid, data column, data row, the cell's font in/out): the handler may
+// change the font a cell's text is drawn in (struck out, bold).
+using TCalcCellFontEvent = std::function<void(TFDBGrid* Sender, int DataCol, int DataRow, QFont& Font)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift)>;
 // Called before the grid acts on a key; setting Key to 0 clears it.
 using TGridKeyDownEvent = std::function<void(TFDBGrid* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
@@ -176,6 +179,7 @@ public:
     bool RowMarked(int row);
 
     TCalcCellColorEvent OnCalcCellColor;
+    TCalcCellFontEvent OnCalcCellFont;
     TDuplicateQueryEvent OnDuplicateQuery;
     TDefaultDBValueEvent OnDefaultDBValue;
     TUpperLeftClickEvent OnUpperLeftClick;

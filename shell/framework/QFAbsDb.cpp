@@ -874,7 +874,9 @@ QString TfmAbsDb::GetRecordAsTemplate() {
     return lines.join(QLatin1Char('\r'));
 }
 
-void TfmAbsDb::ApplyTemplateText(const QString& text) {
+void TfmAbsDb::ApplyTemplateText(const QString& text) { ApplyTemplateTextKeeping(text, {}); }
+
+void TfmAbsDb::ApplyTemplateTextKeeping(const QString& text, const QStringList& kept) {
     TDataSet* ds = MainDataSet();
     if (!ds) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -893,6 +895,7 @@ void TfmAbsDb::ApplyTemplateText(const QString& text) {
     // The stamps belong to the new record: its creator and writer are the
     // user applying the template, never whoever the text names.
     keptFields << QStringLiteral("UID") << QStringLiteral("UZIVATEL") << QStringLiteral("ZMENENO");
+    for (const QString& name : kept) keptFields << name.toUpper();
     ds->Insert();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);

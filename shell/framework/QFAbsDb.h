@@ -267,6 +267,9 @@ public:
     // what the data module gives the new record: a template never names
     // the creator or the writer of a record.
     void ApplyTemplateText(const QString& text) override;
+    // ApplyTemplateText with the fields Kept (besides the key and the
+    // stamps) left at the new record's own values.
+    void ApplyTemplateTextKeeping(const QString& text, const QStringList& kept);
     // The main data set's "Nazev", else its "Text", without the characters
     // that file names forbid.
     QString GetTemplateDefaultName() override;

@@ -640,8 +640,8 @@ TEST_P(DocumentWindows, CashBookOfAHousehold)
     TfmCPokladna& w = OpenCash();
     EXPECT_EQ(w.windowTitle(), u"Hotovost"_s);
     EXPECT_FALSE(w.HouseholdPanel()->isHidden());
-    for (QGroupBox* g : w.CompanyPanels())
-        EXPECT_TRUE(g->isHidden()) << g->title().toStdString();
+    for (QWidget* g : w.CompanyPanels())
+        EXPECT_TRUE(g->isHidden()) << g->objectName().toStdString();
     EXPECT_TRUE(w.paMenaH()->isHidden());  // no foreign currencies
     // Enter in a filled kind moves to the text of the panel; an empty one stays.
     SelectSeries(w, u"PK"_s);
@@ -894,6 +894,119 @@ TEST_P(DocumentWindows, BankItemDetailShowsTheVatOrTheCurrency)
             shell::test::SaveScreenshot(&w, u"bank-detail-currency"_s);
             w.TabSetDPHCizi()->setCurrentIndex(0);
             EXPECT_TRUE(w.paCiziMeny()->isHidden());
+        }
+        shell::FreeForm(fmCBanka);
+        Flush();
+    }
+}
+
+TEST_P(DocumentWindows, CashHeaderPartnerLinesAndVatOrCurrencyPages)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"O'NEIL"_s, u"O'Neil a syn"_s});
+    TfmCPokladna& w = OpenCash();
+    SelectSeries(w, u"PK"_s);
+    const auto edit = [this, &w](const QString& field) {
+        for (TFDBEdit* e : w.HeaderBox()->findChildren<TFDBEdit*>())
+            if (e->DataSource() == &m_documents->dsPokladna && e->DataField() == field &&
+                !w.HouseholdPanel()->isAncestorOf(e))
+                return e;
+        return static_cast<TFDBEdit*>(nullptr);
+    };
+    // The partner's address with the second line of its name.
+    for (const char* field : {"FirmaNazev", "FirmaJmeno", "FirmaUlice", "FirmaPSC", "FirmaMisto", "FirmaStat",
+                              "FirmaICO", "FirmaDIC", "SmerPlatby", "Stredisko", "Vykon", "Zakazka"})
+        EXPECT_NE(edit(QString::fromLatin1(field)), nullptr) << field;
+    // With foreign currencies the document and the item switch between VAT and currency.
+    const TVatCurrencyPages& pages = w.HeaderPages();
+    EXPECT_FALSE(pages.Tabs->isHidden());
+    EXPECT_FALSE(w.ItemPages().Tabs->isHidden());
+    EXPECT_FALSE(pages.Vat->isHidden());
+    EXPECT_TRUE(pages.Currency->isHidden());
+    EXPECT_NE(pages.Vat->findChild<TFDBCheckBox*>(u"cbZpracovatDPH"_s), nullptr);
+    EXPECT_FALSE(pages.Vat->findChild<TFDBCheckBox*>(u"cbZalohaUct"_s)->isHidden());  // double entry
+
+    TFTable& h = m_documents->taPokladna;
+    h.Append();
+    struct TCase {
+        const char* Firma;
+        int Page;                // 0 VAT, 1 currency
+        const char* EnterFirma;  // the field Enter in the partner moves to; "" stays
+    };
+    for (const TCase& c : {TCase{"O'NEIL", 0, "DatumDPH"}, TCase{"O'NEIL", 1, "Kurz"}, TCase{"NIKDO", 0, ""}}) {
+        SCOPED_TRACE(std::string(c.Firma) + " " + std::to_string(c.Page));
+        pages.Tabs->setCurrentIndex(c.Page);
+        EXPECT_EQ(pages.Currency->isHidden(), c.Page == 0);
+        h.FieldByName(u"Firma"_s)->SetValue(QString::fromUtf8(c.Firma));
+        QWidget* next = nullptr;
+        edit(u"Firma"_s)->DoKeyEnterPress(next);
+        const QString expected = QString::fromLatin1(c.EnterFirma);
+        EXPECT_EQ(next, expected.isEmpty() ? nullptr : static_cast<QWidget*>(edit(expected)));
+        // After a lookup the same jump, without a fallback to the name.
+        EXPECT_EQ(w.FocusAfterLookup(edit(u"Firma"_s)), expected.isEmpty() ? nullptr : static_cast<QWidget*>(edit(expected)));
+    }
+    pages.Tabs->setCurrentIndex(0);
+    // Enter in an empty second name line under an empty name skips the address.
+    h.FieldByName(u"FirmaNazev"_s)->Clear();
+    QWidget* next = nullptr;
+    edit(u"FirmaJmeno"_s)->DoKeyEnterPress(next);
+    EXPECT_EQ(next, edit(u"DatumDPH"_s));
+    h.FieldByName(u"FirmaNazev"_s)->SetValue(u"Novák"_s);
+    next = nullptr;
+    edit(u"FirmaJmeno"_s)->DoKeyEnterPress(next);
+    EXPECT_EQ(next, nullptr);
+    // An empty VAT date after a lookup: on to the amount.
+    EXPECT_EQ(w.FocusAfterLookup(edit(u"DatumDPH"_s)), edit(u"CastkaVlastni"_s));
+    h.Cancel();
+    shell::test::SaveScreenshot(&w, u"cash-header-currency"_s);
+    shell::FreeForm(fmCPokladna);
+    Flush();
+    // Without foreign currencies the VAT pages stand alone; the advance box
+    // only in double-entry books.
+    SetFirma({u"PouzitCiziMeny"_s}, {false});
+    m_ledger->SetFirmaKind(u"J"_s);
+    TfmCPokladna& j = OpenCash();
+    EXPECT_TRUE(j.HeaderPages().Tabs->isHidden());
+    EXPECT_FALSE(j.HeaderPages().Vat->isHidden());
+    EXPECT_TRUE(j.HeaderPages().Vat->findChild<TFDBCheckBox*>(u"cbZalohaUct"_s)->isHidden());
+    EXPECT_TRUE(j.ItemPages().Vat->findChild<TFDBCheckBox*>(u"cbZalohaUctPolozka"_s)->isHidden());
+}
+
+TEST_P(DocumentWindows, BankItemDetailEditors)
+{
+    struct TCase {
+        const char* Kind;
+        bool Strediska, Vykony, Zakazky;
+        bool Zaloha;
+    };
+    for (const TCase& c : {TCase{"P", true, false, true, true}, TCase{"J", false, true, false, false}}) {
+        SCOPED_TRACE(c.Kind);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        SetFirma({u"Strediska"_s, u"Vykony"_s, u"Zakazky"_s}, {c.Strediska, c.Vykony, c.Zakazky});
+        ShowCBankaForm();
+        Flush();
+        ASSERT_TRUE(fmCBanka);
+        TfmCBanka& w = *fmCBanka;
+        const auto edit = [&w](const QString& field) {
+            return w.paDetailPolozky()->findChild<TFDBEdit*>(u"fed"_s + field + u"Polozka"_s);
+        };
+        for (const char* field : {"KonSym", "SpecSym", "BaUcet", "KodBanky"}) {
+            ASSERT_NE(edit(QString::fromLatin1(field)), nullptr) << field;
+            EXPECT_EQ(edit(QString::fromLatin1(field))->DataSource(), &m_documents->dsBankaP) << field;
+        }
+        // Centres, activities and jobs are editable where the company keeps them.
+        EXPECT_EQ(edit(u"Stredisko"_s)->isReadOnly(), !c.Strediska);
+        EXPECT_EQ(edit(u"Vykon"_s)->isReadOnly(), !c.Vykony);
+        EXPECT_EQ(edit(u"Zakazka"_s)->isReadOnly(), !c.Zakazky);
+        auto* zahrnout = w.paDPH()->findChild<TFDBCheckBox*>(u"cbZpracovatDPHPolozka"_s);
+        auto* zaloha = w.paDPH()->findChild<TFDBCheckBox*>(u"cbZalohaUctPolozka"_s);
+        ASSERT_TRUE(zahrnout && zaloha);
+        EXPECT_EQ(zahrnout->text(), u"Zahrnout do zprac."_s);
+        EXPECT_EQ(zaloha->text(), u"Záloha"_s);
+        EXPECT_EQ(zaloha->isHidden(), !c.Zaloha);
+        if (c.Zaloha) {
+            ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+            shell::test::SaveScreenshot(&w, u"bank-detail-editors"_s);
         }
         shell::FreeForm(fmCBanka);
         Flush();

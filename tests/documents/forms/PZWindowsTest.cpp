@@ -5,6 +5,8 @@
 #include "documents/forms/QFCPrevPrik.h"
 
 #include "documents/data/PaymentsTestSupport.h"
+#include "data/DAbs.h"
+#include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -13,8 +15,24 @@
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFKalkulacka.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "ledger/forms/QFAskRecurrence.h"
+#include "foundation/forms/FDBCtrls.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPushButton>
 #include <QHeaderView>
 #include <QScrollArea>
@@ -23,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace pelorn::documents::forms {
 namespace {
@@ -103,6 +122,8 @@ TEST_P(PZWindows, LayoutFollowsTheCompanyKindAndThePostingRight)
         EXPECT_EQ(w.ScrollBoxDU()->isVisibleTo(&w), c.household);
         EXPECT_EQ(w.ScrollBox1()->isVisibleTo(&w), !c.household);
         EXPECT_EQ(w.PostingTabShown(), c.postingTab);
+        for (const char* box : {"cbStornovano", "cbZpracovatDPH"})
+            EXPECT_NE(w.ScrollBox1()->findChild<TFDBCheckBox*>(QString::fromLatin1(box)), nullptr) << box;
         // The list opens at its left edge, its scroll bar with it.
         EXPECT_EQ(w.FDBGrid1()->horizontalHeader()->offset(), 0);
         EXPECT_EQ(w.FDBGrid1()->horizontalScrollBar()->value(), 0);
@@ -300,6 +321,362 @@ TEST_P(PZWindows, HomebankingExportsTheCurrentOrder)
         m_answers.texts.clear();
         run();
         EXPECT_EQ(m_answers.texts, QStringList{u"Příkaz k úhradě neobsahuje žádnou položku, export nelze provést"_s});
+    }
+}
+
+TEST_P(PZWindows, CancelledRowsAreStruckOut)
+{
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
+                         u"Celkem"_s, u"Stornovano"_s},
+           {u"FV"_s, u"8"_s, u"FV8"_s, u"PZ"_s, u"P"_s, 500.0, true});
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    // Each painted row by its own values: FV8 struck out, FV1 (current) not.
+    std::map<QString, bool> struck;
+    TFDBGrid* grid = w.FDBGrid1();
+    int column = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"DokladS"_s)
+            column = c;
+    ASSERT_GE(column, 0);
+    for (int row = 0; row < grid->DataSetModel()->rowCount(); ++row) {
+        QFont font;
+        grid->OnCalcCellFont(grid, 0, row, font);
+        struck[grid->model()->index(row, column).data().toString()] = font.strikeOut();
+    }
+    EXPECT_TRUE(struck[u"FV8"_s]);
+    EXPECT_FALSE(struck[u"FV1"_s]);
+    EXPECT_FALSE(struck[u"FP1"_s]);
+}
+
+TEST_P(PZWindows, PartnerAccountLookupOnlyForWhatTheFirmPays)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"O'NEIL"_s, u"O'Neil"_s, u"19-123"_s, u"0800"_s, u"1"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"O'NEIL"_s, u"35-999"_s, u"0100"_s, u"77"_s});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
+                         u"TypDokladu"_s, u"Firma"_s},
+           {u"FP"_s, u"5"_s, u"FP5"_s, u"PZ"_s, u"V"_s, u"F"_s, u"O'NEIL"_s});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
+                         u"TypDokladu"_s, u"Firma"_s},
+           {u"FV"_s, u"5"_s, u"FV5"_s, u"PZ"_s, u"P"_s, u"D"_s, u"O'NEIL"_s});
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    struct TCase {
+        const char* DokladS;
+        bool Offered;
+    };
+    // A payable and a credit note of a receivable: the partner's accounts;
+    // an ordinary receivable: none of its own.
+    for (const TCase& c : {TCase{"FP5", true}, TCase{"FV5", true}, TCase{"FV1", false}}) {
+        SCOPED_TRACE(c.DokladS);
+        ASSERT_TRUE(t.Locate(u"DokladS"_s, QString::fromLatin1(c.DokladS)));
+        QString title;
+        int rows = 0;
+        if (c.Offered)
+            shell::test::WhenModal([&](QWidget* modal) {
+                title = modal->windowTitle();
+                auto* grid = modal->findChild<TFDBGrid*>();
+                ASSERT_NE(grid, nullptr);
+                rows = grid->DataSetModel()->rowCount();
+                grid->DataSet()->Last();  // the further account
+                modal->findChild<QPushButton*>(u"btOK"_s)->click();
+            });
+        EXPECT_EQ(w.LookupField(t.FieldByName(u"BaUcet"_s)), c.Offered);
+        if (!c.Offered)
+            continue;
+        EXPECT_EQ(title, u"Vyberte účet firmy O'NEIL O'Neil"_s);
+        EXPECT_EQ(rows, 2);
+        EXPECT_EQ(t.FieldByName(u"BaUcet"_s)->AsString(), u"35-999"_s);
+        EXPECT_EQ(t.FieldByName(u"KodBanky"_s)->AsString(), u"0100"_s);
+        EXPECT_EQ(t.FieldByName(u"SpecSym"_s)->AsString(), u"77"_s);
+        t.Cancel();
+    }
+}
+
+TEST_P(PZWindows, RelatedDocumentLookupListsThePartnersOtherRecords)
+{
+    for (const char* cislo : {"5", "6"})
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
+                             u"Firma"_s, u"KdyVystaveno"_s},
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo), u"PZ"_s, u"P"_s,
+                u"ALFA"_s, QDate(2008, 4, QString::fromLatin1(cislo).toInt())});
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV5"_s));
+    QStringList listed;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* grid = modal->findChild<TFDBGrid*>();
+        ASSERT_NE(grid, nullptr);
+        dataset::TDataSet* ds = grid->DataSet();
+        for (ds->First(); !ds->Eof(); ds->Next())
+            listed << ds->Fields(0)->AsString();
+        ASSERT_TRUE(ds->Locate(ds->Fields(0)->FieldName(), u"FV6"_s));
+        modal->findChild<QPushButton*>(u"btOK"_s)->click();
+    });
+    EXPECT_TRUE(w.LookupField(t.FieldByName(u"SouvisejiciDoklad"_s)));
+    // The partner's records other than this one, by date.
+    EXPECT_FALSE(listed.contains(u"FV5"_s));
+    EXPECT_TRUE(listed.contains(u"FV6"_s));
+    EXPECT_TRUE(listed.contains(u"FV1"_s));
+    EXPECT_EQ(t.FieldByName(u"SouvisejiciDoklad"_s)->AsString(), u"FV6"_s);
+    t.Cancel();
+}
+
+TEST_P(PZWindows, VatCalculatorWritesThePairOfTheReturnedRate)
+{
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    t.Edit();
+    t.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 5, 10));
+    shell::TVatRowValues chosen;
+    shell::test::WhenModal([&](QWidget*) {
+        shell::TfmKalkulacka* calculator = shell::fmKalkulacka;
+        ASSERT_NE(calculator, nullptr);
+        calculator->cbValue->setEditText(u"1050"_s);
+        calculator->VatCompute();
+        // Opened on the basic VAT, closed on a row of the reduced rate.
+        for (int row = 1; row <= calculator->sgDPH->rowCount() && !calculator->IsReducedRateSelected(); ++row)
+            calculator->SelectVatRow(row);
+        ASSERT_TRUE(calculator->IsReducedRateSelected());
+        chosen = calculator->SelectedValues();
+        calculator->AcceptValue();
+    });
+    EXPECT_TRUE(w.EditFieldByCalculator(t.FieldByName(u"DPHz"_s)));
+    EXPECT_GT(chosen.Base, 0.0);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"ZaklDPHs"_s)->AsFloat(), chosen.Base);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"DPHs"_s)->AsFloat(), chosen.Vat);
+    EXPECT_TRUE(t.FieldByName(u"ZaklDPHz"_s)->IsNull());
+    t.Cancel();
+}
+
+TEST_P(PZWindows, EnterJumpsOfTheDetail)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa"_s});
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    t.Edit();
+    const auto enter = [&w](const QString& field, bool household = false) {
+        QWidget* next = nullptr;
+        w.Editor(field, household)->DoKeyEnterPress(next);
+        return next;
+    };
+    struct TCase {
+        const char* Field;
+        const char* Value;
+        const char* Next;  // "" stays for the usual next control
+    };
+    const TCase cases[] = {
+        {"Firma", "ALFA", "DatumDPH"}, {"Firma", "NIKDO", ""},  {"DatumDPH", "", "CelkemVlastni"},
+        {"DatumDPH", "2008-05-10", ""}, {"Druh", "PR", "Text"}, {"Druh", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + "=" + c.Value);
+        const QString value = QString::fromUtf8(c.Value);
+        dataset::TField* f = t.FieldByName(QString::fromLatin1(c.Field));
+        if (value.isEmpty())
+            f->Clear();
+        else if (f->DataType() == dataset::TFieldType::ftDate)
+            f->SetValue(QDate::fromString(value, Qt::ISODate));
+        else
+            f->SetValue(value);
+        const QString next = QString::fromLatin1(c.Next);
+        EXPECT_EQ(enter(QString::fromLatin1(c.Field)), next.isEmpty() ? nullptr : w.Editor(next));
+    }
+    // No name and no second line: past the address to the VAT date.
+    t.FieldByName(u"FirmaNazev"_s)->Clear();
+    t.FieldByName(u"FirmaJmeno"_s)->Clear();
+    EXPECT_EQ(enter(u"FirmaJmeno"_s), w.Editor(u"DatumDPH"_s));
+    // After a lookup: a partner found goes to the VAT date.
+    t.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+    EXPECT_EQ(w.FocusAfterLookup(w.Editor(u"Firma"_s)), w.Editor(u"DatumDPH"_s));
+    t.FieldByName(u"BaUcet"_s)->SetValue(u"19-123"_s);
+    EXPECT_EQ(w.FocusAfterLookup(w.Editor(u"BaUcet"_s)), w.Editor(u"KonSym"_s));
+    t.Cancel();
+}
+
+TEST_P(PZWindows, TemplateKeepsTheNewRecordsOwnDesignationDatesAndPaidState)
+{
+    TfmCPZ& w = OpenPZ();
+    SelectSeries(w, u"FV"_s);
+    TFTable& t = m_documents->taPZ;
+    w.ApplyTemplateText(u"DokladS=FV99\rDoklSCislo=99\rText=Nájem kanceláře\rCelkem=1200\rUhrazeno=500\r"
+                        "Stornovano=True\rUctovano=A\rVarSym=123\rFirma=ALFA"_s);
+    ASSERT_EQ(t.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), u"Nájem kanceláře"_s);
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"Celkem"_s)->AsFloat(), 1200.0);
+    EXPECT_EQ(t.FieldByName(u"Firma"_s)->AsString(), u"ALFA"_s);
+    EXPECT_NE(t.FieldByName(u"DokladS"_s)->AsString(), u"FV99"_s);
+    EXPECT_NE(t.FieldByName(u"DoklSCislo"_s)->AsString(), u"99"_s);
+    EXPECT_NE(t.FieldByName(u"VarSym"_s)->AsString(), u"123"_s);
+    EXPECT_NE(t.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    EXPECT_FALSE(t.FieldByName(u"Stornovano"_s)->AsBoolean());
+    EXPECT_DOUBLE_EQ(t.FieldByName(u"Uhrazeno"_s)->AsFloat(), 0.0);
+    t.Cancel();
+}
+
+TEST_P(PZWindows, RecurringCopiesWithProgressStopOnEsc)
+{
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s, u"Firma"_s,
+            u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+            u"ZalohyVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
+            u"UcetMD"_s, u"UcetD"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s, u"DatumSpl"_s, u"VarSym"_s, u"Druh"_s,
+            u"ZpusobUctovani"_s},
+           {u"FV"_s, u"80"_s, u"FV80"_s, u"PZ"_s, u"P"_s, u"F"_s, u"ALFA"_s, u"Nájem"_s, 1000.0, 1000.0, 500.0,
+            500.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, 1.0, 1, u"311001"_s, u"604000"_s, QDate(2008, 5, 10),
+            QDate(2008, 5, 10), QDate(2008, 5, 24), u"200880"_s, u"PR"_s, u"A"_s});
+    TfmCPZ& w = OpenPZ();
+    SelectSeries(w, u"FV"_s);
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV80"_s));
+    const int before = Rows(u"CPZ.DB"_s);
+    // Ten monthly copies; Esc arrives once the fifth is stored.
+    shell::test::WhenModal([](QWidget* modal) {
+        auto* ask = dynamic_cast<ledger::TfmAskRecurrence*>(modal);
+        ASSERT_NE(ask, nullptr);
+        ask->rbCount->setChecked(true);
+        ask->seCount->setValue(10);
+        ask->btOK->click();
+    });
+    QString status;
+    bool visible = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!w.CreatingCopies() || Rows(u"CPZ.DB"_s) - before < 5)
+            return;
+        status = w.StatusBar1()->LastPanelText();
+        visible = w.ProgressBar1()->isVisible();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(w.FDBGrid1(), &esc);
+        watch.stop();
+    });
+    watch.start();
+    m_answers.texts.clear();
+    m_answers.answers = {IDYES};
+    w.CreateRecurringCopies();
+    EXPECT_EQ(Rows(u"CPZ.DB"_s) - before, 5) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(t.MarkedRows().Count(), 5);
+    EXPECT_EQ(m_answers.texts.last(), u"Vytváření opakovaných záznamů bylo přerušeno uživatelem"_s);
+    EXPECT_EQ(status, u"Probíhá vytváření opakovaných záznamů. Lze přerušit klávesou Esc."_s);
+    EXPECT_TRUE(visible);
+    EXPECT_FALSE(w.ProgressBar1()->isVisible());
+    EXPECT_FALSE(w.CreatingCopies());
+    // The copies carry nothing paid.
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV' and \"DoklSCislo\" <> '80' and \"Uhrazeno\" <> 0"_s), 0);
+}
+
+TEST_P(PZWindows, MarksToTheIssuedInvoicesNeedTheInvoicing)
+{
+    TfmCPZ& w = OpenPZ();
+    QAction* command = w.Command(u"miPrenestOznaceniDoFak"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F8));
+    EXPECT_FALSE(w.pmEditor()->FunctionsMenu()->actions().contains(command));
+    ASSERT_TRUE(m_documents->taPZ.Locate(u"DokladS"_s, u"FV1"_s));
+    w.Marks().SetMarked(true);
+    m_answers.texts.clear();
+    command->trigger();
+    EXPECT_EQ(m_answers.texts, QStringList{u"Agenda vydaných faktur není v programu k dispozici."_s});
+}
+
+// The issued-invoice headers as the invoicing module names them.
+class TIssuedInvoices : public data::TdmAbs {
+public:
+    explicit TIssuedInvoices(db::Database* database)
+    {
+        Headers.SetName(u"taVydaneFaktH"_s);
+        Headers.SetTableName(u"SVFH.DB"_s);
+        Headers.SetDatabase(database);
+        RegisterDataSet(&Headers);
+    }
+    QString ClassName() const override { return u"TdmS"_s; }
+    TFTable Headers;
+};
+
+TEST_P(PZWindows, CtrlF8MarksTheIssuedInvoicesOfTheMarkedRecords)
+{
+    ASSERT_TRUE(tables::MakeTablesS(*m_shared));
+    for (const char* cislo : {"1", "2"})
+        Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s},
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo)});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"FV"_s, u"9"_s, u"FV9"_s, u"VF"_s, u"P"_s});
+    TIssuedInvoices invoices(m_shared.get());
+    invoices.Headers.Open();
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    w.Marks().SetMarked(true);
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP1"_s));
+    m_answers.texts.clear();
+    w.Command(u"miPrenestOznaceniDoFak"_s)->trigger();
+    // FV1's invoice is marked, the other not; the position is kept.
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(t.FieldByName(u"DokladS"_s)->AsString(), u"FP1"_s);
+    ASSERT_EQ(invoices.Headers.MarkedRows().Count(), 1);
+    ASSERT_TRUE(invoices.Headers.Locate(u"DokladS"_s, u"FV1"_s));
+    EXPECT_TRUE(invoices.Headers.MarkedRows().IsMarked());
+    // A marked record without its invoice stops with the warning.
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV9"_s));
+    w.Marks().SetMarked(true);
+    w.Command(u"miPrenestOznaceniDoFak"_s)->trigger();
+    EXPECT_EQ(m_answers.texts.last(), u"Nelze najít fakturu FV9. Nastav ve fakturaci Vše a spusť znovu."_s);
+}
+
+TEST_P(PZWindows, OpeningTheInvoiceSaysWhenItsWindowIsMissing)
+{
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"FV"_s, u"7"_s, u"FV7"_s, u"VF"_s, u"P"_s});
+    TfmCPZ& w = OpenPZ();
+    m_documents->taPZ.Refresh();
+    ASSERT_TRUE(m_documents->taPZ.Locate(u"DokladS"_s, u"FV7"_s));
+    m_answers.texts.clear();
+    w.OpenInvoice();
+    EXPECT_EQ(m_answers.texts, QStringList{u"Agenda vydaných faktur není v programu k dispozici."_s});
+}
+
+TEST_P(PZWindows, PaymentOrderCsvExportOffersAllOrdersItems)
+{
+    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1});
+    Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s},
+           {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0});
+    m_documents->taPrevPrik.Refresh();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1030, true, 251);  // the export right
+    TfmCPrevPrik& w = OpenOrders();
+    SelectSeries(w, u"PP"_s);
+    for (const bool items : {false, true}) {
+        SCOPED_TRACE(items);
+        ASSERT_TRUE(w.ShowPage(items ? TDocPage::Items : TDocPage::List));
+        (items ? w.FDBGrid2() : w.FDBGrid1())->setFocus();
+        QString caption, title;
+        bool shown = false;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* wizard = dynamic_cast<exchange::forms::TfmExportCSVPruv*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            title = wizard->windowTitle();
+            caption = wizard->ckDisconnectMaster->text();
+            shown = !wizard->ckDisconnectMaster->isHidden();
+            wizard->CancelWizard();
+        });
+        w.DataExport();
+        EXPECT_FALSE(title.isEmpty());
+        EXPECT_EQ(shown, items);
+        if (items) {
+            EXPECT_EQ(caption, u"Položky všech příkazů"_s);
+        }
     }
 }
 
