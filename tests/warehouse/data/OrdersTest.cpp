@@ -67,6 +67,7 @@ protected:
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        S().SetTableConfirmations(false, false);
         for (TFTable* t : {&S().taObjH, &S().taObjP})
             if (!t->Active())
                 t->Open();
@@ -100,6 +101,7 @@ protected:
     void AddItem(const QString& polozka, double mnozstvi, const QString& text = {})
     {
         P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
         if (!polozka.isEmpty())
             F(P(), u"PolozkaSkladu"_s)->SetAsString(polozka);
         else
@@ -309,25 +311,25 @@ TEST_P(Orders, NewOrderOnAStoredNumberAsksToRaiseIt)
 {
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0009"_s},
                                           db::SqlBuilder::equals({u"Rada"_s}, {u"OP"_s})));
-    NewOrder(u"OP0009"_s);
-    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"OP"_s}).toString(), u"0010"_s);
-    // The series moved back by hand: the next new order meets 0009.
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0009"_s},
-                                          db::SqlBuilder::equals({u"Rada"_s}, {u"OP"_s})));
     H().Insert();
+    F(H(), u"DokladS"_s)->SetAsString(u"OP0009"_s);
     F(H(), u"Datum"_s)->SetValue(QDate(2008, 3, 10));
-    m_boxes.answers = {IDNO};  // the offer of the designation change
-    F(H(), u"DokladS"_s)->SetAsString(u"OP0009"_s);
-    F(H(), u"DokladS"_s)->SetAsString(u"OP0009"_s);
-    m_boxes.shown.clear();
-    m_boxes.answers = {IDYES};
-    EXPECT_THROW(H().Post(), dataset::EAbort);
-    ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s);
-    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"OP0010"_s);
-    EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+    // Another station stores the number this order took meanwhile.
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Stav"_s},
+           {u"OP"_s, u"0009"_s, u"OP0009"_s, u"O"_s, u"N"_s});
+    for (const int answer : {IDNO, IDYES}) {
+        m_boxes.shown.clear();
+        m_boxes.answers = {answer};
+        EXPECT_THROW(H().Post(), dataset::EAbort);
+        ASSERT_FALSE(m_boxes.shown.isEmpty());
+        EXPECT_EQ(m_boxes.shown.last().toStdString(),
+                  "Objednávky: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?");
+        EXPECT_EQ(F(H(), u"DokladS"_s)->AsString().toStdString(), answer == IDYES ? "OP0010" : "OP0009");
+        EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+    }
     H().Post();
     EXPECT_EQ(Count(u"SOBJH.DB"_s), 2);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"OP"_s}).toString().toStdString(), "0011");
 }
 
 TEST_P(Orders, RenameAndCancelRoundTrip)
@@ -726,9 +728,10 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
         QString reason;
         ASSERT_TRUE(S().LoadObjednavkaItems(u"OP"_s, u"0001"_s, reason)) << reason.toStdString();
         EXPECT_EQ(Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {cislo}), 1);
-        // 2 × 100 with VAT: the base 168.07 and the VAT 31.93 of the order line.
-        EXPECT_DOUBLE_EQ(Value(u"SKLOPERP.DB"_s, u"JednCena"_s, {u"DoklSCislo"_s}, {cislo}).toDouble(),
-                         bezDPH ? 84.035 : 100.0);
+        // 2 × 100 with VAT: the base 168.07 and the VAT 31.93 of the order line;
+        // the stock line keeps its price to hundredths.
+        EXPECT_NEAR(Value(u"SKLOPERP.DB"_s, u"JednCena"_s, {u"DoklSCislo"_s}, {cislo}).toDouble(),
+                    bezDPH ? 168.07 / 2 : 100.0, 0.0051);
     }
 }
 
