@@ -326,6 +326,9 @@ private:
     // The one copier of an order into an invoice (header fields, then the
     // lines the mode lets through) behind the three fills.
     enum class TOrderFill { Issued, TakeOver, Received };
+    // The change of an invoice header's Objednavka offers the fill.
+    void InstallOrderFillRules();
+    void InvoiceObjednavkaChange(bool received, dataset::TField& field);
     bool FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems);
 };
 

@@ -109,6 +109,65 @@ std::vector<TOrderLine> ReadOrderLines(db::Database& database, const QString& ta
 
 }  // namespace
 
+void TdmS::InstallOrderFillRules()
+{
+    for (const bool received : {false, true}) {
+        TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
+        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
+        header.AfterOpen = [this, previous, received](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            if (dataset::TField* f = ds.FindField(u"Objednavka"_s))
+                f->OnChange = [this, received](dataset::TField& field) { InvoiceObjednavkaChange(received, field); };
+        };
+    }
+}
+
+void TdmS::InvoiceObjednavkaChange(bool received, dataset::TField& field)
+{
+    if (!Ledger().IsFirmaOpen())
+        return;
+    TSide side = Side(received);
+    bool& busy = received ? PFObjednavkaBusy : VFObjednavkaBusy;
+    if (busy) {
+        busy = false;
+        return;
+    }
+    const QString value = field.AsString();
+    const int index = field.Index();
+    const QVariant started = index < side.oldValues.size() ? side.oldValues.at(index) : QVariant();
+    if (value.isEmpty() || value == started.toString() || side.header.State() != TDataSetState::dsEdit)
+        return;  // a new invoice is offered the fill at its first store
+    QString rada, cislo;
+    const bool found = Ledger().SplitDocumentNumber(value, rada, cislo) && !cislo.isEmpty()
+                       && CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) > 0;
+    if (found && MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO)
+                     == IDYES) {
+        const bool fill = received || CheckOrderItemsStock(rada, cislo)
+                          || MsgBoxQuestion(u"Převzetí objednávky"_s,
+                                            u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete "
+                                            u"opravdu načíst položky objednávky?"_s,
+                                            MB_YESNO)
+                                 == IDYES;
+        if (fill) {
+            if (received)
+                FillPrijateFaktFromObjednavka(rada, cislo);
+            else
+                FillVydaneFaktFromObjednavka(rada, cislo);
+        }
+    }
+    busy = false;
+    // The designation is offered once.
+    if (index < side.oldValues.size())
+        side.oldValues[index] = value;
+    if (found)
+        if (warehouse::TSkladWindowHooks* hooks = warehouse::SkladWindowHooks()) {
+            const QString window = received ? u"TfmSPrijateDokl"_s : u"TfmSVydaneDokl"_s;
+            if (hooks->WindowExists(window))
+                hooks->FocusEditor(window, u"Objednavka"_s);
+        }
+}
+
 void TdmS::SetOrderFillLineHook(std::function<void(int)> hook) { g_orderFillLineHook = std::move(hook); }
 
 bool TdmS::ReserveDocumentItem(const QString& agenda, QString& errorText, QString& warningText)
@@ -211,14 +270,16 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
     {
         // The take-over holds the header's own rules off; the fill lets
         // them run on every field it sets.
+        // The edit begins with the header's own rules: they remember the
+        // key its items and receivable stand under.
+        if (h.State() == TDataSetState::dsBrowse)
+            h.Edit();
         std::optional<TStoreEvents> held;
         if (mode == TOrderFill::TakeOver) {
             held.emplace(h);
             held->DetachFields(TStoreEvents::sfAll);
             held->DetachTable(TStoreEvents::stAll);
         }
-        if (h.State() == TDataSetState::dsBrowse)
-            h.Edit();
         const auto set = [&](const QString& target, const QString& source) {
             h.FieldByName(target)->SetValue(order->value(source));
         };

@@ -311,6 +311,41 @@ void TdmSSklad::InstallObjRules()
         };
     });
 
+    // An order named on a stock document being edited offers its items.
+    ObjChainAfterOpen(taSklOperH, [this](TDataSet& ds) {
+        TField* objednavka = ds.FindField(u"Objednavka"_s);
+        if (!objednavka)
+            return;
+        objednavka->OnChange = [this](TField& f) {
+            const QString value = f.AsString();
+            if (!SOObjednavkaLink || taSklOperH.State() != TDataSetState::dsEdit || value.isEmpty())
+                return;
+            QString rada, cislo;
+            if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
+                || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
+                return;
+            const QString caption = u"Skladové operace"_s;
+            if (data::WarnIfTableEditing(taCenik)) {
+                MsgBoxError(caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci "
+                                     u"opakujte."_s);
+                dataset::Abort();
+            }
+            if (data::WarnIfTableEditing(taObjH) || data::WarnIfTableEditing(taObjP)) {
+                MsgBoxError(caption, u"V objednávkách je rozpracovaný a neuložený záznam. Uložte záznam a funkci "
+                                     u"opakujte."_s);
+                dataset::Abort();
+            }
+            if (MsgBoxQuestion(caption, u"Chcete načíst položky objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
+                return;
+            QString reason;
+            if (!LoadObjednavkaItems(rada, cislo, reason)) {
+                MsgBoxInfo(caption, u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
+                TSwitchGuard quiet(SOObjednavkaLink, false);
+                f.Clear();
+            }
+        };
+    });
+
     // The reservation rows: each store or delete moves its item's counter
     // in the row's own unit; the rows of the price-list window's grid are
     // changed only through their documents.

@@ -736,3 +736,97 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    AddItem(u"A1"_s, 10);  // 10 on hand, this order's 10 reserved
+    AddItem(u"B'2"_s, 5);  // 4 on hand, 5 reserved by this order, 2 blocked elsewhere
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
+    // The take-over stores the invoice with its receivable.
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});  // the invoices are not posted
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    m_ledger->taDoklRady.Refresh();
+    TFTable& vf = S().taVydaneFaktH;
+    for (TFTable* t : {&vf, &S().taVydaneFaktP})
+        if (!t->Active())
+            t->Open();
+    const auto newInvoice = [&](const QString& doklad) {
+        vf.Insert();
+        F(vf, u"DokladS"_s)->SetAsString(doklad);
+        for (const QString& datum : {u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s})
+            F(vf, datum)->SetValue(QDate(2008, 3, 12));
+        F(vf, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(vf, u"UcetDal"_s)->SetAsString(u"311000"_s);
+    };
+    newInvoice(u"FV0002"_s);
+    vf.Post();
+    invoicing::TdmS::TCheckSwitchOff noHeaderChecks(S().InvoiceCheckSwitches.VFHChecksOn);
+    const auto lines = [&](const QString& cislo) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s}).raw(u" from "_s);
+        q.ident(m_shared->requireTable(u"SVFP.DB"_s)).where(db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        QStringList out;
+        for (db::Statement st = m_shared->prepare(q); st.next();)
+            out << st.text(0) + u' ' + QString::number(st.real(1));
+        return out;
+    };
+
+    // Limited by the available stock: A1 10 − 10 + 10 = 10 available, 6
+    // open; B'2 4 − 2 − 5 + 5 = 2 available.
+    newInvoice(u"FV0001"_s);
+    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, false));
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);  // stored with its totals
+    EXPECT_EQ(lines(u"0001"_s), (QStringList{u"A1 6"_s, u"B'2 2"_s}));
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
+    EXPECT_FALSE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0099"_s, false));
+
+    // The header's offer: asked once for one designation, the shortage
+    // asked next; No to the first question fills nothing.
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
+    vf.Edit();
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    F(vf, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    F(vf, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Naplnit doklad podle vybrané objednávky OP0001 ?"_s});
+    EXPECT_TRUE(lines(u"0002"_s).isEmpty());
+    vf.Cancel();
+}
+
+TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    TFTable& so = S().taSklOperH;
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s,
+                              u"KdyUskutUP"_s},
+           {u"SV"_s, u"1"_s, u"SV1"_s, u"V"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+    for (TFTable* t : {&so, &S().taSklOperP})
+        if (!t->Active())
+            t->Open();
+    ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SV1"_s));
+    P().Edit();
+    F(P(), u"Poznamka"_s)->SetAsString(u"rozpracováno"_s);
+    so.Edit();
+    m_boxes.shown.clear();
+    EXPECT_THROW(F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s), dataset::EAbort);
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_TRUE(m_boxes.shown.at(0).contains(u"obsahují rozpracované a neuložené záznamy"_s))
+        << m_boxes.shown.at(0).toStdString();
+    EXPECT_EQ(m_boxes.shown.at(1), u"Skladové operace: V objednávkách je rozpracovaný a neuložený záznam. Uložte "
+                                   u"záznam a funkci opakujte."_s);
+    P().Cancel();
+    so.Cancel();
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 0);
+}
+
+}  // namespace
