@@ -32,6 +32,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallInvoiceCurrencyRules();
     InstallInvoiceCascadeRules();
     InstallInvoiceItemRules();
+    InstallOrderFillRules();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
     for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})

@@ -173,6 +173,33 @@ public:
         bool m_previous;
     };
 
+    // --- orders into invoices (DataModSObjFill.cpp) ---------------------------------
+    // The reservation row of the current order item ("O") or issued-invoice
+    // item ("VF", blocking its quantity).
+    bool ReserveDocumentItem(const QString& agenda, QString& errorText, QString& warningText) override;
+    // Whether the price list holds the stock the order still needs; the
+    // lines that lack it are shown in "Chybějící položky" and the answer is false.
+    bool CheckOrderItemsStock(const QString& rada, const QString& cislo);
+    // Fills the current issued invoice (header being edited or inserted)
+    // from the order: the header, the lines still open, the totals and the
+    // order's Faktura, the lines and Faktura all or none. False when the
+    // order is not found (nothing changed) or a line cannot be stored
+    // (no line stored, the header as it was; the reason shown); inside the
+    // invoice's own store such a line aborts the store (dataset::EAbort).
+    bool FillVydaneFaktFromObjednavka(const QString& rada, const QString& cislo);
+    // The same from the issued-invoice window's take-over: the header's
+    // rules held off, the lines limited by the available stock unless
+    // TakeAllItems, the header stored with its totals.
+    bool TakeOverOrderToVydaneFakt(const QString& rada, const QString& cislo, bool takeAllItems);
+    // The current received invoice from the order: every line at its full quantity.
+    bool FillPrijateFaktFromObjednavka(const QString& rada, const QString& cislo);
+    // Set while an invoice is filled from an order (the partner rules keep
+    // their own defaults meanwhile).
+    bool VFObjednavkaBusy = false, PFObjednavkaBusy = false;
+    // A hook the tests install: runs before each line an order fill stores
+    // (its index from 0).
+    static void SetOrderFillLineHook(std::function<void(int)> hook);
+
     // --- posting into the journal (DataModSPosting.cpp) ------------------------------
     // Posts, re-posts or unposts the current header in the save under way
     // by its posting mode and state: the lines of the one posting
@@ -388,6 +415,13 @@ private:
     // which is put into edit and, when PostHeader, stored.
     void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);
     QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
+    // The one copier of an order into an invoice (header fields, then the
+    // lines the mode lets through) behind the three fills.
+    enum class TOrderFill { Issued, TakeOver, Received };
+    // The change of an invoice header's Objednavka offers the fill.
+    void InstallOrderFillRules();
+    void InvoiceObjednavkaChange(bool received, dataset::TField& field);
+    bool FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems);
 };
 
 // The module of the running program (null while there is none).

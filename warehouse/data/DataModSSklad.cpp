@@ -182,6 +182,7 @@ void TdmSSklad::InstallRules()
     InstallMovementRules();
     InstallRegisterRules();
     InstallSklOperRules();
+    InstallObjRules();
     UpCaseFields(taCenik, {u"TypPolozky"_s});
     UpCaseFields(taTypyPoh, {u"TypPohybu"_s});
     QStringList parametry = {u"MetodaSkladu"_s};

@@ -162,6 +162,42 @@ struct TSPohybChange {
     bool Revalued = false;
 };
 
+// The reservation row of a document line as SaveRezervaceRow stores it:
+// an order item ("O") or an issued-invoice item ("VF"), keyed by the
+// document and the line's stock key.
+struct TSRezervaceRow {
+    QString DoklRada, DoklCislo;
+    int KlicPol = 0;
+    QString Agenda, Sklad, PolozkaSkladu;
+    QDate DatumRezervace;
+    double Mnozstvi = 0.0;
+    QString Jednotka;
+    double ZaklJednVJedn = 1.0, JednCena = 0.0;
+    int SmerToku = -1;
+    double AditMnozstvi = 0.0;  // base units, no sign
+    QString FirmaNazev, Poznamka, Vyber, Typ;
+};
+
+// What the order rules ask of the orders window while it is open (the
+// window installs it; without one the window counts as closed).
+class TObjWindowHooks {
+public:
+    virtual ~TObjWindowHooks() = default;
+    // The window's list of series (the master of the order headers), or null.
+    virtual dataset::TDataSet* SeriesTable() = 0;
+    // A new header: the memo editors of the texts above and below the items
+    // are emptied and filled with the company's default texts.
+    virtual void ResetTexts() = 0;
+    // The header being stored takes the two texts (TextNahoruKlic, TextDoluKlic).
+    virtual void StoreTexts(dataset::TDataSet& header) = 0;
+    // Whether the window's active control is an edit box.
+    virtual bool ActiveControlIsEdit() = 0;
+    // Moves the focus to the editor of the header field ("DokladS", "Celkem", "Kurz").
+    virtual void FocusEditor(const QString& fieldName) = 0;
+};
+TObjWindowHooks* SetObjWindowHooks(TObjWindowHooks* hooks);  // not owned; the previous one
+TObjWindowHooks* ObjWindowHooks();
+
 // One result row and one error row of the stock to a date.
 struct TSStockRow {
     QString Sklad, PolozkaSkladu, Nazev, Jednotka, Ucet, TypPolozky;
@@ -556,6 +592,95 @@ public:
     bool CheckSkladyRecord(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                            dataset::TField* field);
 
+    // --- reservations, blocked and ordered quantities (DataModSRezervace.cpp) -----------
+    // The price-list counter of a reservation row: Blokace for an issued
+    // invoice ("VF"), else Rezervace going out (SmerToku < 0), else Objednano.
+    static QString RezervaceCounterField(const QString& agenda, int smerToku);
+    // Stores the reservation row of a document line and moves its base
+    // quantity in the counter of its item (off the old item when the line
+    // moved), in one unit of work that joins the caller's, after taking the
+    // items' record locks. An item another station holds, or a counter that
+    // cannot be written, asks AskSaveWithoutMasterUpdate ("Ceník"): Yes
+    // stores the row alone (the reason in CenikError, true), No aborts with
+    // nothing stored (dataset::EAbort). False with nothing stored and the
+    // writer's message in RowError when the row cannot be written.
+    bool SaveRezervaceRow(const TSRezervaceRow& row, QString& rowError, QString& cenikError);
+    // The counter part of SaveRezervaceRow (in the caller's unit): Adit off
+    // the old item and on the new one; a missing item counts as success.
+    bool ApplyRezervaceToCenik(const QString& sklad, const QString& oldSklad, const QString& polozkaSkladu,
+                               const QString& oldPolozkaSkladu, const QString& agenda, double aditMnozstvi,
+                               int smerToku, double oldAditMnozstvi, QString& errorText);
+    // Deletes the reservation row of one line (KlicPol) or of the whole
+    // document with its counters, all or nothing in one unit that joins the
+    // caller's; the first row that cannot go (an item another station
+    // holds, an engine error) stops it with nothing deleted and the reason
+    // in DeleteError.
+    bool DeleteDokladRezervace(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                               bool wholeDocument, QString& cenikError, QString& deleteError);
+    // The rows of a document of the agenda renamed, or re-dated (bound, in
+    // the caller's unit); false with the engine's message.
+    bool UpdateRezervaceDoklad(const QString& agenda, const QString& newRada, const QString& oldRada,
+                               const QString& newCislo, const QString& oldCislo, QString& errorText);
+    bool UpdateRezervaceDatum(const QString& agenda, const QString& rada, const QString& cislo, const QDate& datum,
+                              QString& errorText);
+    // The rules of the reservation dataset: the current row's quantity moved
+    // in its item's counter in the row's own unit of work; a failure asks
+    // whether to store the row without it (AskOnFailure).
+    bool UpdateCenikReservationSums(bool deleting, bool askOnFailure);
+    // The reservation row of the current order item ("O"); the invoicing
+    // half adds the issued-invoice item ("VF"). True doing nothing for any
+    // other agenda.
+    virtual bool ReserveDocumentItem(const QString& agenda, QString& errorText, QString& warningText);
+    // The rows of every reserving, undelivered item of the order being
+    // stored (read by the key its items carry); a row that cannot be written
+    // shows its reason and aborts the store.
+    void ReserveOrderItems();
+    // The state of an order item from its delivered quantity: "N" nothing,
+    // "V" all, "C" part; more than ordered (or less than none) keeps Previous.
+    static QString ObjItemStavFromDodano(double mnozstvi, double dodano, const QString& previous);
+
+    // --- orders (DataModSObj.cpp, DataModSObjTotals.cpp) ------------------------------
+    // The switches of the order rules (see SOHeaderRules): the header and
+    // item checks, the totals recomputation under way, the loading of an
+    // order into a stock document.
+    bool ObjHeaderRules = true, ObjItemRules = true, ObjTotalsRecalcRunning = false, SOObjednavkaLink = true;
+    // The defaults the window's grids offer.
+    QVariant GetObjHFieldDefault(const QString& field);
+    QVariant GetObjPFieldDefault(const QString& field);
+    // The current item's VAT, and its completion before it is stored.
+    void RecalcObjPItemVat();
+    void CompleteObjPItem();
+    // The record checks of orders; each true when it added a message.
+    bool CheckObjHErrors(data::TCheckList& errors, dataset::TField* field);
+    bool CheckObjHWarnings(data::TCheckList& warnings, dataset::TField* field);
+    bool CheckObjH(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool RunObjHChecks(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool CheckObjPErrors(data::TCheckList& errors, dataset::TField* field);
+    bool CheckObjPWarnings(data::TCheckList& warnings, dataset::TField* field);
+    bool CheckObjP(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool RunObjPChecks(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    // Recomputes the VAT table, item count and totals of the current order
+    // from its stored items; Post stores the header.
+    void RecalcObjTotals(bool post);
+    // The header state from the item states: all "N" (or none) "N", all "V"
+    // "V", else "C".
+    static QString ObjStavFromStates(const QStringList& states);
+    static QString ObjStavFromItems(dataset::TDataSet& items, const QString& stavField = QStringLiteral("Stav"));
+    // The state of every order the header dataset selects (one grouped
+    // query, one unit of work), or of the current one (Post stores it).
+    bool RecalcObjStav(bool all, bool post);
+    // The state of the order of the designation from its stored items.
+    bool UpdateObjednavkaStav(const QString& designation);
+    // Appends the stock items of the order to the current stock document;
+    // false with the reason and nothing appended when one cannot be stored.
+    bool LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason);
+    // The key the items of the edited order carry (they follow the header
+    // only when it is stored).
+    QString ObjPKeyRada() const { return m_objPKeyRada; }
+    QString ObjPKeyCislo() const { return m_objPKeyCislo; }
+    // An item unit must hold a positive number of base units.
+    static QString ObjZaklJednVJednError();
+
     // --- tables ----------------------------------------------------------------------------
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;
     // The lines of stock documents, whose saves take the items' locks first.
@@ -634,6 +759,34 @@ private:
     std::vector<TSklOperLineValues> ReadSklOperLines(const QString& rada, const QString& cislo);
     bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
                                     QString& errorText);
+
+    // The rules of orders.
+    void InstallObjRules();
+    void ObjHNewRecord();
+    void ObjHBeforeEdit();
+    void ObjHDokladSChange(dataset::TField& field);
+    void ObjHBeforePost();
+    void ObjHAfterPostInUnit();
+    void ObjHBeforeDelete();
+    void ObjPNewRecord();
+    void ObjPBeforeChange(bool inserting);
+    void ObjPBeforePost();
+    void ObjPAfterPostInUnit();
+    void ObjPBeforeDelete();
+    void ObjPItemChange();
+    void ObjPUnitChange();
+    // Deletes the order's reservation rows with the messages of the header
+    // or item rules (Caption); a failure aborts.
+    void DeleteObjRezervace(const QString& caption, int klicPol, bool wholeDocument);
+    bool IsObjInPeriod() const;
+    bool IsObjForeign() const;
+    void ObjHConvertTotal(bool focusRate, bool focusTotal);
+    // The totals of the order's stored items written into the header
+    // (buffer, and the stored row when WriteStored).
+    void ApplyObjTotals(const QString& rada, const QString& cislo, bool writeStored);
+    QVariantList m_objHOld, m_objPOld;
+    QString m_objHOrigRada, m_objHOrigCislo, m_objPKeyRada, m_objPKeyCislo, m_objHPostedRada, m_objHPostedCislo;
+    QVariantList m_cenikROld;
 
     ledger::TdmL& m_ledger;
     QVariantList m_sklOperHOld, m_sklOperPOld;

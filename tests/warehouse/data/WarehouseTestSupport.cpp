@@ -69,6 +69,10 @@ void WarehouseTest::SetUp()
     for (const auto& [rada, typ] : {std::pair{u"SP"_s, u"N"_s}, std::pair{u"SV"_s, u"V"_s}})
         Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
+    // Issued ("OV") and received ("OP") orders.
+    for (const auto& [rada, typ] : {std::pair{u"OV"_s, u"V"_s}, std::pair{u"OP"_s, u"O"_s}})
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+               {rada, u"Řada "_s + rada, u"0001"_s, u"O"_s, typ});
 
     const QStringList partnerFields = {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
                                        u"ZaPrijmenim"_s, u"Splatnost"_s, u"UrokZProdleni"_s, u"PlatDPH"_s, u"ICO"_s};

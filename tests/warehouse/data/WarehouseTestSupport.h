@@ -61,7 +61,8 @@ enum class TFirmaVariant {
 //  - price-list items of "00001": "A1" (goods, sale price 100, VAT 19 %),
 //    "B'2" (material), "L3" (service);
 //  - stock-document series "SP" (type "N", receipts) and "SV" (issues),
-//    next number "1";
+//    next number "1"; order series "OV" (issued) and "OP" (received),
+//    next number "0001";
 //  - partners "P1" (due 30 days), "P2" (surname only, no due period), "P3"
 //    (due 0 days), "O'NEIL".
 class WarehouseTest : public ledger::test::LedgerTest {

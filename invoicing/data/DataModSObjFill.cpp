@@ -1,0 +1,432 @@
+// Orders into invoices: the stock check of an order, the one copier of an
+// order's header and lines into an issued or received invoice behind the
+// header rules' fill and the window's take-over, and the blocking rows of
+// issued-invoice items.
+//
+// The lines are appended with the invoice's item checks held off and its
+// header-storing rule detached, and are stored in one unit of work together
+// with the invoice's recomputed totals and the order's Faktura: a line that
+// cannot be stored leaves the invoice's lines and the order as they were.
+
+#include "invoicing/data/DataModS.h"
+
+#include "data/DataModUtils.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordValues.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "warehouse/data/QSkladRules.h"
+
+#include <optional>
+
+namespace pelorn::invoicing {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<void(int)> g_orderFillLineHook;
+
+// The order header fields copied into every invoice, in the order of the
+// copy; the issued kinds add the recipient.
+const QStringList kOrderPartnerFields = {u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s,
+                                         u"FirmaUlice"_s, u"FirmaPSC"_s,      u"FirmaMisto"_s,
+                                         u"FirmaStat"_s,  u"FirmaICO"_s,      u"FirmaDIC"_s};
+const QStringList kOrderRecipientFields = {u"Prijemce"_s,      u"PrijemceNazev"_s, u"PrijemceOddeleni"_s,
+                                           u"PrijemceJmeno"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,
+                                           u"PrijemceMisto"_s, u"PrijemceStat"_s};
+const QStringList kOrderAmountFields = {u"Stredisko"_s, u"Vykon"_s,    u"Zakazka"_s,      u"Celkem"_s,
+                                        u"CelkemVlastni"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"CelkemBezOzn"_s,
+                                        u"ZaklDPHz"_s,  u"ZaklDPHs"_s, u"DPHz"_s,         u"DPHs"_s,
+                                        u"BezDane"_s,   u"ZaokCelkem"_s, u"ZaokrDPHUp"_s};
+
+// One order line as the copier reads it.
+struct TOrderLine {
+    int Klic = 0;
+    QString Sklad, PolozkaSkladu, CarovyKod, Text, Jednotka;
+    double Mnozstvi = 0.0, Dodano = 0.0, ZaklJednVJedn = 1.0, JednCena = 0.0;
+    QVariant SazbaDPH;
+};
+
+using TRow = QHash<QString, QVariant>;
+
+std::optional<TRow> ReadOrderHeader(db::Database& database, const QString& table, const QString& rada,
+                                    const QString& cislo)
+{
+    QStringList fields = {u"Firma"_s, u"VarSym"_s, u"Text"_s, u"ZpusobDopravy"_s, u"ZpusobUhrady"_s};
+    fields << kOrderPartnerFields << kOrderRecipientFields << kOrderAmountFields;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(table));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    db::Statement st = database.prepare(q);
+    if (!st.next())
+        return std::nullopt;
+    TRow row;
+    for (int i = 0; i < fields.size(); ++i)
+        row.insert(fields.at(i), st.isNull(i) ? QVariant() : st.value(i));
+    return row;
+}
+
+std::vector<TOrderLine> ReadOrderLines(db::Database& database, const QString& table, const QString& rada,
+                                       const QString& cislo)
+{
+    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,   u"PolozkaSkladu"_s, u"CarovyKod"_s,
+                                u"Text"_s,     u"Jednotka"_s, u"Mnozstvi"_s,     u"Dodano"_s,
+                                u"ZaklJednVJedn"_s, u"JednCena"_s, u"SazbaDPH"_s};
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(table));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    q.raw(u" order by "_s).ident(u"Klic"_s);
+    db::Statement st = database.prepare(q);
+    std::vector<TOrderLine> lines;
+    while (st.next()) {
+        TOrderLine l;
+        l.Klic = st.integer(0);
+        l.Sklad = st.text(1);
+        l.PolozkaSkladu = st.text(2);
+        l.CarovyKod = st.text(3);
+        l.Text = st.text(4);
+        l.Jednotka = st.text(5);
+        l.Mnozstvi = st.real(6);
+        l.Dodano = st.real(7);
+        l.ZaklJednVJedn = st.isNull(8) ? 1.0 : st.real(8);
+        l.JednCena = st.real(9);
+        l.SazbaDPH = st.isNull(10) ? QVariant() : QVariant(st.real(10));
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TdmS::InstallOrderFillRules()
+{
+    for (const bool received : {false, true}) {
+        TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
+        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
+        header.AfterOpen = [this, previous, received](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            if (dataset::TField* f = ds.FindField(u"Objednavka"_s))
+                f->OnChange = [this, received](dataset::TField& field) { InvoiceObjednavkaChange(received, field); };
+        };
+    }
+}
+
+void TdmS::InvoiceObjednavkaChange(bool received, dataset::TField& field)
+{
+    if (!Ledger().IsFirmaOpen())
+        return;
+    TSide side = Side(received);
+    bool& busy = received ? PFObjednavkaBusy : VFObjednavkaBusy;
+    if (busy) {
+        busy = false;
+        return;
+    }
+    const QString value = field.AsString();
+    const int index = field.Index();
+    const QVariant started = index < side.oldValues.size() ? side.oldValues.at(index) : QVariant();
+    if (value.isEmpty() || value == started.toString() || side.header.State() != TDataSetState::dsEdit)
+        return;  // a new invoice is offered the fill at its first store
+    QString rada, cislo;
+    const bool found = Ledger().SplitDocumentNumber(value, rada, cislo) && !cislo.isEmpty()
+                       && CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) > 0;
+    if (found && MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO)
+                     == IDYES) {
+        const bool fill = received || CheckOrderItemsStock(rada, cislo)
+                          || MsgBoxQuestion(u"Převzetí objednávky"_s,
+                                            u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete "
+                                            u"opravdu načíst položky objednávky?"_s,
+                                            MB_YESNO)
+                                 == IDYES;
+        if (fill) {
+            if (received)
+                FillPrijateFaktFromObjednavka(rada, cislo);
+            else
+                FillVydaneFaktFromObjednavka(rada, cislo);
+        }
+    }
+    busy = false;
+    // The designation is offered once.
+    if (index < side.oldValues.size())
+        side.oldValues[index] = value;
+    if (found)
+        if (warehouse::TSkladWindowHooks* hooks = warehouse::SkladWindowHooks()) {
+            const QString window = received ? u"TfmSPrijateDokl"_s : u"TfmSVydaneDokl"_s;
+            if (hooks->WindowExists(window))
+                hooks->FocusEditor(window, u"Objednavka"_s);
+        }
+}
+
+void TdmS::SetOrderFillLineHook(std::function<void(int)> hook) { g_orderFillLineHook = std::move(hook); }
+
+bool TdmS::ReserveDocumentItem(const QString& agenda, QString& errorText, QString& warningText)
+{
+    if (agenda != u"VF"_s)
+        return TdmSSklad::ReserveDocumentItem(agenda, errorText, warningText);
+    errorText.clear();
+    warningText.clear();
+    const TFTable& h = taVydaneFaktH;
+    const TFTable& p = taVydaneFaktP;
+    warehouse::TSRezervaceRow row;
+    row.Typ = u"B"_s;
+    row.SmerToku = -1;
+    row.FirmaNazev = h.FieldByName(u"FirmaNazev"_s)->AsString();
+    if (row.FirmaNazev.isEmpty())
+        row.FirmaNazev = h.FieldByName(u"FirmaJmeno"_s)->AsString();
+    row.DoklRada = p.FieldByName(u"DoklSRada"_s)->AsString();
+    row.DoklCislo = p.FieldByName(u"DoklSCislo"_s)->AsString();
+    row.KlicPol = p.FieldByName(u"KlicSklad"_s)->AsInteger();
+    row.Agenda = u"VF"_s;
+    row.Poznamka = p.FieldByName(u"Poznamka"_s)->AsString();
+    row.Mnozstvi = p.FieldByName(u"Mnozstvi"_s)->AsFloat();
+    row.ZaklJednVJedn = p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat();
+    row.AditMnozstvi = row.Mnozstvi * row.ZaklJednVJedn;
+    row.JednCena = p.FieldByName(u"JednCena"_s)->AsFloat();
+    row.Jednotka = p.FieldByName(u"Jednotka"_s)->AsString();
+    row.DatumRezervace = h.FieldByName(u"KdyVyhotUD"_s)->AsDate();
+    row.Sklad = p.FieldByName(u"Sklad"_s)->AsString();
+    row.PolozkaSkladu = p.FieldByName(u"PolozkaSkladu"_s)->AsString();
+    return SaveRezervaceRow(row, errorText, warningText);
+}
+
+bool TdmS::CheckOrderItemsStock(const QString& rada, const QString& cislo)
+{
+    db::Database& database = SharedDb();
+    const auto col = [](const QString& alias, const QString& name) {
+        return SqlBuilder().raw(alias + u"."_s).ident(name);
+    };
+    SqlBuilder q;
+    q.raw(u"select "_s).append(col(u"pol"_s, u"Sklad"_s)).raw(u", "_s).append(col(u"pol"_s, u"PolozkaSkladu"_s));
+    q.raw(u", "_s).append(col(u"pol"_s, u"Text"_s)).raw(u", "_s);
+    SqlBuilder shortage;
+    shortage.raw(u"(coalesce("_s).append(col(u"cen"_s, u"Mnozstvi"_s)).raw(u", 0) - coalesce("_s);
+    shortage.append(col(u"cen"_s, u"Blokace"_s)).raw(u", 0) - coalesce("_s).append(col(u"cen"_s, u"MinMnozstvi"_s));
+    shortage.raw(u", 0) - (coalesce("_s).append(col(u"pol"_s, u"Mnozstvi"_s)).raw(u", 0) - coalesce("_s);
+    shortage.append(col(u"pol"_s, u"Dodano"_s)).raw(u", 0)) * coalesce("_s).append(col(u"pol"_s, u"ZaklJednVJedn"_s));
+    shortage.raw(u", 1))"_s);
+    q.append(shortage).raw(u" as "_s).ident(u"Chybí"_s).raw(u", "_s).append(col(u"pol"_s, u"Jednotka"_s));
+    q.raw(u" from "_s).ident(database.requireTable(taObjP.TableName())).raw(u" pol join "_s);
+    q.ident(database.requireTable(taCenik.TableName())).raw(u" cen on "_s);
+    q.append(col(u"pol"_s, u"Sklad"_s)).raw(u" = "_s).append(col(u"cen"_s, u"Sklad"_s)).raw(u" and "_s);
+    q.append(col(u"pol"_s, u"PolozkaSkladu"_s)).raw(u" = "_s).append(col(u"cen"_s, u"PolozkaSkladu"_s));
+    q.raw(u" where "_s).append(col(u"pol"_s, u"DoklSRada"_s)).raw(u" = "_s).value(rada);
+    q.raw(u" and "_s).append(col(u"pol"_s, u"DoklSCislo"_s)).raw(u" = "_s).value(cislo);
+    q.raw(u" and "_s).append(shortage).raw(u" < 0"_s);
+    bool missing = false;
+    {
+        db::Statement st = database.prepare(q);
+        missing = st.next();
+    }
+    if (missing)
+        if (warehouse::TSkladPickers* pickers = warehouse::SkladPickers()) {
+            QString chosen;
+            pickers->SelectFromRecordList(u"Chybějící položky"_s, database, q, chosen);
+        }
+    return !missing;
+}
+
+bool TdmS::FillVydaneFaktFromObjednavka(const QString& rada, const QString& cislo)
+{
+    TSwitchGuard busy(VFObjednavkaBusy, true);
+    return FillInvoiceFromOrder(TOrderFill::Issued, rada, cislo, false);
+}
+
+bool TdmS::TakeOverOrderToVydaneFakt(const QString& rada, const QString& cislo, bool takeAllItems)
+{
+    TSwitchGuard busy(VFObjednavkaBusy, true);
+    return FillInvoiceFromOrder(TOrderFill::TakeOver, rada, cislo, takeAllItems);
+}
+
+bool TdmS::FillPrijateFaktFromObjednavka(const QString& rada, const QString& cislo)
+{
+    TSwitchGuard busy(PFObjednavkaBusy, true);
+    return FillInvoiceFromOrder(TOrderFill::Received, rada, cislo, false);
+}
+
+bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems)
+{
+    const bool received = mode == TOrderFill::Received;
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    db::Database& database = SharedDb();
+    const std::optional<TRow> order = ReadOrderHeader(database, taObjH.TableName(), rada, cislo);
+    if (!order)
+        return false;
+
+    // --- the header ---
+    const QVariantList headerBefore = RecordToVarArray(&h);
+    {
+        // The take-over holds the header's own rules off; the fill lets
+        // them run on every field it sets.
+        // The edit begins with the header's own rules: they remember the
+        // key its items and receivable stand under.
+        if (h.State() == TDataSetState::dsBrowse)
+            h.Edit();
+        std::optional<TStoreEvents> held;
+        if (mode == TOrderFill::TakeOver) {
+            held.emplace(h);
+            held->DetachFields(TStoreEvents::sfAll);
+            held->DetachTable(TStoreEvents::stAll);
+        }
+        const auto set = [&](const QString& target, const QString& source) {
+            h.FieldByName(target)->SetValue(order->value(source));
+        };
+        const auto setFilled = [&](const QString& name) {
+            if (!order->value(name).toString().isEmpty())
+                set(name, name);
+        };
+        set(u"Firma"_s, u"Firma"_s);
+        if (received) {
+            setFilled(u"Text"_s);
+            if (h.FieldByName(u"VarSym"_s)->AsString().isEmpty())
+                set(u"VarSym"_s, u"VarSym"_s);
+        } else {
+            setFilled(u"VarSym"_s);
+            setFilled(u"Text"_s);
+            setFilled(u"ZpusobDopravy"_s);
+        }
+        for (const QString& name : kOrderPartnerFields)
+            set(name, name);
+        if (!received)
+            for (const QString& name : kOrderRecipientFields)
+                set(name == u"PrijemceOddeleni"_s ? u"PrijemceOddele"_s : name, name);
+        for (const QString& name : kOrderAmountFields)
+            set(name, name);
+        if (!received) {
+            const warehouse::TSPartner partner = ReadPartnerFromAdresy(order->value(u"Firma"_s).toString());
+            const int days = partner.Splatnost >= 0 ? partner.Splatnost : GetFirmaSplatnostPohl();
+            const QDate vyhotoveno = h.FieldByName(u"KdyVyhotUD"_s)->AsDate();
+            if (vyhotoveno.isValid())
+                h.FieldByName(u"DatumSpl"_s)->SetValue(vyhotoveno.addDays(days));
+            setFilled(u"ZpusobUhrady"_s);
+        }
+        if (held) {
+            held->AttachTable();
+            held->AttachFields();
+        }
+    }
+
+    // --- the lines, the totals and the order's Faktura, all or none ---
+    const std::vector<TOrderLine> lines = ReadOrderLines(database, taObjP.TableName(), rada, cislo);
+    const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    const QString designation = h.FieldByName(u"DokladS"_s)->AsString();
+    TCheckSwitchOff checks(received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn);
+    TStoreEvents events(p);
+    events.DetachTable(TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+    // Inside the invoice's own store the lines join its unit; otherwise they
+    // form one of their own.
+    std::optional<db::Transaction> own;
+    if (!dataset::TSaveUnit::Current())
+        own.emplace(database.begin());
+    QString reason;
+    bool ok = true;
+    try {
+        int index = 0;
+        for (const TOrderLine& line : lines) {
+            double quantity = line.Mnozstvi;
+            bool store = true;
+            if (mode == TOrderFill::Issued) {
+                quantity = line.Mnozstvi - line.Dodano;
+                store = !(quantity == 0.0 && !line.PolozkaSkladu.isEmpty());
+            } else if (mode == TOrderFill::TakeOver) {
+                double mnozstvi = 0, minimum = 0, objednano = 0, rezervace = 0, blokace = 0;
+                GetCenikStavy(line.Sklad, line.PolozkaSkladu, mnozstvi, minimum, objednano, rezervace, blokace);
+                // The order's own reservation counts as available.
+                const double available = mnozstvi - blokace - rezervace + line.Mnozstvi;
+                if (!(available > 0) && !takeAllItems)
+                    continue;
+                quantity = takeAllItems ? line.Mnozstvi - line.Dodano
+                                        : std::min((line.Mnozstvi - line.Dodano) * line.ZaklJednVJedn, available);
+                store = !(quantity <= 0 && !line.PolozkaSkladu.isEmpty() && !takeAllItems);
+            }
+            if (!store)
+                continue;
+            if (g_orderFillLineHook)
+                g_orderFillLineHook(index);
+            ++index;
+            p.Append();
+            p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+            p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+            p.FieldByName(u"Sklad"_s)->SetValue(line.Sklad);
+            if (!received && !line.CarovyKod.isEmpty())
+                p.FieldByName(u"CarovyKod"_s)->SetValue(line.CarovyKod);
+            p.FieldByName(u"PolozkaSkladu"_s)->SetValue(line.PolozkaSkladu);
+            p.FieldByName(u"Text"_s)->SetValue(line.Text);
+            p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(quantity);
+            p.FieldByName(u"Jednotka"_s)->SetValue(line.Jednotka);
+            p.FieldByName(u"JednCena"_s)->SetAsFloat(line.JednCena);
+            p.FieldByName(u"SazbaDPH"_s)->SetValue(line.SazbaDPH);
+            if (!received) {
+                p.FieldByName(u"DokladObj"_s)->SetValue(rada + cislo);
+                p.FieldByName(u"KlicPolObj"_s)->SetAsInteger(line.Klic);
+            }
+            data::PostWithoutConfirmation(p);
+        }
+    } catch (const dataset::EAbort&) {
+        ok = false;
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+        ok = false;
+    }
+    if (!ok) {
+        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+            p.Cancel();
+        events.AttachTable();
+        if (own)
+            own->rollback();
+        if (p.Active())
+            p.Refresh();
+        if (!reason.isEmpty())
+            MsgBoxError(side.caption, reason);
+        if (!own)
+            dataset::Abort();  // the invoice's own store goes with its lines
+        // The header takes back what the copy set, its rules held off.
+        TStoreEvents quiet(h);
+        quiet.DetachFields(TStoreEvents::sfAll);
+        for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
+            if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
+                h.Fields(i)->SetValue(headerBefore.at(i));
+        quiet.AttachFields();
+        return false;
+    }
+    events.AttachTable();
+    // The order names the invoice; a failure is reported and the invoice
+    // stays filled.
+    const bool marked = warehouse::RunInSavepointUnit(
+        database,
+        [&] {
+            database.exec(SqlBuilder::update(database.requireTable(taObjH.TableName()), {u"Faktura"_s}, {designation},
+                                             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+            return true;
+        },
+        [&](const db::EngineError& e) {
+            QString holder;
+            reason = e.isLockConflict(&holder) && !holder.isEmpty() ? warehouse::RecordLockedText(holder) : e.message();
+        });
+    if (!marked)
+        MsgBoxError(side.caption, u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
+                                  u"objednávku ručně"_s
+                                      .arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
+    if (received)
+        RecalcPrijateFaktTotals(false);
+    else
+        RecalcVydaneFaktTotals(mode == TOrderFill::TakeOver);
+    if (own)
+        own->commit();
+    return true;
+}
+
+}  // namespace pelorn::invoicing

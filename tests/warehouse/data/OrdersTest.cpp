@@ -1,0 +1,832 @@
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+using namespace pelorn;
+using namespace pelorn::warehouse;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+using pelorn::warehouse::test::RecordingDiscrepancies;
+using pelorn::warehouse::test::ScriptedBoxes;
+using pelorn::warehouse::test::WarehouseTest;
+
+namespace {
+
+const QString kStavMessage = u"Stav objednávky může být pouze V, N, C. Změňte stav objednávky."_s;
+
+// The warehouse company as a VAT payer of 2008 (19 % and 9 % from the
+// shipped rates by date, VAT to hundredths, totals to units) that keeps
+// EUR, with the general registers open, the partners "PD2" (price type D2)
+// and "PMC" (price type MC), the dealer price CenaD2 80 of item A1, and the
+// order tables open. The shared fixture brings the series "OV" (issued
+// orders) and "OP" (received orders), both next "0001".
+class Orders : public WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"PouzitCiziMeny"_s}, {u"CZK"_s, -2, 0, true});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+               {u"DEM"_s, u"Marka"_s, 13.0, 100.0, true});
+        for (const auto& [firma, typ] : {std::pair{u"PD2"_s, u"D2"_s}, std::pair{u"PMC"_s, u"MC"_s}})
+            Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"TypCeny"_s, u"Splatnost"_s},
+                   {firma, u"Odběratel "_s + typ, typ, 10});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                              {u"CenaD2"_s, u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s,
+                                               u"Jednotka2"_s, u"MnozstviJ2"_s},
+                                              {80.0, u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        S().SetTableConfirmations(false, false);
+        for (TFTable* t : {&S().taObjH, &S().taObjP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taObjH; }
+    TFTable& P() { return S().taObjP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A new order stored through the rules: "OP" received, "OV" issued.
+    void NewOrder(const QString& dokladS, const QString& firma = u"P1"_s, const QDate& datum = {2008, 3, 10})
+    {
+        H().Insert();
+        F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"Datum"_s)->SetValue(datum);
+        F(H(), u"Firma"_s)->SetAsString(firma);
+        H().Post();
+    }
+    // An item of the current order through the rules and the cascade.
+    void AddItem(const QString& polozka, double mnozstvi, const QString& text = {})
+    {
+        P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        if (!polozka.isEmpty())
+            F(P(), u"PolozkaSkladu"_s)->SetAsString(polozka);
+        else
+            F(P(), u"Text"_s)->SetAsString(text);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        P().Post();
+    }
+    double Item(const QString& field, const QString& polozka = u"A1"_s)
+    {
+        return Value(u"SCENIK.DB"_s, field, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, polozka}).toDouble();
+    }
+    qint64 Count(const QString& table, const QStringList& keys = {}, const QVariantList& values = {})
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        if (!keys.isEmpty())
+            q.where(db::SqlBuilder::equals(keys, values));
+        return m_shared->scalar(q).toLongLong();
+    }
+    QVariant Header(const QString& field, const QString& rada = u"OP"_s, const QString& cislo = u"0001"_s)
+    {
+        return Value(u"SOBJH.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo});
+    }
+    TSRezervaceRow Row(const QString& cislo, int klicPol, const QString& agenda, int smer, double adit,
+                       const QString& polozka = u"A1"_s)
+    {
+        TSRezervaceRow r;
+        r.DoklRada = u"X"_s;
+        r.DoklCislo = cislo;
+        r.KlicPol = klicPol;
+        r.Agenda = agenda;
+        r.Sklad = u"00001"_s;
+        r.PolozkaSkladu = polozka;
+        r.Mnozstvi = adit;
+        r.AditMnozstvi = adit;
+        r.SmerToku = smer;
+        r.DatumRezervace = QDate(2008, 3, 10);
+        return r;
+    }
+    bool Save(const TSRezervaceRow& row)
+    {
+        QString error, warning;
+        const bool ok = S().SaveRezervaceRow(row, error, warning);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return ok;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    ScriptedBoxes m_boxes;
+    RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(Orders);
+
+// --- reservation rows and their counters ------------------------------------------------------------
+
+TEST_P(Orders, ReservationsCounters)
+{
+    struct Case {
+        const char* what;
+        QString agenda;
+        int smer;
+        QString counter;
+    } cases[] = {
+        {"order going out", u"O"_s, -1, u"Rezervace"_s},
+        {"order coming in", u"O"_s, 1, u"Objednano"_s},
+        {"order without direction", u"O"_s, 0, u"Objednano"_s},
+        {"issued invoice going out", u"VF"_s, -1, u"Blokace"_s},
+        {"issued invoice coming in", u"VF"_s, 1, u"Blokace"_s},
+    };
+    int cislo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double before[] = {Item(u"Rezervace"_s), Item(u"Objednano"_s), Item(u"Blokace"_s)};
+        ASSERT_TRUE(Save(Row(QString::number(++cislo), 1, c.agenda, c.smer, 3.0)));
+        const QString names[] = {u"Rezervace"_s, u"Objednano"_s, u"Blokace"_s};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(Item(names[i]) - before[i], names[i] == c.counter ? 3.0 : 0.0) << names[i].toStdString();
+    }
+
+    // An outgoing order line changed from 3 to 5, then back to 3; saved
+    // again unchanged nothing moves.
+    const double start = Item(u"Rezervace"_s);
+    ASSERT_TRUE(Save(Row(u"1"_s, 1, u"O"_s, -1, 5.0)));
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), start + 2.0);
+    ASSERT_TRUE(Save(Row(u"1"_s, 1, u"O"_s, -1, 3.0)));
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), start);
+    const QStringList item = WarehouseTest::Row(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s}, {u"A1"_s});
+    ASSERT_TRUE(Save(Row(u"1"_s, 1, u"O"_s, -1, 3.0)));
+    EXPECT_EQ(WarehouseTest::Row(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s}, {u"A1"_s}), item);
+
+    // Moved from A1 to B'2 with a new quantity.
+    ASSERT_TRUE(Save(Row(u"1"_s, 1, u"O"_s, -1, 4.0, u"B'2"_s)));
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), start - 3.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s, u"B'2"_s), 4.0);
+
+    // A document of three lines loses its rows and their counters together.
+    for (int klic = 1; klic <= 3; ++klic)
+        ASSERT_TRUE(Save(Row(u"D'3"_s, klic, u"O"_s, -1, klic)));
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), start - 3.0 + 6.0);
+    QString cenikError, deleteError;
+    ASSERT_TRUE(S().DeleteDokladRezervace(u"X"_s, u"D'3"_s, u"O"_s, 0, true, cenikError, deleteError))
+        << deleteError.toStdString();
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklCislo"_s}, {u"D'3"_s}), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), start - 3.0);
+
+    // Renaming a document rewrites its rows of that agenda only.
+    ASSERT_TRUE(Save(Row(u"R"_s, 1, u"O"_s, -1, 1.0)));
+    ASSERT_TRUE(Save(Row(u"R"_s, 1, u"VF"_s, -1, 1.0)));
+    QString error;
+    ASSERT_TRUE(S().UpdateRezervaceDoklad(u"O"_s, u"Y"_s, u"X"_s, u"R2"_s, u"R"_s, error));
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"Y"_s, u"R2"_s, u"O"_s}), 1);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"X"_s, u"R"_s, u"VF"_s}), 1);
+}
+
+TEST_P(Orders, ReservationOfAHeldItemAsksWhetherToStoreTheRowAlone)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    S().taCenik.SetRecordLocks(&mine);
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
+
+    // No: nothing stored.
+    m_boxes.answers = {IDNO};
+    QString error, warning;
+    EXPECT_THROW(S().SaveRezervaceRow(Row(u"1"_s, 1, u"O"_s, -1, 2.0), error, warning), dataset::EAbort);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << m_boxes.shown.first().toStdString();
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
+
+    // Yes: the row alone, and the warning.
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    EXPECT_TRUE(S().SaveRezervaceRow(Row(u"1"_s, 1, u"O"_s, -1, 2.0), error, warning));
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_EQ(m_boxes.shown.at(1), u"Ceník: Nebyla provedena aktualizace souvisejících tabulek! Pro opravu součtovaných "
+                                   u"údajů a vazeb spusťte údržbu dat."_s);
+
+    // A whole document with one row on the held item: nothing goes.
+    theirs.releaseAll();
+    ASSERT_TRUE(Save(Row(u"D"_s, 1, u"O"_s, -1, 1.0, u"B'2"_s)));
+    ASSERT_TRUE(Save(Row(u"D"_s, 2, u"O"_s, -1, 2.0)));
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
+    QString cenikError, deleteError;
+    EXPECT_FALSE(S().DeleteDokladRezervace(u"X"_s, u"D"_s, u"O"_s, 0, true, cenikError, deleteError));
+    EXPECT_EQ(deleteError, u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklCislo"_s}, {u"D"_s}), 2);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s, u"B'2"_s), 1.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 2.0);
+    theirs.releaseAll();
+    S().taCenik.SetRecordLocks(nullptr);
+}
+
+// --- states -----------------------------------------------------------------------------------------------
+
+TEST_P(Orders, StateFromDeliveredQuantities)
+{
+    const struct {
+        double dodano;
+        QString previous, expected;
+    } items[] = {{0, u"C"_s, u"N"_s}, {4, u"N"_s, u"C"_s}, {10, u"C"_s, u"V"_s}, {12, u"C"_s, u"C"_s}};
+    for (const auto& c : items)
+        EXPECT_EQ(TdmSSklad::ObjItemStavFromDodano(10, c.dodano, c.previous), c.expected) << c.dodano;
+
+    const struct {
+        QStringList states;
+        QString expected;
+    } orders[] = {{{u"N"_s, u"N"_s}, u"N"_s}, {{u"V"_s, u"V"_s}, u"V"_s}, {{u"N"_s, u"V"_s}, u"C"_s}, {{}, u"N"_s}};
+    int n = 0;
+    for (const auto& c : orders) {
+        const QString cislo = u"000"_s + QString::number(++n);
+        NewOrder(u"OP"_s + cislo);
+        for (const QString& stav : c.states) {
+            AddItem({}, 1, u"Text"_s);
+            P().Edit();
+            F(P(), u"Stav"_s)->SetAsString(stav);
+            P().Post();
+        }
+        // The open table and the statement agree.
+        EXPECT_EQ(TdmSSklad::ObjStavFromItems(P()), c.expected);
+        ASSERT_TRUE(S().UpdateObjednavkaStav(u"OP"_s + cislo));
+        EXPECT_EQ(Header(u"Stav"_s, u"OP"_s, cislo).toString(), c.expected);
+        ASSERT_TRUE(S().RecalcObjStav(false, true));
+        EXPECT_EQ(Header(u"Stav"_s, u"OP"_s, cislo).toString(), c.expected);
+    }
+    // All orders at once: one state turned back is recomputed.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"Stav"_s}, {u"X"_s}));
+    ASSERT_TRUE(S().RecalcObjStav(true, false));
+    EXPECT_EQ(Header(u"Stav"_s, u"OP"_s, u"0003"_s).toString(), u"C"_s);
+    EXPECT_EQ(Header(u"Stav"_s, u"OP"_s, u"0004"_s).toString(), u"N"_s);
+    // The switches are as they were after the current order's recount.
+    EXPECT_TRUE(S().ObjHeaderRules);
+    EXPECT_TRUE(S().ObjItemRules);
+}
+
+// --- header life ------------------------------------------------------------------------------------------
+
+TEST_P(Orders, NewOrderOnAStoredNumberAsksToRaiseIt)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0009"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"OP"_s})));
+    H().Insert();
+    F(H(), u"DokladS"_s)->SetAsString(u"OP0009"_s);
+    F(H(), u"Datum"_s)->SetValue(QDate(2008, 3, 10));
+    // Another station stores the number this order took meanwhile.
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Stav"_s},
+           {u"OP"_s, u"0009"_s, u"OP0009"_s, u"O"_s, u"N"_s});
+    for (const int answer : {IDNO, IDYES}) {
+        m_boxes.shown.clear();
+        m_boxes.answers = {answer};
+        EXPECT_THROW(H().Post(), dataset::EAbort);
+        ASSERT_FALSE(m_boxes.shown.isEmpty());
+        EXPECT_EQ(m_boxes.shown.last().toStdString(),
+                  "Objednávky: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?");
+        EXPECT_EQ(F(H(), u"DokladS"_s)->AsString().toStdString(), answer == IDYES ? "OP0010" : "OP0009");
+        EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+    }
+    H().Post();
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 2);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"OP"_s}).toString().toStdString(), "0011");
+}
+
+TEST_P(Orders, RenameAndCancelRoundTrip)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    ASSERT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"OP"_s, u"0001"_s}), 1);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 3.0);
+
+    // A rename cancelled changes nothing.
+    H().Edit();
+    m_boxes.answers = {IDYES};
+    F(H(), u"DokladS"_s)->SetAsString(u"OP0005"_s);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0001"_s}), 1);
+    H().Cancel();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0001"_s}), 1);
+    EXPECT_EQ(Count(u"SOBJH.DB"_s, {u"DoklSCislo"_s}, {u"0001"_s}), 1);
+
+    // A rename stored moves the items and the reservation rows with the header.
+    H().Edit();
+    m_boxes.answers = {IDYES};
+    F(H(), u"DokladS"_s)->SetAsString(u"OP0005"_s);
+    H().Post();
+    EXPECT_EQ(Count(u"SOBJH.DB"_s, {u"DoklSCislo"_s}, {u"0005"_s}), 1);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0005"_s}), 1);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"OP"_s, u"0005"_s}), 1);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 3.0);
+
+    // The cancellation follows into the items at the store.
+    H().Edit();
+    F(H(), u"Stornovano"_s)->SetAsBoolean(true);
+    H().Post();
+    EXPECT_TRUE(Value(u"SOBJP.DB"_s, u"Stornovano"_s, {u"DoklSCislo"_s}, {u"0005"_s}).toBool());
+}
+
+TEST_P(Orders, ReservingFollowsTheSwitchAndTheState)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    AddItem(u"L3"_s, 1);  // a service reserves nothing
+    AddItem(u"B'2"_s, 2);
+    const QStringList key = {u"DoklRada"_s, u"DoklCislo"_s};
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"OP"_s, u"0001"_s}), 2);
+
+    const auto set = [&](const QString& field, const QVariant& value) {
+        H().Edit();
+        F(H(), field)->SetValue(value);
+        H().Post();
+    };
+    set(u"Rezervovat"_s, false);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"OP"_s, u"0001"_s}), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
+    set(u"Rezervovat"_s, true);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"OP"_s, u"0001"_s}), 2);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 3.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s, u"B'2"_s), 2.0);
+    set(u"Stav"_s, u"V"_s);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"OP"_s, u"0001"_s}), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s, u"B'2"_s), 0.0);
+    set(u"Stav"_s, u"C"_s);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"OP"_s, u"0001"_s}), 2);
+
+    // Deleting the order removes its rows, items and header together.
+    H().Delete();
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s), 0);
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
+}
+
+TEST_P(Orders, OrderOutsideTheProcessedPeriod)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
+    NewOrder(u"OP0001"_s, u"P1"_s, QDate(2007, 6, 1));
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"12A"_s);  // no check runs
+    H().Post();
+    EXPECT_EQ(Header(u"VarSym"_s).toString(), u"12A"_s);
+    EXPECT_THROW(H().Delete(), dataset::EAbort);
+    EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+}
+
+// --- items ------------------------------------------------------------------------------------------------
+
+TEST_P(Orders, NewItemsAndTheirPrices)
+{
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    NewOrder(u"OP0001"_s, u"PD2"_s);
+    P().Insert();
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"Mnozstvi"_s)->AsFloat(), 1.0);
+    EXPECT_DOUBLE_EQ(F(P(), u"ZaklJednVJedn"_s)->AsFloat(), 1.0);
+    EXPECT_EQ(F(P(), u"Stav"_s)->AsString(), u"N"_s);
+    EXPECT_FALSE(F(P(), u"Rezervovat"_s)->AsBoolean());
+    F(P(), u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_TRUE(F(P(), u"Rezervovat"_s)->AsBoolean());
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 80.0);  // CenaD2
+    // A unit of 12 and back; a unit of a half and back.
+    F(P(), u"Jednotka"_s)->SetAsString(u"bal"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 960.0);
+    F(P(), u"Jednotka"_s)->SetAsString(u"ks"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 80.0);
+    F(P(), u"Jednotka"_s)->SetAsString(u"pul"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 40.0);
+    F(P(), u"Jednotka"_s)->SetAsString(u"ks"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 80.0);
+    F(P(), u"PolozkaSkladu"_s)->SetAsString(u"L3"_s);
+    EXPECT_FALSE(F(P(), u"Rezervovat"_s)->AsBoolean());
+    P().Cancel();
+
+    // "MC" without MC: the sale price with its VAT, rounded to units.
+    NewOrder(u"OP0002"_s, u"PMC"_s);
+    P().Insert();
+    F(P(), u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 119.0);
+    P().Cancel();
+}
+
+TEST_P(Orders, OnlyAmountChangesRecomputeTheHeader)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 200.0);
+    EXPECT_EQ(Header(u"PocetPolozek"_s).toInt(), 1);
+    // A total written by hand stays while only the note changes.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"CelkemVlastni"_s}, {1.0}));
+    P().Edit();
+    F(P(), u"Poznamka"_s)->SetAsString(u"jen poznámka"_s);
+    P().Post();
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 1.0);
+    P().Edit();
+    F(P(), u"Mnozstvi"_s)->SetAsFloat(3);
+    P().Post();
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 3.0);
+}
+
+TEST_P(Orders, BadInputIsRefusedAndStoresNothing)
+{
+    NewOrder(u"OP0001"_s);
+    const struct {
+        QString field;
+        QVariant value;
+        QString message;
+    } cases[] = {
+        {u"PolozkaSkladu"_s, u"ZZ"_s,
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+        {u"CarovyKod"_s, u"999"_s,
+         u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do "
+         u"ceníku."_s},
+    };
+    for (const auto& c : cases) {
+        m_discrepancies.lines.clear();
+        P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(P(), c.field)->SetValue(c.value);
+        if (c.field == u"CarovyKod"_s)
+            F(P(), u"CarovyKod"_s)->SetValue(c.value);  // the cascade found no item
+        EXPECT_THROW(P().Post(), dataset::EAbort);
+        EXPECT_TRUE(m_discrepancies.lines.contains(c.message)) << m_discrepancies.lines.join(u'|').toStdString();
+        P().Cancel();
+    }
+    P().Insert();
+    EXPECT_THROW(F(P(), u"ZaklJednVJedn"_s)->SetAsFloat(0.0), dataset::ERefused);
+    P().Cancel();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s), 0);
+
+    H().Edit();
+    F(H(), u"Mena"_s)->SetAsString(u"XYZ"_s);
+    m_discrepancies.lines.clear();
+    EXPECT_THROW(H().Post(), dataset::EAbort);
+    EXPECT_EQ(m_discrepancies.lines,
+              QStringList{u"Měna XYZ není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s});
+    H().Cancel();
+    EXPECT_TRUE(Header(u"Mena"_s).toString().isEmpty());
+}
+
+// --- checks -----------------------------------------------------------------------------------------------
+
+TEST_P(Orders, Checks)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 1);
+    struct Case {
+        const char* what;
+        bool header;
+        QString field;
+        QVariant value;
+        QStringList errors, warnings;
+    } cases[] = {
+        {"unknown currency, no warnings", true, u"Mena"_s, u"XYZ"_s,
+         {u"Měna XYZ není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s}, {}},
+        {"numeric VarSym", true, u"VarSym"_s, u"12A"_s, {u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s}, {}},
+        {"empty VarSym", true, u"VarSym"_s, u""_s, {}, {}},
+        {"state X", true, u"Stav"_s, u"X"_s, {kStavMessage}, {}},
+        {"empty state", true, u"Stav"_s, u""_s, {kStavMessage}, {}},
+        {"unknown centre", true, u"Stredisko"_s, u"S9"_s, {},
+         {u"Středisko S9 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s}},
+        {"item at 21 %", false, u"SazbaDPH"_s, 21.0,
+         {u"Zkratka sazby DPH není v parametrech pro DPH v nastavení firmy. Pro zadané datum máte nastavené zkratky "
+          u"19,  9,  0 nebo prázdná"_s},
+         {}},
+        {"item without a rate", false, u"SazbaDPH"_s, QVariant(), {}, {}},
+        {"item in state X checked for its bar code", false, u"Stav"_s, u"X"_s, {kStavMessage}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFTable& t = c.header ? H() : P();
+        t.Edit();
+        if (c.header)
+            F(t, u"Stredisko"_s)->SetAsString(c.field == u"Stredisko"_s ? c.value.toString() : QString());
+        F(t, c.field)->SetValue(c.value);
+        if (c.header && c.field == u"Mena"_s)
+            F(t, u"Stredisko"_s)->SetAsString(u"S9"_s);  // a warning that must not be gathered
+        data::TCheckList errors, warnings;
+        TField* asked = c.field == u"Stav"_s && !c.header ? F(P(), u"CarovyKod"_s) : nullptr;
+        if (c.header)
+            S().RunObjHChecks(errors, warnings, asked);
+        else
+            S().RunObjPChecks(errors, warnings, asked);
+        EXPECT_EQ(errors.Lines, c.errors);
+        EXPECT_EQ(warnings.Lines, c.warnings);
+        // With the switch off nothing is reported.
+        TdmSSklad::TSwitchGuard off(c.header ? S().ObjHeaderRules : S().ObjItemRules, false);
+        data::TCheckList none, noWarnings;
+        EXPECT_FALSE(c.header ? S().CheckObjH(none, noWarnings, nullptr) : S().CheckObjP(none, noWarnings, nullptr));
+        EXPECT_TRUE(none.IsEmpty());
+        t.Cancel();
+    }
+}
+
+// --- totals -----------------------------------------------------------------------------------------------
+
+TEST_P(Orders, Totals)
+{
+    NewOrder(u"OP0001"_s);
+    ASSERT_TRUE(Header(u"CenySDPH"_s).toBool());
+    P().Insert();
+    F(P(), u"Text"_s)->SetAsString(u"Práce"_s);
+    F(P(), u"JednCena"_s)->SetAsFloat(121.0);
+    F(P(), u"SazbaDPH"_s)->SetAsFloat(19.0);
+    P().Post();
+    EXPECT_DOUBLE_EQ(Header(u"DPHz"_s).toDouble(), 19.32);
+    EXPECT_DOUBLE_EQ(Header(u"ZaklDPHz"_s).toDouble(), 101.68);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 121.0);
+    EXPECT_DOUBLE_EQ(Header(u"Celkem"_s).toDouble(), 121.0);
+
+    // An item at an old rate is in the total, in no slot.
+    P().Insert();
+    F(P(), u"Text"_s)->SetAsString(u"Stará sazba"_s);
+    F(P(), u"JednCena"_s)->SetAsFloat(105.0);
+    F(P(), u"SazbaDPH"_s)->SetAsFloat(5.0);
+    {
+        TdmSSklad::TSwitchGuard off(S().ObjItemRules, false);
+        P().Post();
+    }
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 226.0);
+    EXPECT_DOUBLE_EQ(Header(u"ZaklDPHz"_s).toDouble(), 101.68);
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+    H().Post();
+    S().RecalcObjTotals(true);
+    // Without VAT in the prices: 121 + 19 % and 105 + 5 %.
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s).toDouble(), 254.0);
+
+    // The last items deleted: every total 0.
+    P().Last();
+    P().Delete();
+    P().Last();
+    P().Delete();
+    for (const QString& f : {u"ZaklDPHz"_s, u"DPHz"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s})
+        EXPECT_DOUBLE_EQ(Header(f).toDouble(), 0.0) << f.toStdString();
+
+    // A foreign order: Celkem in EUR, CelkemVlastni its conversion; Kurz alone recomputes it.
+    NewOrder(u"OP0002"_s);
+    H().Edit();
+    F(H(), u"Mena"_s)->SetAsString(u"EUR"_s);
+    H().Post();
+    EXPECT_DOUBLE_EQ(Header(u"Kurz"_s, u"OP"_s, u"0002"_s).toDouble(), 26.0);
+    P().Insert();
+    F(P(), u"Text"_s)->SetAsString(u"Zboží"_s);
+    F(P(), u"JednCenaC"_s)->SetAsFloat(10.0);
+    F(P(), u"SazbaDPH"_s)->SetAsFloat(19.0);
+    P().Post();
+    EXPECT_DOUBLE_EQ(Header(u"Celkem"_s, u"OP"_s, u"0002"_s).toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemVlastni"_s, u"OP"_s, u"0002"_s).toDouble(), 260.0);
+    H().Edit();
+    F(H(), u"Kurz"_s)->SetAsFloat(27.0);
+    EXPECT_DOUBLE_EQ(F(H(), u"CelkemVlastni"_s)->AsFloat(), 270.0);
+    H().Post();
+
+    // An EMU currency quoted in the units of the euro; an unknown postcode empties the town.
+    H().Edit();
+    F(H(), u"Mena"_s)->SetAsString(u"DEM"_s);
+    F(H(), u"DokladS"_s)->SetAsString(u"OP0002"_s);
+    EXPECT_DOUBLE_EQ(F(H(), u"KurzMn"_s)->AsFloat(), 1.0);
+    F(H(), u"FirmaMisto"_s)->SetAsString(u"Kdesi"_s);
+    F(H(), u"FirmaPSC"_s)->SetAsString(u"00000"_s);
+    EXPECT_TRUE(F(H(), u"FirmaMisto"_s)->AsString().isEmpty());
+    H().Cancel();
+}
+
+// --- filling documents from an order ---------------------------------------------------------------------
+
+TEST_P(Orders, FillDocuments)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    H().Post();
+    AddItem(u"A1"_s, 10);
+    AddItem(u"B'2"_s, 5);
+    AddItem({}, 3, u"Doprava"_s);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {5.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {3.0},
+                                          db::SqlBuilder::equals({u"Text"_s}, {u"Doprava"_s})));
+
+    // An issued invoice stored without lines, filled while edited.
+    AddSeries(u"FV"_s, u"0002"_s, u"VF"_s);
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"Mena"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, QDate(2008, 3, 12), u"CZK"_s});
+    TFTable& vf = S().taVydaneFaktH;
+    TFTable& vfp = S().taVydaneFaktP;
+    for (TFTable* t : {&vf, &vfp})
+        if (!t->Active())
+            t->Open();
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0001"_s));
+
+    // A failure forced at the third line leaves the invoice and the order as they were.
+    invoicing::TdmS::SetOrderFillLineHook([](int index) {
+        if (index == 1)
+            throw std::runtime_error("Vynucená chyba");
+    });
+    vf.Edit();
+    EXPECT_FALSE(S().FillVydaneFaktFromObjednavka(u"OP"_s, u"0001"_s));
+    invoicing::TdmS::SetOrderFillLineHook({});
+    EXPECT_EQ(Count(u"SVFP.DB"_s), 0);
+    EXPECT_TRUE(Header(u"Faktura"_s).toString().isEmpty());
+    EXPECT_TRUE(F(vf, u"VarSym"_s)->AsString().isEmpty());
+
+    ASSERT_TRUE(S().FillVydaneFaktFromObjednavka(u"OP"_s, u"0001"_s));
+    EXPECT_EQ(F(vf, u"VarSym"_s)->AsString(), u"777"_s);
+    EXPECT_EQ(F(vf, u"DatumSpl"_s)->AsDate(), QDate(2008, 4, 11));
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
+    db::SqlBuilder q;
+    q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"DokladObj"_s}).raw(u" from "_s);
+    q.ident(m_shared->requireTable(u"SVFP.DB"_s)).raw(u" order by "_s).ident(u"Klic"_s);
+    QStringList lines;
+    for (db::Statement st = m_shared->prepare(q); st.next();)
+        lines << st.text(0) + u' ' + QString::number(st.real(1)) + u' ' + st.text(2);
+    EXPECT_EQ(lines, (QStringList{u"A1 6 OP0001"_s, u" 0 OP0001"_s}));
+
+    // A received invoice keeps its own variable symbol, or takes the order's.
+    AddSeries(u"FP"_s, u"0003"_s, u"PF"_s);
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s, u"Mena"_s},
+           {u"FP"_s, u"0001"_s, u"FP0001"_s, u"555"_s, u"CZK"_s});
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s},
+           {u"FP"_s, u"0002"_s, u"FP0002"_s, u"CZK"_s});
+    TFTable& pf = S().taPrijateFaktH;
+    for (TFTable* t : {&pf, &S().taPrijateFaktP})
+        if (!t->Active())
+            t->Open();
+    for (const auto& [doklad, expected] : {std::pair{u"FP0001"_s, u"555"_s}, std::pair{u"FP0002"_s, u"777"_s}}) {
+        ASSERT_TRUE(pf.Locate(u"DokladS"_s, doklad));
+        pf.Edit();
+        ASSERT_TRUE(S().FillPrijateFaktFromObjednavka(u"OP"_s, u"0001"_s));
+        EXPECT_EQ(F(pf, u"VarSym"_s)->AsString(), expected);
+        pf.Cancel();
+    }
+}
+
+TEST_P(Orders, StockDocumentLoadsTheStockItems)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    AddItem({}, 1, u"Doprava"_s);
+    TFTable& so = S().taSklOperH;
+    if (!so.Active())
+        so.Open();
+    if (!S().taSklOperP.Active())
+        S().taSklOperP.Open();
+    for (const bool bezDPH : {false, true}) {
+        SetSklPar({u"CenyBezDPH"_s}, {bezDPH});
+        const QString cislo = bezDPH ? u"2"_s : u"1"_s;
+        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s,
+                                  u"Agenda"_s, u"KdyUskutUP"_s},
+               {u"SV"_s, cislo, u"SV"_s + cislo, u"V"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+        so.Refresh();
+        ASSERT_TRUE(so.Locate(u"DokladS"_s, QString(u"SV"_s + cislo)));
+        QString reason;
+        ASSERT_TRUE(S().LoadObjednavkaItems(u"OP"_s, u"0001"_s, reason)) << reason.toStdString();
+        EXPECT_EQ(Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {cislo}), 1);
+        // 2 × 100 with VAT: the base 168.07 and the VAT 31.93 of the order line;
+        // the stock line keeps its price to hundredths.
+        EXPECT_NEAR(Value(u"SKLOPERP.DB"_s, u"JednCena"_s, {u"DoklSCislo"_s}, {cislo}).toDouble(),
+                    bezDPH ? 168.07 / 2 : 100.0, 0.0051);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    AddItem(u"A1"_s, 10);  // 10 on hand, this order's 10 reserved
+    AddItem(u"B'2"_s, 5);  // 4 on hand, 5 reserved by this order, 2 blocked elsewhere
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
+    // The take-over stores the invoice with its receivable.
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});  // the invoices are not posted
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    m_ledger->taDoklRady.Refresh();
+    TFTable& vf = S().taVydaneFaktH;
+    for (TFTable* t : {&vf, &S().taVydaneFaktP})
+        if (!t->Active())
+            t->Open();
+    const auto newInvoice = [&](const QString& doklad) {
+        vf.Insert();
+        F(vf, u"DokladS"_s)->SetAsString(doklad);
+        for (const QString& datum : {u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s})
+            F(vf, datum)->SetValue(QDate(2008, 3, 12));
+        F(vf, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(vf, u"UcetDal"_s)->SetAsString(u"311000"_s);
+    };
+    newInvoice(u"FV0002"_s);
+    vf.Post();
+    invoicing::TdmS::TCheckSwitchOff noHeaderChecks(S().InvoiceCheckSwitches.VFHChecksOn);
+    const auto lines = [&](const QString& cislo) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s}).raw(u" from "_s);
+        q.ident(m_shared->requireTable(u"SVFP.DB"_s)).where(db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        QStringList out;
+        for (db::Statement st = m_shared->prepare(q); st.next();)
+            out << st.text(0) + u' ' + QString::number(st.real(1));
+        return out;
+    };
+
+    // Limited by the available stock: A1 10 − 10 + 10 = 10 available, 6
+    // open; B'2 4 − 2 − 5 + 5 = 2 available.
+    newInvoice(u"FV0001"_s);
+    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, false));
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);  // stored with its totals
+    EXPECT_EQ(lines(u"0001"_s), (QStringList{u"A1 6"_s, u"B'2 2"_s}));
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
+    EXPECT_FALSE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0099"_s, false));
+
+    // The header's offer: asked once for one designation, the shortage
+    // asked next; No to the first question fills nothing.
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
+    vf.Edit();
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    F(vf, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    F(vf, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Naplnit doklad podle vybrané objednávky OP0001 ?"_s});
+    EXPECT_TRUE(lines(u"0002"_s).isEmpty());
+    vf.Cancel();
+}
+
+TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    TFTable& so = S().taSklOperH;
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s,
+                              u"KdyUskutUP"_s},
+           {u"SV"_s, u"1"_s, u"SV1"_s, u"V"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+    for (TFTable* t : {&so, &S().taSklOperP})
+        if (!t->Active())
+            t->Open();
+    ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SV1"_s));
+    P().Edit();
+    F(P(), u"Poznamka"_s)->SetAsString(u"rozpracováno"_s);
+    so.Edit();
+    m_boxes.shown.clear();
+    EXPECT_THROW(F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s), dataset::EAbort);
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_TRUE(m_boxes.shown.at(0).contains(u"obsahují rozpracované a neuložené záznamy"_s))
+        << m_boxes.shown.at(0).toStdString();
+    EXPECT_EQ(m_boxes.shown.at(1), u"Skladové operace: V objednávkách je rozpracovaný a neuložený záznam. Uložte "
+                                   u"záznam a funkci opakujte."_s);
+    P().Cancel();
+    so.Cancel();
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 0);
+}
+
+}  // namespace
