@@ -96,9 +96,10 @@ public:
 
     // --- stock reservations and serial numbers of an invoice -------------------------
     // The reservation rows of the issued invoice (agenda "VF") removed with
-    // their effect on the price list, in the caller's unit of work; false
-    // with ErrorText when they cannot be, Warning when the price list could
-    // not follow.
+    // their effect on the price list, all or none, in the caller's unit of
+    // work; false with ErrorText when a row or its counter cannot go.
+    // Warning stays for a price list that could not follow and is empty
+    // while the deletion is all or nothing.
     bool DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
                                       QString& errorText);
     // The reservation rows of the issued invoice moved to a new designation,

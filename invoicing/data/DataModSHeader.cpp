@@ -557,84 +557,23 @@ void TdmS::HeaderBeforeDelete(bool received)
 bool TdmS::DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
                                         QString& errorText)
 {
+    // All rows with their blocked quantities, or none: a counter that cannot
+    // be lowered stops the deletion, so nothing is left half done.
     warning.clear();
-    errorText.clear();
-    db::Database& db = SharedDb();
-    const QString table = db.requireTable(taCenikR.TableName());
-    const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {rada, cislo, u"VF"_s});
-    struct TRow {
-        QString sklad, polozka;
-        double adit;
-    };
-    std::vector<TRow> rows;
-    try {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"AditMnozstvi"_s}).raw(u" from "_s).ident(table);
-        q.where(key);
-        db::Statement st = db.prepare(q);
-        while (st.next())
-            rows.push_back({st.text(0), st.text(1), st.value(2).toDouble()});
-        db.exec(SqlBuilder::remove(table, key));
-    } catch (const db::EngineError& e) {
-        QString user;
-        errorText = e.isLockConflict(&user) && !user.isEmpty()
-                        ? u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s.arg(user)
-                        : e.message();
-        return false;
-    }
-    // The blocked quantity of each item drops by its rows.
-    const QString cenik = db.requireTable(taCenik.TableName());
-    for (const TRow& row : rows) {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList({u"Objednano"_s, u"Rezervace"_s, u"Blokace"_s}).raw(u" from "_s).ident(cenik);
-        q.where(SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {row.sklad, row.polozka}));
-        double objednano = 0, rezervace = 0, blokace = 0;
-        {
-            db::Statement st = db.prepare(q);
-            if (!st.next())
-                continue;  // an item no longer in the price list is skipped
-            objednano = st.value(0).toDouble();
-            rezervace = st.value(1).toDouble();
-            blokace = st.value(2).toDouble();
-        }
-        QString error;
-        if (!SetCenikRezervace(row.sklad, row.polozka, error, objednano, rezervace, blokace - row.adit))
-            warning += (warning.isEmpty() ? QString() : u"\n"_s) + error;
-    }
-    return true;
+    QString cenikError;
+    return DeleteDokladRezervace(rada, cislo, u"VF"_s, 0, true, cenikError, errorText);
 }
 
 bool TdmS::RenameVydaneFaktReservations(const QString& oldRada, const QString& oldCislo, const QString& newRada,
                                         const QString& newCislo, QString& errorText)
 {
-    errorText.clear();
-    db::Database& db = SharedDb();
-    try {
-        db.exec(SqlBuilder::update(
-            db.requireTable(taCenikR.TableName()), {u"DoklRada"_s, u"DoklCislo"_s}, {newRada, newCislo},
-            SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {oldRada, oldCislo, u"VF"_s})));
-        return true;
-    } catch (const db::EngineError& e) {
-        errorText = e.message();
-        return false;
-    }
+    return UpdateRezervaceDoklad(u"VF"_s, newRada, oldRada, newCislo, oldCislo, errorText);
 }
 
 bool TdmS::RedateVydaneFaktReservations(const QString& rada, const QString& cislo, const QDate& datum,
                                         QString& errorText)
 {
-    errorText.clear();
-    db::Database& db = SharedDb();
-    try {
-        db.exec(SqlBuilder::update(db.requireTable(taCenikR.TableName()), {u"DatumRezervace"_s},
-                                   {datum.isValid() ? QVariant(datum) : QVariant()},
-                                   SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                      {rada, cislo, u"VF"_s})));
-        return true;
-    } catch (const db::EngineError& e) {
-        errorText = e.message();
-        return false;
-    }
+    return UpdateRezervaceDatum(u"VF"_s, rada, cislo, datum, errorText);
 }
 
 // ---- receivables and payables --------------------------------------------------------------
