@@ -1,0 +1,449 @@
+// The record checks of invoice headers and items, the item lifecycle's
+// guards and the item fill-in from the price list.
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+
+namespace {
+
+class AnsweringBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        shown << text;
+        return MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    QStringList shown;
+};
+
+class ListedDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return false; }
+    data::TErrorWarningAnswer Show(const QString&, const QStringList& errors, const QStringList&) override
+    {
+        lines << errors;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList lines;
+};
+
+// A VAT-paying double-entry company in CZK with the series "FP" and "FV",
+// the kinds of the warehouse parameters, the VAT types "PD" (received) and
+// "UD" (issued), a small chart of accounts and the shipped VAT rates.
+class InvoiceChecks : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        for (const QString& prefix : {u"PF"_s, u"VF"_s})
+            for (const QChar typ : u"ZVPOLSNQ"_s)
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311"_s, 2});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311100"_s, 0});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"604100"_s, 0});
+        // The user may post the invoices automatically.
+        for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, 260);
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        for (TFTable* t : {&S().taVydaneFaktP, &S().taPrijateFaktP, &S().taVydaneFaktH, &S().taPrijateFaktH})
+            if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
+                t->Cancel();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Header(bool received) { return received ? S().taPrijateFaktH : S().taVydaneFaktH; }
+    TFTable& Items(bool received) { return received ? S().taPrijateFaktP : S().taVydaneFaktP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A header in insert state that passes every error rule: a domestic
+    // invoice of 1.3.2008, not posted automatically.
+    void CleanHeader(bool received)
+    {
+        TFTable& h = Header(received);
+        h.Insert();
+        const QDate d(2008, 3, 1);
+        F(h, u"DokladS"_s)->SetAsString(received ? u"FP0001"_s : u"FV0001"_s);
+        F(h, u"KdyVyhotUD"_s)->SetValue(d);
+        F(h, u"KdyUskutUP"_s)->SetValue(d);
+        F(h, u"Druh"_s)->SetAsString(received ? u"PFQ"_s : u"VFQ"_s);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
+        F(h, u"SmerPlatby"_s)->SetAsString(received ? u"V"_s : u"P"_s);
+        F(h, u"TypPlneni"_s)->SetAsString(u"T"_s);
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+        F(h, u"DatumDPH"_s)->SetValue(d);
+        F(h, u"TypDPH"_s)->SetAsString(received ? u"PD"_s : u"UD"_s);
+        F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+        F(h, u"VarSym"_s)->SetAsString(u"2008001"_s);
+        F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    }
+    // The lines of a check as "field|message".
+    static QStringList Lines(const data::TCheckList& list)
+    {
+        QStringList lines;
+        for (int i = 0; i < list.Count(); ++i)
+            lines << (list.Fields.at(size_t(i)) ? list.Fields.at(size_t(i))->FieldName() : u"-"_s) + u"|"_s
+                         + list.Lines.at(i);
+        return lines;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    AnsweringBoxes m_boxes;
+    ListedDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoiceChecks);
+
+const QString kRequired = u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s;
+const QString kNonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+const QString kPositiveCredit =
+    u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s;
+
+TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable&)> change;
+        const char* field;  // null: the whole record
+        bool allRules;
+        QStringList expected;
+    };
+    const auto set = [](const char* name, QVariant value) {
+        return [name, value](TFTable& h) { h.FieldByName(QString::fromLatin1(name))->SetValue(value); };
+    };
+    const Case cases[] = {
+        {"clean received", true, nullptr, nullptr, true, {}},
+        {"clean issued", false, nullptr, nullptr, true, {}},
+        {"empty designation", true, set("DokladS", QString()), nullptr, true,
+         {u"DokladS|"_s + kRequired.arg(u"DokladS"_s),
+          u"DokladS|Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
+          u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s}},
+        {"empty designation, VAT rules only", true, set("DokladS", QString()), nullptr, false, {}},
+        {"non-digit variable symbol", true, set("VarSym", u"12A"_s), nullptr, true, {u"VarSym|"_s + kNonDigit}},
+        {"non-digit variable symbol issued", false, set("VarSym", u"1'2"_s), "VarSym", true,
+         {u"VarSym|"_s + kNonDigit}},
+        {"received credit note, field KonSym", true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
+         },
+         "KonSym", true, {}},
+        {"issued credit note, field KonSym", false,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
+         },
+         "KonSym", true, {u"CelkemVlastni|"_s + kPositiveCredit}},
+        {"document type FA passes", true, set("TypDokladu", u"FA"_s), nullptr, true, {}},
+        {"document type X", false, set("TypDokladu", u"X"_s), "TypDokladu", true,
+         {u"TypDokladu|Chybný typ dokladu X (seznam možných hodnot zobrazíte klávesou F12)."_s}},
+        {"unknown VAT type", true, set("TypDPH", u"XX"_s), "TypDPH", false,
+         {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s}},
+        {"unknown VAT type issued", false, set("TypDPH", u"XX"_s), nullptr, false,
+         {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s,
+          u"TypDPH|Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do "
+          u"souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo "
+          u"vrácení daně cizincům."_s}},
+        {"unknown kind", true, set("Druh", u"ZZZ"_s), nullptr, true,
+         {u"Druh|Chybný druh účtování ZZZ. Opravte druh nebo jej doplňte do seznamu druhů."_s}},
+        {"wrong direction issued", false, set("SmerPlatby", u"V"_s), "SmerPlatby", true,
+         {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},
+        {"automatic posting, synthetic and missing account", true,
+         [](TFTable& h) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"UcetMD"_s)->SetAsString(u"311"_s);
+             h.FieldByName(u"UcetDal"_s)->SetAsString(u"999999"_s);
+         },
+         nullptr, true,
+         {u"UcetMD|Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+          u"použijte analytický účet."_s,
+          u"UcetDal|Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
+        {"posting mode of an advance", true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"Z"_s);
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
+         },
+         nullptr, true,
+         {u"ZpusobUctovani|Zálohová faktura nebo proforma faktura se neúčtuje. Změňte typ účtování."_s}},
+        {"automatic posting without the right", false,
+         [](TFTable& h) {
+             data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, false, 260);
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"UcetMD"_s)->SetAsString(u"311100"_s);
+             h.FieldByName(u"UcetDal"_s)->SetAsString(u"604100"_s);
+         },
+         nullptr, true,
+         {u"ZpusobUctovani|Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+          u"uživatelská práva."_s}},
+        {"VAT date on an import outside the EU", true, set("TypPlneni", u"M"_s), "DatumDPH", true,
+         {u"DatumDPH|Na dokladu, který je dovozem mimo státy EU, nelze zadat datum DPH. Zrušte datum DPH."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        if (c.change)
+            c.change(h);
+        data::TCheckList list;
+        TField* field = c.field ? h.FieldByName(QString::fromLatin1(c.field)) : nullptr;
+        const bool found = c.received ? S().CheckPrijateFaktHErrors(list, field, c.allRules)
+                                      : S().CheckVydaneFaktHErrors(list, field, c.allRules);
+        EXPECT_EQ(Lines(list), c.expected);
+        EXPECT_EQ(found, !c.expected.isEmpty());
+        h.Cancel();
+    }
+}
+
+TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable&)> change;
+        QStringList expected;
+    };
+    const QString kLate = u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
+    const Case cases[] = {
+        {"clean received", true, nullptr, {}},
+        {"clean issued", false, nullptr, {}},
+        {"issued 16 days later", true, [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 17)); },
+         {kLate}},
+        {"issued 15 days later", true,
+         [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 16)); }, {}},
+        {"empty variable symbol", true, [](TFTable& h) { h.FieldByName(u"VarSym"_s)->SetAsString(QString()); },
+         {u"VarSym|Není vyplněn variabilní symbol. Doplňte variabilní symbol."_s}},
+        {"basic rate of another period", true, [](TFTable& h) { h.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(20); },
+         {u"SazbaDPHz|V aktuálním období je platná základní sazba 19"_s}},
+        {"unknown centre", false, [](TFTable& h) { h.FieldByName(u"Stredisko"_s)->SetAsString(u"S9"_s); },
+         {u"Stredisko|Středisko S9 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s}},
+        {"cancelled and posted automatically", false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"Stornovano"_s)->SetAsBoolean(true);
+         },
+         {u"ZpusobUctovani|Stornovaný doklad nemůže být automaticky zaúčtován. Změňte způsob účtování."_s}},
+        {"payment by an unknown way", false, [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
+         {u"BaUcet|Není vypněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
+          u"ZpusobUhrady|Způsob úhrady by měl obsahovat pouze N, H, B, P, D, Z, O, K, J. Zadejte správnou hodnotu."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        if (c.change)
+            c.change(h);
+        data::TCheckList list;
+        c.received ? S().CheckPrijateFaktHWarnings(list, nullptr, true)
+                   : S().CheckVydaneFaktHWarnings(list, nullptr, true);
+        EXPECT_EQ(Lines(list), c.expected);
+        h.Cancel();
+    }
+
+    // An error stops the runner before the warnings; a switch turned off
+    // runs nothing and comes back on when its scope ends.
+    CleanHeader(true);
+    TFTable& h = Header(true);
+    F(h, u"VarSym"_s)->SetAsString(u"A"_s);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 4, 1));
+    data::TCheckList errors, warnings, hints;
+    EXPECT_TRUE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_TRUE(warnings.IsEmpty());
+    EXPECT_EQ(WaitCursorNesting(), 0);
+    {
+        invoicing::TdmS::TCheckSwitchOff off(S().InvoiceCheckSwitches.PFHWindowChecksOn);
+        EXPECT_FALSE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+        EXPECT_TRUE(errors.IsEmpty());
+    }
+    EXPECT_TRUE(S().InvoiceCheckSwitches.PFHWindowChecksOn);
+    F(h, u"VarSym"_s)->SetAsString(u"1"_s);
+    EXPECT_TRUE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+    EXPECT_TRUE(errors.IsEmpty());
+    EXPECT_EQ(Lines(warnings), QStringList{kLate});
+    h.Cancel();
+}
+
+// Prefix and number of an account are each tested by modulo 11; the "/" of
+// a bank code typed into the account gets its own message.
+TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
+{
+    const QString kModulo =
+        u"BaUcet|Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s;
+    const QString kSlash = u"BaUcet|Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte "
+                           u"do samostatného údaje."_s;
+    const struct {
+        const char* account;
+        QStringList expected;
+    } cases[] = {
+        {"19-2000145399", {}},
+        {"2000145399", {}},
+        {"1-123459", {kModulo}},  // the digits joined would pass
+        {"123459", {kModulo}},
+        {"2000145399/0800", {kModulo, kSlash}},
+        {"1234567-2000145399", {kModulo}},  // a prefix of seven digits
+    };
+    for (const bool received : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.account);
+            CleanHeader(received);
+            TFTable& h = Header(received);
+            F(h, u"ZpusobUhrady"_s)->SetAsString(u"P"_s);
+            F(h, u"BaUcet"_s)->SetAsString(QString::fromLatin1(c.account));
+            F(h, u"KodBanky"_s)->SetAsString(u"0800"_s);
+            data::TCheckList list;
+            received ? S().CheckPrijateFaktHWarnings(list, F(h, u"BaUcet"_s), true)
+                     : S().CheckVydaneFaktHWarnings(list, F(h, u"BaUcet"_s), true);
+            EXPECT_EQ(Lines(list), c.expected);
+            h.Cancel();
+        }
+}
+
+TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable& h, TFTable& p)> change;
+        QStringList errors, warnings;
+    };
+    const Case cases[] = {
+        {"clean received", true, nullptr, {}, {}},
+        {"clean issued", false, nullptr, {}, {}},
+        {"unknown VAT type", true, [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"XX"_s); },
+         {u"TypDPH|Zadaný typ DPH neexistuje v seznamu typů DPH. Změňte typ DPH"_s}, {}},
+        {"positive quantity of a credit note", false,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(2);
+         },
+         {u"Mnozstvi|Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně množství."_s},
+         {}},
+        {"stock item not in the price list", false,
+         [](TFTable&, TFTable& p) {
+             p.FieldByName(u"Sklad"_s)->SetAsString(u"00002"_s);
+             p.FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+         },
+         {u"PolozkaSkladu|Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
+          u"ceníku."_s},
+         {}},
+        {"rate outside the header", true, [](TFTable&, TFTable& p) { p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(5); },
+         {u"SazbaDPH|Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze 19,  9,  0 "_s}, {}},
+        {"unknown kind issued", false, [](TFTable&, TFTable& p) { p.FieldByName(u"Druh"_s)->SetAsString(u"ZZ"_s); },
+         {u"Druh|Zadaný druh neexistuje v seznamu druhů účtování. Změňte druh účtování."_s}, {}},
+        {"automatic posting, account missing from the chart", true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             p.FieldByName(u"UcetMD"_s)->SetAsString(u"999"_s);
+             p.FieldByName(u"UcetDal"_s)->SetAsString(u"311100"_s);
+         },
+         {u"UcetMD|Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s,
+          u"UcetMD|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"quantity 0 at price 0", true,
+         [](TFTable&, TFTable& p) {
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
+             p.FieldByName(u"JednCena"_s)->SetAsFloat(0);
+         },
+         {}, {}},
+        {"quantity 0 at price 10", false,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0); }, {},
+         {u"Mnozstvi|Zadané množství je menší nebo rovné nule. Zkontrolujte, zda má mít položka nulové nebo záporné "
+          u"množství."_s}},
+        {"quantity 0 on a credit note", true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
+         },
+         {}, {}},
+    };
+    for (const bool received : {true, false}) {
+        CleanHeader(received);
+        Header(received).Post();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFTable& h = Header(c.received);
+        TFTable& p = Items(c.received);
+        p.Insert();
+        ASSERT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+        F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+        F(p, u"JednCena"_s)->SetAsFloat(10);
+        if (c.change)
+            c.change(h, p);
+        data::TCheckList errors, warnings, hints;
+        c.received ? S().CheckPrijateFaktP(errors, warnings, hints, nullptr)
+                   : S().CheckVydaneFaktP(errors, warnings, hints, nullptr);
+        EXPECT_EQ(Lines(errors), c.errors);
+        EXPECT_EQ(Lines(warnings), c.warnings);
+        // The item's cancel takes back the header's edit that it began.
+        p.Cancel();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    }
+}
+
+}  // namespace
