@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 #include <deque>
 #include <functional>
 
@@ -444,6 +446,220 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
         p.Cancel();
         EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
     }
+}
+
+// Company VAT period 1.4.–30.6.2008: nothing that moves the base or VAT of
+// an invoice dated before it changes; other item data do.
+TEST_P(InvoiceChecks, ClosedVatPeriodRefusesEveryChangeOfBaseOrVat)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 6, 30)});
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        // Stored while its VAT period was open.
+        Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"KdyVyhotUD"_s,
+                u"KdyUskutUP"_s, u"TypDokladu"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s,
+                u"ZpusobUctovani"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"VarSym"_s},
+               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 15), QDate(2008, 3, 15),
+                QDate(2008, 3, 15), u"F"_s, received ? u"PD"_s : u"UD"_s, 19.0, 9.0, 1, u"N"_s,
+                received ? u"PFQ"_s : u"VFQ"_s, received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s});
+        TFTable& h = Header(received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        const QString itemTable = received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        Insert(itemTable,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+                u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"TypDPH"_s, u"Zaloha"_s},
+               {rada, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 100.0, 19.0, 100.0, 19.0, received ? u"PD"_s : u"UD"_s,
+                false});
+        TFTable& p = Items(received);
+        p.Refresh();
+        ASSERT_FALSE(p.IsEmpty());
+        const QString refusal = u"Nelze měnit údaje v uzavřeném období DPH."_s;
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } refused[] = {
+            {"quantity", [&] { F(p, u"Mnozstvi"_s)->SetAsFloat(2); }},
+            {"price", [&] { F(p, u"JednCena"_s)->SetAsFloat(120); }},
+            {"rate", [&] { F(p, u"SazbaDPH"_s)->SetAsFloat(9); }},
+            {"discount", [&] { F(p, u"ProcSlevy"_s)->SetAsFloat(10); }},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            m_discrepancies.lines.clear();
+            p.Edit();
+            c.change();
+            EXPECT_THROW(p.Post(), dataset::EAbort);
+            ASSERT_EQ(m_discrepancies.lines.size(), 1);
+            EXPECT_TRUE(m_discrepancies.lines.at(0).startsWith(refusal)) << m_discrepancies.lines.at(0).toStdString();
+            p.Cancel();
+            EXPECT_DOUBLE_EQ(Value(itemTable, u"Mnozstvi"_s, key, {rada, u"0001"_s}).toDouble(), 1);
+            EXPECT_DOUBLE_EQ(Value(itemTable, u"JednCena"_s, key, {rada, u"0001"_s}).toDouble(), 100);
+        }
+        // A new item and a delete move the base too.
+        m_discrepancies.lines.clear();
+        p.Insert();
+        F(p, u"Text"_s)->SetAsString(u"Nové"_s);
+        EXPECT_THROW(p.Post(), dataset::EAbort);
+        p.Cancel();
+        p.First();
+        EXPECT_THROW(p.Delete(), dataset::EAbort);
+        EXPECT_EQ(m_discrepancies.lines.size(), 2);
+        // The text alone is stored.
+        p.Edit();
+        F(p, u"Text"_s)->SetAsString(u"Jiný text"_s);
+        p.Post();
+        EXPECT_EQ(Value(itemTable, u"Text"_s, key, {rada, u"0001"_s}).toString(), u"Jiný text"_s);
+        // Inside the period the quantity changes.
+        h.Edit();
+        F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 5, 15));
+        h.Post();
+        p.Edit();
+        F(p, u"Mnozstvi"_s)->SetAsFloat(2);
+        p.Post();
+        EXPECT_DOUBLE_EQ(Value(itemTable, u"Mnozstvi"_s, key, {rada, u"0001"_s}).toDouble(), 2);
+    }
+}
+
+TEST_P(InvoiceChecks, NewItemDefaultsAndItsCancelKeepTheHeadersOwnEdits)
+{
+    CleanHeader(false);
+    TFTable& h = Header(false);
+    F(h, u"TypDokladu"_s)->SetAsString(u"P"_s);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    h.Post();
+    TFTable& p = Items(false);
+    // Two warehouses: none is taken.
+    p.Insert();
+    EXPECT_TRUE(F(p, u"Sklad"_s)->AsString().isEmpty());
+    EXPECT_TRUE(F(p, u"ZalohaProforma"_s)->AsBoolean());
+    EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"VFQ"_s);
+    EXPECT_EQ(F(p, u"TypPolozky"_s)->AsString(), u"Q"_s);
+    p.Cancel();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    // The user's own header edit stays when the new item is cancelled.
+    h.Edit();
+    F(h, u"VarSym"_s)->SetAsString(u"777"_s);
+    p.Insert();
+    p.Cancel();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(F(h, u"VarSym"_s)->AsString(), u"777"_s);
+    h.Post();
+    // One warehouse: it is the item's.
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    p.Insert();
+    EXPECT_EQ(F(p, u"Sklad"_s)->AsString(), u"00001"_s);
+    p.Cancel();
+}
+
+// An issued stock item asks the stock for the quantity it takes: beyond
+// what is on hand it is refused and the quantity becomes 0.
+TEST_P(InvoiceChecks, IssuedQuantityBeyondTheStockBecomesZero)
+{
+    CleanHeader(false);
+    Header(false).Post();
+    TFTable& p = Items(false);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_TRUE(F(p, u"Odepsat"_s)->AsBoolean());
+    F(p, u"Mnozstvi"_s)->SetAsFloat(8);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 8);
+    m_boxes.shown.clear();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(12);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 0);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.at(0).startsWith(u"Na skladě není požadované množství"_s));
+    // A unit of 12 pieces takes 12 base units per line unit.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka1"_s, u"MnozstviJ1"_s},
+                                          {u"bal"_s, 12.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    F(p, u"Mnozstvi"_s)->SetAsFloat(1);
+    F(p, u"Jednotka"_s)->SetAsString(u"bal"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 0);
+    p.Cancel();
+}
+
+TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"CenaD1"_s, u"CenaD2"_s, u"CenaD3"_s, u"CenaD4"_s},
+        {91.0, 92.0, 93.0, 94.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    const QString twelveAndHalf = u"12"_s + QLocale().decimalPoint() + u"5"_s;
+    const struct {
+        QString typCeny;
+        bool cenyBezDPH;
+        double mc, price, discount;
+    } cases[] = {
+        {u"D1"_s, false, 0, 91, 0},       {u"D2"_s, false, 0, 92, 0},   {u"D4"_s, false, 0, 94, 0},
+        {u"MC"_s, true, 0, 119, 0},       {u"MC"_s, false, 0, 100, 0},  {u"MC"_s, true, 150, 150, 0},
+        {twelveAndHalf, false, 0, 100, 12.5}, {u"X1"_s, false, 0, 100, 0}, {QString(), false, 0, 100, 0},
+    };
+    CleanHeader(false);
+    Header(false).Post();
+    TFTable& h = Header(false);
+    TFTable& p = Items(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typCeny.toStdString());
+        SetSklPar({u"CenyBezDPH"_s}, {c.cenyBezDPH});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MC"_s}, {c.mc},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+        p.Insert();
+        F(h, u"TypCeny"_s)->SetAsString(c.typCeny);
+        F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), c.price);
+        EXPECT_DOUBLE_EQ(F(p, u"ProcSlevy"_s)->AsFloat(), c.discount);
+        EXPECT_EQ(F(p, u"Text"_s)->AsString(), u"Šroub"_s);
+        EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"VFZ"_s);
+        EXPECT_DOUBLE_EQ(F(p, u"SazbaDPH"_s)->AsFloat(), 19);
+        EXPECT_EQ(S().VydaneFaktPDefaultValue(F(p, u"JednCena"_s)).toDouble(), c.price);
+        p.Cancel();
+    }
+}
+
+TEST_P(InvoiceChecks, UnitsRecountThePriceAndABarCodeOfAnotherWarehouseClearsTheItem)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s),
+        {u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s, u"NakupniCena"_s,
+         u"CarovyKod"_s},
+        {u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5, 80.0, u"859"_s},
+        db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    CleanHeader(true);
+    Header(true).Post();
+    TFTable& p = Items(true);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    // A new stock item on a line of factor 6 starts from its own price.
+    F(p, u"ZaklJednVJedn"_s)->SetAsFloat(6);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 80);
+    EXPECT_DOUBLE_EQ(F(p, u"ZaklJednVJedn"_s)->AsFloat(), 1);
+    const struct {
+        const char* unit;
+        double factor, price;
+    } steps[] = {{"bal", 12, 960}, {"ks", 1, 80}, {"pul", 0.5, 40}, {"ks", 1, 80}, {"bal", 12, 960}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.unit);
+        F(p, u"Jednotka"_s)->SetAsString(QString::fromLatin1(step.unit));
+        EXPECT_DOUBLE_EQ(F(p, u"ZaklJednVJedn"_s)->AsFloat(), step.factor);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), step.price);
+    }
+    // The bar code of the item's own warehouse finds it; of another one not.
+    F(p, u"PolozkaSkladu"_s)->SetAsString(QString());
+    F(p, u"CarovyKod"_s)->SetAsString(u"859"_s);
+    EXPECT_EQ(F(p, u"PolozkaSkladu"_s)->AsString(), u"A1"_s);
+    F(p, u"Sklad"_s)->SetAsString(u"00002"_s);
+    F(p, u"CarovyKod"_s)->SetAsString(u"X"_s);
+    F(p, u"CarovyKod"_s)->SetAsString(u"859"_s);
+    EXPECT_TRUE(F(p, u"PolozkaSkladu"_s)->AsString().isEmpty());
+    EXPECT_EQ(F(p, u"TypPolozky"_s)->AsString(), u"Q"_s);
+    EXPECT_FALSE(F(p, u"Odepsat"_s)->AsBoolean());
+    p.Cancel();
 }
 
 }  // namespace
