@@ -31,6 +31,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallInvoiceCurrencyRules();
     InstallInvoiceItemRules();
     InstallItemFillRules();
+    InstallCenikRules();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
     for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})

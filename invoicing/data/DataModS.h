@@ -226,6 +226,19 @@ public:
     // rounded as the item says), anything else the selling price.
     double PriceOfLevel(const warehouse::TSRecord& cenik, const QString& typCeny);
 
+    // --- price-list records (DataModSCenikRules.cpp) ---------------------------------
+    // The checks of the current price-list record: errors (the item type,
+    // the account of a posted warehouse kept by method "A") and warnings
+    // (VAT rates other than those valid today), by Field or the whole record.
+    bool CheckCenikErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckCenikWarnings(data::TCheckList& list, dataset::TField* field);
+    // Errors, and warnings only when there is no error, while the switch is on.
+    bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                       dataset::TField* field);
+    // The value the price-list grid suggests for a field of the current item.
+    QVariant CenikFieldDefaultValue(dataset::TField* field);
+
     // --- record checks of headers and items (DataModSChecks.cpp) --------------------
     // Each check appends one line per broken rule to its list, the line's
     // field being the field the message is about. Field null checks the
@@ -372,6 +385,10 @@ private:
     void KindChanged(bool received);
     void AdvanceChanged(bool received, dataset::TField& field);
     QVariant FaktPDefaultValue(bool received, dataset::TField* field);
+    // The price-list rules (DataModSCenikRules.cpp).
+    void InstallCenikRules();
+    void CenikNewRecord(dataset::TDataSet& ds);
+    bool m_cenikCenyBezDPH = false;  // the parameter as the price list's opening read it
     QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
 };
 

@@ -662,4 +662,152 @@ TEST_P(InvoiceChecks, UnitsRecountThePriceAndABarCodeOfAnotherWarehouseClearsThe
     p.Cancel();
 }
 
+// A new price-list item takes its warehouse's next code; a stored numeric
+// code moves it on, another code leaves it.
+TEST_P(InvoiceChecks, PriceListItemCodesFollowTheWarehouse)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SSKLADY.DB"_s), {u"PristiCislo"_s}, {u"099"_s},
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00001"_s})));
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    S().taSklady.Refresh();
+    ASSERT_TRUE(S().taSklady.Locate(u"Sklad"_s, u"00001"_s));
+    c.SetMasterSource(&S().dsSklady);
+    c.SetMasterFields(u"Sklad"_s);
+    const auto store = [&](const QString& code) {
+        c.Insert();
+        EXPECT_EQ(F(c, u"Sklad"_s)->AsString(), u"00001"_s);
+        EXPECT_TRUE(F(c, u"GenerovatPohyb"_s)->AsBoolean());
+        EXPECT_DOUBLE_EQ(F(c, u"Mnozstvi"_s)->AsFloat(), 0);
+        if (!code.isEmpty())
+            F(c, u"PolozkaSkladu"_s)->SetAsString(code);
+        F(c, u"Nazev"_s)->SetAsString(u"Matice"_s);
+        F(c, u"TypPolozky"_s)->SetAsString(u"Z"_s);
+        F(c, u"Ucet"_s)->SetAsString(u"604100"_s);
+        c.Post();
+    };
+    store(QString());
+    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"099"_s}).toString(),
+              u"Matice"_s);
+    EXPECT_EQ(Value(u"SSKLADY.DB"_s, u"PristiCislo"_s, {u"Sklad"_s}, {u"00001"_s}).toString(), u"100"_s);
+    store(u"A-12"_s);
+    EXPECT_EQ(Value(u"SSKLADY.DB"_s, u"PristiCislo"_s, {u"Sklad"_s}, {u"00001"_s}).toString(), u"100"_s);
+    // The code of an item with movements stays: the whole edit is dropped.
+    Insert(u"SPOHYBY.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+           {u"00001"_s, u"A-12"_s, u"SV"_s, u"1"_s, u"SO"_s, 1});
+    ASSERT_TRUE(c.Locate(u"PolozkaSkladu"_s, u"A-12"_s));
+    c.Edit();
+    F(c, u"Nazev"_s)->SetAsString(u"Změněno"_s);
+    EXPECT_THROW(F(c, u"PolozkaSkladu"_s)->SetAsString(u"A-13"_s), dataset::EAbort);
+    EXPECT_EQ(c.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(F(c, u"Nazev"_s)->AsString(), u"Matice"_s);
+    EXPECT_TRUE(m_boxes.shown.contains(u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s));
+    // The one parameter row has no second.
+    if (!S().taSklPar.Active())
+        S().taSklPar.Open();
+    EXPECT_THROW(S().taSklPar.Insert(), dataset::EAbort);
+    c.SetMasterSource(nullptr);
+    c.SetMasterFields(QString());
+}
+
+TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
+{
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    double z = 0, r = 0;
+    ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
+    const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
+    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
+                          u"skladu."_s;
+    const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
+                          u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));
+    const struct {
+        const char* name;
+        const char* sklad;
+        const char* typ;
+        const char* ucet;
+        double sazbaP;
+        const char* field;
+        QStringList errors, warnings;
+    } cases[] = {
+        {"clean", "00001", "Z", "604100", 0, nullptr, {}, {}},
+        {"type Q", "00001", "Q", "604100", 0, nullptr, {kType}, {}},
+        {"empty type", "00001", "", "604100", 0, nullptr, {kType}, {}},
+        {"an error suppresses the warnings", "00001", "Q", "604100", 5, nullptr, {kType}, {}},
+        {"sale rate 5", "00001", "Z", "604100", 5, nullptr, {}, {kSale}},
+        {"synthetic account in a posted warehouse", "00001", "Z", "311", 0, nullptr,
+         {u"Ucet|Použitý syntetický účet 311 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"missing account", "00001", "Z", "999", 0, "Ucet",
+         {u"Ucet|Zadananý účet neexistuje v účetním rozvrhu"_s,
+          u"Ucet|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"warehouse not posted", "00002", "Z", "311", 0, nullptr, {}, {}},
+        {"only the purchase rate", "00001", "Q", "311", 5, "ESazbaDPHn", {}, {}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        c.Insert();
+        F(c, u"Sklad"_s)->SetAsString(QString::fromLatin1(cs.sklad));
+        F(c, u"PolozkaSkladu"_s)->SetAsString(u"T1"_s);
+        F(c, u"TypPolozky"_s)->SetAsString(QString::fromLatin1(cs.typ));
+        F(c, u"Ucet"_s)->SetAsString(QString::fromLatin1(cs.ucet));
+        F(c, u"GenerovatPohyb"_s)->SetAsBoolean(true);
+        F(c, u"ESazbaDPHp"_s)->SetAsFloat(cs.sazbaP);
+        F(c, u"ESazbaDPHn"_s)->SetAsFloat(0);
+        data::TCheckList errors, warnings, hints;
+        S().RunCheckCenik(errors, warnings, hints, cs.field ? F(c, QString::fromLatin1(cs.field)) : nullptr);
+        EXPECT_EQ(Lines(errors), cs.errors);
+        EXPECT_EQ(Lines(warnings), cs.warnings);
+        // With the switch off the lists are only cleared.
+        {
+            invoicing::TdmS::TCheckSwitchOff off(S().InvoiceCheckSwitches.CenikChecksOn);
+            EXPECT_FALSE(S().RunCheckCenik(errors, warnings, hints, nullptr));
+            EXPECT_TRUE(errors.IsEmpty() && warnings.IsEmpty());
+        }
+        c.Cancel();
+    }
+    // A record with an error is not stored.
+    m_discrepancies.lines.clear();
+    c.Insert();
+    F(c, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(c, u"PolozkaSkladu"_s)->SetAsString(u"T2"_s);
+    F(c, u"TypPolozky"_s)->SetAsString(u"Q"_s);
+    F(c, u"Ucet"_s)->SetAsString(u"604100"_s);
+    EXPECT_THROW(c.Post(), dataset::EAbort);
+    c.Cancel();
+    EXPECT_TRUE(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"T2"_s}).isNull());
+    EXPECT_EQ(m_discrepancies.lines, QStringList{kType.mid(11)});
+
+    // Suggested prices from the margins, and the calculated fields.
+    c.Insert();
+    F(c, u"NakupniCena"_s)->SetAsFloat(100);
+    F(c, u"Marze"_s)->Clear();
+    F(c, u"Prirazka"_s)->Clear();
+    EXPECT_TRUE(S().CenikFieldDefaultValue(F(c, u"ProdejniCena"_s)).isNull());
+    F(c, u"Marze"_s)->SetAsFloat(20);
+    F(c, u"PocetMistZ"_s)->SetAsInteger(0);
+    F(c, u"ZaokrNahoruZ"_s)->SetAsBoolean(false);
+    EXPECT_DOUBLE_EQ(S().CenikFieldDefaultValue(F(c, u"ProdejniCena"_s)).toDouble(), 120);
+    F(c, u"ProdejniCena"_s)->SetAsFloat(120);
+    F(c, u"MarzeD1"_s)->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(S().CenikFieldDefaultValue(F(c, u"CenaD1"_s)).toDouble(), 132);
+    c.Cancel();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                          {u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s, u"PocetMistMC"_s},
+                                          {10.0, 8.0, 5.0, 0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    for (const bool bezDPH : {false, true}) {
+        SetSklPar({u"CenyBezDPH"_s}, {bezDPH});
+        c.Close();
+        c.Open();
+        ASSERT_TRUE(c.Locate(u"PolozkaSkladu"_s, u"A1"_s));
+        EXPECT_DOUBLE_EQ(F(c, u"CaVyskladMnozs"_s)->AsFloat(), -3);
+        EXPECT_DOUBLE_EQ(F(c, u"CaCenaPokladna"_s)->AsFloat(), bezDPH ? 119 : 100);
+    }
+}
+
 }  // namespace
