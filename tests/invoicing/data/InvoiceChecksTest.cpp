@@ -461,10 +461,12 @@ TEST_P(InvoiceChecks, ClosedVatPeriodRefusesEveryChangeOfBaseOrVat)
         Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"KdyVyhotUD"_s,
                 u"KdyUskutUP"_s, u"TypDokladu"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s,
-                u"ZpusobUctovani"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"VarSym"_s},
+                u"ZpusobUctovani"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"VarSym"_s, u"CenySDPH"_s},
                {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 15), QDate(2008, 3, 15),
                 QDate(2008, 3, 15), u"F"_s, received ? u"PD"_s : u"UD"_s, 19.0, 9.0, 1, u"N"_s,
-                received ? u"PFQ"_s : u"VFQ"_s, received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s});
+                received ? u"PFQ"_s : u"VFQ"_s, received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s, false});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s},
+               {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
         TFTable& h = Header(received);
         h.Refresh();
         ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
