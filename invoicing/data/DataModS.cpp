@@ -33,6 +33,8 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallInvoiceCascadeRules();
     InstallInvoiceItemRules();
     InstallOrderFillRules();
+    InstallItemFillRules();
+    InstallCenikRules();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
     for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})

@@ -319,6 +319,71 @@ public:
     QString OnlySklad();
     // " <partner> <full name>" after the lookups' captions.
     QString PartnerCaption(const QString& firma);
+    // The stock check of an issued stock item whose quantity or unit
+    // changed: a quantity the stock cannot cover becomes 0.
+    void IssuedStockCheck();
+
+    // --- item fill-in (DataModSItemFill.cpp) -----------------------------------------
+    // The value the items grid suggests for the field of the current item.
+    QVariant PrijateFaktPDefaultValue(dataset::TField* field);
+    QVariant VydaneFaktPDefaultValue(dataset::TField* field);
+    // The unit price of a price-list item (its selling reader's values) at
+    // the partner's price type: a dealer level (the parameters' prefix and
+    // 1 to 4), "MC" (the retail price, or the selling price with its VAT
+    // rounded as the item says), anything else the selling price.
+    double PriceOfLevel(const warehouse::TSRecord& cenik, const QString& typCeny);
+
+    // --- price-list records (DataModSCenikRules.cpp) ---------------------------------
+    // The checks of the current price-list record: errors (the item type,
+    // the account of a posted warehouse kept by method "A") and warnings
+    // (VAT rates other than those valid today), by Field or the whole record.
+    bool CheckCenikErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckCenikWarnings(data::TCheckList& list, dataset::TField* field);
+    // Errors, and warnings only when there is no error, while the switch is on.
+    bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                       dataset::TField* field);
+    // The value the price-list grid suggests for a field of the current item.
+    QVariant CenikFieldDefaultValue(dataset::TField* field);
+
+    // --- record checks of headers and items (DataModSChecks.cpp) --------------------
+    // Each check appends one line per broken rule to its list, the line's
+    // field being the field the message is about. Field null checks the
+    // whole record, a field only the rules of that field (and those that
+    // always run); AllRules false runs only the VAT rules. True when the
+    // check appended a line. The error checks find nothing while no company
+    // is open.
+    bool CheckPrijateFaktHErrors(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckPrijateFaktHWarnings(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckVydaneFaktHErrors(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckVydaneFaktHWarnings(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckPrijateFaktPErrors(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckPrijateFaktPWarnings(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckVydaneFaktPErrors(data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckVydaneFaktPWarnings(data::TCheckList& list, dataset::TField* field, bool allRules);
+    // The errors and, only when there are none, the warnings, while the
+    // kind's switches are on; false with nothing run while one is off.
+    bool CheckPrijateFaktH(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                           dataset::TField* field);
+    bool CheckVydaneFaktH(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                          dataset::TField* field);
+    bool CheckPrijateFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                           dataset::TField* field);
+    bool CheckVydaneFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                          dataset::TField* field);
+    // The same under the wait cursor, the three lists cleared first.
+    bool RunCheckPrijateFaktH(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                              dataset::TField* field);
+    bool RunCheckVydaneFaktH(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                             dataset::TField* field);
+    bool RunCheckPrijateFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                              dataset::TField* field);
+    bool RunCheckVydaneFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
+                             dataset::TField* field);
+    // A bank account "prefix-number": a prefix of up to 6 digits and a
+    // number of up to 10 digits, each passing the modulo-11 test on its
+    // own; an empty account passes.
+    static bool IsValidBankAccountParts(const QString& account);
 
     // --- invoice items (DataModSItems.cpp) -------------------------------------------
     // The stored values an item's calculated amounts come from, by field name.
@@ -415,6 +480,34 @@ private:
     // The recapitulation of the items written into the current header,
     // which is put into edit and, when PostHeader, stored.
     void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);
+    // The record checks the two kinds share (DataModSChecks.cpp).
+    bool CheckFaktHCommonErrors(bool received, data::TCheckList& list, dataset::TField* field, bool allRules,
+                                int before);
+    bool CheckFaktHWarnings(bool received, data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckFaktPErrors(bool received, data::TCheckList& list, dataset::TField* field, bool allRules);
+    bool CheckFaktPWarnings(bool received, data::TCheckList& list, dataset::TField* field);
+    // The item lifecycle's guards and notices (DataModSItems.cpp).
+    QVariant ItemOldValue(bool received, const QString& fieldName);
+    bool IsInClosedVatPeriod(bool received);
+    bool ItemChangesVat(bool received);
+    [[noreturn]] void RefuseClosedVatPeriod(bool received);
+    bool ItemStockFieldsChanged(bool received);
+    void ItemStockNotices(bool received);
+    // The header went into edit for the item's work alone (received, issued).
+    bool m_headerEditedByItem[2] = {false, false};
+    QStringList m_deletedItemStock;  // series, number, item and warehouse of the item being deleted
+    // The fill-in rules of the item fields (DataModSItemFill.cpp).
+    void InstallItemFillRules();
+    void StockItemChanged(bool received);
+    void BarCodeChanged(bool received, dataset::TField& field);
+    void UnitChanged(bool received);
+    void KindChanged(bool received);
+    void AdvanceChanged(bool received, dataset::TField& field);
+    QVariant FaktPDefaultValue(bool received, dataset::TField* field);
+    // The price-list rules (DataModSCenikRules.cpp).
+    void InstallCenikRules();
+    void CenikNewRecord(dataset::TDataSet& ds);
+    bool m_cenikCenyBezDPH = false;  // the parameter as the price list's opening read it
     QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
     // The one copier of an order into an invoice (header fields, then the
     // lines the mode lets through) behind the three fills.

@@ -7,6 +7,8 @@
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
 #include "ledger/data/DataModL.h"
@@ -36,14 +38,24 @@ void TdmS::InstallInvoiceItemRules()
         items.BeforePost = [this, received](TDataSet&) { ItemBeforePost(received); };
         items.AfterPostInUnit = [this, received](TDataSet&) { StoreHeaderOfItems(received); };
         items.BeforeDelete = [this, received](TDataSet&) { ItemBeforeDelete(received); };
-        items.AfterDeleteInUnit = [this, received](TDataSet&) { StoreHeaderOfItems(received); };
-        items.AfterCancel = [this, received](TDataSet&) {
-            // The header's pending changes go with the item's; a new header
-            // not yet stored stays as typed.
-            TFTable& header = Side(received).header;
-            if (header.State() == TDataSetState::dsEdit)
-                header.Cancel();
+        items.AfterDeleteInUnit = [this, received](TDataSet&) {
+            if (m_deletedItemStock.size() == 4)
+                ReleaseDokladPolozkaVyrCisla(m_deletedItemStock.at(0), m_deletedItemStock.at(1),
+                                             m_deletedItemStock.at(2), m_deletedItemStock.at(3));
+            StoreHeaderOfItems(received);
         };
+        items.AfterCancel = [this, received](TDataSet&) {
+            // The item is cancelled alone: the header returns to browse only
+            // when the item's work alone put it into edit, so the user's own
+            // unsaved header changes stay.
+            TFTable& header = Side(received).header;
+            bool& byItem = m_headerEditedByItem[received ? 0 : 1];
+            if (byItem && header.State() == TDataSetState::dsEdit)
+                header.Cancel();
+            byItem = false;
+        };
+        items.AfterPost = [this, received](TDataSet&) { m_headerEditedByItem[received ? 0 : 1] = false; };
+        items.AfterDelete = [this, received](TDataSet&) { m_headerEditedByItem[received ? 0 : 1] = false; };
     }
 }
 
@@ -75,8 +87,23 @@ void TdmS::ItemNewRecord(bool received)
         p.FieldByName(u"TypDPH"_s)->SetValue(h.FieldByName(u"TypDPH"_s)->Value());
         p.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(h.FieldByName(u"SouhrnyDoklad"_s)->AsBoolean());
     }
+    if (IsPU() && typ != u"Z"_s)
+        p.FieldByName(u"Druh"_s)->SetAsString(
+            SklParInvoiceItemDruh(received, true, u"Q"_s, h.FieldByName(u"Druh"_s)->AsString()));
     if (received)
         p.FieldByName(u"Rozpustit"_s)->SetAsBoolean(true);
+    // The only warehouse of the company is the item's.
+    {
+        db::Database& db = SharedDb();
+        const QString sklady = db.requireTable(u"SSKLADY.DB"_s);
+        SqlBuilder count;
+        count.raw(u"select count(*) from "_s).ident(sklady);
+        if (db.scalar(count).toLongLong() == 1) {
+            SqlBuilder one;
+            one.raw(u"select "_s).ident(u"Sklad"_s).raw(u" from "_s).ident(sklady);
+            p.FieldByName(u"Sklad"_s)->SetAsString(db.scalar(one).toString());
+        }
+    }
     m_itemOldValues = RecordToVarArray(&p);
     p.FieldByName(u"Zaloha"_s)->SetAsBoolean(false);
 }
@@ -84,6 +111,13 @@ void TdmS::ItemNewRecord(bool received)
 void TdmS::ItemBeforeChange(bool received, bool inserting)
 {
     TSide side = Side(received);
+    if (data::CurrentUser) {
+        const int entity = received ? kEntityPrijateFaktury : kEntityVydaneFaktury;
+        if (inserting)
+            data::CurrentUser->CheckCanAppend(entity);
+        else
+            data::CurrentUser->CheckCanEdit(entity, side.items);
+    }
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!IsInPeriod(side.header)) {
@@ -93,10 +127,126 @@ void TdmS::ItemBeforeChange(bool received, bool inserting)
     }
     // The header stays in edit while its items are worked on; the item's
     // store stores it with the new totals.
-    if (side.header.State() == TDataSetState::dsBrowse)
+    if (side.header.State() == TDataSetState::dsBrowse) {
         side.header.Edit();
+        m_headerEditedByItem[received ? 0 : 1] = true;
+    }
     if (!inserting)
         m_itemOldValues = RecordToVarArray(&side.items);
+}
+
+QVariant TdmS::ItemOldValue(bool received, const QString& fieldName)
+{
+    TField* field = Side(received).items.FieldByName(fieldName);
+    return field->Index() < m_itemOldValues.size() ? m_itemOldValues.at(field->Index()) : QVariant();
+}
+
+bool TdmS::IsInClosedVatPeriod(bool received)
+{
+    if (!Ledger().IsFirmaOpen())
+        return false;
+    const QDate d = Side(received).header.FieldByName(u"DatumDPH"_s)->AsDate();
+    const QDate od = GetFirmaObdobiDPHOd(), doo = GetFirmaObdobiDPHDo();
+    return d.isValid() && ((od.isValid() && od > d) || (doo.isValid() && d > doo));
+}
+
+bool TdmS::ItemChangesVat(bool received)
+{
+    TFTable& p = Side(received).items;
+    if (p.State() == TDataSetState::dsInsert)
+        return true;
+    // Everything an item's base or VAT follows from.
+    QStringList fields = {u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"JednCena"_s, u"JednCenaC"_s,
+                          u"ProcSlevy"_s, u"SazbaDPH"_s,      u"ZakladDPH"_s, u"CelkemDPH"_s};
+    for (const QString& name : fields) {
+        TField* field = p.FieldByName(name);
+        const QVariant old = ItemOldValue(received, name);
+        if (old.isNull() != field->IsNull() || (!field->IsNull() && old.toDouble() != field->AsFloat()))
+            return true;
+    }
+    return false;
+}
+
+void TdmS::RefuseClosedVatPeriod(bool received)
+{
+    const QLocale czech(QLocale::Czech);
+    data::ShowDiscrepancyList(
+        Side(received).caption,
+        {u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané "
+         u"období DPH %1 - %2 v nastavení firmy)."_s.arg(czech.toString(GetFirmaObdobiDPHOd(), QLocale::ShortFormat),
+                                                          czech.toString(GetFirmaObdobiDPHDo(), QLocale::ShortFormat))});
+    dataset::Abort();
+}
+
+bool TdmS::ItemStockFieldsChanged(bool received)
+{
+    TFTable& p = Side(received).items;
+    for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s})
+        if (ItemOldValue(received, name).toString() != p.FieldByName(name)->AsString())
+            return true;
+    for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s})
+        if (ItemOldValue(received, name).toDouble() != p.FieldByName(name)->AsFloat())
+            return true;
+    return false;
+}
+
+void TdmS::ItemStockNotices(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    if (!IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()))
+        return;
+    const QString dokladSkladu = h.FieldByName(u"DokladSkladu"_s)->AsString();
+    QString rada, cislo;
+    const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
+    const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
+    const bool isNew = p.State() == TDataSetState::dsInsert;
+    const bool odepsat = p.FieldByName(u"Odepsat"_s)->AsBoolean();
+    const bool checksOn = received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn;
+    const QString notice = u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést také "
+                           u"ve skladovém dokladu %1."_s.arg(dokladSkladu);
+    const auto closedNotice = [&] {
+        if (checksOn && closed && h.FieldByName(u"CelkemOdepsat"_s)->AsFloat() != 0)
+            MsgBoxInfo(side.caption, u"Doklad je ukončený. Změna položky nebude mít vliv na stav skladu."_s);
+    };
+    if (received) {
+        if (stockDocument && !closed && checksOn && (ItemStockFieldsChanged(true) || (isNew && odepsat)))
+            MsgBoxInfo(side.caption, notice);
+        closedNotice();
+        return;
+    }
+    if (stockDocument && odepsat && checksOn && (isNew || (!closed && ItemStockFieldsChanged(false))))
+        MsgBoxInfo(side.caption, notice);
+    // The reservation of an issued stock item follows its write-off flag
+    // (ReserveDocumentItem, DeleteDokladRezervace of the orders engine); the
+    // price list must hold no unsaved record while it changes.
+    const bool wasOdepsat = ItemOldValue(false, u"Odepsat"_s).toBool();
+    if (!closed && !stockDocument && (odepsat || wasOdepsat) && data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(u"Vydané faktury"_s,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    if (odepsat)
+        closedNotice();
+}
+
+void TdmS::IssuedStockCheck()
+{
+    TFTable& h = taVydaneFaktH;
+    TFTable& p = taVydaneFaktP;
+    if (!Ledger().IsFirmaOpen() || !h.Active() || !InvoiceCheckSwitches.VFPChecksOn
+        || !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString())
+        || !p.FieldByName(u"Odepsat"_s)->AsBoolean())
+        return;
+    const double now = p.FieldByName(u"Mnozstvi"_s)->AsFloat() * p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat();
+    // A new item takes nothing yet.
+    const double old = p.State() == TDataSetState::dsInsert ? 0.0
+                                                           : ItemOldValue(false, u"Mnozstvi"_s).toDouble()
+                                                                 * ItemOldValue(false, u"ZaklJednVJedn"_s).toDouble();
+    if (now > 0 && !CheckStockAvailability(p.FieldByName(u"Sklad"_s)->AsString(),
+                                           p.FieldByName(u"PolozkaSkladu"_s)->AsString(), old, now))
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
 }
 
 void TdmS::ItemBeforePost(bool received)
@@ -107,40 +257,69 @@ void TdmS::ItemBeforePost(bool received)
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     CompleteItem(received);
-    // A changed rate is refused while the VAT date lies outside the open VAT period.
-    TField* rate = p.FieldByName(u"SazbaDPH"_s);
-    const QVariant oldRate =
-        rate->Index() < m_itemOldValues.size() ? m_itemOldValues.at(rate->Index()) : QVariant();
-    const bool rateChanged = oldRate.isNull() != rate->IsNull()
-                             || (!rate->IsNull() && oldRate.toDouble() != rate->AsFloat());
-    if (rateChanged && Ledger().IsFirmaOpen()) {
-        const QDate d = h.FieldByName(u"DatumDPH"_s)->AsDate();
-        const QDate od = GetFirmaObdobiDPHOd(), doo = GetFirmaObdobiDPHDo();
-        if (d.isValid() && ((od.isValid() && od > d) || (doo.isValid() && d > doo))) {
-            const QLocale czech(QLocale::Czech);
-            data::ShowDiscrepancyList(
-                side.caption,
-                {u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané "
-                 u"období DPH %1 - %2 v nastavení firmy)."_s.arg(czech.toString(od, QLocale::ShortFormat),
-                                                                 czech.toString(doo, QLocale::ShortFormat))});
+    // Nothing that moves the tax base or the VAT changes while the VAT date
+    // lies outside the open VAT period: a new item, or a changed quantity,
+    // unit, price, discount, rate, base or VAT.
+    if (IsInClosedVatPeriod(received) && ItemChangesVat(received))
+        RefuseClosedVatPeriod(received);
+    if (!IsInPeriod(h))
+        return;
+    data::TCheckList errors, warnings, hints;
+    if (!received) {
+        RunCheckVydaneFaktP(errors, warnings, hints, nullptr);
+        if (data::ShowDiscrepancies(side.caption, errors, warnings))
             dataset::Abort();
-        }
     }
+    ItemStockNotices(received);
+    if (received) {
+        RunCheckPrijateFaktP(errors, warnings, hints, nullptr);
+        if (data::ShowDiscrepancies(side.caption, errors, warnings))
+            dataset::Abort();
+    }
+    (void)p;
 }
 
 void TdmS::ItemBeforeDelete(bool received)
 {
     TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    if (data::CurrentUser)
+        data::CurrentUser->CheckCanDelete(received ? kEntityPrijateFaktury : kEntityVydaneFaktury);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    if (!IsInPeriod(side.header)) {
+    if (!received && data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(u"Vydané faktury"_s,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    if (!IsInPeriod(h)) {
         MsgBoxInfo(side.caption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
         dataset::Abort();
     }
-    if (side.header.State() == TDataSetState::dsBrowse)
-        side.header.Edit();
-    if (side.items.State() == TDataSetState::dsBrowse)
-        m_itemOldValues = RecordToVarArray(&side.items);
+    // A deleted item takes its base and VAT out of a closed VAT period.
+    if (IsInClosedVatPeriod(received))
+        RefuseClosedVatPeriod(received);
+    if (IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString())) {
+        const QString dokladSkladu = h.FieldByName(u"DokladSkladu"_s)->AsString();
+        QString rada, cislo;
+        const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
+        const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
+        if ((stockDocument || closed) && (received || p.FieldByName(u"Odepsat"_s)->AsBoolean()))
+            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
+                                     u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+    }
+    if (h.State() == TDataSetState::dsBrowse) {
+        h.Edit();
+        m_headerEditedByItem[received ? 0 : 1] = true;
+    }
+    // The serial numbers the item took are released with its delete.
+    m_deletedItemStock = {};
+    if (!p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty() && !h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+        m_deletedItemStock = {h.FieldByName(u"DoklSRada"_s)->AsString(), h.FieldByName(u"DoklSCislo"_s)->AsString(),
+                              p.FieldByName(u"PolozkaSkladu"_s)->AsString(), p.FieldByName(u"Sklad"_s)->AsString()};
+    if (p.State() == TDataSetState::dsBrowse)
+        m_itemOldValues = RecordToVarArray(&p);
 }
 
 std::vector<TRecapItem> TdmS::StoredRecapItems(bool received)

@@ -82,6 +82,12 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        // The item kinds of the warehouse parameters.
+        for (const QString& prefix : {u"PF"_s, u"VF"_s})
+            for (const QChar typ : u"ZVPOLSNQ"_s)
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
@@ -113,6 +119,8 @@ protected:
         F(h, u"KdyUskutUP"_s)->SetValue(datumDPH);
         F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
         F(h, u"DatumDPH"_s)->SetValue(datumDPH);
+        // The domestic supply: its items take the type, as the item checks want.
+        F(h, u"TypDPH"_s)->SetAsString(received ? u"PD"_s : u"UD"_s);
         F(h, u"UcetDal"_s)->SetAsString(u"311000"_s);
     }
     void AddItem(bool received, const QString& rada, const QString& cislo, int klic, double rate, double price,

@@ -1,0 +1,815 @@
+// The record checks of invoice headers and items, the item lifecycle's
+// guards and the item fill-in from the price list.
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <deque>
+#include <functional>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+
+namespace {
+
+class AnsweringBoxes : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        shown << text;
+        return MsgBoxDefaultButton(flags);
+    }
+    void BringToFront() override {}
+    QStringList shown;
+};
+
+class ListedDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return false; }
+    data::TErrorWarningAnswer Show(const QString&, const QStringList& errors, const QStringList&) override
+    {
+        lines << errors;
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList lines;
+};
+
+// A VAT-paying double-entry company in CZK with the series "FP" and "FV",
+// the kinds of the warehouse parameters, the VAT types "PD" (received) and
+// "UD" (issued), a small chart of accounts and the shipped VAT rates.
+class InvoiceChecks : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        for (const QString& prefix : {u"PF"_s, u"VF"_s})
+            for (const QChar typ : u"ZVPOLSNQ"_s)
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311"_s, 2});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311100"_s, 0});
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"604100"_s, 0});
+        // The user may post the invoices automatically.
+        for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, 260);
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        for (TFTable* t : {&S().taVydaneFaktP, &S().taPrijateFaktP, &S().taVydaneFaktH, &S().taPrijateFaktH})
+            if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
+                t->Cancel();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Header(bool received) { return received ? S().taPrijateFaktH : S().taVydaneFaktH; }
+    TFTable& Items(bool received) { return received ? S().taPrijateFaktP : S().taVydaneFaktP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // A header in insert state that passes every error rule: a domestic
+    // invoice of 1.3.2008, not posted automatically.
+    void CleanHeader(bool received)
+    {
+        TFTable& h = Header(received);
+        h.Insert();
+        const QDate d(2008, 3, 1);
+        F(h, u"DokladS"_s)->SetAsString(received ? u"FP0001"_s : u"FV0001"_s);
+        F(h, u"KdyVyhotUD"_s)->SetValue(d);
+        F(h, u"KdyUskutUP"_s)->SetValue(d);
+        F(h, u"Druh"_s)->SetAsString(received ? u"PFQ"_s : u"VFQ"_s);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
+        F(h, u"SmerPlatby"_s)->SetAsString(received ? u"V"_s : u"P"_s);
+        F(h, u"TypPlneni"_s)->SetAsString(u"T"_s);
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+        F(h, u"DatumDPH"_s)->SetValue(d);
+        F(h, u"TypDPH"_s)->SetAsString(received ? u"PD"_s : u"UD"_s);
+        F(h, u"ZpracovatDPH"_s)->SetAsBoolean(true);
+        F(h, u"VarSym"_s)->SetAsString(u"2008001"_s);
+        F(h, u"ZpusobUhrady"_s)->SetAsString(u"H"_s);
+    }
+    // The lines of a check as "field|message".
+    static QStringList Lines(const data::TCheckList& list)
+    {
+        QStringList lines;
+        for (int i = 0; i < list.Count(); ++i)
+            lines << (list.Fields.at(size_t(i)) ? list.Fields.at(size_t(i))->FieldName() : u"-"_s) + u"|"_s
+                         + list.Lines.at(i);
+        return lines;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    AnsweringBoxes m_boxes;
+    ListedDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoiceChecks);
+
+const QString kRequired = u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s;
+const QString kNonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+const QString kPositiveCredit =
+    u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s;
+
+TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable&)> change;
+        const char* field;  // null: the whole record
+        bool allRules;
+        QStringList expected;
+    };
+    const auto set = [](const char* name, QVariant value) {
+        return [name, value](TFTable& h) { h.FieldByName(QString::fromLatin1(name))->SetValue(value); };
+    };
+    const Case cases[] = {
+        {"clean received", true, nullptr, nullptr, true, {}},
+        {"clean issued", false, nullptr, nullptr, true, {}},
+        {"empty designation", true, set("DokladS", QString()), nullptr, true,
+         {u"DokladS|"_s + kRequired.arg(u"DokladS"_s),
+          u"DokladS|Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
+          u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s}},
+        {"empty designation, VAT rules only", true, set("DokladS", QString()), nullptr, false, {}},
+        {"non-digit variable symbol", true, set("VarSym", u"12A"_s), nullptr, true, {u"VarSym|"_s + kNonDigit}},
+        {"non-digit variable symbol issued", false, set("VarSym", u"1'2"_s), "VarSym", true,
+         {u"VarSym|"_s + kNonDigit}},
+        {"received credit note, field KonSym", true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
+         },
+         "KonSym", true, {}},
+        {"issued credit note, field KonSym", false,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
+         },
+         "KonSym", true, {u"CelkemVlastni|"_s + kPositiveCredit}},
+        {"document type FA passes", true, set("TypDokladu", u"FA"_s), nullptr, true, {}},
+        {"document type X", false, set("TypDokladu", u"X"_s), "TypDokladu", true,
+         {u"TypDokladu|Chybný typ dokladu X (seznam možných hodnot zobrazíte klávesou F12)."_s}},
+        {"unknown VAT type", true, set("TypDPH", u"XX"_s), "TypDPH", false,
+         {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s}},
+        {"unknown VAT type issued", false, set("TypDPH", u"XX"_s), nullptr, false,
+         {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s,
+          u"TypDPH|Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do "
+          u"souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo "
+          u"vrácení daně cizincům."_s}},
+        {"unknown kind", true, set("Druh", u"ZZZ"_s), nullptr, true,
+         {u"Druh|Chybný druh účtování ZZZ. Opravte druh nebo jej doplňte do seznamu druhů."_s}},
+        {"wrong direction issued", false, set("SmerPlatby", u"V"_s), "SmerPlatby", true,
+         {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},
+        {"automatic posting, synthetic and missing account", true,
+         [](TFTable& h) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"UcetMD"_s)->SetAsString(u"311"_s);
+             h.FieldByName(u"UcetDal"_s)->SetAsString(u"999999"_s);
+         },
+         nullptr, true,
+         {u"UcetMD|Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+          u"použijte analytický účet."_s,
+          u"UcetDal|Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
+        {"posting mode of an advance", true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"Z"_s);
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
+         },
+         nullptr, true,
+         {u"ZpusobUctovani|Zálohová faktura nebo proforma faktura se neúčtuje. Změňte typ účtování."_s}},
+        {"automatic posting without the right", false,
+         [](TFTable& h) {
+             data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, false, 260);
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"UcetMD"_s)->SetAsString(u"311100"_s);
+             h.FieldByName(u"UcetDal"_s)->SetAsString(u"604100"_s);
+         },
+         nullptr, true,
+         {u"ZpusobUctovani|Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+          u"uživatelská práva."_s}},
+        {"VAT date on an import outside the EU", true, set("TypPlneni", u"M"_s), "DatumDPH", true,
+         {u"DatumDPH|Na dokladu, který je dovozem mimo státy EU, nelze zadat datum DPH. Zrušte datum DPH."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        if (c.change)
+            c.change(h);
+        data::TCheckList list;
+        TField* field = c.field ? h.FieldByName(QString::fromLatin1(c.field)) : nullptr;
+        const bool found = c.received ? S().CheckPrijateFaktHErrors(list, field, c.allRules)
+                                      : S().CheckVydaneFaktHErrors(list, field, c.allRules);
+        EXPECT_EQ(Lines(list), c.expected);
+        EXPECT_EQ(found, !c.expected.isEmpty());
+        h.Cancel();
+    }
+}
+
+TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable&)> change;
+        QStringList expected;
+    };
+    const QString kLate = u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
+    const Case cases[] = {
+        {"clean received", true, nullptr, {}},
+        {"clean issued", false, nullptr, {}},
+        {"issued 16 days later", true, [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 17)); },
+         {kLate}},
+        {"issued 15 days later", true,
+         [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 16)); }, {}},
+        {"empty variable symbol", true, [](TFTable& h) { h.FieldByName(u"VarSym"_s)->SetAsString(QString()); },
+         {u"VarSym|Není vyplněn variabilní symbol. Doplňte variabilní symbol."_s}},
+        {"basic rate of another period", true, [](TFTable& h) { h.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(20); },
+         {u"SazbaDPHz|V aktuálním období je platná základní sazba 19"_s}},
+        {"unknown centre", false, [](TFTable& h) { h.FieldByName(u"Stredisko"_s)->SetAsString(u"S9"_s); },
+         {u"Stredisko|Středisko S9 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s}},
+        {"cancelled and posted automatically", false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             h.FieldByName(u"Stornovano"_s)->SetAsBoolean(true);
+         },
+         {u"ZpusobUctovani|Stornovaný doklad nemůže být automaticky zaúčtován. Změňte způsob účtování."_s}},
+        {"payment by an unknown way", false, [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
+         {u"BaUcet|Není vypněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
+          u"ZpusobUhrady|Způsob úhrady by měl obsahovat pouze N, H, B, P, D, Z, O, K, J. Zadejte správnou hodnotu."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        if (c.change)
+            c.change(h);
+        data::TCheckList list;
+        c.received ? S().CheckPrijateFaktHWarnings(list, nullptr, true)
+                   : S().CheckVydaneFaktHWarnings(list, nullptr, true);
+        EXPECT_EQ(Lines(list), c.expected);
+        h.Cancel();
+    }
+
+    // An error stops the runner before the warnings; a switch turned off
+    // runs nothing and comes back on when its scope ends.
+    CleanHeader(true);
+    TFTable& h = Header(true);
+    F(h, u"VarSym"_s)->SetAsString(u"A"_s);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 4, 1));
+    data::TCheckList errors, warnings, hints;
+    EXPECT_TRUE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_TRUE(warnings.IsEmpty());
+    EXPECT_EQ(WaitCursorNesting(), 0);
+    {
+        invoicing::TdmS::TCheckSwitchOff off(S().InvoiceCheckSwitches.PFHWindowChecksOn);
+        EXPECT_FALSE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+        EXPECT_TRUE(errors.IsEmpty());
+    }
+    EXPECT_TRUE(S().InvoiceCheckSwitches.PFHWindowChecksOn);
+    F(h, u"VarSym"_s)->SetAsString(u"1"_s);
+    EXPECT_TRUE(S().RunCheckPrijateFaktH(errors, warnings, hints, nullptr));
+    EXPECT_TRUE(errors.IsEmpty());
+    EXPECT_EQ(Lines(warnings), QStringList{kLate});
+    h.Cancel();
+}
+
+// Prefix and number of an account are each tested by modulo 11; the "/" of
+// a bank code typed into the account gets its own message.
+TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
+{
+    const QString kModulo =
+        u"BaUcet|Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s;
+    const QString kSlash = u"BaUcet|Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte "
+                           u"do samostatného údaje."_s;
+    const struct {
+        const char* account;
+        QStringList expected;
+    } cases[] = {
+        {"19-2000145399", {}},
+        {"2000145399", {}},
+        {"1-123459", {kModulo}},  // the digits joined would pass
+        {"123459", {kModulo}},
+        {"2000145399/0800", {kModulo, kSlash}},
+        {"1234567-2000145399", {kModulo}},  // a prefix of seven digits
+    };
+    for (const bool received : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.account);
+            CleanHeader(received);
+            TFTable& h = Header(received);
+            F(h, u"ZpusobUhrady"_s)->SetAsString(u"P"_s);
+            F(h, u"BaUcet"_s)->SetAsString(QString::fromLatin1(c.account));
+            F(h, u"KodBanky"_s)->SetAsString(u"0800"_s);
+            data::TCheckList list;
+            received ? S().CheckPrijateFaktHWarnings(list, F(h, u"BaUcet"_s), true)
+                     : S().CheckVydaneFaktHWarnings(list, F(h, u"BaUcet"_s), true);
+            EXPECT_EQ(Lines(list), c.expected);
+            h.Cancel();
+        }
+}
+
+TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        std::function<void(TFTable& h, TFTable& p)> change;
+        QStringList errors, warnings;
+    };
+    const Case cases[] = {
+        {"clean received", true, nullptr, {}, {}},
+        {"clean issued", false, nullptr, {}, {}},
+        {"unknown VAT type", true, [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"XX"_s); },
+         {u"TypDPH|Zadaný typ DPH neexistuje v seznamu typů DPH. Změňte typ DPH"_s}, {}},
+        {"positive quantity of a credit note", false,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(2);
+         },
+         {u"Mnozstvi|Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně množství."_s},
+         {}},
+        {"stock item not in the price list", false,
+         [](TFTable&, TFTable& p) {
+             p.FieldByName(u"Sklad"_s)->SetAsString(u"00002"_s);
+             p.FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+         },
+         {u"PolozkaSkladu|Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
+          u"ceníku."_s},
+         {}},
+        {"rate outside the header", true, [](TFTable&, TFTable& p) { p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(5); },
+         {u"SazbaDPH|Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze 19,  9,  0 "_s}, {}},
+        {"unknown kind issued", false, [](TFTable&, TFTable& p) { p.FieldByName(u"Druh"_s)->SetAsString(u"ZZ"_s); },
+         {u"Druh|Zadaný druh neexistuje v seznamu druhů účtování. Změňte druh účtování."_s}, {}},
+        {"automatic posting, account missing from the chart", true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+             p.FieldByName(u"UcetMD"_s)->SetAsString(u"999"_s);
+             p.FieldByName(u"UcetDal"_s)->SetAsString(u"311100"_s);
+         },
+         {u"UcetMD|Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s,
+          u"UcetMD|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"quantity 0 at price 0", true,
+         [](TFTable&, TFTable& p) {
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
+             p.FieldByName(u"JednCena"_s)->SetAsFloat(0);
+         },
+         {}, {}},
+        {"quantity 0 at price 10", false,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0); }, {},
+         {u"Mnozstvi|Zadané množství je menší nebo rovné nule. Zkontrolujte, zda má mít položka nulové nebo záporné "
+          u"množství."_s}},
+        {"quantity 0 on a credit note", true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
+         },
+         {}, {}},
+    };
+    for (const bool received : {true, false}) {
+        CleanHeader(received);
+        Header(received).Post();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFTable& h = Header(c.received);
+        TFTable& p = Items(c.received);
+        p.Insert();
+        ASSERT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+        F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+        F(p, u"JednCena"_s)->SetAsFloat(10);
+        if (c.change)
+            c.change(h, p);
+        data::TCheckList errors, warnings, hints;
+        c.received ? S().CheckPrijateFaktP(errors, warnings, hints, nullptr)
+                   : S().CheckVydaneFaktP(errors, warnings, hints, nullptr);
+        EXPECT_EQ(Lines(errors), c.errors);
+        EXPECT_EQ(Lines(warnings), c.warnings);
+        // The item's cancel takes back the header's edit that it began.
+        p.Cancel();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    }
+}
+
+// Company VAT period 1.4.–30.6.2008: nothing that moves the base or VAT of
+// an invoice dated before it changes; other item data do.
+TEST_P(InvoiceChecks, ClosedVatPeriodRefusesEveryChangeOfBaseOrVat)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 6, 30)});
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        // Stored while its VAT period was open.
+        Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"KdyVyhotUD"_s,
+                u"KdyUskutUP"_s, u"TypDokladu"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s,
+                u"ZpusobUctovani"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"VarSym"_s, u"CenySDPH"_s},
+               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 15), QDate(2008, 3, 15),
+                QDate(2008, 3, 15), u"F"_s, received ? u"PD"_s : u"UD"_s, 19.0, 9.0, 1, u"N"_s,
+                received ? u"PFQ"_s : u"VFQ"_s, received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s, false});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s},
+               {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
+        TFTable& h = Header(received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        const QString itemTable = received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        Insert(itemTable,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+                u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"TypDPH"_s, u"Zaloha"_s},
+               {rada, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 100.0, 19.0, 100.0, 19.0, received ? u"PD"_s : u"UD"_s,
+                false});
+        TFTable& p = Items(received);
+        p.Refresh();
+        ASSERT_FALSE(p.IsEmpty());
+        const QString refusal = u"Nelze měnit údaje v uzavřeném období DPH."_s;
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } refused[] = {
+            {"quantity", [&] { F(p, u"Mnozstvi"_s)->SetAsFloat(2); }},
+            {"price", [&] { F(p, u"JednCena"_s)->SetAsFloat(120); }},
+            {"rate", [&] { F(p, u"SazbaDPH"_s)->SetAsFloat(9); }},
+            {"discount", [&] { F(p, u"ProcSlevy"_s)->SetAsFloat(10); }},
+        };
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            m_discrepancies.lines.clear();
+            p.Edit();
+            c.change();
+            EXPECT_THROW(p.Post(), dataset::EAbort);
+            ASSERT_EQ(m_discrepancies.lines.size(), 1);
+            EXPECT_TRUE(m_discrepancies.lines.at(0).startsWith(refusal)) << m_discrepancies.lines.at(0).toStdString();
+            p.Cancel();
+            EXPECT_DOUBLE_EQ(Value(itemTable, u"Mnozstvi"_s, key, {rada, u"0001"_s}).toDouble(), 1);
+            EXPECT_DOUBLE_EQ(Value(itemTable, u"JednCena"_s, key, {rada, u"0001"_s}).toDouble(), 100);
+        }
+        // A new item and a delete move the base too.
+        m_discrepancies.lines.clear();
+        p.Insert();
+        F(p, u"Text"_s)->SetAsString(u"Nové"_s);
+        EXPECT_THROW(p.Post(), dataset::EAbort);
+        p.Cancel();
+        p.First();
+        EXPECT_THROW(p.Delete(), dataset::EAbort);
+        EXPECT_EQ(m_discrepancies.lines.size(), 2);
+        // The text alone is stored.
+        p.Edit();
+        F(p, u"Text"_s)->SetAsString(u"Jiný text"_s);
+        p.Post();
+        EXPECT_EQ(Value(itemTable, u"Text"_s, key, {rada, u"0001"_s}).toString(), u"Jiný text"_s);
+        // Inside the period the quantity changes.
+        h.Edit();
+        F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 5, 15));
+        h.Post();
+        p.Edit();
+        F(p, u"Mnozstvi"_s)->SetAsFloat(2);
+        p.Post();
+        EXPECT_DOUBLE_EQ(Value(itemTable, u"Mnozstvi"_s, key, {rada, u"0001"_s}).toDouble(), 2);
+    }
+}
+
+TEST_P(InvoiceChecks, NewItemDefaultsAndItsCancelKeepTheHeadersOwnEdits)
+{
+    CleanHeader(false);
+    TFTable& h = Header(false);
+    F(h, u"TypDokladu"_s)->SetAsString(u"P"_s);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    h.Post();
+    TFTable& p = Items(false);
+    // Two warehouses: none is taken.
+    p.Insert();
+    EXPECT_TRUE(F(p, u"Sklad"_s)->AsString().isEmpty());
+    EXPECT_TRUE(F(p, u"ZalohaProforma"_s)->AsBoolean());
+    EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"VFQ"_s);
+    EXPECT_EQ(F(p, u"TypPolozky"_s)->AsString(), u"Q"_s);
+    p.Cancel();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    // The user's own header edit stays when the new item is cancelled.
+    h.Edit();
+    F(h, u"VarSym"_s)->SetAsString(u"777"_s);
+    p.Insert();
+    p.Cancel();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(F(h, u"VarSym"_s)->AsString(), u"777"_s);
+    h.Post();
+    // One warehouse: it is the item's.
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    p.Insert();
+    EXPECT_EQ(F(p, u"Sklad"_s)->AsString(), u"00001"_s);
+    p.Cancel();
+}
+
+// An issued stock item asks the stock for the quantity it takes: beyond
+// what is on hand it is refused and the quantity becomes 0.
+TEST_P(InvoiceChecks, IssuedQuantityBeyondTheStockBecomesZero)
+{
+    CleanHeader(false);
+    Header(false).Post();
+    TFTable& p = Items(false);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_TRUE(F(p, u"Odepsat"_s)->AsBoolean());
+    F(p, u"Mnozstvi"_s)->SetAsFloat(8);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 8);
+    m_boxes.shown.clear();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(12);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 0);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.at(0).startsWith(u"Na skladě není požadované množství"_s));
+    // A unit of 12 pieces takes 12 base units per line unit.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka1"_s, u"MnozstviJ1"_s},
+                                          {u"bal"_s, 12.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    F(p, u"Mnozstvi"_s)->SetAsFloat(1);
+    F(p, u"Jednotka"_s)->SetAsString(u"bal"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 0);
+    p.Cancel();
+}
+
+TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"CenaD1"_s, u"CenaD2"_s, u"CenaD3"_s, u"CenaD4"_s},
+        {91.0, 92.0, 93.0, 94.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    const QString twelveAndHalf = u"12"_s + QLocale().decimalPoint() + u"5"_s;
+    const struct {
+        QString typCeny;
+        bool cenyBezDPH;
+        double mc, price, discount;
+    } cases[] = {
+        {u"D1"_s, false, 0, 91, 0},       {u"D2"_s, false, 0, 92, 0},   {u"D4"_s, false, 0, 94, 0},
+        {u"MC"_s, true, 0, 119, 0},       {u"MC"_s, false, 0, 100, 0},  {u"MC"_s, true, 150, 150, 0},
+        {twelveAndHalf, false, 0, 100, 12.5}, {u"X1"_s, false, 0, 100, 0}, {QString(), false, 0, 100, 0},
+    };
+    CleanHeader(false);
+    Header(false).Post();
+    TFTable& h = Header(false);
+    TFTable& p = Items(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typCeny.toStdString());
+        SetSklPar({u"CenyBezDPH"_s}, {c.cenyBezDPH});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MC"_s}, {c.mc},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+        p.Insert();
+        F(h, u"TypCeny"_s)->SetAsString(c.typCeny);
+        F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), c.price);
+        EXPECT_DOUBLE_EQ(F(p, u"ProcSlevy"_s)->AsFloat(), c.discount);
+        EXPECT_EQ(F(p, u"Text"_s)->AsString(), u"Šroub"_s);
+        EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"VFZ"_s);
+        EXPECT_DOUBLE_EQ(F(p, u"SazbaDPH"_s)->AsFloat(), 19);
+        EXPECT_EQ(S().VydaneFaktPDefaultValue(F(p, u"JednCena"_s)).toDouble(), c.price);
+        p.Cancel();
+    }
+}
+
+TEST_P(InvoiceChecks, UnitsRecountThePriceAndABarCodeOfAnotherWarehouseClearsTheItem)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s),
+        {u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s, u"NakupniCena"_s,
+         u"CarovyKod"_s},
+        {u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5, 80.0, u"859"_s},
+        db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    CleanHeader(true);
+    Header(true).Post();
+    TFTable& p = Items(true);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    // A new stock item on a line of factor 6 starts from its own price.
+    F(p, u"ZaklJednVJedn"_s)->SetAsFloat(6);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), 80);
+    EXPECT_DOUBLE_EQ(F(p, u"ZaklJednVJedn"_s)->AsFloat(), 1);
+    const struct {
+        const char* unit;
+        double factor, price;
+    } steps[] = {{"bal", 12, 960}, {"ks", 1, 80}, {"pul", 0.5, 40}, {"ks", 1, 80}, {"bal", 12, 960}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.unit);
+        F(p, u"Jednotka"_s)->SetAsString(QString::fromLatin1(step.unit));
+        EXPECT_DOUBLE_EQ(F(p, u"ZaklJednVJedn"_s)->AsFloat(), step.factor);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCena"_s)->AsFloat(), step.price);
+    }
+    // The bar code of the item's own warehouse finds it; of another one not.
+    F(p, u"PolozkaSkladu"_s)->SetAsString(QString());
+    F(p, u"CarovyKod"_s)->SetAsString(u"859"_s);
+    EXPECT_EQ(F(p, u"PolozkaSkladu"_s)->AsString(), u"A1"_s);
+    F(p, u"Sklad"_s)->SetAsString(u"00002"_s);
+    F(p, u"CarovyKod"_s)->SetAsString(u"X"_s);
+    F(p, u"CarovyKod"_s)->SetAsString(u"859"_s);
+    EXPECT_TRUE(F(p, u"PolozkaSkladu"_s)->AsString().isEmpty());
+    EXPECT_EQ(F(p, u"TypPolozky"_s)->AsString(), u"Q"_s);
+    EXPECT_FALSE(F(p, u"Odepsat"_s)->AsBoolean());
+    p.Cancel();
+}
+
+// A new price-list item takes its warehouse's next code; a stored numeric
+// code moves it on, another code leaves it.
+TEST_P(InvoiceChecks, PriceListItemCodesFollowTheWarehouse)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SSKLADY.DB"_s), {u"PristiCislo"_s}, {u"099"_s},
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00001"_s})));
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    S().taSklady.Refresh();
+    ASSERT_TRUE(S().taSklady.Locate(u"Sklad"_s, u"00001"_s));
+    c.SetMasterSource(&S().dsSklady);
+    c.SetMasterFields(u"Sklad"_s);
+    const auto store = [&](const QString& code) {
+        c.Insert();
+        EXPECT_EQ(F(c, u"Sklad"_s)->AsString(), u"00001"_s);
+        EXPECT_TRUE(F(c, u"GenerovatPohyb"_s)->AsBoolean());
+        EXPECT_DOUBLE_EQ(F(c, u"Mnozstvi"_s)->AsFloat(), 0);
+        if (!code.isEmpty())
+            F(c, u"PolozkaSkladu"_s)->SetAsString(code);
+        F(c, u"Nazev"_s)->SetAsString(u"Matice"_s);
+        F(c, u"TypPolozky"_s)->SetAsString(u"Z"_s);
+        F(c, u"Ucet"_s)->SetAsString(u"604100"_s);
+        c.Post();
+    };
+    store(QString());
+    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"099"_s}).toString(),
+              u"Matice"_s);
+    EXPECT_EQ(Value(u"SSKLADY.DB"_s, u"PristiCislo"_s, {u"Sklad"_s}, {u"00001"_s}).toString(), u"100"_s);
+    store(u"A-12"_s);
+    EXPECT_EQ(Value(u"SSKLADY.DB"_s, u"PristiCislo"_s, {u"Sklad"_s}, {u"00001"_s}).toString(), u"100"_s);
+    // The code of an item with movements stays: the whole edit is dropped.
+    Insert(u"SPOHYBY.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+           {u"00001"_s, u"A-12"_s, u"SV"_s, u"1"_s, u"SO"_s, 1});
+    ASSERT_TRUE(c.Locate(u"PolozkaSkladu"_s, u"A-12"_s));
+    c.Edit();
+    F(c, u"Nazev"_s)->SetAsString(u"Změněno"_s);
+    EXPECT_THROW(F(c, u"PolozkaSkladu"_s)->SetAsString(u"A-13"_s), dataset::EAbort);
+    EXPECT_EQ(c.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(F(c, u"Nazev"_s)->AsString(), u"Matice"_s);
+    EXPECT_TRUE(m_boxes.shown.contains(u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s));
+    // The one parameter row has no second.
+    if (!S().taSklPar.Active())
+        S().taSklPar.Open();
+    EXPECT_THROW(S().taSklPar.Insert(), dataset::EAbort);
+    c.SetMasterSource(nullptr);
+    c.SetMasterFields(QString());
+}
+
+TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
+{
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    double z = 0, r = 0;
+    ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
+    const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
+    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
+                          u"skladu."_s;
+    const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
+                          u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));
+    const struct {
+        const char* name;
+        const char* sklad;
+        const char* typ;
+        const char* ucet;
+        double sazbaP;
+        const char* field;
+        QStringList errors, warnings;
+    } cases[] = {
+        {"clean", "00001", "Z", "604100", 0, nullptr, {}, {}},
+        {"type Q", "00001", "Q", "604100", 0, nullptr, {kType}, {}},
+        {"empty type", "00001", "", "604100", 0, nullptr, {kType}, {}},
+        {"an error suppresses the warnings", "00001", "Q", "604100", 5, nullptr, {kType}, {}},
+        {"sale rate 5", "00001", "Z", "604100", 5, nullptr, {}, {kSale}},
+        {"synthetic account in a posted warehouse", "00001", "Z", "311", 0, nullptr,
+         {u"Ucet|Použitý syntetický účet 311 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"missing account", "00001", "Z", "999", 0, "Ucet",
+         {u"Ucet|Zadananý účet neexistuje v účetním rozvrhu"_s,
+          u"Ucet|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
+          u"zkontolujte v seznamu druhů účtování."_s},
+         {}},
+        {"warehouse not posted", "00002", "Z", "311", 0, nullptr, {}, {}},
+        {"only the purchase rate", "00001", "Q", "311", 5, "ESazbaDPHn", {}, {}},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        c.Insert();
+        F(c, u"Sklad"_s)->SetAsString(QString::fromLatin1(cs.sklad));
+        F(c, u"PolozkaSkladu"_s)->SetAsString(u"T1"_s);
+        F(c, u"TypPolozky"_s)->SetAsString(QString::fromLatin1(cs.typ));
+        F(c, u"Ucet"_s)->SetAsString(QString::fromLatin1(cs.ucet));
+        F(c, u"GenerovatPohyb"_s)->SetAsBoolean(true);
+        F(c, u"ESazbaDPHp"_s)->SetAsFloat(cs.sazbaP);
+        F(c, u"ESazbaDPHn"_s)->SetAsFloat(0);
+        data::TCheckList errors, warnings, hints;
+        S().RunCheckCenik(errors, warnings, hints, cs.field ? F(c, QString::fromLatin1(cs.field)) : nullptr);
+        EXPECT_EQ(Lines(errors), cs.errors);
+        EXPECT_EQ(Lines(warnings), cs.warnings);
+        // With the switch off the lists are only cleared.
+        {
+            invoicing::TdmS::TCheckSwitchOff off(S().InvoiceCheckSwitches.CenikChecksOn);
+            EXPECT_FALSE(S().RunCheckCenik(errors, warnings, hints, nullptr));
+            EXPECT_TRUE(errors.IsEmpty() && warnings.IsEmpty());
+        }
+        c.Cancel();
+    }
+    // A record with an error is not stored.
+    m_discrepancies.lines.clear();
+    c.Insert();
+    F(c, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(c, u"PolozkaSkladu"_s)->SetAsString(u"T2"_s);
+    F(c, u"TypPolozky"_s)->SetAsString(u"Q"_s);
+    F(c, u"Ucet"_s)->SetAsString(u"604100"_s);
+    EXPECT_THROW(c.Post(), dataset::EAbort);
+    c.Cancel();
+    EXPECT_TRUE(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"T2"_s}).isNull());
+    EXPECT_EQ(m_discrepancies.lines, QStringList{kType.mid(11)});
+
+    // Suggested prices from the margins, and the calculated fields.
+    c.Insert();
+    F(c, u"NakupniCena"_s)->SetAsFloat(100);
+    F(c, u"Marze"_s)->Clear();
+    F(c, u"Prirazka"_s)->Clear();
+    EXPECT_TRUE(S().CenikFieldDefaultValue(F(c, u"ProdejniCena"_s)).isNull());
+    F(c, u"Marze"_s)->SetAsFloat(20);
+    F(c, u"PocetMistZ"_s)->SetAsInteger(0);
+    F(c, u"ZaokrNahoruZ"_s)->SetAsBoolean(false);
+    EXPECT_DOUBLE_EQ(S().CenikFieldDefaultValue(F(c, u"ProdejniCena"_s)).toDouble(), 120);
+    F(c, u"ProdejniCena"_s)->SetAsFloat(120);
+    F(c, u"MarzeD1"_s)->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(S().CenikFieldDefaultValue(F(c, u"CenaD1"_s)).toDouble(), 132);
+    c.Cancel();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                          {u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s, u"PocetMistMC"_s},
+                                          {10.0, 8.0, 5.0, 0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    for (const bool bezDPH : {false, true}) {
+        SetSklPar({u"CenyBezDPH"_s}, {bezDPH});
+        c.Close();
+        c.Open();
+        ASSERT_TRUE(c.Locate(u"PolozkaSkladu"_s, u"A1"_s));
+        EXPECT_DOUBLE_EQ(F(c, u"CaVyskladMnozs"_s)->AsFloat(), -3);
+        EXPECT_DOUBLE_EQ(F(c, u"CaCenaPokladna"_s)->AsFloat(), bezDPH ? 119 : 100);
+    }
+}
+
+}  // namespace
