@@ -60,9 +60,11 @@ set(batch_limit 0)
 set(batch_labels "")
 # Without the running times of an earlier run (a clean build) ctest starts
 # the tests by their COST, highest first: a batch's cost is the number of its
-# tests, those of the suites run on both engines counted three times (the
-# server runs make their tables over the socket), so that the longest batches
-# do not start last and keep one core busy alone at the end.
+# tests, those of the suites run on both engines counted eight times (they
+# open a company's data modules on SQLite and over the server's socket; in a
+# run on two cores a test of theirs took about eight times as long as one of
+# the other suites), so that the longest batches do not start last and keep
+# one core busy alone at the end.
 macro(_pelorn_flush_batch)
   if(batch)
     list(JOIN batch "+" test_name)
@@ -71,7 +73,7 @@ macro(_pelorn_flush_batch)
     set(cost 0)
     foreach(member IN LISTS batch)
       if(member MATCHES "^Engines/")
-        math(EXPR cost "${cost} + 3 * ${tests_of_${member}}")
+        math(EXPR cost "${cost} + 8 * ${tests_of_${member}}")
       else()
         math(EXPR cost "${cost} + ${tests_of_${member}}")
       endif()

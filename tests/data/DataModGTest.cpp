@@ -40,10 +40,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         CreateCheckLists();
-        m_local = OpenLocalGeneralDb();
+        m_local = test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_local, nullptr);
         m_shared = &programDb();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
-        LoadShippedRegisters(*m_local, *m_shared);
+        LoadShippedRegisters(*m_shared, TShippedPart::Shared);
         CurrentUser->SetID(3);
         for (int entity : {7210, 7220, 7230, 7240, 6050})
             CurrentUser->SetRight(FirmaAll, entity, true, RightFull);

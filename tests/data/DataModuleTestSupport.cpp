@@ -98,7 +98,7 @@ void CompanyDataFixture<Base>::SetUp() {
         QStringList failures;
         ASSERT_TRUE(tables::MakeTablesLsys(local, {}, &failures)) << failures.join(u'\n').toStdString();
     };
-    const auto makeShared = [](db::Database& shared) {
+    const auto makeShared = [this](db::Database& shared) {
         QStringList failures;
         ASSERT_TRUE(tables::MakeTablesL(shared, {}, &failures)) << failures.join(u'\n').toStdString();
         ASSERT_TRUE(tables::MakeTablesK(shared, {}, &failures)) << failures.join(u'\n').toStdString();
@@ -111,7 +111,11 @@ void CompanyDataFixture<Base>::SetUp() {
         b.AddFieldDesc(QStringLiteral("UID"), db::FieldType::Int32);
         b.AddPrimaryKey({QStringLiteral("Klic")});
         shared.createTable(b.Finish());
+        MakeMoreSharedTables(shared);
     };
+    QString sharedKey = QStringLiteral("company-shared");
+    if (!MoreSharedTablesKey().isEmpty())
+        sharedKey += u'+' + MoreSharedTablesKey();
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
     CopyBuiltSqliteFile(QStringLiteral("company-local"), m_localFile, makeLocal);
@@ -125,23 +129,24 @@ void CompanyDataFixture<Base>::SetUp() {
     if constexpr (std::is_base_of_v<ProgramDataTest, Base>) {
         if (Server()) {
             m_sharedSchema = this->m_schema + QStringLiteral("_firma");
+            AcquireServerSchema(sharedKey, m_sharedSchema, makeShared);
+            if (this->HasFatalFailure()) return;
             m_shared->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
         }
     }
     if (!Server()) {
         m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
-        CopyBuiltSqliteFile(QStringLiteral("company-shared"), m_sharedFile, makeShared);
+        CopyBuiltSqliteFile(sharedKey, m_sharedFile, makeShared);
         if (this->HasFatalFailure()) return;
         m_shared->setPath(m_sharedFile);
     }
     m_shared->open();
-    if (Server()) {
-        makeShared(*m_shared);
-        if (this->HasFatalFailure()) return;
-    }
     m_lsys = std::make_unique<TdmLsys>();
     m_agenda = std::make_unique<TdmTestAgenda>();
 }
+
+template <class Base>
+void CompanyDataFixture<Base>::MakeMoreSharedTables(db::Database&) {}
 
 template <class Base>
 void CompanyDataFixture<Base>::TearDown() {
@@ -149,13 +154,8 @@ void CompanyDataFixture<Base>::TearDown() {
     m_lsys.reset();
     m_shared.reset();
     m_local.reset();
-    if (!m_sharedSchema.isEmpty()) {
-        db::Database admin;
-        admin.setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
-        admin.open();
-        admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_sharedSchema) +
-                   QStringLiteral(" cascade"));
-    }
+    if (!m_sharedSchema.isEmpty())
+        ReleaseServerSchema(m_sharedSchema);
     Base::TearDown();
 }
 

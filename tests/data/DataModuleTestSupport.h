@@ -56,6 +56,12 @@ protected:
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
     void AddVehicle(const QString& code, int km = 0);
     int VehicleKm(const QString& code);
+    // Tables more of the shared part that every test of a fixture needs:
+    // made with the part, so that a test process makes them once (a copied
+    // file, or a schema lent to one test after another). A fixture names
+    // them by a key of its own (a derived fixture extends its base's).
+    virtual QString MoreSharedTablesKey() const { return {}; }
+    virtual void MakeMoreSharedTables(db::Database& shared);
 
     QString m_localFile;
     QString m_sharedFile;    // of a file run

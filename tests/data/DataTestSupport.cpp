@@ -9,6 +9,9 @@
 #include "data/QGShippedRegisters.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/Storage.h"
 #include "platform/crypto/PasswordHash.h"
 
@@ -87,40 +90,49 @@ void EndInstallation()
 void ProgramDataTest::SetUp()
 {
     m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-    if (GetParam() == Engine::Postgres) {
-        const QString server = qEnvironmentVariable("PELORN_TEST_PG");
-        if (server.isEmpty()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
-            GTEST_SKIP() << "PELORN_TEST_PG is not set";
-        }
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_schema = QStringLiteral("pelorn_data_%1_%2")
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(qHash(QString::fromUtf8(info->test_suite_name()) + QString::fromUtf8(info->name())));
-        m_server = std::make_unique<db::Database>(QStringLiteral("PelornGS"));
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        m_server->setOptions(options);
-        m_server->setServer(server, m_schema);
-        m_server->open();
-        SetProgramSharedDatabase(m_server.get());
+    const QString server = qEnvironmentVariable("PELORN_TEST_PG");
+    if (GetParam() == Engine::Postgres && server.isEmpty()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
+        GTEST_SKIP() << "PELORN_TEST_PG is not set";
     }
     StartInstallation(m_dir);
     PrgParam->SetCreationSeed(CreationSeedOf(QDateTime(QDate(2008, 1, 2), QTime(10, 20, 30))));
-    QStringList failures;
-    ASSERT_TRUE(tables::MakeTablesG2(ProgramSharedDatabase(), {}, &failures)) << failures.join(u'\n').toStdString();
+    // The shared program tables, with what the fixture adds to them.
+    const auto makeShared = [this](db::Database& shared) {
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesG2(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        MakeMoreProgramData(shared);
+    };
+    QString key = QStringLiteral("program-shared");
+    if (!MoreProgramDataKey().isEmpty())
+        key += u'+' + MoreProgramDataKey();
+    if (GetParam() == Engine::Sqlite) {
+        CopyBuiltSqliteFile(key, db::storageFile(db::StoragePart::ProgramShared, SharedProgramDataDir()), makeShared);
+        return;
+    }
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_schema = QStringLiteral("pelorn_data_%1_%2")
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(qHash(QString::fromUtf8(info->test_suite_name()) + QString::fromUtf8(info->name())));
+    AcquireServerSchema(key, m_schema, makeShared);
+    if (HasFatalFailure())
+        return;
+    m_server = std::make_unique<db::Database>(QStringLiteral("PelornGS"));
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    m_server->setOptions(options);
+    m_server->setServer(server, m_schema);
+    m_server->open();
+    SetProgramSharedDatabase(m_server.get());
 }
 
 void ProgramDataTest::TearDown()
 {
     EndInstallation();
-    if (m_server) {
+    if (!m_schema.isEmpty()) {
         m_server.reset();
-        db::Database admin;
-        admin.setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
-        admin.open();
-        admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+        ReleaseServerSchema(m_schema);
     }
     SetMsgBoxHandler(m_previousBoxes);
 }
@@ -192,8 +204,6 @@ void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::fun
 
 bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, const QString& sharedSchema)
 {
-    if (!sharedSchema.isEmpty())
-        return DbFirma().MakeFirmaTables(localDir, sharedDir);
     const auto makeAll = [](auto makers) {
         return [makers](db::Database& database) {
             for (const auto& maker : makers) {
@@ -209,10 +219,308 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
         return false;
     for (const char* folder : {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
         QDir().mkpath(QDir(sharedDir).filePath(QString::fromLatin1(folder)));
-    CopyBuiltSqliteFile(QStringLiteral("firma-shared"), db::storageFile(db::StoragePart::CompanyShared, sharedDir),
-                        makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
-                                                   &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM}));
+    const auto makeShared = makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
+                                                       &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM});
+    if (sharedSchema.isEmpty())
+        CopyBuiltSqliteFile(QStringLiteral("firma-shared"), db::storageFile(db::StoragePart::CompanyShared, sharedDir),
+                            makeShared);
+    else
+        AcquireServerSchema(QStringLiteral("firma-shared"), sharedSchema, makeShared);
     return !::testing::Test::HasFatalFailure();
+}
+
+namespace {
+
+// A schema lent to the tests of a key, and what it held when it was built.
+struct TLentSchema {
+    QString key;
+    QString parked;     // its name between tests
+    QString keep;       // copies of its tables that held rows
+    QString structure;  // fingerprint of its tables, columns, indexes, collations and functions
+    QString builtXid;   // a transaction after the build: rows of a newer one are a test's
+    QList<QPair<QString, qint64>> tables;  // stored names and row counts
+    QHash<QString, QVariant> sequences;    // last values (null: never used)
+    QHash<QString, qint64> starts;         // start values
+};
+
+QString Quoted(const QString& schema, const QString& name)
+{
+    return db::quoteIdentifier(schema) + QLatin1Char('.') + db::quoteIdentifier(name);
+}
+
+QString Literal(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+class TSchemaPool : public ::testing::Environment {
+public:
+    QHash<QString, QList<TLentSchema>> parked;  // by key
+    QHash<QString, TLentSchema> lent;           // by the test's schema name
+    int made = 0;
+
+    db::Database& Admin()
+    {
+        if (!m_admin || !m_admin->isOpen()) {
+            m_admin = std::make_unique<db::Database>(QStringLiteral("PelornTestAdmin"));
+            m_admin->setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
+            m_admin->open();
+        }
+        return *m_admin;
+    }
+    void ForgetAdmin() { m_admin.reset(); }
+
+    // Drops schemas; a connection that failed is opened again once.
+    void Drop(const QStringList& schemas)
+    {
+        QStringList quoted;
+        for (const QString& schema : schemas)
+            if (!schema.isEmpty())
+                quoted << db::quoteIdentifier(schema);
+        if (quoted.isEmpty())
+            return;
+        const QString sql = QStringLiteral("drop schema if exists ") + quoted.join(QStringLiteral(", ")) +
+                            QStringLiteral(" cascade");
+        try {
+            Admin().exec(sql);
+        } catch (const db::EngineError&) {
+            ForgetAdmin();
+            Admin().exec(sql);
+        }
+    }
+
+    // The lent schemas go with the process.
+    void TearDown() override
+    {
+        QStringList schemas;
+        for (const QList<TLentSchema>& list : std::as_const(parked))
+            for (const TLentSchema& s : list)
+                schemas << s.parked << s.keep;
+        for (auto it = lent.cbegin(); it != lent.cend(); ++it)
+            schemas << it.key() << it->keep;
+        parked.clear();
+        lent.clear();
+        if (!schemas.isEmpty()) {
+            try {
+                Drop(schemas);
+            } catch (const db::EngineError&) {
+                // The server is gone; nothing of the tests is left to keep there.
+            }
+        }
+        ForgetAdmin();
+    }
+
+private:
+    std::unique_ptr<db::Database> m_admin;
+};
+
+TSchemaPool& SchemaPool()
+{
+    static TSchemaPool* pool = static_cast<TSchemaPool*>(::testing::AddGlobalTestEnvironment(new TSchemaPool));
+    return *pool;
+}
+
+// Made at start-up, so that the pool's end runs after the last test.
+[[maybe_unused]] const TSchemaPool& kSchemaPool = SchemaPool();
+
+// With PELORN_TEST_SCHEMA_TRACE set, the text itself (so that a trace can
+// name what a test changed).
+QString SchemaStructure(db::Database& admin, const QString& schema)
+{
+    static const bool trace = qEnvironmentVariableIsSet("PELORN_TEST_SCHEMA_TRACE");
+    return admin
+        .scalar(QStringLiteral(
+                    "select %1(coalesce(string_agg(x, E'\\n' order by x), '')) from (").arg(trace ? QString() : QStringLiteral("md5")) + QStringLiteral(
+                    " select 'c' || c.oid::text || ' ' || c.relname::text || ' ' || c.relkind::text || ' ' || c.relnatts::text"
+                    " || ' ' || coalesce(c.reloptions::text, '') || ' ' || coalesce(c.relacl::text, '') as x"
+                    " from pg_class c where c.relnamespace = ?1::regnamespace"
+                    " union all select 'a' || a.attrelid::text || ' ' || a.attnum::text || ' ' || a.attname::text || ' '"
+                    " || a.atttypid::text || ' ' || a.atttypmod::text || ' ' || a.attnotnull::text || ' '"
+                    " || a.attcollation::text || ' ' || a.attisdropped::text || ' ' || a.attidentity::text || ' '"
+                    " || a.atthasdef::text from pg_attribute a join pg_class c on c.oid = a.attrelid"
+                    " where c.relnamespace = ?1::regnamespace and a.attnum > 0"
+                    " union all select 'd' || d.oid::text || ' ' || md5(d.adbin::text) from pg_attrdef d"
+                    " join pg_class c on c.oid = d.adrelid where c.relnamespace = ?1::regnamespace"
+                    " union all select 'k' || k.oid::text from pg_constraint k where k.connamespace = ?1::regnamespace"
+                    " union all select 'l' || l.oid::text from pg_collation l where l.collnamespace = ?1::regnamespace"
+                    " union all select 'p' || p.oid::text || ' ' || md5(p.prosrc::text) from pg_proc p"
+                    " where p.pronamespace = ?1::regnamespace"
+                    " union all select 't' || t.oid::text from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+                    " where c.relnamespace = ?1::regnamespace"
+                    " union all select 'r' || r.oid::text || ' ' || md5(r.ev_action::text) from pg_rewrite r"
+                    " join pg_class c on c.oid = r.ev_class where c.relnamespace = ?1::regnamespace"
+                    " union all select 'y' || y.oid::text from pg_type y where y.typnamespace = ?1::regnamespace) f"),
+                {schema})
+        .toString();
+}
+
+QHash<QString, QVariant> SchemaSequences(db::Database& admin, const QString& schema, QHash<QString, qint64>* starts)
+{
+    db::Statement st = admin.prepare(
+        QStringLiteral("select sequencename, last_value, start_value from pg_sequences where schemaname = ?"));
+    st.bind(1, schema);
+    QHash<QString, QVariant> values;
+    while (st.next()) {
+        values.insert(st.text(0), st.isNull(1) ? QVariant() : QVariant(qlonglong(st.int64(1))));
+        if (starts)
+            starts->insert(st.text(0), st.int64(2));
+    }
+    return values;
+}
+
+// Records what the freshly built Schema holds and keeps copies of its rows.
+TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QString& schema, const QString& parked)
+{
+    TLentSchema s;
+    s.key = key;
+    s.parked = parked;
+    s.keep = parked + QStringLiteral("_keep");
+    s.structure = SchemaStructure(admin, schema);
+    QStringList names;
+    {
+        db::Statement st = admin.prepare(QStringLiteral(
+            "select c.relname from pg_class c where c.relnamespace = ?::regnamespace and c.relkind = 'r' order by 1"));
+        st.bind(1, schema);
+        while (st.next())
+            names << st.text(0);
+    }
+    QHash<QString, qint64> counts;
+    if (!names.isEmpty()) {
+        QStringList parts;
+        for (const QString& name : std::as_const(names))
+            parts << QStringLiteral("select %1, count(*) from %2").arg(Literal(name), Quoted(schema, name));
+        db::Statement st = admin.prepare(parts.join(QStringLiteral(" union all ")));
+        while (st.next())
+            counts.insert(st.text(0), st.int64(1));
+    }
+    QString script = QStringLiteral("begin; drop schema if exists ") + db::quoteIdentifier(s.keep) +
+                     QStringLiteral(" cascade; create schema ") + db::quoteIdentifier(s.keep) + QLatin1Char(';');
+    for (const QString& name : std::as_const(names)) {
+        s.tables.append({name, counts.value(name)});
+        if (counts.value(name) > 0)
+            script += QStringLiteral(" create table %1 as select * from %2;").arg(Quoted(s.keep, name), Quoted(schema, name));
+    }
+    admin.connection().execScript(script + QStringLiteral(" commit"));
+    s.sequences = SchemaSequences(admin, schema, &s.starts);
+    s.builtXid = admin.scalar(QStringLiteral("select (txid_current() % 4294967296)::text")).toString();
+    return s;
+}
+
+}  // namespace
+
+void AcquireServerSchema(const QString& key, const QString& schema, const std::function<void(db::Database&)>& build)
+{
+    TSchemaPool& pool = SchemaPool();
+    QList<TLentSchema>& free = pool.parked[key];
+    if (!free.isEmpty()) {
+        TLentSchema s = free.takeLast();
+        const QString rename = QStringLiteral("alter schema %1 rename to %2")
+                                   .arg(db::quoteIdentifier(s.parked), db::quoteIdentifier(schema));
+        try {
+            try {
+                pool.Admin().connection().execScript(rename);
+            } catch (const db::EngineError&) {
+                // A schema of that name left by a process that ended early.
+                pool.ForgetAdmin();
+                pool.Drop({schema});
+                pool.Admin().connection().execScript(rename);
+            }
+            pool.lent.insert(schema, s);
+            return;
+        } catch (const db::EngineError&) {
+            // Built again below.
+            pool.ForgetAdmin();
+            pool.Drop({s.parked, s.keep});
+        }
+    }
+    pool.Drop({schema});
+    {
+        db::Database database(QStringLiteral("PelornBuild"));
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        database.setOptions(options);
+        database.setServer(qEnvironmentVariable("PELORN_TEST_PG"), schema);
+        database.open();
+        build(database);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The record locks' table, which the first lock would make: a
+        // schema whose tables a test added to is not lent again.
+        db::RecordLocks::ensureLockTable(database);
+    }
+    const QString parked = QStringLiteral("pelorn_lent_%1_%2").arg(QCoreApplication::applicationPid()).arg(++pool.made);
+    pool.lent.insert(schema, SnapshotSchema(pool.Admin(), key, schema, parked));
+}
+
+void ReleaseServerSchema(const QString& schema)
+{
+    TSchemaPool& pool = SchemaPool();
+    const auto it = pool.lent.find(schema);
+    if (it == pool.lent.end()) {
+        pool.Drop({schema});
+        return;
+    }
+    const TLentSchema s = *it;
+    pool.lent.erase(it);
+    try {
+        db::Database& admin = pool.Admin();
+        const QString structure = SchemaStructure(admin, schema);
+        if (structure != s.structure) {
+            if (qEnvironmentVariableIsSet("PELORN_TEST_SCHEMA_TRACE")) {
+                const QStringList before = s.structure.split(u'\n'), after = structure.split(u'\n');
+                QStringList changes;
+                for (const QString& line : before)
+                    if (!after.contains(line))
+                        changes << QStringLiteral("- ") + line;
+                for (const QString& line : after)
+                    if (!before.contains(line))
+                        changes << QStringLiteral("+ ") + line;
+                qWarning("schema %s of %s: tables changed, not lent again\n%s", qPrintable(schema), qPrintable(s.key),
+                         qPrintable(changes.join(u'\n')));
+            }
+            pool.Drop({schema, s.keep});
+            return;
+        }
+        // Back under its own name first: the statements below, the same for
+        // every test, are prepared once.
+        admin.connection().execScript(QStringLiteral("alter schema %1 rename to %2")
+                                          .arg(db::quoteIdentifier(schema), db::quoteIdentifier(s.parked)));
+        // The tables whose rows a test added, changed or removed.
+        QStringList parts;
+        for (const auto& [name, rows] : s.tables)
+            parts << QStringLiteral("select %1 where (select count(*) from %2) <> %3 or exists (select 1 from %2"
+                                    " where age(xmin) < age(%4::xid))")
+                         .arg(Literal(name), Quoted(s.parked, name), QString::number(rows), Literal(s.builtXid));
+        QStringList changed;
+        if (!parts.isEmpty()) {
+            db::Statement st = admin.prepare(parts.join(QStringLiteral(" union all ")));
+            while (st.next())
+                changed << st.text(0);
+        }
+        QString script;
+        for (const auto& [name, rows] : s.tables) {
+            if (!changed.contains(name))
+                continue;
+            script += QStringLiteral(" delete from %1;").arg(Quoted(s.parked, name));
+            if (rows > 0)
+                script += QStringLiteral(" insert into %1 overriding system value select * from %2;").arg(Quoted(s.parked, name), Quoted(s.keep, name));
+        }
+        const QHash<QString, QVariant> sequences = SchemaSequences(admin, s.parked, nullptr);
+        for (auto seq = s.sequences.cbegin(); seq != s.sequences.cend(); ++seq) {
+            if (sequences.value(seq.key()) == seq.value())
+                continue;
+            const QString name = Literal(Quoted(s.parked, seq.key()));
+            script += seq.value().isNull()
+                          ? QStringLiteral(" select setval(%1, %2, false);").arg(name).arg(s.starts.value(seq.key()))
+                          : QStringLiteral(" select setval(%1, %2, true);").arg(name).arg(seq.value().toLongLong());
+        }
+        if (!script.isEmpty())
+            admin.connection().execScript(QStringLiteral("begin;") + script + QStringLiteral(" commit"));
+        pool.parked[s.key].append(s);
+    } catch (const db::EngineError&) {
+        pool.ForgetAdmin();
+        pool.Drop({schema, s.parked, s.keep});
+    }
 }
 
 std::unique_ptr<db::Database> OpenGeneralLocalWithRegisters(const QString& file)

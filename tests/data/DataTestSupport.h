@@ -50,6 +50,13 @@ protected:
     // The station's local part of the general data, a new database file
     // in Root (the test's folder when empty), opened.
     std::unique_ptr<db::Database> OpenLocalGeneralDb(const QString& root = {});
+    // Tables or rows more of the shared program data that every test of a
+    // fixture needs: made with the program tables, so that a test process
+    // makes them once (a copied file, or a schema lent to one test after
+    // another). A fixture names them by a key of its own (a derived fixture
+    // extends its base's).
+    virtual QString MoreProgramDataKey() const { return {}; }
+    virtual void MakeMoreProgramData(db::Database&) {}
 
     QTemporaryDir m_dir;
     RecordingMsgBoxes m_boxes;
@@ -77,10 +84,26 @@ void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::fun
 std::unique_ptr<db::Database> OpenGeneralLocalWithRegisters(const QString& file);
 
 // The company tables TDbFirma::MakeFirmaTables makes in LocalDir and
-// SharedDir. On SQLite files (SharedSchema empty) they are copied from files
-// built once per test process; a shared part on the server (SharedSchema,
-// set on the company access object by the caller) is made there.
+// SharedDir, copied from files built once per test process. A shared part
+// on the server (SharedSchema, set on the company access object by the
+// caller) is a schema lent by AcquireServerSchema: the test gives it back
+// with ReleaseServerSchema (or drops it).
 bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, const QString& sharedSchema);
+
+// A schema on the PostgreSQL test server (PELORN_TEST_PG) named Schema, in
+// the state Build leaves a fresh schema in (Build gets a database opened on
+// it). Making a company's tables on the server takes seconds, so each test
+// process builds the schema of one Key once and lends it to one test after
+// another under the test's own name: ReleaseServerSchema puts back the rows
+// the test changed and the sequences it moved, or drops the schema when the
+// test changed its tables, indexes or functions (the next test of the Key
+// then gets a new one built). The lent schemas are dropped when the process
+// ends.
+void AcquireServerSchema(const QString& key, const QString& schema, const std::function<void(db::Database&)>& build);
+// Ends a test's use of Schema once every connection to it is closed: a lent
+// schema is made as it was lent and kept for the next test, any other schema
+// is dropped.
+void ReleaseServerSchema(const QString& schema);
 
 // The same without any tables (configuration and folder tests).
 class InstallationTest : public ::testing::Test {

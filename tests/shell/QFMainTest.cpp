@@ -471,9 +471,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         data::CreateCheckLists();
-        m_local = OpenLocalGeneralDb();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
-        data::LoadShippedRegisters(*m_local, programDb());
+        m_local = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_local, nullptr);
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         m_dmG = std::make_unique<data::TdmG>();
         data::dmG = m_dmG.get();
         QString error;
@@ -496,9 +496,7 @@ protected:
         // The shared parts that networked companies keep on the server.
         if (m_server) {
             for (const QString& name : {QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gama")})
-                m_server->exec(QStringLiteral("drop schema if exists ")
-                               + db::quoteIdentifier(data::FirmaServerSchema(name, programDb().serverSchema()))
-                               + QStringLiteral(" cascade"));
+                data::test::ReleaseServerSchema(data::FirmaServerSchema(name, programDb().serverSchema()));
         }
         if (m_dmG) {
             m_dmG->CloseDataAll();

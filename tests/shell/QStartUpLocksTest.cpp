@@ -259,9 +259,9 @@ protected:
             db::Database admin;
             admin.setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
             admin.open();
-            for (const QString& schema : {m_schema, m_firmaSchema})
-                if (!schema.isEmpty())
-                    admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+            if (!m_firmaSchema.isEmpty())
+                data::test::ReleaseServerSchema(m_firmaSchema);
         }
     }
     QString root() const { return m_dir.path(); }

@@ -24,10 +24,15 @@ void MainWindowTest::SetUpMainWindow(const QString& station, bool registers)
     shell::MenuUpdateSuspended = false;
     data::PrgParam->SetIdStanice(station);
     data::CreateCheckLists();
-    m_local = OpenLocalGeneralDb();
-    ASSERT_TRUE(tables::MakeTablesG1(*m_local));
-    if (registers)
-        data::LoadShippedRegisters(*m_local, programDb());
+    if (registers) {
+        // The station's registers copied from a file built once per process.
+        m_local = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_local, nullptr);
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    } else {
+        m_local = OpenLocalGeneralDb();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
+    }
     m_dmG = std::make_unique<data::TdmG>();
     data::dmG = m_dmG.get();
     QString error;

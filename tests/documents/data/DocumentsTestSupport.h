@@ -48,13 +48,19 @@ public:
 // a small chart of accounts, a VAT type, kinds and columns.
 class DocumentsTest : public ledger::test::LedgerTest {
 protected:
+    // The documents' tables, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return u"C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        LedgerTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     void SetUp() override
     {
         LedgerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_documents = std::make_unique<TdmC>();
         QString error;
         ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();

@@ -48,6 +48,15 @@ private:
 // chosen in a series list, as the cash book's contents do.
 class PaymentsTest : public DocumentsTest {
 protected:
+    // The general registers' tables (for the legal VAT rates) in the
+    // company's shared part.
+    QString MoreSharedTablesKey() const override { return DocumentsTest::MoreSharedTablesKey() + u"+G2+G1"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        DocumentsTest::MakeMoreSharedTables(shared);
+        ASSERT_TRUE(tables::MakeTablesG2(shared));
+        ASSERT_TRUE(tables::MakeTablesG1(shared));
+    }
     void SetUp() override
     {
         DocumentsTest::SetUp();
@@ -55,9 +64,6 @@ protected:
             return;
         m_previous = SetMsgBoxHandler(&m_answers);
         m_documents->SetTableConfirmations(false, false);
-        // The legal VAT rates of the general registers.
-        ASSERT_TRUE(tables::MakeTablesG2(*m_shared));
-        ASSERT_TRUE(tables::MakeTablesG1(*m_shared));
         Insert(u"GBANKY.DB"_s, {u"Kod"_s, u"Nazev"_s}, {u"0100"_s, u"Banka"_s});
         for (const auto& [od, z, s] : {std::tuple{QDate(1993, 1, 1), 22.0, 5.0}, std::tuple{QDate(2004, 5, 1), 19.0, 5.0}})
             Insert(u"GDPH.DB"_s, {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s},

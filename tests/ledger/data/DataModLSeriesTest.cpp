@@ -34,6 +34,20 @@ public:
 // of issued invoices; a document table with series and number fields.
 class LedgerSeries : public LedgerTest {
 protected:
+    // The document table, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return u"XDoklad"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        LedgerTest::MakeMoreSharedTables(shared);
+        db::TableDescBuilder b;
+        b.NewTableDesc(u"XDoklad.DB"_s, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"DoklRada"_s, db::FieldType::String, 5);
+        b.AddFieldDesc(u"DoklCislo"_s, db::FieldType::String, 11);
+        b.AddFieldDesc(u"Doklad"_s, db::FieldType::String, 16);
+        b.AddPrimaryKey({u"Klic"_s});
+        shared.createTable(b.Finish());
+    }
     void SetUp() override
     {
         LedgerTest::SetUp();
@@ -44,14 +58,6 @@ protected:
         AddSeries(u"ID"_s, u"A9"_s, u"ID"_s);
         AddSeries(u"FV"_s, u"2008001"_s, u"VF"_s);
         m_ledger->taDoklRady.Refresh();
-        db::TableDescBuilder b;
-        b.NewTableDesc(u"XDoklad.DB"_s, 2048);
-        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
-        b.AddFieldDesc(u"DoklRada"_s, db::FieldType::String, 5);
-        b.AddFieldDesc(u"DoklCislo"_s, db::FieldType::String, 11);
-        b.AddFieldDesc(u"Doklad"_s, db::FieldType::String, 16);
-        b.AddPrimaryKey({u"Klic"_s});
-        m_shared->createTable(b.Finish());
         m_doklady.SetDatabase(m_shared.get());
         m_doklady.SetTableName(u"XDoklad.DB"_s);
         m_doklady.Open();

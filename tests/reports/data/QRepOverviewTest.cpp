@@ -30,13 +30,19 @@ const QDate kD(2008, 3, 15);
 // settings: own currency CZK, near-due days 7, opening-balance kind "PS".
 class FinancialOverview : public ledger::test::LedgerTest {
 protected:
+    // The receivables and payables tables, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return u"C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        LedgerTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     void SetUp() override
     {
         LedgerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         SetFirma({u"Mena"_s, u"BlizkaSplat"_s, u"DruhPS"_s}, {u"CZK"_s, 7, u"PS"_s});
         SetReportDatabase(QString(), m_shared.get());
     }

@@ -35,14 +35,20 @@ QString Tool(const QString& program, const QStringList& args)
 
 class FinancialOverviewReport : public ledger::test::LedgerTest {
 protected:
+    // The receivables and payables tables, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return u"C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        LedgerTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     void SetUp() override
     {
         qr::test::Measurer();
         LedgerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         SetFirma({u"Mena"_s, u"BlizkaSplat"_s, u"DruhPS"_s}, {u"CZK"_s, 7, u"PS"_s});
         m_ledger->SetFirmaKind(u"P"_s);
         const auto pz = [this](const char* id, const char* smer, const QDate& spl, double celkem, const QDate& kdy) {

@@ -11,13 +11,18 @@ namespace pelorn::warehouse::test {
 
 using namespace Qt::Literals::StringLiterals;
 
+void WarehouseTest::MakeMoreSharedTables(db::Database& shared)
+{
+    LedgerTest::MakeMoreSharedTables(shared);
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesS(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+}
+
 void WarehouseTest::SetUp()
 {
     ledger::test::LedgerTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
-    QStringList failures;
-    ASSERT_TRUE(tables::MakeTablesS(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
 
     Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s}, {u"00001"_s, u"Zboží"_s, u"1"_s, true});
     Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s}, {u"00002"_s, u"Materiál"_s, u"1"_s, false});

@@ -69,6 +69,9 @@ class WarehouseTest : public ledger::test::LedgerTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The warehouse tables, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return QStringLiteral("S"); }
+    void MakeMoreSharedTables(db::Database& shared) override;
 
     // Double or single entry and the stored stock method.
     void SetVariant(TFirmaVariant variant);
