@@ -501,7 +501,7 @@ private:
     void StockItemChanged(bool received);
     void BarCodeChanged(bool received, dataset::TField& field);
     void UnitChanged(bool received);
-    void KindChanged(bool received);
+    void ItemKindChanged(bool received);
     void AdvanceChanged(bool received, dataset::TField& field);
     QVariant FaktPDefaultValue(bool received, dataset::TField* field);
     // The price-list rules (DataModSCenikRules.cpp).

@@ -66,7 +66,7 @@ void TdmS::InstallItemFillRules()
             ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this, received](TField&) { StockItemChanged(received); };
             ds.FieldByName(u"CarovyKod"_s)->OnChange = [this, received](TField& f) { BarCodeChanged(received, f); };
             ds.FieldByName(u"Jednotka"_s)->OnChange = [this, received](TField&) { UnitChanged(received); };
-            ds.FieldByName(u"Druh"_s)->OnChange = [this, received](TField&) { KindChanged(received); };
+            ds.FieldByName(u"Druh"_s)->OnChange = [this, received](TField&) { ItemKindChanged(received); };
             ds.FieldByName(u"Zaloha"_s)->OnChange = [this, received](TField& f) { AdvanceChanged(received, f); };
             if (!received)
                 // The stock check follows the amount cascade of the quantity.
@@ -179,7 +179,7 @@ void TdmS::UnitChanged(bool received)
         cena->SetAsFloat(RoundEx(-6, price * factor));
 }
 
-void TdmS::KindChanged(bool received)
+void TdmS::ItemKindChanged(bool received)
 {
     if (!Ledger().IsFirmaOpen())
         return;
