@@ -559,6 +559,17 @@ public:
     bool CheckSkladyRecord(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                            dataset::TField* field);
 
+    // --- checks of the warehouse parameters (DataModSParamsCheck.cpp) ---------------------
+    // The errors (warnings) of the current parameter row, of every field or
+    // the one given; true when one was added. Nothing while no company is open.
+    bool CheckSklParErrors(data::TCheckList& errors, dataset::TField* field = nullptr);
+    bool CheckSklParWarnings(data::TCheckList& warnings, dataset::TField* field = nullptr);
+    // The warnings only when there is no error; true when anything was found.
+    bool CheckSklPar(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field = nullptr);
+    // The three lists emptied, then CheckSklPar.
+    bool ValidateSklPar(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field,
+                        data::TCheckList& hints);
+
     // --- data maintenance (DataModSMaintenance.cpp) ------------------------------------
     // The rebuild of the warehouse's derived state from its documents, as
     // steps of the item's protocol, in one unit of work: the movements
