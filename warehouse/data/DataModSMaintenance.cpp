@@ -20,6 +20,7 @@
 #include "warehouse/data/QSklOperMovements.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <map>
 #include <stdexcept>
@@ -389,9 +390,17 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
             std::vector<std::pair<std::size_t, TSklOperLineValues>> lines;
             {
                 db::Statement st = database.prepare(q);
+                // The columns are looked up once, not per line.
+                QHash<QString, int> columns;
+                const auto column = [&](const QString& n) {
+                    auto it = columns.constFind(n);
+                    if (it == columns.constEnd())
+                        it = columns.insert(n, st.columnIndex(n));
+                    return *it;
+                };
                 while (st.next()) {
                     TSklOperLineValues p =
-                        TSklOperLineValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); });
+                        TSklOperLineValues::Read([&](const QString& n) { return st.value(column(n)); });
                     const auto h = byKey.find({p.DoklSRada, p.DoklSCislo});
                     if (h == byKey.end())
                         continue;  // a line without its document moves nothing
