@@ -69,7 +69,7 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
     // maintenance does), and get them back on every path.
     struct TBatchTables {
         std::vector<TFTable*> batch, opened;
-        ~TBatchTables()
+        void Release()
         {
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
                 try {
@@ -82,22 +82,49 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
                     t->Close();
                 } catch (const std::exception&) {
                 }
+            batch.clear();
+            opened.clear();
         }
+        ~TBatchTables() { Release(); }
     } tables;
-    for (TFTable* t : {&taVydaneFaktH, &taVydaneFaktP, &taPrijateFaktH, &taPrijateFaktP}) {
-        try {
-            if (!t->Active()) {
-                t->Open();
-                tables.opened.push_back(t);
+    {
+        TInvoiceStep step(item, u"Inicializace údržby skladu"_s);
+        step.Start(1);
+        for (TFTable* t : {&taVydaneFaktH, &taVydaneFaktP, &taPrijateFaktH, &taPrijateFaktP, &taCenik, &taPohyby,
+                           &taCenikR, &taSklOperH, &taSklOperP, &taObjH, &taObjP}) {
+            try {
+                if (!t->Active()) {
+                    t->Open();
+                    tables.opened.push_back(t);
+                }
+                if (t->OpenForBatch(false))
+                    tables.batch.push_back(t);
+            } catch (const std::exception& e) {
+                step.Critical(u"%1: %2"_s.arg(t->TableName(), QString::fromUtf8(e.what())));
+                return;
             }
-            if (t->OpenForBatch(false))
-                tables.batch.push_back(t);
-        } catch (const std::exception& e) {
-            item->ReportCritical(u"%1: %2"_s.arg(t->TableName(), QString::fromUtf8(e.what())));
-            return;
         }
+        step.Progress();
     }
-    RunInvoiceDataSteps(item);
+    if (!admin::CanContinueDataSteps(item))
+        return;
+    // The derived state of the warehouse (one unit of work), the invoices,
+    // then the record checks.
+    if (RebuildWarehouseState(item) && admin::CanContinueDataSteps(item))
+        RunInvoiceDataSteps(item);
+    if (item->Options.CheckRecords && admin::CanContinueDataSteps(item)) {
+        // The stock documents are checked through their own rules: the
+        // tables run them again for that step.
+        for (TFTable* t : {&taSklOperH, &taSklOperP})
+            if (std::erase(tables.batch, t) > 0)
+                t->CloseForBatch();
+        CheckSklOperDocuments(item);
+        CheckNegativeMovements(item);
+    }
+    TInvoiceStep step(item, u"Ukončení údržby skladu"_s);
+    step.Start(1);
+    tables.Release();
+    step.Progress();
 }
 
 void TdmS::RunInvoiceDataSteps(admin::TUdrzbaItem* item)

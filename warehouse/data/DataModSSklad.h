@@ -28,6 +28,9 @@ struct TCheckList;
 namespace pelorn::dataset {
 class TSaveUnit;
 }  // namespace pelorn::dataset
+namespace pelorn::admin {
+class TUdrzbaItem;
+}  // namespace pelorn::admin
 
 namespace pelorn::warehouse {
 
@@ -680,6 +683,73 @@ public:
     QString ObjPKeyCislo() const { return m_objPKeyCislo; }
     // An item unit must hold a positive number of base units.
     static QString ObjZaklJednVJednError();
+    // --- checks of the warehouse parameters (DataModSParamsCheck.cpp) ---------------------
+    // The errors (warnings) of the current parameter row, of every field or
+    // the one given; true when one was added. Nothing while no company is open.
+    bool CheckSklParErrors(data::TCheckList& errors, dataset::TField* field = nullptr);
+    bool CheckSklParWarnings(data::TCheckList& warnings, dataset::TField* field = nullptr);
+    // The warnings only when there is no error; true when anything was found.
+    bool CheckSklPar(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field = nullptr);
+    // The three lists emptied, then CheckSklPar.
+    bool ValidateSklPar(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field,
+                        data::TCheckList& hints);
+
+    // --- data maintenance (DataModSMaintenance.cpp) ------------------------------------
+    // The rebuild of the warehouse's derived state from its documents, as
+    // steps of the item's protocol, in one unit of work: the movements
+    // emptied and written again from the stock documents, the blocking rows
+    // of open issued invoices and the reservation rows of orders written
+    // again, the committed sums zeroed and recounted, the document headers
+    // recounted, the stock quantities, dates and prices recounted from the
+    // movements. A cancel or a failure leaves every table as it was and
+    // answers false.
+    bool RebuildWarehouseState(admin::TUdrzbaItem* item);
+    // The three committed sums of every price-list item from the
+    // reservation rows (Blokace: "VF"; Rezervace: other agendas going out;
+    // Objednano: other agendas coming in), in the caller's unit.
+    void RecountCenikReservationSums();
+    // Quantity and the dates of the last receipt, issue and movement of
+    // every price-list item from its movements (dates up to 1 January 1990
+    // count as none), in the caller's unit.
+    void RecountCenikStockFromPohyby();
+    // The record checks of the maintenance: every stock document checked
+    // and stored again through its rules, one unit each; every movement
+    // after which the stock fell below zero listed.
+    void CheckSklOperDocuments(admin::TUdrzbaItem* item);
+    void CheckNegativeMovements(admin::TUdrzbaItem* item);
+    // The posted state of a stock document from the posting documents of
+    // its posted lines in line order (method A): one document "A" with it,
+    // more "P", none "N".
+    struct TSPostedState {
+        QString Uctovano = QStringLiteral("N"), DokladUctA;
+        QDate DatumUctA;
+    };
+    static TSPostedState SklOperPostedState(const std::vector<std::pair<QString, QDate>>& postedLines);
+
+    // --- the year-end closing (DataModSClosing.cpp) -------------------------------------
+    // The series is a receipt series of stock documents ("N").
+    bool IsReceiptSeries(const QString& rada);
+    // The movement type is an opening-state type.
+    bool IsOpeningMovementType(const QString& typPohybu);
+    // Stock documents and orders up to the date with their lines, and the
+    // reservation rows of orders up to it (those of invoices stay), in the
+    // caller's unit; engine errors reach the caller.
+    void DeleteSklDocumentsToDate(const QDate& datum);
+    void DeleteMovementsToDate(const QDate& datum);
+    // The opening receipt "Počáteční stav k: <date>" in the series, dated
+    // Datum, one line per row of the stock table with its movements, in the
+    // caller's unit; false with the reason.
+    bool CreateOpeningStockOperation(db::Database& work, const QString& skontrTable, const QString& rada,
+                                     const QString& typPohybu, const QDate& datum, QString& designation,
+                                     QString& errorText);
+    // The warehouse part of the year-end closing at Datum in one unit of
+    // work: the stock at the date taken into the work database, the opening
+    // receipt made at the next day, then the documents, orders, reservations
+    // and movements up to the date deleted, the stock, prices and committed
+    // sums recounted. Any failure leaves everything as it was; false with
+    // the reason.
+    bool CloseWarehouseYear(db::Database& work, const QDate& datum, const QString& rada, const QString& typPohybu,
+                            QString& errorText);
 
     // --- tables ----------------------------------------------------------------------------
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;

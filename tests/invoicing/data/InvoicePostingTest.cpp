@@ -643,8 +643,18 @@ TEST_P(InvoicePosting, MaintenanceReposting)
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Uctovano"_s}, {u"R"_s},
                                           db::SqlBuilder::equals({u"DoklSCislo"_s}, {u"0003"_s})));
     DeleteJournal();
-    const QStringList recountOnly = {u"Přepočet součtů u vydaných faktur"_s, u"Přepočet součtů u přijatých faktur"_s};
-    EXPECT_EQ(J(Repost(false)), J(recountOnly));
+    // The warehouse's rebuild comes first and its closing step last.
+    const QStringList warehouse = {u"Inicializace údržby skladu"_s,
+                                   u"Nulování součtů blokací a rezervací a objednávek"_s,
+                                   u"Nápočet blokovaných položek ve vydaných fakturách"_s,
+                                   u"Nápočet položek do hlaviček skladových operací"_s,
+                                   u"Generování pohybů ze skladových operací"_s,
+                                   u"Přepočet skladové ceny"_s,
+                                   u"Nápočet položek do hlaviček objednávek"_s};
+    const QStringList closing = {u"Ukončení údržby skladu"_s};
+    const QStringList recountOnly = warehouse + QStringList{u"Přepočet součtů u vydaných faktur"_s,
+                                                            u"Přepočet součtů u přijatých faktur"_s};
+    EXPECT_EQ(J(Repost(false)), J(recountOnly + closing));
     EXPECT_TRUE(Journal().isEmpty());
     const QStringList protocol = Repost();
     EXPECT_EQ(J(protocol), J(recountOnly + QStringList{u"Příprava zaúčtování vydaných a přijatých faktur"_s,
@@ -654,7 +664,7 @@ TEST_P(InvoicePosting, MaintenanceReposting)
                                                            u"Zaúčtování přijatých faktur - doklad s položkami"_s,
                                                            u"Inicializace údržby účetnictví"_s,
                                                            m_ledger->JournalCaption(),
-                                                           u"Dokončení údržby účetnictví"_s}));
+                                                           u"Dokončení údržby účetnictví"_s} + closing));
     EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
     EXPECT_TRUE(Lines(u"FP"_s, u"0002"_s).isEmpty());
     EXPECT_TRUE(Lines(u"FP"_s, u"0003"_s).isEmpty());
@@ -671,7 +681,7 @@ TEST_P(InvoicePosting, MaintenanceReposting)
     EXPECT_TRUE(Lines(u"FP"_s, u"0004"_s).isEmpty());
     // Single-entry books: only the recount.
     SetVariant(warehouse::test::TFirmaVariant::SingleEntry);
-    EXPECT_EQ(J(Repost()), J(recountOnly));
+    EXPECT_EQ(J(Repost()), J(recountOnly + closing));
 }
 
 }  // namespace
