@@ -298,6 +298,10 @@ public:
     db::SqlBuilder RelatedPZQuery(const QString& firma, const QString& dokladS);
     db::SqlBuilder PartnerAccountsQuery(const QString& firma);
     db::SqlBuilder PartnerAddressesQuery(const QString& firma);
+    // The other invoices of the kind with the variable symbol, of any
+    // partner (DokladS, KdyVyhotUD, CelkemVlastni, FirmaNazev by DokladS);
+    // the invoice DokladS itself is left out.
+    db::SqlBuilder DuplicateVarSymQuery(bool received, const QString& varSym, const QString& dokladS);
     // The template text of the current received invoice with its items
     // ("Recs=n", the header's lines, "@k" before each line of item k) or,
     // with Item, of the current item alone ("@#13" before its lines).

@@ -113,6 +113,25 @@ SqlBuilder TdmS::PartnerAddressesQuery(const QString& firma)
     return q;
 }
 
+SqlBuilder TdmS::DuplicateVarSymQuery(bool received, const QString& varSym, const QString& dokladS)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"DokladS"_s, u"KdyVyhotUD"_s, u"CelkemVlastni"_s, u"FirmaNazev"_s})
+        .raw(u" from "_s)
+        .ident(SharedDb().requireTable(received ? taPrijateFaktH.TableName() : taVydaneFaktH.TableName()))
+        .raw(u" where "_s)
+        .ident(u"VarSym"_s)
+        .raw(u" = "_s)
+        .value(varSym)
+        .raw(u" and "_s)
+        .ident(u"DokladS"_s)
+        .raw(u" <> "_s)
+        .value(dokladS);
+    q.append(SqlBuilder::orderBy({u"DokladS"_s}, {false}));
+    return q;
+}
+
 SqlBuilder TdmS::StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav)
 {
     SqlBuilder q;

@@ -23,7 +23,9 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFRecordList.h"
@@ -349,7 +351,11 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
 
-TfmSPrijateDokl::~TfmSPrijateDokl() = default;
+TfmSPrijateDokl::~TfmSPrijateDokl()
+{
+    // Never leave the rules a window that is gone.
+    RemoveHooks();
+}
 
 TFDBEdit* TfmSPrijateDokl::HeaderEdit(const QString& field) const
 {
@@ -414,11 +420,86 @@ void TfmSPrijateDokl::FormCreate()
     m_fdbchkCenySD->setEnabled(true);
     m_fdbSouhrny->setEnabled(true);
     UpdateHeaderEditors();
+    // From now on the invoice rules see the window.
+    if (!m_hooksInstalled) {
+        m_previousHooks = SetInvoiceWindowHooks(this);
+        m_hooksInstalled = true;
+    }
 }
 
 void TfmSPrijateDokl::FormDestroy()
 {
+    RemoveHooks();
     TfmCDocWindow::FormDestroy();
+}
+
+void TfmSPrijateDokl::RemoveHooks()
+{
+    if (!m_hooksInstalled)
+        return;
+    m_hooksInstalled = false;
+    // Whoever installed hooks over these takes them out himself.
+    if (InvoiceWindowHooks() == this)
+        SetInvoiceWindowHooks(m_previousHooks);
+    m_previousHooks = nullptr;
+}
+
+// --- the invoice rules' window hooks ------------------------------------------------------------------
+
+TDataSet* TfmSPrijateDokl::SeriesTable(bool received)
+{
+    if (!received || !dmS || S().taPrijateFaktH.MasterSource() != &NavigatorSource())
+        return nullptr;
+    return &NavigatorTable();
+}
+
+void TfmSPrijateDokl::FocusEditor(bool received, const QString& editorName)
+{
+    if (!received)
+        return;
+    // Only while the user works in a data-aware edit of the window.
+    QWidget* active = focusWidget();
+    if (!qobject_cast<TFDBEdit*>(active) || !isAncestorOf(active))
+        return;
+    for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>(editorName))
+        if (e->DataSource() == &S().dsPrijateFaktH) {
+            TfmCDocWindow::FocusEditor(e, true);
+            return;
+        }
+}
+
+QString TfmSPrijateDokl::DuplicateVarSymText(const std::vector<TVarSymRow>& rows)
+{
+    QStringList lines;
+    lines << u"Doklad; Datum; Celkem; Firma"_s << QString(48, u'-');
+    for (const TVarSymRow& r : rows)
+        lines << u"%1; %2; %3; %4"_s.arg(r.DokladS, r.Datum.isValid() ? r.Datum.toString(u"dd.MM.yyyy"_s) : QString(),
+                                         QString::asprintf("%8.2f", r.Celkem), r.Firma);
+    return lines.join(u'\n');
+}
+
+bool TfmSPrijateDokl::ConfirmDuplicateVarSym(bool received)
+{
+    if (!received || !dmS)
+        return true;
+    TFTable& h = S().taPrijateFaktH;
+    const QString varSym = h.FieldByName(u"VarSym"_s)->AsString();
+    if (varSym.isEmpty())
+        return true;
+    std::vector<TVarSymRow> rows;
+    db::Statement st =
+        S().SharedDatabase().prepare(S().DuplicateVarSymQuery(true, varSym, h.FieldByName(u"DokladS"_s)->AsString()));
+    while (st.next())
+        rows.push_back({st.value(0).toString(), st.date(1), st.real(2), st.value(3).toString()});
+    if (rows.empty())
+        return true;
+    return ShowTextIgnoreDialog(u"Duplicity variabilního symbolu"_s, DuplicateVarSymText(rows));
+}
+
+void TfmSPrijateDokl::RefreshAfterPost(bool received)
+{
+    if (received)
+        RefreshPostingPage();
 }
 
 void TfmSPrijateDokl::FormActivate()

@@ -3,9 +3,12 @@
 #include "documents/forms/QFCDocWindow.h"
 
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSInvoiceWindowHooks.h"
 
 #include <QDate>
 #include <QPointer>
+
+#include <vector>
 
 class QTabBar;
 
@@ -57,8 +60,10 @@ QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednan
 // series and the invoice's posting. The data rules are the invoicing
 // module's; the window shows its datasets, keeps the remembered values,
 // locks the header while an item is edited, adapts to the company and
-// offers the invoice's commands.
-class TfmSPrijateDokl : public documents::forms::TfmCDocWindow {
+// offers the invoice's commands. While it is open it answers the invoice
+// rules' questions about the received-invoices window (its series, its
+// editors, the duplicate variable symbol, the posting page).
+class TfmSPrijateDokl : public documents::forms::TfmCDocWindow, public TInvoiceWindowHooks {
     Q_OBJECT
 public:
     explicit TfmSPrijateDokl(QWidget* parent = nullptr);
@@ -109,6 +114,27 @@ public:
     // the item to the current invoice.
     void ApplyTemplateText(const QString& text) override;
 
+    // --- the invoice rules' window hooks (received invoices only) ------------------------------
+    bool WindowExists(bool received) override { return received; }
+    // The series cursor while the list is linked to a series of the
+    // content; null at the root.
+    dataset::TDataSet* SeriesTable(bool received) override;
+    void FocusEditor(bool received, const QString& editorName) override;
+    QString MemoEditorText(bool) override { return QString(); }
+    void SetMemoEditorText(bool, const QString&) override {}
+    bool ConfirmDuplicateVarSym(bool received) override;
+    void RefreshAfterPost(bool received) override;
+    // The text the duplicate check shows: a header line, a rule, one line
+    // per invoice (designation; date; total; partner).
+    struct TVarSymRow {
+        QString DokladS;
+        QDate Datum;
+        double Celkem = 0;
+        QString Firma;
+    };
+    static QString DuplicateVarSymText(const std::vector<TVarSymRow>& rows);
+    using TfmCDocWindow::FocusEditor;
+
     // --- framework -----------------------------------------------------------------------------
     int GetTabImageIndex(int index) override;
     void FirmaChanged() override;
@@ -148,6 +174,10 @@ private:
     TFDBCheckBox* m_zpracovatDPH = nullptr;
     QList<QWidget*> m_itemCurrencyWidgets;
     bool m_editorsLocked = false;
+    // The hooks installed before this window's, restored when it closes.
+    TInvoiceWindowHooks* m_previousHooks = nullptr;
+    bool m_hooksInstalled = false;
+    void RemoveHooks();
 };
 
 extern QPointer<TfmSPrijateDokl> fmSPrijateDokl;

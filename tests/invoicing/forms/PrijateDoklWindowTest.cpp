@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeView>
@@ -98,6 +99,7 @@ protected:
         if (fmSPrijateDokl)
             shell::FreeForm(fmSPrijateDokl);
         Flush();
+        SetInvoiceWindowHooks(nullptr);
         UnregisterInvoicingFormsServices();
         m_main.reset();
         SetMsgBoxHandler(m_previousBoxes);
@@ -748,6 +750,155 @@ TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
     EXPECT_TRUE(other.DodaciPodm.isEmpty());
     SetIntrastatCodeList({});
     data::CurrentUser->SetLoggedOn(loggedOn);
+}
+
+// Hooks that answer as if no invoice window were open: installed before the
+// window, they must be back when it closes.
+class NoInvoiceWindow : public TInvoiceWindowHooks {
+public:
+    bool WindowExists(bool) override { return false; }
+    dataset::TDataSet* SeriesTable(bool) override { return nullptr; }
+    void FocusEditor(bool, const QString&) override {}
+    QString MemoEditorText(bool) override { return QString(); }
+    void SetMemoEditorText(bool, const QString&) override {}
+    bool ConfirmDuplicateVarSym(bool) override { return true; }
+    void RefreshAfterPost(bool) override {}
+};
+
+// While the window is open the invoice rules see it: a new invoice needs a
+// series chosen in the content and takes that series' next number; closing
+// the window gives back the hooks that were there before.
+TEST_P(PrijateDoklWindow, InvoiceRulesSeeTheOpenWindow)
+{
+    NoInvoiceWindow before;
+    SetInvoiceWindowHooks(&before);
+    TfmSPrijateDokl& w = Open();
+    EXPECT_EQ(InvoiceWindowHooks(), &w);
+    EXPECT_TRUE(InvoiceWindowExists(true));
+    // The issued-invoices window is another window.
+    EXPECT_FALSE(InvoiceWindowExists(false));
+    EXPECT_EQ(w.SeriesTable(false), nullptr);
+
+    // At the root no series is chosen: the insert is refused.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_EQ(w.SeriesTable(true), nullptr);
+    m_boxes.shown.clear();
+    EXPECT_THROW(H().Insert(), dataset::EAbort);
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Přijaté faktury: Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve "
+                          u"řadu dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter "
+                          u"a můžete pořídit nový záznam."_s});
+
+    // A series chosen in the content numbers the new invoice.
+    for (const QString& rada : {u"FX"_s, u"FP"_s}) {
+        SelectSeries(w, rada);
+        ASSERT_NE(w.SeriesTable(true), nullptr) << rada.toStdString();
+        EXPECT_EQ(w.SeriesTable(true)->FieldByName(u"Rada"_s)->AsString(), rada);
+        H().Insert();
+        EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), rada + u"0001"_s);
+        H().Cancel();
+    }
+
+    // Closed: the rules take the branch without a window again.
+    shell::FreeForm(fmSPrijateDokl);
+    Flush();
+    EXPECT_EQ(InvoiceWindowHooks(), &before);
+    EXPECT_FALSE(InvoiceWindowExists(true));
+    SetInvoiceWindowHooks(nullptr);
+    m_boxes.shown.clear();
+    H().SetMasterSource(nullptr);
+    H().Insert();
+    EXPECT_TRUE(F(H(), u"DokladS"_s)->AsString().isEmpty());
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
+    H().Cancel();
+}
+
+// The editors the rules re-focus are the window's header editors; they take
+// the focus only from a data-aware edit of the window.
+TEST_P(PrijateDoklWindow, RulesRefocusTheHeaderEditors)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    for (const char* name : {"fedDokladS", "fedDruh", "fedFirma", "fedKurz", "fedCelkem", "fedZalohy", "fedVarSym"}) {
+        auto* e = w.findChild<TFDBEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->DataSource(), &S().dsPrijateFaktH) << name;
+    }
+    TFDBEdit* text = w.HeaderEdit(u"Text"_s);
+    for (const QString& field : {u"DokladS"_s, u"Druh"_s, u"Firma"_s, u"VarSym"_s}) {
+        text->setFocus();
+        FocusInvoiceEditor(true, u"fed"_s + field);
+        EXPECT_EQ(w.focusWidget(), w.HeaderEdit(field)) << field.toStdString();
+        // The issued window's editors are not this window's.
+        text->setFocus();
+        FocusInvoiceEditor(false, u"fed"_s + field);
+        EXPECT_EQ(w.focusWidget(), text) << field.toStdString();
+    }
+    // From the list the focus stays where it is.
+    w.FDBGrid1()->setFocus();
+    FocusInvoiceEditor(true, u"fedVarSym"_s);
+    EXPECT_EQ(w.focusWidget(), w.FDBGrid1());
+    Flush();
+}
+
+// With the company's check on, a variable symbol that another received
+// invoice has lists that invoice; Cancel keeps the invoice in edit with the
+// focus on the symbol, Ignore stores it.
+TEST_P(PrijateDoklWindow, DuplicateVariableSymbolIsListed)
+{
+    NewInvoice(u"FP0001"_s);
+    NewInvoice(u"FX0001"_s);
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    F(H(), u"FirmaNazev"_s)->SetAsString(u"Dodavatel s.r.o."_s);
+    H().Post();
+    SetFirma({u"CheckVS"_s}, {true});
+    TfmSPrijateDokl& w = Open();
+    // The check runs at the root as well as in a series.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    // A symbol no other invoice has: stored without a question.
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"888"_s);
+    H().Post();
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FP0001"_s}).toString(), u"888"_s);
+
+    struct TCase {
+        bool Ignore;
+        const char* Stored;
+    };
+    for (const TCase& c : {TCase{false, "888"}, TCase{true, "777"}}) {
+        H().Edit();
+        F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+        w.HeaderEdit(u"Text"_s)->setFocus();
+        QString caption, text;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            caption = form->windowTitle();
+            text = form->mmText->toPlainText();
+            shell::test::SaveScreenshot(form, u"duplicate-variable-symbol"_s);
+            (c.Ignore ? form->Button2 : form->Button1)->click();
+        });
+        if (c.Ignore) {
+            H().Post();
+            EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+        } else {
+            EXPECT_THROW(H().Post(), dataset::EAbort);
+            EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+            EXPECT_EQ(w.focusWidget(), w.HeaderEdit(u"VarSym"_s));
+        }
+        EXPECT_EQ(caption, u"Duplicity variabilního symbolu"_s);
+        EXPECT_EQ(text, u"Doklad; Datum; Celkem; Firma\n"_s + QString(48, u'-') +
+                            u"\nFX0001; 10.03.2008;     0.00; Dodavatel s.r.o."_s);
+        EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FP0001"_s}).toString(),
+                  QString::fromLatin1(c.Stored));
+        Flush();
+    }
 }
 
 TEST(SFormRoutines, DigitsOnly)
