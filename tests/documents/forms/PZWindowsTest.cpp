@@ -435,6 +435,8 @@ TEST_P(PZWindows, VatCalculatorWritesThePairOfTheReturnedRate)
     ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
     t.Edit();
     t.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 5, 10));
+    // The VAT date's own rules may fill the basic pair; the calculator must leave it as it found it.
+    const QVariant basicBase = t.FieldByName(u"ZaklDPHz"_s)->Value();
     shell::TVatRowValues chosen;
     shell::test::WhenModal([&](QWidget*) {
         shell::TfmKalkulacka* calculator = shell::fmKalkulacka;
@@ -452,7 +454,7 @@ TEST_P(PZWindows, VatCalculatorWritesThePairOfTheReturnedRate)
     EXPECT_GT(chosen.Base, 0.0);
     EXPECT_DOUBLE_EQ(t.FieldByName(u"ZaklDPHs"_s)->AsFloat(), chosen.Base);
     EXPECT_DOUBLE_EQ(t.FieldByName(u"DPHs"_s)->AsFloat(), chosen.Vat);
-    EXPECT_TRUE(t.FieldByName(u"ZaklDPHz"_s)->IsNull());
+    EXPECT_EQ(t.FieldByName(u"ZaklDPHz"_s)->Value(), basicBase);
     t.Cancel();
 }
 
@@ -507,7 +509,7 @@ TEST_P(PZWindows, TemplateKeepsTheNewRecordsOwnDesignationDatesAndPaidState)
     TfmCPZ& w = OpenPZ();
     SelectSeries(w, u"FV"_s);
     TFTable& t = m_documents->taPZ;
-    w.ApplyTemplateText(u"DokladS=FV99\rDoklSCislo=99\rText=Nájem kanceláře\rCelkem=1200\rUhrazeno=500\r"
+    w.ApplyTemplateText(u"DokladS=FV99\rDoklSCislo=99\rText=Nájem kanceláře\rCelkem=1200\rCelkemVlastni=1200\rUhrazeno=500\r"
                         "Stornovano=True\rUctovano=A\rVarSym=123\rFirma=ALFA"_s);
     ASSERT_EQ(t.State(), dataset::TDataSetState::dsInsert);
     EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), u"Nájem kanceláře"_s);

@@ -178,7 +178,14 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
     const Case cases[] = {
         {"clean received", true, nullptr, nullptr, true, {}},
         {"clean issued", false, nullptr, nullptr, true, {}},
-        {"empty designation", true, set("DokladS", QString()), nullptr, true,
+        // The designation's and the kind's own cascades refill the fields that
+        // follow them; these cases keep those fields clean to see one rule each.
+        {"empty designation", true,
+         [](TFTable& h) {
+             h.FieldByName(u"DokladS"_s)->SetAsString(QString());
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"F"_s);
+         },
+         nullptr, true,
          {u"DokladS|"_s + kRequired.arg(u"DokladS"_s),
           u"DokladS|Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
           u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s}},
@@ -208,7 +215,12 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
           u"TypDPH|Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do "
           u"souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo "
           u"vrácení daně cizincům."_s}},
-        {"unknown kind", true, set("Druh", u"ZZZ"_s), nullptr, true,
+        {"unknown kind", true,
+         [](TFTable& h) {
+             h.FieldByName(u"Druh"_s)->SetAsString(u"ZZZ"_s);
+             h.FieldByName(u"SmerPlatby"_s)->SetAsString(u"V"_s);
+         },
+         nullptr, true,
          {u"Druh|Chybný druh účtování ZZZ. Opravte druh nebo jej doplňte do seznamu druhů."_s}},
         {"wrong direction issued", false, set("SmerPlatby", u"V"_s), "SmerPlatby", true,
          {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},

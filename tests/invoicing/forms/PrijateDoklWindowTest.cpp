@@ -81,6 +81,10 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
         AddSeries(u"FX"_s, u"0001"_s, u"PF"_s);
+        // The item kinds of the warehouse parameters and the domestic VAT type the item checks want.
+        for (const QChar typ : u"ZVPOLSNQ"_s)
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {u"PF"_s + typ, u"PD"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
@@ -126,6 +130,7 @@ protected:
         F(H(), u"KdyUskutUP"_s)->SetValue(date);
         F(H(), u"Mena"_s)->SetAsString(u"CZK"_s);
         F(H(), u"DatumDPH"_s)->SetValue(date);
+        F(H(), u"TypDPH"_s)->SetAsString(u"PD"_s);
         F(H(), u"UcetDal"_s)->SetAsString(u"321000"_s);
         // Prices without VAT.
         F(H(), u"CenySDPH"_s)->SetAsBoolean(false);

@@ -119,7 +119,7 @@ protected:
                QVariantList{u"P3"_s, u"Gama"_s, QVariant(), u"Eva Malá"_s, u"Polní 3"_s, u"760 01"_s, u"Zlín"_s,
                             u"CZ"_s, u"87654321"_s, u"CZ87654321"_s}
                    + QVariantList{u"OV"_s, u"15"_s, u"OV15"_s, u"O"_s, u"V"_s, QDate(2008, 11, 10),
-                                  QDate(2008, 11, 17), u"CZK"_s, u"H"_s, QVariant(), true, 19.0, 9.0, 200.0, 38.0,
+                                  QDate(2008, 11, 17), u"CZK"_s, u"H"_s, QVariant(), false, 19.0, 9.0, 200.0, 38.0,
                                   0.0, 0.0, 0.0, 238.0, 2, u"Pelorn sklad"_s, u"Příjem zboží"_s, u"Skladová 9"_s,
                                   u"602 00"_s, u"Brno"_s, u"CZ"_s, u"9999"_s});
         Insert(u"SOBJP.DB"_s, lineFields.mid(0, 10) + QStringList{u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
@@ -317,7 +317,7 @@ protected:
             {u"Payment/BankCountry"_s, u"CZ"_s},
             {u"VatInfo/VatDate"_s, u"2008-11-10"_s},
             {u"VatInfo/TaxVoucher"_s, u"false"_s},
-            {u"VatInfo/VatSource"_s, u"NetPayment"_s},
+            {u"VatInfo/VatSource"_s, u"TaxableValue"_s},
             {u"VATTableRow1/VATRate"_s, u"19.00"_s},
             {u"VATTableRow1/VATRateCaption"_s, u"19%"_s},
             {u"VATTableRow1/TotalTaxableAtRate"_s, u"200.00"_s},
@@ -486,7 +486,7 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
                            u"GIBACZPX"_s, u"Jana Účetní"_s, QString()}));
     EXPECT_EQ(o.IssueDate, QDateTime(QDate(2008, 11, 10), QTime(0, 0)));
     EXPECT_EQ(o.DueDate, QDate(2008, 11, 17));
-    EXPECT_FALSE(o.PricesWithoutVat);
+    EXPECT_TRUE(o.PricesWithoutVat);
     rows.clear();
     orderReader->ReadRows(list[1].Document, rows);
     ASSERT_EQ(rows.size(), 2u);
