@@ -165,6 +165,11 @@ void TfmCDocWindow::BuildPages()
     m_paZauctovani->setObjectName(u"paZauctovani"_s);
     new QVBoxLayout(m_paZauctovani);
     gridLayout->insertWidget(2, m_paZauctovani, 1);
+    m_paTexty = new QWidget(paGrid());
+    m_paTexty->setObjectName(u"paTexty"_s);
+    new QVBoxLayout(m_paTexty);
+    gridLayout->insertWidget(3, m_paTexty, 1);
+    m_paTexty->hide();
     for (const QString& caption : m_decl.Tabs1)
         TabSet1()->addTab(caption);
     TabSet1()->show();
@@ -652,7 +657,12 @@ bool TfmCDocWindow::PostPending(TDocPage from, TDocPage to)
                           (to == TDocPage::Items || to == TDocPage::Detail);
     if (itemPair)
         return true;
-    if (from == TDocPage::List || from == TDocPage::Posting)
+    // The list and the texts both show the document.
+    const bool headerPair = (from == TDocPage::List || from == TDocPage::Texts) &&
+                            (to == TDocPage::List || to == TDocPage::Texts);
+    if (headerPair)
+        return true;
+    if (from == TDocPage::List || from == TDocPage::Posting || from == TDocPage::Texts)
         return data::PostWithErrorMessage(m_header);
     if (from == TDocPage::Items || from == TDocPage::Detail || from == TDocPage::ItemPosting)
         return data::PostWithErrorMessage(m_items);
@@ -745,6 +755,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     switch (to) {
     case TDocPage::List:
     case TDocPage::Posting:
+    case TDocPage::Texts:
         UnlinkItems();
         if (from == TDocPage::AllItems && m_note.Valid)
             m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
@@ -777,6 +788,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     m_itemDetail->setVisible(to == TDocPage::Detail);
     m_paZauctovaniPolozky->setVisible(to == TDocPage::ItemPosting);
     m_paZauctovani->setVisible(to == TDocPage::Posting);
+    m_paTexty->setVisible(to == TDocPage::Texts);
     if (to == TDocPage::Posting && m_postingPage)
         m_postingPage->RefreshData();
     if (to == TDocPage::ItemPosting) {
@@ -794,6 +806,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
         if (focus && focus->isVisible())
             focus->setFocus();
     }
+    PageShown(from, to);
     ApplySummaryLock();
     UpdateCommands();
     TabSet1()->update();

@@ -33,8 +33,9 @@ namespace pelorn::documents::forms {
 
 // The pages of a document window: the documents, the items of the current
 // document, one item's detail, the items of every document of the series,
-// the document's posting and the item's posting.
-enum class TDocPage { List, Items, Detail, AllItems, Posting, ItemPosting };
+// the document's posting, the item's posting and the document's texts
+// (a page of the header: the texts above and below the items).
+enum class TDocPage { List, Items, Detail, AllItems, Posting, ItemPosting, Texts };
 
 // A command of a window's Functions menu named Name, its hint also its tip;
 // a shortcut Key acts anywhere in the window.
@@ -126,6 +127,8 @@ public:
     QWidget* HeaderBox() const { return m_headerBox; }
     QWidget* paZauctovani() const { return m_paZauctovani; }
     QWidget* paZauctovaniPolozky() const { return m_paZauctovaniPolozky; }
+    // The texts page's panel (empty; a window that declares the page fills it).
+    QWidget* paTexty() const { return m_paTexty; }
     TFDBEdit* fedDoklad() const { return m_fedDoklad; }
     bool HeaderEditorsEnabled() const;
     bool ItemsReadOnly() const { return m_items.ReadOnly(); }
@@ -252,6 +255,12 @@ protected:
     // Whether the header's editors are locked on a page: on the all-items
     // page, and with two tab sets on the item's detail and posting.
     virtual bool HeaderLockedOn(TDocPage page) const;
+    // After a page was shown (its links, visibility and focus set).
+    virtual void PageShown(TDocPage from, TDocPage to)
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+    }
     // The series and number fields joined for Locate and MasterFields.
     QString KeyFields() const;
 
@@ -291,6 +300,7 @@ private:
     QWidget* m_itemDetail = nullptr;
     QWidget* m_paZauctovani = nullptr;
     QWidget* m_paZauctovaniPolozky = nullptr;
+    QWidget* m_paTexty = nullptr;
     QPointer<ledger::TfmZauctovani> m_postingPage, m_itemPostingPage;
     TFDBEdit* m_fedDoklad = nullptr;
     QLabel* m_balanceLabel = nullptr;

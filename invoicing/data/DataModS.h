@@ -285,18 +285,33 @@ public:
         double VatZ = 0, VatS = 0, CorrectionZ = 0, CorrectionS = 0;
         bool Applies = false;
     };
-    TVatCorrection PrijateFaktVatCorrection();
+    TVatCorrection PrijateFaktVatCorrection() { return InvoiceVatCorrection(true); }
+    // The same for the current invoice of the kind (Received: received
+    // invoices, else issued ones).
+    TVatCorrection InvoiceVatCorrection(bool received);
     // The VAT of each rate replaced by the stated amount, its difference
     // from the computed VAT kept as the rate's correction (UpravDPHz,
     // UpravDPHs) and the invoice recounted and stored in one save. False
     // without a change: no items, a foreign currency or equal amounts.
-    bool CorrectPrijateFaktVat(double actualZ, double actualS);
+    bool CorrectPrijateFaktVat(double actualZ, double actualS) { return CorrectInvoiceVat(true, actualZ, actualS); }
+    bool CorrectInvoiceVat(bool received, double actualZ, double actualS);
+    // What the buyer owes after the due date: the receivables of the
+    // partner (Celkem - Uhrazeno - Zalohy) due before Today, rounded to
+    // hundredths; 0 without a partner or without such receivables.
+    double BuyerOverdueDebt(const QString& firma, const QDate& today);
+    // The items of the current issued invoice in the order of OldKeys
+    // (their Klic): each gets a fresh key of the items' generator, in that
+    // order, in Klic and KlicPol, and the serial numbers issued on it follow
+    // it; one unit of work (a failure leaves the old order, and is raised).
+    // A key no longer among the items is skipped. False without an invoice.
+    bool ReorderVydaneFaktItems(const QList<int>& oldKeys);
     // The record lists of the invoice windows' lookups: the partner's
     // receivables and payables other than the document (newest last), the
     // partner's bank accounts (address book, then further accounts) and
     // the partner's further addresses.
     db::SqlBuilder RelatedPZQuery(const QString& firma, const QString& dokladS);
-    db::SqlBuilder PartnerAccountsQuery(const QString& firma);
+    // With Foreign the accounts also give SWIFT, IBAN and AdresaBanky.
+    db::SqlBuilder PartnerAccountsQuery(const QString& firma, bool foreign = false);
     db::SqlBuilder PartnerAddressesQuery(const QString& firma);
     // The other invoices of the kind with the variable symbol, of any
     // partner (DokladS, KdyVyhotUD, CelkemVlastni, FirmaNazev by DokladS);
@@ -312,6 +327,17 @@ public:
     // under the item rules.
     void ApplyPrijateFaktTemplate(const QString& text, const QString& rada);
     void ApplyPrijateFaktItemTemplate(const QString& text);
+    // The same for the issued invoices: the invoice template also carries
+    // the texts above and below the items (TextAbove, TextBelow: the
+    // "meTextNad" and "meTextPod" lines); a new invoice from it takes the
+    // buyer's due period, the variable symbol of its number when the
+    // template has none, and item keys whose KlicPol equals Klic.
+    QString VydaneFaktTemplateText(bool item, const QString& textAbove, const QString& textBelow);
+    void ApplyVydaneFaktTemplate(const QString& text, const QString& rada);
+    void ApplyVydaneFaktItemTemplate(const QString& text);
+    QString InvoiceTemplateText(bool received, bool item, const QString& textAbove, const QString& textBelow);
+    void ApplyInvoiceTemplate(bool received, const QString& text, const QString& rada);
+    void ApplyInvoiceItemTemplate(bool received, const QString& text);
     // The database the statements above run on.
     db::Database& SharedDatabase() const { return SharedDb(); }
     // The movement types (TypPohybu, Nazev) of a receipt or issue, a

@@ -1,14 +1,19 @@
 // The commands of the invoice windows that change a whole invoice (the
-// correction of the VAT table to the amounts the supplier's document
-// states) and the statements of their record lists, every value bound.
+// correction of the VAT table to the amounts the document states, the new
+// order of an issued invoice's items), the buyer's overdue debt and the
+// statements of their record lists, every value bound.
 #include "invoicing/data/DataModS.h"
 
 #include "foundation/FRounding.h"
+#include "data/DataModLsys.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
 
 namespace pelorn::invoicing {
 
@@ -16,10 +21,10 @@ using dataset::TDataSetState;
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
-TdmS::TVatCorrection TdmS::PrijateFaktVatCorrection()
+TdmS::TVatCorrection TdmS::InvoiceVatCorrection(bool received)
 {
     TVatCorrection c;
-    TFTable& h = taPrijateFaktH;
+    TFTable& h = received ? taPrijateFaktH : taVydaneFaktH;
     if (!h.Active() || h.IsEmpty())
         return c;
     const auto num = [&h](const QString& name) { return h.FieldByName(name)->AsFloat(); };
@@ -32,19 +37,19 @@ TdmS::TVatCorrection TdmS::PrijateFaktVatCorrection()
     return c;
 }
 
-bool TdmS::CorrectPrijateFaktVat(double actualZ, double actualS)
+bool TdmS::CorrectInvoiceVat(bool received, double actualZ, double actualS)
 {
-    const TVatCorrection c = PrijateFaktVatCorrection();
+    const TVatCorrection c = InvoiceVatCorrection(received);
     if (!c.Applies)
         return false;
     const bool changeZ = RoundEx(-2, actualZ) != RoundEx(-2, c.VatZ);
     const bool changeS = RoundEx(-2, actualS) != RoundEx(-2, c.VatS);
     if (!changeZ && !changeS)
         return false;
-    TFTable& h = taPrijateFaktH;
+    TFTable& h = received ? taPrijateFaktH : taVydaneFaktH;
     // The header's own field checks would refuse amounts that differ from
     // the items; the recount below keeps the corrections in the totals.
-    TCheckSwitchOff off(InvoiceCheckSwitches.PFHChecksOn);
+    TCheckSwitchOff off(received ? InvoiceCheckSwitches.PFHChecksOn : InvoiceCheckSwitches.VFHChecksOn);
     const bool wasEditing = h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert;
     if (!wasEditing)
         h.Edit();
@@ -59,12 +64,79 @@ bool TdmS::CorrectPrijateFaktVat(double actualZ, double actualS)
             h.FieldByName(u"DPHs"_s)->SetAsFloat(actualS);
         }
         // One save: the totals from the items with the corrections, and the header.
-        RecalcPrijateFaktTotals(true);
+        if (received)
+            RecalcPrijateFaktTotals(true);
+        else
+            RecalcVydaneFaktTotals(true);
     } catch (...) {
         if (!wasEditing && h.State() != TDataSetState::dsBrowse)
             h.Cancel();
         throw;
     }
+    return true;
+}
+
+double TdmS::BuyerOverdueDebt(const QString& firma, const QDate& today)
+{
+    if (firma.isEmpty())
+        return 0.0;
+    SqlBuilder q;
+    q.raw(u"select sum("_s)
+        .ident(u"Celkem"_s)
+        .raw(u" - "_s)
+        .ident(u"Uhrazeno"_s)
+        .raw(u" - "_s)
+        .ident(u"Zalohy"_s)
+        .raw(u") from "_s)
+        .ident(SharedDb().requireTable(u"CPZ.DB"_s))
+        .raw(u" where "_s)
+        .ident(u"Firma"_s)
+        .raw(u" = "_s)
+        .value(firma)
+        .raw(u" and "_s)
+        .ident(u"SmerPlatby"_s)
+        .raw(u" = "_s)
+        .value(u"P"_s)
+        .raw(u" and "_s)
+        .ident(u"DatumSpl"_s)
+        .raw(u" < "_s)
+        .value(today);
+    const QVariant sum = SharedDb().scalar(q);
+    return sum.isNull() ? 0.0 : RoundEx(-2, sum.toDouble());
+}
+
+bool TdmS::ReorderVydaneFaktItems(const QList<int>& oldKeys)
+{
+    TFTable& h = taVydaneFaktH;
+    if (!h.Active() || h.IsEmpty() || !data::dmLsys)
+        return false;
+    const QString rada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    const QString items = SharedDb().requireTable(taVydaneFaktP.TableName());
+    const QString serials = SharedDb().requireTable(u"SVYRCIS.DB"_s);
+    TFTable& p = taVydaneFaktP;
+    if (p.Active() && p.State() != TDataSetState::dsBrowse)
+        p.Cancel();
+    {
+        db::Transaction unit(SharedDb().begin());
+        for (const int oldKey : oldKeys) {
+            // Fresh, increasing keys give the new order; the key the user
+            // sees as the item's own (KlicPol) follows.
+            const int newKey = data::dmLsys->KeyGenNext(taVydaneFaktP.TableName());
+            const std::int64_t moved =
+                SharedDb().exec(SqlBuilder::update(items, {u"Klic"_s, u"KlicPol"_s}, {newKey, newKey},
+                                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                      {rada, cislo, oldKey})));
+            if (moved == 0)
+                continue;
+            SharedDb().exec(SqlBuilder::update(
+                serials, {u"KlicPolV"_s}, {newKey},
+                SqlBuilder::equals({u"DoklRadaV"_s, u"DoklCisloV"_s, u"KlicPolV"_s}, {rada, cislo, oldKey})));
+        }
+        unit.commit();
+    }
+    if (p.Active())
+        p.Refresh();
     return true;
 }
 
@@ -88,9 +160,11 @@ SqlBuilder TdmS::RelatedPZQuery(const QString& firma, const QString& dokladS)
     return q;
 }
 
-SqlBuilder TdmS::PartnerAccountsQuery(const QString& firma)
+SqlBuilder TdmS::PartnerAccountsQuery(const QString& firma, bool foreign)
 {
-    const QStringList fields = {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s};
+    QStringList fields = {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s};
+    if (foreign)
+        fields << u"SWIFT"_s << u"IBAN"_s << u"AdresaBanky"_s;
     SqlBuilder q;
     const auto part = [&](const QString& table) {
         q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(SharedDb().requireTable(table));

@@ -440,7 +440,7 @@ void TfmSPrijateDokl::RemoveHooks()
     m_hooksInstalled = false;
     // Whoever installed hooks over these takes them out himself.
     if (InvoiceWindowHooks() == this)
-        SetInvoiceWindowHooks(m_previousHooks);
+        SetInvoiceWindowHooks(m_previousHooks.Get());
     m_previousHooks = nullptr;
 }
 
@@ -448,15 +448,20 @@ void TfmSPrijateDokl::RemoveHooks()
 
 TDataSet* TfmSPrijateDokl::SeriesTable(bool received)
 {
-    if (!received || !dmS || S().taPrijateFaktH.MasterSource() != &NavigatorSource())
+    if (!received)
+        return m_previousHooks ? m_previousHooks->SeriesTable(false) : nullptr;
+    if (!dmS || S().taPrijateFaktH.MasterSource() != &NavigatorSource())
         return nullptr;
     return &NavigatorTable();
 }
 
 void TfmSPrijateDokl::FocusEditor(bool received, const QString& editorName)
 {
-    if (!received)
+    if (!received) {
+        if (m_previousHooks)
+            m_previousHooks->FocusEditor(false, editorName);
         return;
+    }
     // Only while the user works in a data-aware edit of the window.
     QWidget* active = focusWidget();
     if (!qobject_cast<TFDBEdit*>(active) || !isAncestorOf(active))
@@ -480,7 +485,9 @@ QString TfmSPrijateDokl::DuplicateVarSymText(const std::vector<TVarSymRow>& rows
 
 bool TfmSPrijateDokl::ConfirmDuplicateVarSym(bool received)
 {
-    if (!received || !dmS)
+    if (!received)
+        return !m_previousHooks || m_previousHooks->ConfirmDuplicateVarSym(false);
+    if (!dmS)
         return true;
     TFTable& h = S().taPrijateFaktH;
     const QString varSym = h.FieldByName(u"VarSym"_s)->AsString();
@@ -500,6 +507,8 @@ void TfmSPrijateDokl::RefreshAfterPost(bool received)
 {
     if (received)
         RefreshPostingPage();
+    else if (m_previousHooks)
+        m_previousHooks->RefreshAfterPost(false);
 }
 
 void TfmSPrijateDokl::FormActivate()
@@ -980,12 +989,11 @@ void TfmSPrijateDokl::ApplyTemplateText(const QString& text)
 
 // --- lookups ------------------------------------------------------------------------------------------------
 
-QString TfmSPrijateDokl::ChoosePriceListUnit()
+QString ChoosePriceListUnitOf(TFTable& p)
 {
-    TFTable& p = S().taPrijateFaktP;
     warehouse::TSRecord units;
-    if (!S().GetCenikJednotky(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
-                              units))
+    if (!dmS || !dmS->GetCenikJednotky(p.FieldByName(u"Sklad"_s)->AsString(),
+                                       p.FieldByName(u"PolozkaSkladu"_s)->AsString(), units))
         return QString();
     const TUnitChoice c = PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s),
                                          units.Float(u"MnozstviJ1"_s), units.Text(u"Jednotka2"_s),
@@ -997,13 +1005,12 @@ QString TfmSPrijateDokl::ChoosePriceListUnit()
     return c.Units.at(row);
 }
 
-double TfmSPrijateDokl::ChoosePriceListPrice()
+double ChoosePriceListPriceOf(TFTable& p)
 {
-    TFTable& p = S().taPrijateFaktP;
     warehouse::TSCenikCeny ceny;
     double cenaMC = 0;
-    if (!S().GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(), ceny,
-                          cenaMC))
+    if (!dmS || !dmS->GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(),
+                                   p.FieldByName(u"PolozkaSkladu"_s)->AsString(), ceny, cenaMC))
         return 0.0;
     std::vector<double> values;
     const TField* units = p.FindField(u"ZaklJednVJedn"_s);
@@ -1015,16 +1022,39 @@ double TfmSPrijateDokl::ChoosePriceListPrice()
     return values[static_cast<size_t>(row)];
 }
 
-void TfmSPrijateDokl::ShowItemStockState()
+void ShowItemStockStateOf(TFTable& p)
 {
-    TFTable& p = S().taPrijateFaktP;
     double mnozstvi = 0, minimum = 0, objednano = 0, rezervace = 0, blokace = 0;
-    if (!S().GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
-                           mnozstvi, minimum, objednano, rezervace, blokace))
+    if (!dmS || !dmS->GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(),
+                                    p.FieldByName(u"PolozkaSkladu"_s)->AsString(), mnozstvi, minimum, objednano,
+                                    rezervace, blokace))
         return;
     int row = -1;
     ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
 }
+
+bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query,
+                            const QStringList& targets, bool useHeaderLabels)
+{
+    QVariantList values;
+    std::vector<const TDataSet*> tables;
+    if (useHeaderLabels)
+        tables.push_back(&h);
+    if (!dmS || !shell::SelectFromRecordList(caption, RecordListQuery(dmS->SharedDatabase(), query), tables, false,
+                                             values))
+        return false;
+    if (h.State() == TDataSetState::dsBrowse)
+        h.Edit();
+    for (int i = 0; i < targets.size() && i < values.size(); ++i)
+        h.FieldByName(targets.at(i))->SetValue(values.at(i));
+    return true;
+}
+
+QString TfmSPrijateDokl::ChoosePriceListUnit() { return ChoosePriceListUnitOf(S().taPrijateFaktP); }
+
+double TfmSPrijateDokl::ChoosePriceListPrice() { return ChoosePriceListPriceOf(S().taPrijateFaktP); }
+
+void TfmSPrijateDokl::ShowItemStockState() { ShowItemStockStateOf(S().taPrijateFaktP); }
 
 bool TfmSPrijateDokl::LookupIn(const QString& field) const
 {
@@ -1040,18 +1070,7 @@ bool TfmSPrijateDokl::LookupIn(const QString& field) const
 bool TfmSPrijateDokl::SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
                                        bool useHeaderLabels)
 {
-    QVariantList values;
-    std::vector<const TDataSet*> tables;
-    if (useHeaderLabels)
-        tables.push_back(&S().taPrijateFaktH);
-    if (!shell::SelectFromRecordList(caption, RecordListQuery(S().SharedDatabase(), query), tables, false, values))
-        return false;
-    TFTable& h = S().taPrijateFaktH;
-    if (h.State() == TDataSetState::dsBrowse)
-        h.Edit();
-    for (int i = 0; i < targets.size() && i < values.size(); ++i)
-        h.FieldByName(targets.at(i))->SetValue(values.at(i));
-    return true;
+    return SelectRecordIntoHeader(S().taPrijateFaktH, caption, query, targets, useHeaderLabels);
 }
 
 bool TfmSPrijateDokl::OpenFieldLookup()

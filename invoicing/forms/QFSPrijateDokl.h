@@ -55,6 +55,41 @@ QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, st
 // can be issued (the state less the blocked quantity and the minimum).
 QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace);
 
+// The hooks an invoice window installed over: the other invoice window's
+// (or another installer's). A window's hooks are forgotten once it is gone,
+// so that no question reaches a closed window, whichever closes first.
+class TPreviousInvoiceHooks {
+public:
+    TPreviousInvoiceHooks& operator=(TInvoiceWindowHooks* hooks)
+    {
+        m_hooks = hooks;
+        m_object = dynamic_cast<QObject*>(hooks);
+        m_isObject = m_object != nullptr;
+        return *this;
+    }
+    TInvoiceWindowHooks* Get() const { return m_isObject && !m_object ? nullptr : m_hooks; }
+    TInvoiceWindowHooks* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    TInvoiceWindowHooks* m_hooks = nullptr;
+    QPointer<QObject> m_object;
+    bool m_isObject = false;
+};
+
+// The pick lists of a price-list item line of an invoice's items (its
+// Sklad, PolozkaSkladu and ZaklJednVJedn) in the selection dialog: the
+// chosen unit (empty when none), the chosen price (0 when none), the stock
+// state shown.
+QString ChoosePriceListUnitOf(TFTable& items);
+double ChoosePriceListPriceOf(TFTable& items);
+void ShowItemStockStateOf(TFTable& items);
+// A record of the query picked from the record-list dialog into the fields
+// Targets of the header (put into edit state); the header's labels name the
+// columns with UseHeaderLabels. False when nothing was picked.
+bool SelectRecordIntoHeader(TFTable& header, const QString& caption, const db::SqlBuilder& query,
+                            const QStringList& targets, bool useHeaderLabels);
+
 // The received invoices ("Přijaté faktury"): the invoice headers by series
 // with their items, an item's detail, the items of all invoices of the
 // series and the invoice's posting. The data rules are the invoicing
@@ -114,14 +149,27 @@ public:
     // the item to the current invoice.
     void ApplyTemplateText(const QString& text) override;
 
-    // --- the invoice rules' window hooks (received invoices only) ------------------------------
-    bool WindowExists(bool received) override { return received; }
+    // --- the invoice rules' window hooks ---------------------------------------------------------
+    // The received invoices answer here; the questions about the issued
+    // window go on to the hooks installed before these (that window, when
+    // it was opened first).
+    bool WindowExists(bool received) override
+    {
+        return received || (m_previousHooks && m_previousHooks->WindowExists(false));
+    }
     // The series cursor while the list is linked to a series of the
     // content; null at the root.
     dataset::TDataSet* SeriesTable(bool received) override;
     void FocusEditor(bool received, const QString& editorName) override;
-    QString MemoEditorText(bool) override { return QString(); }
-    void SetMemoEditorText(bool, const QString&) override {}
+    QString MemoEditorText(bool above) override
+    {
+        return m_previousHooks ? m_previousHooks->MemoEditorText(above) : QString();
+    }
+    void SetMemoEditorText(bool above, const QString& text) override
+    {
+        if (m_previousHooks)
+            m_previousHooks->SetMemoEditorText(above, text);
+    }
     bool ConfirmDuplicateVarSym(bool received) override;
     void RefreshAfterPost(bool received) override;
     // The text the duplicate check shows: a header line, a rule, one line
@@ -175,7 +223,7 @@ private:
     QList<QWidget*> m_itemCurrencyWidgets;
     bool m_editorsLocked = false;
     // The hooks installed before this window's, restored when it closes.
-    TInvoiceWindowHooks* m_previousHooks = nullptr;
+    TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;
     void RemoveHooks();
 };

@@ -5,6 +5,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLFormServices.h"
@@ -212,6 +213,8 @@ void RegisterInvoicingFormsServices()
 {
     RegisterModuleSForm(u"TfmSPrijateDokl"_s,
                         {ShowSPrijateDoklForm, [] { return static_cast<shell::TfmAbs*>(fmSPrijateDokl.data()); }});
+    RegisterModuleSForm(u"TfmSVydaneDokl"_s,
+                        {ShowSVydaneDoklForm, [] { return static_cast<shell::TfmAbs*>(fmSVydaneDokl.data()); }});
     shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
                                       for (const QString& name : DispatcherClasses())
@@ -227,6 +230,8 @@ void RegisterInvoicingFormsServices()
                                   });
     shell::RegisterMainCommand(u"miLPrijateFaktury"_s, [] { ShowSPrijateDoklForm(); });
     shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, [] { ShowSPrijateDoklForm(); });
+    shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, [] { ShowSVydaneDoklForm(); });
+    shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, [] { ShowSVydaneDoklForm(); });
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
                                              [agenda = QString::fromLatin1(agenda)](const QString& doklad,
@@ -241,11 +246,14 @@ void UnregisterInvoicingFormsServices()
     shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse, {});
     shell::RegisterMainCommand(u"miLPrijateFaktury"_s, {});
     shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, {});
+    shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, {});
+    shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, {});
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda), {});
     if (warehouse::SkladWindowHooks() == &WindowHooks())
         warehouse::SetSkladWindowHooks(nullptr);
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
+    RegisterModuleSForm(u"TfmSVydaneDokl"_s, {});
 }
 
 void ReopenSFormsAtStartUp(const TExIniFile& ini)

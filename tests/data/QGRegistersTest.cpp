@@ -511,6 +511,34 @@ TEST_P(GeneralRegisters, ShippedFieldDescriptionsCarryTheStructure)
     EXPECT_EQ(TableDisplayLabelFor(u"GDPH.DB"_s, 0, QString(), false), u"Sazby DPH"_s);
 }
 
+// The invoice windows' columns are described: the loader knows the
+// invoicing and warehouse tables, and their stored structure fills the type.
+TEST_P(GeneralRegisters, InvoiceTablesCarryFieldDescriptions)
+{
+    struct Case {
+        const char* table;
+        const char* field;
+        const char* label;
+    };
+    const Case cases[] = {{"SVFH.DB", "DokladS", "Doklad"},       {"SVFH.DB", "CelkemVlastni", "Celkem"},
+                          {"SVFH.DB", "Prijemce", "Příjemce"},    {"SPFH.DB", "KdyUskutUP", "Uskutečněno"},
+                          {"SVFP.DB", "ProcSlevy", "Sleva %"},    {"SVFP.DB", "CaCelkem", "Celkem"},
+                          {"SPFP.DB", "PolozkaSkladu", "Položka"}};
+    for (const Case& c : cases) {
+        TFieldInfo info;
+        ASSERT_TRUE(FindFieldInfo(QString::fromUtf8(c.table), QString::fromUtf8(c.field), QString(), info))
+            << c.table << " " << c.field;
+        EXPECT_EQ(info.DisplayLabel, QString::fromUtf8(c.label)) << c.table << " " << c.field;
+    }
+    EXPECT_EQ(m_local->scalar(u"select \"FieldType\" from "_s +
+                                  db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
+                                  u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
+                              {u"SVFH.DB"_s, u"CelkemVlastni"_s})
+                  .toInt(),
+              int(dataset::TFieldType::ftFloat));
+    EXPECT_EQ(TableDisplayLabelFor(u"SVFH.DB"_s, 0, u"P"_s, true), u"Vystavené faktury"_s);
+}
+
 TEST_P(GeneralRegisters, FieldDescriptionByKindOfBookkeeping)
 {
     const QStringList cols{u"TableName"_s, u"FieldName"_s, u"ProVorm"_s, u"FieldType"_s, u"DisplayLabel"_s};

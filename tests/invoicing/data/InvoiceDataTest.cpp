@@ -1,5 +1,6 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -15,6 +16,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 
 #include <gtest/gtest.h>
@@ -910,4 +912,164 @@ TEST_P(InvoiceData, CalculatedHeaderFields)
             EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CaZaokrouhleni"_s)->AsFloat()), c.zaokrouhleni) << cislo.toStdString();
         }
     }
+}
+
+// --- commands of the issued-invoices window -----------------------------------------------
+
+TEST_P(InvoiceData, ReorderedItemsTakeNewKeysAndTheirSerialNumbers)
+{
+    NewInvoice(false, u"FV0007"_s, {2008, 3, 1});
+    Header(false).Post();
+    AddItem(false, u"FV"_s, u"0007"_s, 1, 19, 100, u"C"_s);
+    AddItem(false, u"FV"_s, u"0007"_s, 2, 19, 100, u"A"_s);
+    AddItem(false, u"FV"_s, u"0007"_s, 3, 19, 100, u"B"_s);
+    const QStringList serial{u"Klic"_s, u"VyrCislo"_s, u"DoklRadaV"_s, u"DoklCisloV"_s, u"KlicPolV"_s};
+    // Issued on B, and on item 3 of another invoice (which keeps it).
+    Insert(u"SVYRCIS.DB"_s, serial, {1, u"SN-B"_s, u"FV"_s, u"0007"_s, 3});
+    Insert(u"SVYRCIS.DB"_s, serial, {2, u"SN-X"_s, u"FV"_s, u"0008"_s, 3});
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0007"_s));
+    ASSERT_TRUE(S().ReorderVydaneFaktItems({2, 3, 1, 99}));
+    const auto key = [&](const QString& text) {
+        return Value(u"SVFP.DB"_s, u"Klic"_s, kKey + QStringList{u"Text"_s}, {u"FV"_s, u"0007"_s, text}).toInt();
+    };
+    const int a = key(u"A"_s), b = key(u"B"_s), c = key(u"C"_s);
+    EXPECT_GT(a, 3);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    for (const QString& text : {u"A"_s, u"B"_s, u"C"_s})
+        EXPECT_EQ(Value(u"SVFP.DB"_s, u"KlicPol"_s, kKey + QStringList{u"Text"_s}, {u"FV"_s, u"0007"_s, text}).toInt(),
+                  key(text));
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"KlicPolV"_s, {u"VyrCislo"_s}, {u"SN-B"_s}).toInt(), b);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"KlicPolV"_s, {u"VyrCislo"_s}, {u"SN-X"_s}).toInt(), 3);
+}
+
+TEST_P(InvoiceData, ReorderThatFailsMidwayKeepsTheOldOrder)
+{
+    NewInvoice(false, u"FV0007"_s, {2008, 3, 1});
+    Header(false).Post();
+    AddItem(false, u"FV"_s, u"0007"_s, 1, 19, 100, u"A"_s);
+    AddItem(false, u"FV"_s, u"0007"_s, 2, 19, 100, u"B"_s);
+    AddItem(false, u"FV"_s, u"0007"_s, 5, 19, 100, u"C"_s);
+    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"VyrCislo"_s, u"DoklRadaV"_s, u"DoklCisloV"_s, u"KlicPolV"_s},
+           {1, u"SN-A"_s, u"FV"_s, u"0007"_s, 1});
+    // The generator's next keys are 4 and 5: the second item's new key is
+    // taken, after the first item was moved and its serial number with it.
+    data::dmLsys->KeyGenNext(u"SVFP.DB"_s);
+    db::Database& keys = *data::dmLsys->taKlice.Database();
+    keys.exec(db::SqlBuilder::update(keys.requireTable(data::dmLsys->taKlice.TableName()), {u"DalsiHodnota"_s}, {4},
+                                     db::SqlBuilder::equals({u"Nazev"_s}, {u"SVFP.DB"_s})));
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0007"_s));
+    EXPECT_ANY_THROW(S().ReorderVydaneFaktItems({1, 2, 5}));
+    for (const auto& [text, klic] : {std::pair{u"A"_s, 1}, std::pair{u"B"_s, 2}, std::pair{u"C"_s, 5}})
+        EXPECT_EQ(Value(u"SVFP.DB"_s, u"Klic"_s, kKey + QStringList{u"Text"_s}, {u"FV"_s, u"0007"_s, text}).toInt(),
+                  klic)
+            << text.toStdString();
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"KlicPolV"_s, {u"VyrCislo"_s}, {u"SN-A"_s}).toInt(), 1);
+}
+
+TEST_P(InvoiceData, BuyerOverdueDebtSumsItsOverdueReceivables)
+{
+    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s,  u"SmerPlatby"_s,
+                           u"DatumSpl"_s,  u"Celkem"_s,     u"Uhrazeno"_s, u"Zalohy"_s};
+    const QDate today(2008, 6, 30);
+    Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0001"_s, u"ABC"_s, u"P"_s, QDate(2008, 6, 1), 1000.0, 300.0, 100.0});
+    Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0002"_s, u"ABC"_s, u"P"_s, QDate(2008, 5, 1), 50.5, 0.0, 0.0});
+    // Not yet due, a payable, due today: none counts.
+    Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0003"_s, u"ABC"_s, u"P"_s, QDate(2008, 7, 1), 900.0, 0.0, 0.0});
+    Insert(u"CPZ.DB"_s, cols, {u"FP"_s, u"0001"_s, u"ABC"_s, u"V"_s, QDate(2008, 6, 1), 800.0, 0.0, 0.0});
+    Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0004"_s, u"ABC"_s, u"P"_s, today, 700.0, 0.0, 0.0});
+    // A code with an apostrophe is a value like any other.
+    Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0005"_s, u"A'B"_s, u"P"_s, QDate(2008, 6, 1), 10.0, 0.0, 0.0});
+    EXPECT_DOUBLE_EQ(S().BuyerOverdueDebt(u"ABC"_s, today), 650.5);
+    EXPECT_DOUBLE_EQ(S().BuyerOverdueDebt(u"A'B"_s, today), 10.0);
+    EXPECT_DOUBLE_EQ(S().BuyerOverdueDebt(u"A' or '1'='1"_s, today), 0.0);
+    EXPECT_DOUBLE_EQ(S().BuyerOverdueDebt(QString(), today), 0.0);
+}
+
+TEST_P(InvoiceData, DuplicateVariableSymbolsListOtherIssuedInvoices)
+{
+    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s, u"CelkemVlastni"_s,
+                           u"FirmaNazev"_s};
+    Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0001"_s, u"FV0001"_s, u"4'2"_s, 100.0, u"Alfa"_s});
+    Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0002"_s, u"FV0002"_s, u"4'2"_s, 1234.5, u"Beta"_s});
+    Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0003"_s, u"FV0003"_s, u"4'2"_s, 7.0, u"Gama"_s});
+    Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0004"_s, u"FV0004"_s, u"42"_s, 7.0, u"Delta"_s});
+    // A received invoice with the symbol is no duplicate of an issued one.
+    Insert(u"SPFH.DB"_s, cols, {u"FP"_s, u"0001"_s, u"FP0001"_s, u"4'2"_s, 7.0, u"Epsilon"_s});
+    db::Statement st = m_shared->prepare(S().DuplicateVarSymQuery(false, u"4'2"_s, u"FV0002"_s));
+    QStringList found;
+    while (st.next())
+        found << st.value(0).toString() + u' ' + st.value(3).toString();
+    EXPECT_EQ(found, (QStringList{u"FV0001 Alfa"_s, u"FV0003 Gama"_s}));
+}
+
+TEST_P(InvoiceData, IssuedVatCorrectionKeepsTheDifference)
+{
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    Header(false).Post();
+    // 1,105.47 at 19 % gives 210.04 of VAT.
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 19, 1105.47);
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    h.Edit();
+    F(h, u"PocetPolozek"_s)->SetAsInteger(1);
+    S().RecalcVydaneFaktTotals(true);
+    ASSERT_DOUBLE_EQ(F(h, u"DPHz"_s)->AsFloat(), 210.04);
+    const double dphs = F(h, u"DPHs"_s)->AsFloat();
+    EXPECT_FALSE(S().CorrectInvoiceVat(false, 210.04, dphs));
+    ASSERT_TRUE(S().CorrectInvoiceVat(false, 210.00, dphs));
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble(), -0.04);
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"DPHz"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble(), 210.00);
+    ASSERT_TRUE(S().CorrectInvoiceVat(false, 210.04, dphs));
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"UpravDPHz"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble(), 0.0);
+    EXPECT_TRUE(S().InvoiceCheckSwitches.VFHChecksOn);
+}
+
+TEST_P(InvoiceData, IssuedInvoiceTemplateCarriesItsTextsAndNumbersTheNewOne)
+{
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    F(Header(false), u"Text"_s)->SetAsString(u"Servis"_s);
+    Header(false).Post();
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 19, 100, u"Práce"_s);
+    AddItem(false, u"FV"_s, u"0001"_s, 2, 19, 200, u"Materiál"_s);
+    TFTable& h = Header(false);
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    h.Edit();
+    F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+    F(h, u"VarSym"_s)->Clear();
+    h.Post();
+    const QString text = S().VydaneFaktTemplateText(false, u"Fakturujeme"_s, u"Děkujeme\nza zakázku"_s);
+    ASSERT_TRUE(text.startsWith(u"Recs=2\r"_s));
+    EXPECT_TRUE(text.contains(u"\rmeTextPodLines=2\rmeTextPod0=Děkujeme\rmeTextPod1=za zakázku\r"_s));
+    EXPECT_TRUE(text.contains(u"\r@2Text=Materiál"_s));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0012"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+    m_ledger->taDoklRady.Refresh();
+    S().ApplyVydaneFaktTemplate(text, u"FV"_s);
+    EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FV0012"_s);
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"VarSym"_s, kKey, {u"FV"_s, u"0012"_s}).toString(), u"12"_s);
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"Text"_s, kKey, {u"FV"_s, u"0012"_s}).toString(), u"Servis"_s);
+    EXPECT_EQ(QDate::fromString(Value(u"SVFH.DB"_s, u"KdyVyhotUD"_s, kKey, {u"FV"_s, u"0012"_s}).toString().left(10),
+                                Qt::ISODate),
+              QDate::currentDate());
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0012"_s}), 2);
+    for (const QString& item : {u"Práce"_s, u"Materiál"_s}) {
+        const QStringList keyText = kKey + QStringList{u"Text"_s};
+        const QVariantList values{u"FV"_s, u"0012"_s, item};
+        EXPECT_EQ(Value(u"SVFP.DB"_s, u"KlicPol"_s, keyText, values).toInt(),
+                  Value(u"SVFP.DB"_s, u"Klic"_s, keyText, values).toInt());
+    }
+    // Both texts stored under the new invoice's keys.
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0012"_s));
+    QString above, below;
+    ASSERT_TRUE(data::dmLsys->ReadMemoText(F(h, u"TextNahoruKlic"_s), above));
+    ASSERT_TRUE(data::dmLsys->ReadMemoText(F(h, u"TextDoluKlic"_s), below));
+    EXPECT_EQ(above, u"Fakturujeme"_s);
+    EXPECT_EQ(below, u"Děkujeme\nza zakázku"_s);
 }

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "invoicing/forms/QFSPrijateDokl.h"
+
+#include <QDate>
+#include <QPointer>
+
+class QPlainTextEdit;
+class QTabBar;
+
+namespace pelorn::invoicing::forms {
+
+// The values the issued-invoices window remembers for the whole run (all
+// its instances share them), offered as defaults and kept in the user's
+// settings per company.
+struct TVydaneDoklLast {
+    QDate Datum;
+    QString Druh, Uhrada, Text, Stredisko, Vykon, Zakazka, Doprava, Vystavil, Sklad;
+    bool Vyvoz = false, CenySDPH = false;
+};
+TVydaneDoklLast& VydaneDoklLast();
+
+// The text of the buyer's overdue debt: "Vybraná firma má dluh" and the sum
+// with thousands separated and two decimals.
+QString BuyerDebtText(double debt);
+// The window's background on a screen of the depth: the system button face
+// with 256 colours or fewer, else the designed colour.
+TColor VydaneDoklDefaultColor(int screenDepth);
+
+// The issued invoices ("Vystavené faktury"): invoices, credit notes,
+// advance and proforma invoices and customs documents by series with their
+// items, an item's detail, the texts above and below the items, the items
+// of all documents of the series and the document's posting. The data
+// rules are the invoicing module's; the window shows its datasets, keeps
+// the remembered values, locks the header while an item is edited, adapts
+// to the company and offers the invoice's commands. While it is open it
+// answers the invoice rules' questions about the issued-invoices window
+// (its series, its editors, its two texts, the duplicate variable symbol,
+// the posting page).
+class TfmSVydaneDokl : public documents::forms::TfmCDocWindow, public TInvoiceWindowHooks {
+    Q_OBJECT
+public:
+    explicit TfmSVydaneDokl(QWidget* parent = nullptr);
+    ~TfmSVydaneDokl() override;
+
+    QString AgendaCaption() override { return QStringLiteral("Vydané faktury"); }
+    QString GetIniSection() override;
+
+    // --- state ----------------------------------------------------------------------------
+    bool EditorsLocked() const { return m_editorsLocked; }
+    QTabBar* TabSetOdberatelPrijemce() const { return m_tabSet2; }
+    QWidget* paOdberatel() const { return m_paOdberatel; }
+    QWidget* paPrijemce() const { return m_paPrijemce; }
+    QTabBar* TabSetDPHMena() const { return m_vatPages.Tabs; }
+    QWidget* paDPH() const;
+    QWidget* paMena() const;
+    QWidget* paPU() const { return m_paPU; }
+    QLabel* laKorekce() const { return m_laKorekce; }
+    QPlainTextEdit* meTextNad() const { return m_meTextNad; }
+    QPlainTextEdit* meTextPod() const { return m_meTextPod; }
+    TFDBEdit* HeaderEdit(const QString& field) const;
+    TFDBEdit* ItemEdit(const QString& field) const;
+
+    // The totals editable without items, read-only with them; the item's
+    // price editors by the invoice's currency, its VAT date by the summary.
+    void UpdateHeaderEditors();
+    void UpdateItemDetailEditors();
+    // 0: the VAT page, 1: the currency page.
+    void ShowVatOrCurrencyPage(int page);
+    // 0: the buyer, 1: the recipient.
+    void ShowBuyerOrRecipient(int page);
+    // The texts above and below the items read from the header.
+    void LoadTexts();
+    // The posting tab by the books and the right 260.
+    void UpdatePostingTab() { UpdatePostingTabs(); }
+
+    // --- commands -----------------------------------------------------------------------------
+    void UpdateCommands() override;
+    // F7: the items from any other page, the list from the items.
+    void SwitchListItems();
+    // "Korekce tabulky DPH".
+    void CorrectVatTable();
+    // "Platební kázeň firmy": the buyer's overdue debt in a box.
+    void ShowBuyerDebt();
+    // "Změnit pořadí položek".
+    void ChangeItemsOrder();
+    // "Zaokrouhlit částky": the rounding of the total through its dialog.
+    void ChangeRounding();
+    void OpenPZ();
+    void OpenLinked(const QString& className, const QString& field);
+
+    // --- templates ------------------------------------------------------------------------------
+    QString GetRecordAsTemplate() override;
+    void ApplyTemplateText(const QString& text) override;
+    QString GetTemplateDefaultName() override;
+
+    // --- the invoice rules' window hooks ----------------------------------------------------------
+    // The issued invoices answer here; the questions about the received
+    // window go on to the hooks installed before these.
+    bool WindowExists(bool received) override;
+    dataset::TDataSet* SeriesTable(bool received) override;
+    void FocusEditor(bool received, const QString& editorName) override;
+    QString MemoEditorText(bool above) override;
+    void SetMemoEditorText(bool above, const QString& text) override;
+    bool ConfirmDuplicateVarSym(bool received) override;
+    void RefreshAfterPost(bool received) override;
+    using TfmCDocWindow::FocusEditor;
+
+    // --- framework -----------------------------------------------------------------------------
+    int GetTabImageIndex(int index) override;
+    void FirmaChanged() override;
+    void AdaptToFirma() override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    void DataStateChanged(dataset::TDataSource* source) override;
+    void DataSetChanged(dataset::TDataSet* dataSet) override;
+    shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
+                                             bool create) override;
+    bool OpenFieldLookup() override;
+    void FormKeyDown(QKeyEvent* event) override;
+    TColor GetDefaultColorForm() const override;
+
+protected:
+    void FormCreate() override;
+    void FormDestroy() override;
+    void FormActivate() override;
+    bool HeaderLockedOn(TDocPage page) const override;
+    QVariant DefaultValue(dataset::TField* field) override;
+    void AdaptLayout() override;
+    void PageShown(TDocPage from, TDocPage to) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetEditorsLocked(bool locked);
+    void ApplyItemLock();
+    bool LookupIn(const QString& field) const;
+    void MemoChanged(QPlainTextEdit* memo);
+    void RemoveHooks();
+
+    QTabBar* m_tabSet2 = nullptr;
+    QWidget* m_paOdberatel = nullptr;
+    QWidget* m_paPrijemce = nullptr;
+    QGroupBox* m_firmFrame = nullptr;
+    documents::forms::TVatCurrencyPages m_vatPages;
+    QWidget* m_paPU = nullptr;
+    QLabel* m_laUkonceno = nullptr;
+    QLabel* m_laKorekce = nullptr;
+    TFDBCheckBox* m_fdbchkCenySD = nullptr;
+    TFDBCheckBox* m_fdbSouhrny = nullptr;
+    TFDBCheckBox* m_zpracovatDPH = nullptr;
+    QPlainTextEdit* m_meTextNad = nullptr;
+    QPlainTextEdit* m_meTextPod = nullptr;
+    QString m_loadedNad, m_loadedPod;
+    QList<QWidget*> m_itemCurrencyWidgets;
+    bool m_editorsLocked = false;
+    bool m_textsReady = true;
+    bool m_loadingTexts = false;
+    // The header editor entered last could be edited: entering the items
+    // grid stores the header first.
+    bool m_lastEditorEditable = false;
+    TPreviousInvoiceHooks m_previousHooks;
+    bool m_hooksInstalled = false;
+};
+
+extern QPointer<TfmSVydaneDokl> fmSVydaneDokl;
+bool ShowSVydaneDoklForm();
+
+}  // namespace pelorn::invoicing::forms

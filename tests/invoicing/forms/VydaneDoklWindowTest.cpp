@@ -1,0 +1,633 @@
+// The issued-invoices window on a small VAT-paying company, through the
+// real window offscreen: its pages and texts, the field states, the keys,
+// the rounding dialog, the buyer's debt, the item order and the hooks the
+// invoice rules ask while it is open.
+#include "invoicing/forms/QFSPoradi.h"
+#include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
+#include "invoicing/forms/QFSVydaneDoklZaokr.h"
+#include "invoicing/forms/QFSelect.h"
+#include "invoicing/forms/QSFormServices.h"
+
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFMsgList.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::invoicing::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+using shell::test::Flush;
+
+// A VAT-paying double-entry company in CZK with the issued-invoice series
+// "FV" and "ZF", the general registers and the receivables and payables.
+class VydaneDoklWindow : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
+                 {u"CZK"_s, 0, -2, u"N"_s});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"ZF"_s, u"0001"_s, u"VF"_s);
+        for (const QChar typ : u"ZVPOLSNQ"_s)
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {u"VF"_s + typ, u"UD"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            data::CurrentUser->SetRight(firmaId, kEntityVydaneFaktury, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, data::RightFull);
+        }
+        GrantPosting(true);
+        RegisterInvoicingFormsServices();
+    }
+    void TearDown() override
+    {
+        if (fmSVydaneDokl)
+            shell::FreeForm(fmSVydaneDokl);
+        if (fmSPrijateDokl)
+            shell::FreeForm(fmSPrijateDokl);
+        Flush();
+        SetInvoiceWindowHooks(nullptr);
+        UnregisterInvoicingFormsServices();
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taVydaneFaktH; }
+    TFTable& P() { return S().taVydaneFaktP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    // An issued invoice stored through the module.
+    void NewInvoice(const QString& dokladS, const QString& firma = QString())
+    {
+        H().Insert();
+        F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"TypDokladu"_s)->SetAsString(u"F"_s);
+        const QDate date(2008, 3, 10);
+        F(H(), u"KdyVyhotUD"_s)->SetValue(date);
+        F(H(), u"KdyUskutUP"_s)->SetValue(date);
+        F(H(), u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(H(), u"DatumDPH"_s)->SetValue(date);
+        F(H(), u"TypDPH"_s)->SetAsString(u"UD"_s);
+        F(H(), u"UcetMD"_s)->SetAsString(u"311000"_s);
+        F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+        if (!firma.isEmpty())
+            F(H(), u"Firma"_s)->SetAsString(firma);
+        H().Post();
+    }
+    void NewItem(const QString& text, double price)
+    {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(text);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(1);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"SazbaDPH"_s)->SetAsFloat(19.0);
+        P().Post();
+    }
+    TfmSVydaneDokl& Open()
+    {
+        ShowSVydaneDoklForm();
+        Flush();
+        return *fmSVydaneDokl;
+    }
+    void SelectSeries(shell::TfmAbsDbNvg& form, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                form.twNavig()->setCurrentItem(*it);
+    }
+    void GrantPosting(bool grant)
+    {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityVydaneFaktury, grant, 260);
+    }
+    QStringList Tabs(TfmSVydaneDokl& w)
+    {
+        QStringList tabs;
+        for (int i = 0; i < w.TabSet1()->count(); ++i)
+            tabs << w.TabSet1()->tabText(i);
+        return tabs;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    warehouse::test::ScriptedBoxes m_boxes;
+    warehouse::test::RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(VydaneDoklWindow);
+
+TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
+{
+    NewInvoice(u"FV0001"_s);
+    const shell::TMainCommandHandler command = shell::FindMainCommand(u"miLVystaveneFaktury"_s);
+    ASSERT_TRUE(command);
+    command();
+    Flush();
+    ASSERT_TRUE(fmSVydaneDokl);
+    TfmSVydaneDokl& w = *fmSVydaneDokl;
+    EXPECT_EQ(w.windowTitle(), u"Vystavené faktury"_s);
+    EXPECT_EQ(Tabs(w), (QStringList{u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"&Texty"_s,
+                                    u"Položky &všech dokladů"_s, u"&Zaúčtování"_s}));
+    ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
+    // The commands whose parts are not in the program yet are not offered.
+    for (const char* absent : {"miUkonceni", "miVytvoritFakturuDleZal", "miVybratZalohy", "miOdeslatFakturuEmailem",
+                               "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF"})
+        EXPECT_EQ(w.Command(QString::fromLatin1(absent)), nullptr) << absent;
+    shell::test::SaveScreenshot(&w, u"issued-invoices-list"_s);
+}
+
+TEST_P(VydaneDoklWindow, PostingTabFollowsTheBooksAndTheRight)
+{
+    struct TCase {
+        const char* Kind;
+        bool Right;
+        int Tabs;
+    };
+    for (const TCase& c : {TCase{"P", true, 6}, TCase{"P", false, 5}, TCase{"J", true, 5}}) {
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        GrantPosting(c.Right);
+        TfmSVydaneDokl& w = Open();
+        EXPECT_EQ(w.TabSet1()->count(), c.Tabs) << c.Kind << c.Right;
+        EXPECT_EQ(!w.paPU()->isHidden(), QString::fromLatin1(c.Kind) == u"P"_s) << c.Kind;
+        shell::FreeForm(fmSVydaneDokl);
+        Flush();
+    }
+    // Into double entry with the right: the posting tab once.
+    m_ledger->SetFirmaKind(u"J"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_EQ(w.TabSet1()->count(), 5);
+    m_ledger->SetFirmaKind(u"P"_s);
+    GrantPosting(true);
+    w.FirmaChanged();
+    w.FirmaChanged();
+    EXPECT_EQ(w.TabSet1()->count(), 6);
+    EXPECT_EQ(w.TabSet1()->tabText(5), u"&Zaúčtování"_s);
+}
+
+TEST_P(VydaneDoklWindow, HouseholdClosesTheWindow)
+{
+    TfmSVydaneDokl& w = Open();
+    m_ledger->SetFirmaKind(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSVydaneDokl);
+}
+
+TEST_P(VydaneDoklWindow, F7AndThePagesStoreWhatTheyShould)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    // Between the items and the detail the edited item stays edited.
+    P().Edit();
+    F(P(), u"Text"_s)->SetAsString(u"Práce navíc"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsEdit);
+    EXPECT_FALSE(w.HeaderBox()->isEnabled());
+    shell::test::SaveScreenshot(&w, u"issued-invoices-detail"_s);
+    // F7: from the detail to the items, from the items to the list.
+    w.SwitchListItems();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsEdit);
+    shell::test::SaveScreenshot(&w, u"issued-invoices-items"_s);
+    w.SwitchListItems();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Value(u"SVFP.DB"_s, u"Text"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}).toString(),
+              u"Práce navíc"_s);
+    // The list and the texts show the same document: no store between them.
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Opravy"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Texts));
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    EXPECT_TRUE(w.paTexty()->isVisibleTo(&w));
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Texts));
+    w.SwitchListItems();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"Text"_s, {u"DokladS"_s}, {u"FV0001"_s}).toString(), u"Opravy"_s);
+}
+
+TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    EXPECT_TRUE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_TRUE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    EXPECT_TRUE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
+    EXPECT_FALSE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
+    EXPECT_TRUE(w.laKorekce()->isEnabled());
+    // The last item deleted: editable again.
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Delete();
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    EXPECT_TRUE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
+    EXPECT_FALSE(w.laKorekce()->isEnabled());
+}
+
+TEST_P(VydaneDoklWindow, BuyerRecipientVatAndCurrencyPages)
+{
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+           {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    m_ledger->taMeny.Refresh();
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    EXPECT_TRUE(w.paOdberatel()->isVisibleTo(&w));
+    EXPECT_FALSE(w.paPrijemce()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"issued-invoices-buyer"_s);
+    w.TabSetOdberatelPrijemce()->setCurrentIndex(1);
+    EXPECT_TRUE(w.paPrijemce()->isVisibleTo(&w));
+    EXPECT_FALSE(w.paOdberatel()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"issued-invoices-recipient"_s);
+    ASSERT_TRUE(w.TabSetDPHMena()->isVisibleTo(&w));
+    w.TabSetDPHMena()->setCurrentIndex(1);
+    EXPECT_TRUE(w.paMena()->isVisibleTo(&w));
+    EXPECT_FALSE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"issued-invoices-currency"_s);
+    w.TabSetDPHMena()->setCurrentIndex(0);
+    EXPECT_TRUE(w.paDPH()->isVisibleTo(&w));
+    shell::test::SaveScreenshot(&w, u"issued-invoices-vat"_s);
+    // Without foreign currencies only the VAT page.
+    SetFirma({u"PouzitCiziMeny"_s}, {false});
+    w.AdaptToFirma();
+    EXPECT_FALSE(w.TabSetDPHMena()->isVisibleTo(&w));
+    w.ShowVatOrCurrencyPage(1);
+    EXPECT_TRUE(w.paDPH()->isVisibleTo(&w));
+}
+
+TEST_P(VydaneDoklWindow, TextsAreLoadedTypedAndStoredWithTheInvoice)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Texts));
+    EXPECT_EQ(w.GetTabImageIndex(3), 14);
+    // Typing puts the invoice into edit; F9 in the text stores it.
+    w.meTextNad()->setFocus();
+    w.meTextNad()->setPlainText(u"Fakturujeme Vám"_s);
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    w.meTextPod()->setPlainText(u"Děkujeme"_s);
+    w.meTextNad()->setFocus();
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    f9.ignore();
+    w.FormKeyDown(&f9);
+    EXPECT_TRUE(f9.isAccepted());
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    QString above, below;
+    ASSERT_TRUE(data::dmLsys->ReadMemoText(F(H(), u"TextNahoruKlic"_s), above));
+    ASSERT_TRUE(data::dmLsys->ReadMemoText(F(H(), u"TextDoluKlic"_s), below));
+    EXPECT_EQ(above, u"Fakturujeme Vám"_s);
+    EXPECT_EQ(below, u"Děkujeme"_s);
+    EXPECT_EQ(w.GetTabImageIndex(3), 13);
+    shell::test::SaveScreenshot(&w, u"issued-invoices-texts"_s);
+    // Esc: first the typed text goes, then the edit.
+    w.meTextNad()->setPlainText(u"Jiný text"_s);
+    ASSERT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    w.meTextNad()->setFocus();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    w.FormKeyDown(&esc);
+    EXPECT_EQ(w.meTextNad()->toPlainText(), u"Fakturujeme Vám"_s);
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    QKeyEvent esc2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    w.FormKeyDown(&esc2);
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    // Another invoice shows its own (empty) texts.
+    NewInvoice(u"FV0002"_s);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0002"_s));
+    Flush();
+    EXPECT_TRUE(w.meTextNad()->toPlainText().isEmpty());
+}
+
+TEST_P(VydaneDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
+{
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    w.HeaderEdit(u"Text"_s)->setFocus();
+    // Alt+P on the list: consumed, the focus stays.
+    QKeyEvent altP(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier);
+    altP.ignore();
+    w.FormKeyDown(&altP);
+    EXPECT_TRUE(altP.isAccepted());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    EXPECT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"Text"_s));
+    QKeyEvent altS(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier);
+    altS.ignore();
+    w.FormKeyDown(&altS);
+    EXPECT_TRUE(altS.isAccepted());
+    EXPECT_EQ(QApplication::focusWidget(), w.FDBGrid1());
+}
+
+TEST_P(VydaneDoklWindow, RefusedHeaderSendsTheFocusBackFromTheItems)
+{
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    SelectSeries(w, u"FV"_s);
+    H().Insert();
+    // No designation: the save is refused.
+    F(H(), u"DokladS"_s)->Clear();
+    w.HeaderEdit(u"Text"_s)->setFocus();
+    Flush();
+    w.FDBGrid2()->setVisible(true);
+    w.FDBGrid2()->setFocus();
+    Flush();
+    EXPECT_NE(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"DokladS"_s));
+    H().Cancel();
+}
+
+TEST_P(VydaneDoklWindow, RememberedValuesTheOnlyWarehouseAndTheLastSeries)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    H().Edit();
+    F(H(), u"ZpusobDopravy"_s)->SetAsString(u"Pošta"_s);
+    F(H(), u"Vystavil"_s)->SetAsString(u"Novák"_s);
+    H().Post();
+    EXPECT_EQ(VydaneDoklLast().Doprava, u"Pošta"_s);
+    H().Insert();
+    w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), u"Vystavil"_s));
+    EXPECT_EQ(F(H(), u"Vystavil"_s)->AsString(), u"Novák"_s);
+    H().Cancel();
+    // One warehouse: the default even when another was used last.
+    db::SqlBuilder del;
+    del.raw(u"delete from "_s).ident(m_shared->requireTable(u"SSKLADY.DB"_s));
+    del.where(db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s}));
+    m_shared->exec(del);
+    VydaneDoklLast().Sklad = u"00002"_s;
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Insert();
+    w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &P(), F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    P().Cancel();
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    const QString file = w.GetIniFileName();
+    const QString section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.WriteInteger(section, u"SelectedRada"_s, 99);
+        ini.UpdateFile();
+    }
+    shell::FreeForm(fmSVydaneDokl);
+    Flush();
+    {
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(section, u"LastDoprava"_s, QString()), u"Pošta"_s);
+        EXPECT_EQ(ini.ReadString(section, u"LastVystavil"_s, QString()), u"Novák"_s);
+    }
+    // A remembered node beyond the tree: the last one.
+    TfmSVydaneDokl& again = Open();
+    QTreeWidgetItem* last = nullptr;
+    for (QTreeWidgetItemIterator it(again.twNavig()); *it; ++it)
+        last = *it;
+    EXPECT_EQ(again.twNavig()->currentItem(), last);
+}
+
+TEST_P(VydaneDoklWindow, RoundingDialogChoosesTheRoundingOfTheTotal)
+{
+    struct TCase {
+        int Current;
+        const char* Click;  // nullptr: confirmed without a choice
+        bool Ok;
+        int Written;
+    };
+    const TCase cases[] = {{-5, "rbZaokr0", true, 0},
+                           {-5, "rbZaokr2", false, -5},
+                           {7, nullptr, true, -2},
+                           {-1, "rbZaokr05", true, -5}};
+    for (const TCase& c : cases) {
+        bool shownChecked = false;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* form = qobject_cast<TfmSZaokr*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            if (c.Current == -5) {
+                shownChecked = form->rbZaokr05->isChecked();
+                shell::test::SaveScreenshot(form, u"issued-invoice-rounding"_s);
+            }
+            if (c.Click)
+                form->findChild<QRadioButton*>(QString::fromLatin1(c.Click))->setChecked(true);
+            (c.Ok ? form->btnOK : form->btnStorno)->click();
+        });
+        int value = c.Current;
+        const int result = ShowRoundingDialog(c.Current, value);
+        EXPECT_EQ(result, c.Ok ? QDialog::Accepted : QDialog::Rejected) << c.Current;
+        EXPECT_EQ(value, c.Written) << c.Current;
+        if (c.Current == -5)
+            EXPECT_TRUE(shownChecked);
+    }
+    // Through the command: the header takes the new value.
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSZaokr*>(modal)) {
+            form->rbZaokr0->setChecked(true);
+            form->btnOK->click();
+        } else {
+            modal->close();
+        }
+    });
+    w.ChangeRounding();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(F(H(), u"ZaokCelkem"_s)->AsInteger(), 0);
+    H().Cancel();
+}
+
+TEST_P(VydaneDoklWindow, BuyerWithoutOverdueDebtShowsZero)
+{
+    NewInvoice(u"FV0001"_s, u"NIKDO"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    m_boxes.shown.clear();
+    w.ShowBuyerDebt();
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.first(), u"Vybraná firma má dluh 0,00"_s);
+    EXPECT_EQ(BuyerDebtText(1234567.5), u"Vybraná firma má dluh 1 234 567,50"_s);
+}
+
+TEST_P(VydaneDoklWindow, ItemsTakeTheOrderChosenInTheDialog)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    for (const QString& text : {u"C"_s, u"A"_s, u"B"_s})
+        NewItem(text, 10.0);
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miZmenaPoradi"_s)->isEnabled() || F(H(), u"PocetPolozek"_s)->AsInteger() == 0);
+    // C to the end: A, B, C.
+    shell::test::WhenModal([](QWidget* modal) {
+        auto* form = qobject_cast<TfmSPoradi*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        form->MoveItem(0, 2);
+        form->btOpravit->click();
+    });
+    w.ChangeItemsOrder();
+    QStringList order;
+    for (P().First(); !P().Eof(); P().Next())
+        order << F(P(), u"Text"_s)->AsString();
+    EXPECT_EQ(order, (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+}
+
+TEST_P(VydaneDoklWindow, BothInvoiceWindowsAnswerTheRulesWhicheverClosesFirst)
+{
+    ShowSPrijateDoklForm();
+    Flush();
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(fmSPrijateDokl);
+    EXPECT_TRUE(InvoiceWindowExists(true));
+    EXPECT_TRUE(InvoiceWindowExists(false));
+    // The received window under the issued one goes first.
+    shell::FreeForm(fmSPrijateDokl);
+    Flush();
+    EXPECT_FALSE(InvoiceWindowExists(true));
+    EXPECT_TRUE(InvoiceWindowExists(false));
+    EXPECT_EQ(InvoiceWindowHooks(), &w);
+    shell::FreeForm(fmSVydaneDokl);
+    Flush();
+    EXPECT_EQ(InvoiceWindowHooks(), nullptr);
+    // The other way round.
+    Open();
+    ShowSPrijateDoklForm();
+    Flush();
+    EXPECT_TRUE(InvoiceWindowExists(false));
+    shell::FreeForm(fmSVydaneDokl);
+    Flush();
+    EXPECT_TRUE(InvoiceWindowExists(true));
+    EXPECT_FALSE(InvoiceWindowExists(false));
+    shell::FreeForm(fmSPrijateDokl);
+    Flush();
+    EXPECT_EQ(InvoiceWindowHooks(), nullptr);
+}
+
+TEST_P(VydaneDoklWindow, DuplicateVariableSymbolListsTheOtherInvoices)
+{
+    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"VarSym"_s,
+                           u"KdyVyhotUD"_s, u"CelkemVlastni"_s, u"FirmaNazev"_s};
+    Insert(u"SVFH.DB"_s, cols, {u"ZF"_s, u"0001"_s, u"ZF0001"_s, u"777"_s, QDate(2008, 3, 1), 1234.5, u"Alfa"_s});
+    Insert(u"SVFH.DB"_s, cols, {u"ZF"_s, u"0002"_s, u"ZF0002"_s, u"777"_s, QDate(2008, 3, 2), 7.0, u"Beta"_s});
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    QString text;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        text = form->mmText->toPlainText();
+        form->Button2->click();
+    });
+    EXPECT_TRUE(w.ConfirmDuplicateVarSym(false));
+    EXPECT_EQ(text, u"Doklad; Datum; Celkem; Firma\n"_s + QString(48, u'-') +
+                        u"\nZF0001; 01.03.2008;  1234.50; Alfa\nZF0002; 02.03.2008;     7.00; Beta"_s);
+    H().Cancel();
+}
+
+TEST(VydaneDoklRoutines, TheButtonFaceOnFewColours)
+{
+    EXPECT_EQ(VydaneDoklDefaultColor(8), shell::clBtnFace);
+    EXPECT_EQ(VydaneDoklDefaultColor(24), TColor((205 << 16) | (223 << 8) | 179));
+}
+
+}  // namespace
+}  // namespace pelorn::invoicing::forms
