@@ -769,7 +769,11 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
                 m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
         }
         LinkItemsToHeader();
-        LocateNoted();
+        // Between the items and their detail the current item stays as it
+        // is, edited or not.
+        if (!((from == TDocPage::Items || from == TDocPage::Detail) &&
+              (to == TDocPage::Items || to == TDocPage::Detail)))
+            LocateNoted();
         break;
     case TDocPage::AllItems:
         UnlinkItems();

@@ -262,7 +262,7 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
         }
         // The items as the template has them, through a cursor of their
         // own: the header keeps the template's totals.
-        if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && count > 0) {
+        if (own.value(u"POCETPOLOZEK"_s).toInt() > 0 && count > 0) {
             TFTable items(&SharedDb());
             items.SetTableName(itemsTable);
             items.Open();

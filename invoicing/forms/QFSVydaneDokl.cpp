@@ -36,6 +36,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTreeWidgetItem>
@@ -53,7 +54,7 @@ QPointer<TfmSVydaneDokl> fmSVydaneDokl;
 
 namespace {
 
-TdmS& S() { return *dmS; }
+TdmS& DmS() { return *dmS; }
 
 TDocWindowDecl VydaneDoklDecl()
 {
@@ -72,10 +73,10 @@ TDocWindowDecl VydaneDoklDecl()
     return d;
 }
 
-bool FirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
+bool VydaneFirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
 
 // The header totals the items compute; editable only without items.
-const QStringList& TotalFields()
+const QStringList& VydaneTotalFields()
 {
     static const QStringList fields{u"ZalohyVlastni"_s, u"Zalohy"_s, u"Celkem"_s,  u"CelkemVlastni"_s, u"ZaklDPHz"_s,
                                     u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s};
@@ -127,13 +128,13 @@ bool ShowSVydaneDoklForm()
 }
 
 TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
-    : TfmCDocWindow(VydaneDoklDecl(), S().taVydaneFaktH, S().dsVydaneFaktH, S().taVydaneFaktP, S().dsVydaneFaktP,
+    : TfmCDocWindow(VydaneDoklDecl(), DmS().taVydaneFaktH, DmS().dsVydaneFaktH, DmS().taVydaneFaktP, DmS().dsVydaneFaktP,
                     parent)
 {
     setObjectName(u"fmSVydaneDokl"_s);
     setWindowTitle(u"Vystavené faktury"_s);
     resize(800, 580);
-    TdmS& dm = S();
+    TdmS& dm = DmS();
     dataset::TDataSource* h = &dm.dsVydaneFaktH;
     dataset::TDataSource* p = &dm.dsVydaneFaktP;
 
@@ -266,24 +267,21 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     // Enter: a known buyer skips the address the rules fill in; a buyer
     // without names skips to the payment; no VAT date skips the VAT table.
     const auto toPayment = [this](QWidget*, QWidget*& next) {
-        TFTable& hh = S().taVydaneFaktH;
+        TFTable& hh = DmS().taVydaneFaktH;
         if (hh.FieldByName(u"FirmaNazev"_s)->AsString().isEmpty() &&
             hh.FieldByName(u"FirmaJmeno"_s)->AsString().isEmpty())
             next = HeaderEdit(u"ZpusobUhrady"_s);
     };
     HeaderEdit(u"Firma"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
-        if (S().PartnerExists(S().taVydaneFaktH.FieldByName(u"Firma"_s)->AsString()))
+        if (DmS().PartnerExists(DmS().taVydaneFaktH.FieldByName(u"Firma"_s)->AsString()))
             next = HeaderEdit(u"ZpusobUhrady"_s);
     };
     HeaderEdit(u"FirmaJmeno"_s)->OnKeyEnterPress = toPayment;
     HeaderEdit(u"PrijemceOddele"_s)->OnKeyEnterPress = toPayment;
     HeaderEdit(u"DatumDPH"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
-        if (S().taVydaneFaktH.FieldByName(u"DatumDPH"_s)->IsNull())
+        if (DmS().taVydaneFaktH.FieldByName(u"DatumDPH"_s)->IsNull())
             next = HeaderEdit(u"CelkemVlastni"_s);
     };
-    // Entering a header editor notes whether it could be edited.
-    for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>())
-        e->installEventFilter(this);
 
     // The item's detail.
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka dokladu "_s, 0, 0);
@@ -337,7 +335,6 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     texts->addWidget(m_meTextPod, 1);
     for (QPlainTextEdit* memo : {m_meTextNad, m_meTextPod}) {
         connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { MemoChanged(memo); });
-        memo->installEventFilter(this);
     }
 
     // The Functions menu: the commands of this window's own parts; the
@@ -370,7 +367,6 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
             &TfmSVydaneDokl::ChangeRounding);
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
-    FDBGrid2()->installEventFilter(this);
 }
 
 TfmSVydaneDokl::~TfmSVydaneDokl()
@@ -386,7 +382,7 @@ QWidget* TfmSVydaneDokl::paMena() const { return m_vatPages.Currency; }
 TFDBEdit* TfmSVydaneDokl::HeaderEdit(const QString& field) const
 {
     for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>())
-        if (e->DataSource() == &S().dsVydaneFaktH && e->DataField() == field)
+        if (e->DataSource() == &DmS().dsVydaneFaktH && e->DataField() == field)
             return e;
     return nullptr;
 }
@@ -394,7 +390,7 @@ TFDBEdit* TfmSVydaneDokl::HeaderEdit(const QString& field) const
 TFDBEdit* TfmSVydaneDokl::ItemEdit(const QString& field) const
 {
     for (TFDBEdit* e : ItemDetailArea()->findChildren<TFDBEdit*>())
-        if (e->DataSource() == &S().dsVydaneFaktP && e->DataField() == field)
+        if (e->DataSource() == &DmS().dsVydaneFaktP && e->DataField() == field)
             return e;
     return nullptr;
 }
@@ -418,7 +414,6 @@ void TfmSVydaneDokl::FormCreate()
 {
     m_editorsLocked = false;
     m_textsReady = true;
-    m_lastEditorEditable = false;
     TfmCDocWindow::FormCreate();
     // The list: struck out when cancelled, red when a stock-linked document
     // is not finished. The painted row is read from the view.
@@ -507,7 +502,7 @@ TDataSet* TfmSVydaneDokl::SeriesTable(bool received)
 {
     if (received)
         return m_previousHooks ? m_previousHooks->SeriesTable(true) : nullptr;
-    if (!dmS || S().taVydaneFaktH.MasterSource() != &NavigatorSource())
+    if (!dmS || DmS().taVydaneFaktH.MasterSource() != &NavigatorSource())
         return nullptr;
     return &NavigatorTable();
 }
@@ -524,7 +519,7 @@ void TfmSVydaneDokl::FocusEditor(bool received, const QString& editorName)
     if (!qobject_cast<TFDBEdit*>(active) || !isAncestorOf(active))
         return;
     for (TFDBEdit* e : HeaderArea()->findChildren<TFDBEdit*>(editorName))
-        if (e->DataSource() == &S().dsVydaneFaktH) {
+        if (e->DataSource() == &DmS().dsVydaneFaktH) {
             TfmCDocWindow::FocusEditor(e, true);
             return;
         }
@@ -551,13 +546,13 @@ bool TfmSVydaneDokl::ConfirmDuplicateVarSym(bool received)
         return !m_previousHooks || m_previousHooks->ConfirmDuplicateVarSym(true);
     if (!dmS)
         return true;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     const QString varSym = h.FieldByName(u"VarSym"_s)->AsString();
     if (varSym.isEmpty())
         return true;
     std::vector<TfmSPrijateDokl::TVarSymRow> rows;
     db::Statement st =
-        S().SharedDatabase().prepare(S().DuplicateVarSymQuery(false, varSym, h.FieldByName(u"DokladS"_s)->AsString()));
+        DmS().SharedDatabase().prepare(DmS().DuplicateVarSymQuery(false, varSym, h.FieldByName(u"DokladS"_s)->AsString()));
     while (st.next())
         rows.push_back({st.value(0).toString(), st.date(1), st.real(2), st.value(3).toString()});
     if (rows.empty())
@@ -579,7 +574,7 @@ void TfmSVydaneDokl::RefreshAfterPost(bool received)
 
 void TfmSVydaneDokl::FirmaChanged()
 {
-    if (!FirmaOpen())
+    if (!VydaneFirmaOpen())
         return;
     if (ledger::dmL->IsHousehold()) {
         // A household issues no invoices.
@@ -599,13 +594,13 @@ void TfmSVydaneDokl::FirmaChanged()
 
 void TfmSVydaneDokl::AdaptToFirma()
 {
-    if (!FirmaOpen() || !dmS)
+    if (!VydaneFirmaOpen() || !dmS)
         return;
-    const bool currencies = S().GetFirmaPouzitCiziMeny();
+    const bool currencies = DmS().GetFirmaPouzitCiziMeny();
     m_vatPages.Tabs->setVisible(currencies);
     ShowVatOrCurrencyPage(0);
     const std::pair<const char*, bool> breakdown[] = {
-        {"Stredisko", S().GetFirmaStrediska()}, {"Vykon", S().GetFirmaVykony()}, {"Zakazka", S().GetFirmaZakazky()}};
+        {"Stredisko", DmS().GetFirmaStrediska()}, {"Vykon", DmS().GetFirmaVykony()}, {"Zakazka", DmS().GetFirmaZakazky()}};
     for (const auto& [name, on] : breakdown) {
         if (TFDBEdit* e = HeaderEdit(QString::fromLatin1(name)))
             e->setReadOnly(!on);
@@ -616,16 +611,16 @@ void TfmSVydaneDokl::AdaptToFirma()
     for (const char* name : {"UcetMD", "UcetDal"})
         if (TFDBEdit* e = ItemEdit(QString::fromLatin1(name)))
             SetEditRowVisible(e, !singleEntry);
-    if (m_laUkonceno && S().taVydaneFaktH.Active())
+    if (m_laUkonceno && DmS().taVydaneFaktH.Active())
         m_laUkonceno->setVisible(
-            warehouse::TdmSSklad::IsStockDocumentType(S().taVydaneFaktH.FieldByName(u"TypDokladu"_s)->AsString()));
+            warehouse::TdmSSklad::IsStockDocumentType(DmS().taVydaneFaktH.FieldByName(u"TypDokladu"_s)->AsString()));
 }
 
 void TfmSVydaneDokl::ShowVatOrCurrencyPage(int page)
 {
     if (page != 0 && page != 1)
         return;
-    if (!dmS || !FirmaOpen() || !S().GetFirmaPouzitCiziMeny())
+    if (!dmS || !VydaneFirmaOpen() || !DmS().GetFirmaPouzitCiziMeny())
         page = 0;
     if (m_vatPages.Tabs->currentIndex() != page) {
         const QSignalBlocker block(m_vatPages.Tabs);
@@ -656,7 +651,7 @@ void TfmSVydaneDokl::UpdateHeaderEditors()
 {
     if (!AreEditorsUnlocked() || !dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active())
         return;
     const bool hasItems = h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
@@ -665,7 +660,7 @@ void TfmSVydaneDokl::UpdateHeaderEditors()
         if (TField* f = h.FindField(QString::fromLatin1(name)))
             ledger::SetFieldReadOnlyInControls(f, FDBGrid1(), HeaderEdit(f->FieldName()), false);
     m_zpracovatDPH->setEnabled(true);
-    for (const QString& name : TotalFields())
+    for (const QString& name : VydaneTotalFields())
         if (TField* f = h.FindField(name))
             ledger::SetFieldReadOnlyInControls(f, FDBGrid1(), HeaderEdit(name), hasItems);
     m_fdbchkCenySD->setEnabled(!hasItems);
@@ -675,12 +670,12 @@ void TfmSVydaneDokl::UpdateHeaderEditors()
 
 void TfmSVydaneDokl::UpdateItemDetailEditors()
 {
-    if (!dmS || !S().taVydaneFaktH.Active())
+    if (!dmS || !DmS().taVydaneFaktH.Active())
         return;
-    TFTable& h = S().taVydaneFaktH;
-    TFTable& p = S().taVydaneFaktP;
+    TFTable& h = DmS().taVydaneFaktH;
+    TFTable& p = DmS().taVydaneFaktP;
     const QString mena = h.IsEmpty() ? QString() : h.FieldByName(u"Mena"_s)->AsString();
-    const bool foreign = FirmaOpen() && !mena.isEmpty() && mena != S().GetFirmaMena();
+    const bool foreign = VydaneFirmaOpen() && !mena.isEmpty() && mena != DmS().GetFirmaMena();
     if (p.Active()) {
         if (TField* f = p.FindField(u"JednCena"_s))
             ledger::SetFieldReadOnlyInControls(f, FDBGrid2(), ItemEdit(u"JednCena"_s), foreign);
@@ -718,7 +713,7 @@ void TfmSVydaneDokl::ApplyItemLock()
     if (!dmS)
         return;
     const TDocPage page = CurrentPage();
-    const TDataSetState state = S().taVydaneFaktP.State();
+    const TDataSetState state = DmS().taVydaneFaktP.State();
     const bool itemEdited = state != TDataSetState::dsBrowse && state != TDataSetState::dsInactive;
     SetEditorsLocked(page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited));
 }
@@ -729,7 +724,7 @@ void TfmSVydaneDokl::LoadTexts()
 {
     if (!dmS || !data::dmLsys || !m_textsReady)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || (h.State() != TDataSetState::dsBrowse && h.State() != TDataSetState::dsEdit))
         return;
     QString above, below;
@@ -751,16 +746,18 @@ void TfmSVydaneDokl::MemoChanged(QPlainTextEdit* memo)
 {
     if (m_loadingTexts || !dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || h.IsEmpty() || Editing(h))
         return;
-    // The header takes the change; the texts are written with it.
+    // The header takes the change; the texts are written with it. What was
+    // typed is not reloaded over while the edit begins.
     const QTextCursor cursor = memo->textCursor();
+    const bool ready = std::exchange(m_textsReady, false);
+    const auto restore = qScopeGuard([this, ready] { m_textsReady = ready; });
     dataset::GuardedCall([&] {
         h.Edit();
         TField* doprava = h.FieldByName(u"ZpusobDopravy"_s);
         doprava->SetValue(doprava->Value());
-        h.SetModified(true);
     });
     memo->setTextCursor(cursor);
 }
@@ -778,33 +775,11 @@ void TfmSVydaneDokl::PageShown(TDocPage from, TDocPage to)
     ApplyItemLock();
 }
 
-bool TfmSVydaneDokl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto* edit = qobject_cast<TFDBEdit*>(watched); edit && HeaderArea()->isAncestorOf(edit))
-            m_lastEditorEditable = !edit->isReadOnly();
-        // Into the items from an edited header field: the header is stored
-        // first; a refusal sends the focus back to the first field.
-        if (watched == FDBGrid2() && m_lastEditorEditable && dmS) {
-            m_lastEditorEditable = false;
-            TFTable& h = S().taVydaneFaktH;
-            if (Editing(h) && !data::PostWithErrorMessage(h)) {
-                if (QWidget* first = HeaderEdit(u"DokladS"_s); first && first->isEnabled())
-                    first->setFocus();
-                else if (QWidget* next = HeaderArea()->nextInFocusChain())
-                    next->setFocus();
-            }
-            FDBGrid2()->update();
-        }
-    }
-    return TfmCDocWindow::eventFilter(watched, event);
-}
-
 // --- framework hooks -----------------------------------------------------------------------------------
 
 int TfmSVydaneDokl::GetTabImageIndex(int index)
 {
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || h.IsEmpty())
         return -1;
     switch (index) {
@@ -866,7 +841,7 @@ QVariant TfmSVydaneDokl::DefaultValue(TField* field)
         return QVariant();
     const TVydaneDoklLast& last = VydaneDoklLast();
     const QString name = field->FieldName();
-    if (field->DataSet() == &S().taVydaneFaktH) {
+    if (field->DataSet() == &DmS().taVydaneFaktH) {
         const std::pair<const char*, const QString*> remembered[] = {
             {"Druh", &last.Druh},           {"ZpusobUhrady", &last.Uhrada}, {"Text", &last.Text},
             {"Stredisko", &last.Stredisko}, {"Vykon", &last.Vykon},         {"Zakazka", &last.Zakazka},
@@ -877,17 +852,17 @@ QVariant TfmSVydaneDokl::DefaultValue(TField* field)
         if (name == u"KdyVyhotUD"_s)
             return last.Datum.isValid() ? last.Datum : QDate::currentDate();
         QVariant value;
-        if (S().VydaneFaktHDefaultValue(name, value))
+        if (DmS().VydaneFaktHDefaultValue(name, value))
             return value;
         return QVariant();
     }
-    if (field->DataSet() == &S().taVydaneFaktP) {
+    if (field->DataSet() == &DmS().taVydaneFaktP) {
         if (name == u"Sklad"_s) {
             // The only warehouse is always the default one.
-            const QString only = S().OnlySklad();
+            const QString only = DmS().OnlySklad();
             return only.isEmpty() ? last.Sklad : only;
         }
-        return S().VydaneFaktPDefaultValue(field);
+        return DmS().VydaneFaktPDefaultValue(field);
     }
     return QVariant();
 }
@@ -899,7 +874,7 @@ void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
         return;
     TVydaneDoklLast& last = VydaneDoklLast();
     const QString name = field->FieldName();
-    if (source == &S().dsVydaneFaktH) {
+    if (source == &DmS().dsVydaneFaktH) {
         QString* remembered = name == u"Druh"_s            ? &last.Druh
                               : name == u"ZpusobUhrady"_s  ? &last.Uhrada
                               : name == u"Text"_s          ? &last.Text
@@ -919,7 +894,7 @@ void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
             last.CenySDPH = field->AsBoolean();
         if (name == u"PocetPolozek"_s || name == u"Mena"_s || name == u"SouhrnyDoklad"_s)
             UpdateHeaderEditors();
-    } else if (source == &S().dsVydaneFaktP && name == u"Sklad"_s) {
+    } else if (source == &DmS().dsVydaneFaktP && name == u"Sklad"_s) {
         last.Sklad = field->AsString();
     }
 }
@@ -929,8 +904,9 @@ void TfmSVydaneDokl::DataStateChanged(dataset::TDataSource* source)
     TfmCDocWindow::DataStateChanged(source);
     if (IsLoadingOrDestroying() || !dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
-    if (source == &S().dsVydaneFaktH && h.State() == TDataSetState::dsEdit)
+    TFTable& h = DmS().taVydaneFaktH;
+    if (source == &DmS().dsVydaneFaktH &&
+        (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsBrowse))
         LoadTexts();
     ApplyItemLock();
     if (CurrentPage() == TDocPage::Detail)
@@ -942,7 +918,7 @@ void TfmSVydaneDokl::DataSetChanged(dataset::TDataSet* dataSet)
     TfmCDocWindow::DataSetChanged(dataSet);
     if (IsLoadingOrDestroying() || !dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (dataSet == &h) {
         m_textsReady = true;
         LoadTexts();
@@ -969,7 +945,7 @@ void TfmSVydaneDokl::FormKeyDown(QKeyEvent* event)
     TfmCDocWindow::FormKeyDown(event);
     if (!dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     QWidget* focus = QApplication::focusWidget();
     const bool inMemo = focus && (focus == m_meTextNad || focus == m_meTextPod);
     // F9 in a text stores the edited invoice; Esc there takes back the text
@@ -1025,9 +1001,9 @@ void TfmSVydaneDokl::SwitchListItems()
 
 void TfmSVydaneDokl::UpdateCommands()
 {
-    if (!FirmaOpen() || !dmS)
+    if (!VydaneFirmaOpen() || !dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     const bool has = h.Active() && !h.IsEmpty();
     const auto text = [&](const char* name) {
         return has ? h.FieldByName(QString::fromLatin1(name))->AsString() : QString();
@@ -1053,21 +1029,21 @@ void TfmSVydaneDokl::UpdateCommands()
     set("miKorekceTabulkyDPH", true, items);
     set("miZmenaPoradi", true, items);
     set("miKazenPlateb", true, true);
-    set("miZaokrouhleni", true, items && text("Mena") == S().GetFirmaMena());
+    set("miZaokrouhleni", true, items && text("Mena") == DmS().GetFirmaMena());
 }
 
 void TfmSVydaneDokl::CorrectVatTable()
 {
     if (!dmS)
         return;
-    const TdmS::TVatCorrection c = S().InvoiceVatCorrection(false);
+    const TdmS::TVatCorrection c = DmS().InvoiceVatCorrection(false);
     if (!c.Applies)
         return;
     double actualZ = c.VatZ, actualS = c.VatS;
     if (!EditVatCorrection(c.VatZ, c.VatS, c.CorrectionZ, c.CorrectionS, actualZ, actualS))
         return;
     try {
-        S().CorrectInvoiceVat(false, actualZ, actualS);
+        DmS().CorrectInvoiceVat(false, actualZ, actualS);
     } catch (const dataset::EAbort&) {
         // The rules refused and said why.
     } catch (const std::exception& e) {
@@ -1080,11 +1056,11 @@ void TfmSVydaneDokl::ShowBuyerDebt()
 {
     if (!dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     const QString firma = h.Active() && !h.IsEmpty() ? h.FieldByName(u"Firma"_s)->AsString() : QString();
     double debt = 0;
     try {
-        debt = S().BuyerOverdueDebt(firma, QDate::currentDate());
+        debt = DmS().BuyerOverdueDebt(firma, QDate::currentDate());
     } catch (const std::exception& e) {
         MsgBoxError(windowTitle(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
         return;
@@ -1096,8 +1072,8 @@ void TfmSVydaneDokl::ChangeItemsOrder()
 {
     if (!dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
-    TFTable& p = S().taVydaneFaktP;
+    TFTable& h = DmS().taVydaneFaktH;
+    TFTable& p = DmS().taVydaneFaktP;
     if (!h.Active() || h.IsEmpty() || !p.Active() || !data::PostWithErrorMessage(p))
         return;
     // The items of the invoice, in their order, by their keys.
@@ -1118,7 +1094,7 @@ void TfmSVydaneDokl::ChangeItemsOrder()
         keys << line.Object.toInt();
     try {
         TWaitCursorScope wait;
-        S().ReorderVydaneFaktItems(keys);
+        DmS().ReorderVydaneFaktItems(keys);
     } catch (const dataset::EAbort&) {
         // The rules refused and said why.
     } catch (const std::exception& e) {
@@ -1130,7 +1106,7 @@ void TfmSVydaneDokl::ChangeRounding()
 {
     if (!dmS)
         return;
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || h.IsEmpty())
         return;
     const int current = h.FieldByName(u"ZaokCelkem"_s)->AsInteger();
@@ -1146,7 +1122,7 @@ void TfmSVydaneDokl::ChangeRounding()
 
 void TfmSVydaneDokl::OpenPZ()
 {
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || h.IsEmpty() || !documents::dmC)
         return;
     const QVariantList key{h.FieldByName(u"DoklSRada"_s)->AsString(), h.FieldByName(u"DoklSCislo"_s)->AsString()};
@@ -1170,7 +1146,7 @@ void TfmSVydaneDokl::OpenPZ()
 
 void TfmSVydaneDokl::OpenLinked(const QString& className, const QString& field)
 {
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active() || h.IsEmpty())
         return;
     const QString designation = h.FieldByName(field)->AsString();
@@ -1206,7 +1182,7 @@ QString TfmSVydaneDokl::GetRecordAsTemplate()
     QWidget* focus = QApplication::focusWidget();
     const bool item = (CurrentPage() == TDocPage::Items || CurrentPage() == TDocPage::Detail) && focus &&
                       (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus));
-    return S().VydaneFaktTemplateText(item, m_meTextNad->toPlainText(), m_meTextPod->toPlainText());
+    return DmS().VydaneFaktTemplateText(item, m_meTextNad->toPlainText(), m_meTextPod->toPlainText());
 }
 
 QString TfmSVydaneDokl::GetTemplateDefaultName()
@@ -1215,9 +1191,9 @@ QString TfmSVydaneDokl::GetTemplateDefaultName()
         return QString();
     QWidget* focus = QApplication::focusWidget();
     const bool item = focus && (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus));
-    if (item && S().taVydaneFaktP.Active() && !S().taVydaneFaktP.IsEmpty())
-        return u"položka "_s + S().taVydaneFaktP.FieldByName(u"Text"_s)->AsString();
-    TFTable& h = S().taVydaneFaktH;
+    if (item && DmS().taVydaneFaktP.Active() && !DmS().taVydaneFaktP.IsEmpty())
+        return u"položka "_s + DmS().taVydaneFaktP.FieldByName(u"Text"_s)->AsString();
+    TFTable& h = DmS().taVydaneFaktH;
     return h.Active() && !h.IsEmpty() ? h.FieldByName(u"Text"_s)->AsString() : QString();
 }
 
@@ -1227,7 +1203,7 @@ void TfmSVydaneDokl::ApplyTemplateText(const QString& text)
         return;
     try {
         if (text.startsWith(u'@')) {
-            S().ApplyVydaneFaktItemTemplate(text);
+            DmS().ApplyVydaneFaktItemTemplate(text);
             return;
         }
         const QString rada = ledger::NodeRada(twNavig()->currentItem());
@@ -1237,7 +1213,7 @@ void TfmSVydaneDokl::ApplyTemplateText(const QString& text)
             return;
         }
         TWaitCursorScope wait;
-        S().ApplyVydaneFaktTemplate(text, rada);
+        DmS().ApplyVydaneFaktTemplate(text, rada);
         LoadTexts();
     } catch (const dataset::EAbort&) {
         // The rules refused and said why.
@@ -1256,12 +1232,29 @@ bool TfmSVydaneDokl::LookupIn(const QString& field) const
         return f && f->FieldName() == field;
     }
     auto* edit = qobject_cast<TFDBEdit*>(focus);
-    return edit && edit->DataSource() == &S().dsVydaneFaktH && edit->DataField() == field;
+    return edit && edit->DataSource() == &DmS().dsVydaneFaktH && edit->DataField() == field;
+}
+
+void TfmSVydaneDokl::GetNextFocusTarget(QWidget*& control, TField*& field)
+{
+    TfmCDocWindow::GetNextFocusTarget(control, field);
+    auto* edit = qobject_cast<TFDBEdit*>(QApplication::focusWidget());
+    if (!dmS || !edit || edit->DataSource() != &DmS().dsVydaneFaktH)
+        return;
+    TFDBEdit* next = nullptr;
+    if (edit->DataField() == u"Firma"_s)
+        next = HeaderEdit(u"Stredisko"_s);
+    else if (edit->DataField() == u"DatumDPH"_s && DmS().taVydaneFaktH.FieldByName(u"DatumDPH"_s)->IsNull())
+        next = HeaderEdit(u"CelkemVlastni"_s);
+    if (next && documents::forms::CanTakeFocus(next) && !next->isReadOnly()) {
+        control = next;
+        field = DmS().taVydaneFaktH.FieldByName(next->DataField());
+    }
 }
 
 bool TfmSVydaneDokl::OpenFieldLookup()
 {
-    if (!dmS || !S().taVydaneFaktH.Active())
+    if (!dmS || !DmS().taVydaneFaktH.Active())
         return TfmCDocWindow::OpenFieldLookup();
     QWidget* focus = QApplication::focusWidget();
     if (CurrentPage() == TDocPage::AllItems && focus == FDBGrid2()) {
@@ -1270,7 +1263,7 @@ bool TfmSVydaneDokl::OpenFieldLookup()
     }
     // The items' grid: the unit, the price and the stock state of a
     // price-list item.
-    TFTable& p = S().taVydaneFaktP;
+    TFTable& p = DmS().taVydaneFaktP;
     if (focus == FDBGrid2() && p.Active() && !p.IsEmpty() && CurrentPage() == TDocPage::Items) {
         const TField* column = FDBGrid2()->SelectedField();
         const QString name = column ? column->FieldName() : QString();
@@ -1295,7 +1288,7 @@ bool TfmSVydaneDokl::OpenFieldLookup()
             return true;
         }
     }
-    TFTable& h = S().taVydaneFaktH;
+    TFTable& h = DmS().taVydaneFaktH;
     const QString firma = h.FieldByName(u"Firma"_s)->AsString();
     const QString prijemce = h.FieldByName(u"Prijemce"_s)->AsString();
     const auto focusFirst = [](TFDBEdit* e) {
@@ -1305,14 +1298,14 @@ bool TfmSVydaneDokl::OpenFieldLookup()
     try {
         if (LookupIn(u"SouvisejiciDoklad"_s) && !firma.isEmpty()) {
             SelectRecordIntoHeader(h, u"Související pohledávky a závazky"_s,
-                                   S().RelatedPZQuery(firma, h.FieldByName(u"DokladS"_s)->AsString()),
+                                   DmS().RelatedPZQuery(firma, h.FieldByName(u"DokladS"_s)->AsString()),
                                    {u"SouvisejiciDoklad"_s}, false);
             return true;
         }
         // A credit note is paid to the buyer's account.
         if (LookupIn(u"BaUcet"_s) && h.FieldByName(u"TypDokladu"_s)->AsString() == u"D"_s) {
-            if (SelectRecordIntoHeader(h, u"Vyberte účet firmy"_s + S().PartnerCaption(firma),
-                                       S().PartnerAccountsQuery(firma, true),
+            if (SelectRecordIntoHeader(h, u"Vyberte účet firmy"_s + DmS().PartnerCaption(firma),
+                                       DmS().PartnerAccountsQuery(firma, true),
                                        {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"DodSWIFT"_s, u"DodIBAN"_s,
                                         u"DodMistoBanky"_s},
                                        true))
@@ -1320,8 +1313,8 @@ bool TfmSVydaneDokl::OpenFieldLookup()
             return true;
         }
         if (!firma.isEmpty() && LookupIn(u"FirmaUlice"_s)) {
-            if (SelectRecordIntoHeader(h, u"Upřesněte adresu firmy: "_s + S().PartnerCaption(firma),
-                                       S().PartnerAddressesQuery(firma),
+            if (SelectRecordIntoHeader(h, u"Upřesněte adresu firmy: "_s + DmS().PartnerCaption(firma),
+                                       DmS().PartnerAddressesQuery(firma),
                                        {u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaOddeleni"_s}, true))
                 focusFirst(HeaderEdit(u"ZpusobUhrady"_s));
             return true;
@@ -1329,8 +1322,8 @@ bool TfmSVydaneDokl::OpenFieldLookup()
         if (prijemce.isEmpty())
             return TfmCDocWindow::OpenFieldLookup();
         if (LookupIn(u"Prijemce"_s) || LookupIn(u"PrijemceUlice"_s)) {
-            if (SelectRecordIntoHeader(h, u"Upřesněte adresu firmy: "_s + S().PartnerCaption(prijemce),
-                                       S().PartnerAddressesQuery(prijemce),
+            if (SelectRecordIntoHeader(h, u"Upřesněte adresu firmy: "_s + DmS().PartnerCaption(prijemce),
+                                       DmS().PartnerAddressesQuery(prijemce),
                                        {u"PrijemceUlice"_s, u"PrijemcePSC"_s, u"PrijemceMisto"_s,
                                         u"PrijemceOddele"_s},
                                        true))

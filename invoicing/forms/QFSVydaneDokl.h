@@ -118,6 +118,9 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // After a value taken from a register: from the buyer on to the centre,
+    // from an empty VAT date on to the total.
+    void GetNextFocusTarget(QWidget*& control, dataset::TField*& field) override;
     void FormKeyDown(QKeyEvent* event) override;
     TColor GetDefaultColorForm() const override;
 
@@ -129,7 +132,6 @@ protected:
     QVariant DefaultValue(dataset::TField* field) override;
     void AdaptLayout() override;
     void PageShown(TDocPage from, TDocPage to) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetEditorsLocked(bool locked);
@@ -156,9 +158,6 @@ private:
     bool m_editorsLocked = false;
     bool m_textsReady = true;
     bool m_loadingTexts = false;
-    // The header editor entered last could be edited: entering the items
-    // grid stores the header first.
-    bool m_lastEditorEditable = false;
     TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;
 };

@@ -1010,6 +1010,7 @@ TEST_P(InvoiceData, DuplicateVariableSymbolsListOtherIssuedInvoices)
 TEST_P(InvoiceData, IssuedVatCorrectionKeepsTheDifference)
 {
     NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    F(Header(false), u"CenySDPH"_s)->SetAsBoolean(false);
     Header(false).Post();
     // 1,105.47 at 19 % gives 210.04 of VAT.
     AddItem(false, u"FV"_s, u"0001"_s, 1, 19, 1105.47);
@@ -1045,7 +1046,8 @@ TEST_P(InvoiceData, IssuedInvoiceTemplateCarriesItsTextsAndNumbersTheNewOne)
     F(h, u"VarSym"_s)->Clear();
     h.Post();
     const QString text = S().VydaneFaktTemplateText(false, u"Fakturujeme"_s, u"Děkujeme\nza zakázku"_s);
-    ASSERT_TRUE(text.startsWith(u"Recs=2\r"_s));
+    ASSERT_TRUE(text.startsWith(u"Recs=2\r"_s)) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains(u"\rPocetPolozek=2\r"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"\rmeTextPodLines=2\rmeTextPod0=Děkujeme\rmeTextPod1=za zakázku\r"_s));
     EXPECT_TRUE(text.contains(u"\r@2Text=Materiál"_s));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0012"_s},

@@ -406,20 +406,32 @@ TEST_P(VydaneDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
 
 TEST_P(VydaneDoklWindow, RefusedHeaderSendsTheFocusBackFromTheItems)
 {
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s},
+           {u"ZF"_s, u"0001"_s, u"ZF0001"_s, u"777"_s});
+    NewInvoice(u"FV0001"_s);
+    SetFirma({u"CheckVS"_s}, {true});
     TfmSVydaneDokl& w = Open();
     m_main->Window.show();
     w.ShowAndActivate();
-    SelectSeries(w, u"FV"_s);
-    H().Insert();
-    // No designation: the save is refused.
-    F(H(), u"DokladS"_s)->Clear();
-    w.HeaderEdit(u"Text"_s)->setFocus();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    // Typed in the header, then into the items: the save is refused at the
+    // duplicate symbol, and the focus goes back to the first field.
+    w.HeaderEdit(u"VarSym"_s)->setFocus();
     Flush();
-    w.FDBGrid2()->setVisible(true);
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<TfmSelect*>(modal))
+            form->Button1->click();
+        else
+            modal->close();
+    });
     w.FDBGrid2()->setFocus();
     Flush();
-    EXPECT_NE(H().State(), dataset::TDataSetState::dsBrowse);
-    EXPECT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"DokladS"_s));
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(w.focusWidget(), w.HeaderEdit(u"DokladS"_s));
     H().Cancel();
 }
 
@@ -504,8 +516,9 @@ TEST_P(VydaneDoklWindow, RoundingDialogChoosesTheRoundingOfTheTotal)
         const int result = ShowRoundingDialog(c.Current, value);
         EXPECT_EQ(result, c.Ok ? QDialog::Accepted : QDialog::Rejected) << c.Current;
         EXPECT_EQ(value, c.Written) << c.Current;
-        if (c.Current == -5)
+        if (c.Current == -5) {
             EXPECT_TRUE(shownChecked);
+        }
     }
     // Through the command: the header takes the new value.
     NewInvoice(u"FV0001"_s);
@@ -533,8 +546,8 @@ TEST_P(VydaneDoklWindow, BuyerWithoutOverdueDebtShowsZero)
     m_boxes.shown.clear();
     w.ShowBuyerDebt();
     ASSERT_EQ(m_boxes.shown.size(), 1);
-    EXPECT_EQ(m_boxes.shown.first(), u"Vybraná firma má dluh 0,00"_s);
-    EXPECT_EQ(BuyerDebtText(1234567.5), u"Vybraná firma má dluh 1 234 567,50"_s);
+    EXPECT_EQ(m_boxes.shown.first(), u"Vystavené faktury: Vybraná firma má dluh 0,00"_s);
+    EXPECT_EQ(BuyerDebtText(1234567.5), u"Vybraná firma má dluh 1\u00A0234\u00A0567,50"_s);
 }
 
 TEST_P(VydaneDoklWindow, ItemsTakeTheOrderChosenInTheDialog)
