@@ -19,6 +19,7 @@
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLAdresy.h"
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -356,6 +357,10 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
             [this] { OpenLinked(u"TfmSklOper"_s, u"DokladSkladu"_s); });
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSObjednavky"_s, u"Objednavka"_s); });
+    connect(AddCommand(u"miOdberatel"_s, u"Př&enést adresu odběratele do adresáře"_s, {}), &QAction::triggered,
+            this, [this] { TransferAddress(true); });
+    connect(AddCommand(u"miPrijemce"_s, u"Pře&nést adresu příjemce do adresáře"_s, {}), &QAction::triggered, this,
+            [this] { TransferAddress(false); });
     AddSeparator();
     connect(AddCommand(u"miKorekceTabulkyDPH"_s, u"Korekce tabulky DPH"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::CorrectVatTable);
@@ -1026,6 +1031,8 @@ void TfmSVydaneDokl::UpdateCommands()
     // The jumps are offered once the window they open is part of the program.
     set("miVydejka", FindModuleSForm(u"TfmSklOper"_s) != nullptr, !text("DokladSkladu").isEmpty());
     set("miOpenObjedn", FindModuleSForm(u"TfmSObjednavky"_s) != nullptr, !text("Objednavka").isEmpty());
+    set("miOdberatel", true, text("Firma").isEmpty() && !text("FirmaPSC").isEmpty());
+    set("miPrijemce", true, text("Prijemce").isEmpty() && !text("PrijemcePSC").isEmpty());
     set("miKorekceTabulkyDPH", true, items);
     set("miZmenaPoradi", true, items);
     set("miKazenPlateb", true, true);
@@ -1117,6 +1124,36 @@ void TfmSVydaneDokl::ChangeRounding()
         if (h.State() == TDataSetState::dsBrowse)
             h.Edit();
         h.FieldByName(u"ZaokCelkem"_s)->SetAsInteger(value);
+    });
+}
+
+void TfmSVydaneDokl::TransferAddress(bool buyer)
+{
+    TFTable& h = DmS().taVydaneFaktH;
+    if (!h.Active() || h.IsEmpty() || !ledger::dmL)
+        return;
+    const QString prefix = buyer ? u"Firma"_s : u"Prijemce"_s;
+    const auto value = [&](const QString& suffix) { return h.FieldByName(prefix + suffix)->AsString(); };
+    if (value(u"Nazev"_s).isEmpty() && value(u"Jmeno"_s).isEmpty())
+        return;
+    const std::pair<const char*, QString> fields[] = {
+        {"Nazev", value(u"Nazev"_s)}, {"Oddeleni", value(buyer ? u"Oddeleni"_s : u"Oddele"_s)},
+        {"Prijmeni", value(u"Jmeno"_s)}, {"Ulice", value(u"Ulice"_s)}, {"PSC", value(u"PSC"_s)},
+        {"Misto", value(u"Misto"_s)}, {"Stat", value(u"Stat"_s)}};
+    const QString ico = buyer ? value(u"ICO"_s) : QString();
+    const QString dic = buyer ? value(u"DIC"_s) : QString();
+    ledger::ShowLAdresyForm();
+    TFTable& adresy = ledger::dmL->taAdresy;
+    dataset::GuardedCall([&] {
+        if (!adresy.Active())
+            adresy.Open();
+        adresy.Append();
+        for (const auto& [name, text] : fields)
+            adresy.FieldByName(QString::fromLatin1(name))->SetAsString(text);
+        if (buyer) {
+            adresy.FieldByName(u"ICO"_s)->SetAsString(ico);
+            adresy.FieldByName(u"DIC"_s)->SetAsString(dic);
+        }
     });
 }
 

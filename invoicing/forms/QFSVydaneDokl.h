@@ -86,6 +86,10 @@ public:
     void ChangeItemsOrder();
     // "Zaokrouhlit částky": the rounding of the total through its dialog.
     void ChangeRounding();
+    // "Přenést adresu odběratele (příjemce) do adresáře": a new address of
+    // the address book, filled from the invoice's buyer (recipient) and left
+    // for the user to complete and save; nothing without a name.
+    void TransferAddress(bool buyer);
     void OpenPZ();
     void OpenLinked(const QString& className, const QString& field);
 

@@ -636,6 +636,34 @@ TEST_P(VydaneDoklWindow, DuplicateVariableSymbolListsTheOtherInvoices)
     H().Cancel();
 }
 
+TEST_P(VydaneDoklWindow, BuyerAddressGoesToTheAddressBookForCompletion)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    H().Edit();
+    for (const auto& [field, value] : {std::pair{u"FirmaNazev"_s, u"Odběratel s.r.o."_s},
+                                       std::pair{u"FirmaPSC"_s, u"602 00"_s}, std::pair{u"FirmaMisto"_s, u"Brno"_s},
+                                       std::pair{u"FirmaICO"_s, u"12345678"_s}})
+        F(H(), field)->SetAsString(value);
+    H().Post();
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miOdberatel"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miPrijemce"_s)->isEnabled());
+    w.TransferAddress(true);
+    Flush();
+    TFTable& adresy = m_ledger->taAdresy;
+    EXPECT_EQ(adresy.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(adresy.FieldByName(u"Nazev"_s)->AsString(), u"Odběratel s.r.o."_s);
+    EXPECT_EQ(adresy.FieldByName(u"PSC"_s)->AsString(), u"602 00"_s);
+    EXPECT_EQ(adresy.FieldByName(u"ICO"_s)->AsString(), u"12345678"_s);
+    adresy.Cancel();
+    // The recipient without a name: nothing.
+    w.TransferAddress(false);
+    EXPECT_NE(adresy.State(), dataset::TDataSetState::dsInsert);
+}
+
 TEST(VydaneDoklRoutines, TheButtonFaceOnFewColours)
 {
     EXPECT_EQ(VydaneDoklDefaultColor(8), shell::clBtnFace);
