@@ -30,6 +30,7 @@
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFMsgList.h"
+#include "shell/framework/QFRecordList.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
@@ -662,6 +663,50 @@ TEST_P(VydaneDoklWindow, BuyerAddressGoesToTheAddressBookForCompletion)
     // The recipient without a name: nothing.
     w.TransferAddress(false);
     EXPECT_NE(adresy.State(), dataset::TDataSetState::dsInsert);
+}
+
+// Ctrl+Tab on the account of a credit note: the buyer's own accounts, the
+// chosen one with its bank, symbol, SWIFT, IBAN and bank address.
+TEST_P(VydaneDoklWindow, CreditNoteAccountComesFromTheBuyersAccounts)
+{
+    const QStringList cols{u"Firma"_s, u"Nazev"_s,   u"BaUcet"_s,     u"KodBanky"_s,
+                           u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s, u"AdresaBanky"_s};
+    Insert(u"LADRESY.DB"_s, cols,
+           {u"ODB"_s, u"Odběratel s.r.o."_s, u"111-222"_s, u"0100"_s, u"7"_s, u"KOMBCZPP"_s, u"CZ01"_s, u"Praha"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s,
+                             u"AdresaBanky"_s},
+           {u"ODB"_s, u"333-444"_s, u"0300"_s, u"9"_s, u"CEKOCZPP"_s, u"CZ02"_s, u"Brno"_s});
+    NewInvoice(u"FV0001"_s, u"ODB"_s);
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    H().Edit();
+    F(H(), u"TypDokladu"_s)->SetAsString(u"D"_s);
+    w.HeaderEdit(u"BaUcet"_s)->setFocus();
+    QString caption;
+    int rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        caption = form->windowTitle();
+        rows = form->FDBGrid1->model()->rowCount();
+        form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(1, 0));
+        form->btOK->click();
+    });
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(caption, u"Vyberte účet firmy ODB Odběratel s.r.o."_s);
+    EXPECT_EQ(rows, 2);
+    const std::pair<const char*, const char*> filled[] = {{"BaUcet", "333-444"}, {"KodBanky", "0300"},
+                                                          {"SpecSym", "9"},      {"DodSWIFT", "CEKOCZPP"},
+                                                          {"DodIBAN", "CZ02"},   {"DodMistoBanky", "Brno"}};
+    for (const auto& [field, value] : filled)
+        EXPECT_EQ(F(H(), QString::fromLatin1(field))->AsString(), QString::fromUtf8(value)) << field;
+    H().Cancel();
 }
 
 TEST(VydaneDoklRoutines, TheButtonFaceOnFewColours)
