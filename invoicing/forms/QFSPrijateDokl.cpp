@@ -115,12 +115,22 @@ TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double cou
     return c;
 }
 
-QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values)
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values,
+                            bool issued)
 {
-    const std::pair<QString, double> rows[] = {
-        {u"Nákupní"_s, ceny.NakupniCena}, {u"Skladová"_s, ceny.SkladovaCena}, {u"Prodejní"_s, ceny.ProdejniCena},
-        {u"Dealerská D1"_s, ceny.CenaD1},  {u"Dealerská D2"_s, ceny.CenaD2},   {u"Dealerská D3"_s, ceny.CenaD3},
-        {u"Dealerská D4"_s, ceny.CenaD4},  {u"Maloobchodní"_s, ceny.MC}};
+    const std::vector<std::pair<QString, double>> rows =
+        issued ? std::vector<std::pair<QString, double>>{{u"Prodejní"_s, ceny.ProdejniCena},
+                                                          {u"Dealerská D1"_s, ceny.CenaD1},
+                                                          {u"Dealerská D2"_s, ceny.CenaD2},
+                                                          {u"Dealerská D3"_s, ceny.CenaD3},
+                                                          {u"Dealerská D4"_s, ceny.CenaD4},
+                                                          {u"Maloobchodní"_s, ceny.MC},
+                                                          {u"Skladová"_s, ceny.SkladovaCena}}
+               : std::vector<std::pair<QString, double>>{
+                     {u"Nákupní"_s, ceny.NakupniCena}, {u"Skladová"_s, ceny.SkladovaCena},
+                     {u"Prodejní"_s, ceny.ProdejniCena}, {u"Dealerská D1"_s, ceny.CenaD1},
+                     {u"Dealerská D2"_s, ceny.CenaD2}, {u"Dealerská D3"_s, ceny.CenaD3},
+                     {u"Dealerská D4"_s, ceny.CenaD4}, {u"Maloobchodní"_s, ceny.MC}};
     QStringList pairs;
     values.clear();
     for (const auto& [label, price] : rows) {
@@ -1005,7 +1015,7 @@ QString ChoosePriceListUnitOf(TFTable& p)
     return c.Units.at(row);
 }
 
-double ChoosePriceListPriceOf(TFTable& p)
+double ChoosePriceListPriceOf(TFTable& p, bool issued)
 {
     warehouse::TSCenikCeny ceny;
     double cenaMC = 0;
@@ -1015,7 +1025,7 @@ double ChoosePriceListPriceOf(TFTable& p)
     std::vector<double> values;
     const TField* units = p.FindField(u"ZaklJednVJedn"_s);
     const double perUnit = units && !units->IsNull() ? units->AsFloat() : 1.0;
-    const QStringList pairs = PriceListPrices(ceny, perUnit, values);
+    const QStringList pairs = PriceListPrices(ceny, perUnit, values, issued);
     int row = -1;
     if (!SelectFromPairList(u"Zvolte cenu"_s, pairs, row) || row < 0 || row >= static_cast<int>(values.size()))
         return 0.0;

@@ -49,8 +49,11 @@ struct TUnitChoice {
 TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double count1, const QString& unit2,
                            double count2);
 // The price list of an item, each price for one document unit of Units
-// base units: eight rows of a label and "%6.2f".
-QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values);
+// base units: rows of a label and "%6.2f". A received item is offered all
+// eight prices; an issued one the selling, the four dealer, the retail and
+// the stock price.
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values,
+                            bool issued = false);
 // The stock state of an item: six rows of a label and "%6.3f", first what
 // can be issued (the state less the blocked quantity and the minimum).
 QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace);
@@ -82,7 +85,7 @@ private:
 // chosen unit (empty when none), the chosen price (0 when none), the stock
 // state shown.
 QString ChoosePriceListUnitOf(TFTable& items);
-double ChoosePriceListPriceOf(TFTable& items);
+double ChoosePriceListPriceOf(TFTable& items, bool issued = false);
 void ShowItemStockStateOf(TFTable& items);
 // A record of the query picked from the record-list dialog into the fields
 // Targets of the header (put into edit state); the header's labels name the

@@ -1316,7 +1316,7 @@ bool TfmSVydaneDokl::OpenFieldLookup()
             return true;
         }
         if (name == u"JednCena"_s && item) {
-            if (const double price = ChoosePriceListPriceOf(p); price != 0.0)
+            if (const double price = ChoosePriceListPriceOf(p, true); price != 0.0)
                 store(u"JednCena"_s, price);
             return true;
         }

@@ -709,6 +709,30 @@ TEST_P(VydaneDoklWindow, CreditNoteAccountComesFromTheBuyersAccounts)
     H().Cancel();
 }
 
+// The price picker of an issued item lists the selling, dealer, retail and
+// stock prices for the line's unit (here 12 base units).
+TEST(VydaneDoklRoutines, PricesOfAnIssuedItemForItsUnit)
+{
+    warehouse::TSCenikCeny ceny;
+    ceny.NakupniCena = 1.0;
+    ceny.ProdejniCena = 2.0;
+    ceny.CenaD1 = 1.9;
+    ceny.CenaD2 = 1.8;
+    ceny.CenaD3 = 1.7;
+    ceny.CenaD4 = 1.6;
+    ceny.MC = 2.5;
+    ceny.SkladovaCena = 1.25;
+    std::vector<double> values;
+    const QStringList pairs = PriceListPrices(ceny, 12, values, true);
+    EXPECT_EQ(pairs, (QStringList{u"Prodejní"_s, u" 24.00"_s, u"Dealerská D1"_s, u" 22.80"_s, u"Dealerská D2"_s,
+                                  u" 21.60"_s, u"Dealerská D3"_s, u" 20.40"_s, u"Dealerská D4"_s, u" 19.20"_s,
+                                  u"Maloobchodní"_s, u" 30.00"_s, u"Skladová"_s, u" 15.00"_s}));
+    ASSERT_EQ(values.size(), 7u);
+    EXPECT_DOUBLE_EQ(values[6], 15.0);
+    // No alternative unit: nothing to offer.
+    EXPECT_TRUE(PriceListUnits(u"ks"_s, QString(), 0, QString(), 0).Units.isEmpty());
+}
+
 TEST(VydaneDoklRoutines, TheButtonFaceOnFewColours)
 {
     EXPECT_EQ(VydaneDoklDefaultColor(8), shell::clBtnFace);
