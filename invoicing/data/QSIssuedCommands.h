@@ -230,4 +230,18 @@ bool CopyReceivedInvoiceItems(TdmS& s, const TIssuedKey& received, const TIssued
 // A hook the tests install: runs before each copied item is stored.
 void SetCopyItemsHook(std::function<void(int)> hook);
 
+// The documents an issued invoice is linked to.
+enum class TIssuedLinked { StockIssue, Order };
+// Moves the stock-documents (orders) header table to the document of the
+// designation; false with the warning "Odpovídající doklad %s nebyl
+// nalezen." in Warning when there is none.
+bool LocateLinkedDocument(TdmS& s, TIssuedLinked kind, const QString& designation, QString& warning);
+
+// Fills the current issued invoice from the unfilled order of the
+// designation after the question "Chcete naplnit položky faktury položkami
+// vybrané objednávky"; when the stock cannot cover the order, the question
+// whether to load all its items (No: only those in stock). False when the
+// user declined or the fill failed.
+bool LoadOrderItems(TdmS& s, const QString& orderDesignation);
+
 }  // namespace pelorn::invoicing

@@ -3,7 +3,9 @@
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
+#include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSIssuedRows.h"
 #include "platform/dataset/TField.h"
@@ -283,6 +285,37 @@ bool CopyReceivedInvoiceItems(TdmS& s, const TIssuedKey& received, const TIssued
     h.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{issued.Rada, issued.Cislo}));
     p.Refresh();
     return ok;
+}
+
+// ---- linked documents and the items of an order ---------------------------------------------
+
+bool LocateLinkedDocument(TdmS& s, TIssuedLinked kind, const QString& designation, QString& warning)
+{
+    warning.clear();
+    QString rada, cislo, typ;
+    const bool found = kind == TIssuedLinked::StockIssue ? s.LocateSklOperByDoklad(designation, rada, cislo)
+                                                         : s.LocateObjByDoklad(designation, rada, cislo, typ);
+    if (!found)
+        warning = u"Odpovídající doklad %1 nebyl nalezen."_s.arg(designation);
+    return found;
+}
+
+bool LoadOrderItems(TdmS& s, const QString& orderDesignation)
+{
+    if (MsgBoxQuestion(u"Fakturace"_s, u"Chcete naplnit položky faktury položkami vybrané objednávky"_s,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+        != IDYES)
+        return false;
+    QString rada, cislo;
+    if (!s.Ledger().SplitDocumentNumber(orderDesignation, rada, cislo) || rada.isEmpty())
+        return false;
+    bool all = true;
+    if (!s.CheckOrderItemsStock(rada, cislo))
+        all = MsgBoxQuestion(u"Převzetí objednávky"_s,
+                             u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete načíst všechny "
+                             u"položky objednávky?"_s)
+              == IDYES;
+    return s.TakeOverOrderToVydaneFakt(rada, cislo, all);
 }
 
 }  // namespace pelorn::invoicing

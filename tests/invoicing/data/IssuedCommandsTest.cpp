@@ -822,3 +822,38 @@ TEST_P(IssuedCommands, ItemsOfAReceivedInvoiceAllOrNone)
 }
 
 }  // namespace
+
+namespace {
+
+// The stock issue note and the order of an invoice are found by their
+// designation; a deleted one gives the warning with its designation.
+TEST_P(IssuedCommands, LinkedDocumentsOfAnInvoice)
+{
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s},
+           {u"SV"_s, u"1"_s, u"SV1"_s, u"V"_s});
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s},
+           {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s});
+    S().taSklOperH.Active() ? S().taSklOperH.Refresh() : S().taSklOperH.Open();
+    S().taObjH.Active() ? S().taObjH.Refresh() : S().taObjH.Open();
+    QString warning;
+    EXPECT_TRUE(invoicing::LocateLinkedDocument(S(), invoicing::TIssuedLinked::StockIssue, u"SV1"_s, warning));
+    EXPECT_EQ(S().taSklOperH.FieldByName(u"DokladS"_s)->AsString(), u"SV1"_s);
+    EXPECT_TRUE(invoicing::LocateLinkedDocument(S(), invoicing::TIssuedLinked::Order, u"OP0001"_s, warning));
+    EXPECT_EQ(S().taObjH.FieldByName(u"DokladS"_s)->AsString(), u"OP0001"_s);
+    EXPECT_FALSE(invoicing::LocateLinkedDocument(S(), invoicing::TIssuedLinked::StockIssue, u"SV9"_s, warning));
+    EXPECT_EQ(warning, u"Odpovídající doklad SV9 nebyl nalezen."_s);
+}
+
+// The order's items are loaded only after the question, whose default is No.
+TEST_P(IssuedCommands, OrderItemsOnlyAfterTheQuestion)
+{
+    Header(u"FV08"_s, u"0042"_s, u"F"_s);
+    S().taVydaneFaktH.Refresh();
+    ASSERT_TRUE(S().taVydaneFaktH.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV08"_s, u"0042"_s})));
+    const QStringList before = Items(u"FV08"_s, u"0042"_s);
+    EXPECT_FALSE(invoicing::LoadOrderItems(S(), u"OP0001"_s));
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Fakturace: Chcete naplnit položky faktury položkami vybrané objednávky"_s});
+    EXPECT_EQ(Items(u"FV08"_s, u"0042"_s), before);
+}
+
+}  // namespace
