@@ -1,5 +1,6 @@
 #include "invoicing/data/QSIssuedCommands.h"
 
+#include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "invoicing/data/DataModS.h"
 #include "ledger/data/DataModL.h"
@@ -60,6 +61,14 @@ SqlBuilder PaymentConditions(const QString& alias, const QString& firma, bool do
 }  // namespace
 
 TSIssuedAdvances::TSIssuedAdvances(TdmS& s) : m_s(s) {}
+
+bool TSIssuedAdvances::CheckAdvanceAccount(bool doubleEntry, const QString& advanceAccount)
+{
+    if (!doubleEntry || !advanceAccount.trimmed().isEmpty())
+        return true;
+    MsgBoxError(u"Vydané faktury"_s, u"V nastavení firmy není zadán účet pro zúčtování záloh."_s);
+    return false;
+}
 
 void TSIssuedAdvances::SetLineHook(std::function<void(int)> hook) { LineHook() = std::move(hook); }
 

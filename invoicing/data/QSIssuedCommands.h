@@ -74,6 +74,10 @@ public:
     // for which no final invoice exists: neither the related document they
     // name is an invoice ("F"), nor an invoice names them. One query.
     std::vector<TIssuedKey> UnsettledAdvances();
+    // The command: asks "Vyhledat uhrazené zálohové faktury, ...", runs the
+    // search and tells how many it found (the window marks them); false
+    // when the user declined.
+    bool FindUnsettledAdvances(std::vector<TIssuedKey>& found);
 
     // Hooks the tests install: the first runs inside each document's unit
     // once its rows are written, before the series advances (the index of
@@ -120,6 +124,10 @@ public:
     // Firma, DPHz, DPHs, ZaklDPHz, ZaklDPHs, BezDane, Kurz, KurzMn, Castka,
     // Mena, then the agenda and the key the pairing needs.
     db::SqlBuilder PaymentsQuery(const QString& firma, bool doubleEntry, const QString& advanceAccount);
+    // Double-entry books need the company's account of received advances:
+    // without it the error box "V nastavení firmy není zadán účet pro
+    // zúčtování záloh." and false.
+    static bool CheckAdvanceAccount(bool doubleEntry, const QString& advanceAccount);
     std::vector<TAdvancePayment> Payments(const QString& firma, bool doubleEntry, const QString& advanceAccount);
 
     // The deduction lines of a payment for an invoice of the VAT type and

@@ -418,4 +418,18 @@ std::vector<TIssuedKey> TSIssuedDocs::UnsettledAdvances()
     return found;
 }
 
+bool TSIssuedDocs::FindUnsettledAdvances(std::vector<TIssuedKey>& found)
+{
+    found.clear();
+    if (MsgBoxQuestion(kCaption, u"Vyhledat uhrazené zálohové faktury, na které nebyly dosud vystaveny konečné "
+                                 u"faktury? Vyhledání může chvíli trvat."_s)
+        != IDYES)
+        return false;
+    found = UnsettledAdvances();
+    MsgBoxInfo(kCaption, u"Dokončeno hledání zaplacených zálohových faktur bez konečných faktur. Nalezeno a označeno "
+                         u"záznamů %1. Po označených záznamech se můžete pohybovat Alt+šipka nahoru a dolů."_s
+                             .arg(found.size()));
+    return true;
+}
+
 }  // namespace pelorn::invoicing

@@ -363,7 +363,16 @@ TEST_P(IssuedCommands, SearchMarksOnlyPaidAdvancesWithoutAFinalInvoice)
     for (const QString& c : {u"0001"_s, u"0002"_s, u"0003"_s, u"0005"_s})
         Paid(u"ZF08"_s, c, 500.0, QDate(2008, 3, 2));
     invoicing::TSIssuedDocs docs(S());
-    EXPECT_EQ(Designations(docs.UnsettledAdvances()), u"ZF080001 ZF080005"_s);
+    std::vector<TIssuedKey> found;
+    m_boxes.answers = {IDNO};
+    EXPECT_FALSE(docs.FindUnsettledAdvances(found));
+    EXPECT_TRUE(found.empty());
+    m_boxes.answers = {IDYES};
+    EXPECT_TRUE(docs.FindUnsettledAdvances(found));
+    EXPECT_EQ(Designations(found), u"ZF080001 ZF080005"_s);
+    EXPECT_EQ(m_boxes.shown.back(),
+              u"Vydané faktury: Dokončeno hledání zaplacených zálohových faktur bez konečných faktur. Nalezeno a "
+              u"označeno záznamů 2. Po označených záznamech se můžete pohybovat Alt+šipka nahoru a dolů."_s);
 }
 
 // ---- settlement of paid advances --------------------------------------------------------------
@@ -488,6 +497,13 @@ TEST_P(IssuedAdvances, PaymentsOfThePartnerByDateOfTheAccountingCase)
     EXPECT_EQ(bank.Klic, 3);
     EXPECT_EQ(bank.UcetD, u"324100"_s);
     EXPECT_DOUBLE_EQ(bank.ZaklDPHz, 500.0);
+    // Double-entry books need the account of received advances.
+    EXPECT_TRUE(invoicing::TSIssuedAdvances::CheckAdvanceAccount(false, QString()));
+    EXPECT_TRUE(invoicing::TSIssuedAdvances::CheckAdvanceAccount(true, u"324000"_s));
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
+    EXPECT_FALSE(invoicing::TSIssuedAdvances::CheckAdvanceAccount(true, QString()));
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: V nastavení firmy není zadán účet pro zúčtování záloh."_s});
     // A partner code with an apostrophe is a value like any other.
     invoicing::TSIssuedAdvances advances(S());
     EXPECT_TRUE(advances.Payments(u"O'NEIL' OR '1'='1"_s, true, u"324000"_s).size() == 1);
