@@ -61,12 +61,14 @@ public:
     // Makes one new document of the target series from each source (read
     // whole before anything is written): a final invoice settling a paid
     // advance or proforma invoice, or a credit note with negated amounts.
-    // Each document is one unit of work: its header numbered after the
-    // highest number of the series when it is written (a number another
-    // station took meanwhile is followed by the next one), its receivable,
-    // its items, the settlement item, the source's link and the series'
-    // next number; a document that fails is skipped whole and listed. An
-    // empty target series refuses with the error box.
+    // Each document is written whole or not at all (a savepoint of its own
+    // in a unit of work of up to GenerateChunk documents): its header
+    // numbered after the highest number of the series when it is written (a
+    // number another station took meanwhile is followed by the next one),
+    // its receivable, its items, the settlement item and the source's link;
+    // the series' next number follows the last number given in the same
+    // unit. A document that fails is skipped whole and listed, the run goes
+    // on. An empty target series refuses with the error box.
     TIssuedGenerateResult Generate(const std::vector<TIssuedKey>& sources, const QString& targetRada,
                                    const TIssuedProgress& progress = {});
 
@@ -85,6 +87,11 @@ public:
     // under a number.
     static void SetGenerateHook(std::function<void(int)> hook);
     static void SetNumberHook(std::function<void(const QString& rada, const QString& cislo)> hook);
+
+    // How many documents one unit of work commits (each under a savepoint
+    // of its own): a station generating into a series holds its writes no
+    // longer than one chunk.
+    int GenerateChunk = 100;
 
 private:
     TdmS& m_s;

@@ -17,6 +17,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 #include <stdexcept>
 
@@ -235,11 +236,38 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     QString highest;
     bool highestKnown = false;
     const int count = int(read.size());
+    // The documents commit in chunks: each document under a savepoint of its
+    // own (a failing one leaves nothing and the others go on), the series'
+    // next number advanced in the chunk's unit after its last document.
+    std::optional<db::Transaction> chunk;
+    std::vector<TIssuedKey> chunkCreated;
+    int inChunk = 0;
+    const auto endChunk = [&] {
+        if (!chunk)
+            return;
+        try {
+            if (!chunkCreated.empty()) {
+                QString advanceError;
+                if (!ledger.AdvanceNextDocumentNumber(target, chunkCreated.back().Cislo, &advanceError))
+                    throw std::runtime_error(advanceError.toStdString());
+            }
+            chunk->commit();
+            result.Created.insert(result.Created.end(), chunkCreated.begin(), chunkCreated.end());
+        } catch (const std::exception& e) {
+            result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
+            highestKnown = false;
+        }
+        chunk.reset();
+        chunkCreated.clear();
+        inChunk = 0;
+    };
     for (int index = 0; index < count; ++index) {
         if (progress.Stopped && progress.Stopped()) {
             result.Stopped = true;
             break;
         }
+        if (!chunk)
+            chunk.emplace(db.begin());
         const TSource& source = read.at(size_t(index));
         const QString sourceType = source.Header.Text(u"TypDokladu"_s).trimmed();
         const QString sourceRada = source.Header.Text(kDoklSRada).trimmed();
@@ -248,7 +276,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
         const bool invoice = sourceType == u"F"_s;
         QString cislo;
         try {
-            auto tx = db.begin();
+            db::Savepoint document(db);
             const QDate taxDate = !invoice && source.DatumPoslUhrady.isValid() ? source.DatumPoslUhrady : today;
 
             TIssuedRow h = source.Header;
@@ -315,11 +343,9 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             m_s.WriteVydaneFaktPZRow([&h](const QString& name) { return h.Value(name); }, true);
 
             // The source names its new document.
-            TIssuedRow src = source.Header;
-            src.Set(u"SouvisejiciDoklad"_s, target + cislo);
-            db.exec(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target + cislo},
-                                       SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {sourceRada, sourceCislo})));
-            m_s.WriteVydaneFaktPZRow([&src](const QString& name) { return src.Value(name); }, false);
+            const SqlBuilder sourceKey = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {sourceRada, sourceCislo});
+            db.exec(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
+            db.exec(SqlBuilder::update(pz, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
 
             int lastKlic = 0;
             for (TIssuedRow item : source.Items) {
@@ -355,19 +381,19 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             }
             if (GenerateHook())
                 GenerateHook()(index);
-            QString advanceError;
-            if (!ledger.AdvanceNextDocumentNumber(target, cislo, &advanceError))
-                throw std::runtime_error(advanceError.toStdString());
-            tx.commit();
+            document.release();
             highest = cislo;
-            result.Created.push_back({target, cislo});
+            chunkCreated.push_back({target, cislo});
         } catch (const std::exception& e) {
             result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
             highestKnown = false;
         }
+        if (++inChunk >= GenerateChunk)
+            endChunk();
         if (progress.Step)
             progress.Step(index + 1, count, u"Vytváření dokladů"_s);
     }
+    endChunk();
     for (TFTable* t : {&m_s.taVydaneFaktH, &m_s.taVydaneFaktP})
         if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
             t->Refresh();

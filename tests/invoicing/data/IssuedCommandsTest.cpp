@@ -261,6 +261,7 @@ TEST_P(IssuedCommands, ThreeMarkedAdvancesGetConsecutiveNumbers)
     for (const QString& c : {u"0001"_s, u"0002"_s, u"0003"_s})
         Header(u"ZF08"_s, c, u"Z"_s);
     invoicing::TSIssuedDocs docs(S());
+    docs.GenerateChunk = 2;  // two units of work: the series follows each
     std::vector<int> steps;
     invoicing::TIssuedProgress progress;
     progress.Step = [&steps](int position, int, const QString&) { steps.push_back(position); };
