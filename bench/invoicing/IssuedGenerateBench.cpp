@@ -13,6 +13,7 @@
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -157,7 +158,8 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
     c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
     c->shared->setOptions(o);
     if (engine == Engine::Postgres) {
-        c->schema = u"pelorn_bench_issued_%1"_s.arg(QCoreApplication::applicationPid());
+        static int companies = 0;
+        c->schema = u"pelorn_bench_issued_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
         c->shared->setServer(benchServer(), c->schema);
     } else {
         c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
@@ -176,14 +178,32 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
     c->dmL->SetFirmaKind(u"P"_s);
     c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
     c->dmS->OpenData(c->local.get(), c->shared.get(), false, error);
-    if (engine == Engine::Postgres)
-        c->shared->exec(u"analyze"_s);
+    if (engine == Engine::Postgres) {
+        // The statistics of this company's tables; other schemas of the
+        // server may come and go meanwhile.
+        for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"LDOKLADY.DB"_s})
+            c->shared->exec(u"analyze "_s + db::quoteIdentifier(c->schema) + u"."_s
+                            + db::quoteIdentifier(c->shared->requireTable(table)));
+    }
     return c;
+}
+
+// The company of the engine, or the reason it could not be made.
+std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
+{
+    try {
+        return MakeCompany(engine);
+    } catch (const db::EngineError& e) {
+        state.SkipWithError(e.message().toStdString().c_str());
+    }
+    return nullptr;
 }
 
 void BM_FinalInvoicesFromAdvances(benchmark::State& state, Engine engine)
 {
-    auto c = MakeCompany(engine);
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
     invoicing::TSIssuedDocs docs(*c->dmS);
     for (auto _ : state) {
         const auto result = docs.Generate(c->sources, u"FV"_s);
@@ -199,7 +219,9 @@ void BM_FinalInvoicesFromAdvances(benchmark::State& state, Engine engine)
 // prepared statements in one transaction.
 void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 {
-    auto c = MakeCompany(engine);
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
     db::Database& db = *c->shared;
     for (auto _ : state) {
         {

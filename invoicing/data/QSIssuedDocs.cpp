@@ -235,6 +235,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     // the last number given otherwise.
     QString highest;
     bool highestKnown = false;
+    TIssuedRowWriter headerWriter(db, headers), itemWriter(db, items);
     const int count = int(read.size());
     // The documents commit in chunks: each document under a savepoint of its
     // own (a failing one leaves nothing and the others go on), the series'
@@ -330,7 +331,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                     NumberHook()(target, cislo);
                 db::Savepoint part(db);
                 try {
-                    InsertIssuedRow(db, headers, h);
+                    headerWriter.Insert(h);
                     part.release();
                     break;
                 } catch (const db::EngineError& e) {
@@ -361,7 +362,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                     item.Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
                 }
                 lastKlic = std::max(lastKlic, item.Value(u"Klic"_s).toInt());
-                InsertIssuedRow(db, items, item);
+                itemWriter.Insert(item);
             }
             if (advance) {
                 TIssuedRow settle;

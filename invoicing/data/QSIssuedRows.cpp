@@ -75,6 +75,18 @@ std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& ta
     return TIssuedRowReader(database, table).Read(condition, orderBy);
 }
 
+void TIssuedRowWriter::Insert(const TIssuedRow& row)
+{
+    if (m_sql.isEmpty() || row.Names != m_names) {
+        m_names = row.Names;
+        m_sql = SqlBuilder::insert(m_table, m_names, row.Values).sql();
+    }
+    db::Statement st = m_database.prepare(m_sql);
+    for (int i = 0; i < row.Values.size(); ++i)
+        st.bind(i + 1, row.Values.at(i));
+    st.exec();
+}
+
 void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row)
 {
     database.exec(SqlBuilder::insert(table, row.Names, row.Values));

@@ -44,6 +44,20 @@ private:
 
 std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const db::SqlBuilder& condition,
                                        const QStringList& orderBy = {});
+// Appends rows of one shape (the names of the first row written) to a
+// table through one prepared statement.
+class TIssuedRowWriter {
+public:
+    TIssuedRowWriter(db::Database& database, const QString& table) : m_database(database), m_table(table) {}
+    void Insert(const TIssuedRow& row);
+
+private:
+    db::Database& m_database;
+    QString m_table;
+    QStringList m_names;
+    QString m_sql;
+};
+
 // Appends the row to the table by a bound insert.
 void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row);
 
