@@ -220,6 +220,11 @@ struct TSerialNumber {
     QString VyrCislo;
     int Klic = 0;
 };
+// Whether the entry dialog's numbers are to be stored: its confirmation
+// (result 1) stores them; its other ending (result 2) with numbers of which
+// at least one is new asks "Zadaný počet výrobních čísel neodpovídá počtu
+// položek. ..." and stores them on Yes; anything else stores nothing.
+bool SerialNumbersConfirmed(int dialogResult, const std::vector<TSerialNumber>& numbers);
 // The serial numbers issued on the invoice line (Klic of the line), each
 // record edited or appended with the issue side and warranty end, all in one
 // unit of work; false with the reason and nothing changed.

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -128,6 +129,20 @@ QString WarrantyEnd(const QString& zarukaProdej, const QDate& datum)
 }
 
 void SetSerialNumberHook(std::function<void(int)> hook) { SerialHook() = std::move(hook); }
+
+bool SerialNumbersConfirmed(int dialogResult, const std::vector<TSerialNumber>& numbers)
+{
+    if (dialogResult == 1)
+        return true;
+    const bool anyNew =
+        std::any_of(numbers.begin(), numbers.end(), [](const TSerialNumber& n) { return n.Klic == 0; });
+    if (dialogResult != 2 || numbers.empty() || !anyNew)
+        return false;
+    return MsgBoxQuestion(u"Seznam výrobních čísel"_s,
+                          u"Zadaný počet výrobních čísel neodpovídá počtu položek.\r\nChcete je přesto uložit do "
+                          u"seznamu výrobních čísel"_s)
+           == IDYES;
+}
 
 void SetCopyItemsHook(std::function<void(int)> hook) { CopyHook() = std::move(hook); }
 

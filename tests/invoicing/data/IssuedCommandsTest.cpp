@@ -781,6 +781,18 @@ TEST_P(IssuedCommands, SerialNumbersOfALineInOneUnit)
         EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"ZarukaDoV"_s, {u"Klic"_s}, {klic}).toString(), u"15.1.2010"_s);
     }
     EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"VyrCislo"_s, {u"Klic"_s}, {8}).toString(), u"S-8"_s);
+
+    // The dialog's endings: confirmed, or fewer numbers than pieces with a
+    // new one after the question.
+    EXPECT_TRUE(invoicing::SerialNumbersConfirmed(1, {}));
+    EXPECT_FALSE(invoicing::SerialNumbersConfirmed(2, {{u"S-7"_s, 7}}));
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
+    m_boxes.answers = {IDYES, IDNO};
+    EXPECT_TRUE(invoicing::SerialNumbersConfirmed(2, {{u"S-9"_s, 0}}));
+    EXPECT_FALSE(invoicing::SerialNumbersConfirmed(2, {{u"S-9"_s, 0}}));
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_EQ(m_boxes.shown.front(), u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu "
+                                     u"položek.\r\nChcete je přesto uložit do seznamu výrobních čísel"_s);
 }
 
 TEST_P(IssuedCommands, PriceListItemFromALine)
