@@ -140,6 +140,10 @@ public:
     bool UpdatePZForInvoice(const QString& agenda, bool createNew, bool& notFound);
     // Removes the receivable or payable of the current header and its payments row.
     bool DeletePZForInvoice(const QString& agenda, bool& notFound);
+    // The receivable of an issued invoice from its stored values (a row the
+    // issued-invoice commands read), new or rewritten, in the caller's unit;
+    // a database failure throws.
+    void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew);
 
     // The number of rows of the table with both values (bound); a database failure throws.
     int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,

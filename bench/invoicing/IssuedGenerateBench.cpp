@@ -1,0 +1,274 @@
+// Final invoices made from 1,000 marked advance invoices of 10 items each
+// (each new invoice in its own unit of work: the header numbered with the
+// retry, its receivable, its items and the settlement item, the source's
+// link and receivable, the series' next number) against plain SQL inserting
+// the same headers and items in one transaction.
+#include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSIssuedCommands.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/tables/MakeTables.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int kAdvances = 1000;
+constexpr int kItems = 10;
+
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+const QStringList kHeaderFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,   u"TypDokladu"_s,
+                                   u"Firma"_s,     u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"Mena"_s,
+                                   u"Druh"_s,      u"TypDPH"_s,     u"SazbaDPHz"_s,  u"ZaklDPHz"_s, u"DPHz"_s,
+                                   u"Celkem"_s,    u"CelkemVlastni"_s, u"PocetPolozek"_s, u"ZpusobUctovani"_s};
+const QStringList kItemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"KlicPol"_s,  u"Text"_s,
+                                 u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s,
+                                 u"CelkemDPH"_s, u"Zaloha"_s};
+
+QVariantList HeaderValues(const QString& rada, const QString& cislo, const QString& typ)
+{
+    const QDate date(2008, 3, 15);
+    return {rada, cislo, rada + cislo, u"VF"_s, typ, u"P1"_s, date, date, date, u"CZK"_s, u"PR"_s, u"U"_s, 19.0,
+            1000.0, 190.0, 1190.0, 1190.0, kItems + (typ == u"F"_s ? 1 : 0), u"P"_s};
+}
+
+QVariantList ItemValues(const QString& rada, const QString& cislo, int klic)
+{
+    return {rada, cislo, klic, klic, u"Položka %1"_s.arg(klic), 1.0, 1.0, 100.0, 100.0, 19.0, 19.0, false};
+}
+
+db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
+{
+    QString sql = u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s;
+    QStringList quoted, marks;
+    for (const QString& f : fields) {
+        quoted << db::quoteIdentifier(f);
+        marks << u"?"_s;
+    }
+    return db.prepare(sql + quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
+}
+
+void Exec(db::Statement& st, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        st.bind(i + 1, values.at(i));
+    st.exec();
+    st.reset();
+}
+
+// A double-entry company with the series "ZF" (advances) and "FV"
+// (invoices) and 1,000 paid advance invoices of 10 items each.
+struct Company {
+    QTemporaryDir dir;
+    QString schema;
+    std::unique_ptr<db::Database> local, shared;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<invoicing::TdmS> dmS;
+    std::vector<invoicing::TIssuedKey> sources;
+
+    ~Company()
+    {
+        dmS.reset();
+        dmL.reset();
+        data::SetCurrentFirma(nullptr);
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(benchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+        }
+    }
+
+    void Fill()
+    {
+        db::Database& db = *shared;
+        db::Transaction tx = db.begin();
+        for (const auto& [rada, typ] : {std::pair{u"ZF"_s, u"Z"_s}, std::pair{u"FV"_s, u"F"_s}})
+            db.exec(db::SqlBuilder::insert(db.requireTable(u"LDOKLADY.DB"_s),
+                                           {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s,
+                                            u"Ucet"_s},
+                                           {rada, rada, u"0000001"_s, u"VF"_s, typ, u"311000"_s}));
+        db.exec(db::SqlBuilder::insert(db.requireTable(u"LDRUHY.DB"_s), {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                                       {u"PR"_s, u"311000"_s, u"602000"_s}));
+        db::Statement headers = InsertStatement(db, u"SVFH.DB"_s, kHeaderFields);
+        db::Statement items = InsertStatement(db, u"SVFP.DB"_s, kItemFields);
+        db::Statement pz = InsertStatement(db, u"CPZ.DB"_s,
+                                           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Uhrazeno"_s,
+                                            u"DatumPoslUhrady"_s});
+        for (int n = 1; n <= kAdvances; ++n) {
+            const QString cislo = QString::number(n).rightJustified(7, u'0');
+            Exec(headers, HeaderValues(u"ZF"_s, cislo, u"Z"_s));
+            for (int k = 1; k <= kItems; ++k)
+                Exec(items, ItemValues(u"ZF"_s, cislo, k));
+            Exec(pz, {u"ZF"_s, cislo, u"ZF"_s + cislo, 1190.0, QDate(2008, 3, 20)});
+            sources.push_back({u"ZF"_s, cislo});
+        }
+        tx.commit();
+    }
+
+    // The generated invoices removed and the advances unlinked again.
+    void Reset()
+    {
+        db::Database& db = *shared;
+        db::Transaction tx = db.begin();
+        const auto fv = db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV"_s});
+        for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"CPZZ.DB"_s})
+            db.exec(db::SqlBuilder::remove(db.requireTable(table), fv));
+        db.exec(db::SqlBuilder::update(db.requireTable(u"SVFH.DB"_s), {u"SouvisejiciDoklad"_s}, {QVariant()}));
+        db.exec(db::SqlBuilder::update(db.requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0000001"_s},
+                                       db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+        tx.commit();
+    }
+};
+
+std::unique_ptr<Company> MakeCompany(Engine engine)
+{
+    if (!data::CurrentUser)
+        data::CreateDataGlobals();
+    auto c = std::make_unique<Company>();
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(u"PelornLS"_s);
+    c->shared->setOptions(o);
+    if (engine == Engine::Postgres) {
+        static int companies = 0;
+        c->schema = u"pelorn_bench_issued_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
+        c->shared->setServer(benchServer(), c->schema);
+    } else {
+        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
+    }
+    c->shared->open();
+    tables::MakeTablesL(*c->shared);
+    tables::MakeTablesC(*c->shared);
+    tables::MakeTablesS(*c->shared);
+    c->Fill();
+    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    c->firma->SetPlatDPH(true);
+    data::SetCurrentFirma(c->firma.get());
+    QString error;
+    c->dmL = std::make_unique<ledger::TdmL>();
+    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(u"P"_s);
+    c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
+    c->dmS->OpenData(c->local.get(), c->shared.get(), false, error);
+    if (engine == Engine::Postgres) {
+        // The statistics of this company's tables; other schemas of the
+        // server may come and go meanwhile.
+        for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"LDOKLADY.DB"_s})
+            c->shared->exec(u"analyze "_s + db::quoteIdentifier(c->schema) + u"."_s
+                            + db::quoteIdentifier(c->shared->requireTable(table)));
+    }
+    return c;
+}
+
+// The company of the engine, or the reason it could not be made.
+std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
+{
+    try {
+        return MakeCompany(engine);
+    } catch (const db::EngineError& e) {
+        state.SkipWithError(e.message().toStdString().c_str());
+    }
+    return nullptr;
+}
+
+void BM_FinalInvoicesFromAdvances(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    invoicing::TSIssuedDocs docs(*c->dmS);
+    for (auto _ : state) {
+        const auto result = docs.Generate(c->sources, u"FV"_s);
+        if (result.Created.size() != size_t(kAdvances))
+            state.SkipWithError("not every invoice was made");
+        state.PauseTiming();
+        c->Reset();
+        state.ResumeTiming();
+    }
+}
+
+// The floor: the same headers, items and settlement items inserted by
+// prepared statements in one transaction.
+void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    db::Database& db = *c->shared;
+    for (auto _ : state) {
+        {
+            db::Transaction tx = db.begin();
+            db::Statement headers = InsertStatement(db, u"SVFH.DB"_s, kHeaderFields);
+            db::Statement items = InsertStatement(db, u"SVFP.DB"_s, kItemFields);
+            for (int n = 1; n <= kAdvances; ++n) {
+                const QString cislo = QString::number(n).rightJustified(7, u'0');
+                Exec(headers, HeaderValues(u"FV"_s, cislo, u"F"_s));
+                for (int k = 1; k <= kItems + 1; ++k)
+                    Exec(items, ItemValues(u"FV"_s, cislo, k));
+            }
+            tx.commit();
+        }
+        state.PauseTiming();
+        c->Reset();
+        state.ResumeTiming();
+    }
+}
+
+void Register()
+{
+    benchmark::RegisterBenchmark("BM_FinalInvoicesFromAdvances/sqlite", BM_FinalInvoicesFromAdvances, Engine::Sqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("BM_PlainSqlFloor/sqlite", BM_PlainSqlFloor, Engine::Sqlite)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    if (!benchServer().isEmpty()) {
+        benchmark::RegisterBenchmark("BM_FinalInvoicesFromAdvances/postgres", BM_FinalInvoicesFromAdvances,
+                                     Engine::Postgres)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark("BM_PlainSqlFloor/postgres", BM_PlainSqlFloor, Engine::Postgres)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,462 @@
+#include "invoicing/data/QSIssuedCommands.h"
+
+#include "data/QDataGlobals.h"
+#include "data/QBoUser.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FStrUtils.h"
+#include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSIssuedRows.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <optional>
+#include <exception>
+#include <stdexcept>
+
+namespace pelorn::invoicing {
+
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Vydané faktury");
+const QString kDoklSRada = QStringLiteral("DoklSRada");
+const QString kDoklSCislo = QStringLiteral("DoklSCislo");
+
+std::function<void(int)>& GenerateHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+std::function<void(const QString&, const QString&)>& NumberHook()
+{
+    static std::function<void(const QString&, const QString&)> hook;
+    return hook;
+}
+
+// The variable symbol of a document number: its digits without the leading zeros.
+QString VarSymOfNumber(const QString& cislo)
+{
+    QString digits;
+    for (const QChar c : cislo)
+        if (c.isDigit())
+            digits += c;
+    while (digits.size() > 1 && digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits == u"0"_s ? QString() : digits;
+}
+
+// The message of a failure, whatever kind it is.
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
+        return engine->message();
+    return QString::fromUtf8(e.what());
+}
+
+// One source document held in memory with its items.
+struct TSource {
+    TIssuedRow Header;
+    std::vector<TIssuedRow> Items;
+    QDate DatumPoslUhrady;
+};
+
+}  // namespace
+
+// ---- the receivable of a generated invoice -----------------------------------------------
+
+void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew)
+{
+    // The header fields of another name on the receivable, as the header's save maps them.
+    static const std::pair<const char*, const char*> mapped[] = {
+        {"UcetD", "UcetDal"},        {"KdyVystaveno", "KdyVyhotUD"}, {"KdyUcPripad", "KdyUskutUP"},
+        {"ESazbaDPHz", "SazbaDPHz"}, {"ESazbaDPHs", "SazbaDPHs"},
+    };
+    db::Database& db = SharedDb();
+    const QString pz = db.requireTable(u"CPZ.DB"_s);
+    const QString pzz = db.requireTable(u"CPZZ.DB"_s);
+    const QString rada = value(kDoklSRada).toString();
+    const QString cislo = value(kDoklSCislo).toString();
+    const SqlBuilder key = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {rada, cislo});
+    double uhrazeno = 0, uhrazenoDrive = 0;
+    if (!createNew) {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"Uhrazeno"_s, u"UhrazenoDrive"_s}).raw(u" from "_s).ident(pz);
+        q.where(key);
+        db::Statement st = db.prepare(q);
+        if (!st.next())
+            return;  // an invoice without its receivable keeps it missing; the maintenance makes it
+        uhrazeno = st.real(0);
+        uhrazenoDrive = st.real(1);
+    }
+    QStringList fields = SharedPZFields();
+    QVariantList values;
+    for (const QString& name : fields)
+        values << value(name);
+    for (const auto& [pzName, headerName] : mapped) {
+        fields << QString::fromLatin1(pzName);
+        values << value(QString::fromLatin1(headerName));
+    }
+    fields << u"StavUhrad"_s;
+    values << PZPaymentState(value(u"TypDokladu"_s).toString(), value(u"Celkem"_s).toDouble(),
+                             value(u"Zalohy"_s).toDouble(), uhrazeno, uhrazenoDrive,
+                             value(u"UhrazenoVse"_s).toBool());
+    if (const int zmeneno = fields.indexOf(u"Zmeneno"_s); zmeneno >= 0)
+        values[zmeneno] = QDateTime::currentDateTime();
+    const QStringList pzzFields = {kDoklSRada, kDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
+    const QVariantList pzzValues = {rada, cislo, value(u"SmerPlatby"_s), value(u"Mena"_s)};
+    if (createNew) {
+        fields << u"Uhrazeno"_s << u"UhrazVlastni"_s;
+        values << 0.0 << 0.0;
+        db.exec(SqlBuilder::insert(pz, fields, values));
+        db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
+    } else {
+        db.exec(SqlBuilder::update(pz, fields, values, key));
+        db.exec(SqlBuilder::update(pzz, pzzFields, pzzValues, key));
+    }
+}
+
+// ---- generation -----------------------------------------------------------------------------
+
+TSIssuedDocs::TSIssuedDocs(TdmS& s) : m_s(s) {}
+
+void TSIssuedDocs::SetGenerateHook(std::function<void(int)> hook) { GenerateHook() = std::move(hook); }
+
+void TSIssuedDocs::SetNumberHook(std::function<void(const QString&, const QString&)> hook)
+{
+    NumberHook() = std::move(hook);
+}
+
+QString TSIssuedDocs::TargetType(const QString& sourceType)
+{
+    if (sourceType == u"Z"_s || sourceType == u"P"_s)
+        return u"F"_s;
+    if (sourceType == u"F"_s)
+        return u"D"_s;
+    return {};
+}
+
+QStringList TSIssuedDocs::TargetSeriesLines(const QString& targetType, QStringList& codes)
+{
+    codes.clear();
+    db::Database& db = m_s.SharedDatabase();
+    const QString table = db.requireTable(m_s.Ledger().taDoklRady.TableName());
+    int width = 5;
+    for (const db::FieldDef& f : db.tableDef(table).fields)
+        if (f.name.compare(u"Rada"_s, Qt::CaseInsensitive) == 0)
+            width = f.size;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Rada"_s, u"Nazev"_s}).raw(u" from "_s).ident(table);
+    q.where(SqlBuilder::equals({u"Agenda"_s, u"TypDokladu"_s}, {u"VF"_s, targetType}));
+    q.raw(u" order by "_s).ident(u"Rada"_s);
+    QStringList lines;
+    db::Statement st = db.prepare(q);
+    while (st.next()) {
+        const QString rada = st.text(0).trimmed();
+        codes << rada;
+        lines << rada.leftJustified(width, u' ') + u" ... "_s + st.text(1);
+    }
+    return lines;
+}
+
+TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sources, const QString& targetRada,
+                                             const TIssuedProgress& progress)
+{
+    TIssuedGenerateResult result;
+    const QString target = targetRada.trimmed();
+    if (target.isEmpty()) {
+        MsgBoxError(kCaption, u"Nebyla vybrána řada, kam se má doklad přenést. Operace je přerušena."_s);
+        return result;
+    }
+    db::Database& db = m_s.SharedDatabase();
+    const QString headers = db.requireTable(m_s.taVydaneFaktH.TableName());
+    const QString items = db.requireTable(m_s.taVydaneFaktP.TableName());
+    const QString pz = db.requireTable(u"CPZ.DB"_s);
+    ledger::TdmL& ledger = m_s.Ledger();
+
+    // The series' type and account, the company's values: read once.
+    QString targetType, seriesAccount;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"TypDokladu"_s, u"Ucet"_s}).raw(u" from "_s);
+        q.ident(db.requireTable(ledger.taDoklRady.TableName()));
+        q.where(SqlBuilder::equals({u"Rada"_s}, {target}));
+        db::Statement st = db.prepare(q);
+        if (st.next()) {
+            targetType = st.text(0).trimmed();
+            seriesAccount = st.text(1);
+        }
+    }
+    const bool doubleEntry = m_s.IsPU();
+    const QString firmaMena = m_s.GetFirmaMena();
+    const int dueDays = m_s.GetFirmaSplatnostPohl();
+    const QDate today = QDate::currentDate();
+
+    // Every source read whole before anything is written.
+    std::vector<TSource> read;
+    TIssuedRowReader headerReader(db, headers), itemReader(db, items);
+    for (const TIssuedKey& key : sources) {
+        const SqlBuilder where = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {key.Rada, key.Cislo});
+        std::vector<TIssuedRow> h = headerReader.Read(where);
+        if (h.empty())
+            continue;
+        TSource source;
+        source.Header = std::move(h.front());
+        source.Items = itemReader.Read(where, {u"Klic"_s});
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"DatumPoslUhrady"_s).raw(u" from "_s).ident(pz).where(where);
+        db::Statement st = db.prepare(q);
+        if (st.next() && !st.isNull(0))
+            source.DatumPoslUhrady = st.date(0);
+        read.push_back(std::move(source));
+    }
+    if (targetType.isEmpty() && !read.empty())
+        targetType = TargetType(read.front().Header.Text(u"TypDokladu"_s));
+
+    const auto kindAccount = [&db, &ledger](const QString& druh) {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"UcetD"_s).raw(u" from "_s).ident(db.requireTable(ledger.taDruhy.TableName()));
+        q.where(SqlBuilder::equals({u"Druh"_s}, {druh}));
+        return db.scalar(q).toString();
+    };
+
+    // The highest number of the target series, read when the first document
+    // is numbered and after a number another station took; counted on from
+    // the last number given otherwise.
+    QString highest;
+    bool highestKnown = false;
+    TIssuedRowWriter headerWriter(db, headers), itemWriter(db, items);
+    const int count = int(read.size());
+    // The documents commit in chunks: each document under a savepoint of its
+    // own (a failing one leaves nothing and the others go on), the series'
+    // next number advanced in the chunk's unit after its last document.
+    std::optional<db::Transaction> chunk;
+    std::vector<TIssuedKey> chunkCreated;
+    int inChunk = 0;
+    const auto endChunk = [&] {
+        if (!chunk)
+            return;
+        try {
+            if (!chunkCreated.empty()) {
+                QString advanceError;
+                if (!ledger.AdvanceNextDocumentNumber(target, chunkCreated.back().Cislo, &advanceError))
+                    throw std::runtime_error(advanceError.toStdString());
+            }
+            chunk->commit();
+            result.Created.insert(result.Created.end(), chunkCreated.begin(), chunkCreated.end());
+        } catch (const std::exception& e) {
+            result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
+            highestKnown = false;
+        }
+        chunk.reset();
+        chunkCreated.clear();
+        inChunk = 0;
+    };
+    for (int index = 0; index < count; ++index) {
+        if (progress.Stopped && progress.Stopped()) {
+            result.Stopped = true;
+            break;
+        }
+        if (!chunk)
+            chunk.emplace(db.begin());
+        const TSource& source = read.at(size_t(index));
+        const QString sourceType = source.Header.Text(u"TypDokladu"_s).trimmed();
+        const QString sourceRada = source.Header.Text(kDoklSRada).trimmed();
+        const QString sourceCislo = source.Header.Text(kDoklSCislo).trimmed();
+        const bool advance = sourceType == u"P"_s || sourceType == u"Z"_s;
+        const bool invoice = sourceType == u"F"_s;
+        QString cislo;
+        try {
+            db::Savepoint document(db);
+            const QDate taxDate = !invoice && source.DatumPoslUhrady.isValid() ? source.DatumPoslUhrady : today;
+
+            TIssuedRow h = source.Header;
+            const auto setDesignation = [&](const QString& number) {
+                cislo = number;
+                h.Set(kDoklSRada, target);
+                h.Set(kDoklSCislo, number);
+                h.Set(u"DokladS"_s, target + number);
+                h.Set(u"VarSym"_s, VarSymOfNumber(number));
+                h.Set(u"ParZnak"_s, target + number);
+            };
+            h.Set(u"KdyVyhotUD"_s, today);
+            h.Set(u"KdyUskutUP"_s, taxDate);
+            h.Set(u"DatumDPH"_s, taxDate);
+            h.Set(u"SouvisejiciDoklad"_s, sourceRada + sourceCislo);
+            h.Set(u"ZpusobUctovani"_s, u"P"_s);
+            h.Set(u"Uctovano"_s, u"N"_s);
+            h.Set(u"ZpracovatDPH"_s, true);
+            h.Set(u"DatumSpl"_s, today.addDays(dueDays));
+            h.Set(u"TypDokladu"_s, targetType);
+            h.Set(u"Ukonceno"_s, false);
+            h.Set(u"DokladSkladu"_s, QString());
+            h.Set(u"Zmeneno"_s, QDateTime::currentDateTime());
+            if (data::CurrentUser)
+                h.Set(u"UID"_s, data::CurrentUser->ID());
+            if (doubleEntry) {
+                h.Set(u"UcetMD"_s, seriesAccount);
+                h.Set(u"UcetDal"_s, kindAccount(h.Text(u"Druh"_s)));
+            }
+            if (advance) {
+                h.Set(u"Zalohy"_s, source.Header.Number(u"Celkem"_s));
+                h.Set(u"ZalohyVlastni"_s, source.Header.Number(u"CelkemVlastni"_s));
+            } else if (invoice) {
+                for (const QString& name : {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
+                                            u"DPHs"_s, u"BezDane"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s,
+                                            u"DPHsJ"_s, u"BezDaneJ"_s})
+                    if (!h.Value(name).isNull())
+                        h.Set(name, -h.Number(name));
+            }
+            h.Set(u"PocetPolozek"_s, int(source.Items.size()) + (advance ? 1 : 0));
+
+            // The number after the highest of the series now; a number
+            // another station took meanwhile is followed by the next one.
+            for (int attempt = 0;; ++attempt) {
+                if (!highestKnown) {
+                    highest = ledger.HighestDocumentNumber(m_s.taVydaneFaktH, kDoklSRada, kDoklSCislo, target);
+                    highestKnown = true;
+                }
+                setDesignation(highest.isEmpty() ? u"0001"_s : IncAlphaNum(highest));
+                if (NumberHook())
+                    NumberHook()(target, cislo);
+                db::Savepoint part(db);
+                try {
+                    headerWriter.Insert(h);
+                    part.release();
+                    break;
+                } catch (const db::EngineError& e) {
+                    if (!e.isKeyViolation() || attempt >= 9)
+                        throw;
+                    part.rollback();
+                    highestKnown = false;
+                }
+            }
+            m_s.WriteVydaneFaktPZRow([&h](const QString& name) { return h.Value(name); }, true);
+
+            // The source names its new document.
+            const SqlBuilder sourceKey = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {sourceRada, sourceCislo});
+            db.exec(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
+            db.exec(SqlBuilder::update(pz, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
+
+            int lastKlic = 0;
+            for (TIssuedRow item : source.Items) {
+                item.Set(kDoklSRada, target);
+                item.Set(kDoklSCislo, cislo);
+                if (invoice)
+                    for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
+                        if (!item.Value(name).isNull())
+                            item.Set(name, -item.Number(name));
+                item.Set(u"ZalohaProforma"_s, false);
+                if (doubleEntry) {
+                    item.Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
+                    item.Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
+                }
+                lastKlic = std::max(lastKlic, item.Value(u"Klic"_s).toInt());
+                itemWriter.Insert(item);
+            }
+            if (advance) {
+                TIssuedRow settle;
+                const QString text = sourceType == u"P"_s ? u"Zaplacená záloha (proforma faktura %1)"_s
+                                                          : u"Zaplacená záloha (zál. faktura %1)"_s;
+                const bool foreign = h.Text(u"Mena"_s) != firmaMena && !h.Text(u"Mena"_s).isEmpty();
+                settle.Names = {kDoklSRada,     kDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
+                                u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
+                                foreign ? u"JednCenaC"_s : u"JednCena"_s};
+                settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
+                                 true, source.Header.Number(u"Celkem"_s)};
+                if (doubleEntry) {
+                    settle.Names << u"UcetMD"_s << u"UcetDal"_s;
+                    settle.Values << h.Value(u"UcetMD"_s) << h.Value(u"UcetDal"_s);
+                }
+                InsertIssuedRow(db, items, settle);
+            }
+            if (GenerateHook())
+                GenerateHook()(index);
+            document.release();
+            highest = cislo;
+            chunkCreated.push_back({target, cislo});
+        } catch (const std::exception& e) {
+            result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
+            highestKnown = false;
+        }
+        if (++inChunk >= GenerateChunk)
+            endChunk();
+        if (progress.Step)
+            progress.Step(index + 1, count, u"Vytváření dokladů"_s);
+    }
+    endChunk();
+    for (TFTable* t : {&m_s.taVydaneFaktH, &m_s.taVydaneFaktP})
+        if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
+            t->Refresh();
+    if (ledger.taDoklRady.Active() && ledger.taDoklRady.State() == dataset::TDataSetState::dsBrowse)
+        ledger.taDoklRady.Refresh();
+    if (!result.Errors.isEmpty())
+        MsgBoxError(kCaption, result.Errors.join(u'\n'));
+    return result;
+}
+
+// ---- unsettled advances ---------------------------------------------------------------------
+
+std::vector<TIssuedKey> TSIssuedDocs::UnsettledAdvances()
+{
+    db::Database& db = m_s.SharedDatabase();
+    const QString headers = db.requireTable(m_s.taVydaneFaktH.TableName());
+    const QString pz = db.requireTable(u"CPZ.DB"_s);
+    const auto col = [](const QString& alias, const QString& field) {
+        SqlBuilder b;
+        b.raw(alias + u"."_s).ident(field);
+        return b;
+    };
+    // The advance with its receivable and the document it names, and the
+    // invoices that name it: one statement over the headers.
+    SqlBuilder q;
+    q.raw(u"select "_s).append(col(u"h"_s, kDoklSRada)).raw(u", "_s).append(col(u"h"_s, kDoklSCislo));
+    q.raw(u" from "_s).ident(headers).raw(u" h left join "_s).ident(pz).raw(u" pz on "_s);
+    q.append(col(u"pz"_s, kDoklSRada)).raw(u" = "_s).append(col(u"h"_s, kDoklSRada)).raw(u" and "_s);
+    q.append(col(u"pz"_s, kDoklSCislo)).raw(u" = "_s).append(col(u"h"_s, kDoklSCislo));
+    q.raw(u" left join "_s).ident(headers).raw(u" r on "_s).append(col(u"r"_s, u"DokladS"_s)).raw(u" = "_s);
+    q.append(col(u"h"_s, u"SouvisejiciDoklad"_s));
+    q.raw(u" where "_s).append(col(u"h"_s, u"TypDokladu"_s)).raw(u" = "_s).value(u"Z"_s);
+    q.raw(u" and abs(coalesce("_s).append(col(u"pz"_s, u"Uhrazeno"_s)).raw(u", 0)) >= "_s).value(0.005);
+    // Named a final invoice as its related document.
+    q.raw(u" and not (coalesce("_s).append(col(u"h"_s, u"SouvisejiciDoklad"_s)).raw(u", "_s).raw(u"''"_s);
+    q.raw(u") <> "_s).raw(u"''"_s).raw(u" and coalesce("_s).append(col(u"r"_s, u"TypDokladu"_s));
+    q.raw(u", "_s).raw(u"''"_s).raw(u") = "_s).value(u"F"_s).raw(u")"_s);
+    // Named by a final invoice.
+    q.raw(u" and not (coalesce("_s).append(col(u"h"_s, u"SouvisejiciDoklad"_s)).raw(u", "_s).raw(u"''"_s);
+    q.raw(u") = "_s).raw(u"''"_s).raw(u" and exists (select 1 from "_s).ident(headers).raw(u" f where "_s);
+    q.append(col(u"f"_s, u"TypDokladu"_s)).raw(u" = "_s).value(u"F"_s).raw(u" and "_s);
+    q.append(col(u"f"_s, u"SouvisejiciDoklad"_s)).raw(u" = "_s).append(col(u"h"_s, u"DokladS"_s)).raw(u"))"_s);
+    q.raw(u" order by "_s).append(col(u"h"_s, kDoklSRada)).raw(u", "_s).append(col(u"h"_s, kDoklSCislo));
+    std::vector<TIssuedKey> found;
+    db::Statement st = db.prepare(q);
+    while (st.next())
+        found.push_back({st.text(0), st.text(1)});
+    return found;
+}
+
+bool TSIssuedDocs::FindUnsettledAdvances(std::vector<TIssuedKey>& found)
+{
+    found.clear();
+    if (MsgBoxQuestion(kCaption, u"Vyhledat uhrazené zálohové faktury, na které nebyly dosud vystaveny konečné "
+                                 u"faktury? Vyhledání může chvíli trvat."_s)
+        != IDYES)
+        return false;
+    found = UnsettledAdvances();
+    MsgBoxInfo(kCaption, u"Dokončeno hledání zaplacených zálohových faktur bez konečných faktur. Nalezeno a označeno "
+                         u"záznamů %1. Po označených záznamech se můžete pohybovat Alt+šipka nahoru a dolů."_s
+                             .arg(found.size()));
+    return true;
+}
+
+}  // namespace pelorn::invoicing

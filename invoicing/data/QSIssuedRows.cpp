@@ -1,0 +1,95 @@
+#include "invoicing/data/QSIssuedRows.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+
+namespace pelorn::invoicing {
+
+using db::FieldType;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+QVariant TIssuedRow::Value(const QString& name) const
+{
+    const int i = Names.indexOf(name);
+    return i < 0 ? QVariant() : Values.at(i);
+}
+
+void TIssuedRow::Set(const QString& name, const QVariant& value)
+{
+    const int i = Names.indexOf(name);
+    if (i >= 0)
+        Values[i] = value;
+}
+
+TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table)
+    : m_database(database), m_table(table)
+{
+    for (const db::FieldDef& f : database.tableDef(table).fields) {
+        m_names << f.name;
+        m_types.push_back(int(f.type));
+    }
+}
+
+std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, const QStringList& orderBy)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(m_names).raw(u" from "_s).ident(m_table);
+    if (!condition.isEmpty())
+        q.where(condition);
+    if (!orderBy.isEmpty())
+        q.raw(u" order by "_s).identList(orderBy);
+    std::vector<TIssuedRow> rows;
+    db::Statement st = m_database.prepare(q);
+    while (st.next()) {
+        TIssuedRow row;
+        row.Names = m_names;
+        row.Values.reserve(m_names.size());
+        for (int i = 0; i < m_names.size(); ++i) {
+            if (st.isNull(i)) {
+                row.Values << QVariant();
+                continue;
+            }
+            switch (FieldType(m_types.at(size_t(i)))) {
+            case FieldType::Date: row.Values << st.date(i); break;
+            case FieldType::Time: row.Values << st.time(i); break;
+            case FieldType::Timestamp: row.Values << st.timestamp(i); break;
+            case FieldType::Bool: row.Values << st.boolean(i); break;
+            case FieldType::Int16:
+            case FieldType::Int32: row.Values << st.integer(i); break;
+            case FieldType::Float:
+            case FieldType::Money: row.Values << st.real(i); break;
+            case FieldType::BlobBinary: row.Values << st.blob(i); break;
+            default: row.Values << st.text(i); break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const SqlBuilder& condition,
+                                       const QStringList& orderBy)
+{
+    return TIssuedRowReader(database, table).Read(condition, orderBy);
+}
+
+void TIssuedRowWriter::Insert(const TIssuedRow& row)
+{
+    if (m_sql.isEmpty() || row.Names != m_names) {
+        m_names = row.Names;
+        m_sql = SqlBuilder::insert(m_table, m_names, row.Values).sql();
+    }
+    db::Statement st = m_database.prepare(m_sql);
+    for (int i = 0; i < row.Values.size(); ++i)
+        st.bind(i + 1, row.Values.at(i));
+    st.exec();
+}
+
+void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row)
+{
+    database.exec(SqlBuilder::insert(table, row.Names, row.Values));
+}
+
+}  // namespace pelorn::invoicing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/db/SqlBuilder.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace pelorn::db {
+class Database;
+}
+
+namespace pelorn::invoicing {
+
+// Whole rows of a stored table read into memory with the values typed by
+// the table's definition (dates, flags, stamps), written back by bound
+// statements: what the issued-invoice commands copy documents with.
+struct TIssuedRow {
+    QStringList Names;
+    QVariantList Values;
+    int IndexOf(const QString& name) const { return Names.indexOf(name, 0); }
+    QVariant Value(const QString& name) const;
+    QString Text(const QString& name) const { return Value(name).toString(); }
+    double Number(const QString& name) const { return Value(name).toDouble(); }
+    void Set(const QString& name, const QVariant& value);
+};
+
+// Reads rows of one table (its stored name), its definition read once.
+class TIssuedRowReader {
+public:
+    TIssuedRowReader(db::Database& database, const QString& table);
+    // Every row that matches the condition, in the order of OrderBy (field
+    // names; none: as stored).
+    std::vector<TIssuedRow> Read(const db::SqlBuilder& condition, const QStringList& orderBy = {});
+
+private:
+    db::Database& m_database;
+    QString m_table;
+    QStringList m_names;
+    std::vector<int> m_types;
+};
+
+std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const db::SqlBuilder& condition,
+                                       const QStringList& orderBy = {});
+// Appends rows of one shape (the names of the first row written) to a
+// table through one prepared statement.
+class TIssuedRowWriter {
+public:
+    TIssuedRowWriter(db::Database& database, const QString& table) : m_database(database), m_table(table) {}
+    void Insert(const TIssuedRow& row);
+
+private:
+    db::Database& m_database;
+    QString m_table;
+    QStringList m_names;
+    QString m_sql;
+};
+
+// Appends the row to the table by a bound insert.
+void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row);
+
+}  // namespace pelorn::invoicing
