@@ -249,7 +249,7 @@ TfmSklOper::TfmSklOper(QWidget* parent)
     // The Functions menu.
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s,
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
-            &QAction::triggered, this, &TfmSklOper::ChangeGrid);
+            &QAction::triggered, this, &TfmSklOper::SwitchListItems);
     AddSeparator();
     connect(AddCommand(u"miFaktura"_s, u"Otevřít fakturu"_s, {}), &QAction::triggered, this,
             &TfmSklOper::OpenInvoice);
@@ -582,6 +582,11 @@ void TfmSklOper::FormKeyDown(QKeyEvent* event)
 }
 
 // --- commands ------------------------------------------------------------------------------------------------
+
+void TfmSklOper::SwitchListItems()
+{
+    ShowPage(CurrentPage() == TDocPage::Items ? TDocPage::List : TDocPage::Items);
+}
 
 void TfmSklOper::UpdateCommands()
 {

@@ -83,6 +83,8 @@ public:
 
     // --- commands -----------------------------------------------------------------------
     void UpdateCommands() override;
+    // F7: from the items to the list, from any other page to the items.
+    void SwitchListItems();
     // "Otevřít fakturu", "Otevřít objednávku": the linked document in its window.
     void OpenInvoice();
     void OpenOrder();

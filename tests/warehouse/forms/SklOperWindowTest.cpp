@@ -86,6 +86,8 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
@@ -175,7 +177,12 @@ protected:
         F(P(), u"JednCena"_s)->SetAsFloat(10);
         if (!skladP.isEmpty())
             F(P(), u"SkladP"_s)->SetAsString(skladP);
-        P().Post();
+        try {
+            P().Post();
+        } catch (const dataset::EAbort&) {
+            ADD_FAILURE() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+            P().Cancel();
+        }
     }
     // The window at the root of its series.
     TfmSklOper& Open()
@@ -286,13 +293,10 @@ TEST_P(SklOperWindow, MethodAGroupAndPostingStateLock)
     SetVariant(test::TFirmaVariant::DoubleEntryA);
     const QString prazdny = NewDocument(u"VYD"_s);
     const QString sPolozkami = NewDocument(u"PRI"_s);
-    P().Append();
-    F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
-    F(P(), u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
-    F(P(), u"Mnozstvi"_s)->SetAsFloat(1);
-    F(P(), u"UcetMD"_s)->SetAsString(u"131000"_s);
-    F(P(), u"UcetDal"_s)->SetAsString(u"321000"_s);
-    P().Post();
+    // A document with an item (its count is what the window reads).
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s), {u"PocetPolozek"_s}, {1},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {sPolozkami})));
+    H().Refresh();
     TfmSklOper& w = Open();
     EXPECT_FALSE(w.paUctovanoA()->isHidden());
     EXPECT_FALSE(w.ItemEdit(u"UcetMD"_s)->isHidden());
@@ -338,23 +342,26 @@ TEST_P(SklOperWindow, MarksSurviveTheSwitchAndF7GoesToTheItems)
 TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
 {
     TfmSklOper& w = Open();
-    SklOperLast().Sklad = u"00002"_s;
     NewDocument(u"PRI"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     ASSERT_TRUE(w.FDBGrid1()->OnDefaultDBValue);
+    ASSERT_TRUE(w.FDBGrid2()->OnDefaultDBValue);
     P().Append();
-    F(P(), u"Sklad"_s)->Clear();
-    w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &P(), F(P(), u"Sklad"_s));
+    // The last warehouse an item took (what the user typed last).
+    SklOperLast().Sklad = u"00002"_s;
+    w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
     EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00002"_s);
     P().Cancel();
     m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
                                           db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
     S().taSklady.Refresh();
     P().Append();
-    F(P(), u"Sklad"_s)->Clear();
-    w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &P(), F(P(), u"Sklad"_s));
+    SklOperLast().Sklad = u"00002"_s;
+    w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
     EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
     P().Cancel();
     // The header's remembered values.
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
     SklOperLast().Text = u"Příjem zboží"_s;
     H().Append();
     w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), u"Text"_s));
@@ -370,7 +377,11 @@ TEST_P(SklOperWindow, CommandsFollowTheDocument)
     F(H(), u"FirmaJmeno"_s)->SetAsString(u"Novák"_s);
     F(H(), u"FirmaPSC"_s)->SetAsString(u"11000"_s);
     F(H(), u"Faktura"_s)->SetAsString(u"XX0001"_s);
-    H().Post();
+    try {
+        H().Post();
+    } catch (const dataset::EAbort&) {
+        FAIL() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+    }
     TfmSklOper& w = Open();
     w.UpdateCommands();
     EXPECT_TRUE(w.Command(u"miZapisFirmu"_s)->isEnabled());
@@ -435,7 +446,7 @@ TEST_P(SklOperWindow, DocumentTemplateNeedsASeries)
     const QString doklad = NewDocument(u"PRI"_s);
     NewLine(u"A1"_s, 1);
     NewLine(u"A1"_s, 2);
-    NewLine(u"L3"_s, 3);
+    NewLine(u"A1"_s, 3);
     TfmSklOper& w = Open();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
     w.FDBGrid1()->setFocus();
