@@ -1,5 +1,7 @@
 #include "warehouse/forms/QFSklOper.h"
 
+#include "warehouse/forms/QFSInvAsk.h"
+
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -259,6 +261,8 @@ TfmSklOper::TfmSklOper(QWidget* parent)
             &TfmSklOper::CopyFirmToAddressBook);
     connect(AddCommand(u"miVyrCis"_s, u"Zadání výrobních čísel"_s, {}), &QAction::triggered, this,
             &TfmSklOper::EnterSerialNumbers);
+    connect(AddCommand(u"miInventura"_s, u"Vytvoření inventury"_s, {}), &QAction::triggered, this,
+            [] { ShowInventoryDialog(); });
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
@@ -615,6 +619,7 @@ void TfmSklOper::UpdateCommands()
                       p.FieldByName(u"Mnozstvi"_s)->AsFloat() > 0;
     set("miVyrCis", true, itemsFocused && item);
     set("miChangeGrid", true, true);
+    set("miInventura", true, true);
 }
 
 void TfmSklOper::OpenLinked(const QString& className, const QString& designation)

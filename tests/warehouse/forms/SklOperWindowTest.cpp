@@ -2,6 +2,7 @@
 // receipts, issues, transfers and inventories, through the real window
 // offscreen.
 #include "warehouse/forms/QFSklOper.h"
+#include "warehouse/forms/QFSInvAsk.h"
 
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSelect.h"
@@ -30,6 +31,10 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QApplication>
 #include <QTableWidget>
 #include <QTreeWidgetItemIterator>
@@ -467,6 +472,43 @@ TEST_P(SklOperWindow, DocumentTemplateNeedsASeries)
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"PRI2"_s);
     EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate::currentDate());
     EXPECT_EQ(F(H(), u"PocetPolozek"_s)->AsInteger(), 3);
+}
+
+TEST_P(SklOperWindow, InventoryDialogChecksItsEntriesAndMakesTheInventory)
+{
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.Command(u"miInventura"_s)->isEnabled());
+    TfmSInvAsk dialog;
+    EXPECT_EQ(dialog.feDatumInv->date(), QDate::currentDate());
+    EXPECT_TRUE(dialog.feSklad->isEnabled());
+    EXPECT_FALSE(dialog.chkDivSkl->isEnabled());
+    QList<QWidget*> controls;
+    dialog.feDoklRada->setText(u"PRI"_s);
+    dialog.feSklad->setText(u"00009"_s);
+    EXPECT_EQ(dialog.Errors(&controls),
+              (QStringList{u"Dokladová řada není rada pro inventuru. Vyberte jinou dokladovou řadu."_s,
+                           u"Zadaný sklad neexistuje v seznamu skladů. Vyberte existující sklad."_s}));
+    EXPECT_EQ(controls, (QList<QWidget*>{dialog.feDoklRada, dialog.feSklad}));
+    // All warehouses: the warehouse is not asked for and may be split.
+    dialog.rbAllSklad->setChecked(true);
+    EXPECT_FALSE(dialog.feSklad->isEnabled());
+    EXPECT_TRUE(dialog.chkDivSkl->isEnabled());
+    dialog.feDoklRada->setText(u"INV"_s);
+    EXPECT_TRUE(dialog.Errors().isEmpty());
+    dialog.rbSelSklad->setChecked(true);
+    dialog.feSklad->setText(u"00001"_s);
+    dialog.feDatumInv->setDate(QDate(2008, 3, 31));
+    ASSERT_TRUE(dialog.Errors().isEmpty());
+    shell::test::SaveScreenshot(&dialog, u"stock-inventory-dialog"_s);
+    m_boxes.shown.clear();
+    const qint64 before = Count(u"SKLOPERH.DB"_s);
+    dialog.Confirm();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Inventura skladu: Inventura byla vytvořena"_s});
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), before + 1);
+    m_boxes.shown.clear();
+    TfmSInvAsk cancelled;
+    cancelled.Cancel();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Inventura skladu: Inventura byla přerušena uživatelem"_s});
 }
 
 }  // namespace
