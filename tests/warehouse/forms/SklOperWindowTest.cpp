@@ -7,6 +7,9 @@
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFRecordList.h"
+#include "platform/dataset/TQuery.h"
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/QBoFirma.h"
@@ -472,6 +475,80 @@ TEST_P(SklOperWindow, DocumentTemplateNeedsASeries)
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"PRI2"_s);
     EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate::currentDate());
     EXPECT_EQ(F(H(), u"PocetPolozek"_s)->AsInteger(), 3);
+}
+
+TEST_P(SklOperWindow, PickersOfAnItemOfTheLine)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s),
+        {u"SkladovaCena"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s},
+        {2.5, u"bal"_s, 0.0, u"kart"_s, 12.0},
+        db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"ZaklJednVJedn"_s}, {12.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Refresh();
+    QStringList rows;
+    const auto choose = [&rows](int row) {
+        shell::test::WhenModal([&rows, row](QWidget* modal) {
+            auto* form = qobject_cast<invoicing::forms::TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            rows.clear();
+            for (int i = 0; i < form->StringGrid1->rowCount(); ++i)
+                rows << form->StringGrid1->item(i, 0)->text() + u'=' + form->StringGrid1->item(i, 1)->text().trimmed();
+            form->StringGrid1->selectRow(row);
+            form->Button2->click();
+        });
+    };
+    // The stock price for a unit of 12 base units.
+    choose(0);
+    EXPECT_DOUBLE_EQ(w.PickItemPrice(), 30.0);
+    EXPECT_EQ(rows.value(0), u"Skladová=30.00"_s);
+    // The first alternative unit holds nothing: row 1 is the second one.
+    choose(1);
+    EXPECT_EQ(w.PickItemUnit(), u"kart"_s);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0).endsWith(u"=1.000"_s)) << rows.at(0).toStdString();
+    EXPECT_EQ(rows.at(1), u"kart=12.000"_s);
+}
+
+TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)
+{
+    Insert(u"LADRADR.DB"_s, {u"Firma"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"Oddeleni"_s},
+           {u"O'NEIL"_s, u"Skladová 1"_s, u"60200"_s, u"Brno"_s, u"Sklad"_s});
+    m_rada = u"PRI"_s;
+    H().Append();
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+    F(H(), u"Firma"_s)->SetAsString(u"O'NEIL"_s);
+    H().Post();
+    TfmSklOper& w = Open();
+    w.activateWindow();
+    w.HeaderEdit(u"FirmaUlice"_s)->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"FirmaUlice"_s));
+    QString caption;
+    shell::test::WhenModal([&caption](QWidget* modal) {
+        auto* form = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        caption = form->windowTitle();
+        form->Q().First();
+        form->btOK->click();
+    });
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_TRUE(caption.startsWith(u"Upřesněte adresu firmy: "_s)) << caption.toStdString();
+    EXPECT_EQ(F(H(), u"FirmaUlice"_s)->AsString(), u"Skladová 1"_s);
+    EXPECT_EQ(F(H(), u"FirmaMisto"_s)->AsString(), u"Brno"_s);
+    EXPECT_EQ(F(H(), u"FirmaOddeleni"_s)->AsString(), u"Sklad"_s);
+    H().Cancel();
 }
 
 TEST_P(SklOperWindow, InventoryDialogChecksItsEntriesAndMakesTheInventory)
