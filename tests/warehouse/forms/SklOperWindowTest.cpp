@@ -34,6 +34,7 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -447,6 +448,39 @@ TEST_P(SklOperWindow, SerialNumbersOfAnItem)
     // Again: the recorded numbers come back and are edited, not added.
     w.EnterSerialNumbers();
     EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 2);
+
+    // The window's own entry: ten rows, the two recorded first; a new number
+    // with rows left empty is stored only when the user says so.
+    SetSerialNumbersDialog({});
+    int rows = 0;
+    QStringList preloaded;
+    const auto enter = [&] {
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* grid = modal->findChild<QTableWidget*>(u"StringGrid1"_s);
+            if (!grid) {
+                modal->close();
+                return;
+            }
+            rows = grid->rowCount();
+            preloaded = {grid->item(0, 0)->text(), grid->item(1, 0)->text()};
+            grid->item(2, 0)->setText(u"V-3"_s);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    const QString question = u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu položek.\r\n"
+                             u"Chcete je přesto uložit do seznamu výrobních čísel"_s;
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    enter();
+    w.EnterSerialNumbers();
+    EXPECT_EQ(rows, 10);
+    EXPECT_EQ(preloaded, (QStringList{u"V-1"_s, u"V-2"_s}));
+    EXPECT_EQ(m_boxes.shown, QStringList{question});
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 2);
+    m_boxes.answers = {IDYES};
+    enter();
+    w.EnterSerialNumbers();
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 3);
 }
 
 TEST_P(SklOperWindow, DocumentTemplateNeedsASeries)
