@@ -779,6 +779,17 @@ void TfmSklOper::ShowItemStockState()
         u"Stav Skladu"_s, invoicing::forms::StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
 }
 
+bool TfmSklOper::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (!field || !invoicing::dmS || field->DataSet() != &S().taSklOperH || field->FieldName() != u"Faktura"_s)
+        return TfmCDocWindow::GetLookupForField(field, formClass, fields);
+    dataset::TTable& series = NavigatorTable();
+    const TField* typ = series.Active() && !series.IsEmpty() ? series.FindField(u"TypDokladu"_s) : nullptr;
+    formClass = typ && typ->AsString() == u"R"_s ? u"TfmSVydaneDokl"_s : u"TfmSPrijateDokl"_s;
+    fields = u"DokladS"_s;
+    return true;
+}
+
 bool TfmSklOper::HeaderLookupIn(const QString& field) const
 {
     QWidget* focus = QApplication::focusWidget();

@@ -98,6 +98,9 @@ public:
     double PickItemPrice();
     void ShowItemStockState();
     bool OpenFieldLookup() override;
+    // The header's invoice: from the issued invoices in a series of issues,
+    // else from the received invoices, by their designation.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
 
     // --- templates ---------------------------------------------------------------------------
     QString GetRecordAsTemplate() override;

@@ -585,6 +585,19 @@ TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)
     H().Cancel();
 }
 
+TEST_P(SklOperWindow, InvoiceLookupFollowsTheSeries)
+{
+    TfmSklOper& w = Open();
+    QString formClass, fields;
+    for (const auto& [rada, expected] : {std::pair{u"VYD"_s, u"TfmSVydaneDokl"_s},
+                                         std::pair{u"PRI"_s, u"TfmSPrijateDokl"_s}}) {
+        SelectSeries(w, rada);
+        ASSERT_TRUE(w.GetLookupForField(F(H(), u"Faktura"_s), formClass, fields));
+        EXPECT_EQ(formClass, expected) << rada.toStdString();
+        EXPECT_EQ(fields, u"DokladS"_s);
+    }
+}
+
 TEST_P(SklOperWindow, InventoryDialogChecksItsEntriesAndMakesTheInventory)
 {
     TfmSklOper& w = Open();
