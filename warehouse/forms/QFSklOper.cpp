@@ -340,9 +340,22 @@ void TfmSklOper::FormCreate()
                 font.setStrikeOut(true);
         };
     }
+    connect(FDBGrid2(), &QAbstractItemView::doubleClicked, this, [this] {
+        if (CurrentPage() == TDocPage::Items)
+            ShowPage(TDocPage::List);
+    });
     FirmaChanged();
     UpdateDocumentPanels();
     LockPostingFields();
+}
+
+void TfmSklOper::GridDoubleClicked()
+{
+    // A window picking a value for another closes with it.
+    const bool lookup = LookupCaller() != nullptr;
+    TfmCDocWindow::GridDoubleClicked();
+    if (!lookup && CurrentPage() == TDocPage::List)
+        ShowPage(TDocPage::Items);
 }
 
 void TfmSklOper::AdaptLayout()

@@ -121,6 +121,9 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     void FormKeyDown(QKeyEvent* event) override;
+    // A double click in the list shows the document's items (after the
+    // framework's return of a looked-up value); one in the items, the list.
+    void GridDoubleClicked() override;
 
 protected:
     void FormCreate() override;

@@ -346,6 +346,11 @@ TEST_P(SklOperWindow, MarksSurviveTheSwitchAndF7GoesToTheItems)
     }
     w.Command(u"miChangeGrid"_s)->trigger();
     EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    // Double clicks: the list to the items, the items back to the list.
+    w.GridDoubleClicked();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    emit w.FDBGrid2()->doubleClicked(QModelIndex());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
 }
 
 TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
