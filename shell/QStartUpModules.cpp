@@ -50,6 +50,7 @@
 #include "shell/framework/QFAbs.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
+#include "warehouse/forms/QFSklOper.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
@@ -290,6 +291,8 @@ void InstallModuleServices(TfmMain& main) {
     documents::forms::RegisterDocumentFormsServices();
     // The received invoices and the module's window openers.
     invoicing::forms::RegisterInvoicingFormsServices();
+    // The stock documents.
+    warehouse::forms::RegisterWarehouseFormsServices();
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -318,6 +321,7 @@ void UninstallModuleServices() {
     env.ReportWarnings = {};
     admin::SetZalohyHost({});
     documents::forms::UnregisterDocumentFormsServices();
+    warehouse::forms::UnregisterWarehouseFormsServices();
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

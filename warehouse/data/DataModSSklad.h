@@ -490,6 +490,56 @@ public:
     // A hook the tests install: runs after each line the inventory appends.
     static void SetInventoryLineHook(std::function<void()> hook);
 
+    // --- commands of the stock documents' window (DataModSSklOperCommands.cpp) --------------
+    // The serial numbers an item asks for: its quantity and its base units
+    // per unit, each taken to the nearest whole number (halves to the even
+    // one), multiplied.
+    static int SerialNumberCount(double mnozstvi, double zaklJednVJedn);
+    // The warranty end of a serial number taken on the date: a warranty
+    // text read as a number (leading blanks, signs and brackets tolerated)
+    // whose whole part is a positive number of months gives the date that
+    // many months later (the day clipped to the month) as dd.MM.yyyy; any
+    // other text stays as it is ("0" included); an empty text stays empty.
+    static QString SerialWarrantyEnd(const QString& warranty, const QDate& datum);
+    // One serial number of an item: its text and the key of its record in
+    // the register (0: not recorded yet).
+    struct TSSerialEntry {
+        QString VyrCislo;
+        int Klic = 0;
+    };
+    // The document item whose serial numbers are entered: a receipt takes
+    // the register's receiving side, an issue its issuing side.
+    struct TSSerialItem {
+        bool Receipt = true;
+        QString DokladS, Agenda, Sklad, PolozkaSkladu;
+        QDate Datum;
+        int KlicPol = 0;
+    };
+    // The serial numbers recorded for the item on its side, in key order.
+    std::vector<TSSerialEntry> SklOperItemSerialNumbers(const TSSerialItem& item);
+    // Records the serial numbers of the item, all in one unit of work: an
+    // entry with a key takes the item's side (document, agenda, date, item
+    // key), a new one is added with the warehouse, the item and its number;
+    // each gets the warranty end of the side from the price list. False
+    // with the reason and nothing written when any record fails.
+    bool SaveSklOperSerialNumbers(const TSSerialItem& item, const std::vector<TSSerialEntry>& entries,
+                                  QString& errorText);
+    // A hook the tests install: runs after each serial-number record written.
+    static void SetSerialNumberWriteHook(std::function<void()> hook);
+    // The template text of the current stock document with its items
+    // ("Recs=n", the header's lines, "@k" before the lines of item k) or,
+    // with Item, of the current item alone ("@#13" before its lines).
+    QString SklOperTemplateText(bool item);
+    // A new stock document of the series from a document template: today's
+    // dates, the series' next number and type, no invoice or order link, no
+    // cancellation or posting, fresh item keys; its items with their
+    // movements, and its totals, all in one unit of work. False with the
+    // reason and nothing stored when any part fails.
+    bool ApplySklOperTemplate(const QString& text, const QString& rada, QString& designation, QString& errorText);
+    // An item template appended to the current document through the line
+    // rules (which store it with its movements in its own unit).
+    void ApplySklOperItemTemplate(const QString& text);
+
     // --- is a series, kind or account in use -----------------------------------------
     // Each clears List and adds the places that use the value. A place whose
     // check fails shows "Nepodařilo se prověřit agendu. Opakujte později"

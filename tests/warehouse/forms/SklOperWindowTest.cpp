@@ -1,0 +1,644 @@
+// The stock documents' window on a small double-entry company with its
+// receipts, issues, transfers and inventories, through the real window
+// offscreen.
+#include "warehouse/forms/QFSklOper.h"
+#include "warehouse/forms/QFSInvAsk.h"
+
+#include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSelect.h"
+#include "invoicing/forms/QSFormServices.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFRecordList.h"
+#include "platform/dataset/TQuery.h"
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QApplication>
+#include <QTableWidget>
+#include <QTreeWidgetItemIterator>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::warehouse::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TField;
+using shell::test::Flush;
+
+TEST(SklOperRows, CancelledStruckOutWorkInProgressRed)
+{
+    const struct {
+        bool stornovano, rozpracovano, inserting, strike, red;
+    } cases[] = {{false, false, false, false, false},
+                 {true, false, false, true, false},
+                 {false, true, false, false, true},
+                 {true, true, false, true, true},
+                 {false, true, true, false, false}};
+    for (const auto& c : cases) {
+        const TSklOperRowStyle s = SklOperRowStyle(c.stornovano, c.rozpracovano, c.inserting);
+        EXPECT_EQ(s.StrikeOut, c.strike);
+        EXPECT_EQ(s.Red, c.red);
+    }
+}
+
+TEST(SklOperPickers, PricesAreForOneDocumentUnitStockPriceFirst)
+{
+    TSCenikCeny ceny;
+    ceny.SkladovaCena = 2.5;
+    ceny.NakupniCena = 2.0;
+    ceny.MC = 4.0;
+    std::vector<double> values;
+    const QStringList pairs = SklOperPriceList(ceny, 12, values);
+    ASSERT_EQ(pairs.size(), 16);
+    EXPECT_EQ(pairs.mid(0, 4), (QStringList{u"Skladová"_s, u" 30.00"_s, u"Nákupní"_s, u" 24.00"_s}));
+    EXPECT_EQ(pairs.mid(14, 2), (QStringList{u"Maloobchodní"_s, u" 48.00"_s}));
+    EXPECT_EQ(pairs.at(6), u"Dealerská D1"_s);
+    EXPECT_DOUBLE_EQ(values.front(), 30.0);
+}
+
+class SklOperWindow : public test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        data::SetCurrentFirma(m_firma.get());
+        for (const auto& [rada, typ] : {std::pair{u"PRI"_s, u"N"_s}, std::pair{u"VYD"_s, u"R"_s},
+                                        std::pair{u"PRE"_s, u"S"_s}, std::pair{u"INV"_s, u"I"_s}})
+            Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+                   {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
+        const struct {
+            const char* code;
+            bool prijem, prevod;
+        } types[] = {{"PZ", true, false}, {"VZ", false, false}, {"SPZ", true, true}, {"SVZ", false, true}};
+        for (const auto& t : types)
+            Insert(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
+                   {QString::fromLatin1(t.code), u"Typ "_s + QString::fromLatin1(t.code), false, t.prijem, t.prevod,
+                    u"131000"_s});
+        SetVariant(test::TFirmaVariant::DoubleEntryB);
+        SetSklPar({u"MinusProdej"_s}, {true});
+        m_ledger->taDoklRady.Refresh();
+        ledger::TdmL::SetSelectDoklRadaHandler(
+            [this](const QString&, const QStringList&, const QStringList&, QString& rada) {
+                rada = m_rada;
+                return !rada.isEmpty();
+            });
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&H(), &P(), &S().taPrijateFaktH, &S().taPrijateFaktP}) {
+            t->SetConfirmUsrPost(false);
+            if (!t->Active())
+                t->Open();
+        }
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            data::CurrentUser->SetRight(firmaId, 4020, true, data::RightFull);
+            data::CurrentUser->SetRight(firmaId, invoicing::kEntityPrijateFaktury, true, data::RightFull);
+        }
+        invoicing::forms::RegisterInvoicingFormsServices();
+        RegisterWarehouseFormsServices();
+    }
+    void TearDown() override
+    {
+        if (fmSklOper)
+            shell::FreeForm(fmSklOper);
+        if (invoicing::forms::fmSPrijateDokl)
+            shell::FreeForm(invoicing::forms::fmSPrijateDokl);
+        if (ledger::fmLAdresy)
+            shell::FreeForm(ledger::fmLAdresy);
+        Flush();
+        SetSerialNumbersDialog({});
+        invoicing::SetInvoiceWindowHooks(nullptr);
+        UnregisterWarehouseFormsServices();
+        invoicing::forms::UnregisterInvoicingFormsServices();
+        ledger::TdmL::SetSelectDoklRadaHandler({});
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taSklOperH; }
+    TFTable& P() { return S().taSklOperP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    QString NewDocument(const QString& rada, const QString& sklad = {})
+    {
+        m_rada = rada;
+        H().Append();
+        F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+        F(H(), u"Text"_s)->SetAsString(u"Doklad "_s + rada);
+        if (!sklad.isEmpty())
+            F(H(), u"Sklad"_s)->SetAsString(sklad);
+        H().Post();
+        return F(H(), u"DokladS"_s)->AsString();
+    }
+    void NewLine(const QString& polozka, double mnozstvi, const QString& skladP = {})
+    {
+        P().Append();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(P(), u"PolozkaSkladu"_s)->SetAsString(polozka);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        F(P(), u"JednCena"_s)->SetAsFloat(10);
+        if (!skladP.isEmpty())
+            F(P(), u"SkladP"_s)->SetAsString(skladP);
+        try {
+            P().Post();
+        } catch (const dataset::EAbort&) {
+            ADD_FAILURE() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+            P().Cancel();
+        }
+    }
+    // The window at the root of its series.
+    TfmSklOper& Open()
+    {
+        ShowSklOperForm();
+        Flush();
+        SelectRoot(*fmSklOper);
+        return *fmSklOper;
+    }
+    void SelectSeries(TfmSklOper& w, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                w.twNavig()->setCurrentItem(*it);
+        Flush();
+    }
+    void SelectRoot(TfmSklOper& w)
+    {
+        w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+        Flush();
+    }
+    qint64 Count(const QString& table)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        return m_shared->scalar(q).toLongLong();
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    test::ScriptedBoxes m_boxes;
+    test::RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+    QString m_rada;
+};
+PELORN_DATA_BOTH_ENGINES(SklOperWindow);
+
+TEST_P(SklOperWindow, OpensWithItsTabsSeriesAndMenuEntry)
+{
+    NewDocument(u"PRI"_s);
+    EXPECT_FALSE(ShowSklOperForm());
+    Flush();
+    ASSERT_TRUE(fmSklOper);
+    TfmSklOper& w = *fmSklOper;
+    EXPECT_TRUE(ShowSklOperForm());
+    EXPECT_EQ(w.windowTitle(), u"Skladové operace"_s);
+    QStringList tabs;
+    for (int i = 0; i < w.TabSet1()->count(); ++i)
+        tabs << w.TabSet1()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky &všech dokladů"_s}));
+    ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
+    EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    QStringList series;
+    for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+        if (!ledger::NodeRada(*it).isEmpty())
+            series << ledger::NodeRada(*it);
+    series.sort();
+    EXPECT_EQ(series, (QStringList{u"INV"_s, u"PRE"_s, u"PRI"_s, u"SP"_s, u"SV"_s, u"VYD"_s}));
+    EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
+    // The module's dispatcher and the main menu reach it.
+    bool wasOpen = false, found = false;
+    EXPECT_EQ(invoicing::forms::OpenSFormByClassName(u"tfmskloper"_s, wasOpen, false, found), &w);
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(shell::IsMainCommandRegistered(u"miSklOper"_s));
+    shell::FindMainCommand(u"miSklOper"_s)();
+    EXPECT_EQ(fmSklOper, &w);
+    shell::test::SaveScreenshot(&w, u"stock-documents-list"_s);
+}
+
+TEST_P(SklOperWindow, PanelsFollowTheKindOfDocument)
+{
+    const QString prijemka = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 5);
+    const QString prevod = NewDocument(u"PRE"_s, u"00002"_s);
+    NewLine(u"A1"_s, 1, u"00002"_s);
+    const QString inventura = NewDocument(u"INV"_s);
+    TfmSklOper& w = Open();
+    const struct {
+        QString doklad;
+        bool firma, inventura, prevod;
+        const char* shot;
+    } cases[] = {{prijemka, true, false, false, "stock-documents-receipt"},
+                 {prevod, false, false, true, "stock-documents-transfer"},
+                 {inventura, true, true, false, "stock-documents-inventory"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, c.doklad)) << c.doklad.toStdString();
+        Flush();
+        EXPECT_EQ(!w.paFirma()->isHidden(), c.firma) << c.doklad.toStdString();
+        EXPECT_EQ(!w.paSklad()->isHidden(), !c.firma) << c.doklad.toStdString();
+        EXPECT_EQ(w.gbInventura()->isEnabled(), c.inventura) << c.doklad.toStdString();
+        EXPECT_EQ(w.gbPrevod()->isEnabled(), c.prevod) << c.doklad.toStdString();
+        // A transfer has no invoice nor order; its warehouse name is editable.
+        EXPECT_EQ(w.HeaderEdit(u"Faktura"_s)->isReadOnly(), c.prevod);
+        EXPECT_EQ(w.HeaderEdit(u"NazevSkladu"_s)->isReadOnly(), !c.prevod);
+        ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+        shell::test::SaveScreenshot(&w, QString::fromLatin1(c.shot));
+        ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    }
+    // Stock method B: no posting group, no item accounts.
+    EXPECT_TRUE(w.paUctovanoA()->isHidden());
+    EXPECT_TRUE(w.ItemEdit(u"UcetMD"_s)->isHidden());
+}
+
+TEST_P(SklOperWindow, MethodAGroupAndPostingStateLock)
+{
+    SetVariant(test::TFirmaVariant::DoubleEntryA);
+    const QString prazdny = NewDocument(u"VYD"_s);
+    const QString sPolozkami = NewDocument(u"PRI"_s);
+    // A document with an item (its count is what the window reads).
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s), {u"PocetPolozek"_s}, {1},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {sPolozkami})));
+    H().Refresh();
+    TfmSklOper& w = Open();
+    EXPECT_FALSE(w.paUctovanoA()->isHidden());
+    EXPECT_FALSE(w.ItemEdit(u"UcetMD"_s)->isHidden());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, sPolozkami));
+    Flush();
+    EXPECT_TRUE(w.HeaderEdit(u"Uctovano"_s)->isReadOnly());
+    EXPECT_TRUE(w.HeaderEdit(u"DatumUctA"_s)->isReadOnly());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, prazdny));
+    Flush();
+    EXPECT_FALSE(w.HeaderEdit(u"Uctovano"_s)->isReadOnly());
+    EXPECT_TRUE(w.HeaderEdit(u"DokladUctA"_s)->isReadOnly());
+}
+
+TEST_P(SklOperWindow, MarksSurviveTheSwitchAndF7GoesToTheItems)
+{
+    NewDocument(u"PRI"_s);
+    NewDocument(u"PRI"_s);
+    NewDocument(u"VYD"_s);
+    TfmSklOper& w = Open();
+    SelectRoot(w);
+    EXPECT_EQ(H().RecordCount(), 3);
+    for (const QString& d : {u"PRI1"_s, u"VYD1"_s}) {
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, d));
+        H().MarkedRows().SetMarked(true);
+    }
+    SelectSeries(w, u"PRI"_s);
+    EXPECT_EQ(H().RecordCount(), 2);
+    SelectRoot(w);
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"VYD1"_s));
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+    // F7 from the detail or the items of all documents: the items.
+    for (const TDocPage from : {TDocPage::Detail, TDocPage::AllItems}) {
+        ASSERT_TRUE(w.ShowPage(from));
+        w.Command(u"miChangeGrid"_s)->trigger();
+        Flush();
+        EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    }
+    w.Command(u"miChangeGrid"_s)->trigger();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    // Double clicks: the list to the items, the items back to the list.
+    w.GridDoubleClicked();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    emit w.FDBGrid2()->doubleClicked(QModelIndex());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+}
+
+TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
+{
+    TfmSklOper& w = Open();
+    NewDocument(u"PRI"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_TRUE(w.FDBGrid1()->OnDefaultDBValue);
+    ASSERT_TRUE(w.FDBGrid2()->OnDefaultDBValue);
+    P().Append();
+    // The last warehouse an item took (what the user typed last).
+    SklOperLast().Sklad = u"00002"_s;
+    w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00002"_s);
+    P().Cancel();
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    S().taSklady.Refresh();
+    P().Append();
+    SklOperLast().Sklad = u"00002"_s;
+    w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    P().Cancel();
+    // The header's remembered values.
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    SklOperLast().Text = u"Příjem zboží"_s;
+    H().Append();
+    w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), u"Text"_s));
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Příjem zboží"_s);
+    H().Cancel();
+}
+
+TEST_P(SklOperWindow, CommandsFollowTheDocument)
+{
+    m_rada = u"PRI"_s;
+    H().Append();
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+    F(H(), u"FirmaJmeno"_s)->SetAsString(u"Novák"_s);
+    F(H(), u"FirmaPSC"_s)->SetAsString(u"11000"_s);
+    F(H(), u"Faktura"_s)->SetAsString(u"XX0001"_s);
+    try {
+        H().Post();
+    } catch (const dataset::EAbort&) {
+        FAIL() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+    }
+    TfmSklOper& w = Open();
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miZapisFirmu"_s)->isEnabled());
+    EXPECT_TRUE(w.Command(u"miFaktura"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miOpenObjedn"_s)->isEnabled());
+    // The serial numbers only from the items' grid.
+    EXPECT_FALSE(w.Command(u"miVyrCis"_s)->isEnabled());
+
+    // The firm into the address book: a new partner left unsaved.
+    const qint64 partners = Count(u"LADRESY.DB"_s);
+    w.CopyFirmToAddressBook();
+    Flush();
+    TFTable& adresy = m_ledger->taAdresy;
+    EXPECT_EQ(adresy.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(F(adresy, u"Prijmeni"_s)->AsString(), u"Novák"_s);
+    EXPECT_EQ(F(adresy, u"Nazev"_s)->AsString(), QString());
+    EXPECT_EQ(F(adresy, u"PSC"_s)->AsString(), u"11000"_s);
+    adresy.Cancel();
+    EXPECT_EQ(Count(u"LADRESY.DB"_s), partners);
+
+    // A receipt's invoice of an unknown series: the received invoices open
+    // and the warning names it.
+    m_boxes.shown.clear();
+    w.OpenInvoice();
+    Flush();
+    EXPECT_TRUE(invoicing::forms::fmSPrijateDokl);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Skladové operace: Odpovídající doklad XX0001 nebyl nalezen."_s});
+}
+
+TEST_P(SklOperWindow, SerialNumbersOfAnItem)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 2.4);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"ZaklJednVJedn"_s}, {5.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    P().Refresh();
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    int asked = -1;
+    bool answer = false;
+    SetSerialNumbersDialog([&](const QString& caption, int count, std::vector<TdmSSklad::TSSerialEntry>& entries) {
+        EXPECT_EQ(caption, u"Zadejte výrobní čísla"_s);
+        asked = count;
+        if (entries.empty())
+            entries = {{u"V-1"_s, 0}, {u"V-2"_s, 0}};
+        return answer;
+    });
+    // Declined: nothing written.
+    w.EnterSerialNumbers();
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 0);
+    answer = true;
+    w.EnterSerialNumbers();
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 2);
+    // Again: the recorded numbers come back and are edited, not added.
+    w.EnterSerialNumbers();
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 2);
+
+    // The window's own entry: ten rows, the two recorded first; a new number
+    // with rows left empty is stored only when the user says so.
+    SetSerialNumbersDialog({});
+    int rows = 0;
+    QStringList preloaded;
+    const auto enter = [&] {
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* grid = modal->findChild<QTableWidget*>(u"StringGrid1"_s);
+            if (!grid) {
+                modal->close();
+                return;
+            }
+            rows = grid->rowCount();
+            preloaded = {grid->item(0, 0)->text(), grid->item(1, 0)->text()};
+            grid->item(2, 0)->setText(u"V-3"_s);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    const QString question = u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu položek.\r\n"
+                             u"Chcete je přesto uložit do seznamu výrobních čísel"_s;
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    enter();
+    w.EnterSerialNumbers();
+    EXPECT_EQ(rows, 10);
+    EXPECT_EQ(preloaded, (QStringList{u"V-1"_s, u"V-2"_s}));
+    EXPECT_EQ(m_boxes.shown, QStringList{question});
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 2);
+    m_boxes.answers = {IDYES};
+    enter();
+    w.EnterSerialNumbers();
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 3);
+}
+
+TEST_P(SklOperWindow, DocumentTemplateNeedsASeries)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    NewLine(u"A1"_s, 2);
+    NewLine(u"A1"_s, 3);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    w.FDBGrid1()->setFocus();
+    const QString text = w.GetRecordAsTemplate();
+    ASSERT_TRUE(text.startsWith(u"Recs=3\r"_s));
+    EXPECT_TRUE(text.contains(u"\r@3Klic="_s));
+    EXPECT_EQ(w.GetTemplateDefaultName(), u"Doklad PRI"_s);
+    SelectRoot(w);
+    m_boxes.shown.clear();
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Skladové operace: Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                          u"Vyberte řadu v obsahu (Alt+B)."_s});
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 1);
+    SelectSeries(w, u"PRI"_s);
+    w.ApplyTemplateText(text);
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 2);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"PRI2"_s);
+    EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate::currentDate());
+    EXPECT_EQ(F(H(), u"PocetPolozek"_s)->AsInteger(), 3);
+}
+
+TEST_P(SklOperWindow, PickersOfAnItemOfTheLine)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s),
+        {u"SkladovaCena"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s},
+        {2.5, u"bal"_s, 0.0, u"kart"_s, 12.0},
+        db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"ZaklJednVJedn"_s}, {12.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Refresh();
+    QStringList rows;
+    const auto choose = [&rows](int row) {
+        shell::test::WhenModal([&rows, row](QWidget* modal) {
+            auto* form = qobject_cast<invoicing::forms::TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            rows.clear();
+            for (int i = 0; i < form->StringGrid1->rowCount(); ++i)
+                rows << form->StringGrid1->item(i, 0)->text() + u'=' + form->StringGrid1->item(i, 1)->text().trimmed();
+            form->StringGrid1->selectRow(row);
+            form->Button2->click();
+        });
+    };
+    // The stock price for a unit of 12 base units.
+    choose(0);
+    EXPECT_DOUBLE_EQ(w.PickItemPrice(), 30.0);
+    EXPECT_EQ(rows.value(0), u"Skladová=30.00"_s);
+    // The first alternative unit holds nothing: row 1 is the second one.
+    choose(1);
+    EXPECT_EQ(w.PickItemUnit(), u"kart"_s);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(rows.at(0).endsWith(u"=1.000"_s)) << rows.at(0).toStdString();
+    EXPECT_EQ(rows.at(1), u"kart=12.000"_s);
+}
+
+TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)
+{
+    Insert(u"LADRADR.DB"_s, {u"Firma"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"Oddeleni"_s},
+           {u"O'NEIL"_s, u"Skladová 1"_s, u"60200"_s, u"Brno"_s, u"Sklad"_s});
+    m_rada = u"PRI"_s;
+    H().Append();
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+    F(H(), u"Firma"_s)->SetAsString(u"O'NEIL"_s);
+    H().Post();
+    TfmSklOper& w = Open();
+    w.activateWindow();
+    w.HeaderEdit(u"FirmaUlice"_s)->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"FirmaUlice"_s));
+    QString caption;
+    shell::test::WhenModal([&caption](QWidget* modal) {
+        auto* form = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        caption = form->windowTitle();
+        form->Q().First();
+        form->btOK->click();
+    });
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_TRUE(caption.startsWith(u"Upřesněte adresu firmy: "_s)) << caption.toStdString();
+    EXPECT_EQ(F(H(), u"FirmaUlice"_s)->AsString(), u"Skladová 1"_s);
+    EXPECT_EQ(F(H(), u"FirmaMisto"_s)->AsString(), u"Brno"_s);
+    EXPECT_EQ(F(H(), u"FirmaOddeleni"_s)->AsString(), u"Sklad"_s);
+    H().Cancel();
+}
+
+TEST_P(SklOperWindow, InvoiceLookupFollowsTheSeries)
+{
+    TfmSklOper& w = Open();
+    QString formClass, fields;
+    for (const auto& [rada, expected] : {std::pair{u"VYD"_s, u"TfmSVydaneDokl"_s},
+                                         std::pair{u"PRI"_s, u"TfmSPrijateDokl"_s}}) {
+        SelectSeries(w, rada);
+        ASSERT_TRUE(w.GetLookupForField(F(H(), u"Faktura"_s), formClass, fields));
+        EXPECT_EQ(formClass, expected) << rada.toStdString();
+        EXPECT_EQ(fields, u"DokladS"_s);
+    }
+}
+
+TEST_P(SklOperWindow, InventoryDialogChecksItsEntriesAndMakesTheInventory)
+{
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.Command(u"miInventura"_s)->isEnabled());
+    TfmSInvAsk dialog;
+    EXPECT_EQ(dialog.feDatumInv->date(), QDate::currentDate());
+    EXPECT_TRUE(dialog.feSklad->isEnabled());
+    EXPECT_FALSE(dialog.chkDivSkl->isEnabled());
+    QList<QWidget*> controls;
+    dialog.feDoklRada->setText(u"PRI"_s);
+    dialog.feSklad->setText(u"00009"_s);
+    EXPECT_EQ(dialog.Errors(&controls),
+              (QStringList{u"Dokladová řada není rada pro inventuru. Vyberte jinou dokladovou řadu."_s,
+                           u"Zadaný sklad neexistuje v seznamu skladů. Vyberte existující sklad."_s}));
+    EXPECT_EQ(controls, (QList<QWidget*>{dialog.feDoklRada, dialog.feSklad}));
+    // All warehouses: the warehouse is not asked for and may be split.
+    dialog.rbAllSklad->setChecked(true);
+    EXPECT_FALSE(dialog.feSklad->isEnabled());
+    EXPECT_TRUE(dialog.chkDivSkl->isEnabled());
+    dialog.feDoklRada->setText(u"INV"_s);
+    EXPECT_TRUE(dialog.Errors().isEmpty());
+    dialog.rbSelSklad->setChecked(true);
+    dialog.feSklad->setText(u"00001"_s);
+    dialog.feDatumInv->setDate(QDate(2008, 3, 31));
+    ASSERT_TRUE(dialog.Errors().isEmpty());
+    shell::test::SaveScreenshot(&dialog, u"stock-inventory-dialog"_s);
+    m_boxes.shown.clear();
+    const qint64 before = Count(u"SKLOPERH.DB"_s);
+    dialog.Confirm();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Inventura skladu: Inventura byla vytvořena"_s});
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), before + 1);
+    m_boxes.shown.clear();
+    TfmSInvAsk cancelled;
+    cancelled.Cancel();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Inventura skladu: Inventura byla přerušena uživatelem"_s});
+}
+
+}  // namespace
+}  // namespace pelorn::warehouse::forms
