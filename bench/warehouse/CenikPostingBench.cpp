@@ -170,6 +170,7 @@ Company& company(Engine engine)
     QString error;
     c->dmL = std::make_unique<ledger::TdmL>();
     c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(S("P"));
     c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
     if (!c->dmS->OpenData(c->local.get(), c->shared.get(), false, error))
         throw std::runtime_error("bench: " + error.toStdString());
@@ -292,9 +293,10 @@ void PostMonthFloor(benchmark::State& state, Engine engine)
                                                QVariantList(12))
                             .sql();
     const QString journal = db::SqlBuilder::insert(database.requireTable(S("CDENIK.DB")),
-                                                   {S("DoklRada"), S("DoklCislo"), S("Doklad"), S("KdyUcPripad"),
-                                                    S("UcetMD"), S("UcetD"), S("Castka"), S("Text")},
-                                                   QVariantList(8))
+                                                   {S("DoklRada"), S("DoklCislo"), S("Klic"), S("Doklad"),
+                                                    S("KdyUcPripad"), S("Agenda"), S("UcetMD"), S("UcetD"),
+                                                    S("Celkem"), S("Text")},
+                                                   QVariantList(10))
                                 .sql();
     const QString move = db::SqlBuilder::update(database.requireTable(S("SPOHYBY.DB")),
                                                 {S("Zauctovano"), S("DokladUct"), S("DatumUctA")}, QVariantList(3),
@@ -345,7 +347,8 @@ void PostMonthFloor(benchmark::State& state, Engine engine)
             const QString text = S("Zaúčtování skladu ") + std::get<0>(key);
             database.queue(doc, {S("ID"), cislo, doklad, datum, datum, std::get<1>(key), std::get<2>(key), castka,
                                  castka, text, S("A"), S("A")});
-            database.queue(journal, {S("ID"), cislo, doklad, datum, std::get<1>(key), std::get<2>(key), castka, text});
+            database.queue(journal, {S("ID"), cislo, 1, doklad, datum, S("ID"), std::get<1>(key), std::get<2>(key),
+                                     castka, text});
             for (const auto& [klic, klicPol] : g.moves) {
                 database.queue(move, {true, doklad, datum, QVariant::fromValue(klic)});
                 database.queue(item, {true, doklad, datum, g.rada, g.cislo, klicPol});

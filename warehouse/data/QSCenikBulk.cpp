@@ -1,6 +1,9 @@
 #include "warehouse/data/QSCenikBulk.h"
 
 #include "invoicing/data/DataModS.h"
+
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -8,6 +11,10 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QCenikItemLocks.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 
 namespace pelorn::warehouse {
 
@@ -72,20 +79,69 @@ bool TCenikBulk::ChangeRows(const std::vector<TCenikKey>& rows, const QStringLis
             error = RowName(refused) + error;
             return false;
         }
+        const QString cenik = database.requireTable(m_s.taCenik.TableName());
+        // The rows' values: one statement over the price list for many rows,
+        // the row by its key for a few.
+        const bool many = rows.size() > 50;
+        QHash<QString, TSRecord> read;
+        const auto keyText = [](const QString& sklad, const QString& polozka) { return sklad + u'\t' + polozka; };
+        if (many) {
+            QSet<QString> wanted;
+            for (const TCenikKey& key : rows)
+                wanted.insert(keyText(key.first, key.second));
+            SqlBuilder q;
+            q.raw(u"select "_s).identList(QStringList{u"Sklad"_s, u"PolozkaSkladu"_s} + fields).raw(u" from "_s);
+            q.ident(cenik);
+            TSRecord empty;
+            empty.Define(database, cenik, fields);
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                const QString key = keyText(st.text(0), st.text(1));
+                if (!wanted.contains(key))
+                    continue;
+                TSRecord row = empty;
+                for (int f = 0; f < int(fields.size()); ++f)
+                    row.Assign(f, st.isNull(f + 2) ? QVariant() : st.value(f + 2));
+                read.insert(key, row);
+            }
+        }
+        const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
+        const QDateTime now = QDateTime::currentDateTime();
+        QHash<QString, QString> statements;  // changed fields -> the prepared update
         auto tx = database.begin();
         const int total = int(rows.size());
         for (int i = 0; i < total; ++i) {
             const TCenikKey& key = rows[std::size_t(i)];
             TSRecord row;
-            if (!m_s.ReadByKey(m_s.taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {key.first, key.second}, fields, row))
-                continue;  // deleted meanwhile: nothing to change
-            QString message;
-            if (!m_s.WriteCenikRecord(key.first, key.second, change(row), false, false, message)) {
-                error = RowName(key) + message;
-                tx.rollback();
-                Refresh();
-                return false;
+            if (many) {
+                const auto found = read.constFind(keyText(key.first, key.second));
+                if (found == read.cend())
+                    continue;  // deleted meanwhile: nothing to change
+                row = *found;
+            } else if (!m_s.ReadByKey(m_s.taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {key.first, key.second}, fields,
+                                      row)) {
+                continue;
             }
+            // The row's new values with its stamp, by one prepared update
+            // per set of changed fields.
+            const TSFieldValues values = change(row);
+            QStringList names;
+            QVariantList bound;
+            for (const auto& [name, value] : values) {
+                names << name;
+                bound << value;
+            }
+            names << u"UID"_s << u"Zmeneno"_s;
+            bound << uid << now << key.first << key.second;
+            const QString signature = names.join(u',');
+            auto sql = statements.constFind(signature);
+            if (sql == statements.cend())
+                sql = statements.insert(signature,
+                                        SqlBuilder::update(cenik, names, QVariantList(names.size()),
+                                                           SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
+                                                                              {QString(), QString()}))
+                                            .sql());
+            database.queue(*sql, bound);
             if (!Step(i + 1, total)) {
                 error = StoppedText();
                 tx.rollback();

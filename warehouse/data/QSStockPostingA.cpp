@@ -408,70 +408,96 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
             return u"Účtování skladu A"_s;
         }
     }();
-    for (int i = 0; i < result.Groups; ++i) {
-        const TStockPostingAGroup& g = groups[std::size_t(i)];
-        if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
-            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
-                                .arg(result.First, result.Last);
-            return fail(u"Operace byla přerušena uživatelem"_s);
-        }
-        // A group of a zero total makes no document and stays unposted.
-        if (RoundEx(-2, g.Celkem) == 0.0) {
-            ++result.Skipped;
-            continue;
-        }
-        const QString text = options.PoDokladech ? baseText + u' ' + g.Doklad : baseText;
-        QString doklad, error;
-        bool ok = false;
-        try {
-            ok = PostGroup(g, result.Created + 1, options, text, doklad, error);
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-            ok = false;
-        }
-        if (!ok) {
-            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
-                                .arg(result.First, result.Last);
-            result.Lines << u"Nastala chyba při generování interních dokladů:\r\n%1"_s.arg(error);
-            return fail(error);
-        }
-        if (result.First.isEmpty())
-            result.First = doklad;
-        result.Last = doklad;
-        ++result.Created;
-    }
-    if (progress)
-        progress(3, result.Groups, result.Groups);
-    result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
-                        .arg(result.First, result.Last);
-    result.Lines << u"Pohyby a skladové operace aktualizovány"_s;
-    QString error;
-    if (!UpdateSklOperHeaderPosting(options.DatumOd, options.DatumDo, error, progress)) {
-        result.Lines << u"Při aktualizaci hlaviček skladových operací nastala chyba: %1"_s.arg(error);
-        return fail(error);
-    }
-    if (progress)
-        progress(5, 0, 0);
-    result.Lines << u"Hlavičky skladových operací byly aktualizovány"_s;
-    // The posted period only after a run without failure.
+    // The whole run in one transaction, each group in a part of it of its
+    // own: a failing group is undone alone and ends the run, the groups
+    // before it are kept; the posted period is written only when every
+    // group was posted.
+    QString failure;
     try {
         db::Database& database = Shared();
-        QStringList fields{u"DatumOdZauctA"_s, u"DatumDoZauctA"_s};
-        QVariantList values{options.DatumOd, options.DatumDo};
-        if (options.Uzavrit) {
-            fields << u"ZauctSklADo"_s;
-            values << options.DatumDo;
+        auto run = database.begin();
+        for (int i = 0; i < result.Groups && failure.isEmpty(); ++i) {
+            const TStockPostingAGroup& g = groups[std::size_t(i)];
+            if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
+                failure = u"Operace byla přerušena uživatelem"_s;
+                break;
+            }
+            // A group of a zero total makes no document and stays unposted.
+            if (RoundEx(-2, g.Celkem) == 0.0) {
+                ++result.Skipped;
+                continue;
+            }
+            const QString text = options.PoDokladech ? baseText + u' ' + g.Doklad : baseText;
+            QString doklad, error;
+            bool ok = false;
+            {
+                db::Savepoint part(database);
+                try {
+                    ok = PostGroup(g, result.Created + 1, options, text, doklad, error);
+                } catch (const std::exception& e) {
+                    error = QString::fromUtf8(e.what());
+                    ok = false;
+                }
+                if (ok)
+                    part.release();
+                else
+                    part.rollback();
+            }
+            if (!ok) {
+                result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                                    .arg(result.First, result.Last);
+                result.Lines << u"Nastala chyba při generování interních dokladů:\r\n%1"_s.arg(error);
+                failure = error;
+                break;
+            }
+            if (result.First.isEmpty())
+                result.First = doklad;
+            result.Last = doklad;
+            ++result.Created;
         }
-        auto tx = database.begin();
-        database.exec(SqlBuilder::update(database.requireTable(u"SPARAMSKL.DB"_s), fields, values));
-        tx.commit();
+        if (failure.isEmpty()) {
+            if (progress)
+                progress(3, result.Groups, result.Groups);
+            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                                .arg(result.First, result.Last);
+            result.Lines << u"Pohyby a skladové operace aktualizovány"_s;
+            QString error;
+            db::Savepoint part(database);
+            if (!UpdateSklOperHeaderPosting(options.DatumOd, options.DatumDo, error)) {
+                part.rollback();
+                result.Lines << u"Při aktualizaci hlaviček skladových operací nastala chyba: %1"_s.arg(error);
+                failure = error;
+            } else {
+                part.release();
+            }
+        }
+        if (failure.isEmpty()) {
+            if (progress)
+                progress(5, 0, 0);
+            result.Lines << u"Hlavičky skladových operací byly aktualizovány"_s;
+            QStringList fields{u"DatumOdZauctA"_s, u"DatumDoZauctA"_s};
+            QVariantList values{options.DatumOd, options.DatumDo};
+            if (options.Uzavrit) {
+                fields << u"ZauctSklADo"_s;
+                values << options.DatumDo;
+            }
+            database.exec(SqlBuilder::update(database.requireTable(u"SPARAMSKL.DB"_s), fields, values));
+        }
+        run.commit();
     } catch (const std::exception& e) {
-        return fail(QString::fromUtf8(e.what()));
+        // Nothing of this run was kept.
+        result.Created = 0;
+        result.First.clear();
+        result.Last.clear();
+        failure = QString::fromUtf8(e.what());
     }
+    for (TFTable* table : {&m_s.taPohyby, &m_s.taSklOperH, &m_s.taSklOperP})
+        if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
+            table->Refresh();
+    if (!failure.isEmpty())
+        return fail(failure);
     if (m_s.taSklPar.Active() && m_s.taSklPar.State() == dataset::TDataSetState::dsBrowse)
         m_s.taSklPar.Refresh();
-    if (m_s.taPohyby.Active() && m_s.taPohyby.State() == dataset::TDataSetState::dsBrowse)
-        m_s.taPohyby.Refresh();
     result.Lines << u"Zaúčtování metodou A bylo provedeno"_s;
     result.Ok = true;
     return true;

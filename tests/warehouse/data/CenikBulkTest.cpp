@@ -1,5 +1,7 @@
 #include "warehouse/data/StockTestSupport.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "warehouse/data/QSCenikBulk.h"
@@ -146,6 +148,37 @@ TEST_P(CenikBulk, FailureOrStopInTheMiddleChangesNoRow)
     ASSERT_TRUE(m_bulk->RecalcPrices(Warehouse1(), true, margins, error)) << error.toStdString();
     EXPECT_DOUBLE_EQ(Field(u"Marze"_s, u"Z1"_s).toDouble(), 30);
     EXPECT_DOUBLE_EQ(Field(u"ProdejniCena"_s, u"A1"_s).toDouble(), 55);
+}
+
+TEST_P(CenikBulk, ManyRowsAsOneUnit)
+{
+    // Sixty rows: read by one statement, written by one prepared update.
+    std::vector<TCenikKey> rows;
+    for (int i = 0; i < 60; ++i) {
+        const QString polozka = u"M%1"_s.arg(i, 2, 10, QChar(u'0'));
+        Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"NakupniCena"_s, u"SkladovaCena"_s},
+               {u"00002"_s, polozka, 10.0 + i, 1.0});
+        rows.emplace_back(u"00002"_s, polozka);
+    }
+    rows.emplace_back(u"00002"_s, u"gone"_s);  // deleted meanwhile: skipped
+    QString error;
+    HoldByAnotherStation(u"00002"_s, u"M59"_s);
+    EXPECT_FALSE(m_bulk->FillStockPrice(rows, error));
+    EXPECT_EQ(error, u"Ceníková položka M59 skladu 00002: Záznam je blokován uživatelem : Novák. Operaci nelze "
+                     u"provést."_s);
+    EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"M00"_s, u"00002"_s).toDouble(), 1);
+    m_theirs->releaseAll();
+    int stops = 0;
+    m_bulk->SetProgress([&](int position, int) { return ++stops, position < 59; });
+    EXPECT_FALSE(m_bulk->FillStockPrice(rows, error));
+    EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"M00"_s, u"00002"_s).toDouble(), 1);
+    m_bulk->SetProgress({});
+    ASSERT_TRUE(m_bulk->FillStockPrice(rows, error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"M00"_s, u"00002"_s).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"M59"_s, u"00002"_s).toDouble(), 69);
+    EXPECT_EQ(Field(u"UID"_s, u"M59"_s, u"00002"_s).toInt(), data::CurrentUser->ID());
+    EXPECT_FALSE(Field(u"Zmeneno"_s, u"M59"_s, u"00002"_s).isNull());
+    EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"Z1"_s, u"00002"_s).toDouble(), 0);
 }
 
 TEST_P(CenikBulk, StockPriceCommands)
