@@ -178,7 +178,8 @@ Company& company(Engine engine)
     if (!c->dmC->OpenData(c->local.get(), c->shared.get(), false, error))
         throw std::runtime_error("bench: " + error.toStdString());
     if (engine == Engine::Postgres)
-        c->shared->exec(S("analyze"));
+        for (const char* table : {"SCENIK.DB", "SPOHYBY.DB", "SKLOPERP.DB", "SKLOPERH.DB"})
+            c->shared->exec(S("analyze ") + db::quoteIdentifier(c->shared->requireTable(S(table))));
     return *c;
 }
 
