@@ -79,7 +79,7 @@ using TStockPostingAProgress = std::function<bool(int stage, int position, int t
 // a period's movements, their grouping by accounts and dimensions (and by
 // warehouse and stock document when asked), one internal document per group
 // made by the documents module and the movements and stock-document items
-// of the group marked posted with it, group by group in one unit of work.
+// of the group marked posted with it, all of a group or nothing of it.
 // Only movements not yet posted take part, so a repeated run posts nothing
 // twice.
 class TStockPostingA {
@@ -120,12 +120,13 @@ public:
     // documents.
     QString DocumentText(const QString& rada, const QString& doklad, bool poDokladech);
 
-    // The posting run. Each group of a non-zero total: its internal document
-    // (posted at once) and the marks of its movements and stock-document
-    // items, and the posted state of those documents' headers, in one unit
-    // of work. A failure rolls back that group and ends the run; the groups
-    // done before it stay. The posted period of the warehouse parameters is
-    // written only after a run without failure.
+    // The posting run, in one transaction. Each group of a non-zero total:
+    // its internal document (posted at once), the marks of its movements and
+    // stock-document items and the posted state of those documents' headers,
+    // together in a part of it that is kept or undone whole. A failure undoes
+    // that group and ends the run; the groups done before it are committed.
+    // The posted period of the warehouse parameters is written only after a
+    // run without failure.
     bool Run(const TStockPostingAOptions& options, TStockPostingAResult& result,
              const TStockPostingAProgress& progress = {});
 
