@@ -186,39 +186,48 @@ bool TdmSSklad::ChangeCenikRows(bool allItems, const std::function<TSFieldValues
     return ok;
 }
 
+TSFieldValues TdmSSklad::CenikMarginChange(const TSRecord& row, bool add, const double margins[5])
+{
+    // A margin of 0 leaves that margin alone; Add adds to it.
+    const auto apply = [add](double current, double value) { return add ? current + value : value; };
+    const int order = row.Int(u"PocetMistZ"_s);
+    TSFieldValues values;
+    double prodejniCena = row.Float(u"ProdejniCena"_s);
+    const bool baseChanged = margins[0] != 0.0;
+    if (baseChanged) {
+        const double m = apply(row.Float(u"Marze"_s), margins[0]);
+        prodejniCena = RoundEx(order, (m / 100 + 1) * row.Float(u"NakupniCena"_s) + row.Float(u"Prirazka"_s));
+        values.emplace_back(u"Marze"_s, m);
+        values.emplace_back(u"ProdejniCena"_s, prodejniCena);
+    }
+    for (int level = 0; level < 4; ++level) {
+        const QString n = QString::number(level + 1);
+        double m = row.Float(u"MarzeD"_s + n);
+        if (margins[level + 1] != 0.0) {
+            m = apply(m, margins[level + 1]);
+            values.emplace_back(u"MarzeD"_s + n, m);
+        }
+        if (margins[level + 1] != 0.0 || baseChanged)
+            values.emplace_back(u"CenaD"_s + n, RoundEx(order, (m / 100 + 1) * prodejniCena));
+    }
+    return values;
+}
+
+const QStringList& TdmSSklad::CenikMarginFields()
+{
+    static const QStringList fields = {u"PocetMistZ"_s, u"ProdejniCena"_s, u"Marze"_s,   u"NakupniCena"_s,
+                                       u"Prirazka"_s,   u"MarzeD1"_s,      u"MarzeD2"_s, u"MarzeD3"_s,
+                                       u"MarzeD4"_s};
+    return fields;
+}
+
 bool TdmSSklad::RecalcCenikPricesFromMargins(bool allItems, bool add, double marze, double marzeD1, double marzeD2,
                                              double marzeD3, double marzeD4, QString* errorText)
 {
-    const double levels[] = {marzeD1, marzeD2, marzeD3, marzeD4};
-    const auto change = [&](const TSRecord& row) {
-        // A margin of 0 leaves that margin alone; Add adds to it.
-        const auto apply = [add](double current, double value) { return add ? current + value : value; };
-        const int order = row.Int(u"PocetMistZ"_s);
-        TSFieldValues values;
-        double prodejniCena = row.Float(u"ProdejniCena"_s);
-        const bool baseChanged = marze != 0.0;
-        if (baseChanged) {
-            const double m = apply(row.Float(u"Marze"_s), marze);
-            prodejniCena = RoundEx(order, (m / 100 + 1) * row.Float(u"NakupniCena"_s) + row.Float(u"Prirazka"_s));
-            values.emplace_back(u"Marze"_s, m);
-            values.emplace_back(u"ProdejniCena"_s, prodejniCena);
-        }
-        for (int level = 0; level < 4; ++level) {
-            const QString n = QString::number(level + 1);
-            double m = row.Float(u"MarzeD"_s + n);
-            if (levels[level] != 0.0) {
-                m = apply(m, levels[level]);
-                values.emplace_back(u"MarzeD"_s + n, m);
-            }
-            if (levels[level] != 0.0 || baseChanged)
-                values.emplace_back(u"CenaD"_s + n, RoundEx(order, (m / 100 + 1) * prodejniCena));
-        }
-        return values;
-    };
-    return ChangeCenikRows(allItems, change,
-                           {u"PocetMistZ"_s, u"ProdejniCena"_s, u"Marze"_s, u"NakupniCena"_s, u"Prirazka"_s,
-                            u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s},
-                           errorText);
+    const double margins[] = {marze, marzeD1, marzeD2, marzeD3, marzeD4};
+    return ChangeCenikRows(
+        allItems, [&](const TSRecord& row) { return CenikMarginChange(row, add, margins); }, CenikMarginFields(),
+        errorText);
 }
 
 bool TdmSSklad::FillCenikSkladovaCena(bool allItems, QString* errorText)

@@ -620,6 +620,10 @@ public:
                                       double marzeD3, double marzeD4, QString* errorText = nullptr);
     // The stock price from the purchase price, alike.
     bool FillCenikSkladovaCena(bool allItems, QString* errorText = nullptr);
+    // What the margins (base, D1 to D4; 0 leaves one alone, Add adds to the
+    // row's) change in a price-list row read with CenikMarginFields.
+    static TSFieldValues CenikMarginChange(const TSRecord& row, bool add, const double margins[5]);
+    static const QStringList& CenikMarginFields();
     bool SumSklOperPolozky(const QString& doklSRada, const QString& doklSCislo, double& total, int& count);
     bool HasLaterCenikMovements(const QString& agenda, const QString& doklSRada, const QString& doklSCislo,
                                 const QDate& datum);
@@ -811,6 +815,10 @@ public:
     TFTable taCenikP;
     dataset::TDataSource dsCenik, dsSklady, dsTypyPoh, dsSkupiny, dsSklPar, dsPohyby, dsCenikR, dsSklOperH, dsSklOperP,
         dsObjH, dsObjP, dsVyrCis, dsCenikP;
+
+    // The price-list bulk commands walk the view and write through the
+    // module's readers and writers.
+    friend class TCenikBulk;
 
 protected:
     db::Database& SharedDb() const;

@@ -1,0 +1,235 @@
+#include "warehouse/data/StockPostingATestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/tables/MakeTables.h"
+#include "documents/data/DataModC.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/WorkDatabase.h"
+#include "warehouse/data/QSStockPostingA.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace pelorn;
+using namespace pelorn::warehouse;
+using namespace Qt::Literals::StringLiterals;
+using pelorn::warehouse::test::StockTest;
+
+namespace {
+
+class StockPostingA : public test::StockPostingTest {};
+PELORN_DATA_BOTH_ENGINES(StockPostingA);
+
+TEST_P(StockPostingA, OnlyMovementsToPostAreExaminedAndPosted)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});                                        // posted
+    Add({2, u"SV"_s, u"1"_s, 2, D(6), u"504000"_s, u"132000"_s, 1, 50, {}, u"00002"_s});  // warehouse not posted
+    Add({3, u"SV"_s, u"2"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 50, {}, u"00001"_s, u"Z1"_s, true});  // cancelled
+    Add({4, u"SV"_s, u"3"_s, 1, D(1, 4)});                                      // outside the period
+    Add({5, u"SV"_s, u"4"_s, 1, D(7), u""_s});                                  // no account MD
+    Add({6, u"SV"_s, u"5"_s, 1, D(8), u"504000"_s, u"132000"_s, 1, 100, {}, u"00001"_s, u""_s});  // no item
+    db::WorkDatabase work;
+    TStockPostingACheck check;
+    EXPECT_FALSE(m_posting->RunChecks(D(1), D(31), check, &work.database()));
+    EXPECT_EQ(check.Rows, 3);
+    EXPECT_EQ(check.Errors, 2);
+    EXPECT_EQ(check.Warnings, 0);
+    ASSERT_EQ(check.Messages.size(), 2u);
+    EXPECT_EQ(check.Messages[0].Hlaseni, u"Nevyplněný účet Má dáti"_s);
+    EXPECT_EQ(check.Messages[0].Doklad, u"SV4"_s);
+    EXPECT_EQ(check.Messages[1].Hlaseni, u"Nevyplněná položka skladu"_s);
+    EXPECT_EQ(work.database().rowCount(work.database().requireTable(u"MsgZauctA"_s)), 2);
+    EXPECT_EQ(TStockPostingA::CheckOutcomeText(check),
+              u"Kontrolované záznamy Pohybů obsahují chyby.\nUkončete průvodce zaúčtováním a chyby opravte."_s);
+
+    TStockPostingAResult result;
+    ASSERT_TRUE(m_posting->Run(Options(), result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 1);
+    for (int klic : {2, 3, 4, 5, 6})
+        EXPECT_FALSE(MoveField(klic, u"Zauctovano"_s).toBool()) << klic;
+    EXPECT_TRUE(MoveField(1, u"Zauctovano"_s).toBool());
+    EXPECT_EQ(MoveField(1, u"DokladUct"_s).toString(), u"ID1"_s);
+    EXPECT_EQ(MoveField(1, u"DatumUctA"_s).toDate(), D(31));
+    EXPECT_TRUE(ItemField(u"SV"_s, u"1"_s, 1, u"Uctovano"_s).toBool());
+    EXPECT_FALSE(ItemField(u"SV"_s, u"1"_s, 2, u"Uctovano"_s).toBool());
+}
+
+TEST_P(StockPostingA, GroupingAndRounding)
+{
+    // Two movements of one combination in two documents and warehouses, one
+    // of another centre, one of other accounts.
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 2, 100, u"S1"_s});
+    Add({2, u"SV"_s, u"2"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 1034.565, u"S1"_s});
+    Add({3, u"SV"_s, u"2"_s, 2, D(6), u"504000"_s, u"132000"_s, 1, 10, u"S2"_s});
+    Add({4, u"SP"_s, u"1"_s, 1, D(7), u"131000"_s, u"112000"_s, 1, 20});
+    struct Case {
+        const char* name;
+        bool poDokladech, poSkladech;
+        QStringList documents;
+    };
+    const Case cases[] = {
+        {"neither",
+         false,
+         false,
+         {u"ID1 20.00 Zaúčtování skladu [] "_s, u"ID2 1234.57 Zaúčtování skladu [] S1"_s,
+          u"ID3 10.00 Zaúčtování skladu [] S2"_s}},
+        {"by documents",
+         true,
+         false,
+         {u"ID1 20.00 Zaúčtování skladu SP1 [] "_s, u"ID2 200.00 Zaúčtování skladu SV1 [] S1"_s,
+          u"ID3 1034.57 Zaúčtování skladu SV2 [] S1"_s, u"ID4 10.00 Zaúčtování skladu SV2 [] S2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TStockPostingAGroup> groups = m_posting->Groups(Options(c.poDokladech, c.poSkladech));
+        EXPECT_EQ(groups.size(), std::size_t(c.documents.size()));
+        auto tx = m_shared->begin();
+        TStockPostingAResult result;
+        ASSERT_TRUE(m_posting->Run(Options(c.poDokladech, c.poSkladech), result)) << result.Error.toStdString();
+        EXPECT_EQ(Documents(), c.documents);
+        tx.rollback();
+    }
+}
+
+TEST_P(StockPostingA, ProgressStep)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {100, 1}, {101, 10}, {150, 15}, {1000, 100}, {1001, 10}, {2500, 25}};
+    for (const auto& [rows, step] : cases)
+        EXPECT_EQ(TStockPostingA::ProgressStep(rows), step) << rows;
+}
+
+TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
+{
+    // SV1: both items in one group; SV2: items of two account pairs; SV3:
+    // its only movement without an account.
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    Add({2, u"SV"_s, u"1"_s, 2, D(5)});
+    Add({3, u"SV"_s, u"2"_s, 1, D(6)});
+    Add({4, u"SV"_s, u"2"_s, 2, D(6), u"131000"_s, u"112000"_s});
+    Add({5, u"SV"_s, u"3"_s, 1, D(7), u""_s});
+    EXPECT_EQ(m_posting->PeriodWarnings(D(1), D(31)), QStringList());
+    TStockPostingAOptions options = Options(false, false);
+    TStockPostingAResult result;
+    ASSERT_TRUE(m_posting->Run(options, result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 2);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"Uctovano"_s).toString(), u"A"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"DokladUctA"_s).toString(), u"ID2"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"2"_s, u"Uctovano"_s).toString(), u"P"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"3"_s, u"Uctovano"_s).toString(), u"N"_s);
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"DatumOdZauctA"_s, {}, {}).toDate(), D(1));
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).toDate(), D(31));
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"ZauctSklADo"_s, {}, {}).toDate(), D(31));
+    EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A bylo provedeno"_s);
+
+    // Back and Next again: nothing new is posted.
+    const QStringList documents = Documents();
+    const int journal = JournalRows();
+    ASSERT_TRUE(m_posting->Run(options, result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 0);
+    EXPECT_EQ(Documents(), documents);
+    EXPECT_EQ(JournalRows(), journal);
+    EXPECT_EQ(m_posting->PeriodWarnings(D(15), D(20, 4)),
+              (QStringList{u"Zadané období se překrývá s posledním zaúčtovaným obdobím 01.03.2008 - 31.03.2008."_s,
+                           u"Zadané období začíná před koncem uzavřeného období skladu (31.03.2008)."_s}));
+}
+
+TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)
+{
+    // Four groups; in key order (131000, 112000), (504000, 132000) without
+    // a centre, with S1, with S2.
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 10});
+    Add({2, u"SV"_s, u"2"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
+    Add({3, u"SV"_s, u"3"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 30, u"S2"_s});
+    Add({4, u"SV"_s, u"4"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 40});
+    // The engine refuses the writes of the third group after its document was made.
+    TStockPostingA::SetGroupHook([](int group) {
+        if (group == 3)
+            throw std::runtime_error("Zápis byl odmítnut");
+    });
+    TStockPostingAResult result;
+    EXPECT_FALSE(m_posting->Run(Options(), result));
+    EXPECT_EQ(result.Error, u"Zápis byl odmítnut"_s);
+    EXPECT_EQ(result.Created, 2);
+    EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A skončilo s chybou: \r\nZápis byl odmítnut"_s);
+    EXPECT_EQ(Documents(), (QStringList{u"ID1 40.00 Zaúčtování skladu [] "_s, u"ID2 10.00 Zaúčtování skladu [] "_s}));
+    const int journal = JournalRows();
+    for (int klic : {4, 1})
+        EXPECT_TRUE(MoveField(klic, u"Zauctovano"_s).toBool()) << klic;
+    for (int klic : {2, 3}) {
+        EXPECT_FALSE(MoveField(klic, u"Zauctovano"_s).toBool()) << klic;
+        EXPECT_TRUE(MoveField(klic, u"DokladUct"_s).toString().isEmpty()) << klic;
+    }
+    EXPECT_FALSE(ItemField(u"SV"_s, u"2"_s, 1, u"Uctovano"_s).toBool());
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"Uctovano"_s).toString(), u"A"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"2"_s, u"Uctovano"_s).toString(), u"N"_s);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"ID"_s}).toString(), u"3"_s);
+    EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).isNull());
+
+    // Again, the documents module refusing the last group's document: the
+    // S1 group is posted, the S2 group (now of an unknown centre) is not.
+    TStockPostingA::SetGroupHook({});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPOHYBY.DB"_s), {u"Stredisko"_s}, {u"S9"_s},
+                                          db::SqlBuilder::equals({u"Klic"_s}, {3})));
+    EXPECT_FALSE(m_posting->Run(Options(), result));
+    EXPECT_EQ(result.Error, u"Neexistující středisko S9"_s);
+    EXPECT_EQ(result.Created, 1);
+    EXPECT_EQ(Documents().size(), 3);
+    EXPECT_TRUE(MoveField(2, u"Zauctovano"_s).toBool());
+    EXPECT_FALSE(MoveField(3, u"Zauctovano"_s).toBool());
+    EXPECT_GT(JournalRows(), journal);
+    EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).isNull());
+}
+
+TEST_P(StockPostingA, ZeroGroupIsNeitherPostedNorMarked)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 100});
+    Add({2, u"SV"_s, u"1"_s, 2, D(5), u"504000"_s, u"132000"_s, -1, 100});
+    Add({3, u"SV"_s, u"2"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 5});
+    TStockPostingAResult result;
+    ASSERT_TRUE(m_posting->Run(Options(), result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 1);
+    EXPECT_EQ(result.Skipped, 1);
+    for (int klic : {1, 2}) {
+        EXPECT_FALSE(MoveField(klic, u"Zauctovano"_s).toBool());
+        EXPECT_TRUE(MoveField(klic, u"DatumUctA"_s).isNull());
+    }
+    EXPECT_FALSE(ItemField(u"SV"_s, u"1"_s, 1, u"Uctovano"_s).toBool());
+    EXPECT_EQ(Documents(), QStringList{u"ID1 5.00 Zaúčtování skladu [] "_s});
+}
+
+TEST_P(StockPostingA, SettingsAndCheckOutcome)
+{
+    QString error;
+    EXPECT_FALSE(m_posting->CheckSettings(u"SP"_s, error));
+    EXPECT_EQ(error, u"Dokladová řada pro zaúčtování není interní doklad."_s);
+    EXPECT_TRUE(m_posting->CheckSettings(u"ID"_s, error));
+    TStockPostingAResult result;
+    TStockPostingAOptions options = Options();
+    options.Rada = u"SP"_s;
+    EXPECT_FALSE(m_posting->Run(options, result));
+    EXPECT_EQ(result.Lines, QStringList{u"Chyba vstupních podmínek zaúčtování metodou A"_s});
+    TStockPostingACheck check;
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    EXPECT_TRUE(m_posting->RunChecks(D(1), D(31), check));
+    EXPECT_EQ(TStockPostingA::CheckOutcomeText(check),
+              u"Kontrolované záznamy Pohybů jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s);
+    EXPECT_EQ(check.Protocol.value(1), u"Kontrolované období od 01.03.2008 do 31.03.2008"_s);
+    // A synthetic account with sub-accounts.
+    Add({2, u"SV"_s, u"2"_s, 1, D(5), u"132"_s});
+    EXPECT_FALSE(m_posting->RunChecks(D(1), D(31), check));
+    ASSERT_EQ(check.Messages.size(), 1u);
+    EXPECT_EQ(check.Messages[0].Hlaseni, u"Na zadaný účet 132 nelze účtovat. Zkontrolujte nastavení AU."_s);
+}
+
+}  // namespace

@@ -1,0 +1,506 @@
+#include "warehouse/data/QSStockPostingA.h"
+
+#include "documents/data/DataModC.h"
+#include "foundation/FRounding.h"
+#include "invoicing/data/DataModS.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+
+#include <map>
+#include <stdexcept>
+#include <set>
+#include <tuple>
+
+namespace pelorn::warehouse {
+
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::function<void(int)> s_groupHook;
+
+QString DateText(const QDate& date) { return date.toString(u"dd.MM.yyyy"_s); }
+
+QVariant DateOrNull(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>()); }
+
+// The movements of posted warehouses in the period, not cancelled and not
+// yet posted: the rows a check examines and a run takes.
+void AppendMovementSource(SqlBuilder& q, db::Database& database, const QDate& od, const QDate& doDne)
+{
+    q.raw(u" from "_s).ident(database.requireTable(u"SSKLADY.DB"_s)).raw(u" s join "_s);
+    q.ident(database.requireTable(u"SPOHYBY.DB"_s)).raw(u" p on s."_s).ident(u"Sklad"_s).raw(u" = p."_s);
+    q.ident(u"Sklad"_s).raw(u" where s."_s).ident(u"Uctovat"_s).raw(u" = "_s).value(true);
+    q.raw(u" and coalesce(p."_s).ident(u"Stornovano"_s).raw(u", "_s).value(false).raw(u") = "_s).value(false);
+    q.raw(u" and coalesce(p."_s).ident(u"Zauctovano"_s).raw(u", "_s).value(false).raw(u") = "_s).value(false);
+    q.raw(u" and p."_s).ident(u"Datum"_s).raw(u" >= "_s).value(od);
+    q.raw(u" and p."_s).ident(u"Datum"_s).raw(u" <= "_s).value(doDne);
+}
+
+}  // namespace
+
+void TStockPostingA::SetGroupHook(std::function<void(int)> hook) { s_groupHook = std::move(hook); }
+
+TStockPostingA::TStockPostingA(invoicing::TdmS& warehouse, documents::TdmC& documents)
+    : m_s(warehouse), m_c(documents)
+{
+}
+
+db::Database& TStockPostingA::Shared()
+{
+    if (!m_s.dbS())
+        throw std::runtime_error("Data skladu nejsou otevřena (není otevřena žádná firma).");
+    return *m_s.dbS();
+}
+
+TStockPostingA::TParams TStockPostingA::ReadParams()
+{
+    TParams p;
+    db::Database& database = Shared();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DatumOdZauctA"_s, u"DatumDoZauctA"_s, u"ZauctSklADo"_s, u"UctovatPoDokl"_s,
+                                    u"DoklRadaUctObd"_s, u"DoklRadaUctDokl"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"SPARAMSKL.DB"_s));
+    db::Statement st = database.prepare(q);
+    if (st.next()) {
+        p.DatumOdZauctA = st.isNull(0) ? QDate() : st.value(0).toDate();
+        p.DatumDoZauctA = st.isNull(1) ? QDate() : st.value(1).toDate();
+        p.ZauctSklADo = st.isNull(2) ? QDate() : st.value(2).toDate();
+        p.UctovatPoDokl = !st.isNull(3) && st.value(3).toBool();
+        p.DoklRadaUctObd = st.text(4);
+        p.DoklRadaUctDokl = st.text(5);
+    }
+    return p;
+}
+
+QStringList TStockPostingA::PeriodWarnings(const QDate& od, const QDate& doDne)
+{
+    const TParams p = ReadParams();
+    QStringList warnings;
+    if (p.DatumOdZauctA.isValid() && p.DatumDoZauctA.isValid() && od <= p.DatumDoZauctA && doDne >= p.DatumOdZauctA)
+        warnings << u"Zadané období se překrývá s posledním zaúčtovaným obdobím %1 - %2."_s.arg(
+            DateText(p.DatumOdZauctA), DateText(p.DatumDoZauctA));
+    if (p.ZauctSklADo.isValid() && od <= p.ZauctSklADo)
+        warnings << u"Zadané období začíná před koncem uzavřeného období skladu (%1)."_s.arg(DateText(p.ZauctSklADo));
+    return warnings;
+}
+
+bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostingACheck& result, db::Database* work,
+                               const TStockPostingAProgress& progress)
+{
+    result = TStockPostingACheck();
+    result.Protocol << u"Kontrola záznamů pohybů"_s
+                    << u"Kontrolované období od %1 do %2"_s.arg(DateText(od), DateText(doDne));
+    try {
+        db::Database& database = Shared();
+        // The chart of accounts once: account -> number of analytic sub-accounts.
+        QHash<QString, int> chart;
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).identList({u"Ucet"_s, u"PocetAU"_s}).raw(u" from "_s);
+            q.ident(database.requireTable(u"LROZVRH.DB"_s));
+            db::Statement st = database.prepare(q);
+            while (st.next())
+                chart.insert(st.text(0), st.isNull(1) ? 0 : int(st.integer(1)));
+        }
+        SqlBuilder count;
+        count.raw(u"select count(*)"_s);
+        AppendMovementSource(count, database, od, doDne);
+        const int total = database.scalar(count).toInt();
+        SqlBuilder q;
+        q.raw(u"select s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Datum"_s).raw(u", p."_s).ident(u"Doklad"_s);
+        for (const QString& f : {u"PolozkaSkladu"_s, u"Nazev"_s, u"UcetMD"_s, u"UcetDal"_s, u"AktStavSkl"_s,
+                                 u"PorusCasPosl"_s})
+            q.raw(u", p."_s).ident(f);
+        AppendMovementSource(q, database, od, doDne);
+        q.raw(u" order by s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Doklad"_s).raw(u", p."_s).ident(u"Klic"_s);
+        const int step = std::max(1, total / 100);
+        db::Statement st = database.prepare(q);
+        while (st.next()) {
+            ++result.Rows;
+            if (progress && result.Rows % step == 0 && !progress(0, result.Rows, total)) {
+                result.Interrupted = true;
+                break;
+            }
+            QStringList errors;
+            if (!st.isNull(8) && st.value(8).toBool())
+                errors << u"Porušena časová posloupnost pohybů. Opravte pořadí dokladů"_s;
+            if (!st.isNull(7) && st.real(7) < 0)
+                errors << u"Prodej do mínusu. Opravte pořadí dokladů"_s;
+            const QString ucetMD = st.text(5), ucetDal = st.text(6);
+            for (const auto& [ucet, missing] : {std::pair{ucetMD, u"Nevyplněný účet Má dáti"_s},
+                                                std::pair{ucetDal, u"Nevyplněný účet Dal"_s}}) {
+                if (!chart.contains(ucet))
+                    errors << missing;
+                if (!ucet.isEmpty() && chart.value(ucet, 1) != 0)
+                    errors << u"Na zadaný účet %1 nelze účtovat. Zkontrolujte nastavení AU."_s.arg(ucet);
+            }
+            if (st.text(3).isEmpty())
+                errors << u"Nevyplněná položka skladu"_s;
+            if (errors.isEmpty())
+                continue;
+            result.Errors += int(errors.size());
+            const QDate datum = st.value(1).toDate();
+            result.Protocol << QString(60, u'-')
+                            << st.text(2) + u",\t"_s + DateText(datum) + u",\t"_s + st.text(0) + u",\t"_s + st.text(4);
+            for (const QString& e : errors) {
+                result.Messages.push_back({st.text(2), datum, st.text(0), st.text(3), st.text(4),
+                                           st.isNull(7) ? QVariant() : QVariant(st.real(7)), ucetMD, ucetDal, u"Ch"_s,
+                                           e});
+                result.Protocol << u"Chyba: "_s + e;
+            }
+        }
+        if (work) {
+            db::TableDef def;
+            def.name = u"MsgZauctA"_s;
+            def.fields = {{u"Doklad"_s, db::FieldType::String, 12},    {u"Datum"_s, db::FieldType::Date, 1},
+                          {u"Sklad"_s, db::FieldType::String, 5},      {u"PolozkaSkl"_s, db::FieldType::String, 20},
+                          {u"NazevPolSkl"_s, db::FieldType::String, 50}, {u"StavSkladu"_s, db::FieldType::Float, 1},
+                          {u"UcetMD"_s, db::FieldType::String, 6},     {u"UcetDal"_s, db::FieldType::String, 6},
+                          {u"TypChyby"_s, db::FieldType::String, 2},   {u"Hlaseni"_s, db::FieldType::String, 255}};
+            if (work->tableExists(def.name))
+                work->dropTable(def.name);
+            work->createTable(def);
+            const QString table = work->requireTable(def.name);
+            auto tx = work->begin();
+            for (const TStockPostingAMessage& m : result.Messages)
+                work->exec(SqlBuilder::insert(table,
+                                              {u"Doklad"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkl"_s, u"NazevPolSkl"_s,
+                                               u"StavSkladu"_s, u"UcetMD"_s, u"UcetDal"_s, u"TypChyby"_s,
+                                               u"Hlaseni"_s},
+                                              {m.Doklad, DateOrNull(m.Datum), m.Sklad, m.PolozkaSkl, m.NazevPolSkl,
+                                               m.StavSkladu, m.UcetMD, m.UcetDal, m.TypChyby, m.Hlaseni.left(255)}));
+            tx.commit();
+        }
+    } catch (const std::exception& e) {
+        result.Interrupted = true;
+        result.Protocol << u"Kontrola byla přerušena: "_s + QString::fromUtf8(e.what());
+    }
+    return result.Errors == 0;
+}
+
+QString TStockPostingA::CheckOutcomeText(const TStockPostingACheck& check)
+{
+    if (check.Errors >= 1)
+        return u"Kontrolované záznamy Pohybů obsahují chyby.\nUkončete průvodce zaúčtováním a chyby opravte."_s;
+    if (check.Interrupted)
+        return u"Kontrola záznamů Pohybů byla přerušena."_s;
+    return u"Kontrolované záznamy Pohybů jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s;
+}
+
+bool TStockPostingA::CheckSettings(const QString& rada, QString& error)
+{
+    error.clear();
+    if (rada.isEmpty() || !ledger::dmL || !ledger::dmL->IsRadaOfInternalDocuments(rada)) {
+        error = u"Dokladová řada pro zaúčtování není interní doklad."_s;
+        return false;
+    }
+    return true;
+}
+
+int TStockPostingA::ProgressStep(int rows)
+{
+    if (rows > 1000)
+        return rows / 100;
+    if (rows >= 101)
+        return rows / 10;
+    return 1;
+}
+
+QString TStockPostingA::DocumentText(const QString& rada, const QString& doklad, bool poDokladech)
+{
+    db::Database& database = Shared();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Nazev"_s).raw(u" from "_s).ident(database.requireTable(u"LDOKLADY.DB"_s));
+    q.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
+    QString base = database.scalar(q).toString();
+    if (base.isEmpty())
+        base = u"Účtování skladu A"_s;
+    return poDokladech ? base + u' ' + doklad : base;
+}
+
+std::vector<TStockPostingAGroup> TStockPostingA::Groups(const TStockPostingAOptions& options)
+{
+    db::Database& database = Shared();
+    SqlBuilder q;
+    q.raw(u"select s."_s).ident(u"Sklad"_s);
+    for (const QString& f : {u"Klic"_s, u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+                             u"UcetMD"_s, u"UcetDal"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"Mnozstvi"_s,
+                             u"ZaklJednVJedn"_s, u"SkladovaCena"_s})
+        q.raw(u", p."_s).ident(f);
+    AppendMovementSource(q, database, options.DatumOd, options.DatumDo);
+    // Movements without an item or an account are reported by the check
+    // and never posted.
+    for (const QString& f : {u"PolozkaSkladu"_s, u"UcetMD"_s, u"UcetDal"_s})
+        q.raw(u" and coalesce(p."_s).ident(f).raw(u", '') <> ''"_s);
+    q.raw(u" order by s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Doklad"_s).raw(u", p."_s).ident(u"Klic"_s);
+    using TKey = std::tuple<QString, QString, QString, QString, QString, QString, QString>;
+    std::map<TKey, TStockPostingAGroup> groups;
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        const QString sklad = options.PoSkladech ? st.text(0) : QString();
+        const QString doklad = options.PoDokladech ? st.text(2) : QString();
+        const TKey key{doklad, sklad, st.text(7), st.text(8), st.text(9), st.text(10), st.text(11)};
+        TStockPostingAGroup& g = groups[key];
+        if (g.Movements.empty()) {
+            g.Doklad = doklad;
+            g.Sklad = sklad;
+            g.UcetMD = st.text(7);
+            g.UcetDal = st.text(8);
+            g.Stredisko = st.text(9);
+            g.Vykon = st.text(10);
+            g.Zakazka = st.text(11);
+        }
+        const double zakl = st.isNull(13) ? 1.0 : st.real(13);
+        g.Celkem += st.real(12) * zakl * st.real(14);
+        g.Movements.push_back({st.value(1).toLongLong(), st.text(3), st.text(4), st.text(5), int(st.integer(6))});
+    }
+    std::vector<TStockPostingAGroup> list;
+    list.reserve(groups.size());
+    for (auto& [key, g] : groups)
+        list.push_back(std::move(g));
+    return list;
+}
+
+void TStockPostingA::UpdateHeaders(db::Database& database, const std::vector<std::pair<QString, QString>>& headers)
+{
+    const QString items = database.requireTable(u"SKLOPERP.DB"_s);
+    const QString heads = database.requireTable(u"SKLOPERH.DB"_s);
+    for (const auto& [rada, cislo] : headers) {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DokladUctA"_s, u"DatumUctA"_s}).raw(u" from "_s).ident(items);
+        q.where(SqlBuilder::combine(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}), u"and"_s,
+                                    SqlBuilder::equals({u"Uctovano"_s}, {true})));
+        q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        std::vector<std::pair<QString, QDate>> posted;
+        db::Statement st = database.prepare(q);
+        while (st.next())
+            posted.emplace_back(st.text(0), st.isNull(1) ? QDate() : st.value(1).toDate());
+        const TdmSSklad::TSPostedState state = TdmSSklad::SklOperPostedState(posted);
+        database.exec(SqlBuilder::update(
+            heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+            {state.Uctovano,
+             state.DokladUctA.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(state.DokladUctA),
+             DateOrNull(state.DatumUctA)},
+            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+    }
+}
+
+bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
+                                                const TStockPostingAProgress& progress)
+{
+    error.clear();
+    try {
+        db::Database& database = Shared();
+        std::vector<std::pair<QString, QString>> headers;
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
+        q.ident(database.requireTable(u"SKLOPERH.DB"_s)).raw(u" where "_s).ident(u"KdyUskutUP"_s).raw(u" >= "_s);
+        q.value(od).raw(u" and "_s).ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(doDne);
+        {
+            db::Statement st = database.prepare(q);
+            while (st.next())
+                headers.emplace_back(st.text(0), st.text(1));
+        }
+        auto tx = database.begin();
+        const int step = ProgressStep(int(headers.size()));
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            UpdateHeaders(database, {headers[i]});
+            if (progress && (int(i) + 1) % step == 0 && !progress(4, int(i) + 1, int(headers.size()))) {
+                error = u"Operace byla přerušena uživatelem"_s;
+                tx.rollback();
+                return false;
+            }
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TStockPostingA::PostGroup(const TStockPostingAGroup& group, int number, const TStockPostingAOptions& options,
+                               const QString& text, QString& doklad, QString& error)
+{
+    db::Database& database = Shared();
+    auto tx = database.begin();
+    documents::TdmC::TInternalDocumentData d;
+    d.Rada = options.Rada;
+    d.Date = options.DatumDo;
+    d.Amount = RoundEx(-2, group.Celkem);
+    d.UcetMD = group.UcetMD;
+    d.UcetD = group.UcetDal;
+    d.Text = text;
+    d.Poznamka = options.PoSkladech ? group.Sklad : QString();
+    d.Stredisko = group.Stredisko;
+    d.Vykon = group.Vykon;
+    d.Zakazka = group.Zakazka;
+    d.PostAutomatically = true;
+    QString message;
+    if (!m_c.CreateInternalDocument(d, message, doklad)) {
+        error = message;
+        tx.rollback();
+        return false;
+    }
+    const SqlBuilder markMovement =
+        SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s), {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
+                           {true, doklad, options.DatumDo}, SqlBuilder::equals({u"Klic"_s}, {qint64(0)}));
+    const SqlBuilder markItem = SqlBuilder::update(
+        database.requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+        {true, doklad, options.DatumDo},
+        SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {QString(), QString(), 0}));
+    std::set<std::pair<QString, QString>> headers;
+    for (const TStockPostingAGroup::TMovement& m : group.Movements) {
+        database.queue(markMovement.sql(), {true, doklad, options.DatumDo, m.Klic});
+        if (m.Agenda == u"SO"_s && !m.DoklRada.isEmpty()) {
+            database.queue(markItem.sql(), {true, doklad, options.DatumDo, m.DoklRada, m.DoklCislo, m.KlicPol});
+            headers.emplace(m.DoklRada, m.DoklCislo);
+        }
+    }
+    UpdateHeaders(database, {headers.begin(), headers.end()});
+    if (s_groupHook)
+        s_groupHook(number);
+    tx.commit();
+    return true;
+}
+
+bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingAResult& result,
+                         const TStockPostingAProgress& progress)
+{
+    result = TStockPostingAResult();
+    const auto fail = [&](const QString& error) {
+        result.Error = error;
+        result.Lines << u"Zaúčtování metodou A skončilo s chybou: \r\n%1"_s.arg(error);
+        return false;
+    };
+    if (!CheckSettings(options.Rada, result.Error)) {
+        result.Lines << u"Chyba vstupních podmínek zaúčtování metodou A"_s;
+        return false;
+    }
+    if (m_c.dbS() != m_s.dbS())
+        return fail(u"Moduly skladu a účetních dokladů nejsou otevřeny nad stejnými daty firmy."_s);
+    result.Lines << u"Zahájeno zaúčtování metodou A"_s;
+    std::vector<TStockPostingAGroup> groups;
+    try {
+        if (progress)
+            progress(1, 0, 0);
+        groups = Groups(options);
+    } catch (const std::exception& e) {
+        result.Lines << u"Chyba při výběru pohybů k zaúčtování"_s;
+        return fail(QString::fromUtf8(e.what()));
+    }
+    result.Groups = int(groups.size());
+    if (progress)
+        progress(2, 0, result.Groups);
+    const int step = ProgressStep(result.Groups);
+    const QString baseText = [&] {
+        try {
+            return DocumentText(options.Rada, QString(), false);
+        } catch (const std::exception&) {
+            return u"Účtování skladu A"_s;
+        }
+    }();
+    // The whole run in one transaction, each group in a part of it of its
+    // own: a failing group is undone alone and ends the run, the groups
+    // before it are kept; the posted period is written only when every
+    // group was posted.
+    QString failure;
+    try {
+        db::Database& database = Shared();
+        auto run = database.begin();
+        for (int i = 0; i < result.Groups && failure.isEmpty(); ++i) {
+            const TStockPostingAGroup& g = groups[std::size_t(i)];
+            if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
+                failure = u"Operace byla přerušena uživatelem"_s;
+                break;
+            }
+            // A group of a zero total makes no document and stays unposted.
+            if (RoundEx(-2, g.Celkem) == 0.0) {
+                ++result.Skipped;
+                continue;
+            }
+            const QString text = options.PoDokladech ? baseText + u' ' + g.Doklad : baseText;
+            QString doklad, error;
+            bool ok = false;
+            {
+                db::Savepoint part(database);
+                try {
+                    ok = PostGroup(g, result.Created + 1, options, text, doklad, error);
+                } catch (const std::exception& e) {
+                    error = QString::fromUtf8(e.what());
+                    ok = false;
+                }
+                if (ok)
+                    part.release();
+                else
+                    part.rollback();
+            }
+            if (!ok) {
+                result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                                    .arg(result.First, result.Last);
+                result.Lines << u"Nastala chyba při generování interních dokladů:\r\n%1"_s.arg(error);
+                failure = error;
+                break;
+            }
+            if (result.First.isEmpty())
+                result.First = doklad;
+            result.Last = doklad;
+            ++result.Created;
+        }
+        if (failure.isEmpty()) {
+            if (progress)
+                progress(3, result.Groups, result.Groups);
+            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                                .arg(result.First, result.Last);
+            result.Lines << u"Pohyby a skladové operace aktualizovány"_s;
+            QString error;
+            db::Savepoint part(database);
+            if (!UpdateSklOperHeaderPosting(options.DatumOd, options.DatumDo, error)) {
+                part.rollback();
+                result.Lines << u"Při aktualizaci hlaviček skladových operací nastala chyba: %1"_s.arg(error);
+                failure = error;
+            } else {
+                part.release();
+            }
+        }
+        if (failure.isEmpty()) {
+            if (progress)
+                progress(5, 0, 0);
+            result.Lines << u"Hlavičky skladových operací byly aktualizovány"_s;
+            QStringList fields{u"DatumOdZauctA"_s, u"DatumDoZauctA"_s};
+            QVariantList values{options.DatumOd, options.DatumDo};
+            if (options.Uzavrit) {
+                fields << u"ZauctSklADo"_s;
+                values << options.DatumDo;
+            }
+            database.exec(SqlBuilder::update(database.requireTable(u"SPARAMSKL.DB"_s), fields, values));
+        }
+        run.commit();
+    } catch (const std::exception& e) {
+        // Nothing of this run was kept.
+        result.Created = 0;
+        result.First.clear();
+        result.Last.clear();
+        failure = QString::fromUtf8(e.what());
+    }
+    for (TFTable* table : {&m_s.taPohyby, &m_s.taSklOperH, &m_s.taSklOperP})
+        if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
+            table->Refresh();
+    if (!failure.isEmpty())
+        return fail(failure);
+    if (m_s.taSklPar.Active() && m_s.taSklPar.State() == dataset::TDataSetState::dsBrowse)
+        m_s.taSklPar.Refresh();
+    result.Lines << u"Zaúčtování metodou A bylo provedeno"_s;
+    result.Ok = true;
+    return true;
+}
+
+}  // namespace pelorn::warehouse
