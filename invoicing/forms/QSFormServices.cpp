@@ -4,6 +4,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
@@ -227,6 +228,7 @@ void RegisterInvoicingFormsServices()
                                   });
     shell::RegisterMainCommand(u"miLPrijateFaktury"_s, [] { ShowSPrijateDoklForm(); });
     shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, [] { ShowSPrijateDoklForm(); });
+    RegisterObjednavkyForm();
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
                                              [agenda = QString::fromLatin1(agenda)](const QString& doklad,
@@ -246,6 +248,7 @@ void UnregisterInvoicingFormsServices()
     if (warehouse::SkladWindowHooks() == &WindowHooks())
         warehouse::SetSkladWindowHooks(nullptr);
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
+    UnregisterObjednavkyForm();
 }
 
 void ReopenSFormsAtStartUp(const TExIniFile& ini)

@@ -1,0 +1,357 @@
+// The orders window on the warehouse company through the real window
+// offscreen: its tabs and series, the commands' availability, the texts
+// above and below the lines, the keys, the state recalculation and the
+// XML send handed to the mail program.
+#include "invoicing/forms/QFSObjednavky.h"
+#include "invoicing/forms/QSFormServices.h"
+
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBGrids.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QMailClient.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::invoicing::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TDataSetState;
+using dataset::TField;
+using shell::test::Flush;
+
+class ObjednavkyWindow : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s}, {u"CZK"_s, -2, 0});
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        m_firma->SetPlatDPH(true);
+        data::SetCurrentFirma(m_firma.get());
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        for (TFTable* t : {&S().taObjH, &S().taObjP})
+            if (!t->Active())
+                t->Open();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, 2015, true, data::RightFull);
+        RegisterInvoicingFormsServices();
+    }
+    void TearDown() override
+    {
+        if (fmSObjednavky)
+            shell::FreeForm(fmSObjednavky);
+        Flush();
+        warehouse::SetObjWindowHooks(nullptr);
+        UnregisterInvoicingFormsServices();
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    TdmS& S() { return *m_sklad; }
+    TFTable& H() { return S().taObjH; }
+    TFTable& P() { return S().taObjP; }
+    static TField* F(TFTable& t, const QString& name) { return t.FieldByName(name); }
+
+    TfmSObjednavky& Open()
+    {
+        ShowSObjednavkyForm();
+        Flush();
+        return *fmSObjednavky;
+    }
+    static void SelectSeries(TfmSObjednavky& w, const QString& rada)
+    {
+        for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+            if (ledger::NodeRada(*it) == rada)
+                w.twNavig()->setCurrentItem(*it);
+        Flush();
+    }
+    // An order stored through the window's series.
+    void NewOrder(TfmSObjednavky& w, const QString& rada, const QString& firma = u"P1"_s)
+    {
+        SelectSeries(w, rada);
+        H().Insert();
+        F(H(), u"Datum"_s)->SetValue(QDate(2008, 3, 10));
+        F(H(), u"Firma"_s)->SetAsString(firma);
+        H().Post();
+    }
+    void AddItem(const QString& polozka, double mnozstvi)
+    {
+        P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(P(), u"PolozkaSkladu"_s)->SetAsString(polozka);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        P().Post();
+    }
+    static bool Enabled(TfmSObjednavky& w, const QString& name)
+    {
+        w.UpdateCommands();
+        QAction* a = w.Command(name);
+        return a && a->isVisible() && a->isEnabled();
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    warehouse::test::ScriptedBoxes m_boxes;
+    warehouse::test::RecordingDiscrepancies m_discrepancies;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(ObjednavkyWindow);
+
+TEST_P(ObjednavkyWindow, OpensWithItsTabsSeriesAndMenuRegistration)
+{
+    EXPECT_FALSE(ShowModuleSForm(u"TfmSObjednavky"_s));
+    Flush();
+    ASSERT_TRUE(fmSObjednavky);
+    TfmSObjednavky& w = *fmSObjednavky;
+    EXPECT_EQ(w.windowTitle(), u"Vystavené a přijaté objednávky"_s);
+    QStringList tabs;
+    for (int i = 0; i < w.TabSet1()->count(); ++i)
+        tabs << w.TabSet1()->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{u"&Seznam"_s, u"&Položky"_s, u"Položky &všech dokladů"_s, u"&Texty"_s}));
+    QStringList series;
+    for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+        series << (ledger::NodeRada(*it).isEmpty() ? (*it)->text(0) : ledger::NodeRada(*it));
+    EXPECT_EQ(series, (QStringList{u"Vše"_s, u"OP"_s, u"OV"_s}));
+    EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
+    EXPECT_EQ(warehouse::ObjWindowHooks(), &w);
+    shell::test::SaveScreenshot(&w, u"orders-list"_s);
+}
+
+// At the root the import is disabled and the send enabled; a series of
+// received orders turns both round.
+TEST_P(ObjednavkyWindow, XmlCommandsFollowTheSeries)
+{
+    TfmSObjednavky& w = Open();
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    Flush();
+    EXPECT_FALSE(Enabled(w, u"miImportObjednavky"_s));
+    EXPECT_TRUE(Enabled(w, u"miObjOdeslat"_s));
+    SelectSeries(w, u"OP"_s);
+    EXPECT_TRUE(Enabled(w, u"miImportObjednavky"_s));
+    EXPECT_FALSE(Enabled(w, u"miObjOdeslat"_s));
+    SelectSeries(w, u"OV"_s);
+    EXPECT_FALSE(Enabled(w, u"miImportObjednavky"_s));
+    EXPECT_TRUE(Enabled(w, u"miObjOdeslat"_s));
+}
+
+// The state commands of a received order by its state; "Otevřít fakturu"
+// with an invoice; the partner transfer without a partner code.
+TEST_P(ObjednavkyWindow, OrderCommandsByState)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    EXPECT_TRUE(Enabled(w, u"miStavObj"_s));
+    EXPECT_FALSE(Enabled(w, u"miSeznamFaktur"_s));
+    EXPECT_TRUE(Enabled(w, u"miTestVyrizeni"_s));
+    EXPECT_FALSE(Enabled(w, u"miOtevriFakt"_s));
+    EXPECT_FALSE(Enabled(w, u"miPrenosFirmy"_s));
+    H().Edit();
+    F(H(), u"Firma"_s)->Clear();
+    F(H(), u"FirmaPSC"_s)->SetAsString(u"60200"_s);
+    F(H(), u"Faktura"_s)->SetAsString(u"FV0001"_s);
+    EXPECT_TRUE(Enabled(w, u"miOtevriFakt"_s));
+    EXPECT_TRUE(Enabled(w, u"miPrenosFirmy"_s));
+    H().Cancel();
+    NewOrder(w, u"OV"_s);
+    EXPECT_FALSE(Enabled(w, u"miStavObj"_s));
+    EXPECT_FALSE(Enabled(w, u"miTestVyrizeni"_s));
+}
+
+// An order with lines in the states "V" and "N" becomes "C"; one without
+// lines "N".
+TEST_P(ObjednavkyWindow, RecalcOrderStates)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 1);
+    AddItem(u"L3"_s, 1);
+    P().Edit();
+    F(P(), u"Dodano"_s)->SetAsFloat(1);
+    F(P(), u"Stav"_s)->SetAsString(u"V"_s);
+    P().Post();
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    m_boxes.answers = {IDNO};
+    m_boxes.shown.clear();
+    w.RecalcOrderStates();
+    EXPECT_EQ(F(H(), u"Stav"_s)->AsString(), u"C"_s);
+    EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Přepočet stavu objednávek proběhl úspěšně"_s);
+    NewOrder(w, u"OP"_s);
+    m_boxes.answers = {IDNO};
+    w.RecalcOrderStates();
+    EXPECT_EQ(F(H(), u"Stav"_s)->AsString(), u"N"_s);
+    m_boxes.answers = {IDCANCEL};
+    w.RecalcOrderStates();
+    EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Operace byla přerušena uživatelem"_s);
+}
+
+// Tab images: an order without lines shows 7 on "&Položky", with a line 6;
+// a text below only shows 13 on "&Texty", none 14.
+TEST_P(ObjednavkyWindow, TabImagesAndTexts)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    EXPECT_EQ(w.GetTabImageIndex(1), 7);
+    EXPECT_EQ(w.GetTabImageIndex(3), 14);
+    // The texts page stores what was typed with the order.
+    w.TabSet1()->setCurrentIndex(3);
+    Flush();
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Detail);
+    w.meTextPod()->setPlainText(u"Dodejte do pátku."_s);
+    EXPECT_EQ(H().State(), TDataSetState::dsEdit);
+    shell::test::SaveScreenshot(&w, u"orders-texts"_s);
+    H().Post();
+    QString stored;
+    ASSERT_TRUE(data::dmLsys->ReadMemoText(F(H(), u"TextDoluKlic"_s), stored));
+    EXPECT_EQ(stored, u"Dodejte do pátku."_s);
+    EXPECT_EQ(w.GetTabImageIndex(3), 13);
+    w.TabSet1()->setCurrentIndex(1);
+    Flush();
+    AddItem(u"A1"_s, 1);
+    H().Refresh();
+    EXPECT_EQ(w.GetTabImageIndex(1), 6);
+    shell::test::SaveScreenshot(&w, u"orders-items"_s);
+}
+
+// Esc twice in a changed memo: first its text comes back, then the edit
+// of the order is cancelled.
+TEST_P(ObjednavkyWindow, EscapeInMemoRestoresThenCancels)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    w.TabSet1()->setCurrentIndex(3);
+    Flush();
+    w.meTextNad()->setPlainText(u"Změna"_s);
+    ASSERT_EQ(H().State(), TDataSetState::dsEdit);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.meTextNad(), &esc);
+    EXPECT_EQ(w.meTextNad()->toPlainText(), QString());
+    EXPECT_EQ(H().State(), TDataSetState::dsEdit);
+    QKeyEvent esc2(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.meTextNad(), &esc2);
+    EXPECT_EQ(H().State(), TDataSetState::dsBrowse);
+}
+
+// Alt+S on the lines page is consumed and moves nowhere.
+TEST_P(ObjednavkyWindow, AltKeysConsumed)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    QKeyEvent altS(QEvent::KeyPress, Qt::Key_S, Qt::AltModifier);
+    altS.ignore();
+    w.FormKeyDown(&altS);
+    EXPECT_TRUE(altS.isAccepted());
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+}
+
+// The default line warehouse: the only warehouse whatever "Sklad" holds.
+TEST_P(ObjednavkyWindow, OneWarehouseIsTheDefault)
+{
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    ObjednavkyLast().Sklad = u"00009"_s;
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Insert();
+    ASSERT_TRUE(w.FDBGrid2()->OnDefaultDBValue);
+    w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
+    EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
+    P().Cancel();
+}
+
+// Without marks the current order is sent and no mark is left; the mail
+// program gets the archive's absolute path; a partner without address is
+// told to the user.
+TEST_P(ObjednavkyWindow, SendHandsTheArchiveToTheMailProgram)
+{
+    data::SetProgramDir(m_dir.filePath(u"prog"_s));
+    data::SetInstallDir(m_dir.filePath(u"install"_s));
+    QDir().mkpath(data::ResourceDir());
+    {
+        QFile schema(data::XmlSchemaFileName());
+        ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+        schema.write("<schema/>");
+    }
+    struct TStart {
+        QString Program;
+        QStringList Arguments;
+    };
+    std::vector<TStart> starts;
+    const shell::TMailDesktop previous = shell::SetMailDesktop(
+        {[&starts](const QString& program, const QStringList& arguments) {
+             starts.push_back({program, arguments});
+             return true;
+         },
+         [](const QUrl&) { return false; }});
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OV"_s, u"P2"_s);
+    m_boxes.shown.clear();
+    w.SendOrdersAsXml();
+    shell::SetMailDesktop(previous);
+    data::SetProgramDir({});
+    data::SetInstallDir({});
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].Program, u"xdg-email"_s);
+    const int attach = static_cast<int>(starts[0].Arguments.indexOf(u"--attach"_s));
+    ASSERT_GE(attach, 0);
+    const QString zip = starts[0].Arguments.value(attach + 1);
+    EXPECT_TRUE(QFileInfo(zip).isAbsolute());
+    EXPECT_TRUE(QFileInfo::exists(zip));
+    EXPECT_EQ(QFileInfo(zip).fileName(), u"Objednavka.zip"_s);
+    EXPECT_EQ(H().MarkedRows().Count(), 0);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown[0],
+              u"Objednávky: Firma P2 nemá v adresáři e-mailovou adresu. Doplňte adresáta ve zprávě s objednávkami "
+              u"0001."_s);
+}
+
+}  // namespace
+}  // namespace pelorn::invoicing::forms
