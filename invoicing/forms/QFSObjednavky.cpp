@@ -107,6 +107,11 @@ QStringList ObjLinePrices(const warehouse::TSCenikCeny& ceny, double units, std:
     return pairs;
 }
 
+QColor ObjRowTextColor(bool rozpracovano, bool inserting)
+{
+    return rozpracovano && !inserting ? QColor(Qt::red) : QColor();
+}
+
 QColor ObjStavBackground(const QString& stav)
 {
     if (stav.startsWith(u'V'))
@@ -350,6 +355,18 @@ void TfmSObjednavky::FormCreate()
                 background = colour;
         };
     }
+    // An order still being worked on in red, except while it is inserted.
+    FDBGrid1()->OnCalcCellTextColor = [rowValue](TFDBGrid* g, int, int row, QColor& color) {
+        if (!dmS)
+            return;
+        TFTable& t = dmS->taObjH;
+        QColor red;
+        rowValue(g, t, row, [&] {
+            red = ObjRowTextColor(t.FieldByName(u"Rozpracovano"_s)->AsBoolean(), t.State() == TDataSetState::dsInsert);
+        });
+        if (red.isValid())
+            color = red;
+    };
     FirmaChanged();
     ShowVatOrCurrencyPage(0);
     ShowAddressPage(0);
@@ -387,7 +404,8 @@ void TfmSObjednavky::FormActivate()
 void TfmSObjednavky::AdaptLayout()
 {
     SetTopPanelHeight(300);
-    SetColumns(FDBGrid1(), {u"DokladS"_s, u"Datum"_s, u"Text"_s, u"FirmaNazev"_s, u"Stav"_s, u"CelkemVlastni"_s});
+    SetColumns(FDBGrid1(), {u"DokladS"_s, u"Datum"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaUlice"_s,
+                            u"Prijemce"_s, u"Stav"_s, u"CelkemVlastni"_s});
     SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
                             u"CaCelkem"_s, u"SazbaDPH"_s, u"Dodano"_s, u"Stav"_s, u"CaStavNazev"_s});
 }

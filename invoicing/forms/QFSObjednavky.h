@@ -29,6 +29,10 @@ TObjednavkyLast& ObjednavkyLast();
 // units: eight rows of a label and "%6.2f", the selling price first.
 QStringList ObjLinePrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values);
 
+// The text colour of a row of the order list: red while the order is being
+// worked on (not while it is inserted), otherwise none (invalid colour).
+QColor ObjRowTextColor(bool rozpracovano, bool inserting);
+
 // The background of an order's or a line's row by its state: fulfilled
 // silver, partly fulfilled light grey, otherwise none (invalid colour).
 QColor ObjStavBackground(const QString& stav);

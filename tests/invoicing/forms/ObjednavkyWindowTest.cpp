@@ -17,6 +17,7 @@
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
+#include "invoicing/forms/QFSPrijateDokl.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
@@ -25,6 +26,8 @@
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFRecordList.h"
 #include "shell/framework/QMailClient.h"
 
 #include <QAction>
@@ -53,6 +56,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
@@ -351,6 +356,133 @@ TEST_P(ObjednavkyWindow, SendHandsTheArchiveToTheMailProgram)
     EXPECT_EQ(m_boxes.shown[0],
               u"Objednávky: Firma P2 nemá v adresáři e-mailovou adresu. Doplňte adresáta ve zprávě s objednávkami "
               u"0001."_s);
+}
+
+// The line pickers' rows: with ten base units in the line's unit every
+// price is ten times the price list's, the selling price first; an item
+// whose first alternative unit holds 0 base units and the second 2 offers
+// the base unit and the second, row 1 giving the second.
+TEST(ObjednavkyRoutines, LinePickerRows)
+{
+    warehouse::TSCenikCeny ceny;
+    ceny.ProdejniCena = 12.5;
+    ceny.CenaD1 = 11;
+    ceny.CenaD2 = 10;
+    ceny.CenaD3 = 9;
+    ceny.CenaD4 = 8;
+    ceny.MC = 15;
+    ceny.NakupniCena = 7;
+    ceny.SkladovaCena = 7.25;
+    std::vector<double> values;
+    const QStringList pairs = ObjLinePrices(ceny, 10, values);
+    EXPECT_EQ(values, (std::vector<double>{125, 110, 100, 90, 80, 150, 70, 72.5}));
+    EXPECT_EQ(pairs.mid(0, 4), (QStringList{u"Prodejní"_s, u"125.00"_s, u"Dealerská  D1"_s, u"110.00"_s}));
+    EXPECT_EQ(pairs.mid(10), (QStringList{u"Maloobchodní"_s, u"150.00"_s, u"Nákupní"_s, u" 70.00"_s, u"Skladová"_s,
+                                          u" 72.50"_s}));
+    const TUnitChoice units = PriceListUnits(u"ks"_s, u"bal"_s, 0, u"pár"_s, 2);
+    EXPECT_EQ(units.Pairs, (QStringList{u"ks"_s, u" 1.000"_s, u"pár"_s, u" 2.000"_s}));
+    EXPECT_EQ(units.Units.value(1), u"pár"_s);
+}
+
+// The state colours: fulfilled silver, partly fulfilled light grey, not
+// fulfilled none; red text while being worked on, not while inserted.
+TEST(ObjednavkyRoutines, StateColours)
+{
+    EXPECT_EQ(ObjStavBackground(u"V"_s), QColor(Qt::lightGray));
+    EXPECT_EQ(ObjStavBackground(u"C"_s), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_FALSE(ObjStavBackground(u"N"_s).isValid());
+    EXPECT_EQ(ObjRowTextColor(true, false), QColor(Qt::red));
+    EXPECT_FALSE(ObjRowTextColor(true, true).isValid());
+    EXPECT_FALSE(ObjRowTextColor(false, false).isValid());
+}
+
+// With a recipient, the lookup key on the list's recipient column refines
+// the recipient's address from the partner's further addresses.
+TEST_P(ObjednavkyWindow, RecipientColumnRefinesTheAddress)
+{
+    Insert(u"LADRADR.DB"_s, {u"Firma"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"Oddeleni"_s},
+           {u"P2"_s, u"Dlouhá 5"_s, u"11000"_s, u"Praha"_s, u"Sklad"_s});
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    H().Edit();
+    F(H(), u"Prijemce"_s)->SetAsString(u"P2"_s);
+    H().Post();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    w.FDBGrid1()->setFocus();
+    int column = -1;
+    for (int i = 0; i < w.FDBGrid1()->ColumnCount(); ++i)
+        if (TField* f = w.FDBGrid1()->ColumnField(i); f && f->FieldName() == u"Prijemce"_s)
+            column = i;
+    ASSERT_GE(column, 0);
+    w.FDBGrid1()->SetSelectedIndex(column);
+    ASSERT_EQ(QApplication::focusWidget(), w.FDBGrid1());
+    QString caption;
+    shell::test::WhenModal([&caption](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* list = qobject_cast<shell::TfmRecordList*>(modal))
+            list->accept();
+        else
+            modal->close();
+    });
+    EXPECT_TRUE(w.OpenFieldLookup());
+    Flush();
+    EXPECT_TRUE(caption.startsWith(u"Upřesněte adresu firmy:  P2 "_s)) << caption.toStdString();
+    EXPECT_EQ(F(H(), u"PrijemceUlice"_s)->AsString(), u"Dlouhá 5"_s);
+    EXPECT_EQ(F(H(), u"PrijemceMisto"_s)->AsString(), u"Praha"_s);
+    H().Cancel();
+}
+
+// "Otevřít fakturu" of an issued order looks among the received invoices;
+// of a received order among the issued ones (a window this program does
+// not have yet: nothing opens).
+TEST_P(ObjednavkyWindow, OpenInvoiceByOrderKind)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    H().Edit();
+    F(H(), u"Faktura"_s)->SetAsString(u"FP0009"_s);
+    H().Post();
+    m_boxes.shown.clear();
+    w.OpenOrderInvoice();
+    EXPECT_FALSE(fmSPrijateDokl);
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
+    NewOrder(w, u"OV"_s);
+    H().Edit();
+    F(H(), u"Faktura"_s)->SetAsString(u"FP0009"_s);
+    H().Post();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, data::RightFull);
+    w.OpenOrderInvoice();
+    Flush();
+    EXPECT_TRUE(fmSPrijateDokl);
+    EXPECT_TRUE(m_boxes.shown.contains(u"Objednávky: Odpovídající doklad FP0009 nebyl nalezen."_s)) << m_boxes.shown.join(u"\n"_s).toStdString();
+    if (fmSPrijateDokl)
+        shell::FreeForm(fmSPrijateDokl);
+    Flush();
+}
+
+// The partner transfer with only a person's name starts an address-book
+// partner with that surname and no name, left unsaved.
+TEST_P(ObjednavkyWindow, TransferFirmLeavesAnUnsavedPartner)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    H().Edit();
+    F(H(), u"Firma"_s)->Clear();
+    F(H(), u"FirmaNazev"_s)->Clear();
+    F(H(), u"FirmaJmeno"_s)->SetAsString(u"Novotná"_s);
+    F(H(), u"FirmaPSC"_s)->SetAsString(u"60200"_s);
+    H().Post();
+    w.TransferFirmToAddressBook();
+    Flush();
+    TFTable& a = m_ledger->taAdresy;
+    EXPECT_EQ(a.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(F(a, u"Prijmeni"_s)->AsString(), u"Novotná"_s);
+    EXPECT_EQ(F(a, u"Nazev"_s)->AsString(), QString());
+    EXPECT_EQ(F(a, u"PSC"_s)->AsString(), u"60200"_s);
+    if (a.State() != TDataSetState::dsBrowse)
+        a.Cancel();
 }
 
 }  // namespace
