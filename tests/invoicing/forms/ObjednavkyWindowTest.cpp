@@ -18,6 +18,8 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSelect.h"
+#include "invoicing/xml/SOrderExchange.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
@@ -31,6 +33,8 @@
 #include "shell/framework/QMailClient.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +69,7 @@ protected:
         data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s}, {u"CZK"_s, -2, 0});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
         m_firma->SetPlatDPH(true);
@@ -483,6 +488,91 @@ TEST_P(ObjednavkyWindow, TransferFirmLeavesAnUnsavedPartner)
     EXPECT_EQ(F(a, u"PSC"_s)->AsString(), u"60200"_s);
     if (a.State() != TDataSetState::dsBrowse)
         a.Cancel();
+}
+
+// An issued order sent as XML comes back through the import into the
+// received orders: the documents are offered ticked, the one unticked is
+// skipped, and without the warehouse option the line takes the default
+// warehouse and no item.
+TEST_P(ObjednavkyWindow, ImportOfASentOrder)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OV"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 3);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    NewOrder(w, u"OV"_s);
+    const QString file = m_dir.filePath(u"Objednavky.xml"_s);
+    {
+        auto writer = xml::TOrderXMLWriter::Create(xml::XmlWriterSourcesOf(
+            H(), P(), *m_ledger, m_firma.get(), *data::dmLsys, *m_shared, m_general.get()));
+        for (const QString& cislo : {u"0001"_s, u"0002"_s}) {
+            ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"OV"_s, cislo})));
+            writer->AddDocument();
+        }
+        writer->SaveToFile(file);
+    }
+    SelectSeries(w, u"OP"_s);
+    ObjednavkyLast().Sklad = u"00002"_s;
+    QStringList offered;
+    QString errors;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        for (int i = 0; i < form->lbCheck->count(); ++i)
+            offered << form->lbCheck->item(i)->text() + (form->lbCheck->item(i)->checkState() == Qt::Checked ? u"+"_s : u"-"_s);
+        EXPECT_TRUE(form->chkImportSklad->isVisible());
+        form->chkImportSklad->setChecked(false);
+        form->lbCheck->item(1)->setCheckState(Qt::Unchecked);
+        shell::test::SaveScreenshot(form, u"orders-xml-import"_s);
+        // A list of failures would come next.
+        shell::test::WhenModal([&errors](QWidget* next) {
+            if (auto* list = qobject_cast<TfmSelect*>(next))
+                errors = list->mmText->toPlainText();
+            next->close();
+        });
+        form->Button2->click();
+    });
+    m_boxes.shown.clear();
+    w.ImportOrdersFromFile(file);
+    Flush();
+    EXPECT_EQ(offered, (QStringList{u"Objednávka : 0001+"_s, u"Objednávka : 0002+"_s}));
+    EXPECT_EQ(errors, QString()) << errors.toStdString();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Objednávky: Import objednávek proběhl bez chyb."_s});
+    EXPECT_EQ(Value(u"SOBJH.DB"_s, u"Zdroj"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}).toString(),
+              u"I"_s);
+    EXPECT_TRUE(Value(u"SOBJH.DB"_s, u"Zdroj"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0002"_s}).isNull());
+    EXPECT_EQ(Value(u"SOBJP.DB"_s, u"PolozkaSkladu"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s})
+                  .toString(),
+              QString());
+    EXPECT_DOUBLE_EQ(
+        Value(u"SOBJP.DB"_s, u"Mnozstvi"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}).toDouble(), 3.0);
+}
+
+// The missing stock of a received order in the record list under its
+// caption.
+TEST_P(ObjednavkyWindow, MissingStockItemsListed)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 12);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    QString caption;
+    int rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        if (auto* list = qobject_cast<shell::TfmRecordList*>(modal))
+            rows = list->CurrentRowValues().isEmpty() ? 0 : 1;
+        modal->close();
+    });
+    w.ShowMissingStockItems();
+    Flush();
+    EXPECT_EQ(caption, u"Položky přijaté objednávky OP0001, které nejsou aktuálně skladem"_s);
+    EXPECT_EQ(rows, 1);
 }
 
 }  // namespace
