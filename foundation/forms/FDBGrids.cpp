@@ -140,7 +140,9 @@ public:
         const QColor bg = m_grid->CellBackground(index.row(), index.column(), selected, highlighted);
         const QPalette& pal = m_grid->palette();
         p->fillRect(option.rect, highlighted ? pal.color(QPalette::Highlight) : bg);
-        const QColor fg = highlighted ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+        QColor fg = highlighted ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
+        if (!highlighted && m_grid->OnCalcCellTextColor)
+            m_grid->OnCalcCellTextColor(m_grid, index.column(), index.row(), fg);
         if (!field) return;
         const QString text = index.data(Qt::DisplayRole).toString();
         const Qt::Alignment align = field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft;

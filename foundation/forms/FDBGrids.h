@@ -40,6 +40,9 @@ using TCalcCellColorEvent = std::function<void(TFDBGrid* Sender, int DataCol, in
 // (grid, data column, data row, the cell's font in/out): the handler may
 // change the font a cell's text is drawn in (struck out, bold).
 using TCalcCellFontEvent = std::function<void(TFDBGrid* Sender, int DataCol, int DataRow, QFont& Font)>;
+// (grid, data column, data row, the text colour in/out) for a cell not
+// drawn highlighted: the handler may change the colour of its text.
+using TCalcCellTextColorEvent = std::function<void(TFDBGrid* Sender, int DataCol, int DataRow, QColor& Color)>;
 using TUpperLeftClickEvent = std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift)>;
 // Called before the grid acts on a key; setting Key to 0 clears it.
 using TGridKeyDownEvent = std::function<void(TFDBGrid* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
@@ -180,6 +183,7 @@ public:
 
     TCalcCellColorEvent OnCalcCellColor;
     TCalcCellFontEvent OnCalcCellFont;
+    TCalcCellTextColorEvent OnCalcCellTextColor;
     TDuplicateQueryEvent OnDuplicateQuery;
     TDefaultDBValueEvent OnDefaultDBValue;
     TUpperLeftClickEvent OnUpperLeftClick;

@@ -4,6 +4,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
@@ -232,6 +233,7 @@ void RegisterInvoicingFormsServices()
     shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, [] { ShowSPrijateDoklForm(); });
     shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, [] { ShowSVydaneDoklForm(); });
     shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, [] { ShowSVydaneDoklForm(); });
+    RegisterObjednavkyForm();
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
                                              [agenda = QString::fromLatin1(agenda)](const QString& doklad,
@@ -254,6 +256,7 @@ void UnregisterInvoicingFormsServices()
         warehouse::SetSkladWindowHooks(nullptr);
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
     RegisterModuleSForm(u"TfmSVydaneDokl"_s, {});
+    UnregisterObjednavkyForm();
 }
 
 void ReopenSFormsAtStartUp(const TExIniFile& ini)

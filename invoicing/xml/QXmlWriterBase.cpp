@@ -53,6 +53,9 @@ TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::
         // A text that cannot be read (the error box is shown) keeps the
         // document out of the pack rather than sending it without the text.
         QString text;
+        // Key 0 is the table's default for "no text yet": nothing to read.
+        if (key && !key->IsNull() && key->AsInteger() == 0)
+            return text;
         if (!lsys.ReadMemoText(key, text))
             throw EXmlDocumentError(u"Text dokladu (klíč %1) nelze přečíst."_s.arg(key->AsString()));
         return text;
