@@ -8,6 +8,7 @@
 #include "invoicing/data/DataModS.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -143,13 +144,22 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
         const SqlBuilder insert =
             SqlBuilder::insert(intra, GeneratedFields(), QVariantList(GeneratedFields().size()));
 
+        if (!data::dmLsys)
+            throw std::logic_error("Intrastat: no key generators");
+        {
+            // The generator of the records' keys, made or moved past the
+            // stored keys before the unit begins (it never goes back).
+            dataset::TTable served;
+            served.SetDatabase(&shared);
+            served.SetTableName(kIntraTable);
+            data::dmLsys->SyncKeyGenerator(&served);
+        }
+
         auto tx = shared.begin();
         shared.exec(SqlBuilder::remove(intra, DocumentRecordsCondition(document)));
         db::Statement st = shared.prepare(select);
         while (st.next()) {
             RunTestHook(count);
-            if (!data::dmLsys)
-                throw std::logic_error("Intrastat: no key generators");
             const int klic = data::dmLsys->KeyGenNext(kIntraTable);
             const TIntrastatLineAmounts amounts = IntrastatLineAmounts(st.real(3), st.real(9), st.real(10), st.real(6));
             const double value = st.real(5);
