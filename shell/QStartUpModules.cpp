@@ -50,6 +50,7 @@
 #include "shell/framework/QFAbs.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
+#include "warehouse/registers/QSRegisters.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
@@ -290,6 +291,8 @@ void InstallModuleServices(TfmMain& main) {
     documents::forms::RegisterDocumentFormsServices();
     // The received invoices and the module's window openers.
     invoicing::forms::RegisterInvoicingFormsServices();
+    // The warehouse code lists, the movements browser and the Intrastat wizard.
+    warehouse::registers::RegisterWarehouseRegisters();
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -318,6 +321,7 @@ void UninstallModuleServices() {
     env.ReportWarnings = {};
     admin::SetZalohyHost({});
     documents::forms::UnregisterDocumentFormsServices();
+    warehouse::registers::UnregisterWarehouseRegisters();
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

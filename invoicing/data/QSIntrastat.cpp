@@ -1,6 +1,7 @@
 #include "invoicing/data/QSIntrastat.h"
 
 #include "data/DataModLsys.h"
+#include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
@@ -8,6 +9,7 @@
 #include "invoicing/data/DataModS.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -620,6 +622,37 @@ std::vector<TIntrastatSheet> BuildIntrastatSheets(db::Database& shared, const QD
         }
     }
     return sheets;
+}
+
+TIntrastatReporter IntrastatReporterOf(const data::TBoFirma* firma, dataset::TDataSet* settings)
+{
+    TIntrastatReporter r;
+    if (firma) {
+        r.DIC = firma->DIC();
+        r.PravnickaOsoba = firma->PravnickaOsoba();
+        r.ObchJmeno = firma->ObchJmeno();
+        r.Jmeno = firma->Jmeno();
+        r.Prijmeni = firma->Prijmeni();
+        r.Ulice = firma->Ulice();
+        r.CisloPopisne = firma->CisloPopisne();
+        r.CisloOrientacni = firma->CisloOrientacni();
+        r.PSC = firma->PSC();
+        r.Misto = firma->Misto();
+        r.Telefon = firma->Telefon();
+        r.Email = firma->Email();
+        r.Fax = firma->Fax();
+    }
+    if (settings && settings->Active() && !settings->IsEmpty()) {
+        const auto text = [settings](const QString& name) {
+            const dataset::TField* f = settings->FindField(name);
+            return f ? f->AsString() : QString();
+        };
+        r.ZastupceJmeno = text(u"ZastupceJmeno"_s);
+        r.ZastupcePrijmeni = text(u"ZastupcePrijmeni"_s);
+        if (const dataset::TField* f = settings->FindField(u"FullIntrastat"_s))
+            r.FullIntrastat = f->AsBoolean();
+    }
+    return r;
 }
 
 std::pair<QDate, QDate> IntrastatDefaultPeriod(const QDate& today)

@@ -11,6 +11,12 @@
 namespace pelorn::db {
 class Database;
 }
+namespace pelorn::data {
+class TBoFirma;
+}
+namespace pelorn::dataset {
+class TDataSet;
+}
 
 // The Intrastat records of the invoicing and warehouse module (SIntrastat):
 // their generation from the stock lines of an issued invoice or a stock
@@ -154,6 +160,10 @@ struct TIntrastatReporter {
     QString Telefon, Email, Fax;
     QString ZastupceJmeno, ZastupcePrijmeni;
 };
+
+// The reporting unit of the open company (Firma, null: none) and the
+// ledger's company settings row (FullIntrastat, the representative).
+TIntrastatReporter IntrastatReporterOf(const data::TBoFirma* firma, dataset::TDataSet* settings);
 
 // One sheet: its caption in the forms list and its official-form data text.
 struct TIntrastatSheet {
