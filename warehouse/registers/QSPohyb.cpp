@@ -102,6 +102,26 @@ void TfmSPohyb::FormCreate()
     FillWarehouseNavigator();
 }
 
+void TfmSPohyb::FormDestroy()
+{
+    NavigatorUpdating = true;
+    if (invoicing::dmS) {
+        TFTable& t = invoicing::dmS->taPohyby;
+        dataset::GuardedCall([&] {
+            if (t.MasterSource() == &NavigatorSource()) {
+                t.SetMasterSource(nullptr);
+                t.SetMasterFields(QString());
+                t.SetIndexName(QString());
+                if (t.Active())
+                    t.Refresh();
+            }
+        });
+    }
+    // The base lets the grid go of its source: the field information first.
+    FDBGrid1()->SetFieldsInfo(nullptr);
+    TfmAbsDbNvg::FormDestroy();
+}
+
 void TfmSPohyb::FillWarehouseNavigator()
 {
     NavigatorUpdating = true;

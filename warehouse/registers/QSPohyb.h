@@ -39,6 +39,8 @@ public:
 
 protected:
     void FormCreate() override;
+    // The movements leave the window without its master link and index.
+    void FormDestroy() override;
 
 private:
     void NodeChanged();
