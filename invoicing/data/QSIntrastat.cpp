@@ -439,6 +439,36 @@ TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& w
     return result;
 }
 
+QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to,
+                                 const QStringList& protocol)
+{
+    QString html = u"<html><body><h3>"_s +
+                   u"Chyby a varování záznamů Intrastatu %1 až %2"_s.arg(ShortDate(from), ShortDate(to)).toHtmlEscaped() +
+                   u"</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>"_s;
+    for (const QString& head : {u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"Kód zboží"_s, u"Sklad"_s, u"Položka"_s,
+                                u"Název"_s, u"Typ"_s, u"Hlášení"_s})
+        html += u"<th>"_s + head + u"</th>"_s;
+    html += u"</tr>"_s;
+    const QString table = work.findTable(QString::fromLatin1(kMsgIntraTable));
+    if (!table.isEmpty()) {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"KodPol"_s, u"Sklad"_s, u"PolozkaSkl"_s,
+                                       u"NazevPolSkl"_s, u"TypChyby"_s, u"Hlaseni"_s});
+        q.raw(u" from "_s).ident(table);
+        db::Statement st = work.prepare(q);
+        while (st.next()) {
+            html += u"<tr>"_s;
+            for (int i = 0; i < 9; ++i) {
+                const QString value = i == 1 ? ShortDate(st.value(1).toDate()) : st.text(i);
+                html += u"<td>"_s + value.toHtmlEscaped() + u"</td>"_s;
+            }
+            html += u"</tr>"_s;
+        }
+    }
+    html += u"</table><pre>"_s + protocol.join(u'\n').toHtmlEscaped() + u"</pre></body></html>"_s;
+    return html;
+}
+
 // --- the statement ----------------------------------------------------------------------
 
 double IntrastatValueRounded(double sum)

@@ -143,6 +143,13 @@ using TIntrastatProgress = std::function<void(int done, int total)>;
 TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from,
                                            const QDate& to, const TIntrastatProgress& progress = {});
 
+// The error report of the period as an HTML text for the text viewer: the
+// caption "Chyby a varování záznamů Intrastatu <from> až <to>", the rows of
+// the work table MsgIntra as a table (document, date, agenda, goods code,
+// warehouse, item, kind, message) and then the check's protocol.
+QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to,
+                                 const QStringList& protocol);
+
 // --- the statement ----------------------------------------------------------------------
 
 // The goods rows of one sheet: 15.

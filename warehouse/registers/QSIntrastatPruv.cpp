@@ -7,6 +7,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "shell/framework/QFShowRTF.h"
 
 #include <QApplication>
@@ -371,7 +372,12 @@ void TfmSIntrastatPruv::btKontrolaReportClick()
 {
     const QString period = u"%1 až %2"_s.arg(feDatumOd->date().toString(u"dd.MM.yyyy"_s),
                                              feDatumDo->date().toString(u"dd.MM.yyyy"_s));
-    shell::ShowRtfText(u"Kontroly Intrastat "_s + period, m_check.Protocol.join(u'\n'), QString(), 0, QString());
+    QString html;
+    dataset::GuardedCall([&] {
+        html = invoicing::IntrastatErrorReportHtml(ledger::LedgerWorkDatabase(), feDatumOd->date(),
+                                                   feDatumDo->date(), m_check.Protocol);
+    });
+    shell::ShowRtfText(u"Kontroly Intrastat "_s + period, html, QString(), 0, QString());
 }
 
 void TfmSIntrastatPruv::BuildIntrastatForms()

@@ -428,6 +428,12 @@ TEST_P(IntrastatCheck, MineralOilWithoutSignIsAnError)
     EXPECT_EQ(r.Protocol.at(3), u"SO\tSV'7,\t10.02.2008,\t,\t"_s);
     EXPECT_EQ(r.Protocol.at(4), u"Chyba: Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
     EXPECT_TRUE(r.Protocol.at(7).startsWith(u"Upozornění: "_s));
+    // The error report: the period's caption, the rows, the protocol.
+    const QString html = IntrastatErrorReportHtml(m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29), r.Protocol);
+    EXPECT_TRUE(html.contains(u"Chyby a varování záznamů Intrastatu 01.02.2008 až 29.02.2008"_s));
+    EXPECT_TRUE(html.contains(u"<td>SV'7</td><td>10.02.2008</td><td>SO</td><td>27101941</td>"_s));
+    EXPECT_TRUE(html.contains(u"<td>Ch</td><td>Statistický znak musí být u zadaného druhu zboží vyplněn</td>"_s));
+    EXPECT_TRUE(html.contains(u"Chyba: Statistický znak"_s));
 }
 
 // A failure midway ends the walk as interrupted with its reason; the
