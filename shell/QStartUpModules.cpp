@@ -51,6 +51,7 @@
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "warehouse/forms/QFSklOper.h"
+#include "warehouse/registers/QSRegisters.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
@@ -293,6 +294,8 @@ void InstallModuleServices(TfmMain& main) {
     invoicing::forms::RegisterInvoicingFormsServices();
     // The stock documents.
     warehouse::forms::RegisterWarehouseFormsServices();
+    // The warehouse code lists, the movements browser and the Intrastat wizard.
+    warehouse::registers::RegisterWarehouseRegisters();
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -322,6 +325,7 @@ void UninstallModuleServices() {
     admin::SetZalohyHost({});
     documents::forms::UnregisterDocumentFormsServices();
     warehouse::forms::UnregisterWarehouseFormsServices();
+    warehouse::registers::UnregisterWarehouseRegisters();
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

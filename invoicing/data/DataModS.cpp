@@ -67,6 +67,8 @@ void TdmS::SetUpInvoiceComponents()
         {&taPrijateFaktP, &dsPrijateFaktP, "taPrijateFaktP", "SPFP.DB"},
         {&taPFAllP, &dsPFAllP, "taPFAllP", "SPFP.DB"},
         {&taVFAllP, &dsVFAllP, "taVFAllP", "SVFP.DB"},
+        {&taIntra, &dsIntra, "taIntra", "SIntrastat.DB"},
+        {&taKodyKN, &dsKodyKN, "taKodyKN", "SKodyKN.DB"},
     };
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));

@@ -76,6 +76,9 @@ public:
     // the code that reads them.
     TFTable taPFAllP, taVFAllP;
     dataset::TDataSource dsPFAllP, dsVFAllP;
+    // The Intrastat records (QSIntrastat.h) and the Intrastat goods codes.
+    TFTable taIntra, taKodyKN;
+    dataset::TDataSource dsIntra, dsKodyKN;
 
     // --- header cascades and offered values (DataModSCascades.cpp) -------------------
     // The value offered for one field of the current received (issued)

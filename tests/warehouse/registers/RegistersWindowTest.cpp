@@ -1,0 +1,318 @@
+// The warehouse code lists, the stock movements browser and the Intrastat
+// statement wizard on the small warehouse company, through the real windows
+// offscreen; each window and wizard page is saved as a picture under the
+// build folder.
+#include "warehouse/registers/QSIntrastatPruv.h"
+#include "warehouse/registers/QSPohyb.h"
+#include "warehouse/registers/QSRegisters.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "foundation/forms/FDBGrids.h"
+#include "invoicing/forms/QSFormServices.h"
+#include "platform/db/SqlBuilder.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::warehouse::registers {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+
+// Runs a main-window command the way the menu does; false when none is registered.
+bool RunMainCommand(const QString& name)
+{
+    const shell::TMainCommandHandler handler = shell::FindMainCommand(name);
+    if (!handler)
+        return false;
+    handler();
+    return true;
+}
+
+void SavePicture(QWidget* widget, const QString& name)
+{
+    const QString folder = QDir::currentPath() + u"/screenshots"_s;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + u'/' + name + u".png"_s);
+}
+
+class RegistersWindow : public test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        m_firma->SetObchJmeno(u"Firma s.r.o."_s);
+        m_firma->SetPravnickaOsoba(true);
+        data::SetCurrentFirma(m_firma.get());
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int entity : {kEntitySkladoveSeznamy, kEntityKodyIntrastatu})
+                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+        invoicing::forms::RegisterInvoicingFormsServices();
+        RegisterWarehouseRegisters();
+    }
+    void TearDown() override
+    {
+        for (QPointer<shell::TfmAbs> form :
+             {QPointer<shell::TfmAbs>(fmSklady.data()), QPointer<shell::TfmAbs>(fmSkupiny.data()),
+              QPointer<shell::TfmAbs>(fmTypyPohybu.data()), QPointer<shell::TfmAbs>(fmSVyrobniCisla.data()),
+              QPointer<shell::TfmAbs>(fmKodyIntra.data()), QPointer<shell::TfmAbs>(fmSPohyb.data()),
+              QPointer<shell::TfmAbs>(fmSIntrastatPruv.data())})
+            if (form)
+                shell::FreeForm(form);
+        Flush();
+        UnregisterWarehouseRegisters();
+        invoicing::forms::UnregisterInvoicingFormsServices();
+        m_main.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+    }
+
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    test::ScriptedBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(RegistersWindow);
+
+// Each code list: its caption, grid columns and access entity, opened by its
+// main-window command or the module's dispatcher.
+TEST_P(RegistersWindow, CodeLists)
+{
+    struct Case {
+        const char* command;
+        std::function<shell::TfmAbs*()> form;
+        const char* caption;
+        QStringList columns;
+        int entity;
+    };
+    const Case cases[] = {
+        {"miSSeznamSkladu", [] { return static_cast<shell::TfmAbs*>(fmSklady.data()); }, "Seznam skladů",
+         {u"Sklad"_s, u"Nazev"_s}, 4000},
+        {"miSSkupinyPol", [] { return static_cast<shell::TfmAbs*>(fmSkupiny.data()); }, "Skladové skupiny",
+         {u"Skupina"_s, u"Poznamka"_s}, 4000},
+        {"miSTypyPohybu", [] { return static_cast<shell::TfmAbs*>(fmTypyPohybu.data()); }, "Typy skladových pohybů",
+         {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Ucet"_s, u"Prevod"_s}, 4000},
+        {"miSVyrobniCisla", [] { return static_cast<shell::TfmAbs*>(fmSVyrobniCisla.data()); },
+         "Seznam výrobních čísel",
+         {u"Sklad"_s, u"PolozkaSkladu"_s, u"DatumP"_s, u"AgendaP"_s, u"DokladP"_s, u"KlicPolP"_s, u"ZarukaDoP"_s,
+          u"VyrCislo"_s, u"DatumV"_s, u"AgendaV"_s, u"DokladV"_s, u"KlicPolV"_s, u"ZarukaDoV"_s},
+         4000},
+        {"miKodyZboziIntra", [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); },
+         "Seznam kódů zboží pro Intrastat", {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s}, 2030},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunMainCommand(QString::fromLatin1(c.command))) << c.command;
+        Flush();
+        auto* form = dynamic_cast<TfmSAbsRegister*>(c.form());
+        ASSERT_NE(form, nullptr) << c.command;
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(form->VisibleColumnFields(), c.columns) << c.command;
+        ASSERT_NE(form->AccessEntity(), nullptr) << c.command;
+        EXPECT_EQ(form->AccessEntity()->ID(), c.entity);
+        EXPECT_EQ(form->GetDefaultViewMode(), 2);
+        SavePicture(form, QString::fromLatin1(c.command));
+    }
+    EXPECT_EQ(fmSklady->Table().RecordCount(), 2);
+    // The dispatcher finds the code lists by class name, in any letter case.
+    bool wasOpen = false, found = false;
+    EXPECT_EQ(invoicing::forms::OpenSFormByClassName(u"tfmkodyintra"_s, wasOpen, true, found),
+              static_cast<shell::TfmAbs*>(fmKodyIntra.data()));
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(wasOpen);
+}
+
+TEST(MovementRowStyle, NegativeStockBrokenOrderAndCancelled)
+{
+    const struct {
+        bool storno;
+        double stav;
+        bool porus, strike, red;
+    } cases[] = {
+        {false, 5, false, false, false},
+        {false, -1, false, false, true},
+        {false, 5, true, false, true},
+        {true, 5, false, true, false},
+        {true, -2, true, true, true},
+    };
+    for (const auto& c : cases) {
+        const TPohybRowStyle s = PohybRowStyle(c.storno, c.stav, c.porus);
+        EXPECT_EQ(s.StrikeOut, c.strike);
+        EXPECT_EQ(s.Red, c.red);
+    }
+}
+
+// The warehouse tree: a renamed warehouse keeps its node chosen, a deleted
+// one leaves the root chosen; the grid shows the chosen warehouse's movements.
+TEST_P(RegistersWindow, MovementsBrowserTree)
+{
+    Insert(u"SPOHYBY.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s},
+           {1, u"00001"_s, u"A1"_s, QDate(2008, 3, 1), 2.0});
+    Insert(u"SPOHYBY.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s},
+           {2, u"00002"_s, u"A1"_s, QDate(2008, 3, 2), 3.0});
+    ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+    Flush();
+    ASSERT_TRUE(fmSPohyb);
+    QTreeWidget* tree = fmSPohyb->twNavig();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), u"Vše"_s);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), u"00001 ... Zboží"_s);
+    EXPECT_EQ(root->child(1)->text(0), u"00002 ... Materiál"_s);
+    EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
+
+    fmSPohyb->SelectSklad(u"00002"_s);
+    EXPECT_EQ(fmSPohyb->SelectedSklad(), u"00002"_s);
+    EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 1);
+    SavePicture(fmSPohyb, u"SPohyb"_s);
+
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SSKLADY.DB"_s), {u"Nazev"_s}, {u"Sklad B"_s},
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    fmSPohyb->RefreshNavigatorFor(&m_sklad->taSklady);
+    EXPECT_EQ(fmSPohyb->SelectedSklad(), u"00002"_s);
+    EXPECT_EQ(tree->currentItem()->text(0), u"00002 ... Sklad B"_s);
+
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    fmSPohyb->RefreshNavigatorFor(&m_sklad->taSklady);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+    EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
+}
+
+class IntrastatWizard : public RegistersWindow {
+protected:
+    TfmSIntrastatPruv* Open(const QDate& from, const QDate& to)
+    {
+        EXPECT_FALSE(ShowSIntrastatPruvForm());
+        Flush();
+        TfmSIntrastatPruv* w = fmSIntrastatPruv;
+        if (w) {
+            w->feDatumOd->setDate(from);
+            w->feDatumDo->setDate(to);
+        }
+        return w;
+    }
+    void AddRecord(int klic, const QString& kod)
+    {
+        Insert(u"SIntrastat.DB"_s, {u"Klic"_s, u"Source"_s, u"Doklad"_s, u"Datum"_s, u"DovozVyvoz"_s, u"KodPol"_s,
+                                    u"HodnotaFakt"_s, u"VlHmotnost"_s},
+               {klic, u"SO"_s, u"D1"_s, QDate(2008, 2, 10), 1, kod, 100.0, 2.0});
+    }
+};
+
+PELORN_DATA_BOTH_ENGINES(IntrastatWizard);
+
+TEST_P(IntrastatWizard, PeriodPage)
+{
+    TfmSIntrastatPruv* w = Open(QDate(2008, 1, 1), QDate(2008, 1, 31));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->PageIndex, 0);
+    EXPECT_FALSE(w->bibZpet->isVisible());
+    EXPECT_TRUE(w->rbMesic[0]->isChecked());
+    w->rbMesic[1]->click();  // únor
+    EXPECT_EQ(w->feDatumOd->date(), QDate(2008, 2, 1));
+    EXPECT_EQ(w->feDatumDo->date(), QDate(2008, 2, 29));
+    EXPECT_TRUE(w->rbMesic[1]->isChecked());
+    SavePicture(w, u"IntrastatPruv-obdobi"_s);
+    w->feDatumOd->setDate(QDate(2008, 3, 1));
+    w->feDatumDo->setDate(QDate(2008, 3, 30));
+    for (QRadioButton* rb : w->rbMesic)
+        EXPECT_FALSE(rb->isChecked()) << rb->text().toStdString();
+    w->feDatumDo->setDate(QDate(2008, 2, 28));
+    EXPECT_FALSE(w->bibDalsi->isEnabled());
+    w->feDatumDo->setDate(QDate(2008, 3, 31));
+    EXPECT_TRUE(w->bibDalsi->isEnabled());
+    EXPECT_TRUE(w->rbMesic[2]->isChecked());
+}
+
+// Without records: 0 / 0 / 0, the text without errors and two negative sheets.
+TEST_P(IntrastatWizard, WithoutRecordsToNegativeSheets)
+{
+    TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
+    ASSERT_NE(w, nullptr);
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 1);
+    EXPECT_EQ(w->laCntIntra->text(), u"..."_s);
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 2);
+    EXPECT_EQ(w->laErrIntra->text(), u"0"_s);
+    EXPECT_EQ(w->laWarnIntra->text(), u"0"_s);
+    EXPECT_EQ(w->laCntIntra->text(), u"0"_s);
+    EXPECT_EQ(w->laInfoWasErr->text(),
+              u"Kontrolované záznamy Intrastatu jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s);
+    EXPECT_TRUE(w->bibDalsi->isEnabled());
+    SavePicture(w, u"IntrastatPruv-kontrola"_s);
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 3);
+    EXPECT_EQ(w->bibDalsi->text(), u"&Dokončit"_s);
+    ASSERT_EQ(w->lbTiskopisy->count(), 2);
+    EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat negativní dovoz 1 z 1"_s);
+    EXPECT_EQ(w->lbTiskopisy->item(1)->text(), u"Intrastat negativní vývoz 1 z 1"_s);
+    EXPECT_EQ(w->lbTiskopisy->currentRow(), 0);
+    EXPECT_GT(w->tbHodnoty->rowCount(), 0);
+    EXPECT_EQ(w->tbHodnoty->item(0, 0)->text(), u"DefID"_s);
+    EXPECT_EQ(w->tbHodnoty->item(0, 1)->text(), u"ni_05IntrastatPrijeti"_s);
+    SavePicture(w, u"IntrastatPruv-tiskopisy"_s);
+    w->bibZpet->click();
+    EXPECT_EQ(w->PageIndex, 1);
+}
+
+// A record with an error keeps the user on the check page; skipping the
+// check on the next pass goes straight to the sheets.
+TEST_P(IntrastatWizard, ErrorsStopAndTheCheckCanBeSkipped)
+{
+    AddRecord(1, u"27101941"_s);
+    TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
+    ASSERT_NE(w, nullptr);
+    w->bibDalsi->click();
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 2);
+    EXPECT_TRUE(w->ErrorsFound);
+    EXPECT_EQ(w->laErrIntra->text(), u"1"_s);
+    EXPECT_EQ(w->laInfoWasErr->text(), u"Kontrolované záznamy Intrastatu obsahují chyby.\nUkončete průvodce "
+                                       u"zpracováním Intrastatu a chyby opravte."_s);
+    EXPECT_EQ(w->laInfoWasErr->styleSheet(), u"color: red"_s);
+    EXPECT_FALSE(w->bibDalsi->isEnabled());
+    EXPECT_TRUE(w->bibStorno->isDefault());
+    EXPECT_FALSE(w->btKontrolaReport->isHidden());
+    EXPECT_EQ(w->CheckResult().Protocol.value(4), u"Chyba: Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
+    SavePicture(w, u"IntrastatPruv-chyby"_s);
+    w->bibZpet->click();
+    EXPECT_EQ(w->PageIndex, 0);
+    w->bibDalsi->click();
+    w->ckSkipChk->setChecked(true);
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 3);
+    ASSERT_EQ(w->lbTiskopisy->count(), 2);
+    EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat dovoz 1 z 1"_s);
+}
+
+}  // namespace
+}  // namespace pelorn::warehouse::registers

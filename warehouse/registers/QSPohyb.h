@@ -1,0 +1,54 @@
+#pragma once
+
+#include "shell/framework/QFAbsDbNvg.h"
+
+#include <QPointer>
+
+namespace pelorn::warehouse::registers {
+
+// How a movement's row is drawn: struck out when cancelled, red when the
+// stock after it is negative or the movements' time order is broken.
+struct TPohybRowStyle {
+    bool StrikeOut = false, Red = false;
+};
+TPohybRowStyle PohybRowStyle(bool stornovano, double aktStavSkl, bool porusCasPosl);
+
+// "Pohyby skladových položek": the stock movements of every warehouse
+// ("Vše") or of the warehouse chosen in the tree, read-only. The grid reads
+// the movements through the table's keyset cursor, the warehouse's through
+// the index ixSklPol and the master link to the tree's table.
+class TfmSPohyb : public shell::TfmAbsDbNvg {
+    Q_OBJECT
+public:
+    explicit TfmSPohyb(QWidget* parent = nullptr);
+    ~TfmSPohyb() override;
+
+    void InitAccessEntity() override;
+    // The warehouses table changed: the tree is rebuilt, the chosen
+    // warehouse kept when it still exists.
+    void RefreshNavigatorFor(TFTable* table) override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+
+    // The root "Vše", then one node per warehouse "<Sklad> ... <Nazev>".
+    void FillWarehouseNavigator();
+    // The code of the chosen warehouse, empty for the root or none.
+    QString SelectedSklad() const;
+    // Chooses the node of the warehouse (the root for an empty code).
+    void SelectSklad(const QString& sklad);
+
+protected:
+    void FormCreate() override;
+    // The movements leave the window without its master link and index.
+    void FormDestroy() override;
+
+private:
+    void NodeChanged();
+    void ShowWarehouseMovements(const QString& sklad);
+    void ShowAllWarehouses();
+};
+
+extern QPointer<TfmSPohyb> fmSPohyb;
+bool ShowSPohybForm();
+
+}  // namespace pelorn::warehouse::registers
