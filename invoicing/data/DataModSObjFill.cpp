@@ -348,8 +348,11 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
                 const double available = mnozstvi - blokace - rezervace + line.Mnozstvi;
                 if (!(available > 0) && !takeAllItems)
                     continue;
+                // The open quantity and the available stock are compared in
+                // base units; the line keeps the order line's unit.
+                const double factor = line.ZaklJednVJedn > 0 ? line.ZaklJednVJedn : 1.0;
                 quantity = takeAllItems ? line.Mnozstvi - line.Dodano
-                                        : std::min((line.Mnozstvi - line.Dodano) * line.ZaklJednVJedn, available);
+                                        : std::min((line.Mnozstvi - line.Dodano) * factor, available) / factor;
                 store = !(quantity <= 0 && !line.PolozkaSkladu.isEmpty() && !takeAllItems);
             }
             if (!store)
@@ -420,12 +423,23 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
         MsgBoxError(side.caption, u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
                                   u"objednávku ručně"_s
                                       .arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
-    if (received)
-        RecalcPrijateFaktTotals(false);
-    else
-        RecalcVydaneFaktTotals(mode == TOrderFill::TakeOver);
-    if (own)
-        own->commit();
+    try {
+        if (received)
+            RecalcPrijateFaktTotals(false);
+        else
+            RecalcVydaneFaktTotals(mode == TOrderFill::TakeOver);
+        if (own)
+            own->commit();
+    } catch (...) {
+        // The take-over's header save refused: its lines and the order's
+        // Faktura go with it, and the item view shows what is stored.
+        if (own) {
+            own->rollback();
+            if (p.Active() && p.State() == TDataSetState::dsBrowse)
+                p.Refresh();
+        }
+        throw;
+    }
     return true;
 }
 

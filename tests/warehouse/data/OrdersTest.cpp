@@ -789,6 +789,40 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
     EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
     EXPECT_FALSE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0099"_s, false));
 
+    // Into an invoice already stored (browsing): it is stored again with
+    // the lines, and its receivable follows its new total.
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
+    m_boxes.shown.clear();
+    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"0002"_s), (QStringList{u"A1 6"_s, u"B'2 5"_s}));
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0002"_s);
+    const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0002"_s}).toDouble();
+    EXPECT_GT(celkem, 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0002"_s}).toDouble(),
+                     celkem);
+    // An invoice stored without its receivable (imported, or written before
+    // the receivables were kept): the take-over gives it one.
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
+                          u"DatumDPH"_s, u"Mena"_s, u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s},
+           {u"FV"_s, u"0005"_s, u"FV0005"_s, QDate(2008, 3, 12), QDate(2008, 3, 12), QDate(2008, 3, 12), u"CZK"_s,
+            u"F"_s, u"VF"_s, u"P"_s, u"311000"_s, 19.0, 9.0});
+    vf.Refresh();
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0005"_s));
+    m_boxes.shown.clear();
+    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(lines(u"0005"_s), (QStringList{u"A1 6"_s, u"B'2 5"_s}));
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0005"_s}).toDouble(),
+                     Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0005"_s}).toDouble());
+    EXPECT_EQ(Count(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0005"_s}), 1);
+    // Taken back out for the offers below.
+    for (const QString& cislo : {u"0002"_s, u"0005"_s})
+        m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SVFP.DB"_s),
+                                              db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo})));
+    S().taVydaneFaktP.Refresh();
+
     // The header's offer: asked once for one designation, the shortage
     // asked next; No to the first question fills nothing.
     ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
