@@ -19,6 +19,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace pelorn::warehouse {
 
 using dataset::TDataSet;
@@ -362,9 +364,20 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
     TSwitchGuard link(SOObjednavkaLink, false);
     TSwitchGuard itemRules(SOItemRules, false);
     TStoreEvents events(p);
-    events.DetachTable(TStoreEvents::stAfterPost);
+    // At the first store of the document its header is being written in
+    // this unit: the lines stand under it without storing it again.
+    events.DetachTable(taSklOperH.State() == TDataSetState::dsInsert
+                           ? TStoreEvents::stAfterPost | TStoreEvents::stBeforeInsert
+                           : TStoreEvents::stAfterPost);
     events.DetachFields(TStoreEvents::sfAll);
-    auto tx = database.begin();
+    // Inside a save under way the lines are a part of its unit that a
+    // refused line takes back alone; otherwise they are a unit of their own.
+    std::optional<db::Transaction> tx;
+    std::optional<db::Savepoint> part;
+    if (dataset::TSaveUnit::Current())
+        part.emplace(database);
+    else
+        tx.emplace(database.begin());
     bool ok = true;
     try {
         for (const QVariantList& row : rows) {
@@ -405,11 +418,17 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         ok = false;
     }
     if (ok) {
-        tx.commit();
+        if (tx)
+            tx->commit();
+        if (part)
+            part->release();
     } else {
         if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
             p.Cancel();
-        tx.rollback();
+        if (tx)
+            tx->rollback();
+        if (part)
+            part->rollback();
         if (reason.isEmpty())
             reason = u"Položku objednávky nelze uložit."_s;
         if (p.Active())

@@ -677,6 +677,13 @@ public:
     // Appends the stock items of the order to the current stock document;
     // false with the reason and nothing appended when one cannot be stored.
     bool LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason);
+    // The offer of the items of the order Value (a designation) to the
+    // current stock document: the unsaved-records refusals, the question,
+    // the loading. False when the loading failed (reported).
+    bool OfferObjednavkaItems(const QString& value);
+    // The first store of a new stock document in the processed period, in
+    // its unit after its own write: the order named in Objednavka is offered.
+    void OfferObjednavkaItemsAtFirstStore();
     // The key the items of the edited order carry (they follow the header
     // only when it is stored).
     QString ObjPKeyRada() const { return m_objPKeyRada; }

@@ -864,3 +864,146 @@ TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
 }
 
 }  // namespace
+
+namespace {
+
+// The first store of a new invoice or stock document, in its unit of work:
+// the order named in Objednavka is offered, and a new invoice takes the
+// lines of the stock document named in DokladSkladu.
+TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    H().Post();
+    AddItem(u"A1"_s, 10);  // 10 on hand
+    AddItem({}, 1, u"Doprava"_s);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+    m_ledger->taDoklRady.Refresh();
+    invoicing::TdmS::TCheckSwitchOff noIssuedChecks(S().InvoiceCheckSwitches.VFHChecksOn);
+    invoicing::TdmS::TCheckSwitchOff noReceivedChecks(S().InvoiceCheckSwitches.PFHChecksOn);
+    const auto newInvoice = [&](TFTable& h, const QString& doklad, const QString& objednavka) {
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+        h.Insert();
+        F(h, u"DokladS"_s)->SetAsString(doklad);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
+        for (const QString& datum : {u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s})
+            F(h, datum)->SetValue(QDate(2008, 3, 12));
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"Objednavka"_s)->SetAsString(objednavka);
+    };
+    const auto lines = [&](const QString& table, const QString& cislo) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s}).raw(u" from "_s);
+        q.ident(m_shared->requireTable(table)).where(db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        QStringList out;
+        for (db::Statement st = m_shared->prepare(q); st.next();)
+            out << st.text(0) + u' ' + QString::number(st.real(1));
+        return out;
+    };
+    TFTable& vf = S().taVydaneFaktH;
+    TFTable& pf = S().taPrijateFaktH;
+
+    // A line refused at the first store refuses the store: nothing is
+    // stored, the header keeps the user's values and stays in insert.
+    newInvoice(vf, u"FV0001"_s, u"OP0001"_s);
+    invoicing::TdmS::SetOrderFillLineHook([](int index) {
+        if (index == 1)
+            throw std::runtime_error("Vynucená chyba");
+    });
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(vf.Post(), dataset::EAbort);
+    invoicing::TdmS::SetOrderFillLineHook({});
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_NE(F(vf, u"VarSym"_s)->AsString(), u"777"_s);
+    EXPECT_EQ(Count(u"SVFH.DB"_s), 0);
+    EXPECT_EQ(Count(u"SVFP.DB"_s), 0);
+    EXPECT_TRUE(Header(u"Faktura"_s).toString().isEmpty());
+    EXPECT_FALSE(S().VFObjednavkaBusy);
+
+    // Yes: the stock suffices, so no second question; the invoice is stored
+    // with the open lines, its totals, its receivable and the order's Faktura.
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Naplnit doklad podle vybrané objednávky OP0001 ?"_s});
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"SVFP.DB"_s, u"0001"_s), (QStringList{u"A1 6"_s, u" 1"_s}));
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FV0001"_s}).toString(), u"777"_s);
+    const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble();
+    EXPECT_GT(celkem, 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}).toDouble(),
+                     celkem);
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
+    EXPECT_FALSE(S().VFObjednavkaBusy);
+
+    // A shortage asks again; No stores the invoice without the lines.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {9.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    newInvoice(vf, u"FV0002"_s, u"OP0001"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES, IDNO};
+    vf.Post();
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_EQ(m_boxes.shown.at(1), u"Převzetí objednávky: Na skladě není dostatečné množství pro vyřízení "
+                                   u"objednávky.\r\nChcete přesto načíst položky objednávky?"_s);
+    EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0002"_s).isEmpty());
+    EXPECT_EQ(Count(u"SVFH.DB"_s, {u"DokladS"_s}, {u"FV0002"_s}), 1);
+
+    // A received invoice: No stores it unfilled and leaves no switch set.
+    newInvoice(pf, u"FP0001"_s, u"OP0001"_s);
+    m_boxes.answers = {IDNO};
+    pf.Post();
+    EXPECT_TRUE(lines(u"SPFP.DB"_s, u"0001"_s).isEmpty());
+    EXPECT_FALSE(S().PFObjednavkaBusy);
+
+    // A stock document stored for the first time offers the order too: its
+    // stock line is loaded in the same unit as the header.
+    TFTable& so = S().taSklOperH;
+    for (TFTable* t : {&so, &S().taSklOperP})
+        if (!t->Active())
+            t->Open();
+    so.Insert();
+    F(so, u"DokladS"_s)->SetAsString(u"SV1"_s);
+    F(so, u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 12));
+    F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    so.Post();
+    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Chcete načíst položky objednávky OP0001 ?"_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(so.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"SKLOPERP.DB"_s, u"1"_s), QStringList{u"A1 10"_s});
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"SV1"_s}).toInt(), 1);
+
+    // A new issued invoice takes the lines of that stock document and
+    // becomes its Faktura; a second one is told the document is taken.
+    newInvoice(vf, u"FV0003"_s, QString());
+    F(vf, u"DokladSkladu"_s)->SetAsString(u"SV1"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Vytvořit doklad podle zadaného dokladu ?"_s});
+    EXPECT_EQ(lines(u"SVFP.DB"_s, u"0003"_s), QStringList{u"A1 10"_s});
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, {u"DokladS"_s}, {u"SV1"_s}).toString(), u"FV0003"_s);
+    newInvoice(vf, u"FV0004"_s, QString());
+    F(vf, u"DokladSkladu"_s)->SetAsString(u"SV1"_s);
+    m_boxes.shown.clear();
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Skladová operace SV1 má vazbu na fakturu FV0003. Položky nebudou načteny."_s});
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"DokladSkladu"_s, {u"DokladS"_s}, {u"FV0004"_s}).toString().isEmpty());
+    EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0004"_s).isEmpty());
+}
+
+}  // namespace
