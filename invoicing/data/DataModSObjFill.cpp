@@ -606,22 +606,29 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
         {
             TStoreEvents events(p);
             events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
-            for (const QVariantList& row : rows) {
-                p.Append();
-                p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
-                p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
-                p.FieldByName(u"KlicSklad"_s)->SetValue(at(row, u"Klic"_s));
-                for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s, u"Jednotka"_s,
-                                            u"ZaklJednVJedn"_s, u"Mnozstvi"_s})
-                    p.FieldByName(name)->SetValue(at(row, name));
-                p.FieldByName(u"Odepsat"_s)->SetAsBoolean(at(row, u"Odepisovat"_s).toBool());
-                for (const QString& name : {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
-                    p.FieldByName(name)->SetValue(at(row, name));
-                if (received)
-                    CompletePrijateFaktPItem();
-                else
-                    CompleteVydaneFaktPItem();
-                data::PostWithoutConfirmation(p);
+            try {
+                for (const QVariantList& row : rows) {
+                    p.Append();
+                    p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+                    p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+                    p.FieldByName(u"KlicSklad"_s)->SetValue(at(row, u"Klic"_s));
+                    for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s,
+                                                u"Jednotka"_s, u"ZaklJednVJedn"_s, u"Mnozstvi"_s})
+                        p.FieldByName(name)->SetValue(at(row, name));
+                    p.FieldByName(u"Odepsat"_s)->SetAsBoolean(at(row, u"Odepisovat"_s).toBool());
+                    for (const QString& name : {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
+                        p.FieldByName(name)->SetValue(at(row, name));
+                    if (received)
+                        CompletePrijateFaktPItem();
+                    else
+                        CompleteVydaneFaktPItem();
+                    data::PostWithoutConfirmation(p);
+                }
+            } catch (...) {
+                if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+                    p.Cancel();
+                events.AttachTable();
+                throw;
             }
             events.AttachTable();
         }

@@ -665,6 +665,12 @@ public:
     // Recomputes the VAT table, item count and totals of the current order
     // from its stored items; Post stores the header.
     void RecalcObjTotals(bool post);
+    // Maintenance form of the same for the current order, its header in
+    // edit (the caller stores it): every item's currency VAT computed
+    // afresh, its reservation row written when it reserves, its empty flags
+    // filled and the item stored again, then the header's totals; the items
+    // in one unit of work.
+    void RecountObjednavka();
     // The header state from the item states: all "N" (or none) "N", all "V"
     // "V", else "C".
     static QString ObjStavFromStates(const QStringList& states);

@@ -1007,3 +1007,42 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
 }
 
 }  // namespace
+
+namespace {
+
+// The maintenance recount of an order: the header's totals from its items,
+// the items' empty flags and their reservation rows written again.
+TEST_P(Orders, RecountRestoresTotalsFlagsAndReservations)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    AddItem({}, 2, u"Doprava"_s);
+    const QStringList totals = {u"ZaklDPHz"_s, u"DPHz"_s, u"BezDane"_s, u"CelkemBezOzn"_s, u"Celkem"_s,
+                                u"CelkemVlastni"_s, u"PocetPolozek"_s};
+    QVariantList before;
+    for (const QString& f : totals)
+        before << Header(f);
+    ASSERT_GT(Header(u"Celkem"_s).toDouble(), 0.0);
+    const qint64 rows = Count(u"SREZERV.DB"_s);
+    ASSERT_EQ(rows, 1);
+    // Lost totals, empty flags and a lost reservation row.
+    const QString objH = m_shared->requireTable(u"SOBJH.DB"_s);
+    const QString objP = m_shared->requireTable(u"SOBJP.DB"_s);
+    m_shared->exec(db::SqlBuilder::update(objH, totals, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0}));
+    m_shared->exec(db::SqlBuilder::update(objP, {u"Stornovano"_s, u"Dodano"_s}, {QVariant(), QVariant()}));
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SREZERV.DB"_s)));
+    H().Refresh();
+    P().Refresh();
+
+    H().Edit();
+    S().RecountObjednavka();
+    H().Post();
+    for (int i = 0; i < totals.size(); ++i)
+        EXPECT_DOUBLE_EQ(Header(totals.at(i)).toDouble(), before.at(i).toDouble()) << totals.at(i).toStdString();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"Stornovano"_s}, {false}), 2);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"Dodano"_s}, {0.0}), 2);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"PolozkaSkladu"_s, u"AditMnozstvi"_s}, {u"A1"_s, 3.0}), 1);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), rows);
+}
+
+}  // namespace
