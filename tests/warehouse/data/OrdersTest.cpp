@@ -1,6 +1,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "ledger/data/DataModL.h"
 #include "data/QBoFirma.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
@@ -1043,6 +1044,104 @@ TEST_P(Orders, RecountRestoresTotalsFlagsAndReservations)
     EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"Dodano"_s}, {0.0}), 2);
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"PolozkaSkladu"_s, u"AditMnozstvi"_s}, {u"A1"_s, 3.0}), 1);
     EXPECT_EQ(Count(u"SREZERV.DB"_s), rows);
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations, each with its own connection and data module, post order
+// items of the same price-list item: the station that meets the item held
+// by the other is asked; No stores nothing, and its repeated post after
+// the other is done counts. The reservation counter ends as the sum of the
+// rows.
+TEST_P(Orders, TwoStationsReserveTheSameItem)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    S().taCenik.SetRecordLocks(&mine);
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"Agenda"_s, u"TypDokladu"_s,
+                           u"Rezervovat"_s, u"Stav"_s, u"Mena"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"SazbaDPHz"_s,
+                           u"SazbaDPHs"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s},
+           {u"OP"_s, u"0002"_s, u"OP0002"_s, QDate(2008, 3, 10), u"O"_s, u"O"_s, true, u"N"_s, u"CZK"_s, true, 0, 19.0,
+            9.0, -2, 0});
+
+    // Station B ("Svoboda") on a connection of its own.
+    std::unique_ptr<db::Database> bDb = OtherStation();
+    db::RecordLocks bLocks(*bDb, {u"Svoboda"_s, u"ST2"_s, 2});
+    data::TdmLsys bLsys;
+    ledger::TdmL bLedger;
+    QString error;
+    ASSERT_TRUE(bLsys.OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    ASSERT_TRUE(bLedger.OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    auto bModule = std::make_unique<invoicing::TdmS>(bLedger);
+    ASSERT_TRUE(bModule->OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    bModule->SetTableConfirmations(false, false);
+    bModule->taCenik.SetRecordLocks(&bLocks);
+    for (TFTable* t : {&bModule->taObjH, &bModule->taObjP})
+        if (!t->Active())
+            t->Open();
+    struct TUseB {
+        data::TdmLsys* previous;
+        explicit TUseB(data::TdmLsys* b) : previous(data::dmLsys) { data::dmLsys = b; }
+        ~TUseB() { data::dmLsys = previous; }
+    };
+    ASSERT_TRUE(bModule->taObjH.Locate(u"DokladS"_s, u"OP0002"_s));
+    const auto bPost = [&](double mnozstvi) {
+        TUseB asB(&bLsys);
+        TFTable& p = bModule->taObjP;
+        p.Insert();
+        p.FieldByName(u"Sklad"_s)->SetAsString(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        try {
+            p.Post();
+            return QString();
+        } catch (const std::exception& e) {
+            if (p.State() != dataset::TDataSetState::dsBrowse)
+                p.Cancel();
+            return u"odmítnuto: "_s + QString::fromUtf8(e.what());
+        }
+    };
+    const auto rowsSum = [&] {
+        db::SqlBuilder q;
+        q.raw(u"select coalesce(sum("_s).ident(u"AditMnozstvi"_s).raw(u"), 0) from "_s);
+        q.ident(m_shared->requireTable(u"SREZERV.DB"_s));
+        q.where(db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s}));
+        return m_shared->scalar(q).toDouble();
+    };
+
+    // A holds the item while its own item is being saved: B is asked and
+    // answers No; nothing of B's is stored.
+    mine.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_TRUE(bPost(4).startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0002"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
+    mine.releaseAll();
+
+    // A is done: B's repeated post counts, and so does A's next item.
+    m_boxes.shown.clear();
+    EXPECT_EQ(bPost(4).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    AddItem(u"A1"_s, 2);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 3);
+    EXPECT_DOUBLE_EQ(rowsSum(), 9.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), rowsSum());
+    // Each station's order state counts only its own items.
+    EXPECT_DOUBLE_EQ(Header(u"PocetPolozek"_s, u"OP"_s, u"0002"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(Header(u"PocetPolozek"_s).toDouble(), 2.0);
+
+    bModule->taCenik.SetRecordLocks(nullptr);
+    bModule->CloseData();
+    bLedger.CloseData();
+    S().taCenik.SetRecordLocks(nullptr);
 }
 
 }  // namespace
