@@ -630,17 +630,12 @@ bool TdmS::UpdatePZForInvoice(const QString& agenda, bool createNew, bool& notFo
         q.raw(u"select "_s).identList({u"Uhrazeno"_s, u"UhrazenoDrive"_s}).raw(u" from "_s).ident(pz);
         q.where(key);
         db::Statement st = db.prepare(q);
-        if (st.next()) {
-            uhrazeno = st.value(0).toDouble();
-            uhrazenoDrive = st.value(1).toDouble();
-        } else {
-            // A stored invoice without its receivable or payable (written
-            // before they were kept, or imported without one): the save
-            // creates it in its unit, as a new invoice's save does, instead
-            // of refusing this and every later save of the invoice.
-            createNew = true;
-            db.exec(SqlBuilder::remove(pzz, key));
+        if (!st.next()) {
+            notFound = true;
+            return false;
         }
+        uhrazeno = st.value(0).toDouble();
+        uhrazenoDrive = st.value(1).toDouble();
     }
     QStringList fields = SharedPZFields();
     QVariantList values;

@@ -803,21 +803,31 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
     EXPECT_GT(celkem, 0.0);
     EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0002"_s}).toDouble(),
                      celkem);
-    // An invoice stored without its receivable (imported, or written before
-    // the receivables were kept): the take-over gives it one.
+    // An invoice stored without its receivable: its save is refused, and
+    // the take-over's lines and the order's Faktura go with it; the item
+    // view shows what is stored.
     Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
-                          u"DatumDPH"_s, u"Mena"_s, u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s},
+                          u"DatumDPH"_s, u"Mena"_s, u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s,
+                          u"SazbaDPHz"_s, u"SazbaDPHs"_s},
            {u"FV"_s, u"0005"_s, u"FV0005"_s, QDate(2008, 3, 12), QDate(2008, 3, 12), QDate(2008, 3, 12), u"CZK"_s,
             u"F"_s, u"VF"_s, u"P"_s, u"311000"_s, 19.0, 9.0});
     vf.Refresh();
     ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0005"_s));
-    m_boxes.shown.clear();
-    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true)) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(lines(u"0005"_s), (QStringList{u"A1 6"_s, u"B'2 5"_s}));
-    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0005"_s}).toDouble(),
-                     Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0005"_s}).toDouble());
-    EXPECT_EQ(Count(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0005"_s}), 1);
+    try {
+        S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true);
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"PZUpdateFailed"_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků."_s);
+    }
+    EXPECT_TRUE(lines(u"0005"_s).isEmpty());
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0002"_s);
+    int shown = 0;
+    for (S().taVydaneFaktP.First(); !S().taVydaneFaktP.Eof(); S().taVydaneFaktP.Next())
+        shown += S().taVydaneFaktP.FieldByName(u"DoklSCislo"_s)->AsString() == u"0005"_s ? 1 : 0;
+    EXPECT_EQ(shown, 0);
+    vf.Cancel();
     // Taken back out for the offers below.
     for (const QString& cislo : {u"0002"_s, u"0005"_s})
         m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SVFP.DB"_s),
