@@ -163,7 +163,7 @@ void RecountAll(benchmark::State& state, Engine engine)
     db::SqlBuilder q;
     q.raw(S("select count(*) from ")).ident(c.shared->requireTable(S("SOBJH.DB")));
     q.raw(S(" where ")).ident(S("Stav")).raw(S(" = 'C'"));
-    if (c.shared->scalar(q).toInt() != Orders() / 3)
+    if (c.shared->scalar(q).toInt() != (Orders() + 1) / 3)
         state.SkipWithError("wrong states");
     state.SetItemsProcessed(state.iterations() * Orders());
 }

@@ -357,11 +357,14 @@ bool TdmSSklad::RecalcObjStav(bool all, bool post)
                 }
             }
             auto tx = database.begin();
-            const QString headers = database.requireTable(h.TableName());
+            // One statement, its values queued (sent together where the
+            // engine allows it; a failure surfaces at the latest at the commit).
+            const QString update =
+                SqlBuilder::update(database.requireTable(h.TableName()), {u"Stav"_s}, {QString()},
+                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}))
+                    .sql();
             for (const auto& [rada, cislo] : orders)
-                database.exec(SqlBuilder::update(
-                    headers, {u"Stav"_s}, {ObjStavFromStates(states.value(rada + u'\t' + cislo))},
-                    SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+                database.queue(update, {ObjStavFromStates(states.value(rada + u'\t' + cislo)), rada, cislo});
             tx.commit();
         } catch (const std::exception&) {
             return false;
