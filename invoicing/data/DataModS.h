@@ -201,6 +201,19 @@ public:
     bool TakeOverOrderToVydaneFakt(const QString& rada, const QString& cislo, bool takeAllItems);
     // The current received invoice from the order: every line at its full quantity.
     bool FillPrijateFaktFromObjednavka(const QString& rada, const QString& cislo);
+    // The first store of a new invoice, inside its unit of work: the order
+    // named in Objednavka is offered (for an issued invoice after the stock
+    // check), then the stock document named in DokladSkladu is loaded
+    // unless it belongs to another invoice. A line that cannot be stored
+    // refuses the store; nothing of the fill stays.
+    void OfferOrderFillAtFirstStore(bool received);
+    void LoadStockDocumentAtFirstStore(bool received);
+    // Appends the lines of the stock document Rada/Cislo to the current
+    // invoice of the agenda ("VF" or "PF") after the question, recomputes
+    // its totals and names the invoice in the document's Faktura: all or
+    // nothing. False when the lines cannot be read (ErrorText says why); a
+    // line that cannot be stored raises its error.
+    bool LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& errorText);
     // Set while an invoice is filled from an order (the partner rules keep
     // their own defaults meanwhile).
     bool VFObjednavkaBusy = false, PFObjednavkaBusy = false;

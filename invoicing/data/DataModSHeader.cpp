@@ -301,6 +301,9 @@ void TdmS::HeaderBeforePost(bool received)
                               .arg(HeaderText(h, u"Mena"_s), QLocale(QLocale::Czech).toString(date, QLocale::ShortFormat)))
             .Raise();
     }
+    // A new invoice offers the fill from its order (its lines are then
+    // checked with the others below).
+    OfferOrderFillAtFirstStore(received);
     // An item at a rate the header does not have would drop out of the
     // recapitulation and the total: refuse the save naming the item.
     if (!h.FieldByName(u"DatumDPH"_s)->IsNull() && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0) {
@@ -354,6 +357,8 @@ void TdmS::HeaderBeforePost(bool received)
             && !RedateVydaneFaktReservations(side.postRada, side.postCislo, date.toDate(), error))
             dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
     }
+    // A new invoice takes the lines of its stock document.
+    LoadStockDocumentAtFirstStore(received);
     // The issued window's texts above and below the items, written with the record.
     if (!received && InvoiceWindowExists(false) && data::dmLsys) {
         for (const bool above : {true, false}) {

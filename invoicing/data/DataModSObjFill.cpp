@@ -15,6 +15,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -25,11 +26,13 @@
 #include "warehouse/data/QSkladRules.h"
 
 #include <optional>
+#include <vector>
 
 namespace pelorn::invoicing {
 
 using dataset::TDataSet;
 using dataset::TDataSetState;
+using dataset::TField;
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
@@ -326,11 +329,15 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
     TCheckSwitchOff checks(received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn);
     TStoreEvents events(p);
     events.DetachTable(TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
-    // Inside the invoice's own store the lines join its unit; otherwise they
-    // form one of their own.
+    // Inside the invoice's own store the lines join its unit (a savepoint
+    // of their own, so that a refused line takes the others back before the
+    // store is refused); otherwise they form one unit of their own.
     std::optional<db::Transaction> own;
+    std::optional<db::Savepoint> part;
     if (!dataset::TSaveUnit::Current())
         own.emplace(database.begin());
+    else
+        part.emplace(database);
     QString reason;
     bool ok = true;
     try {
@@ -348,8 +355,11 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
                 const double available = mnozstvi - blokace - rezervace + line.Mnozstvi;
                 if (!(available > 0) && !takeAllItems)
                     continue;
+                // The open quantity and the available stock are compared in
+                // base units; the line keeps the order line's unit.
+                const double factor = line.ZaklJednVJedn > 0 ? line.ZaklJednVJedn : 1.0;
                 quantity = takeAllItems ? line.Mnozstvi - line.Dodano
-                                        : std::min((line.Mnozstvi - line.Dodano) * line.ZaklJednVJedn, available);
+                                        : std::min((line.Mnozstvi - line.Dodano) * factor, available) / factor;
                 store = !(quantity <= 0 && !line.PolozkaSkladu.isEmpty() && !takeAllItems);
             }
             if (!store)
@@ -387,19 +397,23 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
         events.AttachTable();
         if (own)
             own->rollback();
+        if (part)
+            part->rollback();
         if (p.Active())
             p.Refresh();
         if (!reason.isEmpty())
             MsgBoxError(side.caption, reason);
+        // The header takes back what the copy set, its rules held off.
+        {
+            TStoreEvents quiet(h);
+            quiet.DetachFields(TStoreEvents::sfAll);
+            for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
+                if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
+                    h.Fields(i)->SetValue(headerBefore.at(i));
+            quiet.AttachFields();
+        }
         if (!own)
             dataset::Abort();  // the invoice's own store goes with its lines
-        // The header takes back what the copy set, its rules held off.
-        TStoreEvents quiet(h);
-        quiet.DetachFields(TStoreEvents::sfAll);
-        for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
-            if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
-                h.Fields(i)->SetValue(headerBefore.at(i));
-        quiet.AttachFields();
         return false;
     }
     events.AttachTable();
@@ -420,12 +434,234 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
         MsgBoxError(side.caption, u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
                                   u"objednávku ručně"_s
                                       .arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
+    try {
+        if (received)
+            RecalcPrijateFaktTotals(false);
+        else
+            RecalcVydaneFaktTotals(mode == TOrderFill::TakeOver);
+        if (own)
+            own->commit();
+        if (part)
+            part->release();
+    } catch (...) {
+        // The take-over's header save refused: its lines and the order's
+        // Faktura go with it, and the item view shows what is stored.
+        if (own) {
+            own->rollback();
+            if (p.Active() && p.State() == TDataSetState::dsBrowse)
+                p.Refresh();
+        }
+        throw;
+    }
+    return true;
+}
+
+// ---- the first store of a new invoice --------------------------------------------------------
+
+namespace {
+
+// The wait cursor for the length of a scope.
+struct TWaitScope {
+    TWaitScope() { BeginWaitCursor(); }
+    ~TWaitScope() { EndWaitCursor(); }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+};
+
+}  // namespace
+
+void TdmS::OfferOrderFillAtFirstStore(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    if (h.State() != TDataSetState::dsInsert)
+        return;
+    TField* field = h.FindField(u"Objednavka"_s);
+    const QString value = field ? field->AsString() : QString();
+    QString rada, cislo;
+    if (value.isEmpty() || !Ledger().SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
+        || CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+        return;
+    if (MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
+        return;
+    if (!received) {
+        bool enough = false;
+        {
+            TWaitScope wait;
+            enough = CheckOrderItemsStock(rada, cislo);
+        }
+        if (!enough
+            && MsgBoxQuestion(u"Převzetí objednávky"_s,
+                              u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete přesto načíst "
+                              u"položky objednávky?"_s,
+                              MB_YESNO)
+                   != IDYES)
+            return;
+    }
+    // The fill's own switch is put back whatever happens, so no later
+    // change of Objednavka is skipped.
+    TWaitScope wait;
     if (received)
-        RecalcPrijateFaktTotals(false);
+        FillPrijateFaktFromObjednavka(rada, cislo);
     else
-        RecalcVydaneFaktTotals(mode == TOrderFill::TakeOver);
-    if (own)
-        own->commit();
+        FillVydaneFaktFromObjednavka(rada, cislo);
+}
+
+void TdmS::LoadStockDocumentAtFirstStore(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    if (h.State() != TDataSetState::dsInsert)
+        return;
+    if (!received && !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()))
+        return;
+    TField* field = h.FindField(u"DokladSkladu"_s);
+    const QString doklad = field ? field->AsString() : QString();
+    QString rada, cislo;
+    if (doklad.isEmpty() || !Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
+        || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+        return;
+    // The invoice the document already names, when it exists in this
+    // agenda (read by statements: the header table is the one being stored).
+    QString faktura;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(SharedDb().requireTable(taSklOperH.TableName()));
+        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        faktura = SharedDb().scalar(q).toString();
+    }
+    QString fakturaRada, fakturaCislo;
+    if (!faktura.isEmpty() && faktura != h.FieldByName(u"DokladS"_s)->AsString()
+        && Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
+        && CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) > 0) {
+        MsgBoxInfo(side.caption,
+                   u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(doklad, faktura));
+        field->Clear();
+        return;
+    }
+    if (data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(side.caption,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    if (data::WarnIfTableEditing(taSklOperH) || data::WarnIfTableEditing(taSklOperP)) {
+        MsgBoxError(side.caption, u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
+                                  u"skladových operacích a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    QString error;
+    if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error))
+        dataset::TRefusal(u"StockDocumentNotLoaded"_s,
+                          u"Položky skladové operace %1 nelze načíst: %2"_s.arg(doklad, error))
+            .Raise();
+}
+
+bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo,
+                                  QString& errorText)
+{
+    errorText.clear();
+    if (!Ledger().IsFirmaOpen() || (agenda != u"VF"_s && agenda != u"PF"_s))
+        return true;
+    const bool received = agenda == u"PF"_s;
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    if (MsgBoxQuestion(side.caption, u"Vytvořit doklad podle zadaného dokladu ?"_s, MB_YESNO) != IDYES)
+        return true;
+    db::Database& database = SharedDb();
+    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,         u"PolozkaSkladu"_s, u"TypPolozky"_s,
+                                u"Text"_s,     u"Jednotka"_s,      u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
+                                u"Odepisovat"_s, u"Stredisko"_s,   u"Vykon"_s,         u"Zakazka"_s};
+    std::vector<QVariantList> rows;
+    try {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taSklOperP.TableName()));
+        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement st = database.prepare(q);
+        while (st.next()) {
+            QVariantList row;
+            for (int i = 0; i < fields.size(); ++i)
+                row << (st.isNull(i) ? QVariant() : st.value(i));
+            rows.push_back(row);
+        }
+    } catch (const std::exception& e) {
+        errorText = QString::fromUtf8(e.what());
+        return false;
+    }
+    const auto at = [&fields](const QVariantList& row, const QString& name) { return row.at(int(fields.indexOf(name))); };
+    const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    const QString designation = h.FieldByName(u"DokladS"_s)->AsString();
+    // The lines are completed here, not by the item's own store rules (the
+    // stock document has moved their stock already).
+    TCheckSwitchOff checks(received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn);
+    std::optional<db::Transaction> own;
+    std::optional<db::Savepoint> partial;
+    if (!dataset::TSaveUnit::Current())
+        own.emplace(database.begin());
+    else
+        partial.emplace(database);
+    try {
+        {
+            TStoreEvents events(p);
+            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+            try {
+                for (const QVariantList& row : rows) {
+                    p.Append();
+                    p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+                    p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+                    p.FieldByName(u"KlicSklad"_s)->SetValue(at(row, u"Klic"_s));
+                    for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s,
+                                                u"Jednotka"_s, u"ZaklJednVJedn"_s, u"Mnozstvi"_s})
+                        p.FieldByName(name)->SetValue(at(row, name));
+                    p.FieldByName(u"Odepsat"_s)->SetAsBoolean(at(row, u"Odepisovat"_s).toBool());
+                    for (const QString& name : {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
+                        p.FieldByName(name)->SetValue(at(row, name));
+                    if (received)
+                        CompletePrijateFaktPItem();
+                    else
+                        CompleteVydaneFaktPItem();
+                    data::PostWithoutConfirmation(p);
+                }
+            } catch (...) {
+                if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+                    p.Cancel();
+                events.AttachTable();
+                throw;
+            }
+            events.AttachTable();
+        }
+        if (received)
+            RecalcPrijateFaktTotals(false);
+        else
+            RecalcVydaneFaktTotals(false);
+        // The stock document names its invoice.
+        database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), {u"Faktura"_s}, {designation},
+                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+        if (own)
+            own->commit();
+        if (partial)
+            partial->release();
+    } catch (...) {
+        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+            p.Cancel();
+        if (own)
+            own->rollback();
+        if (partial)
+            partial->rollback();
+        if (p.Active())
+            p.Refresh();
+        throw;
+    }
+    const auto refresh = [this] {
+        if (taSklOperH.Active() && taSklOperH.State() == TDataSetState::dsBrowse)
+            taSklOperH.Refresh();
+    };
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+        unit->AfterCommit(refresh);
+    else
+        refresh();
     return true;
 }
 

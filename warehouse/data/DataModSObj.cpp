@@ -320,26 +320,7 @@ void TdmSSklad::InstallObjRules()
             const QString value = f.AsString();
             if (!SOObjednavkaLink || taSklOperH.State() != TDataSetState::dsEdit || value.isEmpty())
                 return;
-            QString rada, cislo;
-            if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
-                || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
-                return;
-            const QString caption = u"Skladové operace"_s;
-            if (data::WarnIfTableEditing(taCenik)) {
-                MsgBoxError(caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci "
-                                     u"opakujte."_s);
-                dataset::Abort();
-            }
-            if (data::WarnIfTableEditing(taObjH) || data::WarnIfTableEditing(taObjP)) {
-                MsgBoxError(caption, u"V objednávkách je rozpracovaný a neuložený záznam. Uložte záznam a funkci "
-                                     u"opakujte."_s);
-                dataset::Abort();
-            }
-            if (MsgBoxQuestion(caption, u"Chcete načíst položky objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
-                return;
-            QString reason;
-            if (!LoadObjednavkaItems(rada, cislo, reason)) {
-                MsgBoxInfo(caption, u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
+            if (!OfferObjednavkaItems(value)) {
                 TSwitchGuard quiet(SOObjednavkaLink, false);
                 f.Clear();
             }
@@ -392,6 +373,41 @@ void TdmSSklad::InstallObjRules()
         ds.FieldByName(u"caCelkem"_s)->SetValue(OFloat(ds, u"Mnozstvi"_s) * OFloat(ds, u"JednCena"_s));
         ds.FieldByName(u"caAgendaNazev"_s)->SetValue(data::DokladKindText(OText(ds, u"Agenda"_s)));
     });
+}
+
+bool TdmSSklad::OfferObjednavkaItems(const QString& value)
+{
+    QString rada, cislo;
+    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
+        || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
+        return true;
+    const QString caption = u"Skladové operace"_s;
+    if (data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    if (data::WarnIfTableEditing(taObjH) || data::WarnIfTableEditing(taObjP)) {
+        MsgBoxError(caption, u"V objednávkách je rozpracovaný a neuložený záznam. Uložte záznam a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    if (MsgBoxQuestion(caption, u"Chcete načíst položky objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
+        return true;
+    QString reason;
+    if (LoadObjednavkaItems(rada, cislo, reason))
+        return true;
+    MsgBoxInfo(caption, u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
+    return false;
+}
+
+void TdmSSklad::OfferObjednavkaItemsAtFirstStore()
+{
+    TFTable& h = taSklOperH;
+    const TField* objednavka = h.FindField(u"Objednavka"_s);
+    if (h.State() != TDataSetState::dsInsert || !SOObjednavkaLink || !objednavka || objednavka->AsString().isEmpty()
+        || !IsSklOperInPeriod())
+        return;
+    // A failed loading is reported; the document is stored without the lines.
+    OfferObjednavkaItems(objednavka->AsString());
 }
 
 bool TdmSSklad::IsObjInPeriod() const

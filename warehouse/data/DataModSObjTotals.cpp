@@ -19,6 +19,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace pelorn::warehouse {
 
 using dataset::TDataSet;
@@ -237,6 +239,88 @@ void TdmSSklad::RecalcObjTotals(bool post)
         data::PostWithoutConfirmation(h);
 }
 
+void TdmSSklad::RecountObjednavka()
+{
+    TFTable& h = taObjH;
+    TFTable& p = taObjP;
+    if (h.State() == TDataSetState::dsBrowse)
+        h.Edit();
+    const QString rada = m_objPKeyRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : m_objPKeyRada;
+    const QString cislo = m_objPKeyCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : m_objPKeyCislo;
+    const bool foreign = IsObjForeign();
+    const bool gross = h.FieldByName(u"CenySDPH"_s)->AsBoolean();
+    const bool up = h.FieldByName(u"ZaokrDPHUp"_s)->AsBoolean();
+    const int order = h.FieldByName(u"DPHZaokMist"_s)->AsInteger();
+    const bool headerReserves =
+        h.FieldByName(u"Rezervovat"_s)->AsBoolean() && h.FieldByName(u"Stav"_s)->AsString() != u"V"_s;
+    const QString agenda = h.FieldByName(u"Agenda"_s)->AsString();
+    db::Database& database = SharedDb();
+    // The items are written here as they stand: their own rules (checks,
+    // reservations, the header's totals) are held off, and the header's
+    // totals follow once at the end.
+    TSwitchGuard itemRules(ObjItemRules, false);
+    std::optional<db::Transaction> tx;
+    std::optional<db::Savepoint> part;
+    if (dataset::TSaveUnit::Current())
+        part.emplace(database);
+    else
+        tx.emplace(database.begin());
+    {
+        TStoreEvents events(p);
+        events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stBeforePost | TStoreEvents::stAfterPostInUnit
+                           | TStoreEvents::stAfterPost);
+        events.DetachFields(TStoreEvents::sfOnChange);
+        const dataset::TBookmark mark = p.GetBookmark();
+        p.DisableControls();
+        try {
+            for (p.First(); !p.Eof(); p.Next()) {
+                p.Edit();
+                if (foreign && !p.FieldByName(u"JednCenaC"_s)->IsNull()) {
+                    const double lc = data::InvoiceLineTotal(p.FieldByName(u"JednCenaC"_s)->AsFloat(),
+                                                             p.FieldByName(u"Mnozstvi"_s)->AsFloat());
+                    const double rate = p.FieldByName(u"SazbaDPH"_s)->AsFloat();
+                    p.FieldByName(u"CelkemDPHC"_s)
+                        ->SetAsFloat(gross ? VatFromGrossRounded(up, GetFirmaDPHSlovensko(), false, rate, lc, order)
+                                           : VatFromBaseRounded(up, GetFirmaDPHSlovensko(), false, rate, lc, order));
+                }
+                for (const auto& [name, value] : {std::pair{u"Stornovano"_s, false}, std::pair{u"Rezervovat"_s, true}})
+                    if (p.FieldByName(name)->IsNull())
+                        p.FieldByName(name)->SetAsBoolean(value);
+                if (p.FieldByName(u"Dodano"_s)->IsNull())
+                    p.FieldByName(u"Dodano"_s)->SetAsFloat(0.0);
+                if (headerReserves && !p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty()
+                    && p.FieldByName(u"Rezervovat"_s)->AsBoolean() && p.FieldByName(u"Stav"_s)->AsString() != u"V"_s) {
+                    // The row is rewritten from the item; its result is
+                    // not examined (a held price-list row keeps its sum for
+                    // the maintenance's own recount).
+                    QString error, warning;
+                    ReserveDocumentItem(agenda, error, warning);
+                }
+                data::PostWithoutConfirmation(p);
+            }
+        } catch (...) {
+            if (p.State() == TDataSetState::dsEdit)
+                p.Cancel();
+            p.EnableControls();
+            events.AttachFields();
+            events.AttachTable();
+            throw;
+        }
+        if (!mark.isEmpty() && p.BookmarkValid(mark))
+            p.GotoBookmark(mark);
+        p.EnableControls();
+        events.AttachFields();
+        events.AttachTable();
+    }
+    // The header's totals from the items as now stored; the currency
+    // conversion follows from them (the caller stores the header).
+    ApplyObjTotals(rada, cislo, false);
+    if (tx)
+        tx->commit();
+    if (part)
+        part->release();
+}
+
 bool TdmSSklad::RecalcObjStav(bool all, bool post)
 {
     TFTable& h = taObjH;
@@ -273,11 +357,14 @@ bool TdmSSklad::RecalcObjStav(bool all, bool post)
                 }
             }
             auto tx = database.begin();
-            const QString headers = database.requireTable(h.TableName());
+            // One statement, its values queued (sent together where the
+            // engine allows it; a failure surfaces at the latest at the commit).
+            const QString update =
+                SqlBuilder::update(database.requireTable(h.TableName()), {u"Stav"_s}, {QString()},
+                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}))
+                    .sql();
             for (const auto& [rada, cislo] : orders)
-                database.exec(SqlBuilder::update(
-                    headers, {u"Stav"_s}, {ObjStavFromStates(states.value(rada + u'\t' + cislo))},
-                    SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+                database.queue(update, {ObjStavFromStates(states.value(rada + u'\t' + cislo)), rada, cislo});
             tx.commit();
         } catch (const std::exception&) {
             return false;
@@ -362,9 +449,20 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
     TSwitchGuard link(SOObjednavkaLink, false);
     TSwitchGuard itemRules(SOItemRules, false);
     TStoreEvents events(p);
-    events.DetachTable(TStoreEvents::stAfterPost);
+    // At the first store of the document its header is being written in
+    // this unit: the lines stand under it without storing it again.
+    events.DetachTable(taSklOperH.State() == TDataSetState::dsInsert
+                           ? TStoreEvents::stAfterPost | TStoreEvents::stBeforeInsert
+                           : TStoreEvents::stAfterPost);
     events.DetachFields(TStoreEvents::sfAll);
-    auto tx = database.begin();
+    // Inside a save under way the lines are a part of its unit that a
+    // refused line takes back alone; otherwise they are a unit of their own.
+    std::optional<db::Transaction> tx;
+    std::optional<db::Savepoint> part;
+    if (dataset::TSaveUnit::Current())
+        part.emplace(database);
+    else
+        tx.emplace(database.begin());
     bool ok = true;
     try {
         for (const QVariantList& row : rows) {
@@ -405,11 +503,17 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         ok = false;
     }
     if (ok) {
-        tx.commit();
+        if (tx)
+            tx->commit();
+        if (part)
+            part->release();
     } else {
         if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
             p.Cancel();
-        tx.rollback();
+        if (tx)
+            tx->rollback();
+        if (part)
+            part->rollback();
         if (reason.isEmpty())
             reason = u"Položku objednávky nelze uložit."_s;
         if (p.Active())

@@ -395,6 +395,7 @@ void TdmSSklad::SklOperHAfterPostInUnit()
         QString error;
         if (!m_ledger.AdvanceNextDocumentNumber(m_postedRada, m_postedCislo, &error) && !error.isEmpty())
             dataset::TRefusal(u"SeriesNotAdvanced"_s, error).Raise();
+        OfferObjednavkaItemsAtFirstStore();
         return;
     }
     // Lines and movements follow the header's designation, cancellation,

@@ -719,6 +719,12 @@ public:
     // Recomputes the VAT table, item count and totals of the current order
     // from its stored items; Post stores the header.
     void RecalcObjTotals(bool post);
+    // Maintenance form of the same for the current order, its header in
+    // edit (the caller stores it): every item's currency VAT computed
+    // afresh, its reservation row written when it reserves, its empty flags
+    // filled and the item stored again, then the header's totals; the items
+    // in one unit of work.
+    void RecountObjednavka();
     // The header state from the item states: all "N" (or none) "N", all "V"
     // "V", else "C".
     static QString ObjStavFromStates(const QStringList& states);
@@ -731,6 +737,13 @@ public:
     // Appends the stock items of the order to the current stock document;
     // false with the reason and nothing appended when one cannot be stored.
     bool LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason);
+    // The offer of the items of the order Value (a designation) to the
+    // current stock document: the unsaved-records refusals, the question,
+    // the loading. False when the loading failed (reported).
+    bool OfferObjednavkaItems(const QString& value);
+    // The first store of a new stock document in the processed period, in
+    // its unit after its own write: the order named in Objednavka is offered.
+    void OfferObjednavkaItemsAtFirstStore();
     // The key the items of the edited order carry (they follow the header
     // only when it is stored).
     QString ObjPKeyRada() const { return m_objPKeyRada; }

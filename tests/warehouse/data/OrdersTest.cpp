@@ -1,6 +1,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "ledger/data/DataModL.h"
 #include "data/QBoFirma.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
@@ -789,6 +790,50 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
     EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
     EXPECT_FALSE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0099"_s, false));
 
+    // Into an invoice already stored (browsing): it is stored again with
+    // the lines, and its receivable follows its new total.
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
+    m_boxes.shown.clear();
+    ASSERT_TRUE(S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"0002"_s), (QStringList{u"A1 6"_s, u"B'2 5"_s}));
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0002"_s);
+    const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0002"_s}).toDouble();
+    EXPECT_GT(celkem, 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0002"_s}).toDouble(),
+                     celkem);
+    // An invoice stored without its receivable: its save is refused, and
+    // the take-over's lines and the order's Faktura go with it; the item
+    // view shows what is stored.
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
+                          u"DatumDPH"_s, u"Mena"_s, u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s,
+                          u"SazbaDPHz"_s, u"SazbaDPHs"_s},
+           {u"FV"_s, u"0005"_s, u"FV0005"_s, QDate(2008, 3, 12), QDate(2008, 3, 12), QDate(2008, 3, 12), u"CZK"_s,
+            u"F"_s, u"VF"_s, u"P"_s, u"311000"_s, 19.0, 9.0});
+    vf.Refresh();
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0005"_s));
+    try {
+        S().TakeOverOrderToVydaneFakt(u"OP"_s, u"0001"_s, true);
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"PZUpdateFailed"_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků."_s);
+    }
+    EXPECT_TRUE(lines(u"0005"_s).isEmpty());
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0002"_s);
+    int shown = 0;
+    for (S().taVydaneFaktP.First(); !S().taVydaneFaktP.Eof(); S().taVydaneFaktP.Next())
+        shown += S().taVydaneFaktP.FieldByName(u"DoklSCislo"_s)->AsString() == u"0005"_s ? 1 : 0;
+    EXPECT_EQ(shown, 0);
+    vf.Cancel();
+    // Taken back out for the offers below.
+    for (const QString& cislo : {u"0002"_s, u"0005"_s})
+        m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SVFP.DB"_s),
+                                              db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo})));
+    S().taVydaneFaktP.Refresh();
+
     // The header's offer: asked once for one designation, the shortage
     // asked next; No to the first question fills nothing.
     ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0002"_s));
@@ -827,6 +872,286 @@ TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
     P().Cancel();
     so.Cancel();
     EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The first store of a new invoice or stock document, in its unit of work:
+// the order named in Objednavka is offered, and a new invoice takes the
+// lines of the stock document named in DokladSkladu.
+TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    H().Edit();
+    F(H(), u"VarSym"_s)->SetAsString(u"777"_s);
+    H().Post();
+    AddItem(u"A1"_s, 10);  // 10 on hand
+    AddItem({}, 1, u"Doprava"_s);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});
+    AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+    AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+    m_ledger->taDoklRady.Refresh();
+    invoicing::TdmS::TCheckSwitchOff noIssuedChecks(S().InvoiceCheckSwitches.VFHChecksOn);
+    invoicing::TdmS::TCheckSwitchOff noReceivedChecks(S().InvoiceCheckSwitches.PFHChecksOn);
+    const auto newInvoice = [&](TFTable& h, const QString& doklad, const QString& objednavka) {
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+        h.Insert();
+        F(h, u"DokladS"_s)->SetAsString(doklad);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
+        for (const QString& datum : {u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s})
+            F(h, datum)->SetValue(QDate(2008, 3, 12));
+        F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
+        F(h, u"Objednavka"_s)->SetAsString(objednavka);
+    };
+    const auto lines = [&](const QString& table, const QString& cislo) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s}).raw(u" from "_s);
+        q.ident(m_shared->requireTable(table)).where(db::SqlBuilder::equals({u"DoklSCislo"_s}, {cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        QStringList out;
+        for (db::Statement st = m_shared->prepare(q); st.next();)
+            out << st.text(0) + u' ' + QString::number(st.real(1));
+        return out;
+    };
+    TFTable& vf = S().taVydaneFaktH;
+    TFTable& pf = S().taPrijateFaktH;
+
+    // A line refused at the first store refuses the store: nothing is
+    // stored, the header keeps the user's values and stays in insert.
+    newInvoice(vf, u"FV0001"_s, u"OP0001"_s);
+    invoicing::TdmS::SetOrderFillLineHook([](int index) {
+        if (index == 1)
+            throw std::runtime_error("Vynucená chyba");
+    });
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(vf.Post(), dataset::EAbort);
+    invoicing::TdmS::SetOrderFillLineHook({});
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_NE(F(vf, u"VarSym"_s)->AsString(), u"777"_s);
+    EXPECT_EQ(Count(u"SVFH.DB"_s), 0);
+    EXPECT_EQ(Count(u"SVFP.DB"_s), 0);
+    EXPECT_TRUE(Header(u"Faktura"_s).toString().isEmpty());
+    EXPECT_FALSE(S().VFObjednavkaBusy);
+
+    // Yes: the stock suffices, so no second question; the invoice is stored
+    // with the open lines, its totals, its receivable and the order's Faktura.
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Naplnit doklad podle vybrané objednávky OP0001 ?"_s});
+    EXPECT_EQ(vf.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"SVFP.DB"_s, u"0001"_s), (QStringList{u"A1 6"_s, u" 1"_s}));
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FV0001"_s}).toString(), u"777"_s);
+    const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble();
+    EXPECT_GT(celkem, 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}).toDouble(),
+                     celkem);
+    EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
+    EXPECT_FALSE(S().VFObjednavkaBusy);
+
+    // A shortage asks again; No stores the invoice without the lines.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {9.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    newInvoice(vf, u"FV0002"_s, u"OP0001"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES, IDNO};
+    vf.Post();
+    ASSERT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_EQ(m_boxes.shown.at(1), u"Převzetí objednávky: Na skladě není dostatečné množství pro vyřízení "
+                                   u"objednávky.\r\nChcete přesto načíst položky objednávky?"_s);
+    EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0002"_s).isEmpty());
+    EXPECT_EQ(Count(u"SVFH.DB"_s, {u"DokladS"_s}, {u"FV0002"_s}), 1);
+
+    // A received invoice: No stores it unfilled and leaves no switch set.
+    newInvoice(pf, u"FP0001"_s, u"OP0001"_s);
+    m_boxes.answers = {IDNO};
+    pf.Post();
+    EXPECT_TRUE(lines(u"SPFP.DB"_s, u"0001"_s).isEmpty());
+    EXPECT_FALSE(S().PFObjednavkaBusy);
+
+    // A stock document stored for the first time offers the order too: its
+    // stock line is loaded in the same unit as the header.
+    TFTable& so = S().taSklOperH;
+    for (TFTable* t : {&so, &S().taSklOperP})
+        if (!t->Active())
+            t->Open();
+    so.Insert();
+    F(so, u"DokladS"_s)->SetAsString(u"SV1"_s);
+    F(so, u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 12));
+    F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    so.Post();
+    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Chcete načíst položky objednávky OP0001 ?"_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(so.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(lines(u"SKLOPERP.DB"_s, u"1"_s), QStringList{u"A1 10"_s});
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"SV1"_s}).toInt(), 1);
+
+    // A new issued invoice takes the lines of that stock document and
+    // becomes its Faktura; a second one is told the document is taken.
+    newInvoice(vf, u"FV0003"_s, QString());
+    F(vf, u"DokladSkladu"_s)->SetAsString(u"SV1"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Vytvořit doklad podle zadaného dokladu ?"_s});
+    EXPECT_EQ(lines(u"SVFP.DB"_s, u"0003"_s), QStringList{u"A1 10"_s});
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, {u"DokladS"_s}, {u"SV1"_s}).toString(), u"FV0003"_s);
+    newInvoice(vf, u"FV0004"_s, QString());
+    F(vf, u"DokladSkladu"_s)->SetAsString(u"SV1"_s);
+    m_boxes.shown.clear();
+    vf.Post();
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Skladová operace SV1 má vazbu na fakturu FV0003. Položky nebudou načteny."_s});
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"DokladSkladu"_s, {u"DokladS"_s}, {u"FV0004"_s}).toString().isEmpty());
+    EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0004"_s).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The maintenance recount of an order: the header's totals from its items,
+// the items' empty flags and their reservation rows written again.
+TEST_P(Orders, RecountRestoresTotalsFlagsAndReservations)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    AddItem({}, 2, u"Doprava"_s);
+    const QStringList totals = {u"ZaklDPHz"_s, u"DPHz"_s, u"BezDane"_s, u"CelkemBezOzn"_s, u"Celkem"_s,
+                                u"CelkemVlastni"_s, u"PocetPolozek"_s};
+    QVariantList before;
+    for (const QString& f : totals)
+        before << Header(f);
+    ASSERT_GT(Header(u"Celkem"_s).toDouble(), 0.0);
+    const qint64 rows = Count(u"SREZERV.DB"_s);
+    ASSERT_EQ(rows, 1);
+    // Lost totals, empty flags and a lost reservation row.
+    const QString objH = m_shared->requireTable(u"SOBJH.DB"_s);
+    const QString objP = m_shared->requireTable(u"SOBJP.DB"_s);
+    m_shared->exec(db::SqlBuilder::update(objH, totals, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0}));
+    m_shared->exec(db::SqlBuilder::update(objP, {u"Stornovano"_s, u"Dodano"_s}, {QVariant(), QVariant()}));
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SREZERV.DB"_s)));
+    H().Refresh();
+    P().Refresh();
+
+    H().Edit();
+    S().RecountObjednavka();
+    H().Post();
+    for (int i = 0; i < totals.size(); ++i)
+        EXPECT_DOUBLE_EQ(Header(totals.at(i)).toDouble(), before.at(i).toDouble()) << totals.at(i).toStdString();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"Stornovano"_s}, {false}), 2);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"Dodano"_s}, {0.0}), 2);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"PolozkaSkladu"_s, u"AditMnozstvi"_s}, {u"A1"_s, 3.0}), 1);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), rows);
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations, each with its own connection and data module, post order
+// items of the same price-list item: the station that meets the item held
+// by the other is asked; No stores nothing, and its repeated post after
+// the other is done counts. The reservation counter ends as the sum of the
+// rows.
+TEST_P(Orders, TwoStationsReserveTheSameItem)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    S().taCenik.SetRecordLocks(&mine);
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 3);
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"Agenda"_s, u"TypDokladu"_s,
+                           u"Rezervovat"_s, u"Stav"_s, u"Mena"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"SazbaDPHz"_s,
+                           u"SazbaDPHs"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s},
+           {u"OP"_s, u"0002"_s, u"OP0002"_s, QDate(2008, 3, 10), u"O"_s, u"O"_s, true, u"N"_s, u"CZK"_s, true, 0, 19.0,
+            9.0, -2, 0});
+
+    // Station B ("Svoboda") on a connection of its own.
+    std::unique_ptr<db::Database> bDb = OtherStation();
+    db::RecordLocks bLocks(*bDb, {u"Svoboda"_s, u"ST2"_s, 2});
+    data::TdmLsys bLsys;
+    ledger::TdmL bLedger;
+    QString error;
+    ASSERT_TRUE(bLsys.OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    ASSERT_TRUE(bLedger.OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    auto bModule = std::make_unique<invoicing::TdmS>(bLedger);
+    ASSERT_TRUE(bModule->OpenData(m_local.get(), bDb.get(), false, error)) << error.toStdString();
+    bModule->SetTableConfirmations(false, false);
+    bModule->taCenik.SetRecordLocks(&bLocks);
+    for (TFTable* t : {&bModule->taObjH, &bModule->taObjP})
+        if (!t->Active())
+            t->Open();
+    struct TUseB {
+        data::TdmLsys* previous;
+        explicit TUseB(data::TdmLsys* b) : previous(data::dmLsys) { data::dmLsys = b; }
+        ~TUseB() { data::dmLsys = previous; }
+    };
+    ASSERT_TRUE(bModule->taObjH.Locate(u"DokladS"_s, u"OP0002"_s));
+    const auto bPost = [&](double mnozstvi) {
+        TUseB asB(&bLsys);
+        TFTable& p = bModule->taObjP;
+        p.Insert();
+        p.FieldByName(u"Sklad"_s)->SetAsString(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        try {
+            p.Post();
+            return QString();
+        } catch (const std::exception& e) {
+            if (p.State() != dataset::TDataSetState::dsBrowse)
+                p.Cancel();
+            return u"odmítnuto: "_s + QString::fromUtf8(e.what());
+        }
+    };
+    const auto rowsSum = [&] {
+        db::SqlBuilder q;
+        q.raw(u"select coalesce(sum("_s).ident(u"AditMnozstvi"_s).raw(u"), 0) from "_s);
+        q.ident(m_shared->requireTable(u"SREZERV.DB"_s));
+        q.where(db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s}));
+        return m_shared->scalar(q).toDouble();
+    };
+
+    // A holds the item while its own item is being saved: B is asked and
+    // answers No; nothing of B's is stored.
+    mine.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_TRUE(bPost(4).startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0002"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
+    mine.releaseAll();
+
+    // A is done: B's repeated post counts, and so does A's next item.
+    m_boxes.shown.clear();
+    EXPECT_EQ(bPost(4).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    AddItem(u"A1"_s, 2);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 3);
+    EXPECT_DOUBLE_EQ(rowsSum(), 9.0);
+    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), rowsSum());
+    // Each station's order state counts only its own items.
+    EXPECT_DOUBLE_EQ(Header(u"PocetPolozek"_s, u"OP"_s, u"0002"_s).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(Header(u"PocetPolozek"_s).toDouble(), 2.0);
+
+    bModule->taCenik.SetRecordLocks(nullptr);
+    bModule->CloseData();
+    bLedger.CloseData();
+    S().taCenik.SetRecordLocks(nullptr);
 }
 
 }  // namespace
