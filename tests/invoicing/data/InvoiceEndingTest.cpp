@@ -25,8 +25,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QStringList kKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
-const QStringList kItem = {u"Sklad"_s, u"PolozkaSkladu"_s};
+const QStringList kEndingKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
+const QStringList kEndingItem = {u"Sklad"_s, u"PolozkaSkladu"_s};
 
 class InvoiceEnding : public warehouse::test::WarehouseTest {
 protected:
@@ -115,11 +115,11 @@ protected:
     }
     QVariant Invoice(bool received, const QString& cislo, const QString& field)
     {
-        return Value(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, field, kKey, {received ? u"FP"_s : u"FV"_s, cislo});
+        return Value(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, field, kEndingKey, {received ? u"FP"_s : u"FV"_s, cislo});
     }
     double Stock(const QString& polozka)
     {
-        return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kItem, {u"00001"_s, polozka}).toDouble();
+        return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kEndingItem, {u"00001"_s, polozka}).toDouble();
     }
     qint64 Count(const QString& table, const QStringList& keys = {}, const QVariantList& values = {})
     {
@@ -134,7 +134,7 @@ protected:
     {
         db::SqlBuilder q;
         q.raw(u"select "_s).ident(u"JednCena"_s).raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
-        q.where(db::SqlBuilder::equals(kKey, {rada, cislo}));
+        q.where(db::SqlBuilder::equals(kEndingKey, {rada, cislo}));
         q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
         std::vector<double> prices;
         db::Statement st = m_shared->prepare(q);
@@ -147,13 +147,13 @@ protected:
     {
         QStringList all;
         for (const QString& p : {u"A1"_s, u"B'2"_s})
-            all << Row(u"SCENIK.DB"_s, kItem, {u"00001"_s, p});
+            all << Row(u"SCENIK.DB"_s, kEndingItem, {u"00001"_s, p});
         for (const QString& t : {u"SKLOPERH.DB"_s, u"SKLOPERP.DB"_s, u"SPOHYBY.DB"_s, u"SREZERV.DB"_s})
             all << t + u": "_s + QString::number(Count(t));
         for (const int klic : {1, 2})
             all << Row(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"OV"_s, u"0001"_s, klic});
-        all << Row(u"SOBJH.DB"_s, kKey, {u"OV"_s, u"0001"_s});
-        all << Row(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s});
+        all << Row(u"SOBJH.DB"_s, kEndingKey, {u"OV"_s, u"0001"_s});
+        all << Row(u"SVFH.DB"_s, kEndingKey, {u"FV"_s, u"0001"_s});
         all << Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SV"_s});
         return all;
     }
@@ -176,7 +176,7 @@ protected:
                 u"Mnozstvi"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"ZaklJednVJedn"_s},
                {u"FV"_s, u"0001"_s, 1, u"VF"_s, u"00001"_s, u"A1"_s, 2.0, 2.0, -1, 1.0});
         m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
-                                              db::SqlBuilder::equals(kItem, {u"00001"_s, u"A1"_s})));
+                                              db::SqlBuilder::equals(kEndingItem, {u"00001"_s, u"A1"_s})));
     }
 
     std::unique_ptr<db::Database> m_general;
@@ -213,10 +213,10 @@ TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
     // One receipt in the one receipt series, naming the invoice.
     EXPECT_EQ(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString(), u"SP1"_s);
     EXPECT_TRUE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
-    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, kKey, {u"SP"_s, u"1"_s}).toString(), u"FP0001"_s);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, kEndingKey, {u"SP"_s, u"1"_s}).toString(), u"FP0001"_s);
     EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s), (std::vector<double>{110.0, 27.5}));
-    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kKey, {u"SP"_s, u"1"_s}).toDouble(), 330.0);
-    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, kKey, {u"SP"_s, u"1"_s}).toInt(), 2);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SP"_s, u"1"_s}).toDouble(), 330.0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, kEndingKey, {u"SP"_s, u"1"_s}).toInt(), 2);
     // The movements and the stock at once.
     EXPECT_EQ(Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SP"_s, u"1"_s}), 2);
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
@@ -228,7 +228,7 @@ TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
                                           db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
                                                                  {u"FP"_s, u"0001"_s, 1})));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CelkemOdepsat"_s}, {400.0},
-                                          db::SqlBuilder::equals(kKey, {u"FP"_s, u"0001"_s})));
+                                          db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
     // The receipt's lines know their invoice items.
     db::SqlBuilder keys;
     keys.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
@@ -243,9 +243,11 @@ TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
     S().taPrijateFaktH.Refresh();
     ASSERT_TRUE(S().EndPrijateFakt());
     EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 1);
-    EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s), (std::vector<double>{(300.0 + 30.0 * 300.0 / 400.0) / 2.0, 27.5}));
-    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kKey, {u"SP"_s, u"1"_s}).toDouble(),
-                     2.0 * 161.25 + 110.0);
+    // Both lines take the new written-off total: the costs spread anew.
+    EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s),
+              (std::vector<double>{(300.0 + 30.0 * 300.0 / 400.0) / 2.0, (100.0 + 30.0 * 100.0 / 400.0) / 4.0}));
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SP"_s, u"1"_s}).toDouble(),
+                     2.0 * 161.25 + 4.0 * 26.875);
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
     EXPECT_EQ(Count(u"SPOHYBY.DB"_s), 2);
 }
@@ -292,13 +294,13 @@ TEST_P(InvoiceEnding, IssuedReleasesAndDelivers)
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(Invoice(false, u"0001"_s, u"DokladSkladu"_s).toString(), u"SV1"_s);
     EXPECT_TRUE(Invoice(false, u"0001"_s, u"Ukonceno"_s).toBool());
-    EXPECT_FALSE(Value(u"SKLOPERH.DB"_s, u"Prijem"_s, kKey, {u"SV"_s, u"1"_s}).toBool());
+    EXPECT_FALSE(Value(u"SKLOPERH.DB"_s, u"Prijem"_s, kEndingKey, {u"SV"_s, u"1"_s}).toBool());
     EXPECT_EQ(LinePrices(u"SV"_s, u"1"_s), (std::vector<double>{100.0, 50.0}));
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
     EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 2.0);
     // The blocking rows go with their blocked quantity.
     EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
-    EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"Blokace"_s, kItem, {u"00001"_s, u"A1"_s}).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"Blokace"_s, kEndingItem, {u"00001"_s, u"A1"_s}).toDouble(), 0.0);
     // The order's deliveries and states.
     const auto objP = [&](int klic, const QString& field) {
         return Value(u"SOBJP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"OV"_s, u"0001"_s, klic});
@@ -307,7 +309,7 @@ TEST_P(InvoiceEnding, IssuedReleasesAndDelivers)
     EXPECT_EQ(objP(1, u"Stav"_s).toString(), u"C"_s);
     EXPECT_DOUBLE_EQ(objP(2, u"Dodano"_s).toDouble(), 2.0);
     EXPECT_EQ(objP(2, u"Stav"_s).toString(), u"V"_s);
-    EXPECT_EQ(Value(u"SOBJH.DB"_s, u"Stav"_s, kKey, {u"OV"_s, u"0001"_s}).toString(), u"C"_s);
+    EXPECT_EQ(Value(u"SOBJH.DB"_s, u"Stav"_s, kEndingKey, {u"OV"_s, u"0001"_s}).toString(), u"C"_s);
 
     // Ended again: the deliveries are counted once.
     S().taVydaneFaktH.Refresh();
