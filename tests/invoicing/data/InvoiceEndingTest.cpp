@@ -365,3 +365,26 @@ TEST_P(InvoiceEnding, UnsavedPriceListRefuses)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(InvoiceEnding, LineRefusedHalfwayLeavesEverythingAsBefore)
+{
+    // The receipt and its first line are written before the second line,
+    // whose unit holds no base units, is refused: nothing of the ending stays.
+    AddInvoice(true, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true, {}, 0, 0.0}});
+    const QStringList before = State();
+    const QString series = Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|');
+    ASSERT_TRUE(S().EndPrijateFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nPočet základních jednotek v "
+              u"jednotce řádku musí být větší než nula. Pohyb nelze uložit.\nOpakujte ukončení dokladu později."_s);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|'), series);
+    EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_TRUE(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString().isEmpty());
+}
+
+}  // namespace
