@@ -148,6 +148,35 @@ public:
     // a database failure throws.
     void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew);
 
+    // --- ending of invoices (DataModSEnding.cpp) --------------------------------------
+    // Ends the current received (issued) invoice of a stock-moving type in
+    // one unit of work: the stock document it names is repriced from its
+    // items and its movements written again, or a receipt (issue) is made
+    // with one line per written-off stock item; an issued invoice's blocking
+    // rows go and its orders' delivered quantities and states follow the
+    // first ending; the invoice is marked ended. False only when another
+    // table holds unsaved changes; any other failure is shown, changes
+    // nothing and leaves the invoice not ended.
+    bool EndPrijateFakt();
+    bool EndVydaneFakt();
+    // Makes and fills the receipt ("PF") or issue ("VF") of the current
+    // invoice in the caller's unit; NewDoklad empty when nothing is written off.
+    bool CreateSklOperForInvoice(const QString& agenda, QString& newDoklad, QString& errorText);
+    // Appends to the stock document one line per stock item the invoice
+    // writes off, with its movements, in the caller's unit; any other agenda
+    // than "PF" and "VF" does nothing. False with the reason.
+    bool FillSklOperFromInvoice(const QString& agenda, const QString& invoiceRada, const QString& invoiceCislo,
+                                const QString& sklOperDoklad, QString& errorText);
+    // An item of the current issued invoice names an order.
+    bool HasOrderLinkedItems();
+    // The unit price of a received stock item with its share of the costs
+    // to spread: |(base + rozpustit * base / odepsat) / mnozstvi|, the share
+    // 0 when nothing is written off, the adjusted base for no quantity.
+    static double DistributedUnitPrice(double base, double celkemOdepsat, double celkemRozpustit, double mnozstvi);
+    // A hook the tests install: runs inside the ending's unit after the
+    // stock work and before the orders and the invoice are written.
+    static void SetInvoiceEndingHook(std::function<void()> hook);
+
     // The number of rows of the table with both values (bound); a database failure throws.
     int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
                                 const QString& field2, const QVariant& value2);
@@ -454,6 +483,11 @@ private:
         QVariantList& oldValues;
     };
     TSide Side(bool received);
+    // The ending of either side, and its steps inside the unit.
+    bool EndInvoice(bool received);
+    bool UpdateLinkedSklOper(bool received, const QString& invoiceRada, const QString& invoiceCislo,
+                             const QString& rada, const QString& cislo, QString& errorText);
+    void AddOrderDeliveries(const QString& invoiceRada, const QString& invoiceCislo);
     void InstallInvoiceAmountRules();
     void InstallInvoiceHeaderRules();
     void InstallInvoiceCurrencyRules();

@@ -1,0 +1,390 @@
+// The ending of received and issued invoices: the receipt or issue made or
+// repriced, the stock, the blocking rows and the orders' deliveries moved in
+// one unit of work, and nothing changed by a failure.
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace pelorn;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList kEndingKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
+const QStringList kEndingItem = {u"Sklad"_s, u"PolozkaSkladu"_s};
+
+class InvoiceEnding : public warehouse::test::WarehouseTest {
+protected:
+    QString MoreProgramDataKey() const override { return u"registers"_s; }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
+    }
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        data::SetCurrentFirma(m_firma.get());
+        AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
+        AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        // Goods move by the plain receipt and issue; prices without VAT.
+        SetSklPar({u"PTypPohybuZ"_s, u"VTypPohybuZ"_s, u"PTypPohybuM"_s, u"VTypPohybuM"_s, u"CenyBezDPH"_s},
+                  {u"PRIJ"_s, u"VYD"_s, u"PRIJ"_s, u"VYD"_s, true});
+        // The issues' series is of the issue type.
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"R"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SV"_s})));
+        m_ledger->taDoklRady.Refresh();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP, &S().taPrijateFaktH, &S().taPrijateFaktP})
+            if (!t->Active())
+                t->Open();
+    }
+    void TearDown() override
+    {
+        invoicing::TdmS::SetInvoiceEndingHook({});
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+
+    // A stored invoice of type "F" and its items (warehouse "00001").
+    struct TItem {
+        int klic;
+        QString polozka, typ;
+        double mnozstvi, zaklad;
+        bool odepsat;
+        QString dokladObj = {};
+        int klicPolObj = 0;
+        double faktor = 1.0;
+    };
+    void AddInvoice(bool received, const QString& cislo, double odepsat, double rozpustit,
+                    const std::vector<TItem>& items)
+    {
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,     u"Agenda"_s,   u"TypDokladu"_s,
+                              u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"CelkemOdepsat"_s, u"Ukonceno"_s, u"Firma"_s,
+                              u"FirmaNazev"_s, u"Text"_s};
+        QVariantList values = {rada, cislo, rada + cislo, received ? u"PF"_s : u"VF"_s, u"F"_s, QDate(2008, 3, 10),
+                               QDate(2008, 3, 10), odepsat, false, u"P1"_s, u"Alfa s.r.o."_s, u"Zboží"_s};
+        if (received) {
+            fields << u"CelkemRozpustit"_s;
+            values << rozpustit;
+        }
+        Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, fields, values);
+        for (const TItem& i : items) {
+            QStringList f = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Sklad"_s,     u"PolozkaSkladu"_s,
+                             u"TypPolozky"_s, u"Text"_s,      u"Jednotka"_s,  u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
+                             u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Odepsat"_s};
+            QVariantList v = {rada, cislo, i.klic, u"00001"_s, i.polozka, i.typ, u"Položka "_s + i.polozka,
+                              u"ks"_s, i.faktor, i.mnozstvi, i.zaklad, i.zaklad * 0.19, i.odepsat};
+            if (!received) {
+                f << u"DokladObj"_s << u"KlicPolObj"_s;
+                v << (i.dokladObj.isEmpty() ? QVariant() : QVariant(i.dokladObj)) << i.klicPolObj;
+            }
+            Insert(received ? u"SPFP.DB"_s : u"SVFP.DB"_s, f, v);
+        }
+        TFTable& h = received ? S().taPrijateFaktH : S().taVydaneFaktH;
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo})));
+    }
+    QVariant Invoice(bool received, const QString& cislo, const QString& field)
+    {
+        return Value(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, field, kEndingKey, {received ? u"FP"_s : u"FV"_s, cislo});
+    }
+    double Stock(const QString& polozka)
+    {
+        return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kEndingItem, {u"00001"_s, polozka}).toDouble();
+    }
+    qint64 Count(const QString& table, const QStringList& keys = {}, const QVariantList& values = {})
+    {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table));
+        if (!keys.isEmpty())
+            q.where(db::SqlBuilder::equals(keys, values));
+        return m_shared->scalar(q).toLongLong();
+    }
+    // The line prices of a stock document in key order.
+    std::vector<double> LinePrices(const QString& rada, const QString& cislo)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"JednCena"_s).raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
+        q.where(db::SqlBuilder::equals(kEndingKey, {rada, cislo}));
+        q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        std::vector<double> prices;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next())
+            prices.push_back(st.real(0));
+        return prices;
+    }
+    // Everything an ending moves, as text, for comparing before and after.
+    QStringList State()
+    {
+        QStringList all;
+        for (const QString& p : {u"A1"_s, u"B'2"_s})
+            all << Row(u"SCENIK.DB"_s, kEndingItem, {u"00001"_s, p});
+        for (const QString& t : {u"SKLOPERH.DB"_s, u"SKLOPERP.DB"_s, u"SPOHYBY.DB"_s, u"SREZERV.DB"_s})
+            all << t + u": "_s + QString::number(Count(t));
+        for (const int klic : {1, 2})
+            all << Row(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"OV"_s, u"0001"_s, klic});
+        all << Row(u"SOBJH.DB"_s, kEndingKey, {u"OV"_s, u"0001"_s});
+        all << Row(u"SVFH.DB"_s, kEndingKey, {u"FV"_s, u"0001"_s});
+        all << Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SV"_s});
+        return all;
+    }
+    // An order of two items and an issued invoice delivering from it, whose
+    // goods are blocked.
+    void AddOrderAndIssuedInvoice()
+    {
+        Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Stav"_s},
+               {u"OV"_s, u"0001"_s, u"OV0001"_s, u"O"_s, u"N"_s});
+        for (const auto& [klic, polozka, mnozstvi] : {std::tuple{1, u"A1"_s, 5.0}, std::tuple{2, u"B'2"_s, 2.0}})
+            Insert(u"SOBJP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s,
+                    u"Dodano"_s, u"Stav"_s},
+                   {u"OV"_s, u"0001"_s, klic, u"00001"_s, polozka, mnozstvi, 0.0, u"N"_s});
+        AddInvoice(false, u"0001"_s, 300.0, 0.0,
+                   {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true, u"OV0001"_s, 1},
+                    {2, u"B'2"_s, u"M"_s, 2.0, 100.0, true, u"OV0001"_s, 2}});
+        Insert(u"SREZERV.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Agenda"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
+                u"Mnozstvi"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"ZaklJednVJedn"_s},
+               {u"FV"_s, u"0001"_s, 1, u"VF"_s, u"00001"_s, u"A1"_s, 2.0, 2.0, -1, 1.0});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
+                                              db::SqlBuilder::equals(kEndingItem, {u"00001"_s, u"A1"_s})));
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    warehouse::test::ScriptedBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+PELORN_DATA_BOTH_ENGINES(InvoiceEnding);
+
+TEST(InvoiceEndingPrice, DistributedUnitPrice)
+{
+    const struct {
+        double base, odepsat, rozpustit, mnozstvi, expected;
+    } cases[] = {
+        {200.0, 300.0, 30.0, 2.0, 110.0},   // the costs spread in proportion to the bases
+        {100.0, 300.0, 30.0, 0.0, 110.0},   // no quantity: the adjusted base
+        {200.0, 0.0, 30.0, 2.0, 100.0},     // nothing written off: no share
+        {-200.0, 300.0, 30.0, 2.0, 110.0},  // a credit note's item: the price without sign
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(invoicing::TdmS::DistributedUnitPrice(c.base, c.odepsat, c.rozpustit, c.mnozstvi),
+                         c.expected);
+}
+
+TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
+{
+    AddInvoice(true, u"0001"_s, 300.0, 30.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true},
+                {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true},
+                {3, u"L3"_s, u"L"_s, 1.0, 50.0, false}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    // One receipt in the one receipt series, naming the invoice.
+    EXPECT_EQ(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString(), u"SP1"_s);
+    EXPECT_TRUE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, kEndingKey, {u"SP"_s, u"1"_s}).toString(), u"FP0001"_s);
+    EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s), (std::vector<double>{110.0, 27.5}));
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SP"_s, u"1"_s}).toDouble(), 330.0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, kEndingKey, {u"SP"_s, u"1"_s}).toInt(), 2);
+    // The movements and the stock at once.
+    EXPECT_EQ(Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SP"_s, u"1"_s}), 2);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 8.0);
+
+    // Ended again after its prices changed: the same receipt is repriced
+    // and its movements follow; no second receipt.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"ZakladDPH"_s}, {300.0},
+                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                 {u"FP"_s, u"0001"_s, 1})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CelkemOdepsat"_s}, {400.0},
+                                          db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
+    // The receipt's lines know their invoice items.
+    db::SqlBuilder keys;
+    keys.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
+    keys.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+    {
+        db::Statement st = m_shared->prepare(keys);
+        for (int invoiceKlic = 1; st.next(); ++invoiceKlic)
+            m_shared->exec(db::SqlBuilder::update(
+                m_shared->requireTable(u"SPFP.DB"_s), {u"KlicSklad"_s}, {st.value(0)},
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, invoiceKlic})));
+    }
+    S().taPrijateFaktH.Refresh();
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 1);
+    // Both lines take the new written-off total: the costs spread anew.
+    EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s),
+              (std::vector<double>{(300.0 + 30.0 * 300.0 / 400.0) / 2.0, (100.0 + 30.0 * 100.0 / 400.0) / 4.0}));
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SP"_s, u"1"_s}).toDouble(),
+                     2.0 * 161.25 + 4.0 * 26.875);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
+    EXPECT_EQ(Count(u"SPOHYBY.DB"_s), 2);
+}
+
+TEST_P(InvoiceEnding, NothingWrittenOffAndMissingSeries)
+{
+    // Nothing written off: ended without a stock document.
+    AddInvoice(true, u"0001"_s, 0.0, 0.0, {{1, u"L3"_s, u"L"_s, 1.0, 50.0, false}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_TRUE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_TRUE(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString().isEmpty());
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 0);
+
+    // No receipt series: the reason is shown and the invoice stays open.
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"LDOKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
+    AddInvoice(true, u"0002"_s, 200.0, 0.0, {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nV seznamu dokladových řad "
+              u"neexistuje žádná dokladová řada skladových operací, která je příjemkou. Vytvořte dokladovou řadu\n"
+              u"Opakujte ukončení dokladu později."_s);
+    EXPECT_FALSE(Invoice(true, u"0002"_s, u"Ukonceno"_s).toBool());
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 10.0);
+}
+
+TEST_P(InvoiceEnding, IssuedReleasesAndDelivers)
+{
+    AddOrderAndIssuedInvoice();
+    const QStringList before = State();
+
+    // A failure after the stock work leaves everything as it was.
+    invoicing::TdmS::SetInvoiceEndingHook([] { throw std::runtime_error("Přerušeno"); });
+    ASSERT_TRUE(S().EndVydaneFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0), u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nPřerušeno\n"
+                                   u"Opakujte ukončení dokladu později."_s);
+    EXPECT_EQ(State(), before);
+    invoicing::TdmS::SetInvoiceEndingHook({});
+    m_boxes.shown.clear();
+
+    ASSERT_TRUE(S().EndVydaneFakt());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Invoice(false, u"0001"_s, u"DokladSkladu"_s).toString(), u"SV1"_s);
+    EXPECT_TRUE(Invoice(false, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_FALSE(Value(u"SKLOPERH.DB"_s, u"Prijem"_s, kEndingKey, {u"SV"_s, u"1"_s}).toBool());
+    EXPECT_EQ(LinePrices(u"SV"_s, u"1"_s), (std::vector<double>{100.0, 50.0}));
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 2.0);
+    // The blocking rows go with their blocked quantity.
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"Blokace"_s, kEndingItem, {u"00001"_s, u"A1"_s}).toDouble(), 0.0);
+    // The order's deliveries and states.
+    const auto objP = [&](int klic, const QString& field) {
+        return Value(u"SOBJP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"OV"_s, u"0001"_s, klic});
+    };
+    EXPECT_DOUBLE_EQ(objP(1, u"Dodano"_s).toDouble(), 2.0);
+    EXPECT_EQ(objP(1, u"Stav"_s).toString(), u"C"_s);
+    EXPECT_DOUBLE_EQ(objP(2, u"Dodano"_s).toDouble(), 2.0);
+    EXPECT_EQ(objP(2, u"Stav"_s).toString(), u"V"_s);
+    EXPECT_EQ(Value(u"SOBJH.DB"_s, u"Stav"_s, kEndingKey, {u"OV"_s, u"0001"_s}).toString(), u"C"_s);
+
+    // Ended again: the deliveries are counted once.
+    S().taVydaneFaktH.Refresh();
+    ASSERT_TRUE(S().EndVydaneFakt());
+    EXPECT_DOUBLE_EQ(objP(1, u"Dodano"_s).toDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 1);
+}
+
+TEST_P(InvoiceEnding, AnotherStationHoldingTheInvoiceChangesNothing)
+{
+    AddOrderAndIssuedInvoice();
+    const QStringList before = State();
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    S().taVydaneFaktH.SetRecordLocks(&mine);
+    // The other station is ending the same invoice.
+    theirs.acquire(m_shared->requireTable(u"SVFH.DB"_s), u"FV\t0001"_s);
+    ASSERT_TRUE(S().EndVydaneFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0), u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nZáznam je "
+                                   u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
+                                   u"později."_s);
+    EXPECT_EQ(State(), before);
+    // Once the lock is gone the ending counts the deliveries once.
+    theirs.releaseAll();
+    ASSERT_TRUE(S().EndVydaneFakt());
+    EXPECT_TRUE(Invoice(false, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_DOUBLE_EQ(Value(u"SOBJP.DB"_s, u"Dodano"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                           {u"OV"_s, u"0001"_s, 1})
+                         .toDouble(),
+                     2.0);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
+    S().taVydaneFaktH.SetRecordLocks(nullptr);
+}
+
+TEST_P(InvoiceEnding, UnsavedPriceListRefuses)
+{
+    AddInvoice(true, u"0001"_s, 200.0, 0.0, {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}});
+    if (!S().taCenik.Active())
+        S().taCenik.Open();
+    S().taCenik.Edit();
+    EXPECT_FALSE(S().EndPrijateFakt());
+    S().taCenik.Cancel();
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_EQ(m_boxes.shown.last(),
+              u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci "
+              u"opakujte."_s);
+    EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(InvoiceEnding, LineRefusedHalfwayLeavesEverythingAsBefore)
+{
+    // The receipt and its first line are written before the second line,
+    // whose unit holds no base units, is refused: nothing of the ending stays.
+    AddInvoice(true, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true, {}, 0, 0.0}});
+    const QStringList before = State();
+    const QString series = Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|');
+    ASSERT_TRUE(S().EndPrijateFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nPočet základních jednotek v "
+              u"jednotce řádku musí být větší než nula. Pohyb nelze uložit.\nOpakujte ukončení dokladu později."_s);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|'), series);
+    EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_TRUE(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString().isEmpty());
+}
+
+}  // namespace
