@@ -16,6 +16,7 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "documents/data/DataModC.h"
+#include "invoicing/data/DataModS.h"
 #include "documents/forms/QFCSledovaneObdobi.h"
 #include "documents/forms/QCFormServices.h"
 #include "exchange/forms/QCsvCommands.h"
@@ -52,6 +53,7 @@
 #include "invoicing/forms/QSkladPickers.h"
 #include "warehouse/forms/QFSklOper.h"
 #include "warehouse/registers/QSRegisters.h"
+#include "warehouse/posting/QFSSkladyAPruv.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
 
@@ -296,6 +298,12 @@ void InstallModuleServices(TfmMain& main) {
     warehouse::forms::RegisterWarehouseFormsServices();
     // The warehouse code lists, the movements browser and the Intrastat wizard.
     warehouse::registers::RegisterWarehouseRegisters();
+    // The stock posting by method A; the menu offers it only to companies
+    // keeping their stock by that method.
+    RegisterMainCommand(QStringLiteral("miPruvodceA"), [] {
+        if (invoicing::dmS && documents::dmC)
+            warehouse::ShowSSkladyAPruvForm(*invoicing::dmS, *documents::dmC);
+    });
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -326,6 +334,7 @@ void UninstallModuleServices() {
     documents::forms::UnregisterDocumentFormsServices();
     warehouse::forms::UnregisterWarehouseFormsServices();
     warehouse::registers::UnregisterWarehouseRegisters();
+    RegisterMainCommand(QStringLiteral("miPruvodceA"), {});
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

@@ -1,4 +1,5 @@
 #include "warehouse/posting/QFSSkladyAPruv.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModLRozvrh.h"
@@ -496,12 +497,19 @@ QString TfmSSkladyAPruv::PostingReportText() const
 
 TfmSSkladyAPruv* ShowSSkladyAPruvForm(invoicing::TdmS& warehouse, documents::TdmC& documents, QWidget* parent)
 {
-    TfmSSkladyAPruv* form = TfmSSkladyAPruv::Instance();
-    if (!form)
-        form = new TfmSSkladyAPruv(warehouse, documents, parent);
-    form->show();
-    form->raise();
-    form->activateWindow();
+    if (TfmSSkladyAPruv* form = TfmSSkladyAPruv::Instance()) {
+        form->ShowAndActivate();
+        return form;
+    }
+    TfmSSkladyAPruv* form = nullptr;
+    try {
+        // Created through the framework so that the window joins the main
+        // window's open-window list and is refused without the right.
+        form = shell::CreateForm<TfmSSkladyAPruv>(warehouse, documents, parent);
+    } catch (const dataset::EAbort&) {
+        return nullptr;  // the refusal was shown
+    }
+    form->ShowAndActivate();
     return form;
 }
 
