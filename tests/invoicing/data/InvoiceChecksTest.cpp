@@ -342,6 +342,71 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
 
 // Prefix and number of an account are each tested by modulo 11; the "/" of
 // a bank code typed into the account gets its own message.
+// The header's record checks run when it is stored, for both kinds: an
+// invoice posted automatically without its accounts, or with a synthetic
+// account that has analytic accounts, is refused at its own store with the
+// list of its errors and nothing is stored; with the accounts it stores.
+// Its switch off, the store does not ask the checks.
+TEST_P(InvoiceChecks, HeaderStoreRunsTheRecordChecks)
+{
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString headerTable = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        TFTable& h = Header(received);
+        CleanHeader(received);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"UcetMD"_s)->Clear();
+        F(h, u"UcetDal"_s)->Clear();
+        struct Case {
+            const char* name;
+            QVariant ucetMD, ucetDal;
+            QStringList expected;
+        };
+        const Case cases[] = {
+            {"no accounts", QVariant(), QVariant(),
+             {kRequired.arg(F(h, u"UcetMD"_s)->DisplayLabel()), kRequired.arg(F(h, u"UcetDal"_s)->DisplayLabel())}},
+            {"synthetic account with analytics", u"311"_s, u"604100"_s,
+             {u"Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+              u"použijte analytický účet."_s}},
+            {"account not in the chart", u"311100"_s, u"999999"_s,
+             {u"Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            F(h, u"UcetMD"_s)->SetValue(c.ucetMD);
+            F(h, u"UcetDal"_s)->SetValue(c.ucetDal);
+            m_discrepancies.lines.clear();
+            EXPECT_THROW(h.Post(), dataset::EAbort);
+            EXPECT_EQ(m_discrepancies.lines, c.expected);
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+            EXPECT_EQ(Value(headerTable, u"DokladS"_s, key, {rada, u"0001"_s}), QVariant());
+            EXPECT_EQ(Value(u"CPZ.DB"_s, u"DokladS"_s, key, {rada, u"0001"_s}), QVariant());
+        }
+        // The checks off, the same header is not asked about; on again, the
+        // accounts in order store it with its receivable or payable.
+        {
+            invoicing::TdmS::TCheckSwitchOff off(received ? S().InvoiceCheckSwitches.PFHChecksOn
+                                                          : S().InvoiceCheckSwitches.VFHChecksOn);
+            F(h, u"UcetDal"_s)->Clear();
+            F(h, u"DokladS"_s)->SetAsString(rada + u"0002"_s);
+            m_discrepancies.lines.clear();
+            h.Post();
+            EXPECT_TRUE(m_discrepancies.lines.isEmpty());
+        }
+        CleanHeader(received);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"UcetMD"_s)->SetAsString(u"311100"_s);
+        F(h, u"UcetDal"_s)->SetAsString(u"604100"_s);
+        m_discrepancies.lines.clear();
+        h.Post();
+        EXPECT_TRUE(m_discrepancies.lines.isEmpty()) << m_discrepancies.lines.join(u'\n').toStdString();
+        EXPECT_EQ(Value(headerTable, u"UcetMD"_s, key, {rada, u"0001"_s}).toString(), u"311100"_s);
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"DokladS"_s, key, {rada, u"0001"_s}).toString(), rada + u"0001"_s);
+    }
+}
+
 TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
 {
     const QString kModulo =

@@ -93,12 +93,18 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"FP"_s})));
         // The item kinds of the warehouse parameters.
         for (const QString& prefix : {u"PF"_s, u"VF"_s})
             for (const QChar typ : u"ZVPOLSNQ"_s)
-                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s},
+                       {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s, prefix == u"PF"_s ? u"V"_s : u"P"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
@@ -126,6 +132,8 @@ protected:
         TFTable& h = Header(received);
         h.Insert();
         F(h, u"DokladS"_s)->SetAsString(dokladS);
+        F(h, u"Druh"_s)->SetAsString(received ? u"PFQ"_s : u"VFQ"_s);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
         F(h, u"KdyVyhotUD"_s)->SetValue(datumDPH);
         F(h, u"KdyUskutUP"_s)->SetValue(datumDPH);
         F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
@@ -363,9 +371,10 @@ TEST_P(InvoiceData, UsedNumberIsIncrementedAndTheSecondSaveStores)
 TEST_P(InvoiceData, ItemAtARateOfNoHeaderRateRefusesTheSave)
 {
     Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyUskutUP"_s, u"DatumDPH"_s,
-                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s},
+                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s,
+                          u"Druh"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s, u"ZpusobUctovani"_s},
            {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), QDate(2007, 12, 28), 19.0, 5.0, 1, 0,
-            true, -2});
+            true, -2, u"VFQ"_s, u"F"_s, u"P"_s, u"T"_s, u"UD"_s, u"N"_s});
     Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {u"FV"_s, u"0001"_s, u"VF"_s});
     AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 250, u"Kniha"_s);
     TFTable& h = Header(false);

@@ -100,6 +100,7 @@ protected:
         Insert(u"LDRUHY.DB"_s, kindFields, {u"NAK"_s, u"U"_s, u"V"_s, u"504000"_s, QVariant()});
         Insert(u"LDRUHY.DB"_s, kindFields, {u"PRO"_s, u"D"_s, u"P"_s, QVariant(), u"604000"_s});
         Insert(u"LDRUHY.DB"_s, kindFields, {u"BEZ"_s, QVariant(), u"P"_s, QVariant(), u"604000"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         m_ledger->taDoklRady.Refresh();
         m_ledger->taDruhy.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -133,9 +134,11 @@ protected:
     void StoredHeader(bool received, const QString& rada, const QString& cislo, const QVariantMap& more = {})
     {
         QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyVyhotUD"_s,
-                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s, u"Agenda"_s};
+                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s, u"Agenda"_s,
+                              u"Druh"_s,       u"SmerPlatby"_s, u"TypPlneni"_s, u"ZpusobUctovani"_s};
         QVariantList values = {rada, cislo, rada + cislo, u"CZK"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), 0,
-                               u"F"_s, received ? u"PF"_s : u"VF"_s};
+                               u"F"_s, received ? u"PF"_s : u"VF"_s, received ? u"NAK"_s : u"PRO"_s,
+                               received ? u"V"_s : u"P"_s, u"T"_s, u"N"_s};
         for (auto it = more.begin(); it != more.end(); ++it) {
             const qsizetype at = fields.indexOf(it.key());
             if (at >= 0)
@@ -165,6 +168,7 @@ protected:
         TFTable& h = Header(received);
         h.Insert();
         F(h, u"DokladS"_s)->SetAsString(dokladS);
+        F(h, u"Druh"_s)->SetAsString(received ? u"NAK"_s : u"PRO"_s);
         F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 1));
         F(h, u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 1));
     }
