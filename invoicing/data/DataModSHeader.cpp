@@ -94,7 +94,6 @@ void TdmS::InstallInvoiceHeaderRules()
             ds.FieldByName(u"CenySDPH"_s)->OnChange = [this, received](TField& f) {
                 if (f.DataSet()->FieldByName(u"PocetPolozek"_s)->AsInteger() > 0)
                     RecalcTotals(received, false);
-                Side(received).recalcActive = false;
             };
             if (!received) {
                 ds.FieldByName(u"ZpusobUhrady"_s)->OnChange = [this](TField& f) {
