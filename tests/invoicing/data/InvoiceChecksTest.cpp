@@ -662,6 +662,121 @@ TEST_P(InvoiceChecks, IssuedQuantityBeyondTheStockBecomesZero)
     p.Cancel();
 }
 
+// An issued stock item of an open invoice of type F blocks its quantity: the
+// reservation row and the price list's blocked quantity follow the item's
+// store, its write-off flag and its delete, and the invoice's designation;
+// they belong to the item's unit, so an item whose header cannot be stored
+// leaves them as they were. A proforma touches no reservation.
+TEST_P(InvoiceChecks, IssuedStockItemKeepsItsReservationInItsUnit)
+{
+    const QStringList itemKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    const QVariantList a1 = {u"00001"_s, u"A1"_s};
+    const QStringList rowKey = {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s};
+    const auto blokace = [&] { return Value(u"SCENIK.DB"_s, u"Blokace"_s, itemKey, a1).toDouble(); };
+    const auto reserved = [&](const QString& cislo) {
+        return Value(u"SREZERV.DB"_s, u"AditMnozstvi"_s, rowKey, {u"FV"_s, cislo, u"VF"_s});
+    };
+    const auto rows = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table)).where(db::SqlBuilder::equals(fields, values));
+        return m_shared->scalar(q).toInt();
+    };
+    const auto reservations = [&](const QString& cislo) {
+        return rows(u"SREZERV.DB"_s, rowKey, {u"FV"_s, cislo, u"VF"_s});
+    };
+    const double before = blokace();
+    // The series of ordinary invoices, so that a renamed invoice stays one.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+    m_ledger->taDoklRady.Refresh();
+    CleanHeader(false);
+    TFTable& h = Header(false);
+    h.Post();
+    TFTable& p = Items(false);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    ASSERT_TRUE(F(p, u"Odepsat"_s)->AsBoolean());
+    F(p, u"Mnozstvi"_s)->SetAsFloat(3);
+    p.Post();
+    const int klicSklad = F(p, u"KlicSklad"_s)->AsInteger();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 3);
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"KlicPol"_s, rowKey, {u"FV"_s, u"0001"_s, u"VF"_s}).toInt(), klicSklad);
+    EXPECT_DOUBLE_EQ(blokace(), before + 3);
+    p.Edit();
+    m_boxes.shown.clear();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(5);
+    p.Post();
+    // What the item blocked already counts as available to it.
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+
+    // The header cannot be stored (its receivable is gone): the item, its
+    // reservation and the blocked quantity stay as they were.
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QStringList cpz = Row(u"CPZ.DB"_s, key, {u"FV"_s, u"0001"_s});
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s),
+                                          db::SqlBuilder::equals(key, {u"FV"_s, u"0001"_s})));
+    p.Edit();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(7);
+    EXPECT_THROW(p.Post(), dataset::ERefused);
+    EXPECT_EQ(p.State(), dataset::TDataSetState::dsEdit);
+    p.Cancel();
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"Mnozstvi"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s, u"DokladS"_s},
+           {u"FV"_s, u"0001"_s, u"VF"_s, u"FV0001"_s});
+    ASSERT_FALSE(cpz.isEmpty());
+
+    // Not written off: the reservation goes; written off again: it comes back.
+    p.Edit();
+    F(p, u"Odepsat"_s)->SetAsBoolean(false);
+    p.Post();
+    EXPECT_EQ(reservations(u"0001"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+    p.Edit();
+    F(p, u"Odepsat"_s)->SetAsBoolean(true);
+    p.Post();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+
+    // The invoice renamed: its reservation follows the designation and the
+    // new issue date.
+    h.Edit();
+    F(h, u"DokladS"_s)->SetAsString(u"FV0005"_s);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 5));
+    h.Post();
+    ASSERT_EQ(F(h, u"DoklSCislo"_s)->AsString(), u"0005"_s);
+    EXPECT_DOUBLE_EQ(reserved(u"0005"_s).toDouble(), 5);
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"DatumRezervace"_s, rowKey, {u"FV"_s, u"0005"_s, u"VF"_s}).toDate(),
+              QDate(2008, 3, 5));
+    EXPECT_EQ(reservations(u"0001"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+
+    // The item deleted: its reservation and blocked quantity go with it.
+    p.Refresh();
+    ASSERT_FALSE(p.IsEmpty());
+    p.Delete();
+    EXPECT_EQ(reservations(u"0005"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+
+    // A proforma blocks nothing.
+    CleanHeader(false);
+    F(h, u"DokladS"_s)->SetAsString(u"FV0006"_s);
+    F(h, u"TypDokladu"_s)->SetAsString(u"P"_s);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    h.Post();
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    F(p, u"Odepsat"_s)->SetAsBoolean(true);
+    p.Post();
+    EXPECT_EQ(rows(u"SVFP.DB"_s, key, {u"FV"_s, u"0006"_s}), 1);
+    EXPECT_EQ(reservations(u"0006"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+}
+
 TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
 {
     m_shared->exec(db::SqlBuilder::update(

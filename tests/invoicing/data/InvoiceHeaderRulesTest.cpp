@@ -761,6 +761,7 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
         InvoiceStation::Use asB(b);
         theirs.Insert();
         theirs.FieldByName(u"DokladS"_s)->SetAsString(u"FP0001"_s);
+        theirs.FieldByName(u"Druh"_s)->SetAsString(u"NAK"_s);
         theirs.FieldByName(u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 2));
         theirs.FieldByName(u"Celkem"_s)->SetAsFloat(700);
     }
