@@ -12,6 +12,7 @@
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
+#include "foundation/QGGenUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
@@ -431,6 +432,20 @@ void TdmS::StoreHeaderOfItems(bool received)
         bool& flag;
         ~TReset() { flag = false; }
     } reset{side.recalcActive};
+    // The issued invoice's recount is a timed section of its own.
+    struct TTimed {
+        bool timed;
+        explicit TTimed(bool on) : timed(on)
+        {
+            if (timed)
+                TimeMeasure().Start(u"FA prepocet"_s);
+        }
+        ~TTimed()
+        {
+            if (timed)
+                TimeMeasure().Stop(u"FA prepocet"_s);
+        }
+    } timed(!received);
     // The item is written; the totals and the header join its unit, so a
     // header that cannot be stored takes the item back with it.
     ApplyRecapitulation(received, StoredRecapItems(received), true);

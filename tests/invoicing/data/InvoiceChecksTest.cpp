@@ -777,6 +777,51 @@ TEST_P(InvoiceChecks, IssuedStockItemKeepsItsReservationInItsUnit)
     EXPECT_DOUBLE_EQ(blokace(), before);
 }
 
+// The advance flag of a received item: set, the item is not spread into the
+// stock price; cleared, the item's own rule decides again (written off: no;
+// not a stock item: yes; a stock item: unless its price list forbids it),
+// and the kind comes back from the warehouse parameters.
+TEST_P(InvoiceChecks, ReceivedAdvanceFlagSetsTheSpreading)
+{
+    struct Case {
+        const char* name;
+        const char* polozka;
+        bool zakazRozpoctu;
+        bool rozpustit;  // after the flag is cleared
+    };
+    const Case cases[] = {
+        {"not a stock item", "", false, true},
+        {"written off", "A1", false, false},
+        {"stock item not written off", "L3", false, true},
+        {"stock item whose spreading is forbidden", "L3", true, false},
+    };
+    CleanHeader(true);
+    Header(true).Post();
+    TFTable& p = Items(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ZakazRozpoctu"_s},
+                                              {c.zakazRozpoctu},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"L3"_s})));
+        p.Insert();
+        EXPECT_TRUE(F(p, u"Rozpustit"_s)->AsBoolean());
+        if (*c.polozka) {
+            F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+            F(p, u"PolozkaSkladu"_s)->SetAsString(QString::fromLatin1(c.polozka));
+        }
+        F(p, u"Zaloha"_s)->SetAsBoolean(true);
+        EXPECT_FALSE(F(p, u"Rozpustit"_s)->AsBoolean());
+        F(p, u"Druh"_s)->SetAsString(u"PFZ"_s);
+        F(p, u"Zaloha"_s)->SetAsBoolean(false);
+        EXPECT_EQ(F(p, u"Rozpustit"_s)->AsBoolean(), c.rozpustit);
+        EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"PF"_s + F(p, u"TypPolozky"_s)->AsString());
+        // Set again, it clears the spreading once more.
+        F(p, u"Zaloha"_s)->SetAsBoolean(true);
+        EXPECT_FALSE(F(p, u"Rozpustit"_s)->AsBoolean());
+        p.Cancel();
+    }
+}
+
 TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
 {
     m_shared->exec(db::SqlBuilder::update(
