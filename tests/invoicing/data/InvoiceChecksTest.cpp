@@ -822,6 +822,64 @@ TEST_P(InvoiceChecks, ReceivedAdvanceFlagSetsTheSpreading)
     }
 }
 
+// Items of a closed invoice are deleted: a received one with the notice that
+// the stock document must follow, an issued one with the notice only when it
+// was written off; the totals follow in the delete's unit.
+TEST_P(InvoiceChecks, ItemsOfAClosedInvoiceAreDeletedWithTheirNotice)
+{
+    const QString notice = u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést "
+                           u"také ve skladovém dokladu ."_s;
+    struct Case {
+        const char* name;
+        bool received;
+        bool odepsat;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"received", true, false, true},
+        {"issued, not written off", false, false, false},
+        {"issued, written off", false, true, true},
+    };
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const QString& rada : {u"FP"_s, u"FV"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+    m_ledger->taDoklRady.Refresh();
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        const QString cislo = u"000"_s + QString::number(number++);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        F(h, u"DokladS"_s)->SetAsString(rada + cislo);
+        h.Post();
+        TFTable& p = Items(c.received);
+        for (const double price : {100.0, 50.0}) {
+            p.Insert();
+            F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+            F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+            F(p, u"JednCena"_s)->SetAsFloat(price);
+            F(p, u"Odepsat"_s)->SetAsBoolean(c.odepsat);
+            p.Post();
+        }
+        h.Edit();
+        F(h, u"Ukonceno"_s)->SetAsBoolean(true);
+        h.Post();
+        ASSERT_TRUE(p.Locate(u"JednCena"_s, 50.0));
+        m_boxes.shown.clear();
+        p.Delete();
+        EXPECT_EQ(m_boxes.shown.contains(notice), c.noticed) << m_boxes.shown.join(u'\n').toStdString();
+        const QString itemTable = c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        EXPECT_EQ(Value(itemTable, u"JednCena"_s, key, {rada, cislo}).toDouble(), 100.0);
+        const QString headerTable = c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        EXPECT_EQ(Value(headerTable, u"PocetPolozek"_s, key, {rada, cislo}).toInt(), 1);
+        // The prices are with VAT: the remaining item's 100 is the total.
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
+        EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
+    }
+}
+
 TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
 {
     m_shared->exec(db::SqlBuilder::update(
