@@ -788,6 +788,47 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
 }
 
+// While one station works on an invoice's items (its header in edit), the
+// other cannot add an item to it: the header it must hold is refused, the
+// message names the holder, and nothing of the other station's item is stored.
+TEST_P(InvoiceStations, AnItemCannotBeAddedWhileTheOtherStationEditsTheInvoice)
+{
+    InvoiceStation& b = *m_other;
+    StoredHeader(true, u"FP"_s, u"0004"_s);
+    TFTable& mine = S().taPrijateFaktH;
+    TFTable& myItems = S().taPrijateFaktP;
+    myItems.Refresh();
+    myItems.Insert();
+    ASSERT_EQ(mine.State(), dataset::TDataSetState::dsEdit);
+    TFTable& theirs = b.module->taPrijateFaktH;
+    TFTable& theirItems = b.module->taPrijateFaktP;
+    theirs.Refresh();
+    ASSERT_TRUE(theirs.Locate(u"DokladS"_s, u"FP0004"_s));
+    theirItems.Refresh();
+    QString message;
+    try {
+        InvoiceStation::Use asB(b);
+        theirItems.Insert();
+        ADD_FAILURE() << "inserted";
+    } catch (const dataset::ERefused& e) {
+        message = e.Refusal().Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(message.contains(u"Novák"_s)) << message.toStdString();
+    EXPECT_EQ(theirs.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_NE(theirItems.State(), dataset::TDataSetState::dsInsert);
+    // The first station's item stores, with the totals.
+    F(myItems, u"Text"_s)->SetAsString(u"Zboží"_s);
+    F(myItems, u"Druh"_s)->SetAsString(u"NAK"_s);
+    F(myItems, u"SazbaDPH"_s)->SetAsFloat(19);
+    F(myItems, u"JednCena"_s)->SetAsFloat(100);
+    myItems.Post();
+    EXPECT_EQ(mine.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kKey, {u"FP"_s, u"0004"_s}), 1);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"PocetPolozek"_s, kKey, {u"FP"_s, u"0004"_s}).toInt(), 1);
+}
+
 TEST_P(InvoiceStations, AnInvoiceBeingEditedCannotBeEditedByTheOtherStation)
 {
     InvoiceStation& b = *m_other;
