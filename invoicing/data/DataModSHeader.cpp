@@ -94,7 +94,6 @@ void TdmS::InstallInvoiceHeaderRules()
             ds.FieldByName(u"CenySDPH"_s)->OnChange = [this, received](TField& f) {
                 if (f.DataSet()->FieldByName(u"PocetPolozek"_s)->AsInteger() > 0)
                     RecalcTotals(received, false);
-                Side(received).recalcActive = false;
             };
             if (!received) {
                 ds.FieldByName(u"ZpusobUhrady"_s)->OnChange = [this](TField& f) {
@@ -292,6 +291,17 @@ void TdmS::HeaderBeforePost(bool received)
                 h.FieldByName(name)->SetAsFloat(0);
     if (!IsInPeriod(h))
         return;  // the base refuses the post outside the processed period
+    // The header's record checks. While an item's store recounts and stores
+    // the header, the list stays away: the header's own fields did not change.
+    if (!side.recalcActive) {
+        data::TCheckList errors, warnings, hints;
+        if (received)
+            RunCheckPrijateFaktH(errors, warnings, hints, nullptr);
+        else
+            RunCheckVydaneFaktH(errors, warnings, hints, nullptr);
+        if (data::ShowDiscrepancies(side.caption, errors, warnings))
+            dataset::Abort();
+    }
     // A foreign currency without a rate would give own-currency totals of 0.
     if (foreign && h.FieldByName(u"Kurz"_s)->AsFloat() == 0) {
         const QDate date = h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->AsDate()

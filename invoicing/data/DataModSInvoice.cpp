@@ -370,21 +370,32 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
 {
     TSide side = Side(received);
     TFTable& items = side.items;
+    // A recount asked for while another one runs (a header field's cascade
+    // inside the store an item's save makes) leaves the flag as it found it.
+    struct TFlag {
+        bool& flag;
+        bool previous;
+        ~TFlag() { flag = previous; }
+    } flag{side.recalcActive, side.recalcActive};
+    side.recalcActive = true;
+    // While an item is being stored the cursor of the items must not move:
+    // the stored items are read instead, the item's own row among them.
+    if (items.State() != TDataSetState::dsBrowse) {
+        ApplyRecapitulation(received, StoredRecapItems(received), postHeader);
+        return;
+    }
     const dataset::TBookmark current = items.GetBookmark();
     items.DisableControls();
-    side.recalcActive = true;
     struct TRestore {
         TFTable& items;
         const dataset::TBookmark& bookmark;
-        bool& flag;
         ~TRestore()
         {
             if (!bookmark.isEmpty() && items.BookmarkValid(bookmark))
                 items.GotoBookmark(bookmark);
             items.EnableControls();
-            flag = false;
         }
-    } restore{items, current, side.recalcActive};
+    } restore{items, current};
 
     std::vector<TRecapItem> list;
     for (items.First(); !items.Eof(); items.Next())

@@ -5,12 +5,14 @@
 // item and the totals it moves commit together or not at all.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DAbs.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
+#include "foundation/QGGenUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
@@ -27,6 +29,17 @@ using dataset::TDataSetState;
 using dataset::TField;
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kReservationCaption = QStringLiteral("Položky vydaných faktur");
+
+QString ReservationNotDeletedText(const QString& reason)
+{
+    return u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(reason);
+}
+
+}  // namespace
 
 void TdmS::InstallInvoiceItemRules()
 {
@@ -222,10 +235,32 @@ void TdmS::ItemStockNotices(bool received)
     // (ReserveDocumentItem, DeleteDokladRezervace of the orders engine); the
     // price list must hold no unsaved record while it changes.
     const bool wasOdepsat = ItemOldValue(false, u"Odepsat"_s).toBool();
-    if (!closed && !stockDocument && (odepsat || wasOdepsat) && data::WarnIfTableEditing(taCenik)) {
-        MsgBoxError(u"Vydané faktury"_s,
-                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
-        dataset::Abort();
+    if (!closed && !stockDocument && (odepsat || wasOdepsat)) {
+        if (data::WarnIfTableEditing(taCenik)) {
+            MsgBoxError(u"Vydané faktury"_s,
+                        u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+            dataset::Abort();
+        }
+        // The reservation row and the blocked quantity it moves join the
+        // item's unit: an item that is not stored leaves them as they were.
+        data::TdmAbs::JoinSaveUnit(p, SharedDb());
+        QString error, warning;
+        if (odepsat) {
+            if (!ReserveDocumentItem(u"VF"_s, error, warning)) {
+                MsgBoxError(kReservationCaption, error);
+                dataset::Abort();
+            }
+            if (!warning.isEmpty())
+                MsgBoxWarning(kReservationCaption, warning);
+        } else if (!DeleteDokladRezervace(p.FieldByName(u"DoklSRada"_s)->AsString(),
+                                          p.FieldByName(u"DoklSCislo"_s)->AsString(), u"VF"_s,
+                                          ItemOldValue(false, u"KlicSklad"_s).toInt(), false, warning, error)) {
+            MsgBoxError(kReservationCaption, ReservationNotDeletedText(error));
+            dataset::Abort();
+        }
+        for (TFTable* table : {&taCenik, &taCenikR})
+            if (table->Active() && table->State() == TDataSetState::dsBrowse)
+                table->Refresh();
     }
     if (odepsat)
         closedNotice();
@@ -240,12 +275,18 @@ void TdmS::IssuedStockCheck()
         || !p.FieldByName(u"Odepsat"_s)->AsBoolean())
         return;
     const double now = p.FieldByName(u"Mnozstvi"_s)->AsFloat() * p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat();
-    // A new item takes nothing yet.
-    const double old = p.State() == TDataSetState::dsInsert ? 0.0
-                                                           : ItemOldValue(false, u"Mnozstvi"_s).toDouble()
-                                                                 * ItemOldValue(false, u"ZaklJednVJedn"_s).toDouble();
-    if (now > 0 && !CheckStockAvailability(p.FieldByName(u"Sklad"_s)->AsString(),
-                                           p.FieldByName(u"PolozkaSkladu"_s)->AsString(), old, now))
+    // What the item blocks already counts as available: the stock check
+    // takes the line's old quantity signed as an issue. A new item, or one
+    // that was not written off or stood on another stock item, blocks nothing here.
+    const QString sklad = p.FieldByName(u"Sklad"_s)->AsString();
+    const QString polozka = p.FieldByName(u"PolozkaSkladu"_s)->AsString();
+    const bool blocked = p.State() != TDataSetState::dsInsert && ItemOldValue(false, u"Odepsat"_s).toBool()
+                         && ItemOldValue(false, u"Sklad"_s).toString() == sklad
+                         && ItemOldValue(false, u"PolozkaSkladu"_s).toString() == polozka;
+    const double old = blocked ? ItemOldValue(false, u"Mnozstvi"_s).toDouble()
+                                     * ItemOldValue(false, u"ZaklJednVJedn"_s).toDouble()
+                               : 0.0;
+    if (now > 0 && !CheckStockAvailability(sklad, polozka, -old, now))
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
 }
 
@@ -305,9 +346,25 @@ void TdmS::ItemBeforeDelete(bool received)
         QString rada, cislo;
         const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
         const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
-        if ((stockDocument || closed) && (received || p.FieldByName(u"Odepsat"_s)->AsBoolean()))
+        const bool odepsat = p.FieldByName(u"Odepsat"_s)->AsBoolean();
+        if ((stockDocument || closed) && (received || odepsat))
             MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
                                      u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+        // The item's reservation goes with it, in the delete's unit.
+        if (!received && odepsat && !closed && !stockDocument) {
+            data::TdmAbs::JoinSaveUnit(p, SharedDb());
+            QString warning, error;
+            if (!DeleteDokladRezervace(p.FieldByName(u"DoklSRada"_s)->AsString(),
+                                       p.FieldByName(u"DoklSCislo"_s)->AsString(), u"VF"_s,
+                                       p.FieldByName(u"KlicSklad"_s)->AsInteger(), false, warning, error)) {
+                MsgBoxError(kReservationCaption, ReservationNotDeletedText(error));
+                dataset::Abort();
+            }
+            if (!warning.isEmpty())
+                MsgBoxError(kReservationCaption,
+                            u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\nSpusťte "
+                            u"údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning));
+        }
     }
     if (h.State() == TDataSetState::dsBrowse) {
         h.Edit();
@@ -375,6 +432,20 @@ void TdmS::StoreHeaderOfItems(bool received)
         bool& flag;
         ~TReset() { flag = false; }
     } reset{side.recalcActive};
+    // The issued invoice's recount is a timed section of its own.
+    struct TTimed {
+        bool timed;
+        explicit TTimed(bool on) : timed(on)
+        {
+            if (timed)
+                TimeMeasure().Start(u"FA prepocet"_s);
+        }
+        ~TTimed()
+        {
+            if (timed)
+                TimeMeasure().Stop(u"FA prepocet"_s);
+        }
+    } timed(!received);
     // The item is written; the totals and the header join its unit, so a
     // header that cannot be stored takes the item back with it.
     ApplyRecapitulation(received, StoredRecapItems(received), true);

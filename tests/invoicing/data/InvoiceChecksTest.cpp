@@ -342,6 +342,71 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
 
 // Prefix and number of an account are each tested by modulo 11; the "/" of
 // a bank code typed into the account gets its own message.
+// The header's record checks run when it is stored, for both kinds: an
+// invoice posted automatically without its accounts, or with a synthetic
+// account that has analytic accounts, is refused at its own store with the
+// list of its errors and nothing is stored; with the accounts it stores.
+// Its switch off, the store does not ask the checks.
+TEST_P(InvoiceChecks, HeaderStoreRunsTheRecordChecks)
+{
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString headerTable = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        TFTable& h = Header(received);
+        CleanHeader(received);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"UcetMD"_s)->Clear();
+        F(h, u"UcetDal"_s)->Clear();
+        struct Case {
+            const char* name;
+            QVariant ucetMD, ucetDal;
+            QStringList expected;
+        };
+        const Case cases[] = {
+            {"no accounts", QVariant(), QVariant(),
+             {kRequired.arg(F(h, u"UcetMD"_s)->DisplayLabel()), kRequired.arg(F(h, u"UcetDal"_s)->DisplayLabel())}},
+            {"synthetic account with analytics", u"311"_s, u"604100"_s,
+             {u"Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+              u"použijte analytický účet."_s}},
+            {"account not in the chart", u"311100"_s, u"999999"_s,
+             {u"Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            F(h, u"UcetMD"_s)->SetValue(c.ucetMD);
+            F(h, u"UcetDal"_s)->SetValue(c.ucetDal);
+            m_discrepancies.lines.clear();
+            EXPECT_THROW(h.Post(), dataset::EAbort);
+            EXPECT_EQ(m_discrepancies.lines, c.expected);
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+            EXPECT_EQ(Value(headerTable, u"DokladS"_s, key, {rada, u"0001"_s}), QVariant());
+            EXPECT_EQ(Value(u"CPZ.DB"_s, u"DokladS"_s, key, {rada, u"0001"_s}), QVariant());
+        }
+        // The checks off, the same header is not asked about; on again, the
+        // accounts in order store it with its receivable or payable.
+        {
+            invoicing::TdmS::TCheckSwitchOff off(received ? S().InvoiceCheckSwitches.PFHChecksOn
+                                                          : S().InvoiceCheckSwitches.VFHChecksOn);
+            F(h, u"UcetDal"_s)->Clear();
+            F(h, u"DokladS"_s)->SetAsString(rada + u"0002"_s);
+            m_discrepancies.lines.clear();
+            h.Post();
+            EXPECT_TRUE(m_discrepancies.lines.isEmpty());
+        }
+        CleanHeader(received);
+        F(h, u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
+        F(h, u"UcetMD"_s)->SetAsString(u"311100"_s);
+        F(h, u"UcetDal"_s)->SetAsString(u"604100"_s);
+        m_discrepancies.lines.clear();
+        h.Post();
+        EXPECT_TRUE(m_discrepancies.lines.isEmpty()) << m_discrepancies.lines.join(u'\n').toStdString();
+        EXPECT_EQ(Value(headerTable, u"UcetMD"_s, key, {rada, u"0001"_s}).toString(), u"311100"_s);
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"DokladS"_s, key, {rada, u"0001"_s}).toString(), rada + u"0001"_s);
+    }
+}
+
 TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
 {
     const QString kModulo =
@@ -595,6 +660,224 @@ TEST_P(InvoiceChecks, IssuedQuantityBeyondTheStockBecomesZero)
     F(p, u"Jednotka"_s)->SetAsString(u"bal"_s);
     EXPECT_DOUBLE_EQ(F(p, u"Mnozstvi"_s)->AsFloat(), 0);
     p.Cancel();
+}
+
+// An issued stock item of an open invoice of type F blocks its quantity: the
+// reservation row and the price list's blocked quantity follow the item's
+// store, its write-off flag and its delete, and the invoice's designation;
+// they belong to the item's unit, so an item whose header cannot be stored
+// leaves them as they were. A proforma touches no reservation.
+TEST_P(InvoiceChecks, IssuedStockItemKeepsItsReservationInItsUnit)
+{
+    const QStringList itemKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    const QVariantList a1 = {u"00001"_s, u"A1"_s};
+    const QStringList rowKey = {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s};
+    const auto blokace = [&] { return Value(u"SCENIK.DB"_s, u"Blokace"_s, itemKey, a1).toDouble(); };
+    const auto reserved = [&](const QString& cislo) {
+        return Value(u"SREZERV.DB"_s, u"AditMnozstvi"_s, rowKey, {u"FV"_s, cislo, u"VF"_s});
+    };
+    const auto rows = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table)).where(db::SqlBuilder::equals(fields, values));
+        return m_shared->scalar(q).toInt();
+    };
+    const auto reservations = [&](const QString& cislo) {
+        return rows(u"SREZERV.DB"_s, rowKey, {u"FV"_s, cislo, u"VF"_s});
+    };
+    const double before = blokace();
+    // The series of ordinary invoices, so that a renamed invoice stays one.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                          db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+    m_ledger->taDoklRady.Refresh();
+    CleanHeader(false);
+    TFTable& h = Header(false);
+    h.Post();
+    TFTable& p = Items(false);
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    ASSERT_TRUE(F(p, u"Odepsat"_s)->AsBoolean());
+    F(p, u"Mnozstvi"_s)->SetAsFloat(3);
+    p.Post();
+    const int klicSklad = F(p, u"KlicSklad"_s)->AsInteger();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 3);
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"KlicPol"_s, rowKey, {u"FV"_s, u"0001"_s, u"VF"_s}).toInt(), klicSklad);
+    EXPECT_DOUBLE_EQ(blokace(), before + 3);
+    p.Edit();
+    m_boxes.shown.clear();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(5);
+    p.Post();
+    // What the item blocked already counts as available to it.
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+
+    // The header cannot be stored (its receivable is gone): the item, its
+    // reservation and the blocked quantity stay as they were.
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QStringList cpz = Row(u"CPZ.DB"_s, key, {u"FV"_s, u"0001"_s});
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s),
+                                          db::SqlBuilder::equals(key, {u"FV"_s, u"0001"_s})));
+    p.Edit();
+    F(p, u"Mnozstvi"_s)->SetAsFloat(7);
+    EXPECT_THROW(p.Post(), dataset::ERefused);
+    EXPECT_EQ(p.State(), dataset::TDataSetState::dsEdit);
+    p.Cancel();
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"Mnozstvi"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s, u"DokladS"_s},
+           {u"FV"_s, u"0001"_s, u"VF"_s, u"FV0001"_s});
+    ASSERT_FALSE(cpz.isEmpty());
+
+    // Not written off: the reservation goes; written off again: it comes back.
+    p.Edit();
+    F(p, u"Odepsat"_s)->SetAsBoolean(false);
+    p.Post();
+    EXPECT_EQ(reservations(u"0001"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+    p.Edit();
+    F(p, u"Odepsat"_s)->SetAsBoolean(true);
+    p.Post();
+    EXPECT_DOUBLE_EQ(reserved(u"0001"_s).toDouble(), 5);
+
+    // The invoice renamed: its reservation follows the designation and the
+    // new issue date.
+    h.Edit();
+    F(h, u"DokladS"_s)->SetAsString(u"FV0005"_s);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 5));
+    h.Post();
+    ASSERT_EQ(F(h, u"DoklSCislo"_s)->AsString(), u"0005"_s);
+    EXPECT_DOUBLE_EQ(reserved(u"0005"_s).toDouble(), 5);
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"DatumRezervace"_s, rowKey, {u"FV"_s, u"0005"_s, u"VF"_s}).toDate(),
+              QDate(2008, 3, 5));
+    EXPECT_EQ(reservations(u"0001"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before + 5);
+
+    // The item deleted: its reservation and blocked quantity go with it.
+    p.Refresh();
+    ASSERT_FALSE(p.IsEmpty());
+    p.Delete();
+    EXPECT_EQ(reservations(u"0005"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+
+    // A proforma blocks nothing.
+    CleanHeader(false);
+    F(h, u"DokladS"_s)->SetAsString(u"FV0006"_s);
+    F(h, u"TypDokladu"_s)->SetAsString(u"P"_s);
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    h.Post();
+    p.Insert();
+    F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+    F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+    F(p, u"Odepsat"_s)->SetAsBoolean(true);
+    p.Post();
+    EXPECT_EQ(rows(u"SVFP.DB"_s, key, {u"FV"_s, u"0006"_s}), 1);
+    EXPECT_EQ(reservations(u"0006"_s), 0);
+    EXPECT_DOUBLE_EQ(blokace(), before);
+}
+
+// The advance flag of a received item: set, the item is not spread into the
+// stock price; cleared, the item's own rule decides again (written off: no;
+// not a stock item: yes; a stock item: unless its price list forbids it),
+// and the kind comes back from the warehouse parameters.
+TEST_P(InvoiceChecks, ReceivedAdvanceFlagSetsTheSpreading)
+{
+    struct Case {
+        const char* name;
+        const char* polozka;
+        bool zakazRozpoctu;
+        bool rozpustit;  // after the flag is cleared
+    };
+    const Case cases[] = {
+        {"not a stock item", "", false, true},
+        {"written off", "A1", false, false},
+        {"stock item not written off", "L3", false, true},
+        {"stock item whose spreading is forbidden", "L3", true, false},
+    };
+    CleanHeader(true);
+    Header(true).Post();
+    TFTable& p = Items(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ZakazRozpoctu"_s},
+                                              {c.zakazRozpoctu},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"L3"_s})));
+        p.Insert();
+        EXPECT_TRUE(F(p, u"Rozpustit"_s)->AsBoolean());
+        if (*c.polozka) {
+            F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+            F(p, u"PolozkaSkladu"_s)->SetAsString(QString::fromLatin1(c.polozka));
+        }
+        F(p, u"Zaloha"_s)->SetAsBoolean(true);
+        EXPECT_FALSE(F(p, u"Rozpustit"_s)->AsBoolean());
+        F(p, u"Druh"_s)->SetAsString(u"PFZ"_s);
+        F(p, u"Zaloha"_s)->SetAsBoolean(false);
+        EXPECT_EQ(F(p, u"Rozpustit"_s)->AsBoolean(), c.rozpustit);
+        EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"PF"_s + F(p, u"TypPolozky"_s)->AsString());
+        // Set again, it clears the spreading once more.
+        F(p, u"Zaloha"_s)->SetAsBoolean(true);
+        EXPECT_FALSE(F(p, u"Rozpustit"_s)->AsBoolean());
+        p.Cancel();
+    }
+}
+
+// Items of a closed invoice are deleted: a received one with the notice that
+// the stock document must follow, an issued one with the notice only when it
+// was written off; the totals follow in the delete's unit.
+TEST_P(InvoiceChecks, ItemsOfAClosedInvoiceAreDeletedWithTheirNotice)
+{
+    const QString notice = u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést "
+                           u"také ve skladovém dokladu ."_s;
+    struct Case {
+        const char* name;
+        bool received;
+        bool odepsat;
+        bool noticed;
+    };
+    const Case cases[] = {
+        {"received", true, false, true},
+        {"issued, not written off", false, false, false},
+        {"issued, written off", false, true, true},
+    };
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const QString& rada : {u"FP"_s, u"FV"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+    m_ledger->taDoklRady.Refresh();
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        const QString cislo = u"000"_s + QString::number(number++);
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        F(h, u"DokladS"_s)->SetAsString(rada + cislo);
+        h.Post();
+        TFTable& p = Items(c.received);
+        for (const double price : {100.0, 50.0}) {
+            p.Insert();
+            F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+            F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+            F(p, u"JednCena"_s)->SetAsFloat(price);
+            F(p, u"Odepsat"_s)->SetAsBoolean(c.odepsat);
+            p.Post();
+        }
+        h.Edit();
+        F(h, u"Ukonceno"_s)->SetAsBoolean(true);
+        h.Post();
+        ASSERT_TRUE(p.Locate(u"JednCena"_s, 50.0));
+        m_boxes.shown.clear();
+        p.Delete();
+        EXPECT_EQ(m_boxes.shown.contains(notice), c.noticed) << m_boxes.shown.join(u'\n').toStdString();
+        const QString itemTable = c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        EXPECT_EQ(Value(itemTable, u"JednCena"_s, key, {rada, cislo}).toDouble(), 100.0);
+        const QString headerTable = c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        EXPECT_EQ(Value(headerTable, u"PocetPolozek"_s, key, {rada, cislo}).toInt(), 1);
+        // The prices are with VAT: the remaining item's 100 is the total.
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
+        EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
+    }
 }
 
 TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)

@@ -95,12 +95,18 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"FP"_s})));
         // The item kinds of the warehouse parameters.
         for (const QString& prefix : {u"PF"_s, u"VF"_s})
             for (const QChar typ : u"ZVPOLSNQ"_s)
-                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s},
+                       {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s, prefix == u"PF"_s ? u"V"_s : u"P"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
@@ -128,6 +134,8 @@ protected:
         TFTable& h = Header(received);
         h.Insert();
         F(h, u"DokladS"_s)->SetAsString(dokladS);
+        F(h, u"Druh"_s)->SetAsString(received ? u"PFQ"_s : u"VFQ"_s);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
         F(h, u"KdyVyhotUD"_s)->SetValue(datumDPH);
         F(h, u"KdyUskutUP"_s)->SetValue(datumDPH);
         F(h, u"Mena"_s)->SetAsString(u"CZK"_s);
@@ -365,9 +373,10 @@ TEST_P(InvoiceData, UsedNumberIsIncrementedAndTheSecondSaveStores)
 TEST_P(InvoiceData, ItemAtARateOfNoHeaderRateRefusesTheSave)
 {
     Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyUskutUP"_s, u"DatumDPH"_s,
-                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s},
+                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s,
+                          u"Druh"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s, u"ZpusobUctovani"_s},
            {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), QDate(2007, 12, 28), 19.0, 5.0, 1, 0,
-            true, -2});
+            true, -2, u"VFQ"_s, u"F"_s, u"P"_s, u"T"_s, u"UD"_s, u"N"_s});
     Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {u"FV"_s, u"0001"_s, u"VF"_s});
     AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 250, u"Kniha"_s);
     TFTable& h = Header(false);
@@ -517,6 +526,54 @@ TEST_P(InvoiceData, ItemStoreAndDeleteStoreTheHeaderTotalsInTheirUnit)
         p.Cancel();
         EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
         EXPECT_DOUBLE_EQ(F(h, u"ZaklDPHz"_s)->AsFloat(), 1000);
+    }
+}
+
+// A header stored before the flag of prices with VAT existed (CenySDPH
+// Null): its item's store prepares the header for its store, the Null
+// becomes false without a second recount inside the item's store, and the
+// item, the totals and the flag commit together.
+TEST_P(InvoiceData, ItemOfAHeaderWithoutThePriceFlagStoresOnce)
+{
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        const QString headerTable = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        const QVariantList key = {rada, u"0001"_s};
+        Insert(headerTable,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
+                u"DatumDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s,
+                u"ZaokCelkem"_s, u"Druh"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s,
+                u"ZpusobUctovani"_s, u"Agenda"_s},
+               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), QDate(2008, 3, 1),
+                19.0, 9.0, 1, 0, true, -2, received ? u"PFQ"_s : u"VFQ"_s, u"F"_s, received ? u"V"_s : u"P"_s,
+                u"T"_s, received ? u"PD"_s : u"UD"_s, u"N"_s, received ? u"PF"_s : u"VF"_s});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
+        AddItem(received, rada, u"0001"_s, 1, 19, 1000);
+        ASSERT_TRUE(Value(headerTable, u"CenySDPH"_s, kKey, key).isNull());
+        TFTable& h = Header(received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        TFTable& p = received ? S().taPrijateFaktP : S().taVydaneFaktP;
+        p.Refresh();
+        p.Insert();
+        F(p, u"Text"_s)->SetAsString(u"Služba"_s);
+        F(p, u"TypDPH"_s)->SetAsString(received ? u"PD"_s : u"UD"_s);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(9);
+        F(p, u"JednCena"_s)->SetAsFloat(100);
+        p.Post();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+        EXPECT_EQ(p.State(), dataset::TDataSetState::dsBrowse);
+        EXPECT_EQ(Count(received ? u"SPFP.DB"_s : u"SVFP.DB"_s, kKey, key), 2);
+        EXPECT_FALSE(Value(headerTable, u"CenySDPH"_s, kKey, key).toBool());
+        EXPECT_FALSE(Value(headerTable, u"CenySDPH"_s, kKey, key).isNull());
+        EXPECT_EQ(Value(headerTable, u"PocetPolozek"_s, kKey, key).toInt(), 2);
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"ZaklDPHs"_s, kKey, key).toDouble(), 100);
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"DPHs"_s, kKey, key).toDouble(), 9);
+        EXPECT_DOUBLE_EQ(Value(headerTable, u"CelkemVlastni"_s, kKey, key).toDouble(), 1299);
+        EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, kKey, key).toDouble(), 1299);
+        // The current item is still the one just stored.
+        EXPECT_EQ(F(p, u"Text"_s)->AsString(), u"Služba"_s);
     }
 }
 

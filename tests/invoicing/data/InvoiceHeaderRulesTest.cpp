@@ -100,6 +100,7 @@ protected:
         Insert(u"LDRUHY.DB"_s, kindFields, {u"NAK"_s, u"U"_s, u"V"_s, u"504000"_s, QVariant()});
         Insert(u"LDRUHY.DB"_s, kindFields, {u"PRO"_s, u"D"_s, u"P"_s, QVariant(), u"604000"_s});
         Insert(u"LDRUHY.DB"_s, kindFields, {u"BEZ"_s, QVariant(), u"P"_s, QVariant(), u"604000"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         m_ledger->taDoklRady.Refresh();
         m_ledger->taDruhy.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -133,9 +134,11 @@ protected:
     void StoredHeader(bool received, const QString& rada, const QString& cislo, const QVariantMap& more = {})
     {
         QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyVyhotUD"_s,
-                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s, u"Agenda"_s};
+                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s, u"Agenda"_s,
+                              u"Druh"_s,       u"SmerPlatby"_s, u"TypPlneni"_s, u"ZpusobUctovani"_s};
         QVariantList values = {rada, cislo, rada + cislo, u"CZK"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), 0,
-                               u"F"_s, received ? u"PF"_s : u"VF"_s};
+                               u"F"_s, received ? u"PF"_s : u"VF"_s, received ? u"NAK"_s : u"PRO"_s,
+                               received ? u"V"_s : u"P"_s, u"T"_s, u"N"_s};
         for (auto it = more.begin(); it != more.end(); ++it) {
             const qsizetype at = fields.indexOf(it.key());
             if (at >= 0)
@@ -165,6 +168,7 @@ protected:
         TFTable& h = Header(received);
         h.Insert();
         F(h, u"DokladS"_s)->SetAsString(dokladS);
+        F(h, u"Druh"_s)->SetAsString(received ? u"NAK"_s : u"PRO"_s);
         F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 1));
         F(h, u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 1));
     }
@@ -757,6 +761,7 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
         InvoiceStation::Use asB(b);
         theirs.Insert();
         theirs.FieldByName(u"DokladS"_s)->SetAsString(u"FP0001"_s);
+        theirs.FieldByName(u"Druh"_s)->SetAsString(u"NAK"_s);
         theirs.FieldByName(u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 2));
         theirs.FieldByName(u"Celkem"_s)->SetAsFloat(700);
     }
@@ -781,6 +786,47 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
     EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
     EXPECT_EQ(Value(u"CPZ.DB"_s, u"Agenda"_s, kKey, {u"FP"_s, u"0002"_s}).toString(), u"PF"_s);
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
+}
+
+// While one station works on an invoice's items (its header in edit), the
+// other cannot add an item to it: the header it must hold is refused, the
+// message names the holder, and nothing of the other station's item is stored.
+TEST_P(InvoiceStations, AnItemCannotBeAddedWhileTheOtherStationEditsTheInvoice)
+{
+    InvoiceStation& b = *m_other;
+    StoredHeader(true, u"FP"_s, u"0004"_s);
+    TFTable& mine = S().taPrijateFaktH;
+    TFTable& myItems = S().taPrijateFaktP;
+    myItems.Refresh();
+    myItems.Insert();
+    ASSERT_EQ(mine.State(), dataset::TDataSetState::dsEdit);
+    TFTable& theirs = b.module->taPrijateFaktH;
+    TFTable& theirItems = b.module->taPrijateFaktP;
+    theirs.Refresh();
+    ASSERT_TRUE(theirs.Locate(u"DokladS"_s, u"FP0004"_s));
+    theirItems.Refresh();
+    QString message;
+    try {
+        InvoiceStation::Use asB(b);
+        theirItems.Insert();
+        ADD_FAILURE() << "inserted";
+    } catch (const dataset::ERefused& e) {
+        message = e.Refusal().Message();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(message.contains(u"Novák"_s)) << message.toStdString();
+    EXPECT_EQ(theirs.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_NE(theirItems.State(), dataset::TDataSetState::dsInsert);
+    // The first station's item stores, with the totals.
+    F(myItems, u"Text"_s)->SetAsString(u"Zboží"_s);
+    F(myItems, u"Druh"_s)->SetAsString(u"NAK"_s);
+    F(myItems, u"SazbaDPH"_s)->SetAsFloat(19);
+    F(myItems, u"JednCena"_s)->SetAsFloat(100);
+    myItems.Post();
+    EXPECT_EQ(mine.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kKey, {u"FP"_s, u"0004"_s}), 1);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"PocetPolozek"_s, kKey, {u"FP"_s, u"0004"_s}).toInt(), 1);
 }
 
 TEST_P(InvoiceStations, AnInvoiceBeingEditedCannotBeEditedByTheOtherStation)

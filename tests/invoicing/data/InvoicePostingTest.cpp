@@ -126,6 +126,9 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s, u"311000"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s, u"321000"_s);
+        for (const QString& rada : {u"FV"_s, u"FP"_s})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
+                                                  {u"F"_s}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         for (const char* ucet : {"501000", "501100", "501200", "504300", "548000", "321000", "343100", "343200",
                                  "311000", "601000", "602000", "648000", "549000"})
             Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
@@ -141,7 +144,12 @@ protected:
                  {u"ZR"_s, u"548000"_s, QString()},
                  {u"ZV"_s, QString(), u"648000"_s},
                  {u"PR"_s, u"311000"_s, u"601000"_s}})
-            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s}, {druh, md, d});
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s},
+                   {druh, md, d, druh == u"PR"_s || druh == u"ZV"_s ? u"P"_s : u"V"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
+        // The user may post the invoices automatically.
+        for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, 260);
         SetSklPar({u"PFDruhZaokr"_s, u"PFTextZaokr"_s, u"VFDruhZaokr"_s, u"VFTextZaokr"_s},
                   {u"ZR"_s, u"Zaokrouhlení"_s, u"ZV"_s, u"Haléřové vyrovnání"_s});
         m_ledger->taDoklRady.Refresh();
@@ -180,6 +188,7 @@ protected:
         F(h, u"DokladS"_s)->SetAsString(Rada(received) + cislo);
         // The kind first: its cascade sets the VAT type and date, set again below.
         F(h, u"Druh"_s)->SetAsString(received ? u"NK"_s : u"PR"_s);
+        F(h, u"TypDokladu"_s)->SetAsString(u"F"_s);
         const QDate date(2008, 3, 15);
         F(h, u"KdyVyhotUD"_s)->SetValue(date);
         F(h, u"KdyUskutUP"_s)->SetValue(date);
@@ -876,7 +885,8 @@ TEST_P(InvoicePosting, UnsavedJournalRecordRefusesThePosting)
     data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
     for (int firmaId : {data::FirmaAll, m_firma->ID()})
         for (int entity : {1070, 2030, 2040})
-            data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+            for (const int right : {data::RightFull, 260})
+                data::CurrentUser->SetRight(firmaId, entity, true, right);
     TFTable& denik = m_documents->taDenik;
     if (!denik.Active())
         denik.Open();

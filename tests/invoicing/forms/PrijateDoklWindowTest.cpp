@@ -81,9 +81,15 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
         AddSeries(u"FX"_s, u"0001"_s, u"PF"_s);
+        // Series of ordinary invoices: a new invoice of the series is one.
+        for (const QString& rada : {u"FP"_s, u"FX"_s})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
+                                                  {u"F"_s}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         // The item kinds of the warehouse parameters and the domestic VAT type the item checks want.
         for (const QChar typ : u"ZVPOLSNQ"_s)
-            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {u"PF"_s + typ, u"PD"_s});
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"PF"_s + typ, u"PD"_s, u"V"_s});
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"NM"_s, u"PD"_s, u"V"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -124,6 +130,7 @@ protected:
     {
         H().Insert();
         F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"Druh"_s)->SetAsString(u"PFQ"_s);
         F(H(), u"TypDokladu"_s)->SetAsString(typ);
         const QDate date(2008, 3, 10);
         F(H(), u"KdyVyhotUD"_s)->SetValue(date);

@@ -767,9 +767,9 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
         F(vf, u"Mena"_s)->SetAsString(u"CZK"_s);
         F(vf, u"UcetDal"_s)->SetAsString(u"311000"_s);
     };
+    invoicing::TdmS::TCheckSwitchOff noHeaderChecks(S().InvoiceCheckSwitches.VFHChecksOn);
     newInvoice(u"FV0002"_s);
     vf.Post();
-    invoicing::TdmS::TCheckSwitchOff noHeaderChecks(S().InvoiceCheckSwitches.VFHChecksOn);
     const auto lines = [&](const QString& cislo) {
         db::SqlBuilder q;
         q.raw(u"select "_s).identList({u"PolozkaSkladu"_s, u"Mnozstvi"_s}).raw(u" from "_s);
