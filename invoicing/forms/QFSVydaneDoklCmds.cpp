@@ -245,6 +245,9 @@ void TfmSVydaneDokl::SelectPaidAdvances()
     });
     if (chosen == payments.end())
         return;
+    // The lines go to the invoice's items: they are shown linked to it.
+    if (!ShowPage(TDocPage::Items))
+        return;
     QString error;
     const auto pair = [](const QString& a, const QString& d, int k, const QString& parZnak) {
         return documents::dmC->SetPairingMarkOfPayment(a, d, k, parZnak);

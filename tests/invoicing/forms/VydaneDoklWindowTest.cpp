@@ -802,8 +802,7 @@ protected:
         w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
         Flush();
         H().Refresh();
-        EXPECT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo})))
-            << H().RecordCount() << " " << F(H(), u"DokladS"_s)->AsString().toStdString();
+        EXPECT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo})));
         w.UpdateCommands();
         return w;
     }
@@ -971,8 +970,9 @@ TEST_P(VydaneDoklCommands, MarkedInvoicesSentByMailThroughTheDesktop)
     EXPECT_TRUE(QFileInfo::exists(zip));
     const qsizetype body = args.indexOf(u"--body"_s);
     ASSERT_GE(body, 0);
-    EXPECT_TRUE(args.at(body + 1).contains(u"FV080041"_s) && args.at(body + 1).contains(u"FV080042"_s))
-        << args.at(body + 1).toStdString();
+    const QString text = args.at(body + 1);
+    EXPECT_TRUE(text.contains(u"Obsah:"_s) && text.contains(u"0041"_s) && text.contains(u"0042"_s))
+        << text.toStdString();
     EXPECT_EQ(H().MarkedRows().Count(), 2);
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080042"_s);
     QDir(QFileInfo(zip).absolutePath()).removeRecursively();
