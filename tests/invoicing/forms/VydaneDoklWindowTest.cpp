@@ -857,6 +857,32 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     EXPECT_TRUE(H().MarkedRows().IsMarked());
 }
 
+// The search after Yes marks the paid advance without a final invoice and
+// leaves the unpaid one and the settled one unmarked.
+TEST_P(VydaneDoklCommands, UnsettledAdvancesMarkedThroughTheMenu)
+{
+    Document(u"ZF08"_s, u"0005"_s, u"Z"_s);
+    Document(u"ZF08"_s, u"0006"_s, u"Z"_s);
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    for (const QString& cislo : {u"0006"_s, u"0007"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s), {u"Uhrazeno"_s}, {1210.0})
+                           .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, cislo})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"SouvisejiciDoklad"_s},
+                                          {u"ZF080006"_s})
+                       .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s})));
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    m_boxes.answers = {IDYES, IDOK};
+    w.Command(u"miOznacZFbezKF"_s)->trigger();
+    Flush();
+    ASSERT_EQ(m_boxes.shown.size(), 2) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.at(1).contains(u"Nalezeno a označeno záznamů 1."_s)) << m_boxes.shown.at(1).toStdString();
+    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080041"_s);
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"ZF08"_s, u"0007"_s})));
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+}
+
 // Cancelling the series picker makes nothing and says why.
 TEST_P(VydaneDoklCommands, NoSeriesChosenMakesNothing)
 {
