@@ -370,6 +370,7 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
             &TfmSVydaneDokl::ShowBuyerDebt);
     connect(AddCommand(u"miZaokrouhleni"_s, u"Zaokrouhlit &částky"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::ChangeRounding);
+    AddDataCommands();
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
@@ -1037,6 +1038,7 @@ void TfmSVydaneDokl::UpdateCommands()
     set("miZmenaPoradi", true, items);
     set("miKazenPlateb", true, true);
     set("miZaokrouhleni", true, items && text("Mena") == DmS().GetFirmaMena());
+    UpdateDataCommands();
 }
 
 void TfmSVydaneDokl::CorrectVatTable()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "invoicing/data/QSIssuedCommands.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 
 #include <QDate>
@@ -92,6 +93,20 @@ public:
     void TransferAddress(bool buyer);
     void OpenPZ();
     void OpenLinked(const QString& className, const QString& field);
+    // "Vytvořit &fakturu podle zálohové faktury" and "Vytvořit &dobropis
+    // podle faktury": new documents of a chosen series from the marked
+    // documents (the current one without marks), marked when made.
+    void GenerateDocuments();
+    // "Ozn&ačit nevyúčtované zálohové faktury".
+    void MarkUnsettledAdvances();
+    // "Vybrat uhrazené zálohy": a payment of the buyer deducted on the invoice.
+    void SelectPaidAdvances();
+    // "O&deslat fakturu (XML)": the marked invoices (the current one without
+    // marks) zipped and handed to the mail program, one message per partner.
+    void SendInvoicesByMail();
+    // The designations of the marked headers in their order, the current
+    // header when none is marked.
+    std::vector<TIssuedKey> MarkedOrCurrent();
 
     // --- templates ------------------------------------------------------------------------------
     QString GetRecordAsTemplate() override;
@@ -143,6 +158,8 @@ private:
     bool LookupIn(const QString& field) const;
     void MemoChanged(QPlainTextEdit* memo);
     void RemoveHooks();
+    void AddDataCommands();
+    void UpdateDataCommands();
 
     QTabBar* m_tabSet2 = nullptr;
     QWidget* m_paOdberatel = nullptr;

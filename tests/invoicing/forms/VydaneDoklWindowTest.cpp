@@ -15,6 +15,9 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "documents/data/DataModC.h"
+#include "foundation/FDBTable.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
@@ -26,25 +29,33 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFRecordList.h"
 #include "shell/framework/QFormServices.h"
+#include "shell/framework/QMailClient.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace pelorn::invoicing::forms {
 namespace {
@@ -197,9 +208,11 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
     EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
     // The commands whose parts are not in the program yet are not offered.
-    for (const char* absent : {"miUkonceni", "miVytvoritFakturuDleZal", "miVybratZalohy", "miOdeslatFakturuEmailem",
-                               "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF"})
+    for (const char* absent : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF"})
         EXPECT_EQ(w.Command(QString::fromLatin1(absent)), nullptr) << absent;
+    for (const char* present : {"miVytvoritFakturuDleZal", "miVytvoritDobropisDleFak", "miOznacZFbezKF",
+                                "miVybratZalohy", "miOdeslatFakturuEmailem"})
+        EXPECT_NE(w.Command(QString::fromLatin1(present)), nullptr) << present;
     shell::test::SaveScreenshot(&w, u"issued-invoices-list"_s);
 }
 
@@ -707,6 +720,288 @@ TEST_P(VydaneDoklWindow, CreditNoteAccountComesFromTheBuyersAccounts)
     for (const auto& [field, value] : filled)
         EXPECT_EQ(F(H(), QString::fromLatin1(field))->AsString(), QString::fromUtf8(value)) << field;
     H().Cancel();
+}
+
+// ---- the commands on the data, through the menu --------------------------------------------------
+
+// The window's fixture with the series of the commands (advance invoices
+// "ZF08", invoices "FV08" whose largest number is 0041), the account of
+// received advances and the cash module open for the pairing of payments.
+class VydaneDoklCommands : public VydaneDoklWindow {
+protected:
+    void SetUp() override
+    {
+        VydaneDoklWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetFirma({u"UcetZalohyPrijate"_s}, {u"324000"_s});
+        for (const auto& [rada, typ, pristi] :
+             {std::tuple{u"ZF08"_s, u"Z"_s, u"0008"_s}, std::tuple{u"FV08"_s, u"F"_s, u"0042"_s}})
+            Insert(u"LDOKLADY.DB"_s,
+                   {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
+                   {rada, u"Řada "_s + rada, pristi, u"VF"_s, typ, u"311000"_s});
+        m_ledger->taDoklRady.Refresh();
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Email"_s},
+                                              {u"nakup@alfa.test"_s})
+                           .where(db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
+        m_documents = std::make_unique<documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (fmSVydaneDokl)
+            shell::FreeForm(fmSVydaneDokl);
+        Flush();
+        m_documents.reset();
+        VydaneDoklWindow::TearDown();
+    }
+    // A document of 1 000 at the basic rate with 210 VAT and two items,
+    // with its receivable.
+    void Document(const QString& rada, const QString& cislo, const QString& typ)
+    {
+        Insert(u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
+                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
+                u"Druh"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"Celkem"_s,
+                u"CelkemVlastni"_s, u"VarSym"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"PocetPolozek"_s,
+                u"ParZnak"_s, u"ZpracovatDPH"_s, u"Stornovano"_s, u"CenySDPH"_s, u"Ukonceno"_s},
+               {rada, cislo, rada + cislo, u"VF"_s, typ, u"P1"_s, u"P1 s.r.o."_s, QDate(2008, 2, 1),
+                QDate(2008, 2, 1), QDate(2008, 2, 1), QDate(2008, 2, 15), u"CZK"_s, u"VF"_s + typ, u"UD"_s, 21.0,
+                9.0, 1000.0, 210.0, 1210.0, 1210.0, cislo, u"P"_s, u"N"_s, 2, rada + cislo, true, false, false,
+                false});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
+               {rada, cislo, rada + cislo, u"P1"_s, 1210.0, 0.0});
+        for (const auto& [klic, text, mnozstvi, cena] :
+             {std::tuple{1, u"Šroub"_s, 2.0, 300.0}, std::tuple{2, u"Montáž"_s, 1.0, 400.0}})
+            Insert(u"SVFP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicPol"_s, u"Text"_s, u"Mnozstvi"_s,
+                    u"ZaklJednVJedn"_s, u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
+                   {rada, cislo, klic, klic, text, mnozstvi, 1.0, cena, mnozstvi * cena, 21.0,
+                    mnozstvi * cena * 0.21});
+    }
+    QString HeaderValue(const QString& rada, const QString& cislo, const QString& field)
+    {
+        return Value(u"SVFH.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}).toString();
+    }
+    QStringList ItemTexts(const QString& rada, const QString& cislo)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Text"_s).raw(u" from "_s).ident(m_shared->requireTable(u"SVFP.DB"_s));
+        q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement st = m_shared->prepare(q);
+        QStringList texts;
+        while (st.next())
+            texts << st.text(0);
+        return texts;
+    }
+    TfmSVydaneDokl& OpenOn(const QString& rada, const QString& cislo)
+    {
+        TfmSVydaneDokl& w = Open();
+        w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+        Flush();
+        H().Refresh();
+        EXPECT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo})));
+        w.UpdateCommands();
+        return w;
+    }
+    std::unique_ptr<documents::TdmC> m_documents;
+};
+PELORN_DATA_BOTH_ENGINES(VydaneDoklCommands);
+
+// The paid advance ZF080007 through the menu: the series picked in the
+// list, the final invoice FV080042 stored with its items and the settlement
+// item, the advance linked to it, and the new invoice marked and shown.
+TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
+{
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s), {u"Uhrazeno"_s, u"DatumPoslUhrady"_s},
+                                          {1210.0, QDate(2008, 3, 10)})
+                       .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, u"0007"_s})));
+    TfmSVydaneDokl& w = OpenOn(u"ZF08"_s, u"0007"_s);
+    QAction* command = w.Command(u"miVytvoritFakturuDleZal"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(w.Command(u"miVytvoritDobropisDleFak"_s)->isEnabled());
+    QString caption;
+    QStringList lines;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        caption = list->windowTitle();
+        lines = list->Messages();
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(u"FV08"_s))
+                list->lbMsgs->setCurrentRow(i);
+        list->accept();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(caption, u"Vyberte dokladovou řadu pro vytvářené doklady"_s);
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(u"FV08 "_s) && lines.front().endsWith(u" ... Řada FV08"_s))
+        << lines.front().toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"SouvisejiciDoklad"_s), u"ZF080007"_s);
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"VarSym"_s), u"42"_s);
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0042"_s),
+              (QStringList{u"Šroub"_s, u"Montáž"_s, u"Zaplacená záloha (zál. faktura 0007)"_s}));
+    EXPECT_EQ(HeaderValue(u"ZF08"_s, u"0007"_s, u"SouvisejiciDoklad"_s), u"FV080042"_s);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080042"_s);
+    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+}
+
+// The search after Yes marks the paid advance without a final invoice and
+// leaves the unpaid one and the settled one unmarked.
+TEST_P(VydaneDoklCommands, UnsettledAdvancesMarkedThroughTheMenu)
+{
+    Document(u"ZF08"_s, u"0005"_s, u"Z"_s);
+    Document(u"ZF08"_s, u"0006"_s, u"Z"_s);
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    for (const QString& cislo : {u"0006"_s, u"0007"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s), {u"Uhrazeno"_s}, {1210.0})
+                           .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, cislo})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"SouvisejiciDoklad"_s},
+                                          {u"ZF080006"_s})
+                       .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s})));
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    m_boxes.answers = {IDYES, IDOK};
+    w.Command(u"miOznacZFbezKF"_s)->trigger();
+    Flush();
+    ASSERT_EQ(m_boxes.shown.size(), 2) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.at(1).contains(u"Nalezeno a označeno záznamů 1."_s)) << m_boxes.shown.at(1).toStdString();
+    EXPECT_EQ(H().MarkedRows().Count(), 1);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080041"_s);
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"ZF08"_s, u"0007"_s})));
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+}
+
+// Cancelling the series picker makes nothing and says why.
+TEST_P(VydaneDoklCommands, NoSeriesChosenMakesNothing)
+{
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    TfmSVydaneDokl& w = OpenOn(u"ZF08"_s, u"0007"_s);
+    shell::test::WhenModal([](QWidget* modal) { modal->close(); });
+    w.Command(u"miVytvoritFakturuDleZal"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Nebyla vybrána řada, kam se má doklad přenést. Operace "
+                                         u"je přerušena."_s});
+    EXPECT_EQ(m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s),
+                                 db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
+              0);
+}
+
+// A cash receipt of 1 210 picked from the partner's payments is deducted on
+// the invoice and paired with it, so it is no longer offered.
+TEST_P(VydaneDoklCommands, PaidAdvanceDeductedThroughTheMenu)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PP"_s, u"Pokladna"_s, u"0010"_s, u"P"_s, u"P"_s});
+    m_ledger->taDoklRady.Refresh();
+    Insert(u"CPOKL.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"Firma"_s, u"UcetMD"_s,
+            u"UcetD"_s, u"CastkaVlastni"_s, u"Castka"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZpracovatDPH"_s},
+           {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"211000"_s,
+            u"324000"_s, 1210.0, 1210.0, 1000.0, 210.0, true});
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    QAction* command = w.Command(u"miVybratZalohy"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    int rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        rows = form->FDBGrid1->model()->rowCount();
+        form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(0, 0));
+        form->btOK->click();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s),
+              (QStringList{u"Šroub"_s, u"Montáž"_s, u"PP0001,Záloha hotově"_s}));
+    EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),
+              u"FV080041"_s);
+    // Paired: the picker has nothing more to offer.
+    rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* form = qobject_cast<shell::TfmRecordList*>(modal))
+            rows = form->FDBGrid1->model() ? form->FDBGrid1->model()->rowCount() : 0;
+        modal->close();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
+}
+
+// Two marked invoices of the partner go in one message handed to the
+// desktop's mail program with the zip's absolute path and the partner's
+// address; the marks stay.
+TEST_P(VydaneDoklCommands, MarkedInvoicesSentByMailThroughTheDesktop)
+{
+    const QString install = data::InstallDir();
+    data::SetInstallDir(m_dir.path());
+    const auto restoreInstall = qScopeGuard([&install] { data::SetInstallDir(install); });
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(data::XmlSchemaFileName()).absolutePath()));
+    QFile schema(data::XmlSchemaFileName());
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    schema.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
+    schema.close();
+    std::vector<QStringList> started;
+    QStringList programs;
+    shell::TMailDesktop desktop;
+    desktop.StartDetached = [&](const QString& program, const QStringList& arguments) {
+        programs << program;
+        started.push_back(arguments);
+        return true;
+    };
+    const shell::TMailDesktop previous = shell::SetMailDesktop(desktop);
+    const auto restoreDesktop = qScopeGuard([&previous] { shell::SetMailDesktop(previous); });
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    Document(u"FV08"_s, u"0042"_s, u"F"_s);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    H().MarkedRows().SetMarked(true);
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV08"_s, u"0042"_s})));
+    H().MarkedRows().SetMarked(true);
+    w.UpdateCommands();
+    QAction* command = w.Command(u"miOdeslatFakturuEmailem"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    command->trigger();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(programs, QStringList{u"xdg-email"_s});
+    const QStringList& args = started.front();
+    EXPECT_EQ(args.last(), u"nakup@alfa.test"_s);
+    const qsizetype attach = args.indexOf(u"--attach"_s);
+    ASSERT_GE(attach, 0);
+    ASSERT_LT(attach + 1, args.size());
+    const QString zip = args.at(attach + 1);
+    EXPECT_TRUE(QFileInfo(zip).isAbsolute()) << zip.toStdString();
+    EXPECT_TRUE(zip.endsWith(u"Faktura.zip"_s)) << zip.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(zip));
+    const qsizetype body = args.indexOf(u"--body"_s);
+    ASSERT_GE(body, 0);
+    const QString text = args.at(body + 1);
+    EXPECT_TRUE(text.contains(u"Obsah:"_s) && text.contains(u"0041"_s) && text.contains(u"0042"_s))
+        << text.toStdString();
+    EXPECT_EQ(H().MarkedRows().Count(), 2);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080042"_s);
+    QDir(QFileInfo(zip).absolutePath()).removeRecursively();
 }
 
 // The price picker of an issued item lists the selling, dealer, retail and
