@@ -251,6 +251,10 @@ bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePay
         int index = 0;
         for (const TAdvanceLine& line : lines) {
             p.Append();
+            // The invoice's key is set here rather than left to the master
+            // link: a window may show its list with the items unlinked.
+            p.FieldByName(u"DoklSRada"_s)->SetAsString(invoice.Rada);
+            p.FieldByName(u"DoklSCislo"_s)->SetAsString(invoice.Cislo);
             p.FieldByName(u"Sklad"_s)->Clear();
             p.FieldByName(u"Text"_s)->SetAsString(line.Text);
             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);

@@ -520,7 +520,13 @@ TEST_P(IssuedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     ASSERT_EQ(cash.Doklad, u"PP0001"_s);
     invoicing::TSIssuedAdvances advances(S());
     QString error;
-    ASSERT_TRUE(advances.AddDeduction({u"FV08"_s, u"0042"_s}, cash, Pair(), error)) << error.toStdString();
+    // A window showing its list keeps the items unlinked from the header:
+    // the lines still belong to the invoice they are deducted on.
+    dataset::TDataSource* master = S().taVydaneFaktP.MasterSource();
+    S().taVydaneFaktP.SetMasterSource(nullptr);
+    const bool added = advances.AddDeduction({u"FV08"_s, u"0042"_s}, cash, Pair(), error);
+    S().taVydaneFaktP.SetMasterSource(master);
+    ASSERT_TRUE(added) << error.toStdString();
     const QStringList items = Items(u"FV08"_s, u"0042"_s);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items.at(2), u"PP0001,Záloha hotově|1|-1000|-1000|-210|1"_s);

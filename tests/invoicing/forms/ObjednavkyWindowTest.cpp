@@ -3,6 +3,7 @@
 // above and below the lines, the keys, the state recalculation and the
 // XML send handed to the mail program.
 #include "invoicing/forms/QFSObjednavky.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSFormServices.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -439,8 +440,7 @@ TEST_P(ObjednavkyWindow, RecipientColumnRefinesTheAddress)
 }
 
 // "Otevřít fakturu" of an issued order looks among the received invoices;
-// of a received order among the issued ones (a window this program does
-// not have yet: nothing opens).
+// of a received order among the issued ones.
 TEST_P(ObjednavkyWindow, OpenInvoiceByOrderKind)
 {
     TfmSObjednavky& w = Open();
@@ -450,8 +450,14 @@ TEST_P(ObjednavkyWindow, OpenInvoiceByOrderKind)
     H().Post();
     m_boxes.shown.clear();
     w.OpenOrderInvoice();
+    Flush();
     EXPECT_FALSE(fmSPrijateDokl);
-    EXPECT_TRUE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.contains(u"Objednávky: Odpovídající doklad FP0009 nebyl nalezen."_s))
+        << m_boxes.shown.join(u"\n"_s).toStdString();
+    if (fmSVydaneDokl)
+        shell::FreeForm(fmSVydaneDokl);
+    Flush();
+    m_boxes.shown.clear();
     NewOrder(w, u"OV"_s);
     H().Edit();
     F(H(), u"Faktura"_s)->SetAsString(u"FP0009"_s);

@@ -39,6 +39,7 @@
 #include "shell/framework/QMailClient.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -90,8 +91,15 @@ protected:
         data::SetCurrentFirma(m_firma.get());
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
         AddSeries(u"ZF"_s, u"0001"_s, u"VF"_s);
+        // Series of ordinary invoices and advance invoices.
+        for (const auto& [rada, typ] : {std::pair{u"FV"_s, u"F"_s}, std::pair{u"ZF"_s, u"Z"_s}})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
+                                                  {typ}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+        // The item kinds of the warehouse parameters, a kind of the invoices themselves, and the
+        // domestic currency, as the header checks at the store want them.
         for (const QChar typ : u"ZVPOLSNQ"_s)
-            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {u"VF"_s + typ, u"UD"_s});
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"VF"_s + typ, u"UD"_s, u"P"_s});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
@@ -135,6 +143,7 @@ protected:
     {
         H().Insert();
         F(H(), u"DokladS"_s)->SetAsString(dokladS);
+        F(H(), u"Druh"_s)->SetAsString(u"VFQ"_s);
         F(H(), u"TypDokladu"_s)->SetAsString(u"F"_s);
         const QDate date(2008, 3, 10);
         F(H(), u"KdyVyhotUD"_s)->SetValue(date);
@@ -843,9 +852,12 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     command->trigger();
     Flush();
     EXPECT_EQ(caption, u"Vyberte dokladovou řadu pro vytvářené doklady"_s);
-    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines.front().startsWith(u"FV08 "_s) && lines.front().endsWith(u" ... Řada FV08"_s))
-        << lines.front().toStdString();
+    // Every series of ordinary invoices is offered.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& l) { return l.startsWith(u"FV08 "_s) && l.endsWith(u" ... Řada FV08"_s); }))
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"ZF"_s); }))
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"SouvisejiciDoklad"_s), u"ZF080007"_s);
     EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"VarSym"_s), u"42"_s);
