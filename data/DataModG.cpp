@@ -617,7 +617,10 @@ void TdmG::ApplyDisplayLabels(TdmAbs& module)
 {
     for (TFTable* t : module.Tables()) {
         t->SetDisplayLabel(TableDisplayLabel(*t));
-        if (t->FieldCount() == 0 && t->Database()) {
+        // A closed table gets its stored fields first: a table whose module
+        // added calculated fields has some fields already, but not yet the
+        // ones the grids show.
+        if (!t->Active() && t->Database()) {
             try {
                 t->CreateFields();
             } catch (const std::exception&) {

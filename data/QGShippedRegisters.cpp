@@ -256,6 +256,17 @@ int LoadShippedRegisters(db::Database& database, TShippedPart part)
     return inserted;
 }
 
+int LoadShippedDescriptions(db::Database& local)
+{
+    int inserted = 0;
+    auto tx = local.begin();
+    for (const auto& reg : ShippedRegisters())
+        if (reg.tableName == u"GZTABLES.DB"_s || reg.tableName == u"GZFIELDS.DB"_s)
+            inserted += LoadRegister(local, reg);
+    tx.commit();
+    return inserted;
+}
+
 int LoadShippedRegisters(db::Database& local, db::Database& shared)
 {
     const int inserted = LoadShippedRegisters(local, TShippedPart::Local);

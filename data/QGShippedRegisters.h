@@ -53,5 +53,9 @@ QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool&
 int LoadShippedRegisters(db::Database& local, db::Database& shared);
 // The same for the registers of one of the two databases.
 int LoadShippedRegisters(db::Database& database, TShippedPart part);
+// Only the table and field descriptions, on the same terms: a program of a
+// newer release adds the descriptions of its new tables and fields to the
+// program data a former release made, and what users changed stays.
+int LoadShippedDescriptions(db::Database& local);
 
 }  // namespace pelorn::data

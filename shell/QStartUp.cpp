@@ -517,6 +517,8 @@ bool TStartUp::OpenProgramLocalData(QString& errorText)
                 return false;
             }
             data::LoadShippedRegisters(*m_programLocal, data::ProgramSharedDatabase());
+        } else {
+            data::LoadShippedDescriptions(*m_programLocal);
         }
         return true;
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "data/QboAccessRights.h"
 
 #include "data/tables/MakeTables.h"
+#include "foundation/FDBTable.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -253,6 +254,28 @@ TEST_P(GeneralDataModule, DescriptionsAppliedToTheModuleTables)
     EXPECT_EQ(m_dmG->FieldDisplayLabel(*m_dmG->taFinUrad.FieldByName(u"UID"_s)), u"UID"_s);
     EXPECT_EQ(m_dmG->FieldShortHint(*m_dmG->taObce.FieldByName(u"PSC"_s)), u"Poštovní směrovací číslo"_s);
     EXPECT_FALSE(m_dmG->FieldIsReadOnly(*m_dmG->taObce.FieldByName(u"PSC"_s)));
+}
+
+// A module that adds calculated fields before its table is first opened
+// still gets its stored fields labelled: the grids show those.
+TEST_P(GeneralDataModule, DescriptionsReachStoredFieldsBesideCalculatedOnes)
+{
+    struct Module : TdmAbs {
+        QString ClassName() const override { return u"TdmTest"_s; }
+        TFTable table;
+    } module;
+    module.table.SetTableName(u"GOBCE.DB"_s);
+    module.table.SetDatabase(m_local.get());
+    module.table.AddCalcField(u"CaText"_s, dataset::TFieldType::ftString, 20);
+    module.RegisterDataSet(&module.table, TModuleDb::Local);
+    m_dmG->SetFirmaKind(true, u"P"_s);
+    m_dmG->ApplyDisplayLabels(module);
+    ASSERT_NE(module.table.FindField(u"PSC"_s), nullptr);
+    EXPECT_EQ(module.table.FieldByName(u"PSC"_s)->DisplayLabel(), u"PSČ"_s);
+    EXPECT_EQ(module.table.FieldByName(u"CaText"_s)->DisplayLabel(), u"CaText"_s);
+    module.table.Open();
+    EXPECT_EQ(module.table.FieldByName(u"PSC"_s)->DisplayLabel(), u"PSČ"_s);
+    module.table.Close();
 }
 
 TEST_P(GeneralDataModule, ConfirmationsOnlyOfTheRegisterTables)

@@ -1,5 +1,6 @@
 #include "data/QGShippedRegisters.h"
 
+#include "data/QGDescriptions.h"
 #include "data/QGRegisters.h"
 
 #include "data/tables/MakeTables.h"
@@ -84,6 +85,28 @@ TEST_F(ShippedRegisters, EveryRowOfEveryFileIsStored)
         EXPECT_EQ(Rows(DbOf(reg), reg.tableName), perTable[reg.tableName]) << reg.file.toStdString();
     EXPECT_EQ(s_loaded, rows);
     EXPECT_EQ(LoadShippedRegisters(*s_local, *s_shared), 0);
+}
+
+// Program data made by a former release lacks the descriptions added since:
+// the refresh at start brings them, and a label the users changed stays.
+TEST_F(ShippedRegisters, DescriptionsRefreshAddsOnlyMissingRows)
+{
+    const QString fields = s_local->requireTable(u"GZFIELDS.DB"_s);
+    const auto key = [](const QString& table, const QString& field) {
+        return SqlBuilder::equals({u"TableName"_s, u"FieldName"_s}, {table, field});
+    };
+    s_local->exec(SqlBuilder::remove(fields, key(u"SOBJH.DB"_s, u"DokladS"_s)));
+    s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Číslo faktury"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
+    const auto label = [&](const QString& table, const QString& field) {
+        TFieldInfo info;
+        return FindFieldInfo(table, field, QString(), info) ? info.DisplayLabel : QString();
+    };
+    ASSERT_TRUE(label(u"SOBJH.DB"_s, u"DokladS"_s).isEmpty());
+
+    EXPECT_EQ(LoadShippedDescriptions(*s_local), 1);
+    EXPECT_EQ(label(u"SOBJH.DB"_s, u"DokladS"_s), u"Doklad"_s);
+    EXPECT_EQ(label(u"SPFH.DB"_s, u"DokladS"_s), u"Číslo faktury"_s);
+    s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Doklad"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
 }
 
 // A column shifted by one (a missing or extra cell) or a file read in a
