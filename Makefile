@@ -42,18 +42,23 @@ run: build-run
 	else echo "Pelorn: knihovny jsou sestaveny; okno programu zatím není součástí sestavení (viz README.md)."; fi
 
 build-test: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_UNITY_BUILD=ON \
 	  -DPELORN_SANITIZE=ON -DPELORN_WERROR=$(WERROR) -DPELORN_TESTS=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 # The tests of the shared data need a PostgreSQL server: .ci/postgres.sh
 # installs and starts one when none runs and prints its connection string.
 # Without a server the tests skip them, except in CI, where they fail.
+# The tests' own data files go to a folder in memory when there is one: the
+# program syncs its shared data to disk at every commit, which the tests
+# need not wait for.
 test: build-test
 	@pg="$$(bash .ci/postgres.sh)" || { \
 	  if [ "$(CI)" = true ]; then echo "PostgreSQL pro testy nelze spustit" >&2; exit 1; fi; \
 	  echo "PostgreSQL pro testy nelze spustit: testy sdílených dat na serveru se přeskočí" >&2; pg=""; }; \
-	cd $(BUILD)/test && PELORN_TEST_PG="$$pg" ctest --output-on-failure -j $(JOBS)
+	tmp="$$(mktemp -d /dev/shm/pelorn-test.XXXXXX 2>/dev/null || mktemp -d)"; \
+	cd $(BUILD)/test && TMPDIR="$$tmp" PELORN_TEST_PG="$$pg" ctest --output-on-failure -j $(JOBS); \
+	rc=$$?; rm -rf "$$tmp"; exit $$rc
 
 build-bench: deps
 	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
