@@ -99,9 +99,11 @@ protected:
     }
     void TearDown() override
     {
-        for (TFTable* t : {&S().taVydaneFaktP, &S().taPrijateFaktP, &S().taVydaneFaktH, &S().taPrijateFaktH})
-            if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
-                t->Cancel();
+        // A skipped engine has no module to tidy.
+        if (m_sklad)
+            for (TFTable* t : {&S().taVydaneFaktP, &S().taPrijateFaktP, &S().taVydaneFaktH, &S().taPrijateFaktH})
+                if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
+                    t->Cancel();
         SetMsgBoxHandler(m_previousBoxes);
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
