@@ -974,6 +974,37 @@ TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
     EXPECT_DOUBLE_EQ(s, 10.0);
 }
 
+// The advance's VAT table: the total follows an edit left at once; the
+// values come back as the user left them, the panel of the correction hidden.
+TEST(SFormRoutines, AdvanceVatTableDialog)
+{
+    shell::test::EnsureApp();
+    QStringList shown;
+    bool correctionHidden = false;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSUpravaDPH*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        correctionHidden = !form->paPFDPH->isVisibleTo(form) && form->paVFZalohy->isVisibleTo(form);
+        shown << form->windowTitle() << form->celkem->text() << form->Zaloha->text();
+        form->DPHz->setText(u"200"_s);
+        emit form->DPHz->editingFinished();
+        shown << form->celkem->text();
+        shell::test::SaveScreenshot(form, u"advance-vat-table"_s);
+        form->Button1->click();
+    });
+    double zaklZ = 1000, zaklS = 100, dphZ = 190, dphS = 9, bezDane = 1;
+    ASSERT_TRUE(EditAdvanceVatTable(zaklZ, zaklS, dphZ, dphS, bezDane, 1300));
+    EXPECT_TRUE(correctionHidden);
+    EXPECT_EQ(shown, (QStringList{u"Tabulka DPH pro zálohy"_s, u"1\u00a0300,00"_s, u"1\u00a0300,00"_s,
+                                  u"1\u00a0310,00"_s}));
+    EXPECT_DOUBLE_EQ(dphZ, 200.0);
+    EXPECT_DOUBLE_EQ(zaklZ, 1000.0);
+    EXPECT_DOUBLE_EQ(bezDane, 1.0);
+}
+
 TEST(SFormRoutines, RowOrderDialog)
 {
     shell::test::EnsureApp();
