@@ -1,5 +1,7 @@
 #include "invoicing/data/DataModS.h"
 
+#include "invoicing/data/QSIntrastat.h"
+
 #include "data/DMasterTotals.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -35,6 +37,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallOrderFillRules();
     InstallItemFillRules();
     InstallCenikRules();
+    InstallIntrastatRecordRules(*this);
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
     for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})

@@ -108,10 +108,11 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
 {
     count = 0;
     errorText.clear();
-    const bool invoice = document.Source == u"VF"_s;
+    const bool received = document.Source == u"PF"_s;
+    const bool invoice = received || document.Source == u"VF"_s;
     if (data::CurrentUser) {
-        const dataset::TRefusal refusal =
-            data::CurrentUser->AppendRefusal(invoice ? kEntityVydaneFaktury : kEntitySkladoveDoklady);
+        const dataset::TRefusal refusal = data::CurrentUser->AppendRefusal(
+            received ? kEntityPrijateFaktury : invoice ? kEntityVydaneFaktury : kEntitySkladoveDoklady);
         if (refusal) {
             errorText = refusal.Message();
             return TIntrastatCreateResult::Failed;
@@ -119,7 +120,8 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
     }
     try {
         const QString intra = shared.requireTable(kIntraTable);
-        const QString lines = shared.requireTable(invoice ? u"SVFP.DB"_s : u"SKLOPERP.DB"_s);
+        const QString lines =
+            shared.requireTable(received ? u"SPFP.DB"_s : invoice ? u"SVFP.DB"_s : u"SKLOPERP.DB"_s);
         const QString cenik = shared.requireTable(u"SCENIK.DB"_s);
         const QString kody = shared.requireTable(u"SKodyKN.DB"_s);
         const TFieldSizes sizes(shared, intra);

@@ -17,10 +17,13 @@ class TBoFirma;
 namespace pelorn::dataset {
 class TDataSet;
 }
+namespace pelorn::invoicing {
+class TdmS;
+}
 
 // The Intrastat records of the invoicing and warehouse module (SIntrastat):
-// their generation from the stock lines of an issued invoice or a stock
-// document, the record checks, the check walk of a period into the work
+// their generation from the stock lines of a received or issued invoice
+// or a stock document, the rules of the records table, the record checks, the check walk of a period into the work
 // table MsgIntra with its protocol, and the grouped monthly statement as the
 // official-form data texts of its sheets. Everything here runs on the
 // company's shared database with bound statements and no window; the
@@ -41,7 +44,7 @@ struct TIntrastatTransfer {
 
 // The document whose stock lines become records.
 struct TIntrastatDocument {
-    QString Source;  // "VF" issued invoice, "SO" stock document
+    QString Source;  // "PF" received invoice, "VF" issued invoice, "SO" stock document
     bool Arrival = false;
     QString Doklad;  // DokladS
     QString Rada, Cislo;
@@ -72,8 +75,9 @@ enum class TIntrastatCreateResult {
 // work: a failure anywhere leaves the old records as they were. Lines
 // whose item is missing from the price list, or whose code is missing from
 // the goods codes, still give a record (empty code, zero mass and units).
-// The user needs the right to append in the document's agenda (issued
-// invoices, stock documents). Count is the number of records written.
+// The user needs the right to append in the document's agenda (received
+// or issued invoices, stock documents). Count is the number of records
+// written.
 TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntrastatDocument& document,
                                               const TIntrastatTransfer& transfer, int& count, QString& errorText);
 // The keys (Klic) of the document's records dated on the document's date.
@@ -91,6 +95,23 @@ bool RunCreateIntrastatCommand(db::Database& shared, const TIntrastatDocument& d
 // "Nalezení záznamů Intrastatu": the keys of the document's records, or,
 // with none, the box "Záznamy Intrastatu pro doklad nebyly nalezeny".
 std::vector<int> RunFindIntrastatCommand(db::Database& shared, const TIntrastatDocument& document);
+
+// --- the rules of the records table (taIntra) ------------------------------------------
+
+// The direction (1 arrival, 2 dispatch) of the records window's chosen
+// content row; the window installs it while it is open.
+using TIntrastatDirectionProvider = std::function<int()>;
+void SetIntrastatDirectionProvider(TIntrastatDirectionProvider provider);
+
+// The rules of the records table of the data module, installed once when
+// it is created: while the records window exists a new record needs the
+// right to append (entity 2030) and a chosen direction of the window (with
+// the module's record checks on), and gets that direction; a new record
+// gets its key, its creator and the only warehouse; CaDovoz names the
+// direction; the designation is split into series and number; a record
+// with errors of the checks is not stored.
+void InstallIntrastatRecordRules(TdmS& module);
+inline constexpr int kEntityZaznamyIntrastatu = 2030;
 
 // A hook the tests install: runs before each record the creation writes
 // (its index from 0) and before each record the check walk reads.

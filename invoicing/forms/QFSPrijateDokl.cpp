@@ -1,5 +1,8 @@
 #include "invoicing/forms/QFSPrijateDokl.h"
 
+#include "invoicing/forms/QFSIntrastat.h"
+#include "invoicing/forms/QFSSetupIntra.h"
+
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -18,6 +21,7 @@
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLAdresy.h"
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -355,8 +359,22 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
             &TfmSPrijateDokl::CorrectVatTable);
     connect(AddCommand(u"miPrijemka"_s, u"Otevřít skladovou příjemku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSklOper"_s, u"DokladSkladu"_s); });
+    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s, {}, QKeySequence(u"Ctrl+F9"_s)), &QAction::triggered,
+            this, &TfmSPrijateDokl::EndInvoice);
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSObjednavky"_s, u"Objednavka"_s); });
+    connect(AddCommand(u"miPrenosCenik"_s, u"Přenést do ceníku"_s,
+                       u"Vytvoří skladovou položku v ceníku. Pro správnou funkci je třeba vyplnit údaje:\r\nSklad, "
+                       u"Položka skladu, Název, Typ položky"_s,
+                       QKeySequence(u"Ctrl+D"_s)),
+            &QAction::triggered, this, &TfmSPrijateDokl::TransferItemToCenik);
+    connect(AddCommand(u"miPrenosFirmy"_s, u"Přenést firmu do adresáře"_s, u"Přenese zadanou firmu do adresáře"_s),
+            &QAction::triggered, this, &TfmSPrijateDokl::TransferSupplier);
+    m_intrastatSeparator = pmEditor()->FunctionsMenu()->addSeparator();
+    connect(AddCommand(u"miFindIntrastat"_s, u"Nalezení záznamů Intrastatu"_s, {}), &QAction::triggered, this,
+            &TfmSPrijateDokl::FindIntrastat);
+    connect(AddCommand(u"miGenIntrastat"_s, u"Vytvoření záznamů Intrastatu"_s, {}), &QAction::triggered, this,
+            &TfmSPrijateDokl::GenerateIntrastat);
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
@@ -396,15 +414,16 @@ void TfmSPrijateDokl::FormCreate()
 {
     m_editorsLocked = false;
     TfmCDocWindow::FormCreate();
-    // The list: struck out when cancelled, red when a stock-linked invoice is
-    // not finished. The painted row is read from the view.
-    FDBGrid1()->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
-        if (highlighted || !dmS)
-            return;
+    // The list: the text struck out when cancelled, red when a stock-linked
+    // invoice is not finished (not while an invoice is being inserted). The
+    // painted row is read from the view.
+    const auto styleOf = [](TFDBGrid* grid, int row) {
+        TPrijateDoklRowStyle style;
+        if (!dmS)
+            return style;
         TFTable& t = dmS->taPrijateFaktH;
         if (t.State() != TDataSetState::dsBrowse || !grid->DataSetModel())
-            return;
-        TPrijateDoklRowStyle style;
+            return style;
         const auto read = [&] {
             style = PrijateDoklRowStyle(t.FieldByName(u"Stornovano"_s)->AsBoolean(),
                                         t.FieldByName(u"Ukonceno"_s)->AsBoolean(),
@@ -420,10 +439,15 @@ void TfmSPrijateDokl::FormCreate()
                     t.WithRecord(rec.front(), read);
             });
         }
-        if (style.Red)
-            background = QColor(0xFF, 0xD0, 0xD0);
-        else if (style.StrikeOut)
-            background = QColor(0xE0, 0xE0, 0xE0);
+        return style;
+    };
+    FDBGrid1()->OnCalcCellFont = [styleOf](TFDBGrid* grid, int, int row, QFont& font) {
+        if (styleOf(grid, row).StrikeOut)
+            font.setStrikeOut(true);
+    };
+    FDBGrid1()->OnCalcCellTextColor = [styleOf](TFDBGrid* grid, int, int row, QColor& color) {
+        if (styleOf(grid, row).Red)
+            color = QColor(Qt::red);
     };
     FirmaChanged();
     ShowVatOrCurrencyPage(0);
@@ -886,6 +910,174 @@ void TfmSPrijateDokl::UpdateCommands()
     set("miOpenObjedn", FindModuleSForm(u"TfmSObjednavky"_s) != nullptr, !text("Objednavka").isEmpty());
     set("miChangeGrid", true, true);
     set("miOtevriPZ", true, true);
+    TFTable& p = S().taPrijateFaktP;
+    const bool item = p.Active() && !p.IsEmpty() && p.State() == TDataSetState::dsBrowse;
+    const auto itemFilled = [&] {
+        for (const char* name : {"Sklad", "PolozkaSkladu", "TypPolozky", "Text"})
+            if (p.FieldByName(QString::fromLatin1(name))->AsString().isEmpty())
+                return false;
+        return true;
+    };
+    set("miPrenosCenik", true, item && CurrentPage() == TDocPage::Items && itemFilled());
+    set("miPrenosFirmy", true, true);
+    const bool stockType = has && TdmS::IsStockDocumentType(text("TypDokladu"));
+    set("miUkonceni", stockType, stockType && !h.FieldByName(u"Ukonceno"_s)->AsBoolean());
+    // The Intrastat commands for a company that keeps Intrastat.
+    const bool intrastat = KeepsIntrastat();
+    set("miFindIntrastat", intrastat, has);
+    set("miGenIntrastat", intrastat, has);
+    if (m_intrastatSeparator)
+        m_intrastatSeparator->setVisible(intrastat);
+}
+
+bool TfmSPrijateDokl::KeepsIntrastat() const
+{
+    TFTable& firma = ledger::dmL->taFirma;
+    if (!firma.Active() || firma.IsEmpty())
+        return false;
+    const dataset::TField* field = firma.FindField(u"Intrastat"_s);
+    return field && field->AsBoolean();
+}
+
+TIntrastatDocument TfmSPrijateDokl::IntrastatDocument()
+{
+    TFTable& h = S().taPrijateFaktH;
+    TIntrastatDocument document;
+    document.Source = u"PF"_s;
+    document.Arrival = true;
+    document.Doklad = h.FieldByName(u"DokladS"_s)->AsString();
+    document.Rada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    document.Cislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    document.Datum = h.FieldByName(u"KdyUskutUP"_s)->AsDate();
+    return document;
+}
+
+bool TfmSPrijateDokl::StoreBeforeCommand()
+{
+    for (TFTable* t : {&S().taPrijateFaktP, &S().taPrijateFaktH})
+        if ((t->State() == TDataSetState::dsEdit || t->State() == TDataSetState::dsInsert) &&
+            !data::PostWithErrorMessage(*t))
+            return false;
+    TFTable& h = S().taPrijateFaktH;
+    return h.Active() && !h.IsEmpty();
+}
+
+void TfmSPrijateDokl::TransferSupplier()
+{
+    TFTable& h = S().taPrijateFaktH;
+    if (!dmS || !h.Active() || h.IsEmpty() || !ledger::dmL)
+        return;
+    const auto value = [&](const char* name) { return h.FieldByName(QString::fromLatin1(name))->AsString(); };
+    if (value("FirmaNazev").isEmpty() && value("FirmaJmeno").isEmpty())
+        return;
+    const std::pair<const char*, QString> fields[] = {
+        {"Nazev", value("FirmaNazev")}, {"Oddeleni", value("FirmaOddeleni")}, {"Prijmeni", value("FirmaJmeno")},
+        {"Ulice", value("FirmaUlice")},  {"PSC", value("FirmaPSC")},           {"Misto", value("FirmaMisto")},
+        {"Stat", value("FirmaStat")},    {"ICO", value("FirmaICO")},           {"DIC", value("FirmaDIC")},
+        {"BaUcet", value("BaUcet")},     {"KodBanky", value("KodBanky")},      {"SpecSym", value("SpecSym")}};
+    ledger::ShowLAdresyForm();
+    TFTable& adresy = ledger::dmL->taAdresy;
+    // The new row stays in insert in the address book for the user to finish.
+    dataset::GuardedCall([&] {
+        if (!adresy.Active())
+            adresy.Open();
+        adresy.Append();
+        for (const auto& [name, text] : fields)
+            adresy.FieldByName(QString::fromLatin1(name))->SetAsString(text);
+    });
+}
+
+void TfmSPrijateDokl::TransferItemToCenik()
+{
+    if (!dmS)
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    TFTable& p = S().taPrijateFaktP;
+    if (!h.Active() || h.IsEmpty() || !p.Active() || p.IsEmpty())
+        return;
+    const auto item = [&](const char* name) { return p.FieldByName(QString::fromLatin1(name)); };
+    const QString caption = u"Přijaté faktury"_s;
+    const QString sklad = item("Sklad")->AsString(), polozka = item("PolozkaSkladu")->AsString();
+    if (sklad.isEmpty() || polozka.isEmpty() || item("Text")->AsString().isEmpty() ||
+        item("TypPolozky")->AsString().isEmpty()) {
+        MsgBoxError(caption, u"Nejsou vyplněny potřebné údaje pro zápis do ceníku."_s);
+        return;
+    }
+    warehouse::TSRecord existing;
+    if (S().ReadCenikRecord(sklad, polozka, existing)) {
+        MsgBoxInfo(caption, u"Položka již existuje v ceníku, změňte označení skladové položky."_s);
+        return;
+    }
+    bool written = false;
+    dataset::GuardedCall([&] {
+        written = S().InsertCenikFromInvoiceItem(
+            h.FieldByName(u"Agenda"_s)->AsString(), sklad, polozka, item("CarovyKod")->AsString(),
+            item("Text")->AsString(), item("TypPolozky")->AsString(), item("JednCena")->AsFloat(), 0,
+            item("Jednotka")->AsString(), item("SazbaDPH")->AsFloat(), item("SazbaDPH")->AsFloat(),
+            h.FieldByName(u"Firma"_s)->AsString(), h.FieldByName(u"FirmaNazev"_s)->AsString());
+    });
+    if (written)
+        MsgBoxInfo(caption, u"Položka byla vytvořena v ceníku"_s);
+    else
+        MsgBoxError(caption, u"Nepodařilo se zapsat do ceníku. Vytvořte skladovou položku ručně."_s);
+}
+
+void TfmSPrijateDokl::EndInvoice()
+{
+    if (!dmS || !StoreBeforeCommand())
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    if (!TdmS::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()) ||
+        h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+        return;
+    if (S().EndPrijateFakt())
+        dataset::GuardedCall([&] {
+            if (h.State() == TDataSetState::dsBrowse)
+                h.Refresh();
+        });
+    UpdateCommands();
+}
+
+void TfmSPrijateDokl::FindIntrastat()
+{
+    if (!dmS || !StoreBeforeCommand())
+        return;
+    const std::vector<int> keys = RunFindIntrastatCommand(S().SharedDatabase(), IntrastatDocument());
+    if (keys.empty())
+        return;
+    ShowIntrastatForm();
+    if (!fmIntrastat)
+        return;
+    fmIntrastat->SelectAllNode();
+    fmIntrastat->MarkRecords(keys);
+}
+
+void TfmSPrijateDokl::GenerateIntrastat()
+{
+    if (!dmS || !StoreBeforeCommand())
+        return;
+    const bool created =
+        RunCreateIntrastatCommand(S().SharedDatabase(), IntrastatDocument(), [](bool, TIntrastatTransfer& transfer) {
+            TIntrastatDefaults codes;
+            if (SetupIntrastatReceipt(codes) != 1)
+                return false;
+            transfer.ZemeOdPrij = codes.StatOdesl;
+            transfer.ZemePuvodu = codes.StatPuvodu;
+            transfer.KrajOdPrij = codes.Kraj;
+            transfer.DodPodminky = codes.DodaciPodm;
+            transfer.DruhDopravy = codes.DruhDopr;
+            transfer.Transakce = codes.Transakce;
+            transfer.ZvlPohyb = codes.ZvlPohyb;
+            return true;
+        });
+    // The records window shows what was replaced (also after "no lines",
+    // which removed the old records).
+    Q_UNUSED(created);
+    TFTable& intra = S().taIntra;
+    dataset::GuardedCall([&] {
+        if (intra.Active() && intra.State() == TDataSetState::dsBrowse)
+            intra.Refresh();
+    });
 }
 
 void TfmSPrijateDokl::CorrectVatTable()

@@ -3,6 +3,7 @@
 #include "documents/forms/QFCDocWindow.h"
 
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSIntrastat.h"
 #include "invoicing/data/QSInvoiceWindowHooks.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 
 #include <vector>
 
+class QAction;
 class QTabBar;
 
 namespace pelorn {
@@ -144,6 +146,21 @@ public:
     // "Otevřít skladovou příjemku", "Otevřít objednávku": the linked document
     // in its window (offered once that window is part of the program).
     void OpenLinked(const QString& className, const QString& field);
+    // "Přenést firmu do adresáře": a new address-book row from the supplier,
+    // left in insert in the address book; "Přenést do ceníku": the item as
+    // a new price-list item, refused when it is incomplete or exists.
+    void TransferSupplier();
+    void TransferItemToCenik();
+    // "Ukončit doklad": the invoice's stock receipt through the ending of
+    // invoices (the invoice's own changes stored first).
+    void EndInvoice();
+    // "Nalezení záznamů Intrastatu": the invoice's records marked in the
+    // records window at its root; "Vytvoření záznamů Intrastatu": the
+    // invoice's records replaced by those of its stock items.
+    void FindIntrastat();
+    void GenerateIntrastat();
+    // The company keeps Intrastat: the two commands are shown.
+    bool KeepsIntrastat() const;
 
     // --- templates ------------------------------------------------------------------------------
     // The invoice with its items, or the item when the focus is on the items.
@@ -225,6 +242,11 @@ private:
     TFDBCheckBox* m_zpracovatDPH = nullptr;
     QList<QWidget*> m_itemCurrencyWidgets;
     bool m_editorsLocked = false;
+    QAction* m_intrastatSeparator = nullptr;
+    TIntrastatDocument IntrastatDocument();
+    // The invoice and its item stored before a command works on them;
+    // false when one cannot be stored or there is no invoice.
+    bool StoreBeforeCommand();
     // The hooks installed before this window's, restored when it closes.
     TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;

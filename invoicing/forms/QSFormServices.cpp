@@ -4,13 +4,16 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFSIntrastat.h"
 #include "invoicing/forms/QFSObjednavky.h"
+#include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLFormServices.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDbNvg.h"
 #include "shell/framework/QFormServices.h"
@@ -234,6 +237,22 @@ void RegisterInvoicingFormsServices()
     shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, [] { ShowSVydaneDoklForm(); });
     shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, [] { ShowSVydaneDoklForm(); });
     RegisterObjednavkyForm();
+    RegisterIntrastatForm();
+    // The value lists of the Intrastat codes the transfer dialog offers.
+    SetIntrastatCodeList([](const QString& fieldName) {
+        QStringList items;
+        if (!dmS)
+            return items;
+        dataset::GuardedCall([&] {
+            TFTable& t = dmS->taIntra;
+            if (!t.Active())
+                t.Open();
+            int index = -1;
+            if (dataset::TField* field = t.FindField(fieldName))
+                dmS->FillFieldCodeList(field, items, index);
+        });
+        return items;
+    });
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
                                              [agenda = QString::fromLatin1(agenda)](const QString& doklad,
@@ -257,6 +276,8 @@ void UnregisterInvoicingFormsServices()
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
     RegisterModuleSForm(u"TfmSVydaneDokl"_s, {});
     UnregisterObjednavkyForm();
+    UnregisterIntrastatForm();
+    SetIntrastatCodeList({});
 }
 
 void ReopenSFormsAtStartUp(const TExIniFile& ini)

@@ -2,6 +2,8 @@
 // correction, on a small VAT-paying company, through the real windows
 // offscreen.
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSIntrastat.h"
+#include "invoicing/data/QSIntrastat.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QFSPoradi.h"
@@ -23,9 +25,11 @@
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
+#include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
@@ -47,6 +51,8 @@
 #include <QTabBar>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace pelorn::invoicing::forms {
 namespace {
@@ -968,6 +974,37 @@ TEST(SFormRoutines, VatCorrectionDialogShowsComputedAndActual)
     EXPECT_DOUBLE_EQ(s, 10.0);
 }
 
+// The advance's VAT table: the total follows an edit left at once; the
+// values come back as the user left them, the panel of the correction hidden.
+TEST(SFormRoutines, AdvanceVatTableDialog)
+{
+    shell::test::EnsureApp();
+    QStringList shown;
+    bool correctionHidden = false;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSUpravaDPH*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        correctionHidden = !form->paPFDPH->isVisibleTo(form) && form->paVFZalohy->isVisibleTo(form);
+        shown << form->windowTitle() << form->celkem->text() << form->Zaloha->text();
+        form->DPHz->setText(u"200"_s);
+        emit form->DPHz->editingFinished();
+        shown << form->celkem->text();
+        shell::test::SaveScreenshot(form, u"advance-vat-table"_s);
+        form->Button1->click();
+    });
+    double zaklZ = 1000, zaklS = 100, dphZ = 190, dphS = 9, bezDane = 1;
+    ASSERT_TRUE(EditAdvanceVatTable(zaklZ, zaklS, dphZ, dphS, bezDane, 1300));
+    EXPECT_TRUE(correctionHidden);
+    EXPECT_EQ(shown, (QStringList{u"Tabulka DPH pro zálohy"_s, u"1\u00a0300,00"_s, u"1\u00a0300,00"_s,
+                                  u"1\u00a0310,00"_s}));
+    EXPECT_DOUBLE_EQ(dphZ, 200.0);
+    EXPECT_DOUBLE_EQ(zaklZ, 1000.0);
+    EXPECT_DOUBLE_EQ(bezDane, 1.0);
+}
+
 TEST(SFormRoutines, RowOrderDialog)
 {
     shell::test::EnsureApp();
@@ -1087,6 +1124,414 @@ TEST(SFormRoutines, SelectionDialogModes)
     EXPECT_EQ(warehouse, 0);
     EXPECT_FALSE(docs[0].Selected);
     EXPECT_FALSE(docs[1].Selected);
+}
+
+
+// --- Intrastat records of a received invoice and the records window -------------------------------
+
+// A received invoice FP0001 of 10.03.2008 stored straight into its tables,
+// with a stock line of A1 (3 units of 2 base units, base 150), a line of an
+// item missing from the price list (X9, base 7) and a line without a
+// stock item; A1 has the Intrastat data of the worked example.
+class PrijateDoklIntrastat : public PrijateDoklWindow {
+protected:
+    void SetUp() override
+    {
+        PrijateDoklWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetFirma({u"Intrastat"_s}, {true});
+        Insert(u"SKodyKN.DB"_s, {u"KodKN"_s, u"Popis"_s}, {u"73181500"_s, u"Šrouby"_s});
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SCENIK.DB"_s), {u"IntraKod"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s},
+            {u"73181500"_s, 0.5, 1.2}, db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+        Insert(u"SPFH.DB"_s,
+               {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"TypDokladu"_s, u"Druh"_s, u"KdyVyhotUD"_s,
+                u"KdyUskutUP"_s, u"Mena"_s, u"Ukonceno"_s, u"Stornovano"_s},
+               {u"FP0001"_s, u"FP"_s, u"0001"_s, u"F"_s, u"PFQ"_s, QDate(2008, 3, 10), QDate(2008, 3, 10), u"CZK"_s,
+                false, false});
+        AddLine(1, u"A1"_s, u"Z"_s, 3, 2, 150);
+        AddLine(2, u"X9"_s, u"Z"_s, 1, 1, 7);
+        AddLine(3, QString(), u"L"_s, 1, 1, 10);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, kEntityZaznamyIntrastatu, true, data::RightFull);
+    }
+    void TearDown() override
+    {
+        if (fmIntrastat)
+            shell::FreeForm(fmIntrastat);
+        Flush();
+        SetIntrastatTestHook({});
+        PrijateDoklWindow::TearDown();
+    }
+    void AddLine(int klic, const QString& polozka, const QString& typ, double mnozstvi, double zakl, double base)
+    {
+        Insert(u"SPFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s,
+                u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"ZakladDPH"_s, u"Odepsat"_s},
+               {u"FP"_s, u"0001"_s, klic, polozka.isEmpty() ? QVariant() : QVariant(u"00001"_s),
+                polozka.isEmpty() ? QVariant() : QVariant(polozka), typ, u"Řádek "_s + QString::number(klic),
+                mnozstvi, zakl, base, false});
+    }
+    // The received-invoices window on FP0001.
+    TfmSPrijateDokl& OpenOnInvoice()
+    {
+        TfmSPrijateDokl& w = Open();
+        H().Refresh();
+        EXPECT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+        w.UpdateCommands();
+        return w;
+    }
+    // Answers the transfer dialog with the codes, or leaves it.
+    static void AnswerTransfer(bool confirm)
+    {
+        shell::test::WhenModal([confirm](QWidget* modal) {
+            auto* form = qobject_cast<TfmSSetupIntra*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            if (!confirm) {
+                form->btnStorno->click();
+                return;
+            }
+            const std::pair<const char16_t*, const char16_t*> codes[] = {
+                {u"ZemeOdPrij", u"DE"}, {u"ZemePuvodu", u"AT"}, {u"KrajOdPrij", u"52"}, {u"DodPodminky", u"EXW"},
+                {u"DruhDopravy", u"3"}, {u"Transakce", u"11"},  {u"ZvlPohyb", u""}};
+            for (const auto& [field, code] : codes)
+                form->EditOf(QString::fromUtf16(field))->setText(QString::fromUtf16(code));
+            form->btnOK->click();
+        });
+    }
+    // The records of the invoice as "field=value" texts, in key order.
+    std::vector<QStringList> Records()
+    {
+        const QStringList fields = {u"Source"_s,     u"DovozVyvoz"_s, u"PolozkaSkl"_s, u"KodPol"_s,
+                                    u"NazevZbozi"_s, u"ZemeOdPrij"_s, u"ZemePuvodu"_s, u"MnozstviMJ"_s,
+                                    u"VlHmotnost"_s, u"HodnotaFakt"_s};
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"SIntrastat.DB"_s));
+        q.where(db::SqlBuilder::equals({u"Doklad"_s}, {u"FP0001"_s}));
+        q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        std::vector<QStringList> rows;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QVariant v = st.value(i);
+                row << fields.at(i) + u'=' +
+                           (v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : st.text(i));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    void Generate(TfmSPrijateDokl& w, bool confirm = true)
+    {
+        AnswerTransfer(confirm);
+        m_boxes.answers = {IDYES};
+        w.Command(u"miGenIntrastat"_s)->trigger();
+        Flush();
+    }
+};
+PELORN_DATA_BOTH_ENGINES(PrijateDoklIntrastat);
+
+// The two commands follow the company's Intrastat option; generating gives
+// one arrival record per stock line (the missing price-list item included),
+// generating again replaces them, and finding marks them in the records
+// window at its root.
+TEST_P(PrijateDoklIntrastat, GeneratingAndFindingTheRecordsOfAnInvoice)
+{
+    SetFirma({u"Intrastat"_s}, {false});
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    EXPECT_FALSE(w.Command(u"miFindIntrastat"_s)->isVisible());
+    EXPECT_FALSE(w.Command(u"miGenIntrastat"_s)->isVisible());
+    SetFirma({u"Intrastat"_s}, {true});
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miFindIntrastat"_s)->isVisible());
+    EXPECT_TRUE(w.Command(u"miGenIntrastat"_s)->isVisible());
+
+    // The dialog left: nothing generated.
+    Generate(w, false);
+    EXPECT_EQ(m_boxes.shown.last(), u"Generování záznamů: Nebyly vygenerovány záznamy Intrastatu"_s);
+    EXPECT_EQ(Count(u"SIntrastat.DB"_s), 0);
+
+    Generate(w);
+    EXPECT_EQ(m_boxes.shown.last(), u"Generování záznamů: Záznamy Intrastatu byly úspěšně vytvořeny"_s);
+    const auto rows = Records();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (QStringList{u"Source=PF"_s, u"DovozVyvoz=1"_s, u"PolozkaSkl=A1"_s, u"KodPol=73181500"_s,
+                                    u"NazevZbozi=Šrouby"_s, u"ZemeOdPrij=DE"_s, u"ZemePuvodu=AT"_s,
+                                    u"MnozstviMJ=3"_s, u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s}));
+    // The item missing from the price list still gives a record.
+    EXPECT_EQ(rows[1], (QStringList{u"Source=PF"_s, u"DovozVyvoz=1"_s, u"PolozkaSkl=X9"_s, u"KodPol="_s,
+                                    u"NazevZbozi="_s, u"ZemeOdPrij=DE"_s, u"ZemePuvodu=AT"_s, u"MnozstviMJ=0"_s,
+                                    u"VlHmotnost=0"_s, u"HodnotaFakt=7"_s}));
+    Generate(w);
+    EXPECT_EQ(Records(), rows);
+    EXPECT_EQ(Count(u"SIntrastat.DB"_s), 2);
+
+    // Finding: the records window at "Vše" with the invoice's two records marked.
+    w.Command(u"miFindIntrastat"_s)->trigger();
+    Flush();
+    ASSERT_TRUE(fmIntrastat);
+    EXPECT_EQ(fmIntrastat->SelectedDirection(), 0);
+    EXPECT_EQ(S().taIntra.MarkedRows().Count(), 2);
+    shell::test::SaveScreenshot(fmIntrastat, u"intrastat-records-found"_s);
+}
+
+// After the invoice's date changes, finding reports none while generating
+// still replaces the records; an invoice without stock lines removes its
+// records and says so.
+TEST_P(PrijateDoklIntrastat, ChangedDateAndNoStockLines)
+{
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    Generate(w);
+    ASSERT_EQ(Count(u"SIntrastat.DB"_s), 2);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"KdyUskutUP"_s},
+                                          {QDate(2008, 3, 12)}, db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.Command(u"miFindIntrastat"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown.last(), u"Intrastat: Záznamy Intrastatu pro doklad nebyly nalezeny"_s);
+    EXPECT_FALSE(fmIntrastat);
+    Generate(w);
+    EXPECT_EQ(Count(u"SIntrastat.DB"_s), 2);
+    w.Command(u"miFindIntrastat"_s)->trigger();
+    Flush();
+    ASSERT_TRUE(fmIntrastat);
+    EXPECT_EQ(S().taIntra.MarkedRows().Count(), 2);
+
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"PolozkaSkladu"_s}, {u""_s},
+                                          db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FP"_s})));
+    Generate(w);
+    EXPECT_EQ(m_boxes.shown.last(), u"Generování záznamů: Nejsou žádné záznamy k zápisu do Intrastatu"_s);
+    EXPECT_EQ(Count(u"SIntrastat.DB"_s), 0);
+}
+
+// A failure while the new records are written leaves the old ones.
+TEST_P(PrijateDoklIntrastat, FailureInTheMiddleKeepsTheOldRecords)
+{
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    Generate(w);
+    const auto before = Records();
+    ASSERT_EQ(before.size(), 2u);
+    SetIntrastatTestHook([](int index) {
+        if (index == 1)
+            throw std::runtime_error("disk full");
+    });
+    Generate(w);
+    EXPECT_EQ(m_boxes.shown.last(), u"Generování záznamů: disk full"_s);
+    EXPECT_EQ(Records(), before);
+}
+
+// The records window: the root and the two directions, the columns in their
+// order, the marks kept over the change of link, a new record of the shown
+// direction, none at the root, the state of dispatch read-only on a
+// dispatch record and an unsaved record that cannot be stored keeping the tree.
+TEST_P(PrijateDoklIntrastat, RecordsWindow)
+{
+    const auto add = [&](int klic, int direction, const QString& kod) {
+        Insert(u"SIntrastat.DB"_s, {u"Klic"_s, u"Source"_s, u"Doklad"_s, u"Datum"_s, u"DovozVyvoz"_s, u"KodPol"_s},
+               {klic, u"SO"_s, u"SP1"_s, QDate(2008, 3, 10), direction, kod});
+    };
+    add(1, 1, u"73181500"_s);
+    add(2, 1, u"84713000"_s);
+    add(3, 2, u"73181500"_s);
+    if (S().taIntra.Active())
+        S().taIntra.Refresh();
+    EXPECT_FALSE(ShowIntrastatForm());
+    Flush();
+    ASSERT_TRUE(fmIntrastat);
+    TfmIntrastat& w = *fmIntrastat;
+    EXPECT_TRUE(ShowIntrastatForm());
+    EXPECT_EQ(w.windowTitle(), u"Záznamy Intrastatu"_s);
+    QTreeWidgetItem* root = w.twNavig()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), u"Vše"_s);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), u"Dovoz"_s);
+    EXPECT_EQ(root->child(1)->text(0), u"Vyvoz"_s);
+    EXPECT_EQ(w.VisibleColumnFields(),
+              (QStringList{u"Doklad"_s,     u"Datum"_s,      u"Source"_s,      u"Sklad"_s,       u"PolozkaSkl"_s,
+                           u"NazevPolSkl"_s, u"KodPol"_s,    u"NazevZbozi"_s,  u"ZemeOdPrij"_s,  u"KrajOdPrij"_s,
+                           u"ZemePuvodu"_s, u"DruhObchodu"_s, u"DruhDopravy"_s, u"DodPodminky"_s, u"ZvlPohyb"_s,
+                           u"StatZnak"_s,   u"VlHmotnost"_s, u"MnozstviMJ"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
+                           u"Transakce"_s,  u"CaDovoz"_s}));
+    TFTable& t = S().taIntra;
+    EXPECT_EQ(t.RecordCount(), 3);
+    shell::test::SaveScreenshot(&w, u"intrastat-records"_s);
+
+    // Marks survive "Vše" -> "Dovoz" -> "Vše".
+    w.MarkRecords({1, 2});
+    EXPECT_EQ(t.MarkedRows().Count(), 2);
+    w.SelectDirection(1);
+    Flush();
+    EXPECT_EQ(w.SelectedDirection(), 1);
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_EQ(t.MarkedRows().Count(), 2);
+    w.SelectAllNode();
+    Flush();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(t.MarkedRows().Count(), 2);
+
+    // At the root a new record is refused.
+    t.First();
+    EXPECT_ANY_THROW(t.Insert());
+    EXPECT_EQ(m_boxes.shown.last(),
+              u"Seznam záznamů Intrastat: Nový záznam nelze pořídit bez výběru typu dokladu. Vyberte nejprve "
+              u"dovoz/vývoz v obsahu. (Přejděte do Obsahu klávesou Alt+B, vyberte dovoz/vývoz, stiskněte Enter a "
+              u"můžete pořídit nový záznam.)"_s);
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+
+    // "Vyvoz": a new record gets direction 2 and its key; the state of
+    // dispatch is read-only there.
+    w.SelectDirection(2);
+    Flush();
+    EXPECT_EQ(w.CurrentDirection(), 2);
+    t.Insert();
+    EXPECT_EQ(t.FieldByName(u"DovozVyvoz"_s)->AsInteger(), 2);
+    EXPECT_GT(t.FieldByName(u"Klic"_s)->AsInteger(), 3);
+    t.FieldByName(u"KodPol"_s)->SetAsString(u"73181500"_s);
+    t.FieldByName(u"HodnotaFakt"_s)->SetAsFloat(100);
+    t.Post();
+    EXPECT_EQ(t.FieldByName(u"CaDovoz"_s)->AsString(), u"Vyvoz"_s);
+    w.UpdateEditors();
+    EXPECT_TRUE(w.DetailEdit(u"ZemeOdPrij"_s)->isReadOnly());
+    EXPECT_TRUE(w.FDBGrid1()->ColumnReadOnlyFlag(u"ZemeOdPrij"_s));
+    w.SelectDirection(1);
+    Flush();
+    EXPECT_FALSE(w.DetailEdit(u"ZemeOdPrij"_s)->isReadOnly());
+
+    // An unsaved mineral-oil record without its statistical sign cannot be
+    // stored: the tree stays on "Dovoz".
+    t.Insert();
+    t.FieldByName(u"KodPol"_s)->SetAsString(u"27101941"_s);
+    w.SelectAllNode();
+    Flush();
+    EXPECT_EQ(w.SelectedDirection(), 1);
+    EXPECT_EQ(m_discrepancies.lines.last(), u"Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
+    t.Cancel();
+    w.SelectAllNode();
+    Flush();
+    EXPECT_EQ(w.SelectedDirection(), 0);
+    EXPECT_EQ(Count(u"SIntrastat.DB"_s), 4);
+}
+
+// "Ukončit doklad" is offered for a stock-moving invoice until it is ended;
+// an invoice that writes nothing off ends without a receipt.
+TEST_P(PrijateDoklIntrastat, EndingTheInvoice)
+{
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SPFP.DB"_s),
+                                          db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FP"_s})));
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    QAction* end = w.Command(u"miUkonceni"_s);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->shortcut(), QKeySequence(u"Ctrl+F9"_s));
+    EXPECT_TRUE(end->isVisible());
+    EXPECT_TRUE(end->isEnabled());
+    end->trigger();
+    Flush();
+    EXPECT_TRUE(F(H(), u"Ukonceno"_s)->AsBoolean());
+    EXPECT_TRUE(F(H(), u"DokladSkladu"_s)->AsString().isEmpty());
+    w.UpdateCommands();
+    EXPECT_FALSE(end->isEnabled());
+    // A proforma moves no stock: not offered.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"TypDokladu"_s}, {u"Z"_s},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+    H().Refresh();
+    w.UpdateCommands();
+    EXPECT_FALSE(end->isVisible());
+}
+
+
+// The supplier with only a personal name goes to the address book with an
+// empty name, left in insert there; an invoice without supplier names
+// transfers nothing.
+TEST_P(PrijateDoklIntrastat, SupplierGoesToTheAddressBookForCompletion)
+{
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    TFTable& adresy = m_ledger->taAdresy;
+    w.Command(u"miPrenosFirmy"_s)->trigger();
+    Flush();
+    EXPECT_NE(adresy.State(), dataset::TDataSetState::dsInsert);
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SPFH.DB"_s),
+        {u"FirmaJmeno"_s, u"FirmaMisto"_s, u"FirmaDIC"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+        {u"Jan Dodavatel"_s, u"Brno"_s, u"CZ12345678"_s, u"111-222"_s, u"0100"_s, u"77"_s},
+        db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.Command(u"miPrenosFirmy"_s)->trigger();
+    Flush();
+    ASSERT_EQ(adresy.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(adresy.FieldByName(u"Nazev"_s)->AsString().isEmpty());
+    EXPECT_EQ(adresy.FieldByName(u"Prijmeni"_s)->AsString(), u"Jan Dodavatel"_s);
+    EXPECT_EQ(adresy.FieldByName(u"Misto"_s)->AsString(), u"Brno"_s);
+    EXPECT_EQ(adresy.FieldByName(u"DIC"_s)->AsString(), u"CZ12345678"_s);
+    EXPECT_EQ(adresy.FieldByName(u"BaUcet"_s)->AsString(), u"111-222"_s);
+    EXPECT_EQ(adresy.FieldByName(u"KodBanky"_s)->AsString(), u"0100"_s);
+    EXPECT_EQ(adresy.FieldByName(u"SpecSym"_s)->AsString(), u"77"_s);
+    adresy.Cancel();
+}
+
+// An item goes to the price list once: a second time it exists; an item
+// without its stock item is refused.
+TEST_P(PrijateDoklIntrastat, ItemGoesToThePriceListOnce)
+{
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_TRUE(P().Locate(u"Klic"_s, 2));  // X9, not in the price list
+    w.UpdateCommands();
+    QAction* transfer = w.Command(u"miPrenosCenik"_s);
+    EXPECT_EQ(transfer->shortcut(), QKeySequence(u"Ctrl+D"_s));
+    EXPECT_TRUE(transfer->isEnabled());
+    transfer->trigger();
+    EXPECT_EQ(m_boxes.shown.last(), u"Přijaté faktury: Položka byla vytvořena v ceníku"_s);
+    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"X9"_s}).toString(),
+              u"Řádek 2"_s);
+    transfer->trigger();
+    EXPECT_EQ(m_boxes.shown.last(),
+              u"Přijaté faktury: Položka již existuje v ceníku, změňte označení skladové položky."_s);
+    ASSERT_TRUE(P().Locate(u"Klic"_s, 3));  // no stock item
+    w.UpdateCommands();
+    EXPECT_FALSE(transfer->isEnabled());
+    w.TransferItemToCenik();
+    EXPECT_EQ(m_boxes.shown.last(), u"Přijaté faktury: Nejsou vyplněny potřebné údaje pro zápis do ceníku."_s);
+}
+
+
+// The list draws a cancelled invoice struck out and an unfinished
+// stock-linked one in red; an ended invoice in the usual colour.
+TEST_P(PrijateDoklIntrastat, ListRowsStruckOutAndRed)
+{
+    const auto set = [&](bool storno, bool ukonceno) {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s),
+                                              {u"Stornovano"_s, u"Ukonceno"_s}, {storno, ukonceno},
+                                              db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+        H().Refresh();
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    };
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    TFDBGrid* grid = w.FDBGrid1();
+    ASSERT_TRUE(grid->OnCalcCellFont);
+    ASSERT_TRUE(grid->OnCalcCellTextColor);
+    ASSERT_NE(grid->DataSetModel(), nullptr);
+    const auto drawn = [&] {
+        const int row = grid->DataSetModel()->CurrentRow();
+        QFont font;
+        QColor color(Qt::black);
+        grid->OnCalcCellFont(grid, 0, row, font);
+        grid->OnCalcCellTextColor(grid, 0, row, color);
+        return std::pair{font.strikeOut(), color == QColor(Qt::red)};
+    };
+    set(true, false);
+    EXPECT_EQ(drawn(), std::pair(true, true));
+    set(false, true);
+    EXPECT_EQ(drawn(), std::pair(false, false));
+    set(false, false);
+    EXPECT_EQ(drawn(), std::pair(false, true));
 }
 
 }  // namespace
