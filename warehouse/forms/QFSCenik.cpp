@@ -272,6 +272,10 @@ QWidget* TfmSCenik::AddPage(const QString& name, const QStringList& fields, cons
         }
     }
     layout->setRowStretch(perColumn, 1);
+    for (int c = 1; c <= column * 2 + 1; c += 2)
+        layout->setColumnStretch(c, 1);
+    for (TFDBEdit* edit : page->findChildren<TFDBEdit*>())
+        edit->setMinimumWidth(80);
     m_pages->addWidget(page);
     return page;
 }
@@ -325,6 +329,13 @@ void TfmSCenik::BuildDetail()
             {u"Dodavatel"_s, u"NazevDodavatele"_s, u"ObjednCislo"_s, u"PosNakcena"_s, u"DatPosNakupu"_s,
              u"PosProdCena"_s, u"DatPosProdeje"_s, u"Ucet"_s, u"Poloha"_s, u"PovolenyUbytek"_s, u"TextRecykl"_s},
             {u"AktualizaceNC"_s, u"AktualizacePC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s, u"ZakazRozpoctu"_s});
+    if (QWidget* ps = PagePanel(u"paPS"_s)) {
+        auto* updates = new QLabel(u"Aktualizovat ceník podle posledního nákupu:"_s, ps);
+        updates->setObjectName(u"lblAktualizace"_s);
+        updates->setWordWrap(true);
+        auto* psLayout = static_cast<QGridLayout*>(ps->layout());
+        psLayout->addWidget(updates, 3, 2);
+    }
     QWidget* obrazek = AddPage(u"paObrazek"_s, {u"ObrFileName"_s});
     auto* obrLayout = static_cast<QGridLayout*>(obrazek->layout());
     m_lblPath = new QLabel(obrazek);
@@ -455,6 +466,35 @@ void TfmSCenik::FormCreate()
             m_fieldsReadOnly.emplace_back(name, f->ReadOnly());
     if (TField* f = s.taCenik.FindField(u"IntraDoplMJ"_s))
         f->SetReadOnly(true);
+    // The editors' labels are the fields' own; a few read as the page says.
+    static const QHash<QString, QString> captions = {
+        {u"GenerovatPohyb"_s, u"Odepisovat"_s},
+        {u"ZaokrNahoruZ"_s, u"Základní cena:   zaokrouhlit nahoru"_s},
+        {u"ZaokrNahoruMC"_s, u"Maloobchodní cena: zaokrouhlit nahoru"_s},
+        {u"AktualizaceNC"_s, u"Nákupní cena"_s},
+        {u"AktualizacePC"_s, u"Prodejní cena"_s},
+        {u"AktualizaceDC"_s, u"Dealerské ceny"_s},
+        {u"AktualDodav"_s, u"Dodavatel"_s},
+        {u"ZakazRozpoctu"_s, u"Nerozpočítávat mezi ostatní položky při příjmu"_s},
+        {u"ENeodeslat"_s, u"Odeslat"_s},
+        {u"Ucet"_s, u"Účet"_s},
+        {u"AOdmeny"_s, u"Autorská odměna"_s}};
+    for (QLabel* label : m_pages->findChildren<QLabel*>()) {
+        const QString name = label->objectName().mid(2);
+        if (!label->objectName().startsWith(u"la"_s) || label == m_lblPath)
+            continue;
+        if (const TField* f = s.taCenik.FindField(name))
+            label->setText(captions.value(name, f->DisplayLabel()));
+    }
+    for (TFDBCheckBox* box : m_pages->findChildren<TFDBCheckBox*>()) {
+        const QString name = box->objectName().mid(2);
+        if (const TField* f = s.taCenik.FindField(name))
+            box->setText(captions.value(name, f->DisplayLabel()));
+    }
+    // The discount is kept on the prices page but not shown.
+    for (QWidget* w : {static_cast<QWidget*>(Edit(u"Rabat"_s)), m_pages->findChild<QWidget*>(u"laRabat"_s)})
+        if (w)
+            w->hide();
     m_grPohyby->SetDataSource(&s.dsCenikP);
     m_grRezervace->SetDataSource(&s.dsCenikR);
     m_grVyrCis->SetDataSource(&s.dsVyrCis);
@@ -800,6 +840,9 @@ void TfmSCenik::FirmaChanged()
         for (const QString& caption : captions)
             m_tabSet2->addTab(caption);
     }
+    // The detail panel fits its pages to the room there is; the tabs keep
+    // their own height.
+    m_tabSet2->setMinimumHeight(m_tabSet2->sizeHint().height());
     AdaptToFirma();
     ShowPage(0);
 }

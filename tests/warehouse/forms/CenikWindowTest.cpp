@@ -200,6 +200,9 @@ TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
     // Neither the e-shop nor Intrastat: four pages.
     const QStringList four = {u"S&kladové údaje"_s, u"&Ceny"_s, u"&Doplňkové údaje"_s, u"&Obrázek"_s};
     EXPECT_EQ(w.PageCaptions(), four);
+    EXPECT_TRUE(w.TabSet2()->isVisible());
+    EXPECT_GT(w.TabSet2()->height(), 10);
+    EXPECT_EQ(w.findChild<QCheckBox*>(u"cbGenerovatPohyb"_s)->text(), u"Odepisovat"_s);
     for (int page = 0; page < 4; ++page) {
         w.TabSet2()->setCurrentIndex(page);
         Flush();
