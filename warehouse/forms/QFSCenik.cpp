@@ -91,6 +91,16 @@ QString ChoosePicture(const QString& folder)
                                         u"(*.png)"_s);
 }
 
+// The picture within the room of the image, its proportions kept.
+QPixmap FitPicture(const QImage& image, const QSize& room)
+{
+    if (image.isNull() || room.isEmpty())
+        return {};
+    const bool wide = qint64(image.width()) * room.height() > qint64(image.height()) * room.width();
+    return QPixmap::fromImage(wide ? image.scaledToWidth(room.width(), Qt::SmoothTransformation)
+                                   : image.scaledToHeight(room.height(), Qt::SmoothTransformation));
+}
+
 // The columns of a list in their order; the others hidden.
 void SetCenikColumns(TFDBGrid* grid, const QStringList& fields)
 {
@@ -757,7 +767,7 @@ void TfmSCenik::ShowPicture()
         return;
     const QImage image = LoadCenikPicture(path);
     if (!image.isNull())
-        m_imObrazek->setPixmap(QPixmap::fromImage(image).scaled(m_imObrazek->size(), Qt::KeepAspectRatio));
+        m_imObrazek->setPixmap(FitPicture(image, m_imObrazek->size()));
 }
 
 void TfmSCenik::LoadPictureCommand()
@@ -788,7 +798,7 @@ void TfmSCenik::LoadPictureCommand()
     if (image.isNull())
         MsgBoxError(kCenikCaption, u"Formát obrázku není podporován."_s);
     else
-        m_imObrazek->setPixmap(QPixmap::fromImage(image).scaled(m_imObrazek->size(), Qt::KeepAspectRatio));
+        m_imObrazek->setPixmap(FitPicture(image, m_imObrazek->size()));
     dataset::GuardedCall([&] {
         TFTable& cenik = CenikDm().taCenik;
         if (cenik.State() != TDataSetState::dsEdit && cenik.State() != TDataSetState::dsInsert)
