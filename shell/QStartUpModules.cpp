@@ -51,6 +51,7 @@
 #include "shell/framework/QFAbs.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
+#include "warehouse/forms/QFSCenik.h"
 #include "warehouse/forms/QFSklOper.h"
 #include "warehouse/registers/QSRegisters.h"
 #include "warehouse/posting/QFSSkladyAPruv.h"
@@ -296,6 +297,8 @@ void InstallModuleServices(TfmMain& main) {
     invoicing::forms::RegisterInvoicingFormsServices();
     // The stock documents.
     warehouse::forms::RegisterWarehouseFormsServices();
+    // The price list.
+    warehouse::forms::RegisterCenikFormServices();
     // The warehouse code lists, the movements browser and the Intrastat wizard.
     warehouse::registers::RegisterWarehouseRegisters();
     // The stock posting by method A; the menu offers it only to companies
@@ -333,6 +336,7 @@ void UninstallModuleServices() {
     admin::SetZalohyHost({});
     documents::forms::UnregisterDocumentFormsServices();
     warehouse::forms::UnregisterWarehouseFormsServices();
+    warehouse::forms::UnregisterCenikFormServices();
     warehouse::registers::UnregisterWarehouseRegisters();
     RegisterMainCommand(QStringLiteral("miPruvodceA"), {});
     invoicing::forms::UnregisterInvoicingFormsServices();

@@ -4,13 +4,16 @@
 
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/dataset/Refusal.h"
 #include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -44,6 +47,36 @@ void TCenikBulk::Refresh()
             table->Refresh();
 }
 
+QString TCenikBulk::EditRefusal(const std::vector<TCenikKey>& rows)
+{
+    data::TBoUser* user = data::CurrentUser;
+    if (!user || rows.empty() || user->HasRight(kEntitySkladoveSeznamy, data::RightFull) ||
+        user->HasRight(kEntitySkladoveSeznamy, data::RightEditAll))
+        return {};
+    if (!user->HasRight(kEntitySkladoveSeznamy, data::RightEditOwn))
+        return data::TBoUser::RefusalText(data::RightEditAll, kEntitySkladoveSeznamy);
+    // Only his own rows: any row concerned that another user (or nobody)
+    // created refuses the command.
+    QSet<QString> wanted;
+    for (const TCenikKey& key : rows)
+        wanted.insert(key.first + u'\t' + key.second);
+    db::Database& database = m_s.SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(m_s.taCenik.TableName()));
+    q.raw(u" where "_s).ident(u"UID"_s).raw(u" is null or "_s).ident(u"UID"_s).raw(u" <> "_s).value(user->ID());
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        if (wanted.contains(st.text(0) + u'\t' + st.text(1)))
+            return data::TBoUser::RefusalText(data::RightEditAll, kEntitySkladoveSeznamy);
+    return {};
+}
+
+QString TCenikBulk::AppendRefusal()
+{
+    return data::CurrentUser ? data::CurrentUser->AppendRefusal(kEntitySkladoveSeznamy).Message() : QString();
+}
+
 std::vector<TCenikKey> TCenikBulk::ViewRows(bool wholeView) { return m_s.CenikItemsInView(wholeView); }
 
 std::vector<TCenikKey> TCenikBulk::MarkedRows()
@@ -72,6 +105,9 @@ bool TCenikBulk::ChangeRows(const std::vector<TCenikKey>& rows, const QStringLis
     invoicing::TdmS::TCheckSwitchOff checksOff(m_s.InvoiceCheckSwitches.CenikChecksOn);
     bool ok = false;
     try {
+        error = EditRefusal(rows);
+        if (!error.isEmpty())
+            return false;
         db::Database& database = m_s.SharedDb();
         TCenikItemLocks locks(database, m_s.taCenik);
         TCenikKey refused;
@@ -220,6 +256,9 @@ bool TCenikBulk::RecalcAverageStockPrice(const std::vector<TCenikKey>& rows, QSt
     error.clear();
     bool ok = false;
     try {
+        error = EditRefusal(rows);
+        if (!error.isEmpty())
+            return false;
         db::Database& database = m_s.SharedDb();
         TCenikItemLocks locks(database, m_s.taCenik);
         TCenikKey refused;
@@ -280,6 +319,9 @@ bool TCenikBulk::RecalcStockQuantity(bool wholeWarehouse, QString& error)
             while (st.next())
                 rows.emplace_back(sklad, st.text(0));
         }
+        error = EditRefusal(rows);
+        if (!error.isEmpty())
+            return false;
         TCenikItemLocks locks(database, cenik);
         TCenikKey refused;
         if (!locks.Acquire(rows, error, &refused)) {
@@ -310,6 +352,9 @@ bool TCenikBulk::CopyCenik(const QString& source, const QString& target, int& ad
     // The copy writes whole rows as they are: the price-list rules do not run.
     invoicing::TdmS::TCheckSwitchOff checksOff(m_s.InvoiceCheckSwitches.CenikChecksOn);
     try {
+        error = AppendRefusal();
+        if (!error.isEmpty())
+            return false;
         db::Database& database = m_s.SharedDb();
         const QString cenik = database.requireTable(m_s.taCenik.TableName());
         std::vector<QString> items;

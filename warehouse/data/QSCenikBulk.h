@@ -29,6 +29,10 @@ using TCenikBulkProgress = std::function<bool(int position, int total)>;
 // it writes and on again on every path. A failure or a stop by the user
 // rolls the whole command back, so that a repeated command never adds a
 // margin twice. The marks of the rows are kept by key and are not touched.
+// The logged-on user needs the rights of the price list (entity 4000) to
+// change every row concerned: the right to edit all records, or for rows he
+// created himself the right to edit his own; the copy needs the right to
+// append. A refusal changes nothing.
 class TCenikBulk {
 public:
     explicit TCenikBulk(invoicing::TdmS& module);
@@ -72,6 +76,11 @@ public:
         return QStringLiteral("Nastala chyba při změnách v ceníku. Opakujte přepočet později.");
     }
     static QString StoppedText() { return QStringLiteral("Operace byla přerušena uživatelem"); }
+
+    // Empty when the logged-on user may change all these rows (or append
+    // rows for the copy), otherwise the refusal's text.
+    QString EditRefusal(const std::vector<TCenikKey>& rows);
+    QString AppendRefusal();
 
 private:
     // Reads each row, writes what Change answers, under the locks of all

@@ -4,6 +4,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "shell/framework/QFShowRTF.h"
+#include "shell/framework/QFormServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -445,6 +446,20 @@ bool TfmSSkladyAPruv::RunPosting()
         MsgBoxError(u"Chyby v nastavení zaúčtování"_s, error);
         if (options.PoDokladech)
             edRadaDoklady->setFocus();
+        AddInfo(u"Chyba vstupních podmínek zaúčtování metodou A"_s, false, true);
+        bibZpet->setEnabled(true);
+        return false;
+    }
+    // The stock documents and the movements browser show what the run
+    // writes: they close first, and one that keeps an unsaved record (its
+    // user cancelled the closing) stops the run before anything is posted.
+    for (const QString& className : {u"TfmSklOper"_s, u"TfmSPohyb"_s}) {
+        QPointer<shell::TfmAbs> form = shell::FindModuleFormByClassName(className, false);
+        if (!form || form->close() || !form || form->isHidden())
+            continue;
+        MsgBoxError(u"Zaúčtování metodou A"_s,
+                    u"Okno „%1“ se nepodařilo zavřít. Uložte nebo zrušte v něm rozpracovaný záznam a spusťte "
+                    u"zaúčtování znovu."_s.arg(form->windowTitle()));
         AddInfo(u"Chyba vstupních podmínek zaúčtování metodou A"_s, false, true);
         bibZpet->setEnabled(true);
         return false;

@@ -2,9 +2,11 @@
 
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "warehouse/data/QSCenikBulk.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,8 @@ protected:
         StockTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The user may change the price list; the rights' test takes it away.
+        data::CurrentUser->SetRight(data::FirmaAll, kEntitySkladoveSeznamy, true, data::RightFull);
         m_sklad->taCenik.Refresh();
         m_bulk = std::make_unique<TCenikBulk>(*m_sklad);
     }
@@ -147,6 +151,42 @@ TEST_P(CenikBulk, FailureOrStopInTheMiddleChangesNoRow)
     m_bulk->SetProgress({});
     ASSERT_TRUE(m_bulk->RecalcPrices(Warehouse1(), true, margins, error)) << error.toStdString();
     EXPECT_DOUBLE_EQ(Field(u"Marze"_s, u"Z1"_s).toDouble(), 30);
+    EXPECT_DOUBLE_EQ(Field(u"ProdejniCena"_s, u"A1"_s).toDouble(), 55);
+}
+
+TEST_P(CenikBulk, RightsOfThePriceListAreChecked)
+{
+    data::TBoUser& user = *data::CurrentUser;
+    if (user.IsAdministrator())
+        GTEST_SKIP() << "the administrator holds every right";
+    for (const int right : {data::RightFull, data::RightEditAll, data::RightEditOwn, data::RightAppend})
+        user.SetRight(data::FirmaAll, kEntitySkladoveSeznamy, false, right);
+    const QString editAll = data::TBoUser::RefusalText(data::RightEditAll, kEntitySkladoveSeznamy);
+    const double margins[5] = {10, 0, 0, 0, 0};
+    SetItem({u"UID"_s}, {user.ID()}, u"A1"_s);
+    SetItem({u"UID"_s}, {user.ID() + 1}, u"L3"_s);
+    const QStringList before = All();
+    QString error;
+    int added = -1;
+    // Without any right: every command is refused and nothing changes.
+    EXPECT_FALSE(m_bulk->RecalcPrices(Warehouse1(), false, margins, error));
+    EXPECT_EQ(error, editAll);
+    EXPECT_FALSE(m_bulk->RecalcAverageStockPrice(Warehouse1(), error));
+    EXPECT_EQ(error, editAll);
+    GoTo(u"A1"_s);
+    EXPECT_FALSE(m_bulk->RecalcStockQuantity(true, error));
+    EXPECT_EQ(error, editAll);
+    EXPECT_FALSE(m_bulk->CopyCenik(u"00001"_s, u"00002"_s, added, error));
+    EXPECT_EQ(error, data::TBoUser::RefusalText(data::RightAppend, kEntitySkladoveSeznamy));
+    EXPECT_EQ(All(), before);
+    // With the right to edit his own rows: his row passes, a row another
+    // user created refuses the whole command.
+    user.SetRight(data::FirmaAll, kEntitySkladoveSeznamy, true, data::RightEditOwn);
+    EXPECT_FALSE(m_bulk->FillAccount({{u"00001"_s, u"A1"_s}, {u"00001"_s, u"L3"_s}}, QString(), error));
+    EXPECT_EQ(error, editAll);
+    EXPECT_EQ(All(), before);
+    SetItem({u"NakupniCena"_s}, {50.0}, u"A1"_s);
+    ASSERT_TRUE(m_bulk->RecalcPrices({{u"00001"_s, u"A1"_s}}, false, margins, error)) << error.toStdString();
     EXPECT_DOUBLE_EQ(Field(u"ProdejniCena"_s, u"A1"_s).toDouble(), 55);
 }
 

@@ -5,8 +5,10 @@
 #include "warehouse/data/StockPostingATestSupport.h"
 
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFormServices.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -143,6 +145,53 @@ TEST_P(SkladyAPruvWindow, PostingByDocumentsAndAgain)
     EXPECT_FALSE(m_form->bibZpet->isEnabled());
     Next();
     EXPECT_TRUE(m_form.isNull() || m_form->IsClosed());
+}
+
+// An open movements browser that keeps an unsaved record while Refuse is set.
+class MovementsWindowStub : public shell::test::TTestMdiForm {
+public:
+    MovementsWindowStub() : TTestMdiForm(u"fmSPohyb"_s, u"Pohyby skladových položek"_s) {}
+    bool Refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (Refuse)
+            event->ignore();
+        else
+            TTestMdiForm::closeEvent(event);
+    }
+};
+
+TEST_P(SkladyAPruvWindow, TheStockWindowsCloseBeforeTheRun)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    QPointer<MovementsWindowStub> pohyby = new MovementsWindowStub;
+    pohyby->show();
+    pohyby->Refuse = true;
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse,
+                                  [&pohyby](const QString& name, bool) -> shell::TfmAbs* {
+                                      return name == u"TfmSPohyb"_s ? pohyby.data() : nullptr;
+                                  });
+    Next();
+    Next();
+    Next();
+    ASSERT_EQ(m_form->PageIndex, 3);
+    // A window that cannot close stops the run before anything is posted.
+    Next();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Zaúčtování metodou A: Okno „Pohyby skladových položek“ se nepodařilo "
+                                         u"zavřít. Uložte nebo zrušte v něm rozpracovaný záznam a spusťte zaúčtování "
+                                         u"znovu."_s});
+    EXPECT_TRUE(Documents().isEmpty());
+    EXPECT_TRUE(m_form->bibZpet->isEnabled());
+    // Closing it, the run goes on.
+    pohyby->Refuse = false;
+    m_form->bibZpet->click();
+    Next();
+    EXPECT_TRUE(pohyby.isNull() || pohyby->isHidden());
+    EXPECT_EQ(Documents().size(), 1);
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse, {});
+    delete pohyby.data();
 }
 
 TEST_P(SkladyAPruvWindow, APostedPeriodIsConfirmedFirst)

@@ -1,0 +1,562 @@
+// The price-list window through its real window offscreen: the tree of
+// warehouses, the pages and lists, the pictures and the bulk commands
+// through their dialogs; screenshots of the pages go to the build folder.
+#include "warehouse/forms/QFSCenik.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/DataModUtils.h"
+#include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "foundation/forms/FDBGrids.h"
+#include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
+#include "invoicing/forms/QSFormServices.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAskInteger.h"
+#include "shell/framework/QFAskStr.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFormServices.h"
+#include "foundation/forms/FStdCtrls.h"
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::warehouse::forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+using shell::test::WhenModal;
+
+const QStringList kKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+
+// The warehouse picker answers with the code the test sets.
+class FixedPickers : public TSkladPickers {
+public:
+    bool SelectFromRecordList(const QString& caption, db::Database&, const db::SqlBuilder&, QString& value) override
+    {
+        captions << caption;
+        value = answer;
+        return !answer.isEmpty();
+    }
+    bool ShowMsgListOkCancel(const QString&, const QStringList&, int&) override { return false; }
+    QString answer;
+    QStringList captions;
+};
+
+// The discrepancy list: records what it was shown; warnings alone are
+// confirmed as the user confirms them, errors keep the record.
+class ConfirmingDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString&, const QStringList& errors, const QStringList& warnings) override
+    {
+        lines << errors << warnings;
+        data::TErrorWarningAnswer answer;
+        answer.Ok = errors.isEmpty();
+        return answer;
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList lines;
+};
+
+class CenikWindow : public test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        ASSERT_NE(m_general, nullptr);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
+        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        data::SetGeneralDatabases(m_general.get(), &programDb());
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        m_firma->SetOznaceni(u"ABC"_s);
+        data::SetCurrentFirma(m_firma.get());
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int entity : {4000, 4010, invoicing::kEntityVydaneFaktury})
+                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_previousView = data::SetErrorWarningListView(&m_discrepancies);
+        m_previousPickers = SetSkladPickers(&m_pickers);
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        S().taCenik.SetConfirmUsrPost(false);
+        invoicing::forms::RegisterInvoicingFormsServices();
+        RegisterCenikFormServices();
+    }
+    void TearDown() override
+    {
+        if (fmSCenik)
+            shell::FreeForm(fmSCenik);
+        if (invoicing::forms::fmSVydaneDokl)
+            shell::FreeForm(invoicing::forms::fmSVydaneDokl);
+        Flush();
+        invoicing::forms::UnregisterInvoicingFormsServices();
+        SetCenikPictureDialog({});
+        UnregisterCenikFormServices();
+        m_main.reset();
+        SetSkladPickers(m_previousPickers);
+        SetMsgBoxHandler(m_previousBoxes);
+        data::SetErrorWarningListView(m_previousView);
+        data::SetGeneralDatabases(nullptr, nullptr);
+        data::SetCurrentFirma(nullptr);
+        WarehouseTest::TearDown();
+        m_firma.reset();
+        m_general.reset();
+    }
+    invoicing::TdmS& S() { return *m_sklad; }
+    TFTable& Cenik() { return S().taCenik; }
+    TfmSCenik& Open()
+    {
+        ShowSCenikForm();
+        Flush();
+        EXPECT_TRUE(fmSCenik);
+        return *fmSCenik;
+    }
+    void Shot(const QString& name) { shell::test::SaveScreenshot(fmSCenik, u"SCenik-"_s + name); }
+    void GoTo(const QString& sklad, const QString& polozka)
+    {
+        ASSERT_TRUE(Cenik().Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{sklad, polozka})));
+    }
+    QVariant Item(const QString& field, const QString& sklad, const QString& polozka)
+    {
+        return Value(u"SCENIK.DB"_s, field, kKey, {sklad, polozka});
+    }
+    QStringList Items()
+    {
+        QStringList rows;
+        for (const QString& polozka : {u"A1"_s, u"B'2"_s, u"L3"_s})
+            rows << Row(u"SCENIK.DB"_s, kKey, {u"00001"_s, polozka}).join(u';');
+        return rows;
+    }
+
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    test::ScriptedBoxes m_boxes;
+    ConfirmingDiscrepancies m_discrepancies;
+    FixedPickers m_pickers;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+    data::TErrorWarningListView* m_previousView = nullptr;
+    TSkladPickers* m_previousPickers = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(CenikWindow);
+
+TEST(CenikPictures, OnlyOnePlainFileNameInThePictureFolder)
+{
+    QString error;
+    EXPECT_EQ(CenikPicturePath(u"/data/obrazky"_s, u"sroub.jpg"_s, &error), u"/data/obrazky/sroub.jpg"_s);
+    for (const QString& bad : {u"../tajne.jpg"_s, u"/etc/passwd"_s, u"a\\b.jpg"_s, u".."_s, u""_s}) {
+        error.clear();
+        EXPECT_TRUE(CenikPicturePath(u"/data/obrazky"_s, bad, &error).isEmpty()) << bad.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_TRUE(CenikPicturePath(QString(), u"sroub.jpg"_s, &error).isEmpty());
+    EXPECT_EQ(error, u"Nastavte adresář s obrázky v parametrech firmy"_s);
+}
+
+TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
+{
+    TfmSCenik& w = Open();
+    EXPECT_EQ(w.windowTitle(), u"Ceník "_s);
+    EXPECT_EQ(w.GetIniSection(), u"SCenik-ABC"_s);
+    QTreeWidgetItem* root = w.twNavig()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), u"Vše"_s);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->child(0)->text(0), u"00001 ... Zboží"_s);
+    EXPECT_EQ(root->child(1)->text(0), u"00002 ... Materiál"_s);
+    // Neither the e-shop nor Intrastat: four pages.
+    const QStringList four = {u"S&kladové údaje"_s, u"&Ceny"_s, u"&Doplňkové údaje"_s, u"&Obrázek"_s};
+    EXPECT_EQ(w.PageCaptions(), four);
+    EXPECT_TRUE(w.TabSet2()->isVisible());
+    EXPECT_GT(w.TabSet2()->height(), 10);
+    EXPECT_EQ(w.findChild<QCheckBox*>(u"cbGenerovatPohyb"_s)->text(), u"Odepisovat"_s);
+    for (int page = 0; page < 4; ++page) {
+        w.TabSet2()->setCurrentIndex(page);
+        Flush();
+        EXPECT_EQ(w.CurrentPage(), page);
+        Shot(u"strana-%1"_s.arg(page + 1));
+    }
+    EXPECT_EQ(w.PagePanel(u"paCeny"_s)->isVisible(), false);
+    // Intrastat only: it is page 5; with the e-shop too, the e-shop is.
+    SetFirma({u"Intrastat"_s}, {true});
+    w.FirmaChanged();
+    EXPECT_EQ(w.PageCaptions(), four + QStringList({u"&Intrastat"_s}));
+    SetSklPar({u"EObchod"_s}, {true});
+    S().taSklPar.Refresh();
+    w.FirmaChanged();
+    EXPECT_EQ(w.PageCaptions(), four + QStringList({u"&E-Obchod"_s, u"&Intrastat"_s}));
+    for (int page : {4, 5}) {
+        w.ShowPage(page);
+        Flush();
+        Shot(u"strana-%1"_s.arg(page + 1));
+    }
+    EXPECT_EQ(w.CurrentPage(), 5);
+    EXPECT_TRUE(w.PagePanel(u"paIntrastat"_s)->isVisible());
+    EXPECT_TRUE(w.Edit(u"IntraDoplMJ"_s)->isReadOnly());
+
+    // The lists under the price list: one shown at a time; F7 goes to the
+    // movements from anywhere but the movements, and back to the list.
+    TFDBGrid* grids[4] = {w.FDBGrid1(), w.grPohyby(), w.grRezervace(), w.grVyrCis()};
+    for (int tab = 0; tab < 4; ++tab) {
+        w.TabSet1()->setCurrentIndex(tab);
+        Flush();
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ(grids[other]->isVisible(), other == tab) << tab << " " << other;
+        Shot(u"seznam-%1"_s.arg(tab + 1));
+    }
+    EXPECT_EQ(w.grPohyby()->DataSource(), &S().dsCenikP);
+    EXPECT_EQ(w.grRezervace()->DataSource(), &S().dsCenikR);
+    w.TabSet1()->setCurrentIndex(TfmSCenik::tabRezervace);
+    w.Command(u"miChangeGrid"_s)->trigger();
+    EXPECT_EQ(w.TabSet1()->currentIndex(), TfmSCenik::tabPohyby);
+    w.Command(u"miChangeGrid"_s)->trigger();
+    EXPECT_EQ(w.TabSet1()->currentIndex(), TfmSCenik::tabSeznam);
+    EXPECT_EQ(w.Command(u"miChangeGrid"_s)->shortcut(), QKeySequence(Qt::Key_F7));
+    // The commands of the functions menu by the company and the list shown.
+    w.SelectSklad(QString());
+    w.UpdateCommands();
+    EXPECT_FALSE(w.Command(u"miKopieCeniku"_s)->isEnabled());  // "Vše"
+    EXPECT_TRUE(w.Command(u"miFillUcty"_s)->isEnabled());      // method A
+    EXPECT_FALSE(w.Command(u"miSouvisObj"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miNaplnSklNak"_s)->isVisible() == w.Command(u"miPrepoctiSKLCenu"_s)->isVisible());
+}
+
+TEST_P(CenikWindow, TheTreeChoosesTheWarehouseAndKeepsTheMarks)
+{
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s}, {u"00002"_s, u"M1"_s, u"Plech"_s});
+    TfmSCenik& w = Open();
+    // Without settings the first warehouse is chosen.
+    EXPECT_EQ(w.SelectedSklad(), u"00001"_s);
+    EXPECT_EQ(Cenik().RecordCount(), 3);
+    ASSERT_TRUE(w.SelectSklad(QString()));
+    EXPECT_EQ(Cenik().RecordCount(), 4);
+    GoTo(u"00001"_s, u"L3"_s);
+    Cenik().MarkedRows().SetMarked(true);
+    ASSERT_TRUE(w.SelectSklad(u"00001"_s));
+    Flush();
+    EXPECT_EQ(Cenik().RecordCount(), 3);
+    EXPECT_EQ(Cenik().MarkedRows().Count(), 1);
+    GoTo(u"00001"_s, u"L3"_s);
+    EXPECT_TRUE(Cenik().MarkedRows().IsMarked());
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miKopieCeniku"_s)->isEnabled());
+    ASSERT_TRUE(w.SelectSklad(u"00002"_s));
+    EXPECT_EQ(Cenik().RecordCount(), 1);
+    EXPECT_EQ(Cenik().FieldByName(u"PolozkaSkladu"_s)->AsString(), u"M1"_s);
+
+    // A row whose save fails keeps the node: the same item twice in 00002.
+    Cenik().Append();
+    Cenik().FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"M1"_s);
+    Cenik().FieldByName(u"Nazev"_s)->SetAsString(u"Znovu"_s);
+    EXPECT_FALSE(w.SelectSklad(QString()));
+    EXPECT_EQ(w.SelectedSklad(), u"00002"_s);
+    Cenik().Cancel();
+
+    // "SelectedRada": 1 the first warehouse, more than there are the last.
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(u"nastaveni.ini"_s));
+    for (const auto& [selected, sklad] : {std::pair{1, u"00001"_s}, std::pair{9, u"00002"_s}, std::pair{0, u""_s}}) {
+        ini.WriteInteger(w.GetIniSection(), u"SelectedRada"_s, selected);
+        w.ReadSettings(ini);
+        EXPECT_EQ(w.SelectedSklad(), sklad) << selected;
+    }
+    w.SelectSklad(u"00002"_s);
+    w.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadInteger(w.GetIniSection(), u"SelectedRada"_s, -1), 2);
+}
+
+TEST_P(CenikWindow, NewRowsTakeTheRememberedValues)
+{
+    TfmSCenik& w = Open();
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"A1"_s);
+    Cenik().Edit();
+    Cenik().FieldByName(u"Jednotka"_s)->SetAsString(u"kg"_s);
+    Cenik().FieldByName(u"ESazbaDPHn"_s)->SetAsFloat(9);
+    Cenik().Cancel();
+    EXPECT_EQ(w.Last().Jednotka, u"kg"_s);
+    EXPECT_DOUBLE_EQ(w.Last().DPHn, 9);
+    SetSklPar({u"Marze"_s}, {35.0});
+    Cenik().Append();
+    Flush();
+    EXPECT_EQ(Cenik().FieldByName(u"Jednotka"_s)->AsString(), u"kg"_s);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"ESazbaDPHn"_s)->AsFloat(), 9);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"ESazbaDPHp"_s)->AsFloat(), 9);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"Marze"_s)->AsFloat(), 35);
+    Cenik().Cancel();
+}
+
+TEST_P(CenikWindow, PicturesComeFromThePictureFolder)
+{
+    QTemporaryDir pictures, elsewhere;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(pictures.filePath(u"sroub.jpg"_s), "JPEG"));
+    ASSERT_TRUE(image.save(elsewhere.filePath(u"sroub.jpg"_s), "JPEG"));
+    QFile text(pictures.filePath(u"popis.jpg"_s));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("toto není obrázek");
+    text.close();
+    // Stock method B: the item's account (not in this small company's chart)
+    // is not checked when the row is saved.
+    SetVariant(test::TFirmaVariant::DoubleEntryB);
+    TfmSCenik& w = Open();
+    // Without a picture folder the command says so.
+    w.LoadPictureCommand();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Ceník: Nastavte adresář s obrázky v parametrech firmy"_s});
+    EXPECT_EQ(w.lblPath()->text(), u"Není vyplněn adresář s obrázky v parametrech firmy"_s);
+    SetSklPar({u"ObrRoot"_s}, {pictures.path()});
+    S().taSklPar.Refresh();
+    w.AdaptToFirma();
+    EXPECT_EQ(w.lblPath()->text(), pictures.path());
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"A1"_s);
+    w.ShowPage(3);
+    // A file chosen in another folder is looked up in the picture folder.
+    QString startedIn;
+    SetCenikPictureDialog([&](const QString& folder) {
+        startedIn = folder;
+        return elsewhere.filePath(u"sroub.jpg"_s);
+    });
+    m_boxes.shown.clear();
+    w.LoadPictureCommand();
+    EXPECT_EQ(startedIn, pictures.path());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_FALSE(w.imObrazek()->pixmap().isNull());
+    try {
+        Cenik().Post();
+    } catch (const dataset::EAbort&) {
+        ADD_FAILURE() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+        Cenik().Cancel();
+    }
+    EXPECT_EQ(Item(u"ObrFileName"_s, u"00001"_s, u"A1"_s).toString(), u"sroub.jpg"_s);
+    Shot(u"obrazek"_s);
+    // A name missing in the picture folder, and a file that is no picture.
+    SetCenikPictureDialog([&](const QString&) { return elsewhere.filePath(u"jiny.jpg"_s); });
+    w.LoadPictureCommand();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Nenalezen soubor s obrázkem: \n"_s + pictures.filePath(u"jiny.jpg"_s));
+    SetCenikPictureDialog([&](const QString&) { return pictures.filePath(u"popis.jpg"_s); });
+    w.LoadPictureCommand();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Formát obrázku není podporován."_s);
+    EXPECT_TRUE(w.imObrazek()->pixmap().isNull());
+    Cenik().Cancel();
+    // A stored name that leaves the picture folder is never read.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObrFileName"_s},
+                                          {u"../sroub.jpg"_s}, db::SqlBuilder::equals(kKey, {u"00001"_s, u"A1"_s})));
+    Cenik().Refresh();
+    GoTo(u"00001"_s, u"A1"_s);
+    w.ShowPicture();
+    EXPECT_TRUE(w.imObrazek()->pixmap().isNull());
+}
+
+TEST_P(CenikWindow, SalePricesThroughTheMarginsDialog)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                          {u"ProdejniCena"_s, u"MarzeD2"_s, u"CenaD2"_s, u"PocetMistZ"_s},
+                                          {132.4, 20.0, 1.0, -1}, db::SqlBuilder::equals(kKey, {u"00001"_s, u"B'2"_s})));
+    SetSklPar({u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s}, {25.0, 0.0, 0.0});
+    TfmSCenik& w = Open();
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"B'2"_s);
+    const QStringList before = Items();
+    // Storno changes nothing.
+    double offered = -1;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSCenikMarze*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->edMarze[0]->value();
+        Shot(u"marze"_s);
+        dialog->reject();
+    });
+    w.PrepocetPC();
+    EXPECT_DOUBLE_EQ(offered, 25);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Ceník: Operace byla přerušena uživatelem"_s});
+    EXPECT_EQ(Items(), before);
+    // Only D2 entered, the current row: CenaD2 = 132.4 * 1.1 rounded to tenths.
+    WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<TfmSCenikMarze*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < 5; ++i)
+            dialog->edMarze[i]->setValue(i == 2 ? 10 : 0);
+        dialog->accept();
+    });
+    w.PrepocetPC();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Změna ceníku proběhla úspěšně"_s);
+    EXPECT_DOUBLE_EQ(Item(u"MarzeD2"_s, u"00001"_s, u"B'2"_s).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(Item(u"CenaD2"_s, u"00001"_s, u"B'2"_s).toDouble(), 145.6);
+    EXPECT_DOUBLE_EQ(Item(u"ProdejniCena"_s, u"00001"_s, u"B'2"_s).toDouble(), 132.4);
+    EXPECT_EQ(Items().at(0), before.at(0));
+    EXPECT_EQ(Items().at(2), before.at(2));
+}
+
+TEST_P(CenikWindow, StockCommandsAskForTheWholeWarehouseOrTheItem)
+{
+    SetSklPar({u"OceneniSkladu"_s}, {false});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"NakupniCena"_s, u"SkladovaCena"_s},
+                                          {80.0, 1.0}, db::SqlBuilder::equals({u"Sklad"_s}, {u"00001"_s})));
+    TfmSCenik& w = Open();
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"L3"_s);
+    // Cancel: nothing; No: the current item; Yes: the whole warehouse.
+    m_boxes.answers = {IDCANCEL};
+    w.NaplnSklNak();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Operace byla přerušena uživatelem"_s);
+    EXPECT_TRUE(m_boxes.shown.first().startsWith(u"Ceník: Naplnění skladové ceny aktuální nákupní cenou.\nChcete "
+                                                 u"aktualizovat celý vybraný sklad"_s));
+    EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s, u"00001"_s, u"L3"_s).toDouble(), 1);
+    m_boxes.answers = {IDNO};
+    w.NaplnSklNak();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Změna ceníku proběhla úspěšně"_s);
+    EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s, u"00001"_s, u"L3"_s).toDouble(), 80);
+    EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s, u"00001"_s, u"A1"_s).toDouble(), 1);
+    m_boxes.answers = {IDYES};
+    w.NaplnSklNak();
+    EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s, u"00001"_s, u"A1"_s).toDouble(), 80);
+    // The stock quantity of the current item only.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s}, {7.0},
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00001"_s})));
+    Cenik().Refresh();
+    GoTo(u"00001"_s, u"L3"_s);
+    m_boxes.answers = {IDNO};
+    w.PrepStavuSkl();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Změna ceníku proběhla úspěšně"_s);
+    EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s, u"00001"_s, u"L3"_s).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s, u"00001"_s, u"A1"_s).toDouble(), 7);
+}
+
+TEST_P(CenikWindow, CopyVatAndAccountCommands)
+{
+    TfmSCenik& w = Open();
+    // The copy: no source chosen, then 00001 into 00002.
+    w.SelectSklad(u"00002"_s);
+    w.KopieCeniku();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Nebyl vybrán zdrojový sklad.\r\nOperace byla přerušena."_s);
+    EXPECT_EQ(m_pickers.captions, QStringList{u"Vyberte zdrojový sklad"_s});
+    m_pickers.answer = u"00001"_s;
+    w.KopieCeniku();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Kopie ceníku byla provedena"_s);
+    EXPECT_EQ(Item(u"Nazev"_s, u"00002"_s, u"A1"_s), Item(u"Nazev"_s, u"00001"_s, u"A1"_s));
+    EXPECT_EQ(Cenik().RecordCount(), 3);
+    // Again: every item is there, nothing added, still reported done.
+    const QString again = Row(u"SCENIK.DB"_s, kKey, {u"00002"_s, u"A1"_s}).join(u';');
+    w.KopieCeniku();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Kopie ceníku byla provedena"_s);
+    EXPECT_EQ(Row(u"SCENIK.DB"_s, kKey, {u"00002"_s, u"A1"_s}).join(u';'), again);
+
+    // The VAT rate of the two marked rows; the marks stay.
+    w.SelectSklad(u"00001"_s);
+    for (const QString& polozka : {u"A1"_s, u"L3"_s}) {
+        GoTo(u"00001"_s, polozka);
+        Cenik().MarkedRows().SetMarked(true);
+    }
+    WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<shell::TfmAskInteger*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->laAsk->text(), u"Zadejte novou sazbu DPH v procentech (9)"_s);
+        dialog->accept();
+    });
+    m_boxes.answers = {IDYES};
+    w.ZmenaSazbyDPH();
+    EXPECT_EQ(m_boxes.shown.mid(m_boxes.shown.size() - 2),
+              (QStringList{u"Ceník: Chcete změnit sazbu DPH u vybraných položek na sazbu 9 %"_s,
+                           u"Ceník: Změna sazby DPH byla provedena"_s}));
+    EXPECT_DOUBLE_EQ(Item(u"ESazbaDPHp"_s, u"00001"_s, u"A1"_s).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(Item(u"ESazbaDPHn"_s, u"00001"_s, u"L3"_s).toDouble(), 9);
+    EXPECT_NE(Item(u"ESazbaDPHp"_s, u"00001"_s, u"B'2"_s).toDouble(), 9);
+    EXPECT_EQ(Cenik().MarkedRows().Count(), 2);
+
+    // The account: one with analytic sub-accounts is refused, Storno
+    // changes nothing, an empty one with Yes empties the marked rows'.
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s, u"PocetAU"_s}, {u"132"_s, u"Zboží"_s, 2});
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s, u"PocetAU"_s}, {u"132100"_s, u"Zboží na skladě"_s, 0});
+    const auto answerAccount = [](const QString& ucet) {
+        WhenModal([ucet](QWidget* modal) {
+            auto* dialog = qobject_cast<shell::TfmAskStr*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->laPopis->text(), u"Zadejte účet"_s);
+            dialog->feStr->setText(ucet);
+            dialog->accept();
+        });
+    };
+    m_boxes.answers = {IDYES};
+    answerAccount(u"132"_s);
+    const QStringList before = Items();
+    w.FillUcty();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Na zadaný účet(132) nelze účtovat. Změňte účet."_s);
+    EXPECT_EQ(Items(), before);
+    m_boxes.answers = {IDYES};
+    WhenModal([](QWidget* modal) { modal->close(); });
+    w.FillUcty();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Operace byla zrušena uživatelem"_s);
+    EXPECT_EQ(Items(), before);
+    m_boxes.answers = {IDYES};
+    answerAccount(u"132100"_s);
+    w.FillUcty();
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Změna účtu byla provedena."_s);
+    EXPECT_EQ(Item(u"Ucet"_s, u"00001"_s, u"L3"_s).toString(), u"132100"_s);
+    EXPECT_TRUE(Item(u"Ucet"_s, u"00001"_s, u"B'2"_s).toString().isEmpty());
+    m_boxes.answers = {IDYES, IDYES};
+    answerAccount(QString());
+    w.FillUcty();
+    EXPECT_TRUE(m_boxes.shown.contains(u"Ceník: Není zadaný účet, chcete vyprázdnit účet u vybraných položek"_s));
+    EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Změna účtu byla provedena."_s);
+    EXPECT_TRUE(Item(u"Ucet"_s, u"00001"_s, u"L3"_s).isNull());
+}
+
+TEST_P(CenikWindow, AReservationOfAnIssuedInvoiceOpensTheIssuedInvoices)
+{
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"DatumRezervace"_s, u"Mnozstvi"_s},
+           {1, u"00001"_s, u"A1"_s, u"FV"_s, u"77"_s, u"VF"_s, 1, QDate(2008, 3, 3), 2.0});
+    TfmSCenik& w = Open();
+    GoTo(u"00001"_s, u"A1"_s);
+    w.TabSet1()->setCurrentIndex(TfmSCenik::tabRezervace);
+    Flush();
+    EXPECT_EQ(S().taCenikR.RecordCount(), 1);
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miSouvisObj"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miSouvisSklOper"_s)->isEnabled());
+    w.Command(u"miSouvisObj"_s)->trigger();
+    Flush();
+    EXPECT_TRUE(invoicing::forms::fmSVydaneDokl);
+    // The invoice itself is not there: the window says so under its name.
+    EXPECT_EQ(m_boxes.shown.value(m_boxes.shown.size() - 1),
+              u"Vydané faktury: V agendě Vydané faktury není odpovídající záznam"_s);
+}
+
+}  // namespace
+}  // namespace pelorn::warehouse::forms
