@@ -450,7 +450,8 @@ TEST_P(InvoiceEnding, RefreshFromInvoicesMakesLinesAnew)
     const auto movements = [&](const QString& polozka) {
         db::SqlBuilder q;
         q.raw(u"select coalesce(sum("_s).ident(u"AditMnozstvi"_s).raw(u"), 0) from "_s);
-        q.ident(m_shared->requireTable(u"SPOHYBY.DB"_s)).where(db::SqlBuilder::equals(kEndingItem, {u"00001"_s, polozka}));
+        q.ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.where(db::SqlBuilder::equals(kEndingItem, {u"00001"_s, polozka}));
         return m_shared->scalar(q).toDouble();
     };
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 10.0 + movements(u"A1"_s));
