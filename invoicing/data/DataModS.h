@@ -167,6 +167,21 @@ public:
     // than "PF" and "VF" does nothing. False with the reason.
     bool FillSklOperFromInvoice(const QString& agenda, const QString& invoiceRada, const QString& invoiceCislo,
                                 const QString& sklOperDoklad, QString& errorText);
+    // The progress of a refresh of stock documents, given by the window that
+    // runs it: Start(count, caption) before the first document, Step(done)
+    // after each, Finish() at the end also after a failure; each may be empty.
+    struct TSklOperRefreshProgress {
+        std::function<void(int count, const QString& caption)> Start;
+        std::function<void(int done)> Step;
+        std::function<void()> Finish;
+    };
+    // Fills every stock document linked to an invoice (Faktura) anew from
+    // it, each document in a unit of work of its own: its lines leave with
+    // their movements (the stock taken back) and serial-number links, and
+    // when the invoice exists and writes something off, the lines are made
+    // again from it with their movements, and the header's totals follow.
+    // A document that fails stays as it was and gets one line in Errors.
+    void RefreshSklOpersFromInvoices(QStringList& errors, const TSklOperRefreshProgress& progress = {});
     // An item of the current issued invoice names an order.
     bool HasOrderLinkedItems();
     // The unit price of a received stock item with its share of the costs

@@ -46,6 +46,7 @@ std::function<void()>& EndingHook()
 }
 
 const QStringList kKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
+constexpr int kEntitySkladoveOperace = 4020;
 
 // One stored row read into name/value pairs (a column the table does not
 // have reads as Null).
@@ -263,6 +264,11 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
                        typFound ? QVariant(typ.Text(u"Nazev"_s)) : QVariant(), linePrijem,
                        typFound && typ.Bool(u"PocStav"_s), false, false, i.Stredisko, i.Vykon, i.Zakazka, false, false,
                        uid, QDateTime::currentDateTime()});
+        // The invoice item names its line, as a line loaded from a stock
+        // document does: a later ending reprices this line.
+        database.exec(SqlBuilder::update(itemsTable, {u"KlicSklad"_s}, {klic},
+                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                            {invoiceRada, invoiceCislo, i.Klic})));
     }
 
     // The movements of the new lines, with their effect on the stock.
@@ -400,8 +406,9 @@ bool TdmS::UpdateLinkedSklOper(bool received, const QString& invoiceRada, const 
                 errorText = ZaklJednVJednError();
                 return false;
             }
-            // No quantity: no price.
-            cena = i.Mnozstvi != 0.0 ? base / (i.ZaklJednVJedn * i.Mnozstvi) : 0.0;
+            // The price of one unit of the line, as the creation gives it
+            // (a line in boxes keeps the price of a box); no quantity: no price.
+            cena = i.Mnozstvi != 0.0 ? base / i.Mnozstvi : 0.0;
         }
         TSklOperLineValues line = *found;
         line.JednCena = cena;
@@ -428,6 +435,128 @@ bool TdmS::UpdateLinkedSklOper(bool received, const QString& invoiceRada, const 
     }
     database.exec(SqlBuilder::update(operH, fields, values, SqlBuilder::equals(kKey, {rada, cislo})));
     return true;
+}
+
+void TdmS::RefreshSklOpersFromInvoices(QStringList& errors, const TSklOperRefreshProgress& progress)
+{
+    errors.clear();
+    // The lines of any user's stock documents are replaced: full rights.
+    if (data::CurrentUser)
+        data::CurrentUser->CheckCanDelete(kEntitySkladoveOperace);
+    db::Database& database = SharedDb();
+    const QString operH = database.requireTable(taSklOperH.TableName());
+    const QString operP = database.requireTable(taSklOperP.TableName());
+    // Every stock document that names an invoice.
+    struct TLinked {
+        QString Rada, Cislo, DokladS, Faktura;
+        bool Prijem = false;
+    };
+    std::vector<TLinked> linked;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Faktura"_s, u"Prijem"_s});
+        q.raw(u" from "_s).ident(operH).raw(u" where coalesce("_s).ident(u"Faktura"_s).raw(u", '') <> ''"_s);
+        q.append(SqlBuilder::orderBy(kKey, {false, false}));
+        db::Statement st = database.prepare(q);
+        while (st.next()) {
+            TLinked d{st.text(0), st.text(1), st.text(2), st.text(3), st.value(4).toBool()};
+            if (d.DokladS.isEmpty())
+                d.DokladS = d.Rada + d.Cislo;
+            linked.push_back(std::move(d));
+        }
+    }
+    struct TFinish {
+        const TSklOperRefreshProgress& progress;
+        ~TFinish()
+        {
+            if (progress.Finish)
+                progress.Finish();
+        }
+    } finish{progress};
+    if (progress.Start)
+        progress.Start(int(linked.size()), u"Generování"_s);
+    const bool serialNumbers = database.rowCount(database.requireTable(taVyrCis.TableName())) > 0;
+    int done = 0;
+    for (const TLinked& d : linked) {
+        QString invoiceRada, invoiceCislo;
+        Ledger().SplitDocumentNumber(d.Faktura, invoiceRada, invoiceCislo);
+        // The lines come back only from an invoice that exists and writes
+        // something off; otherwise the document is left without lines.
+        bool fill = false;
+        {
+            SqlBuilder q;
+            q.raw(u"select "_s).ident(u"CelkemOdepsat"_s).raw(u" from "_s);
+            q.ident(database.requireTable(d.Prijem ? taPrijateFaktH.TableName() : taVydaneFaktH.TableName()));
+            q.where(SqlBuilder::equals(kKey, {invoiceRada, invoiceCislo}));
+            db::Statement st = database.prepare(q);
+            fill = st.next() && st.real(0) != 0.0;
+        }
+        QString errorText, holder;
+        bool ok = false;
+        THeldLock lock(taSklOperH.RecordLocks(), operH, d.Rada + u'\t' + d.Cislo);
+        if (!lock.Take(holder)) {
+            errorText = warehouse::RecordLockedText(holder);
+        } else {
+            try {
+                auto tx = database.begin();
+                TStoredRow header;
+                {
+                    SqlBuilder q;
+                    q.raw(u"select * from "_s).ident(operH).where(SqlBuilder::equals(kKey, {d.Rada, d.Cislo}));
+                    header.Read(database, q);
+                }
+                TSklOperHeaderValues h =
+                    TSklOperHeaderValues::Read([&header](const QString& n) { return header.Value(n); });
+                h.Agenda = u"SO"_s;
+                ok = true;
+                // The lines leave with their movements: the stock is taken back.
+                for (const TSklOperLineValues& line : ReadSklOperLines(d.Rada, d.Cislo))
+                    if (line.Odepisovat && !DeleteSklOperLineMovements(h, line, errorText)) {
+                        ok = false;
+                        break;
+                    }
+                if (ok) {
+                    database.exec(SqlBuilder::remove(operP, SqlBuilder::equals(kKey, {d.Rada, d.Cislo})));
+                    if (serialNumbers)
+                        ReleaseDokladVyrCisla(d.Rada, d.Cislo);
+                    if (fill)
+                        ok = FillSklOperFromInvoice(d.Prijem ? u"PF"_s : u"VF"_s, invoiceRada, invoiceCislo,
+                                                    d.DokladS, errorText);
+                }
+                double total = 0.0;
+                int count = 0;
+                if (ok && !SumSklOperPolozky(d.Rada, d.Cislo, total, count)) {
+                    errorText = d.Prijem ? u"Nepodařilo se provést nápočet do hlavičky příjemky. Spusťte údržby dat."_s
+                                         : u"Nepodařilo se provést nápočet do hlavičky výdejky. Spusťte údržby dat."_s;
+                    ok = false;
+                }
+                if (ok) {
+                    database.exec(SqlBuilder::update(operH, {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Zmeneno"_s},
+                                                     {total, count, QDateTime::currentDateTime()},
+                                                     SqlBuilder::equals(kKey, {d.Rada, d.Cislo})));
+                    tx.commit();
+                }
+            } catch (const db::EngineError& e) {
+                QString lockHolder;
+                errorText = e.isLockConflict(&lockHolder) && !lockHolder.isEmpty()
+                                ? warehouse::RecordLockedText(lockHolder)
+                                : e.message();
+                ok = false;
+            } catch (const std::exception& e) {
+                errorText = QString::fromUtf8(e.what());
+                ok = false;
+            }
+        }
+        if (!ok)
+            errors << u"Doklad %1 (faktura %2): %3"_s.arg(
+                d.DokladS, d.Faktura,
+                errorText.isEmpty() ? u"položky dokladu nelze vytvořit podle faktury."_s : errorText);
+        if (progress.Step)
+            progress.Step(++done);
+    }
+    for (TFTable* table : {&taCenik, &taCenikP, &taPohyby, &taSklOperH, &taSklOperP, &taVyrCis})
+        if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
+            table->Refresh();
 }
 
 void TdmS::AddOrderDeliveries(const QString& invoiceRada, const QString& invoiceCislo)

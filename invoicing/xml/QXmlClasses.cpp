@@ -3,7 +3,6 @@
 #include "invoicing/xml/QXmlFormat.h"
 #include "invoicing/xml/QXmlValues.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -12,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <span>
 #include <unordered_map>
 
@@ -204,6 +204,7 @@ private:
 class TQXMLDocument::TOut {
 public:
     TOut(QIODevice* device, int depth) : m_writer(device), m_depth(depth) {}
+    TOut(QString* text, int depth) : m_writer(text), m_depth(depth) {}
 
     void Start(const QString& name)
     {
@@ -218,12 +219,14 @@ public:
         const bool hadChildren = m_hasChildren.back();
         m_hasChildren.pop_back();
         if (hadChildren)
-            m_writer.writeCharacters(u"\r\n"_s + QString(2 * m_depth, u' '));
+            m_writer.writeCharacters(Indent(m_depth));
         m_writer.writeEndElement();
     }
     void Leaf(const TXmlLeaf& leaf, const QString& value)
     {
-        const QString name = QString::fromUtf16(leaf.Name);
+        // The names of the format are static texts: no copy is made of them.
+        const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(leaf.Name),
+                                                  std::char_traits<char16_t>::length(leaf.Name));
         if (value.isEmpty()) {
             if (leaf.Always) {
                 NewLine();
@@ -253,17 +256,31 @@ public:
     bool HasError() const { return m_writer.hasError(); }
 
 private:
+    // A line end and the indentation of a depth, made once per depth.
+    const QString& Indent(int depth)
+    {
+        if (size_t(depth) >= m_indents.size())
+            m_indents.resize(size_t(depth) + 1);
+        QString& indent = m_indents[size_t(depth)];
+        if (indent.isEmpty())
+            indent = u"\r\n"_s + QString(2 * depth, u' ');
+        return indent;
+    }
     void NewLine()
     {
         if (!m_hasChildren.empty())
             m_hasChildren.back() = true;
-        m_writer.writeCharacters(u"\r\n"_s + QString(2 * m_depth, u' '));
+        m_writer.writeCharacters(Indent(m_depth));
     }
     // A carriage return inside a value is written as a character reference,
     // so that a reader's end-of-line handling gives it back; characters XML
     // cannot hold (control characters) are left out.
     void WriteText(const QString& value)
     {
+        if (IsPlainXmlText(value)) {
+            m_writer.writeCharacters(value);
+            return;
+        }
         QString run;
         for (const char32_t c : QStringView(value).toUcs4()) {
             if (c == u'\r') {
@@ -278,10 +295,31 @@ private:
         if (!run.isEmpty())
             m_writer.writeCharacters(run);
     }
+    // No carriage return and nothing XML cannot hold: the text is written as
+    // it stands.
+    static bool IsPlainXmlText(const QString& value)
+    {
+        const QChar* p = value.constData();
+        const QChar* const end = p + value.size();
+        for (; p < end; ++p) {
+            const char16_t c = p->unicode();
+            if (c >= 0x20 && c < 0xD800)
+                continue;
+            if (c == u'\t' || c == u'\n' || (c >= 0xE000 && c <= 0xFFFD))
+                continue;
+            if (p->isHighSurrogate() && p + 1 < end && p[1].isLowSurrogate()) {
+                ++p;
+                continue;
+            }
+            return false;
+        }
+        return true;
+    }
 
     QXmlStreamWriter m_writer;
     int m_depth;
     std::vector<bool> m_hasChildren;
+    std::vector<QString> m_indents;
 };
 
 TQXMLDocument::TQXMLDocument() = default;
@@ -326,11 +364,11 @@ void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* va
 
 void TQXMLDocument::AddDocument()
 {
-    QBuffer buffer(&m_documents);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-    m_out = std::make_unique<TOut>(&buffer, 2);
+    // The document is written as text and appended to the pack as UTF-8 once
+    // it is complete.
+    m_documentText.clear();
+    m_out = std::make_unique<TOut>(&m_documentText, 2);
     m_rowsOpen = false;
-    const qsizetype written = m_documents.size();
     try {
         TOut& out = *m_out;
         out.Start(u"Document"_s);
@@ -386,11 +424,17 @@ void TQXMLDocument::AddDocument()
         // A document the Get operations could not finish is not kept.
         m_out.reset();
         m_rowsOpen = false;
-        m_documents.truncate(written);
+        m_documentText.clear();
         throw;
     }
     m_out.reset();
     m_rowsOpen = false;
+    // The pack grows by doubling its room, so that appending many documents
+    // does not copy the documents before them again each time.
+    const QByteArray utf8 = m_documentText.toUtf8();
+    if (m_documents.capacity() - m_documents.size() < utf8.size())
+        m_documents.reserve(std::max(m_documents.size() + utf8.size(), 2 * m_documents.capacity()));
+    m_documents.append(utf8);
 }
 
 void TQXMLDocument::AddRows()

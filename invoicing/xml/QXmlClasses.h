@@ -166,6 +166,7 @@ private:
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
     QByteArray m_documents;
+    QString m_documentText;  // the document AddDocument is writing
     std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
     bool m_rowsOpen = false;
 

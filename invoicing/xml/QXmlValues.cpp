@@ -48,9 +48,24 @@ QString FloatToXml(double value)
     const qint64 hundredths = std::llround(rounded * 100.0);
     if (hundredths == 0)
         return u"0.00"_s;
-    const quint64 magnitude = hundredths < 0 ? quint64(-(hundredths + 1)) + 1 : quint64(hundredths);
-    const QString cents = QString::number(magnitude % 100).rightJustified(2, u'0');
-    return (hundredths < 0 ? u"-"_s : QString()) + QString::number(magnitude / 100) + u'.' + cents;
+    quint64 magnitude = hundredths < 0 ? quint64(-(hundredths + 1)) + 1 : quint64(hundredths);
+    // The digits from the last one backwards: two of the hundredths, the
+    // point, the whole part, the sign.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = char('0' + magnitude % 10);
+    magnitude /= 10;
+    *--p = '.';
+    do {
+        *--p = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (hundredths < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString IntToXml(int value) { return QString::number(value); }

@@ -835,6 +835,12 @@ public:
 
 protected:
     db::Database& SharedDb() const;
+    // The stored lines of a document, in key order.
+    std::vector<TSklOperLineValues> ReadSklOperLines(const QString& rada, const QString& cislo);
+    // Removes the movements of a line and takes their quantity back from
+    // the items, in the caller's unit; false with the reason.
+    bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
+                                    QString& errorText);
     // The rows of the query read into Values; true when a row was there.
     bool ReadFirstRow(const db::SqlBuilder& query, TSRecord& values);
 
@@ -896,10 +902,6 @@ private:
     bool IsSklOperInPeriod() const;
     // Double-entry books kept by stock method "A": lines carry accounts.
     bool SklOperMethodA();
-    // The stored lines of a document, in key order.
-    std::vector<TSklOperLineValues> ReadSklOperLines(const QString& rada, const QString& cislo);
-    bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
-                                    QString& errorText);
 
     // The rules of orders.
     void InstallObjRules();

@@ -13,7 +13,9 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSIntrastat.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
@@ -24,7 +26,9 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
+#include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFRecordList.h"
+#include "shell/framework/QFShowRTF.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
@@ -37,9 +41,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace pelorn::warehouse::forms {
 
@@ -263,6 +270,14 @@ TfmSklOper::TfmSklOper(QWidget* parent)
             &TfmSklOper::EnterSerialNumbers);
     connect(AddCommand(u"miInventura"_s, u"Vytvoření inventury"_s, {}), &QAction::triggered, this,
             [] { ShowInventoryDialog(); });
+    AddSeparator();
+    connect(AddCommand(u"miAktualizDleFakt"_s, u"Aktualizace pohybů podle faktur"_s, {}), &QAction::triggered, this,
+            &TfmSklOper::UpdateMovementsByInvoices);
+    AddSeparator();
+    connect(AddCommand(u"miFindIntrastat"_s, u"Nalezení záznamů Intrastatu"_s, {}), &QAction::triggered, this,
+            &TfmSklOper::FindIntrastatRecords);
+    connect(AddCommand(u"miIntrastat"_s, u"Vytvoření záznamů Intrastatu"_s, {}), &QAction::triggered, this,
+            &TfmSklOper::CreateIntrastatRecords);
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
@@ -633,6 +648,14 @@ void TfmSklOper::UpdateCommands()
     set("miVyrCis", true, itemsFocused && item);
     set("miChangeGrid", true, true);
     set("miInventura", true, true);
+    set("miAktualizDleFakt", true, true);
+    // The Intrastat commands for a company that keeps Intrastat; finding
+    // records needs their window.
+    const dataset::TField* intrastat =
+        ledger::dmL && ledger::dmL->taFirma.Active() ? ledger::dmL->taFirma.FindField(u"Intrastat"_s) : nullptr;
+    const bool keepsIntrastat = intrastat && intrastat->AsBoolean();
+    set("miIntrastat", keepsIntrastat, has);
+    set("miFindIntrastat", keepsIntrastat && FindModuleSForm(u"TfmIntrastat"_s) != nullptr, has);
 }
 
 void TfmSklOper::OpenLinked(const QString& className, const QString& designation)
@@ -678,6 +701,121 @@ void TfmSklOper::OpenOrder()
     if (!h.Active() || h.IsEmpty() || h.FieldByName(u"Objednavka"_s)->AsString().isEmpty())
         return;
     OpenLinked(u"TfmSObjednavky"_s, h.FieldByName(u"Objednavka"_s)->AsString());
+}
+
+void TfmSklOper::UpdateMovementsByInvoices()
+{
+    // The invoices' windows are closed first: the stock documents they
+    // name change under them. A window that stays open stops the command.
+    for (const QString& className : {u"TfmSVydaneDokl"_s, u"TfmSPrijateDokl"_s}) {
+        const invoicing::forms::TSFormEntry* entry = invoicing::forms::FindModuleSForm(className);
+        shell::TfmAbs* form = entry && entry->Current ? entry->Current() : nullptr;
+        if (form && !form->close())
+            return;
+    }
+    QStringList errors;
+    invoicing::TdmS::TSklOperRefreshProgress progress;
+    const QString previous = StatusBar1()->LastPanelText();
+    progress.Start = [this](int count, const QString& caption) {
+        ProgressBar1()->setRange(0, count);
+        ProgressBar1()->setValue(0);
+        ProgressBar1()->show();
+        StatusBar1()->SetLastPanelText(caption);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.Step = [this](int done) {
+        ProgressBar1()->setValue(done);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    progress.Finish = [this, previous] {
+        ProgressBar1()->hide();
+        StatusBar1()->SetLastPanelText(previous);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        S().RefreshSklOpersFromInvoices(errors, progress);
+    } catch (const std::exception& e) {
+        // Refused before anything was changed.
+        QApplication::restoreOverrideCursor();
+        MsgBoxError(AgendaCaption(), QString::fromUtf8(e.what()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!errors.isEmpty())
+        shell::ShowRtfText(u"Chyby v generování příjemek a výdejek"_s, errors.join(u'\n'), QString(), 0, QString());
+    MsgBoxInfo(AgendaCaption(), u"Synchronizace s fakturami je provedena.\n\nSpusťte údržbu dat."_s);
+}
+
+namespace {
+
+// The current stock document as the source of Intrastat records; none for
+// a document that is neither a receipt nor an issue.
+std::optional<invoicing::TIntrastatDocument> IntrastatDocumentOf(TFTable& h)
+{
+    if (!h.Active() || h.IsEmpty())
+        return std::nullopt;
+    const std::optional<bool> arrival =
+        invoicing::SklOperIntrastatArrival(h.FieldByName(u"TypDokladu"_s)->AsString());
+    if (!arrival)
+        return std::nullopt;
+    invoicing::TIntrastatDocument d;
+    d.Source = u"SO"_s;
+    d.Arrival = *arrival;
+    d.Doklad = h.FieldByName(u"DokladS"_s)->AsString();
+    d.Rada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    d.Cislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    d.Datum = h.FieldByName(u"KdyUskutUP"_s)->AsDate();
+    return d;
+}
+
+}  // namespace
+
+void TfmSklOper::CreateIntrastatRecords()
+{
+    const std::optional<invoicing::TIntrastatDocument> document = IntrastatDocumentOf(S().taSklOperH);
+    if (!document)
+        return;
+    invoicing::RunCreateIntrastatCommand(
+        S().SharedDatabase(), *document, [](bool arrival, invoicing::TIntrastatTransfer& transfer) {
+            invoicing::forms::TIntrastatDefaults values;
+            if ((arrival ? invoicing::forms::SetupIntrastatReceipt(values)
+                         : invoicing::forms::SetupIntrastatDispatch(values)) != 1)
+                return false;
+            transfer.ZemeOdPrij = arrival ? values.StatOdesl : QString();
+            transfer.ZemePuvodu = values.StatPuvodu;
+            transfer.KrajOdPrij = values.Kraj;
+            transfer.DodPodminky = values.DodaciPodm;
+            transfer.DruhDopravy = values.DruhDopr;
+            transfer.Transakce = values.Transakce;
+            transfer.ZvlPohyb = values.ZvlPohyb;
+            return true;
+        });
+    if (S().taIntra.Active() && S().taIntra.State() == dataset::TDataSetState::dsBrowse)
+        S().taIntra.Refresh();
+}
+
+void TfmSklOper::FindIntrastatRecords()
+{
+    const std::optional<invoicing::TIntrastatDocument> document = IntrastatDocumentOf(S().taSklOperH);
+    if (!document)
+        return;
+    const std::vector<int> keys = invoicing::RunFindIntrastatCommand(S().SharedDatabase(), *document);
+    const invoicing::forms::TSFormEntry* entry = invoicing::forms::FindModuleSForm(u"TfmIntrastat"_s);
+    if (keys.empty() || !entry)
+        return;
+    entry->Show();
+    // All records, the document's ones marked.
+    if (auto* form = dynamic_cast<shell::TfmAbsDbNvg*>(entry->Current ? entry->Current() : nullptr))
+        if (QTreeWidgetItem* root = form->twNavig()->topLevelItem(0))
+            form->twNavig()->setCurrentItem(root);
+    TFTable& intra = S().taIntra;
+    if (!intra.Active())
+        return;
+    TMarkedRows& marks = intra.MarkedRows();
+    marks.UnmarkAll();
+    for (const int key : keys)
+        if (intra.Locate(u"Klic"_s, key))
+            marks.ToggleMark();
 }
 
 void TfmSklOper::CopyFirmToAddressBook()

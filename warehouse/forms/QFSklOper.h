@@ -92,6 +92,14 @@ public:
     void CopyFirmToAddressBook();
     // "Zadání výrobních čísel".
     void EnterSerialNumbers();
+    // "Aktualizace pohybů podle faktur": the invoice windows closed, every
+    // stock document linked to an invoice filled anew from it with the
+    // progress in the status bar, the failures listed, then the notice.
+    void UpdateMovementsByInvoices();
+    // "Vytvoření záznamů Intrastatu" of the current receipt or issue, and
+    // "Nalezení záznamů Intrastatu": its records marked in their window.
+    void CreateIntrastatRecords();
+    void FindIntrastatRecords();
 
     // --- pickers -----------------------------------------------------------------------------
     QString PickItemUnit();

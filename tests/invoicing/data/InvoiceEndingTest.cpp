@@ -4,12 +4,15 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -388,3 +391,143 @@ TEST_P(InvoiceEnding, LineRefusedHalfwayLeavesEverythingAsBefore)
 }
 
 }  // namespace
+
+TEST_P(InvoiceEnding, ReceiptSeriesChosenWhenThereAreTwo)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"SQ"_s, u"Řada SQ"_s, u"1"_s, u"SO"_s, u"N"_s});
+    m_ledger->taDoklRady.Refresh();
+    QString title;
+    QStringList offered;
+    QString answer = u"SQ"_s;
+    ledger::TdmL::SetSelectDoklRadaHandler(
+        [&](const QString& t, const QStringList& rady, const QStringList&, QString& rada) {
+            title = t;
+            offered = rady;
+            rada = answer;
+            return !answer.isEmpty();
+        });
+    struct TReset {
+        ~TReset() { ledger::TdmL::SetSelectDoklRadaHandler({}); }
+    } reset;
+
+    // Not chosen: the invoice stays open and nothing is made.
+    answer.clear();
+    AddInvoice(true, u"0001"_s, 200.0, 0.0, {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_EQ(title, u"Vyberte dokladovou řadu Přijaté faktury"_s);
+    EXPECT_EQ(offered, (QStringList{u"SP"_s, u"SQ"_s}));
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nNevybral jste dokladovou řadu "
+              u"pro vytvoření příjemky. Doklad nemůže být ukončen. Opakujte znovu.\nOpakujte ukončení dokladu "
+              u"později."_s);
+    EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 10.0);
+
+    // The series chosen takes the receipt.
+    m_boxes.shown.clear();
+    answer = u"SQ"_s;
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString(), u"SQ1"_s);
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s, {u"DoklSRada"_s}, {u"SQ"_s}), 1);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
+}
+
+TEST_P(InvoiceEnding, RefreshFromInvoicesMakesLinesAnew)
+{
+    AddInvoice(true, u"0001"_s, 300.0, 30.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    AddInvoice(false, u"0001"_s, 100.0, 0.0, {{1, u"A1"_s, u"Z"_s, 1.0, 100.0, true}});
+    ASSERT_TRUE(S().EndVydaneFakt());
+    ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString(), u"SP1"_s);
+    ASSERT_EQ(Invoice(false, u"0001"_s, u"DokladSkladu"_s).toString(), u"SV1"_s);
+    // The fixture's items hold 10 and 4 units without movements.
+    const auto movements = [&](const QString& polozka) {
+        db::SqlBuilder q;
+        q.raw(u"select coalesce(sum("_s).ident(u"AditMnozstvi"_s).raw(u"), 0) from "_s);
+        q.ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.where(db::SqlBuilder::equals(kEndingItem, {u"00001"_s, polozka}));
+        return m_shared->scalar(q).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 10.0 + movements(u"A1"_s));
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 11.0);
+
+    // The received invoice now brings 3 units of A1; the issued invoice is gone.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"Mnozstvi"_s, u"ZakladDPH"_s},
+                                          {3.0, 300.0},
+                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                 {u"FP"_s, u"0001"_s, 1})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CelkemOdepsat"_s}, {400.0},
+                                          db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
+    for (const QString& t : {u"SVFP.DB"_s, u"SVFH.DB"_s})
+        m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(t),
+                                              db::SqlBuilder::equals(kEndingKey, {u"FV"_s, u"0001"_s})));
+
+    // Replacing the lines of every linked document needs full rights to stock documents.
+    QStringList progress, errors;
+    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightRead);
+    EXPECT_THROW(S().RefreshSklOpersFromInvoices(errors), dataset::ERefused);
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s, kEndingKey, {u"SV"_s, u"1"_s}), 1);
+    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightFull);
+    invoicing::TdmS::TSklOperRefreshProgress p;
+    p.Start = [&](int count, const QString& caption) { progress << u"%1 %2"_s.arg(caption).arg(count); };
+    p.Step = [&](int done) { progress << QString::number(done); };
+    p.Finish = [&] { progress << u"konec"_s; };
+    S().RefreshSklOpersFromInvoices(errors, p);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(progress, (QStringList{u"Generování 2"_s, u"1"_s, u"2"_s, u"konec"_s}));
+    // The receipt's lines come anew from the invoice, the costs spread over them.
+    EXPECT_EQ(LinePrices(u"SP"_s, u"1"_s), (std::vector<double>{(300.0 + 30.0 * 300.0 / 400.0) / 3.0, 26.875}));
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s, kEndingKey, {u"SP"_s, u"1"_s}), 2);
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SP"_s, u"1"_s}).toDouble(), 430.0);
+    // The issue without its invoice is left without lines or movements.
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s, kEndingKey, {u"SV"_s, u"1"_s}), 0);
+    EXPECT_EQ(Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SV"_s, u"1"_s}), 0);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, kEndingKey, {u"SV"_s, u"1"_s}).toInt(), 0);
+    // The stock counts every unit once.
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 13.0);
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 8.0);
+    for (const QString& polozka : {u"A1"_s, u"B'2"_s})
+        EXPECT_DOUBLE_EQ(Stock(polozka), (polozka == u"A1"_s ? 10.0 : 4.0) + movements(polozka));
+
+    // A document whose lines cannot be made stays as it was and is listed.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"ZaklJednVJedn"_s}, {0.0},
+                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                 {u"FP"_s, u"0001"_s, 2})));
+    const QStringList before = State();
+    S().RefreshSklOpersFromInvoices(errors);
+    EXPECT_EQ(errors, QStringList{u"Doklad SP1 (faktura FP0001): Počet základních jednotek v jednotce řádku musí být "
+                                  u"větší než nula. Pohyb nelze uložit."_s});
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s, kEndingKey, {u"SP"_s, u"1"_s}), 2);
+}
+
+TEST_P(InvoiceEnding, EndedAgainRepricesTheLinesItMade)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s}, {100.0},
+                                          db::SqlBuilder::equals(kEndingItem, {u"00001"_s, u"B'2"_s})));
+    AddInvoice(false, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 2.0, 100.0, true, {}, 0, 12.0}});
+    ASSERT_TRUE(S().EndVydaneFakt());
+    ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(LinePrices(u"SV"_s, u"1"_s), (std::vector<double>{100.0, 50.0}));
+    // The invoice's prices change; ending again reprices the issue it made:
+    // the base divided by the quantity, also for a line in boxes of 12.
+    for (const auto& [klic, zaklad] : {std::pair{1, 300.0}, std::pair{2, 240.0}})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"ZakladDPH"_s}, {zaklad},
+                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                     {u"FV"_s, u"0001"_s, klic})));
+    S().taVydaneFaktH.Refresh();
+    ASSERT_TRUE(S().EndVydaneFakt());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"SKLOPERH.DB"_s), 1);
+    EXPECT_EQ(LinePrices(u"SV"_s, u"1"_s), (std::vector<double>{150.0, 120.0}));
+    EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SV"_s, u"1"_s}).toDouble(), 540.0);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 76.0);
+}

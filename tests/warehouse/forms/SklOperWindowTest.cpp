@@ -5,6 +5,7 @@
 #include "warehouse/forms/QFSInvAsk.h"
 
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "shell/framework/QFAskTestSupport.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <QTreeWidgetItemIterator>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -638,6 +640,116 @@ TEST_P(SklOperWindow, InventoryDialogChecksItsEntriesAndMakesTheInventory)
     TfmSInvAsk cancelled;
     cancelled.Cancel();
     EXPECT_EQ(m_boxes.shown, QStringList{u"Inventura skladu: Inventura byla přerušena uživatelem"_s});
+}
+
+TEST_P(SklOperWindow, MovementsUpdatedByInvoices)
+{
+    // A receipt naming an invoice that is not there.
+    m_rada = u"PRI"_s;
+    H().Append();
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+    F(H(), u"Faktura"_s)->SetAsString(u"XX0001"_s);
+    try {
+        H().Post();
+    } catch (const dataset::EAbort&) {
+        FAIL() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+    }
+    NewLine(u"A1"_s, 2);
+    const auto stock = [&] {
+        return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s}).toDouble();
+    };
+    ASSERT_DOUBLE_EQ(stock(), 12.0);
+    ASSERT_EQ(Count(u"SPOHYBY.DB"_s), 1);
+
+    TfmSklOper& w = Open();
+    w.OpenInvoice();
+    Flush();
+    ASSERT_TRUE(invoicing::forms::fmSPrijateDokl && invoicing::forms::fmSPrijateDokl->isVisible());
+    m_boxes.shown.clear();
+    w.UpdateCommands();
+    QAction* command = w.Command(u"miAktualizDleFakt"_s);
+    ASSERT_TRUE(command && command->isVisible() && command->isEnabled());
+    command->trigger();
+    Flush();
+    // The received invoices' window is closed; the receipt keeps no line
+    // nor movement of an invoice that is gone, and the stock is as before.
+    EXPECT_TRUE(!invoicing::forms::fmSPrijateDokl || !invoicing::forms::fmSPrijateDokl->isVisible());
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Skladové operace: Synchronizace s fakturami je provedena.\n\nSpusťte údržbu dat."_s});
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 0);
+    EXPECT_EQ(Count(u"SPOHYBY.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(stock(), 10.0);
+    EXPECT_FALSE(w.ProgressBar1()->isVisible());
+
+    // With no linked document the notice still comes.
+    m_boxes.shown.clear();
+    H().Edit();
+    F(H(), u"Faktura"_s)->Clear();
+    H().Post();
+    command->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Skladové operace: Synchronizace s fakturami je provedena.\n\nSpusťte údržbu dat."_s});
+}
+
+TEST_P(SklOperWindow, IntrastatRecordsOfAReceipt)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 3);
+    TfmSklOper& w = Open();
+    w.UpdateCommands();
+    EXPECT_FALSE(w.Command(u"miIntrastat"_s)->isVisible());
+    // A company that keeps Intrastat; finding records waits for their window.
+    SetFirma({u"Intrastat"_s}, {true});
+    m_ledger->taFirma.Refresh();
+    w.UpdateCommands();
+    QAction* create = w.Command(u"miIntrastat"_s);
+    ASSERT_TRUE(create->isVisible() && create->isEnabled());
+    EXPECT_FALSE(w.Command(u"miFindIntrastat"_s)->isVisible());
+
+    // The receipt is an arrival: the dialog asks for the state of dispatch.
+    bool stateOfDispatch = false;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<invoicing::forms::TfmSSetupIntra*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        stateOfDispatch = form->EditOf(u"ZemeOdPrij"_s)->isEnabled();
+        form->EditOf(u"ZemeOdPrij"_s)->setText(u"DE"_s);
+        form->EditOf(u"Transakce"_s)->setText(u"11"_s);
+        form->btnOK->click();
+    });
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    create->trigger();
+    Flush();
+    EXPECT_TRUE(stateOfDispatch);
+    EXPECT_EQ(m_boxes.shown,
+              (QStringList{u"Generování záznamů: Chcete z dokladu vytvořit záznamy do Intrastatu. Původní záznamy "
+                           u"budou přepsány"_s,
+                           u"Generování záznamů: Záznamy Intrastatu byly úspěšně vytvořeny"_s}));
+    ASSERT_EQ(Count(u"SINTRASTAT.DB"_s), 1);
+    const auto record = [&](const QString& field) {
+        return Value(u"SINTRASTAT.DB"_s, field, {u"Doklad"_s, u"Source"_s}, {doklad, u"SO"_s});
+    };
+    EXPECT_EQ(record(u"DovozVyvoz"_s).toInt(), 1);
+    EXPECT_EQ(record(u"ZemeOdPrij"_s).toString(), u"DE"_s);
+    EXPECT_EQ(record(u"Transakce"_s).toString(), u"11"_s);
+    EXPECT_EQ(record(u"PolozkaSkl"_s).toString(), u"A1"_s);
+
+    // Left by Storno: nothing is generated and the records stay.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* form = qobject_cast<invoicing::forms::TfmSSetupIntra*>(modal))
+            form->btnStorno->click();
+        else
+            modal->close();
+    });
+    m_boxes.shown.clear();
+    create->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Generování záznamů: Nebyly vygenerovány záznamy Intrastatu"_s});
+    EXPECT_EQ(Count(u"SINTRASTAT.DB"_s), 1);
 }
 
 }  // namespace
