@@ -259,8 +259,13 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
         SCOPED_TRACE(c.name);
         CleanHeader(c.received);
         TFTable& h = Header(c.received);
-        if (c.change)
+        if (c.change) {
+            // The values go in as they stand: typed, the wrong ones would be
+            // refused by the field's own checks.
+            invoicing::TdmS::TCheckSwitchOff off(c.received ? S().InvoiceCheckSwitches.PFHChecksOn
+                                                            : S().InvoiceCheckSwitches.VFHChecksOn);
             c.change(h);
+        }
         data::TCheckList list;
         TField* field = c.field ? h.FieldByName(QString::fromLatin1(c.field)) : nullptr;
         const bool found = c.received ? S().CheckPrijateFaktHErrors(list, field, c.allRules)
