@@ -3,6 +3,7 @@
 #include "invoicing/data/QSIntrastat.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -38,6 +39,9 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallItemFillRules();
     InstallCenikRules();
     InstallIntrastatRecordRules(*this);
+    InstallSklOperTransferRules();
+    InstallObAllPFields();
+    InstallHeaderCascadeDepth();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.
     for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})
@@ -70,6 +74,7 @@ void TdmS::SetUpInvoiceComponents()
         {&taPrijateFaktP, &dsPrijateFaktP, "taPrijateFaktP", "SPFP.DB"},
         {&taPFAllP, &dsPFAllP, "taPFAllP", "SPFP.DB"},
         {&taVFAllP, &dsVFAllP, "taVFAllP", "SVFP.DB"},
+        {&taObAllP, &dsObAllP, "taObAllP", "SOBJP.DB"},
         {&taIntra, &dsIntra, "taIntra", "SIntrastat.DB"},
         {&taKodyKN, &dsKodyKN, "taKodyKN", "SKodyKN.DB"},
     };
@@ -86,7 +91,7 @@ void TdmS::SetUpInvoiceComponents()
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);
     }
-    for (TFTable* all : {&taPFAllP, &taVFAllP}) {
+    for (TFTable* all : {&taPFAllP, &taVFAllP, &taObAllP}) {
         all->SetReadOnly(true);
         all->SetTag(1);
     }
@@ -94,6 +99,63 @@ void TdmS::SetUpInvoiceComponents()
     taVydaneFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
     taPrijateFaktP.SetMasterSource(&dsPrijateFaktH);
     taPrijateFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
+}
+
+void TdmS::InstallHeaderCascadeDepth()
+{
+    for (const bool received : {true, false}) {
+        TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
+        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
+        header.AfterOpen = [this, previous, received](TDataSet& ds) {
+            if (previous)
+                previous(ds);
+            int& depth = m_headerCascadeDepth[received ? 0 : 1];
+            for (int i = 0; i < ds.FieldCount(); ++i) {
+                TField* field = ds.Fields(i);
+                if (!field->OnChange)
+                    continue;
+                field->OnChange = [&depth, rule = std::move(field->OnChange)](TField& f) {
+                    ++depth;
+                    try {
+                        rule(f);
+                    } catch (...) {
+                        --depth;
+                        throw;
+                    }
+                    --depth;
+                };
+            }
+        };
+    }
+}
+
+void TdmS::InstallObAllPFields()
+{
+    TFTable& all = taObAllP;
+    const QString key = u"DoklSRada;DoklSCislo"_s;
+    all.AddLookupField(u"LoZaokrDPHUp"_s, dataset::TFieldType::ftBoolean, 0, key, &taObjH, key, u"ZaokrDPHUp"_s);
+    all.AddLookupField(u"LoCenySDPH"_s, dataset::TFieldType::ftBoolean, 0, key, &taObjH, key, u"CenySDPH"_s);
+    all.AddLookupField(u"LoDPHZaokMist"_s, dataset::TFieldType::ftInteger, 0, key, &taObjH, key, u"DPHZaokMist"_s);
+    all.AddCalcField(u"CaStavNazev"_s, dataset::TFieldType::ftString, 20);
+    all.AddCalcField(u"CaCelkem"_s, dataset::TFieldType::ftFloat);
+    all.AddCalcField(u"CaCelkemC"_s, dataset::TFieldType::ftFloat);
+    all.AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
+    all.AddCalcField(u"CaDoklad"_s, dataset::TFieldType::ftString, 17);
+    // The order lines' own amounts, with the looked-up flags of the order
+    // in place of the current header's.
+    all.OnCalcFields = [this](TDataSet& ds) {
+        const auto num = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
+        const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
+        ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(text(u"Stav"_s)));
+        const double celkem = data::InvoiceLineTotal(num(u"JednCena"_s), num(u"Mnozstvi"_s));
+        ds.FieldByName(u"CaCelkem"_s)->SetValue(celkem);
+        ds.FieldByName(u"CaCelkemC"_s)->SetValue(data::InvoiceLineTotal(num(u"JednCenaC"_s), num(u"Mnozstvi"_s)));
+        TField* order = ds.FieldByName(u"LoDPHZaokMist"_s);
+        ds.FieldByName(u"CaDPH"_s)->SetValue(data::InvoiceVatAmount(
+            ds.FieldByName(u"LoCenySDPH"_s)->AsBoolean(), ds.FieldByName(u"LoZaokrDPHUp"_s)->AsBoolean(),
+            GetFirmaDPHSlovensko(), num(u"SazbaDPH"_s), celkem, false, order->IsNull() ? -2 : order->AsInteger()));
+        ds.FieldByName(u"CaDoklad"_s)->SetValue(text(u"DoklSRada"_s) + text(u"DoklSCislo"_s));
+    };
 }
 
 void TdmS::InstallInvoiceFieldRules()

@@ -76,6 +76,10 @@ public:
     // the code that reads them.
     TFTable taPFAllP, taVFAllP;
     dataset::TDataSource dsPFAllP, dsVFAllP;
+    // The lines of every order, read-only, with the order's price flags
+    // looked up in taObjH for their amounts.
+    TFTable taObAllP;
+    dataset::TDataSource dsObAllP;
     // The Intrastat records (QSIntrastat.h) and the Intrastat goods codes.
     TFTable taIntra, taKodyKN;
     dataset::TDataSource dsIntra, dsKodyKN;
@@ -521,6 +525,14 @@ private:
     void RecalcTotals(bool received, bool postHeader);
     void VatDateChanged(bool received);
     void VatDateValidate(bool received, dataset::TField& field);
+    // "Nelze měnit údaje v uzavřeném období DPH. …" with the company's VAT period.
+    QString ClosedVatPeriodMessage();
+    // A typed header field judged by the header checks of that field alone:
+    // errors are listed and refuse the value, warnings wait for the store.
+    void HeaderFieldValidate(bool received, dataset::TField& field);
+    // Cancelling or restoring an issued invoice is refused while its VAT
+    // date lies outside the company's VAT period.
+    void VydaneFaktStornovanoValidate(dataset::TField& field);
     void VatBaseChanged(bool received, const QString& base);
     void CalcInvoiceHeader(dataset::TDataSet& ds, bool received);
     void HeaderNewRecord(bool received);
@@ -594,6 +606,10 @@ private:
     void ItemStockNotices(bool received);
     // The header went into edit for the item's work alone (received, issued).
     bool m_headerEditedByItem[2] = {false, false};
+    // The header field cascades running now (received, issued).
+    int m_headerCascadeDepth[2] = {0, 0};
+    // Counts every header field's change rule as a running cascade; installed last.
+    void InstallHeaderCascadeDepth();
     QStringList m_deletedItemStock;  // series, number, item and warehouse of the item being deleted
     // The fill-in rules of the item fields (DataModSItemFill.cpp).
     void InstallItemFillRules();
@@ -603,6 +619,11 @@ private:
     void ItemKindChanged(bool received);
     void AdvanceChanged(bool received, dataset::TField& field);
     QVariant FaktPDefaultValue(bool received, dataset::TField* field);
+    // The receiving side of transfer lines (DataModSTransferLines.cpp).
+    void InstallSklOperTransferRules();
+    void InstallObAllPFields();
+    void TransferItemPChanged(dataset::TDataSet& line);
+    void TransferUnitPChanged(dataset::TDataSet& line);
     // The price-list rules (DataModSCenikRules.cpp).
     void InstallCenikRules();
     void CenikNewRecord(dataset::TDataSet& ds);

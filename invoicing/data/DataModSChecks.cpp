@@ -336,7 +336,7 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
         proformaVatRule();
         if (sc.Own(f(u"TypDPH"_s)) && f(u"CaPlatceDPH"_s)->AsBoolean() && IsTypDPHEU(s(u"TypDPH"_s))
             && (f(u"ZaklDPHz"_s)->AsFloat() != 0 || f(u"ZaklDPHs"_s)->AsFloat() != 0))
-            list.Add(u"Částka na dokladu do EU pro plátce daně musí být v noulové sazbě DPH"_s, f(u"TypDPH"_s));
+            list.Add(u"Částka na dokladu do EU pro plátce daně musí být v nulové sazbě DPH"_s, f(u"TypDPH"_s));
         plneniRule();
     }
     return list.Count() > before;
@@ -373,7 +373,7 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
             list.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
                      f(u"BaUcet"_s));
         if (ucet.contains(u'/'))
-            list.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
+            list.Add(u"Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte do "
                      u"samostatného údaje."_s,
                      f(u"BaUcet"_s));
     };
@@ -489,7 +489,7 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
         if (allRules) {
             const QString zpusobUhrady = s(u"ZpusobUhrady"_s);
             if (sc.Own(f(u"BaUcet"_s)) && s(u"BaUcet"_s).isEmpty() && zpusobUhrady != u"H"_s)
-                list.Add(u"Není vypněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení "
+                list.Add(u"Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení "
                          u"firmy."_s,
                          f(u"BaUcet"_s));
             if (sc.Own(f(u"BaUcet"_s)) && zpusobUhrady != u"H"_s)

@@ -89,6 +89,20 @@ void TdmS::InstallInvoiceHeaderRules()
                 previous(ds);
             ds.FieldByName(u"DatumDPH"_s)->OnChange = [this, received](TField&) { VatDateChanged(received); };
             ds.FieldByName(u"DatumDPH"_s)->OnValidate = [this, received](TField& f) { VatDateValidate(received, f); };
+            // The fields whose typed value the header checks judge at once.
+            const QStringList checked =
+                received ? QStringList{u"DoklSRada"_s, u"DokladS"_s,       u"Agenda"_s,      u"DokladSkladu"_s,
+                                       u"TypDokladu"_s, u"Celkem"_s,        u"TypDPH"_s,      u"ZpusobUhrady"_s,
+                                       u"ZpusobUctovani"_s, u"Stornovano"_s, u"BaUcet"_s,     u"KodBanky"_s,
+                                       u"SpecSym"_s,    u"FirmaPSC"_s,      u"CenySDPH"_s}
+                         : QStringList{u"DoklSRada"_s, u"DokladS"_s,   u"Agenda"_s,   u"DokladSkladu"_s,
+                                       u"KonSym"_s,    u"TypDokladu"_s, u"TypDPH"_s,  u"ZpusobUctovani"_s,
+                                       u"BaUcet"_s,    u"KodBanky"_s,   u"SpecSym"_s, u"Firma"_s,
+                                       u"Prijemce"_s,  u"CenySDPH"_s};
+            for (const QString& name : checked)
+                ds.FieldByName(name)->OnValidate = [this, received](TField& f) { HeaderFieldValidate(received, f); };
+            if (!received)
+                ds.FieldByName(u"Stornovano"_s)->OnValidate = [this](TField& f) { VydaneFaktStornovanoValidate(f); };
             for (const QString& base : {u"ZaklDPHz"_s, u"ZaklDPHs"_s})
                 ds.FieldByName(base)->OnChange = [this, received, base](TField&) { VatBaseChanged(received, base); };
             ds.FieldByName(u"CenySDPH"_s)->OnChange = [this, received](TField& f) {

@@ -4,6 +4,7 @@
 // the totals recalculation.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -541,6 +542,14 @@ void TdmS::VatDateChanged(bool received)
     side.recalcActive = false;
 }
 
+QString TdmS::ClosedVatPeriodMessage()
+{
+    const QString format = QLocale(QLocale::Czech).dateFormat(QLocale::ShortFormat);
+    return u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+           u"zpracovávané období DPH %1 - %2 v nastavení firmy)."_s.arg(GetFirmaObdobiDPHOd().toString(format),
+                                                                        GetFirmaObdobiDPHDo().toString(format));
+}
+
 void TdmS::VatDateValidate(bool received, TField& field)
 {
     TSide side = Side(received);
@@ -551,11 +560,45 @@ void TdmS::VatDateValidate(bool received, TField& field)
         old = side.oldValues.at(field.Index()).toDate();
     if (!Ledger().IsOutsideObdobiDPH(old, field.AsDate()))
         return;
-    const QString format = QLocale(QLocale::Czech).dateFormat(QLocale::ShortFormat);
-    ShowDiscrepancyList(side.caption,
-                        {u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
-                         u"zpracovávané období DPH %1 - %2 v nastavení firmy)."_s.arg(
-                             GetFirmaObdobiDPHOd().toString(format), GetFirmaObdobiDPHDo().toString(format))});
+    ShowDiscrepancyList(side.caption, {ClosedVatPeriodMessage()});
+    dataset::Abort();
+}
+
+void TdmS::HeaderFieldValidate(bool received, TField& field)
+{
+    // A value the header's own cascades derive is judged with the record at
+    // its store: refusing it here would leave the field that started the
+    // cascade changed and the rest of the cascade undone.
+    if (m_headerCascadeDepth[received ? 0 : 1] > 0)
+        return;
+    if (field.AsString().isEmpty() || !Ledger().IsFirmaOpen())
+        return;
+    data::TCheckList errors, warnings, hints;
+    if (received)
+        RunCheckPrijateFaktH(errors, warnings, hints, &field);
+    else
+        RunCheckVydaneFaktH(errors, warnings, hints, &field);
+    // Warnings of one field wait for the record's store.
+    if (errors.IsEmpty())
+        return;
+    data::ShowDiscrepancies(Side(received).caption, errors, data::TCheckList());
+    dataset::Abort();
+}
+
+void TdmS::VydaneFaktStornovanoValidate(TField& field)
+{
+    TSide side = Side(false);
+    bool old = false;
+    if (field.Index() < side.oldValues.size())
+        old = side.oldValues.at(field.Index()).toBool();
+    if (field.AsBoolean() == old || !Ledger().IsFirmaOpen())
+        return;
+    TField* datumDPH = side.header.FieldByName(u"DatumDPH"_s);
+    if (!Ledger().IsOutsideObdobiDPH(QDate(), datumDPH->AsDate()))
+        return;
+    data::TCheckList errors;
+    errors.Add(ClosedVatPeriodMessage(), datumDPH);
+    data::ShowDiscrepancies(side.caption, errors, data::TCheckList());
     dataset::Abort();
 }
 

@@ -20,6 +20,7 @@
 #include <QHash>
 
 #include <optional>
+#include <utility>
 
 namespace pelorn::warehouse {
 
@@ -327,20 +328,40 @@ bool TdmSSklad::RecalcObjStav(bool all, bool post)
     db::Database& database = SharedDb();
     if (all) {
         try {
-            // The orders the header dataset shows.
+            // The orders the header dataset shows. Only their keys are read:
+            // the calculated fields stay out of the walk unless a filter
+            // may read them.
             std::vector<std::pair<QString, QString>> orders;
             {
-                const dataset::TBookmark mark = h.GetBookmark();
-                h.DisableControls();
-                h.First();
-                while (!h.Eof()) {
-                    orders.emplace_back(h.FieldByName(u"DoklSRada"_s)->AsString(),
-                                        h.FieldByName(u"DoklSCislo"_s)->AsString());
-                    h.Next();
-                }
-                if (!mark.isEmpty() && h.BookmarkValid(mark))
-                    h.GotoBookmark(mark);
-                h.EnableControls();
+                struct TQuietWalk {
+                    TFTable& table;
+                    dataset::TDataSetNotifyEvent calc;
+                    const dataset::TBookmark mark;
+                    explicit TQuietWalk(TFTable& t) : table(t), mark(t.GetBookmark())
+                    {
+                        table.DisableControls();
+                        if (!table.Filtered())
+                            calc = std::exchange(table.OnCalcFields, nullptr);
+                    }
+                    ~TQuietWalk()
+                    {
+                        if (calc)
+                            table.OnCalcFields = calc;
+                        try {
+                            if (!mark.isEmpty() && table.BookmarkValid(mark))
+                                table.GotoBookmark(mark);
+                        } catch (...) {
+                            // The walk's own failure is the one reported.
+                        }
+                        table.EnableControls();
+                    }
+                    TQuietWalk(const TQuietWalk&) = delete;
+                    TQuietWalk& operator=(const TQuietWalk&) = delete;
+                } walk(h);
+                const TField* rada = h.FieldByName(u"DoklSRada"_s);
+                const TField* cislo = h.FieldByName(u"DoklSCislo"_s);
+                for (h.First(); !h.Eof(); h.Next())
+                    orders.emplace_back(rada->AsString(), cislo->AsString());
             }
             // The item states of every order, in one grouped statement.
             QHash<QString, QStringList> states;

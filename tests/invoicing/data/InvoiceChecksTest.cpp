@@ -261,8 +261,13 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
         SCOPED_TRACE(c.name);
         CleanHeader(c.received);
         TFTable& h = Header(c.received);
-        if (c.change)
+        if (c.change) {
+            // The values go in as they stand: typed, the wrong ones would be
+            // refused by the field's own checks.
+            invoicing::TdmS::TCheckSwitchOff off(c.received ? S().InvoiceCheckSwitches.PFHChecksOn
+                                                            : S().InvoiceCheckSwitches.VFHChecksOn);
             c.change(h);
+        }
         data::TCheckList list;
         TField* field = c.field ? h.FieldByName(QString::fromLatin1(c.field)) : nullptr;
         const bool found = c.received ? S().CheckPrijateFaktHErrors(list, field, c.allRules)
@@ -302,7 +307,7 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
          },
          {u"ZpusobUctovani|Stornovaný doklad nemůže být automaticky zaúčtován. Změňte způsob účtování."_s}},
         {"payment by an unknown way", false, [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
-         {u"BaUcet|Není vypněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
+         {u"BaUcet|Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
           u"ZpusobUhrady|Způsob úhrady by měl obsahovat pouze N, H, B, P, D, Z, O, K, J. Zadejte správnou hodnotu."_s}},
     };
     for (const Case& c : cases) {
@@ -413,7 +418,7 @@ TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
 {
     const QString kModulo =
         u"BaUcet|Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s;
-    const QString kSlash = u"BaUcet|Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte "
+    const QString kSlash = u"BaUcet|Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte "
                            u"do samostatného údaje."_s;
     const struct {
         const char* account;

@@ -196,7 +196,7 @@ TEST_P(InvoiceData, VatRatesFollowTheVatDate)
     for (const bool received : {true, false}) {
         NewInvoice(received, received ? u"FP0001"_s : u"FV0001"_s, {2008, 1, 1});
         TFTable& h = Header(received);
-        F(h, u"TypDPH"_s)->SetAsString(u"U"_s);
+        F(h, u"TypDPH"_s)->SetAsString(u"UD"_s);
         for (const Case& c : cases) {
             F(h, u"DatumDPH"_s)->SetValue(c.date.isValid() ? QVariant(c.date) : QVariant());
             const QString at = c.date.toString(Qt::ISODate);

@@ -22,6 +22,8 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace pelorn;
@@ -486,6 +488,13 @@ TEST_P(InvoiceHeaderRules, OfferedValuesOfHeaderFields)
         {false, "", "F", "CZK", false, "TypCeny", none},
         // Issued with payments in: the company's main bank account.
         {false, "P1", "F", "CZK", true, "KodBanky", u"0300"_s},
+        // A received invoice takes the supply date only from a VAT-paying
+        // partner; an issued one whatever its partner.
+        {true, "P2", "F", "CZK", false, "DatumDPH", kNullDate},
+        {false, "P2", "F", "CZK", false, "DatumDPH", QDate(2008, 3, 1)},
+        {true, "P1", "F", "CZK", false, "KdyVyhotUD", QDate::currentDate()},
+        {true, "P1", "F", "CZK", true, "TypDPH", u"U"_s},
+        {true, "P1", "F", "CZK", true, "Kurz", 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.firma + " " + c.mena);
@@ -529,6 +538,127 @@ TEST_P(InvoiceHeaderRules, OfferedValuesOfHeaderFields)
     QVariant value;
     ASSERT_TRUE(S().PrijateFaktHDefaultValue(u"CelkemVlastni"_s, value));
     EXPECT_DOUBLE_EQ(value.toDouble(), 1050.0);
+    // The VAT type: the kind's while a VAT date is set, else the header's own.
+    ASSERT_TRUE(S().PrijateFaktHDefaultValue(u"TypDPH"_s, value));
+    EXPECT_EQ(value.toString(), u"U"_s);
+    F(h, u"DatumDPH"_s)->Clear();
+    F(h, u"TypDPH"_s)->SetAsString(u"EUZ"_s);
+    ASSERT_TRUE(S().PrijateFaktHDefaultValue(u"TypDPH"_s, value));
+    EXPECT_EQ(value.toString(), u"EUZ"_s);
+    // The town of a postcode; an unknown postcode gives an empty town.
+    F(h, u"FirmaPSC"_s)->SetAsString(u"00000"_s);
+    ASSERT_TRUE(S().PrijateFaktHDefaultValue(u"FirmaMisto"_s, value));
+    EXPECT_EQ(value.toString(), QString());
+    h.Cancel();
+    // A conversion that fails is told in a warning with its own text, and
+    // nothing is offered.
+    NewHeader(true, u"FP0001"_s);
+    F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+    F(h, u"Kurz"_s)->SetAsFloat(1e300);
+    F(h, u"Celkem"_s)->SetAsFloat(1e10);
+    double converted = 0;
+    QString conversionError;
+    ASSERT_FALSE(m_ledger->ConvertCurrencyAmount(u"EUR"_s, F(h, u"KurzMn"_s)->AsFloat(), 1e300, 1e10, converted,
+                                                 conversionError));
+    m_boxes.shown.clear();
+    EXPECT_FALSE(S().PrijateFaktHDefaultValue(u"CelkemVlastni"_s, value));
+    EXPECT_FALSE(value.isValid());
+    EXPECT_EQ(m_boxes.shown, QStringList{u": "_s + conversionError});
+    h.Cancel();
+}
+
+// A typed header field is judged at once by the header checks of that field:
+// an error is listed under the kind's caption and the field keeps its value;
+// an empty value, a value without errors and one with warnings only are taken.
+TEST_P(InvoiceHeaderRules, TypedHeaderFieldsAreCheckedAtOnce)
+{
+    const QString nonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    struct Case {
+        bool received;
+        const char* field;
+        const char* typed;
+        QString expected;  // empty: taken
+    };
+    const Case cases[] = {
+        {true, "SpecSym", "12A", nonDigit},
+        {true, "SpecSym", "123", {}},
+        {false, "KonSym", "0A08", nonDigit},
+        {false, "KonSym", "0308", {}},
+        {true, "TypDokladu", "X", u"Chybný typ dokladu X (seznam možných hodnot zobrazíte klávesou F12)."_s},
+        {false, "TypDokladu", "Q", u"Chybný typ dokladu Q (seznam možných hodnot zobrazíte klávesou F12)."_s},
+        {true, "TypDokladu", "", {}},
+        {false, "ZpusobUctovani", "W", u"Chybný způsob účtování W (seznam možných hodnot zobrazíte klávesou F12)."_s},
+        {true, "ZpusobUctovani", "W", u"Chybný způsob účtování W (seznam možných hodnot zobrazíte klávesou F12)."_s},
+        {false, "TypDPH", "QQ",
+         u"Typ DPH QQ není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s},
+        // A bank account failing its modulo test is a warning: it waits for the store.
+        {true, "BaUcet", "1-123459", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.received ? "PF " : "VF ") + c.field + " " + c.typed);
+        NewHeader(c.received, c.received ? u"FP0001"_s : u"FV0001"_s);
+        TFTable& h = Header(c.received);
+        F(h, u"KodBanky"_s)->SetAsString(u"0300"_s);
+        F(h, u"ZpusobUhrady"_s)->SetAsString(u"B"_s);
+        const QString name = QString::fromLatin1(c.field);
+        const QVariant before = F(h, name)->Value();
+        m_discrepancies.titles.clear();
+        m_discrepancies.lines.clear();
+        if (c.expected.isEmpty()) {
+            F(h, name)->SetAsString(QString::fromUtf8(c.typed));
+            EXPECT_EQ(F(h, name)->AsString(), QString::fromUtf8(c.typed));
+            EXPECT_TRUE(m_discrepancies.lines.isEmpty()) << m_discrepancies.lines.join(u'\n').toStdString();
+        } else {
+            EXPECT_THROW(F(h, name)->SetAsString(QString::fromUtf8(c.typed)), dataset::EAbort);
+            EXPECT_EQ(F(h, name)->Value(), before);
+            EXPECT_EQ(m_discrepancies.titles,
+                      QStringList{c.received ? u"Nesrovnalosti - Přijaté faktury"_s : u"Nesrovnalosti - Vydané faktury"_s});
+            EXPECT_EQ(m_discrepancies.lines, QStringList{c.expected});
+        }
+        h.Cancel();
+    }
+    // With the received checks off nothing is judged.
+    {
+        invoicing::TdmS::TCheckSwitchOff off(S().InvoiceCheckSwitches.PFHChecksOn);
+        NewHeader(true, u"FP0001"_s);
+        TFTable& h = Header(true);
+        m_discrepancies.lines.clear();
+        F(h, u"SpecSym"_s)->SetAsString(u"12A"_s);
+        EXPECT_EQ(F(h, u"SpecSym"_s)->AsString(), u"12A"_s);
+        EXPECT_TRUE(m_discrepancies.lines.isEmpty());
+        h.Cancel();
+    }
+}
+
+// Cancelling an issued invoice, or taking the cancellation back, is refused
+// while its VAT date lies outside the company's VAT period; inside the
+// period, and when the flag does not change, it goes through.
+TEST_P(InvoiceHeaderRules, CancellingAnIssuedInvoiceOutsideTheVatPeriodIsRefused)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 6, 30)});
+    StoredHeader(false, u"FV"_s, u"0001"_s, {{u"DatumDPH"_s, QDate(2008, 3, 15)}, {u"Stornovano"_s, false}});
+    StoredHeader(false, u"FV"_s, u"0002"_s, {{u"DatumDPH"_s, QDate(2008, 4, 15)}, {u"Stornovano"_s, false}});
+    TFTable& h = Header(false);
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+    h.Edit();
+    m_discrepancies.lines.clear();
+    F(h, u"Stornovano"_s)->SetAsBoolean(false);  // unchanged: nothing asked
+    EXPECT_TRUE(m_discrepancies.lines.isEmpty());
+    EXPECT_THROW(F(h, u"Stornovano"_s)->SetAsBoolean(true), dataset::EAbort);
+    EXPECT_FALSE(F(h, u"Stornovano"_s)->AsBoolean());
+    EXPECT_EQ(m_discrepancies.titles.value(0), u"Nesrovnalosti - Vydané faktury"_s);
+    EXPECT_EQ(m_discrepancies.lines,
+              QStringList{u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+                          u"zpracovávané období DPH %1 - %2 v nastavení firmy)."_s.arg(
+                              QLocale(QLocale::Czech).toString(QDate(2008, 4, 1), QLocale::ShortFormat),
+                              QLocale(QLocale::Czech).toString(QDate(2008, 6, 30), QLocale::ShortFormat))});
+    h.Cancel();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0002"_s));
+    h.Edit();
+    m_discrepancies.lines.clear();
+    F(h, u"Stornovano"_s)->SetAsBoolean(true);
+    EXPECT_TRUE(F(h, u"Stornovano"_s)->AsBoolean());
+    EXPECT_TRUE(m_discrepancies.lines.isEmpty());
     h.Cancel();
 }
 

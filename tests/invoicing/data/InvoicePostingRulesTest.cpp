@@ -218,4 +218,74 @@ TEST(InvoicePostingRules, IssuedEntries)
     EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej,");
 }
 
+// The cash invoices of the recapitulation table, issued in own currency in
+// 2008 with one accumulation row (items 1000.00 at 19 % with 190.00 and
+// 100.31 at 9 % with 9.03): the row posts the items' bases with the
+// header's VAT, and the header's cash-rounded bases reach the customer's
+// total through the difference line; paid by transfer there is none.
+TEST(InvoicePostingRules, CashInvoicesOfTheRecapitulationTable)
+{
+    struct Case {
+        const char* name;
+        QDate issued;
+        const char* payment;
+        bool spread;
+        double zaklZ, dphZ, zaklS, dphS;
+        double total;  // the customer's total: the sum of the entries
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"cash on 15.3.2008 spread into the VAT", {2008, 3, 15}, "H", true, 1000.00, 190.00, 100.46, 9.04, 1299.50,
+         "0 311/601 1299.35 V190.00/9.04 PR Prodej,\n"
+         "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání"},
+        {"cash on 15.9.2008 in whole crowns", {2008, 9, 15}, "H", false, 999.74, 189.95, 100.28, 9.03, 1299.00,
+         "0 311/601 1299.29 V189.95/9.03 PR Prodej,\n"
+         "4 311/648 -0.29 -0.00/0.00 ZV Prodej, Vyrovnání"},
+        {"bank transfer", {2008, 9, 15}, "B", false, 1000.00, 190.00, 100.31, 9.03, 1299.34,
+         "0 311/601 1299.34 V190.00/9.03 PR Prodej,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPostingHeader h;
+        h.Received = false;
+        h.PocetPolozek = 2;
+        h.Text = u"Prodej"_s;
+        h.UcetMD = u"311"_s;
+        h.UcetDal = u"601"_s;
+        h.TypDPH = u"U"_s;
+        h.ZpracovatDPH = true;
+        h.HasVatDate = true;
+        h.ZaklDPHz = c.zaklZ;
+        h.DPHz = h.DPHzJ = c.dphZ;
+        h.ZaklDPHs = c.zaklS;
+        h.DPHs = h.DPHsJ = c.dphS;
+        h.CelkemVlastni = c.total;
+        h.RoundingKind = u"ZV"_s;
+        h.RoundingText = u"Vyrovnání"_s;
+        h.RoundingKindAccount = u"648"_s;
+        h.RoundingKindFound = true;
+        h.Cash = {QString::fromLatin1(c.payment), c.issued, c.spread, c.zaklZ + c.dphZ + c.zaklS + c.dphS, false};
+        TPostingItem a;
+        a.UcetMD = u"311"_s;
+        a.UcetDal = u"601"_s;
+        a.Druh = u"PR"_s;
+        a.TypPolozky = u"L"_s;
+        a.TypDPH = u"U"_s;
+        a.TypSazby = u"Z"_s;
+        a.ZakladDPH = 1000.00;
+        a.CelkemDPH = 190.00;
+        a.SazbaDPH = 19;
+        TPostingItem b = a;
+        b.TypSazby = u"S"_s;
+        b.ZakladDPH = 100.31;
+        b.CelkemDPH = 9.03;
+        b.SazbaDPH = 9;
+        EXPECT_EQ(Entries(h, {a, b}), c.expected);
+        double sum = 0;
+        for (const TPostingEntry& e : BuildInvoicePosting(h, GroupPostingItems({a, b})))
+            sum += e.Amount;
+        EXPECT_NEAR(sum, c.total, 0.0001);
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
 #include "ledger/data/DataModL.h"
 #include "data/QBoFirma.h"
 #include "data/QDataGlobals.h"
@@ -12,10 +13,12 @@
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -636,6 +639,98 @@ TEST_P(Orders, Totals)
     H().Cancel();
 }
 
+// The values the orders window's grids offer for a field: today's date,
+// the rates at the order's date for a VAT payer only, the partner's price
+// level, the town of the postcode, the header's centre, activity and job
+// for an item; any other field its present value.
+TEST_P(Orders, FieldDefaultsOfHeaderAndItem)
+{
+    NewOrder(u"OP0001"_s, u"PD2"_s);
+    H().Edit();
+    F(H(), u"FirmaPSC"_s)->SetAsString(u"00000"_s);
+    struct Case {
+        bool payer;
+        const char* field;
+        QVariant expected;  // invalid: unassigned
+    };
+    const Case cases[] = {
+        {true, "Datum", QDate::currentDate()},
+        {true, "SazbaDPHz", 19.0},
+        {true, "SazbaDPHs", 9.0},
+        {false, "SazbaDPHz", QVariant()},
+        {false, "SazbaDPHs", QVariant()},
+        {true, "TypCeny", u"D2"_s},
+        {true, "FirmaMisto", u""_s},
+        {true, "FirmaNazev", u"Odběratel D2"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.payer ? " payer" : " not a payer"));
+        m_firma->SetPlatDPH(c.payer);
+        const QVariant value = S().GetObjHFieldDefault(QString::fromLatin1(c.field));
+        EXPECT_EQ(value.isValid(), c.expected.isValid());
+        if (c.expected.typeId() == QMetaType::Double) {
+            EXPECT_DOUBLE_EQ(value.toDouble(), c.expected.toDouble());
+        } else if (c.expected.typeId() == QMetaType::QDate) {
+            EXPECT_EQ(value.toDate(), c.expected.toDate());
+        } else if (c.expected.isValid()) {
+            EXPECT_EQ(value.toString(), c.expected.toString());
+        }
+    }
+    m_firma->SetPlatDPH(true);
+    // Without a partner the price level stays as it is.
+    F(H(), u"Firma"_s)->Clear();
+    F(H(), u"TypCeny"_s)->SetAsString(u"MC"_s);
+    EXPECT_EQ(S().GetObjHFieldDefault(u"TypCeny"_s).toString(), u"MC"_s);
+    H().Cancel();
+    // An item takes the header's centre, activity and job.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"Stredisko"_s, u"Zakazka"_s},
+                                          {u"S1"_s, u"Z9"_s}));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"OP0001"_s));
+    P().Insert();
+    F(P(), u"Text"_s)->SetAsString(u"Práce"_s);
+    EXPECT_EQ(S().GetObjPFieldDefault(u"Stredisko"_s).toString(), u"S1"_s);
+    EXPECT_EQ(S().GetObjPFieldDefault(u"Zakazka"_s).toString(), u"Z9"_s);
+    EXPECT_TRUE(S().GetObjPFieldDefault(u"Vykon"_s).toString().isEmpty());
+    EXPECT_EQ(S().GetObjPFieldDefault(u"Text"_s).toString(), u"Práce"_s);
+    P().Cancel();
+}
+
+// The lines of every order in one read-only view, each priced by the flags
+// of its own order: OP0001 with prices including VAT, OP0002 without.
+TEST_P(Orders, AllLinesOfAllOrders)
+{
+    const auto addText = [this](double price) {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(u"Práce"_s);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"SazbaDPH"_s)->SetAsFloat(19.0);
+        P().Post();
+    };
+    NewOrder(u"OP0001"_s);
+    addText(121.0);
+    NewOrder(u"OP0002"_s);
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+    H().Post();
+    addText(100.0);
+    addText(50.0);
+    TFTable& all = S().taObAllP;
+    EXPECT_TRUE(all.ReadOnly());
+    S().OpenTable(all);
+    QStringList rows;
+    for (all.First(); !all.Eof(); all.Next())
+        rows << u"%1 %2 %3 %4"_s.arg(F(all, u"CaDoklad"_s)->AsString(), F(all, u"CaStavNazev"_s)->AsString())
+                    .arg(F(all, u"CaCelkem"_s)->AsFloat(), 0, 'f', 2)
+                    .arg(F(all, u"CaDPH"_s)->AsFloat(), 0, 'f', 2);
+    rows.sort();
+    const QString state = data::ObjednavkaStateText(u"N"_s);
+    EXPECT_EQ(rows, (QStringList{u"OP0001 %1 121.00 19.32"_s.arg(state), u"OP0002 %1 100.00 19.00"_s.arg(state),
+                                 u"OP0002 %1 50.00 9.50"_s.arg(state)}));
+    EXPECT_THROW(all.Edit(), std::exception);
+    all.Close();
+}
+
 // --- filling documents from an order ---------------------------------------------------------------------
 
 TEST_P(Orders, FillDocuments)
@@ -706,6 +801,59 @@ TEST_P(Orders, FillDocuments)
         EXPECT_EQ(F(pf, u"VarSym"_s)->AsString(), expected);
         pf.Cancel();
     }
+}
+
+// Another station's unfinished change of the order holds its row: after a
+// short wait the order cannot name the invoice, the error box names the
+// order and the reason, and the invoice keeps its lines. On a file the
+// other station's change holds the whole database, so the invoice's first
+// line already waits: the fill is refused and nothing is stored.
+TEST_P(Orders, HeldOrderRowIsReportedAndTheInvoiceStaysFilled)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s);
+    AddItem(u"A1"_s, 10);
+    AddItem({}, 1, u"Doprava"_s);
+    AddSeries(u"FV"_s, u"0002"_s, u"VF"_s);
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"Mena"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, QDate(2008, 3, 12), u"CZK"_s});
+    TFTable& vf = S().taVydaneFaktH;
+    for (TFTable* t : {&vf, &S().taVydaneFaktP})
+        if (!t->Active())
+            t->Open();
+    ASSERT_TRUE(vf.Locate(u"DokladS"_s, u"FV0001"_s));
+
+    std::unique_ptr<db::Database> other = OtherStation();
+    auto held = std::make_unique<db::Transaction>(*other);
+    other->exec(db::SqlBuilder::update(other->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"1"_s},
+                                       db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s})));
+    m_shared->connection().setBusyTimeout(300);
+    m_boxes.shown.clear();
+    vf.Edit();
+    bool filled = false;
+    QString refusal;
+    try {
+        filled = S().FillVydaneFaktFromObjednavka(u"OP"_s, u"0001"_s);
+    } catch (const std::exception& e) {
+        refusal = QString::fromUtf8(e.what());
+    }
+    m_shared->connection().setBusyTimeout(10000);
+    held->rollback();
+    held.reset();
+    if (Server()) {
+        EXPECT_TRUE(filled) << refusal.toStdString();
+        ASSERT_EQ(m_boxes.shown.size(), 1);
+        const QString box = m_boxes.shown.first();
+        EXPECT_TRUE(box.startsWith(u"Vydané faktury: Nepodařilo se zapsat doklad faktury do objednávky OP0001 z "
+                                   u"důvodu:\n"_s))
+            << box.toStdString();
+        EXPECT_TRUE(box.endsWith(u"\nAktualizujete objednávku ručně"_s)) << box.toStdString();
+        EXPECT_EQ(Count(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}), 2);
+    } else {
+        EXPECT_FALSE(filled);
+        EXPECT_EQ(Count(u"SVFP.DB"_s), 0);
+    }
+    EXPECT_TRUE(Header(u"Faktura"_s).toString().isEmpty());
+    vf.Cancel();
 }
 
 TEST_P(Orders, StockDocumentLoadsTheStockItems)
