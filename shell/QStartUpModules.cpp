@@ -192,7 +192,11 @@ void InstallModuleServices(TfmMain& main) {
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.
-    exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); });
+    exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); },
+                                                 [](const QString& dir) {
+                                                     if (fmMain)
+                                                         fmMain->SetImportExportDir(dir);
+                                                 });
     // The posting pages of the document windows change lines under the
     // journal's rules.
     ledger::SetZauctovaniRules([](TFTable& journal) {

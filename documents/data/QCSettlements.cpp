@@ -145,6 +145,25 @@ std::vector<TPZSettlements::TRecord> TPZSettlements::ReadAllRecords()
     return out;
 }
 
+std::vector<TPZSettlements::TRecord> TPZSettlements::ReadRevaluationCandidates(const QString& home, const QDate& start,
+                                                                             const QDate& date)
+{
+    // Only foreign-currency records with an accounting date in the range can
+    // be revalued; the other conditions are judged on the rows read.
+    db::Database& database = *m_module.dbS();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(kRecordFields).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+    q.raw(u" where "_s).ident(u"Mena"_s).raw(u" is not null and "_s).ident(u"Mena"_s).raw(u" <> '' and "_s);
+    q.ident(u"Mena"_s).raw(u" <> "_s).value(home).raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" between "_s);
+    q.value(start).raw(u" and "_s).value(date);
+    q.raw(u" order by "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s});
+    std::vector<TRecord> out;
+    db::Statement st = database.prepare(q);
+    while (st.next())
+        out.push_back(ReadRecord(st));
+    return out;
+}
+
 // --- one record, one unit of work -----------------------------------------------------------
 
 TPZSettlements::TUnitOutcome TPZSettlements::SettleRecord(const TRecord& record,

@@ -110,6 +110,10 @@ public:
     // Every payment of every receivable and payable dated From to To (both
     // included) from the five payment sources, in one pass per source.
     TPZPayments CollectPaymentsToDate(const QDate& from, const QDate& to);
+    // The same payments summed by the engine per paid document, direction,
+    // currency and foreign currency of a bank item, each sum in whole
+    // hundredths; the entries carry no date.
+    TPZPayments SumPaymentsToDate(const QDate& from, const QDate& to);
 
     // One payment order with an item for each marked record that still has
     // something to pay (the current record alone when none is marked), the
@@ -172,6 +176,10 @@ private:
     using TDocument = TdmC::TInternalDocumentData;
     std::vector<TRecord> ReadRecords(const std::vector<TPZKey>& keys);
     std::vector<TRecord> ReadAllRecords();
+    // The records the revaluation at Date may concern: in a currency other
+    // than Home, with an accounting date from Start to Date; in the table's
+    // order.
+    std::vector<TRecord> ReadRevaluationCandidates(const QString& home, const QDate& start, const QDate& date);
     // The documents and the adjustment of one record in one unit of work.
     TUnitOutcome SettleRecord(const TRecord& record, const std::vector<TDocument>& documents, double uhrazeno,
                               double uhrazVlastni, const QString& pairAgenda = {}, const QString& pairDoklad = {},

@@ -49,15 +49,17 @@ void TPZSettlements::AdjustPaidAmounts(db::Database& database, const TRecord& r,
 
 // --- the payments up to a date -------------------------------------------------------------
 
-TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate& to)
+namespace {
+
+// The five payment sources dated in a range (two bound dates each): the
+// paid document, direction, own and document amount, date, currency, and
+// the foreign amount and currency of a bank item.
+QStringList PaymentSources(db::Database& database)
 {
-    db::Database& database = *m_module.dbS();
     const auto name = [&](const QString& t) { return db::quoteIdentifier(database.requireTable(t)); };
     const QString series = name(u"LDOKLADY.DB"_s);
-    // Each source: the paid document, direction, own and document amount,
-    // date, currency, and the foreign amount of a bank item.
     const QString between = u" between ? and ?"_s;
-    const QStringList sources{
+    return {
         u"select p.\"DoklSRada\", p.\"DoklSCislo\", p.\"SmerPlatby\", p.\"CastkaVlastni\", p.\"Castka\", "
         "p.\"KdyUcPripad\", r.\"Mena\", null, null from %1 p left join %2 r on r.\"Rada\" = p.\"DoklRada\" "
         "where p.\"KdyUcPripad\"%3"_s.arg(name(u"CPOKL.DB"_s), series, between),
@@ -75,6 +77,14 @@ TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate
         "p.\"KdyUcPripad\", p.\"Mena\", null, null from %1 p join %2 h on h.\"DoklRada\" = p.\"DoklRada\" and "
         "h.\"DoklCislo\" = p.\"DoklCislo\" where p.\"KdyUcPripad\"%3"_s.arg(name(u"CINTDOKLSD.DB"_s),
                                                                            name(u"CINTDOKL.DB"_s), between)};
+}
+
+}  // namespace
+
+TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate& to)
+{
+    db::Database& database = *m_module.dbS();
+    const QStringList sources = PaymentSources(database);
     TPZPayments payments;
     for (const QString& sql : sources) {
         db::Statement st = database.prepare(sql);
@@ -97,14 +107,44 @@ TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate
     return payments;
 }
 
+TPZPayments TPZSettlements::SumPaymentsToDate(const QDate& from, const QDate& to)
+{
+    db::Database& database = *m_module.dbS();
+    const QStringList sources = PaymentSources(database);
+    // One statement: the five sources joined and summed per paid document,
+    // direction and currencies, each amount rounded to hundredths before
+    // it is added so that the sums are exact.
+    QString sql = u"with u(c0, c1, c2, c3, c4, c5, c6, c7, c8) as ("_s + sources.join(u" union all "_s) +
+                  u") select c0, c1, c2, c6, c8, sum(round(c3 * 100)), sum(round(c4 * 100)), sum(round(c7 * 100)) "
+                  "from u where c1 is not null and c1 <> '' group by c0, c1, c2, c6, c8"_s;
+    db::Statement st = database.prepare(sql);
+    for (int i = 0; i < sources.size(); ++i) {
+        st.bind(2 * i + 1, from);
+        st.bind(2 * i + 2, to);
+    }
+    TPZPayments payments;
+    const auto hundredths = [&st](int i) { return st.isNull(i) ? 0.0 : FromHundredths(std::llround(st.real(i))); };
+    while (st.next()) {
+        TPZPayment p;
+        p.SmerPlatby = st.isNull(2) ? QString() : st.text(2);
+        p.Mena = st.isNull(3) ? QString() : st.text(3);
+        p.MenaCizi = st.isNull(4) ? QString() : st.text(4);
+        p.UhrazenoVlastni = hundredths(5);
+        p.Uhrazeno = hundredths(6);
+        p.UhrazenoCizi = hundredths(7);
+        payments[st.text(0) + u'\t' + st.text(1)].push_back(p);
+    }
+    return payments;
+}
+
 // --- the revaluation at the balance-sheet date ----------------------------------------------
 
 std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(const QDate& start, const QDate& date)
 {
-    const std::vector<TRecord> records = ReadAllRecords();
-    const TPZPayments payments = CollectPaymentsToDate(start, date);
     ledger::TdmL& l = *ledger::dmL;
     const QString home = l.FirmaString(u"Mena"_s);
+    const std::vector<TRecord> records = ReadRevaluationCandidates(home, start, date);
+    const TPZPayments payments = SumPaymentsToDate(start, date);
     std::map<QString, double> rates;  // the date's rate of each currency, looked up once
     std::vector<TRevaluation> out;
     for (const TRecord& r : records) {
@@ -171,7 +211,7 @@ int TPZSettlements::SettleExchangeDifferences()
                   "kurzem, k úhradě ve vlastní měně,\r\nčástka zúčtování, účet MD/D"_s
                << QString();
     const std::vector<TRevaluation> found = ComputeRevaluations(start, date);
-    const std::vector<TRecord> all = ReadAllRecords();
+    const std::vector<TRecord> all = ReadRevaluationCandidates(ledger::dmL->FirmaString(u"Mena"_s), start, date);
     std::unordered_map<QString, const TRecord*> byKey;
     for (const TRecord& r : all)
         byKey[r.DoklSRada + u'\t' + r.DoklSCislo] = &r;

@@ -184,8 +184,9 @@ void TfmCDocWindow::BuildPages()
     FDBGrid1()->OnCalcCellColor = nullptr;
 }
 
-QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan,
-                                   int columnSpan)
+namespace {
+
+QGroupBox* NewGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan, int columnSpan)
 {
     auto* group = new QGroupBox(caption, parent);
     auto* layout = new QGridLayout(group);
@@ -195,6 +196,14 @@ QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int 
     static_cast<QGridLayout*>(parent->layout())
         ->addWidget(group, row, column, rowSpan, columnSpan, Qt::AlignTop);
     return group;
+}
+
+}  // namespace
+
+QGroupBox* TfmCDocWindow::AddGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan,
+                                   int columnSpan)
+{
+    return NewGroup(parent, caption, row, column, rowSpan, columnSpan);
 }
 
 TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field,
@@ -261,6 +270,12 @@ TFDBCheckBox* TfmCDocWindow::AddCheck(QGroupBox* group, dataset::TDataSource* so
 TVatCurrencyPages TfmCDocWindow::AddVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
                                                      const QString& vatName, const QString& currencyName)
 {
+    return MakeVatCurrencyPages(parent, row, column, tabsName, vatName, currencyName);
+}
+
+TVatCurrencyPages MakeVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
+                                       const QString& vatName, const QString& currencyName)
+{
     auto* frame = new QWidget(parent);
     auto* layout = new QGridLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -271,14 +286,25 @@ TVatCurrencyPages TfmCDocWindow::AddVatCurrencyPages(QWidget* parent, int row, i
     pages.Tabs->addTab(u"DP&H"_s);
     pages.Tabs->addTab(u"M&ěna"_s);
     layout->addWidget(pages.Tabs, 0, 0);
-    pages.Vat = AddGroup(frame, u" DPH "_s, 1, 0);
+    pages.Vat = NewGroup(frame, u" DPH "_s, 1, 0, 1, 1);
     pages.Vat->setObjectName(vatName);
-    pages.Currency = AddGroup(frame, u" Měna "_s, 2, 0);
+    pages.Currency = NewGroup(frame, u" Měna "_s, 2, 0, 1, 1);
     pages.Currency->setObjectName(currencyName);
     pages.Currency->hide();
     layout->setRowStretch(3, 1);
-    connect(pages.Tabs, &QTabBar::currentChanged, this, [pages](int tab) { ShowVatCurrencyPage(pages, tab == 1); });
+    QObject::connect(pages.Tabs, &QTabBar::currentChanged, pages.Tabs,
+                     [pages](int tab) { ShowVatCurrencyPage(pages, tab == 1); });
     return pages;
+}
+
+void AdaptVatCurrencyPages(const TVatCurrencyPages& pages, bool foreign)
+{
+    pages.Tabs->setVisible(foreign);
+    if (!foreign) {
+        const QSignalBlocker block(pages.Tabs);
+        pages.Tabs->setCurrentIndex(0);
+        ShowVatCurrencyPage(pages, false);
+    }
 }
 
 void ShowVatCurrencyPage(const TVatCurrencyPages& pages, bool currency)

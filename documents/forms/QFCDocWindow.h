@@ -66,6 +66,14 @@ struct TVatCurrencyPages {
 // Shows the currency page (true) or the VAT page; the focus leaves an
 // editor that gets hidden for the rate or for the VAT date.
 void ShowVatCurrencyPage(const TVatCurrencyPages& pages, bool currency);
+// The VAT and currency pages with their tab set ("DP&H", "M&ěna") at Row,
+// Column of the parent's grid; the pages are empty groups named VatName and
+// CurrencyName, the tab set TabsName; the VAT page is shown.
+TVatCurrencyPages MakeVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
+                                       const QString& vatName, const QString& currencyName);
+// The tab set only when the company uses foreign currencies (Foreign);
+// otherwise the VAT page alone.
+void AdaptVatCurrencyPages(const TVatCurrencyPages& pages, bool foreign);
 
 // What one document window declares; the base does the rest.
 struct TDocWindowDecl {

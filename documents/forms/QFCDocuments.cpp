@@ -295,12 +295,7 @@ void TfmCPokladna::AdaptLayout()
     // Without foreign currencies the VAT pages alone, without their tabs;
     // the advance boxes only in double-entry books.
     for (const TVatCurrencyPages* pages : {&m_headerPages, &m_itemPages}) {
-        pages->Tabs->setVisible(foreign);
-        if (!foreign) {
-            const QSignalBlocker block(pages->Tabs);
-            pages->Tabs->setCurrentIndex(0);
-            ShowVatCurrencyPage(*pages, false);
-        }
+        AdaptVatCurrencyPages(*pages, foreign);
         for (TFDBCheckBox* box : pages->Vat->findChildren<TFDBCheckBox*>())
             if (box->DataField() == u"ZalohaUct"_s)
                 box->setVisible(ledger::dmL && ledger::dmL->IsDoubleEntry());
@@ -686,7 +681,8 @@ QVariant TfmCBanka::DefaultValue(TField* field)
 {
     if (field->DataSet() == &Items())
         return Module().GetBankaPDefaultValue(field);
-    return TfmCDocWindow::DefaultValue(field);
+    const QVariant own = TfmCDocWindow::DefaultValue(field);
+    return own.isValid() || field->DataSet() != &Header() ? own : Module().GetBankaDefaultValue(field);
 }
 
 QString TfmCBanka::BeginStatusProgress(int maxSteps, const QString& text)
@@ -783,6 +779,12 @@ void TfmCIntDokl::FirmaChanged()
         return;
     }
     TfmCDocWindow::FirmaChanged();
+}
+
+QVariant TfmCIntDokl::DefaultValue(TField* field)
+{
+    const QVariant own = TfmCDocWindow::DefaultValue(field);
+    return own.isValid() || field->DataSet() != &Header() ? own : Module().GetIntDoklDefaultValue(field);
 }
 
 void TfmCIntDokl::Renumber()

@@ -127,6 +127,7 @@ public:
     void ShowListPage() { ShowPage(TDocPage::List); }
     void Renumber() override;
     void FirmaChanged() override;
+    QVariant DefaultValue(dataset::TField* field) override;
 
 protected:
     void AdaptLayout() override;

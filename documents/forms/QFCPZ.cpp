@@ -189,7 +189,9 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(when, u"KdyUcPripad"_s, u"Usk."_s);
     Edit(when, u"SmerPlatby"_s, u"Směr"_s);
     Check(when, u"Stornovano"_s, u"Stornováno"_s);
-    QGroupBox* vat = Group(area, u" DP&H "_s, 2, 0);
+    // The VAT and currency pages share their place, switched by their tabs.
+    m_vatPages = MakeVatCurrencyPages(area, 2, 0, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
+    QGroupBox* vat = m_vatPages.Vat;
     Edit(vat, u"DatumDPH"_s, u"Datum"_s);
     Edit(vat, u"TypDPH"_s, u"T&yp"_s);
     Edit(vat, u"ZaklDPHz"_s, u"Základ z"_s);
@@ -198,7 +200,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(vat, u"DPHs"_s, u"DPH s"_s);
     Edit(vat, u"BezDane"_s, u"Bez daně"_s);
     Check(vat, u"ZpracovatDPH"_s, u"Zahrnout do zpracování"_s);
-    QGroupBox* currency = Group(area, u" M&ěna "_s, 2, 1);
+    QGroupBox* currency = m_vatPages.Currency;
     Edit(currency, u"Celkem"_s, u"Částka"_s);
     Edit(currency, u"Mena"_s, u"M&ěna"_s);
     Edit(currency, u"Kurz"_s, u"Kurz"_s);
@@ -433,10 +435,7 @@ void TfmCPZ::AdaptToFirma()
 {
     if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
         return;
-    const bool currencies = ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
-    for (const char* name : {"fedCelkem", "fedMena", "fedKurz", "fedUhrazeno"})
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
-            w->parentWidget()->setVisible(currencies);
+    AdaptVatCurrencyPages(m_vatPages, ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s));
 }
 
 bool TfmCPZ::PostingTabShown() const { return TabSet1()->isVisible(); }

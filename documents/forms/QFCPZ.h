@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/data/QCSettlements.h"
+#include "documents/forms/QFCDocWindow.h"
 #include "shell/framework/QFAbsDbNvg.h"
 
 #include <QDate>
@@ -89,6 +90,8 @@ public:
     bool PostingTabShown() const;
     QScrollArea* ScrollBox1() const { return m_scrollBox1; }
     QScrollArea* ScrollBoxDU() const { return m_scrollBoxDU; }
+    // The VAT and currency pages of the company detail with their tab set.
+    const TVatCurrencyPages& VatCurrencyPages() const { return m_vatPages; }
     QAction* Command(const QString& name) const;
     void UpdateCommands();
     // The grid's colours of a row: silver for a settled or cancelled one,
@@ -154,6 +157,7 @@ private:
     QScrollArea* m_scrollBoxDU = nullptr;
     QWidget* m_paZauctovani = nullptr;
     QWidget* m_paPU = nullptr;
+    TVatCurrencyPages m_vatPages;
     QPointer<ledger::TfmZauctovani> m_postingPage;
     std::map<QString, QAction*> m_commands;
     std::unique_ptr<TSettlementDialogs> m_dialogs;

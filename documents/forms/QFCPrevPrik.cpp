@@ -256,20 +256,15 @@ void TfmCPrevPrik::DataExport()
     if (!pmEditor()->MayExport())
         return;
     dataset::TDataSource* source = ShownDataSource();
-    dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
-    if (!ds || !ds->Active())
-        return;
     exchange::forms::TExportCsvOptions options;
-    if (TFDBGrid* grid = FindGridOfDataSource(source))
-        options.ShownInGrid = [grid](TField* field) { return GridHasColumnForField(field, grid); };
-    options.ImportExportDir = exchange::forms::CsvImportExportDir();
-    if (ds == &Items()) {
+    if (source && source->DataSet() == &Items()) {
         options.MasterVisible = true;
         options.MasterCaption = u"Položky všech příkazů"_s;
+        options.MasterDefault = true;
         options.MasterHint =
             u"Zaškrtnutím umožníte exportovat záznamy ze všech příkazů, jinak pouze z aktuálního příkazu"_s;
     }
-    exchange::forms::RunExportCSVWizard(*ds, options, this);
+    exchange::forms::RunCsvExportCommand(*this, source, options);
 }
 
 void TfmCPrevPrik::DataImport()
@@ -280,24 +275,18 @@ void TfmCPrevPrik::DataImport()
     auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
     if (!table || !table->Active())
         return;
-    // Both cases of the extensions are offered.
-    const QString file = QFileDialog::getOpenFileName(
-        this, u"Import"_s, exchange::forms::CsvImportExportDir(),
-        u"Textové CSV soubory (*.csv *.CSV);;Textové soubory (*.txt *.TXT);;Všechny soubory (*)"_s);
-    if (file.isEmpty())
-        return;
     exchange::forms::TImportCsvOptions options;
     if (table == &Items()) {
         options.MasterVisible = true;
         options.MasterCaption = u"Položky k aktuálnímu příkazu"_s;
+        options.MasterDefault = true;
         options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu příkazu, jinak proběhne "
                              u"import do všech příkazů"_s;
     } else {
         for (const QString& name : {u"Datum"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s})
             options.RequiredFields.push_back(table->FieldByName(name));
     }
-    exchange::forms::RunImportCSVWizard(file, &Module(), *table, options, this);
-    table->Refresh();
+    exchange::forms::RunCsvImportCommand(this, *table, options);
 }
 
 }  // namespace pelorn::documents::forms

@@ -1,22 +1,26 @@
 #include "exchange/forms/QCsvCommands.h"
 
 #include "data/DAbs.h"
-#include "exchange/forms/QFExportCSVPruv.h"
-#include "exchange/forms/QFImportCSVPruv.h"
 #include "foundation/FDBTable.h"
 #include "foundation/forms/FSysUtils.h"
 #include "platform/dataset/TDataSource.h"
 #include "shell/framework/QFAbsDb.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace pelorn::exchange::forms {
 
 namespace {
 
-std::function<QString()>& ImportExportDirSource()
+struct TImportExportDir {
+    std::function<QString()> Get;
+    std::function<void(const QString&)> Set;
+};
+
+TImportExportDir& ImportExportDirSource()
 {
-    static std::function<QString()> source;
+    static TImportExportDir source;
     return source;
 }
 
@@ -32,37 +36,55 @@ data::TdmAbs* OwnerOf(const dataset::TDataSet* dataSet)
 
 QString CsvImportExportDir()
 {
-    return ImportExportDirSource() ? ImportExportDirSource()() : QString();
+    return ImportExportDirSource().Get ? ImportExportDirSource().Get() : QString();
 }
 
-void InstallDataExchangeCommands(std::function<QString()> importExportDir)
+void SetCsvImportExportDir(const QString& dir)
 {
-    ImportExportDirSource() = importExportDir;
-    shell::TfmAbsDb::TDataExchangeCommands commands;
-    commands.Import = [importExportDir](shell::TfmAbsDb& form) {
-        dataset::TDataSource* source = form.GetActiveDataSource();
-        auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
-        if (!table || !table->Active())
-            return;
-        const QString file = QFileDialog::getOpenFileName(
-            &form, QStringLiteral("Import"), importExportDir ? importExportDir() : QString(),
-            QStringLiteral("Textové CSV soubory (*.csv);;Textové soubory (*.txt);;Všechny soubory (*)"));
-        if (file.isEmpty())
-            return;
-        RunImportCSVWizard(file, OwnerOf(table), *table, TImportCsvOptions{}, &form);
-    };
-    commands.Export = [importExportDir](shell::TfmAbsDb& form) {
-        dataset::TDataSource* source = form.GetActiveDataSource();
-        dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
-        if (!dataSet || !dataSet->Active())
-            return;
-        TExportCsvOptions options;
-        TFDBGrid* grid = form.FindGridOfDataSource(source);
-        if (grid)
+    if (ImportExportDirSource().Set && !dir.isEmpty())
+        ImportExportDirSource().Set(dir);
+}
+
+void RunCsvImportCommand(QWidget* parent, TFTable& table, const TImportCsvOptions& options)
+{
+    if (!table.Active())
+        return;
+    // Both cases of the extensions are offered: files from other systems
+    // often carry upper-case ones.
+    const QString file = QFileDialog::getOpenFileName(
+        parent, QStringLiteral("Import"), CsvImportExportDir(),
+        QStringLiteral("Textové CSV soubory (*.csv *.CSV);;Textové soubory (*.txt *.TXT);;Všechny soubory (*)"));
+    if (file.isEmpty())
+        return;
+    SetCsvImportExportDir(QFileInfo(file).absolutePath());
+    RunImportCSVWizard(file, OwnerOf(&table), table, options, parent);
+    table.Refresh();
+}
+
+void RunCsvExportCommand(shell::TfmAbsDb& form, dataset::TDataSource* source, TExportCsvOptions options)
+{
+    dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return;
+    if (!options.ShownInGrid)
+        if (TFDBGrid* grid = form.FindGridOfDataSource(source))
             options.ShownInGrid = [grid](dataset::TField* field) { return GridHasColumnForField(field, grid); };
-        options.ImportExportDir = importExportDir ? importExportDir() : QString();
-        RunExportCSVWizard(*dataSet, options, &form);
+    if (options.ImportExportDir.isEmpty())
+        options.ImportExportDir = CsvImportExportDir();
+    RunExportCSVWizard(*dataSet, options, &form);
+}
+
+void InstallDataExchangeCommands(std::function<QString()> importExportDir,
+                                 std::function<void(const QString&)> setImportExportDir)
+{
+    ImportExportDirSource() = {std::move(importExportDir), std::move(setImportExportDir)};
+    shell::TfmAbsDb::TDataExchangeCommands commands;
+    commands.Import = [](shell::TfmAbsDb& form) {
+        dataset::TDataSource* source = form.GetActiveDataSource();
+        if (auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr)
+            RunCsvImportCommand(&form, *table, TImportCsvOptions{});
     };
+    commands.Export = [](shell::TfmAbsDb& form) { RunCsvExportCommand(form, form.GetActiveDataSource()); };
     shell::TfmAbsDb::SetDataExchangeCommands(std::move(commands));
 }
 

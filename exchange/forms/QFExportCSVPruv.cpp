@@ -1,3 +1,4 @@
+#include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QCsvFormatBoxes.h"
 #include "exchange/forms/QFExportCSVPruv.h"
 
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -331,6 +333,7 @@ void TfmExportCSVPruv::NextPage()
     if (chosen.isEmpty())
         return;
     FileName = chosen;
+    SetCsvImportExportDir(QFileInfo(chosen).absolutePath());
     csv::TCsvExportFormat format;
     format.Separator = csv::ExportSeparatorFromText(cbSeparator->currentText());
     format.Delimiter = cbDelimiter->currentText().at(0);

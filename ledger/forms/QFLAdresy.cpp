@@ -1,6 +1,8 @@
 #include "ledger/forms/QFLAdresy.h"
 
+#include "exchange/forms/QCsvCommands.h"
 #include "foundation/forms/FDBGrids.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 
@@ -37,6 +39,27 @@ TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& cap
     layout->addWidget(grid);
     pages->addTab(page, caption);
     return grid;
+}
+
+// The captions of a detail table's master option: the import's and the
+// export's.
+struct TDetailCaptions {
+    const char* Import;
+    const char* Export;
+};
+
+const TDetailCaptions* DetailCaptions(const TdmL& dm, const dataset::TDataSet* table)
+{
+    static const TDetailCaptions accounts{"Účty k aktuální firmě", "Účty všech firem"};
+    static const TDetailCaptions addresses{"Adresy k aktuální firmě", "Adresy všech firem"};
+    static const TDetailCaptions persons{"Osoby k aktuální firmě", "Osoby všech firem"};
+    if (table == &dm.taAdrUct)
+        return &accounts;
+    if (table == &dm.taAdrAdr)
+        return &addresses;
+    if (table == &dm.taAdrOs)
+        return &persons;
+    return nullptr;
 }
 
 }  // namespace
@@ -117,6 +140,41 @@ void TfmLAdresy::FormCreate()
     AddDataSource(&dm.dsAdrAdr);
     AddDataSource(&dm.dsAdrOs);
     TfmLRegister::FormCreate();
+}
+
+void TfmLAdresy::DataImport()
+{
+    if (!pmEditor()->MayImport())
+        return;
+    dataset::TDataSource* source = GetActiveDataSource();
+    auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
+    if (!table || !table->Active())
+        return;
+    exchange::forms::TImportCsvOptions options;
+    if (const TDetailCaptions* captions = DetailCaptions(Module(), table)) {
+        options.MasterVisible = true;
+        options.MasterCaption = QString::fromUtf8(captions->Import);
+        options.MasterDefault = true;
+        options.MasterHint = QStringLiteral("Zaškrtnutím umožníte importovat záznamy pouze k aktuální firmě, jinak "
+                                            "proběhne import do všech firem");
+    }
+    exchange::forms::RunCsvImportCommand(this, *table, options);
+}
+
+void TfmLAdresy::DataExport()
+{
+    if (!pmEditor()->MayExport())
+        return;
+    dataset::TDataSource* source = GetActiveDataSource();
+    exchange::forms::TExportCsvOptions options;
+    if (const TDetailCaptions* captions = DetailCaptions(Module(), source ? source->DataSet() : nullptr)) {
+        options.MasterVisible = true;
+        options.MasterCaption = QString::fromUtf8(captions->Export);
+        options.MasterDefault = true;
+        options.MasterHint = QStringLiteral("Zaškrtnutím umožníte exportovat záznamy ze všech firem, jinak pouze "
+                                            "z aktuální firmy");
+    }
+    exchange::forms::RunCsvExportCommand(*this, source, options);
 }
 
 bool ShowLAdresyForm()

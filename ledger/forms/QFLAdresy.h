@@ -23,6 +23,11 @@ public:
     TFDBGrid* FDBGridAdresy() const { return m_adresy; }
     TFDBGrid* FDBGridOsoby() const { return m_osoby; }
 
+    // The import and export of the partners and of the current partner's
+    // accounts, addresses and persons, the details with the master option.
+    void DataImport() override;
+    void DataExport() override;
+
 protected:
     void FormCreate() override;
 

@@ -708,6 +708,38 @@ TEST_P(DocumentWindows, BankStatementsWindow)
     EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
 }
 
+// "Naplnit implicitně" on a header field offers the data module's default
+// of the statement and of the internal document.
+TEST_P(DocumentWindows, HeaderDefaultsComeFromTheDocumentRules)
+{
+    AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
+    m_ledger->taDoklRady.Refresh();
+    ShowCBankaForm();
+    ShowCIntDoklForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka && fmCIntDokl);
+    TFTable& banka = m_documents->taBanka;
+    SelectSeries(*fmCBanka, u"BU"_s);
+    banka.Append();
+    banka.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+    banka.FieldByName(u"KurzMn"_s)->SetValue(7.0);
+    const QVariant units = m_documents->GetBankaDefaultValue(banka.FieldByName(u"KurzMn"_s));
+    ASSERT_NE(units.toDouble(), 7.0);
+    // The grid's "fill with the default" runs the window's default.
+    fmCBanka->FDBGrid1()->OnDefaultDBValue(nullptr, &banka, banka.FieldByName(u"KurzMn"_s));
+    EXPECT_DOUBLE_EQ(banka.FieldByName(u"KurzMn"_s)->AsFloat(), units.toDouble());
+    banka.Cancel();
+
+    TFTable& intDokl = m_documents->taIntDokl;
+    SelectSeries(*fmCIntDokl, u"ID"_s);
+    intDokl.Append();
+    intDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 12));
+    intDokl.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 1));
+    fmCIntDokl->FDBGrid1()->OnDefaultDBValue(nullptr, &intDokl, intDokl.FieldByName(u"KdyUcPripad"_s));
+    EXPECT_EQ(intDokl.FieldByName(u"KdyUcPripad"_s)->AsDate(), QDate(2008, 3, 12));
+    intDokl.Cancel();
+}
+
 TEST_P(DocumentWindows, BankImportCommandsFollowTheRightsAndTheBooks)
 {
     struct TCase {

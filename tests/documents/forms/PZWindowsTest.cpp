@@ -32,6 +32,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QPushButton>
 #include <QHeaderView>
@@ -502,6 +503,80 @@ TEST_P(PZWindows, EnterJumpsOfTheDetail)
     t.FieldByName(u"BaUcet"_s)->SetValue(u"19-123"_s);
     EXPECT_EQ(w.FocusAfterLookup(w.Editor(u"BaUcet"_s)), w.Editor(u"KonSym"_s));
     t.Cancel();
+}
+
+// The household detail: a partner of the address book goes on to the
+// amount, a kind to the text; otherwise the usual next control.
+TEST_P(PZWindows, EnterJumpsOfTheHouseholdDetail)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa"_s});
+    m_ledger->SetFirmaKind(u"H"_s);
+    TfmCPZ& w = OpenPZ();
+    ASSERT_TRUE(w.ScrollBoxDU()->isVisibleTo(&w));
+    TFTable& t = m_documents->taPZ;
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    t.Edit();
+    struct TCase {
+        const char* Field;
+        const char* Value;
+        const char* Next;  // "" stays for the usual next control
+    };
+    const TCase cases[] = {
+        {"Firma", "ALFA", "CelkemVlastni"}, {"Firma", "NIKDO", ""}, {"Druh", "PR", "Text"}, {"Druh", "", ""}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + "=" + c.Value);
+        const QString value = QString::fromUtf8(c.Value);
+        dataset::TField* f = t.FieldByName(QString::fromLatin1(c.Field));
+        if (value.isEmpty())
+            f->Clear();
+        else
+            f->SetValue(value);
+        QWidget* next = nullptr;
+        w.Editor(QString::fromLatin1(c.Field), true)->DoKeyEnterPress(next);
+        const QString expected = QString::fromLatin1(c.Next);
+        EXPECT_EQ(next, expected.isEmpty() ? nullptr : w.Editor(expected, true));
+    }
+    // After a lookup a partner found goes to the household amount.
+    t.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+    EXPECT_EQ(w.FocusAfterLookup(w.Editor(u"Firma"_s, true)), w.Editor(u"CelkemVlastni"_s, true));
+    t.FieldByName(u"Firma"_s)->SetValue(u"NIKDO"_s);
+    EXPECT_EQ(w.FocusAfterLookup(w.Editor(u"Firma"_s, true)), nullptr);
+    t.Cancel();
+}
+
+// The VAT and currency pages share their place under the tabs "DP&H" and
+// "M&ěna"; without foreign currencies the VAT page stands alone.
+TEST_P(PZWindows, VatAndCurrencyPagesFollowTheForeignCurrencies)
+{
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign);
+        SetFirma({u"PouzitCiziMeny"_s}, {foreign});
+        TfmCPZ& w = OpenPZ();
+        const TVatCurrencyPages& pages = w.VatCurrencyPages();
+        ASSERT_NE(pages.Tabs, nullptr);
+        EXPECT_EQ(pages.Tabs->objectName(), u"TabSetDPHCizi"_s);
+        EXPECT_EQ(pages.Tabs->tabText(0), u"DP&H"_s);
+        EXPECT_EQ(pages.Tabs->tabText(1), u"M&ěna"_s);
+        EXPECT_EQ(pages.Tabs->isVisibleTo(&w), foreign);
+        EXPECT_TRUE(pages.Vat->isVisibleTo(&w));
+        EXPECT_FALSE(pages.Currency->isVisibleTo(&w));
+        EXPECT_EQ(w.Editor(u"Kurz"_s)->parentWidget(), pages.Currency);
+        EXPECT_EQ(w.Editor(u"DatumDPH"_s)->parentWidget(), pages.Vat);
+        if (foreign) {
+            pages.Tabs->setCurrentIndex(1);
+            EXPECT_TRUE(pages.Currency->isVisibleTo(&w));
+            EXPECT_FALSE(pages.Vat->isVisibleTo(&w));
+            shell::test::SaveScreenshot(&w, u"pz-currency-page"_s);
+            // Without foreign currencies again the VAT page comes back.
+            SetFirma({u"PouzitCiziMeny"_s}, {false});
+            w.AdaptToFirma();
+            EXPECT_FALSE(pages.Tabs->isVisibleTo(&w));
+            EXPECT_TRUE(pages.Vat->isVisibleTo(&w));
+            EXPECT_FALSE(pages.Currency->isVisibleTo(&w));
+        }
+        shell::FreeForm(fmCPZ);
+        Flush();
+    }
 }
 
 TEST_P(PZWindows, TemplateKeepsTheNewRecordsOwnDesignationDatesAndPaidState)

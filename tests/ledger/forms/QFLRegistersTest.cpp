@@ -27,11 +27,22 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
+#include "exchange/csv/QCsvImportRun.h"
+#include "exchange/forms/QCsvCommands.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDate>
+#include <QFile>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -480,6 +491,119 @@ TEST_P(LedgerRegisterWindows, CurrencyAndPartnerShowTheirDetailsBelow)
     meny.Delete();
     EXPECT_TRUE(kurzy.IsEmpty());
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
+// "&Import" and "&Export" of the local menu are there only with the
+// window's import (250) and export (251) rights.
+TEST_P(LedgerRegisterWindows, ImportAndExportItemsFollowTheirRights)
+{
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLAdresy);
+    shell::TAbsDbMenu* menu = fmLAdresy->pmEditor();
+    const int firma = s_suite->firma.FirmaId();
+    const int entity = fmLAdresy->AccessEntity()->ID();
+    const struct {
+        bool import, exportRight;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.import << c.exportRight);
+        s_suite->user->User.SetRight(firma, entity, c.import, exchange::csv::kRightImport);
+        s_suite->user->User.SetRight(firma, entity, c.exportRight, exchange::csv::kRightExport);
+        menu->UpdatePopupMenu();
+        EXPECT_EQ(menu->Item(QStringLiteral("miDataImport"))->isVisible(), c.import);
+        EXPECT_EQ(menu->Item(QStringLiteral("miDataExport"))->isVisible(), c.exportRight);
+    }
+}
+
+// The address book's partners are imported and exported without the master
+// option; the chosen file's folder becomes the import/export folder.
+TEST_P(LedgerRegisterWindows, AddressBookCsvCommandsKeepTheChosenFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString folder = dir.path();
+    exchange::forms::InstallDataExchangeCommands([&folder] { return folder; },
+                                                 [&folder](const QString& chosen) { folder = chosen; });
+    s_suite->main.Window.show();
+    s_suite->main.Window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&s_suite->main.Window);
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLAdresy);
+    fmLAdresy->ShowAndActivate();
+    Flush();
+    const int firma = s_suite->firma.FirmaId();
+    const int entity = fmLAdresy->AccessEntity()->ID();
+    s_suite->user->User.SetRight(firma, entity, true, exchange::csv::kRightImport);
+    s_suite->user->User.SetRight(firma, entity, true, exchange::csv::kRightExport);
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("sub/ucty.csv"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Kód banky\r\n0100\r\n");
+    }
+    const struct {
+        TFDBGrid* grid;
+        const char *importCaption, *exportCaption;
+    } cases[] = {{fmLAdresy->FDBGrid1(), "", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportCaption);
+        fmLAdresy->pcDetail()->setCurrentWidget(c.grid->parentWidget());
+        c.grid->setFocus();
+        Flush();
+        ASSERT_EQ(fmLAdresy->GetActiveDataSource(), c.grid->DataSource());
+        const bool detail = *c.importCaption != 0;
+        QString caption, hint;
+        bool shown = false, checked = false;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* wizard = dynamic_cast<exchange::forms::TfmExportCSVPruv*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            caption = wizard->ckDisconnectMaster->text();
+            hint = wizard->ckDisconnectMaster->toolTip();
+            shown = !wizard->ckDisconnectMaster->isHidden();
+            checked = wizard->ckDisconnectMaster->isChecked();
+            wizard->CancelWizard();
+        });
+        fmLAdresy->DataExport();
+        EXPECT_EQ(shown, detail);
+        if (detail) {
+            EXPECT_EQ(caption, QString::fromUtf8(c.exportCaption));
+            EXPECT_EQ(hint, QStringLiteral("Zaškrtnutím umožníte exportovat záznamy ze všech firem, jinak pouze "
+                                           "z aktuální firmy"));
+            EXPECT_TRUE(checked);
+        }
+        folder = dir.path();
+        QString dialogFolder;
+        shown = checked = false;
+        caption.clear();
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->selectFile(file);
+            shell::test::WhenModal([&](QWidget* modal) {
+                auto* wizard = dynamic_cast<exchange::forms::TfmImportCSVPruv*>(modal);
+                ASSERT_NE(wizard, nullptr);
+                caption = wizard->ckWithMaster->text();
+                shown = !wizard->ckWithMaster->isHidden();
+                checked = wizard->ckWithMaster->isChecked();
+                wizard->CancelWizard();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        fmLAdresy->DataImport();
+        EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
+        EXPECT_EQ(folder, QFileInfo(file).absolutePath());
+        EXPECT_EQ(shown, detail);
+        if (detail) {
+            EXPECT_EQ(caption, QString::fromUtf8(c.importCaption));
+            EXPECT_TRUE(checked);
+        }
+    }
+    exchange::forms::InstallDataExchangeCommands({});
+    shell::TfmAbsDb::SetDataExchangeCommands({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LedgerRegisterWindows, ::testing::Values(kRegisters[2]),
