@@ -340,6 +340,11 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
 
     // The Functions menu: the commands of this window's own parts; the
     // others come with their parts.
+    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s,
+                       u"Ukončením dokladu vytvoříte skladovou výdejku a provede se automatické vyskladnění."_s,
+                       QKeySequence(u"Ctrl+F9"_s)),
+            &QAction::triggered, this, &TfmSVydaneDokl::EndInvoice);
+    AddSeparator();
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s,
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmSVydaneDokl::SwitchListItems);

@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 class QPlainTextEdit;
 class QTabBar;
 
@@ -107,6 +110,26 @@ public:
     // The designations of the marked headers in their order, the current
     // header when none is marked.
     std::vector<TIssuedKey> MarkedOrCurrent();
+    // "Ukončit doklad": the stock issue note of the invoice made or
+    // repriced and the invoice marked ended.
+    void EndInvoice();
+    // "Vytvořit příjmový doklad": a new cash receipt in the cash book filled
+    // from the invoice, left open for the user to complete and save.
+    void CreateCashReceipt();
+    // "Načtení položek přijaté faktury": the lines of a chosen received
+    // invoice copied after the invoice's items.
+    void LoadReceivedInvoiceItems();
+    // "Načtení položek z nevyřízených objednávek": the invoice filled from an
+    // unfilled order of its buyer.
+    void LoadOpenOrderItems();
+    // "Vytvořit novou položku v ceníku": the current line as a new price-list item.
+    void CreatePriceListItem();
+    // "Zadání výrobních čísel": the serial numbers of the goods issued on
+    // the current line.
+    void EnterSerialNumbers();
+    // "Vytvoření záznamů Intrastatu", "Nalezení záznamů Intrastatu".
+    void CreateIntrastatRecords();
+    void FindIntrastatRecords();
 
     // --- templates ------------------------------------------------------------------------------
     QString GetRecordAsTemplate() override;
@@ -182,6 +205,13 @@ private:
     TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;
 };
+
+// The entry of the serial numbers of an issued line: Count rows preloaded
+// with the numbers the line has already; 1 when confirmed with Count
+// numbers, 2 when confirmed with another count, 0 when left.
+using TIssuedSerialDialog = std::function<int(const QString& caption, int count, std::vector<TSerialNumber>& numbers)>;
+// Replaces the dialog (the tests answer it); empty restores the window's own.
+void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog);
 
 extern QPointer<TfmSVydaneDokl> fmSVydaneDokl;
 bool ShowSVydaneDoklForm();
