@@ -3,6 +3,7 @@
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
