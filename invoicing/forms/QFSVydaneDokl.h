@@ -213,6 +213,10 @@ using TIssuedSerialDialog = std::function<int(const QString& caption, int count,
 // Replaces the dialog (the tests answer it); empty restores the window's own.
 void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog);
 
+// Called after each document the generation made (its position from 1),
+// with the window's events processed; the tests stop the run from it.
+std::function<void(int)>& GenerationStepHook();
+
 extern QPointer<TfmSVydaneDokl> fmSVydaneDokl;
 bool ShowSVydaneDoklForm();
 

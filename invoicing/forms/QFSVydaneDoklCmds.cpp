@@ -14,6 +14,7 @@
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
 #include "foundation/FDBTable.h"
@@ -41,6 +42,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QBoxLayout>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -110,6 +114,44 @@ int IssuedSerialNumbersGrid(const QString& caption, int count, std::vector<TSeri
     return static_cast<int>(numbers.size()) == count ? 1 : 2;
 }
 
+// While documents are generated the user can stop the run between two
+// documents with the status bar's button or Esc; every other input to the
+// program waits, so nothing is edited under the run.
+class TGenerationStop : public QObject {
+public:
+    explicit TGenerationStop(QPushButton* button) : m_button(button) { qApp->installEventFilter(this); }
+    ~TGenerationStop() override { qApp->removeEventFilter(this); }
+    bool Stopped() const { return m_stopped; }
+    void Stop() { m_stopped = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                m_stopped = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return watched != m_button;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QPushButton* m_button;
+    bool m_stopped = false;
+};
+
 TIssuedSerialDialog& IssuedSerialDialog()
 {
     static TIssuedSerialDialog dialog;
@@ -119,6 +161,12 @@ TIssuedSerialDialog& IssuedSerialDialog()
 }  // namespace
 
 void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog) { IssuedSerialDialog() = std::move(dialog); }
+
+std::function<void(int)>& GenerationStepHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
 
 void TfmSVydaneDokl::AddDataCommands()
 {
@@ -256,15 +304,31 @@ void TfmSVydaneDokl::GenerateDocuments()
     ProgressBar1()->setRange(0, static_cast<int>(sources.size()));
     ProgressBar1()->setValue(0);
     ProgressBar1()->show();
-    const auto restore = qScopeGuard([this, previous] {
+    // The stop button beside the bar for the time of the run.
+    auto* stopButton = new QPushButton(u"&Přerušit"_s, ProgressBar1()->parentWidget());
+    stopButton->setObjectName(u"btPrerusit"_s);
+    stopButton->setToolTip(u"Přeruší vytváření dokladů po právě vytvářeném dokladu (také klávesou Esc)"_s);
+    if (auto* bar = qobject_cast<QBoxLayout*>(ProgressBar1()->parentWidget()->layout()))
+        bar->addWidget(stopButton);
+    stopButton->show();
+    TGenerationStop stop(stopButton);
+    connect(stopButton, &QPushButton::clicked, this, [&stop] { stop.Stop(); });
+    const auto restore = qScopeGuard([this, previous, stopButton] {
         ProgressBar1()->hide();
         StatusBar1()->SetLastPanelText(previous);
+        delete stopButton;
     });
     progress.Step = [this](int position, int count, const QString& text) {
         ProgressBar1()->setRange(0, count);
         ProgressBar1()->setValue(position);
         StatusBar1()->SetLastPanelText(text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::processEvents();
+        if (GenerationStepHook())
+            GenerationStepHook()(position);
+    };
+    progress.Stopped = [&stop] {
+        QApplication::processEvents();
+        return stop.Stopped();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
@@ -276,6 +340,9 @@ void TfmSVydaneDokl::GenerateDocuments()
         MsgBoxError(kIssuedCmdCaption, u"Chyba při generování faktur: %1"_s.arg(ErrorText(e)));
         return;
     }
+    if (result.Stopped)
+        MsgBoxInfo(kIssuedCmdCaption,
+                   u"Vytváření dokladů bylo přerušeno. Vytvořeno dokladů: %1."_s.arg(result.Created.size()));
     if (result.Created.empty())
         return;
     // The series of the new documents is shown, they are marked and the
@@ -407,7 +474,8 @@ void TfmSVydaneDokl::SendInvoicesByMail()
         TSIssuedMail mail(IssuedCmdDm());
         result = mail.Send(invoices,
                            xml::XmlWriterSourcesOf(h, IssuedCmdDm().taVydaneFaktP, *ledger::dmL,
-                                                   dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()), *data::dmLsys, IssuedCmdDm().SharedDatabase(), nullptr),
+                                                   dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()), *data::dmLsys, IssuedCmdDm().SharedDatabase(),
+                                                   data::GeneralDatabasesSet() ? &data::GeneralLocalDb() : nullptr),
                            work, data::XmlSchemaFileName(), handOver);
     } catch (const std::exception& e) {
         MsgBoxError(kIssuedCmdCaption, u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));

@@ -874,6 +874,56 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     EXPECT_TRUE(H().MarkedRows().IsMarked());
 }
 
+// Three marked paid advances: the stop button pressed after the first
+// document ends the run there, says so, and the two others stay as they were.
+TEST_P(VydaneDoklCommands, GenerationStoppedBetweenDocuments)
+{
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    for (const QString& cislo : {u"0005"_s, u"0006"_s, u"0007"_s}) {
+        Document(u"ZF08"_s, cislo, u"Z"_s);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s),
+                                              {u"Uhrazeno"_s, u"DatumPoslUhrady"_s}, {1210.0, QDate(2008, 3, 10)})
+                           .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, cislo})));
+    }
+    TfmSVydaneDokl& w = OpenOn(u"ZF08"_s, u"0005"_s);
+    for (const QString& cislo : {u"0005"_s, u"0006"_s, u"0007"_s}) {
+        ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"ZF08"_s, cislo})));
+        H().MarkedRows().SetMarked(true);
+    }
+    w.UpdateCommands();
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        const QStringList lines = list->Messages();
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(u"FV08"_s))
+                list->lbMsgs->setCurrentRow(i);
+        list->accept();
+    });
+    bool buttonShown = false;
+    GenerationStepHook() = [&](int position) {
+        auto* stop = w.findChild<QPushButton*>(u"btPrerusit"_s);
+        buttonShown = stop && stop->isVisible();
+        if (position == 1 && stop)
+            stop->click();
+    };
+    const auto unhook = qScopeGuard([] { GenerationStepHook() = {}; });
+    w.Command(u"miVytvoritFakturuDleZal"_s)->trigger();
+    Flush();
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Vytváření dokladů bylo přerušeno. Vytvořeno dokladů: 1."_s});
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"SouvisejiciDoklad"_s), u"ZF080005"_s);
+    EXPECT_EQ(m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s),
+                                 db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
+              2);
+    EXPECT_TRUE(HeaderValue(u"ZF08"_s, u"0006"_s, u"SouvisejiciDoklad"_s).isEmpty());
+    EXPECT_EQ(w.findChild<QPushButton*>(u"btPrerusit"_s), nullptr);
+}
+
 // The search after Yes marks the paid advance without a final invoice and
 // leaves the unpaid one and the settled one unmarked.
 TEST_P(VydaneDoklCommands, UnsettledAdvancesMarkedThroughTheMenu)
