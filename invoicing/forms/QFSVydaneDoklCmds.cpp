@@ -127,6 +127,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A box the run shows takes its answer as usual.
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == modal || modal->isAncestorOf(widget)))
+                return false;
+        }
         switch (event->type()) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
