@@ -160,6 +160,13 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // Taking over an own bank account, a municipality, a price-list item or
+    // an order fills all the invoice fields that belong together.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
+    // The source of the page shown: the headers (also on the texts page),
+    // the items, the posting; none on the item's detail.
+    dataset::TDataSource* GetActiveDataSource() override;
     // After a value taken from a register: from the buyer on to the centre,
     // from an empty VAT date on to the total.
     void GetNextFocusTarget(QWidget*& control, dataset::TField*& field) override;

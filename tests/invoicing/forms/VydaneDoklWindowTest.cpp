@@ -1311,6 +1311,70 @@ TEST_P(VydaneDoklLineCommands, IntrastatRecordsOfTheInvoice)
     EXPECT_EQ(Value(u"SINTRASTAT.DB"_s, u"ZemePuvodu"_s, {u"Doklad"_s}, {u"FV080041"_s}).toString(), u"DE"_s);
 }
 
+// Enter in the buyer's code skips the address when the address book knows
+// the code, whatever its letter case; an unknown code stays.
+TEST_P(VydaneDoklLineCommands, EnterOnAKnownBuyerWhateverTheCase)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    TFDBEdit* firma = w.HeaderEdit(u"Firma"_s);
+    ASSERT_NE(firma, nullptr);
+    ASSERT_TRUE(firma->OnKeyEnterPress);
+    for (const auto& [code, skips] : {std::pair{u"P1"_s, true}, std::pair{u"p1"_s, true}, std::pair{u"P2X"_s, false}}) {
+        H().Edit();
+        F(H(), u"Firma"_s)->SetAsString(code);
+        QWidget* next = nullptr;
+        firma->OnKeyEnterPress(firma, next);
+        EXPECT_EQ(next == w.HeaderEdit(u"ZpusobUhrady"_s), skips) << code.toStdString();
+        H().Cancel();
+    }
+}
+
+// The registers whose row fills several fields: the own bank account gives
+// the six bank fields, a municipality the post code and the place, a
+// price-list item its warehouse too, an order its designation.
+TEST_P(VydaneDoklLineCommands, RegisterTakeOverFillsTheFieldsThatBelongTogether)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    struct Case {
+        const char* cls;
+        TField* field;
+        QString registerFields, callerFields;
+    };
+    const Case cases[] = {
+        {"TfmLFirmaUct", F(H(), u"BaUcet"_s), u"BaUcet;KodBanky;SpecSym;SWIFT;IBAN;AdresaBanky"_s,
+         u"BaUcet;KodBanky;SpecSym;DodSWIFT;DodIBAN;DodMistoBanky"_s},
+        {"TfmGObce", F(H(), u"FirmaPSC"_s), u"PSC;Obec"_s, u"FirmaPSC;FirmaMisto"_s},
+        {"TfmGObce", F(H(), u"PrijemcePSC"_s), u"PSC;Obec"_s, u"PrijemcePSC;PrijemceMisto"_s},
+        {"TfmSCenik", F(P(), u"PolozkaSkladu"_s), u"Sklad;PolozkaSkladu"_s, u"Sklad;PolozkaSkladu"_s},
+        {"TfmSObjednavky", F(H(), u"Objednavka"_s), u"DokladS"_s, u"Objednavka"_s},
+        // Any other register keeps the field alone.
+        {"TfmLAdresy", F(H(), u"Firma"_s), u"Firma"_s, u"Firma"_s},
+    };
+    for (const Case& c : cases) {
+        QString registerFields = c.field->FieldName(), callerFields = c.field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(c.cls), c.field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, c.registerFields) << c.cls;
+        EXPECT_EQ(callerFields, c.callerFields) << c.cls;
+    }
+}
+
+// The active source is the shown page's: the headers on the list and the
+// texts, the items on their list, none on the item's detail.
+TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    using documents::forms::TDocPage;
+    const std::pair<TDocPage, dataset::TDataSource*> pages[] = {{TDocPage::List, &S().dsVydaneFaktH},
+                                                                 {TDocPage::Items, &S().dsVydaneFaktP},
+                                                                 {TDocPage::Texts, &S().dsVydaneFaktH},
+                                                                 {TDocPage::Detail, nullptr}};
+    for (const auto& [page, source] : pages) {
+        ASSERT_TRUE(w.ShowPage(page));
+        Flush();
+        EXPECT_EQ(w.GetActiveDataSource(), source) << static_cast<int>(page);
+    }
+}
+
 // The price picker of an issued item lists the selling, dealer, retail and
 // stock prices for the line's unit (here 12 base units).
 TEST(VydaneDoklRoutines, PricesOfAnIssuedItemForItsUnit)
