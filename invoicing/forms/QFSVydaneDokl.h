@@ -167,6 +167,10 @@ public:
     // The source of the page shown: the headers (also on the texts page),
     // the items, the posting; none on the item's detail.
     dataset::TDataSource* GetActiveDataSource() override;
+    // The CSV wizards for the active table: the items with the option
+    // "Všechny položky", the headers with their agenda listed for the import.
+    void DataImport() override;
+    void DataExport() override;
     // After a value taken from a register: from the buyer on to the centre,
     // from an empty VAT date on to the total.
     void GetNextFocusTarget(QWidget*& control, dataset::TField*& field) override;

@@ -17,6 +17,10 @@
 #include "data/QGRegisters.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
+#include "exchange/forms/QCsvCommands.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "exchange/forms/QFImportCSVPruv.h"
+#include "foundation/forms/FSysUtils.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
@@ -31,6 +35,7 @@
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFRecordList.h"
@@ -41,6 +46,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -782,6 +788,53 @@ void TfmSVydaneDokl::FindIntrastatRecords()
     for (const int klic : keys)
         if (intra.Locate(u"Klic"_s, klic))
             marks.SetMarked(true);
+}
+
+void TfmSVydaneDokl::DataImport()
+{
+    if (!dmS || !pmEditor()->MayImport())
+        return;
+    dataset::TDataSource* source = GetActiveDataSource();
+    auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
+    if (!table || !table->Active())
+        return;
+    const QString file = QFileDialog::getOpenFileName(
+        this, u"Import"_s, exchange::forms::CsvImportExportDir(),
+        u"Textové CSV soubory (*.csv);;Textové soubory (*.txt);;Všechny soubory (*)"_s);
+    if (file.isEmpty())
+        return;
+    exchange::forms::TImportCsvOptions options;
+    if (table == &IssuedCmdDm().taVydaneFaktP) {
+        options.MasterVisible = true;
+        options.MasterCaption = u"Všechny položky"_s;
+        options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak proběhne "
+                             u"import do všech dokladů"_s;
+    } else if (table == &IssuedCmdDm().taVydaneFaktH) {
+        if (TField* agenda = table->FindField(u"Agenda"_s))
+            options.RequiredFields.push_back(agenda);
+    }
+    exchange::forms::RunImportCSVWizard(file, dmS, *table, options, this);
+    UpdateHeaderEditors();
+    UpdateCommands();
+}
+
+void TfmSVydaneDokl::DataExport()
+{
+    if (!dmS || !pmEditor()->MayExport())
+        return;
+    dataset::TDataSource* source = GetActiveDataSource();
+    dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return;
+    exchange::forms::TExportCsvOptions options;
+    if (TFDBGrid* grid = FindGridOfDataSource(source))
+        options.ShownInGrid = [grid](TField* field) { return GridHasColumnForField(field, grid); };
+    options.ImportExportDir = exchange::forms::CsvImportExportDir();
+    if (dataSet == &IssuedCmdDm().taVydaneFaktP) {
+        options.MasterVisible = true;
+        options.MasterCaption = u"Všechny položky"_s;
+    }
+    exchange::forms::RunExportCSVWizard(*dataSet, options, this);
 }
 
 }  // namespace pelorn::invoicing::forms

@@ -20,6 +20,7 @@
 #include "data/QDbFirma.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCDocuments.h"
+#include "exchange/forms/QFExportCSVPruv.h"
 #include "foundation/FDBTable.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
@@ -1372,6 +1373,34 @@ TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
         ASSERT_TRUE(w.ShowPage(page));
         Flush();
         EXPECT_EQ(w.GetActiveDataSource(), source) << static_cast<int>(page);
+    }
+}
+
+// The export of the items offers "Všechny položky"; that of the headers not.
+TEST_P(VydaneDoklLineCommands, ExportOfTheItemsOffersAllItems)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    using documents::forms::TDocPage;
+    for (const auto& [page, offered] : {std::pair{TDocPage::Items, true}, std::pair{TDocPage::List, false}}) {
+        ASSERT_TRUE(w.ShowPage(page));
+        Flush();
+        bool seen = false, visible = !offered;
+        QString caption;
+        shell::test::WhenModal([&](QWidget* modal) {
+            if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+                seen = true;
+                visible = !wizard->ckDisconnectMaster->isHidden();
+                caption = wizard->ckDisconnectMaster->text();
+            }
+            modal->close();
+        });
+        w.DataExport();
+        Flush();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(visible, offered);
+        if (offered) {
+            EXPECT_EQ(caption, u"Všechny položky"_s);
+        }
     }
 }
 
