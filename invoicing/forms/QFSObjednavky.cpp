@@ -1208,6 +1208,23 @@ bool TfmSObjednavky::RefineAddress(const QString& firma, const QStringList& targ
     return true;
 }
 
+void TfmSObjednavky::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                     QString& callerFields)
+{
+    if (!dmS || !field)
+        return;
+    const QString name = field->FieldName();
+    if (formClass.compare(u"TfmGObce"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &ObjDm().taObjH &&
+        name == u"FirmaPSC"_s) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"FirmaPSC;FirmaMisto"_s;
+    } else if (formClass.compare(u"TfmSCenik"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &ObjDm().taObjP &&
+               name == u"PolozkaSkladu"_s) {
+        registerFields = u"Sklad;PolozkaSkladu"_s;
+        callerFields = u"Sklad;PolozkaSkladu"_s;
+    }
+}
+
 bool TfmSObjednavky::OpenFieldLookup()
 {
     if (!dmS || !ObjDm().taObjH.Active())

@@ -108,6 +108,10 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // A municipality gives the post code and the place, a price-list item
+    // its warehouse too.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
     void FormKeyDown(QKeyEvent* event) override;
 
 protected:
