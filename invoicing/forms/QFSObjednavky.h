@@ -112,6 +112,10 @@ public:
     // its warehouse too.
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;
+    // The CSV wizards: the lines with "Všechny položky", the headers' import
+    // with their agenda.
+    void DataImport() override;
+    void DataExport() override;
     void FormKeyDown(QKeyEvent* event) override;
 
 protected:

@@ -378,6 +378,7 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     connect(AddCommand(u"miZaokrouhleni"_s, u"Zaokrouhlit &částky"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::ChangeRounding);
     AddDataCommands();
+    SetCsvCommandCaptions(*this);
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }

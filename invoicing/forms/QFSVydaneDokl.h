@@ -224,6 +224,14 @@ using TIssuedSerialDialog = std::function<int(const QString& caption, int count,
 // Replaces the dialog (the tests answer it); empty restores the window's own.
 void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog);
 
+// The CSV wizards of a document window of the module for its active table:
+// the items with the option "Všechny položky" (for the import with its
+// hint), the headers' import with the field Agenda listed for the wizard.
+void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dataset::TDataSet* items);
+void RunDocumentCsvExport(shell::TfmAbsDb& form, dataset::TDataSet* items);
+// The framework's CSV commands captioned "&Import (CSV)" and "&Export (CSV)".
+void SetCsvCommandCaptions(shell::TfmAbsDb& form);
+
 // Called after each document the generation made (its position from 1),
 // with the window's events processed; the tests stop the run from it.
 std::function<void(int)>& GenerationStepHook();

@@ -790,51 +790,72 @@ void TfmSVydaneDokl::FindIntrastatRecords()
             marks.SetMarked(true);
 }
 
-void TfmSVydaneDokl::DataImport()
+void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dataset::TDataSet* items)
 {
-    if (!dmS || !pmEditor()->MayImport())
+    if (!form.pmEditor()->MayImport())
         return;
-    dataset::TDataSource* source = GetActiveDataSource();
+    dataset::TDataSource* source = form.GetActiveDataSource();
     auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
     if (!table || !table->Active())
         return;
     const QString file = QFileDialog::getOpenFileName(
-        this, u"Import"_s, exchange::forms::CsvImportExportDir(),
+        &form, u"Import"_s, exchange::forms::CsvImportExportDir(),
         u"Textové CSV soubory (*.csv);;Textové soubory (*.txt);;Všechny soubory (*)"_s);
     if (file.isEmpty())
         return;
     exchange::forms::TImportCsvOptions options;
-    if (table == &IssuedCmdDm().taVydaneFaktP) {
+    if (table == items) {
         options.MasterVisible = true;
         options.MasterCaption = u"Všechny položky"_s;
         options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak proběhne "
                              u"import do všech dokladů"_s;
-    } else if (table == &IssuedCmdDm().taVydaneFaktH) {
+    } else if (table == headers) {
         if (TField* agenda = table->FindField(u"Agenda"_s))
             options.RequiredFields.push_back(agenda);
     }
-    exchange::forms::RunImportCSVWizard(file, dmS, *table, options, this);
+    exchange::forms::RunImportCSVWizard(file, dmS, *table, options, &form);
+}
+
+void RunDocumentCsvExport(shell::TfmAbsDb& form, dataset::TDataSet* items)
+{
+    if (!form.pmEditor()->MayExport())
+        return;
+    dataset::TDataSource* source = form.GetActiveDataSource();
+    dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return;
+    exchange::forms::TExportCsvOptions options;
+    if (TFDBGrid* grid = form.FindGridOfDataSource(source))
+        options.ShownInGrid = [grid](TField* field) { return GridHasColumnForField(field, grid); };
+    options.ImportExportDir = exchange::forms::CsvImportExportDir();
+    if (dataSet == items) {
+        options.MasterVisible = true;
+        options.MasterCaption = u"Všechny položky"_s;
+    }
+    exchange::forms::RunExportCSVWizard(*dataSet, options, &form);
+}
+
+void SetCsvCommandCaptions(shell::TfmAbsDb& form)
+{
+    if (QAction* a = form.pmEditor()->findChild<QAction*>(u"miDataImport"_s))
+        a->setText(u"&Import (CSV)"_s);
+    if (QAction* a = form.pmEditor()->findChild<QAction*>(u"miDataExport"_s))
+        a->setText(u"&Export (CSV)"_s);
+}
+
+void TfmSVydaneDokl::DataImport()
+{
+    if (!dmS)
+        return;
+    RunDocumentCsvImport(*this, &IssuedCmdDm().taVydaneFaktH, &IssuedCmdDm().taVydaneFaktP);
     UpdateHeaderEditors();
     UpdateCommands();
 }
 
 void TfmSVydaneDokl::DataExport()
 {
-    if (!dmS || !pmEditor()->MayExport())
-        return;
-    dataset::TDataSource* source = GetActiveDataSource();
-    dataset::TDataSet* dataSet = source ? source->DataSet() : nullptr;
-    if (!dataSet || !dataSet->Active())
-        return;
-    exchange::forms::TExportCsvOptions options;
-    if (TFDBGrid* grid = FindGridOfDataSource(source))
-        options.ShownInGrid = [grid](TField* field) { return GridHasColumnForField(field, grid); };
-    options.ImportExportDir = exchange::forms::CsvImportExportDir();
-    if (dataSet == &IssuedCmdDm().taVydaneFaktP) {
-        options.MasterVisible = true;
-        options.MasterCaption = u"Všechny položky"_s;
-    }
-    exchange::forms::RunExportCSVWizard(*dataSet, options, this);
+    if (dmS)
+        RunDocumentCsvExport(*this, &IssuedCmdDm().taVydaneFaktP);
 }
 
 }  // namespace pelorn::invoicing::forms

@@ -5,6 +5,8 @@
 #include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "shell/framework/QFAbsDbMenu.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
 
@@ -647,6 +649,29 @@ TEST_P(ObjednavkyWindow, RegisterTakeOverFillsTheFieldsThatBelongTogether)
         EXPECT_EQ(registerFields, registerExpected) << cls;
         EXPECT_EQ(callerFields, callerExpected) << cls;
     }
+}
+
+// The export of the lines offers "Všechny položky", under the command "&Export (CSV)".
+TEST_P(ObjednavkyWindow, ExportOfTheLinesOffersAllItems)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 1);
+    bool visible = false;
+    QString caption;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+            visible = !wizard->ckDisconnectMaster->isHidden();
+            caption = wizard->ckDisconnectMaster->text();
+        }
+        modal->close();
+    });
+    w.DataExport();
+    Flush();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(caption, u"Všechny položky"_s);
 }
 
 }  // namespace

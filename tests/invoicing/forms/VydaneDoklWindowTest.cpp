@@ -37,6 +37,7 @@
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFRecordList.h"
@@ -1380,6 +1381,8 @@ TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
 TEST_P(VydaneDoklLineCommands, ExportOfTheItemsOffersAllItems)
 {
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
     using documents::forms::TDocPage;
     for (const auto& [page, offered] : {std::pair{TDocPage::Items, true}, std::pair{TDocPage::List, false}}) {
         ASSERT_TRUE(w.ShowPage(page));
