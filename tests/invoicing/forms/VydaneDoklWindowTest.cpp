@@ -876,6 +876,45 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     EXPECT_TRUE(H().MarkedRows().IsMarked());
 }
 
+// A credit note from the current invoice through the menu: the series of
+// credit notes picked, the amounts negated, no settlement item, the
+// invoice linked to it and the credit note shown marked.
+TEST_P(VydaneDoklCommands, CreditNoteFromAnInvoiceThroughTheMenu)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
+           {u"DV08"_s, u"Řada DV08"_s, u"0001"_s, u"VF"_s, u"D"_s, u"311000"_s});
+    m_ledger->taDoklRady.Refresh();
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    QAction* command = w.Command(u"miVytvoritDobropisDleFak"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(w.Command(u"miVytvoritFakturuDleZal"_s)->isEnabled());
+    QStringList lines;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        lines = list->Messages();
+        list->lbMsgs->setCurrentRow(0);
+        list->accept();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(lines, QStringList{u"DV08  ... Řada DV08"_s});
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(HeaderValue(u"DV08"_s, u"0001"_s, u"TypDokladu"_s), u"D"_s);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SVFH.DB"_s, u"CelkemVlastni"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"DV08"_s, u"0001"_s}).toDouble(),
+        -1210.0);
+    EXPECT_EQ(ItemTexts(u"DV08"_s, u"0001"_s), (QStringList{u"Šroub"_s, u"Montáž"_s}));
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0041"_s, u"SouvisejiciDoklad"_s), u"DV080001"_s);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"DV080001"_s);
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+}
+
 // Three marked paid advances: the stop button pressed after the first
 // document ends the run there, says so, and the two others stay as they were.
 TEST_P(VydaneDoklCommands, GenerationStoppedBetweenDocuments)
