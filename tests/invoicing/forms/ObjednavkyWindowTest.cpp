@@ -654,6 +654,9 @@ TEST_P(ObjednavkyWindow, RegisterTakeOverFillsTheFieldsThatBelongTogether)
 // The export of the lines offers "Všechny položky", under the command "&Export (CSV)".
 TEST_P(ObjednavkyWindow, ExportOfTheLinesOffersAllItems)
 {
+    // The right to export the window's records.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 2015, true, 251);
     TfmSObjednavky& w = Open();
     NewOrder(w, u"OP"_s);
     EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);

@@ -1305,6 +1305,10 @@ TEST_P(VydaneDoklLineCommands, CashReceiptInTheCashBook)
 {
     for (int firmaId : {data::FirmaAll, m_firma->ID()})
         data::CurrentUser->SetRight(firmaId, 1010, true, data::RightFull);
+    // The cash book opens on its only series.
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PP"_s, u"Pokladna"_s, u"0010"_s, u"P"_s, u"P"_s});
+    m_ledger->taDoklRady.Refresh();
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
     QAction* command = w.Command(u"miPokladniDoklad"_s);
     ASSERT_NE(command, nullptr);
@@ -1313,7 +1317,7 @@ TEST_P(VydaneDoklLineCommands, CashReceiptInTheCashBook)
     Flush();
     ASSERT_TRUE(documents::forms::fmCPokladna);
     TFTable& cash = m_documents->taPokladna;
-    ASSERT_EQ(cash.State(), dataset::TDataSetState::dsInsert);
+    ASSERT_EQ(cash.State(), dataset::TDataSetState::dsInsert) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(cash.FieldByName(u"Firma"_s)->AsString(), u"P1"_s);
     EXPECT_EQ(cash.FieldByName(u"VarSym"_s)->AsString(), u"0041"_s);
     EXPECT_EQ(cash.FieldByName(u"DokladS"_s)->AsString(), u"FV080041"_s);
@@ -1419,6 +1423,9 @@ TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
 // The export of the items offers "Všechny položky"; that of the headers not.
 TEST_P(VydaneDoklLineCommands, ExportOfTheItemsOffersAllItems)
 {
+    // The right to export the window's records.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, kEntityVydaneFaktury, true, 251);
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
     EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
     EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
