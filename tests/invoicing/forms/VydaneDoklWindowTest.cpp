@@ -223,9 +223,10 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
     ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
     EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
-    // The commands whose parts are not in the program yet are not offered.
-    for (const char* absent : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF"})
-        EXPECT_EQ(w.Command(QString::fromLatin1(absent)), nullptr) << absent;
+    // The commands of the ending, the cash receipt and the items are in the menu.
+    for (const char* name : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF",
+                             "pmmiNacteniPolozekObjednavek", "miCreateSklPol", "miCreateIntrastat"})
+        EXPECT_NE(w.Command(QString::fromLatin1(name)), nullptr) << name;
     for (const char* present : {"miVytvoritFakturuDleZal", "miVytvoritDobropisDleFak", "miOznacZFbezKF",
                                 "miVybratZalohy", "miOdeslatFakturuEmailem"})
         EXPECT_NE(w.Command(QString::fromLatin1(present)), nullptr) << present;
