@@ -411,8 +411,9 @@ public:
     // The movement types (TypPohybu, Nazev) of a receipt or issue, a
     // transfer or not, an opening state or not.
     db::SqlBuilder StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav);
-    // The partner is in the address book.
-    bool PartnerExists(const QString& firma);
+    // The partner is in the address book; with IgnoreCase its code compared
+    // in the Czech order without regard to case.
+    bool PartnerExists(const QString& firma, bool ignoreCase = false);
     // The code of the only warehouse; empty when there are none or several.
     QString OnlySklad();
     // " <partner> <full name>" after the lookups' captions.

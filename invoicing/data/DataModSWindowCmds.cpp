@@ -217,13 +217,19 @@ SqlBuilder TdmS::StockMovementTypesQuery(bool prijem, bool prevod, bool pocStav)
     return q;
 }
 
-bool TdmS::PartnerExists(const QString& firma)
+bool TdmS::PartnerExists(const QString& firma, bool ignoreCase)
 {
     if (firma.isEmpty())
         return false;
     SqlBuilder q;
     q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(Ledger().taAdresy.TableName()));
-    q.where(SqlBuilder::equals({u"Firma"_s}, {firma}));
+    if (ignoreCase)
+        // Neither before nor after the code in the case-insensitive order.
+        q.where(SqlBuilder::combine(
+            SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, true, true, true), u"and"_s,
+            SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, false, true, true)));
+    else
+        q.where(SqlBuilder::equals({u"Firma"_s}, {firma}));
     return SharedDb().scalar(q).toInt() > 0;
 }
 

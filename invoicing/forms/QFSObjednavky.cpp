@@ -1,4 +1,5 @@
 #include "invoicing/forms/QFSObjednavky.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -291,6 +292,7 @@ TfmSObjednavky::TfmSObjednavky(QWidget* parent)
     connect(AddCommand(u"miOtevriFakt"_s, u"Otevřít fakturu"_s, {}), &QAction::triggered, this,
             &TfmSObjednavky::OpenOrderInvoice);
 
+    SetCsvCommandCaptions(*this);
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
 
@@ -1206,6 +1208,35 @@ bool TfmSObjednavky::RefineAddress(const QString& firma, const QStringList& targ
     if (TFDBEdit* e = HeaderEdit(u"Stav"_s); e && documents::forms::CanTakeFocus(e))
         e->setFocus();
     return true;
+}
+
+void TfmSObjednavky::DataImport()
+{
+    if (dmS)
+        RunDocumentCsvImport(*this, &ObjDm().taObjH, &ObjDm().taObjP);
+}
+
+void TfmSObjednavky::DataExport()
+{
+    if (dmS)
+        RunDocumentCsvExport(*this, &ObjDm().taObjP);
+}
+
+void TfmSObjednavky::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                     QString& callerFields)
+{
+    if (!dmS || !field)
+        return;
+    const QString name = field->FieldName();
+    if (formClass.compare(u"TfmGObce"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &ObjDm().taObjH &&
+        name == u"FirmaPSC"_s) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"FirmaPSC;FirmaMisto"_s;
+    } else if (formClass.compare(u"TfmSCenik"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &ObjDm().taObjP &&
+               name == u"PolozkaSkladu"_s) {
+        registerFields = u"Sklad;PolozkaSkladu"_s;
+        callerFields = u"Sklad;PolozkaSkladu"_s;
+    }
 }
 
 bool TfmSObjednavky::OpenFieldLookup()

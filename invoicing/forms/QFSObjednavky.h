@@ -108,6 +108,14 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // A municipality gives the post code and the place, a price-list item
+    // its warehouse too.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
+    // The CSV wizards: the lines with "Všechny položky", the headers' import
+    // with their agenda.
+    void DataImport() override;
+    void DataExport() override;
     void FormKeyDown(QKeyEvent* event) override;
 
 protected:

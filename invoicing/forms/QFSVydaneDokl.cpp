@@ -3,6 +3,7 @@
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
@@ -46,6 +47,7 @@
 namespace pelorn::invoicing::forms {
 
 using dataset::TDataSet;
+using dataset::TDataSource;
 using dataset::TDataSetState;
 using dataset::TField;
 using documents::forms::TDocWindowDecl;
@@ -274,7 +276,7 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
             next = HeaderEdit(u"ZpusobUhrady"_s);
     };
     HeaderEdit(u"Firma"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
-        if (DmS().PartnerExists(DmS().taVydaneFaktH.FieldByName(u"Firma"_s)->AsString()))
+        if (DmS().PartnerExists(DmS().taVydaneFaktH.FieldByName(u"Firma"_s)->AsString(), true))
             next = HeaderEdit(u"ZpusobUhrady"_s);
     };
     HeaderEdit(u"FirmaJmeno"_s)->OnKeyEnterPress = toPayment;
@@ -340,6 +342,11 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
 
     // The Functions menu: the commands of this window's own parts; the
     // others come with their parts.
+    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s,
+                       u"Ukončením dokladu vytvoříte skladovou výdejku a provede se automatické vyskladnění."_s,
+                       QKeySequence(u"Ctrl+F9"_s)),
+            &QAction::triggered, this, &TfmSVydaneDokl::EndInvoice);
+    AddSeparator();
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s,
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmSVydaneDokl::SwitchListItems);
@@ -371,6 +378,7 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     connect(AddCommand(u"miZaokrouhleni"_s, u"Zaokrouhlit &částky"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::ChangeRounding);
     AddDataCommands();
+    SetCsvCommandCaptions(*this);
 
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
@@ -1289,6 +1297,48 @@ void TfmSVydaneDokl::GetNextFocusTarget(QWidget*& control, TField*& field)
         control = next;
         field = DmS().taVydaneFaktH.FieldByName(next->DataField());
     }
+}
+
+void TfmSVydaneDokl::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                     QString& callerFields)
+{
+    if (!dmS || !field)
+        return;
+    const QString name = field->FieldName();
+    const bool header = field->DataSet() == &DmS().taVydaneFaktH;
+    const bool item = field->DataSet() == &DmS().taVydaneFaktP;
+    const auto is = [&formClass](const char* cls) {
+        return formClass.compare(QString::fromLatin1(cls), Qt::CaseInsensitive) == 0;
+    };
+    if (is("TfmLFirmaUct") && header && name == u"BaUcet"_s) {
+        registerFields = u"BaUcet;KodBanky;SpecSym;SWIFT;IBAN;AdresaBanky"_s;
+        callerFields = u"BaUcet;KodBanky;SpecSym;DodSWIFT;DodIBAN;DodMistoBanky"_s;
+    } else if (is("TfmGObce") && header && (name == u"FirmaPSC"_s || name == u"PrijemcePSC"_s)) {
+        const QString prefix = name.chopped(3);
+        registerFields = u"PSC;Obec"_s;
+        callerFields = prefix + u"PSC;"_s + prefix + u"Misto"_s;
+    } else if (is("TfmSCenik") && item && name == u"PolozkaSkladu"_s) {
+        registerFields = u"Sklad;PolozkaSkladu"_s;
+        callerFields = u"Sklad;PolozkaSkladu"_s;
+    } else if (is("TfmSObjednavky")) {
+        registerFields = u"DokladS"_s;
+        callerFields = name;
+    }
+}
+
+TDataSource* TfmSVydaneDokl::GetActiveDataSource()
+{
+    const auto shown = [this](const QWidget* w) { return w && w->isVisibleTo(this) && w->isEnabled(); };
+    if (shown(FDBGrid1()))
+        return FDBGrid1()->DataSource();
+    if (shown(paTexty()))
+        return dmS ? &DmS().dsVydaneFaktH : nullptr;
+    if (shown(FDBGrid2()))
+        return FDBGrid2()->DataSource();
+    if (shown(paZauctovani()))
+        if (auto* grid = paZauctovani()->findChild<TFDBGrid*>(); shown(grid))
+            return grid->DataSource();
+    return nullptr;
 }
 
 bool TfmSVydaneDokl::OpenFieldLookup()

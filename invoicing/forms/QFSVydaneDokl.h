@@ -6,6 +6,9 @@
 #include <QDate>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 class QPlainTextEdit;
 class QTabBar;
 
@@ -107,6 +110,26 @@ public:
     // The designations of the marked headers in their order, the current
     // header when none is marked.
     std::vector<TIssuedKey> MarkedOrCurrent();
+    // "Ukončit doklad": the stock issue note of the invoice made or
+    // repriced and the invoice marked ended.
+    void EndInvoice();
+    // "Vytvořit příjmový doklad": a new cash receipt in the cash book filled
+    // from the invoice, left open for the user to complete and save.
+    void CreateCashReceipt();
+    // "Načtení položek přijaté faktury": the lines of a chosen received
+    // invoice copied after the invoice's items.
+    void LoadReceivedInvoiceItems();
+    // "Načtení položek z nevyřízených objednávek": the invoice filled from an
+    // unfilled order of its buyer.
+    void LoadOpenOrderItems();
+    // "Vytvořit novou položku v ceníku": the current line as a new price-list item.
+    void CreatePriceListItem();
+    // "Zadání výrobních čísel": the serial numbers of the goods issued on
+    // the current line.
+    void EnterSerialNumbers();
+    // "Vytvoření záznamů Intrastatu", "Nalezení záznamů Intrastatu".
+    void CreateIntrastatRecords();
+    void FindIntrastatRecords();
 
     // --- templates ------------------------------------------------------------------------------
     QString GetRecordAsTemplate() override;
@@ -137,6 +160,17 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // Taking over an own bank account, a municipality, a price-list item or
+    // an order fills all the invoice fields that belong together.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
+    // The source of the page shown: the headers (also on the texts page),
+    // the items, the posting; none on the item's detail.
+    dataset::TDataSource* GetActiveDataSource() override;
+    // The CSV wizards for the active table: the items with the option
+    // "Všechny položky", the headers with their agenda listed for the import.
+    void DataImport() override;
+    void DataExport() override;
     // After a value taken from a register: from the buyer on to the centre,
     // from an empty VAT date on to the total.
     void GetNextFocusTarget(QWidget*& control, dataset::TField*& field) override;
@@ -182,6 +216,25 @@ private:
     TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;
 };
+
+// The entry of the serial numbers of an issued line: Count rows preloaded
+// with the numbers the line has already; 1 when confirmed with Count
+// numbers, 2 when confirmed with another count, 0 when left.
+using TIssuedSerialDialog = std::function<int(const QString& caption, int count, std::vector<TSerialNumber>& numbers)>;
+// Replaces the dialog (the tests answer it); empty restores the window's own.
+void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog);
+
+// The CSV wizards of a document window of the module for its active table:
+// the items with the option "Všechny položky" (for the import with its
+// hint), the headers' import with the field Agenda listed for the wizard.
+void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dataset::TDataSet* items);
+void RunDocumentCsvExport(shell::TfmAbsDb& form, dataset::TDataSet* items);
+// The framework's CSV commands captioned "&Import (CSV)" and "&Export (CSV)".
+void SetCsvCommandCaptions(shell::TfmAbsDb& form);
+
+// Called after each document the generation made (its position from 1),
+// with the window's events processed; the tests stop the run from it.
+std::function<void(int)>& GenerationStepHook();
 
 extern QPointer<TfmSVydaneDokl> fmSVydaneDokl;
 bool ShowSVydaneDoklForm();

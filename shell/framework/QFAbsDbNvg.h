@@ -104,7 +104,7 @@ public:
     // detail editors; nothing while no lock is held.
     void UnlockDetailEditors();
     // The data source of the focused control, else the window's first one.
-    dataset::TDataSource* GetActiveDataSource();
+    dataset::TDataSource* GetActiveDataSource() override;
     dataset::TDataSet* GetActiveDataSet();
 
     // Reads "NvgW" (default: the current width) to apply with the view mode.

@@ -439,6 +439,7 @@ TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm() {
             m_callerTargetFields = m_callerFieldName;
         }
     }
+    MapLookupFields(formClass, field, m_registerReturnFields, m_callerTargetFields);
     return reg;
 }
 

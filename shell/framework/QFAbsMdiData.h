@@ -94,7 +94,7 @@ public:
     // The source of the focused data control; with the focus outside the
     // window, that of the data control focused last, else the window's
     // first source (nullptr without one).
-    dataset::TDataSource* GetActiveDataSource();
+    virtual dataset::TDataSource* GetActiveDataSource();
     dataset::TDataSet* GetActiveDataSet();
     // The first visible, focusable edit, check box or radio group bound to Field.
     QWidget* FindEditorForField(dataset::TField* field);
@@ -114,6 +114,15 @@ public:
     // Create it is created or brought forward.
     virtual TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found, bool create);
     TfmAbsMdiData* CreateLookupForm();
+    // The register fields the chosen row gives and the fields of this
+    // window's record that receive them, for a lookup of Field in the
+    // register of class FormClass. CreateLookupForm sets both to the
+    // field's own; a window that takes several columns at once lists them
+    // here (paired by position, ";" between names).
+    virtual void MapLookupFields(const QString& /*formClass*/, dataset::TField* /*field*/,
+                                 QString& /*registerFields*/, QString& /*callerFields*/)
+    {
+    }
     bool OpenLookupForm();
     // The lookup, else the text picker, else the calculator for a numeric
     // field; false when nothing opened.

@@ -5,6 +5,8 @@
 #include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "shell/framework/QFAbsDbMenu.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
 
@@ -43,7 +45,13 @@
 #include <QPlainTextEdit>
 #include <QTreeWidgetItemIterator>
 
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace pelorn::invoicing::forms {
 namespace {
@@ -579,6 +587,94 @@ TEST_P(ObjednavkyWindow, MissingStockItemsListed)
     Flush();
     EXPECT_EQ(caption, u"Položky přijaté objednávky OP0001, které nejsou aktuálně skladem"_s);
     EXPECT_EQ(rows, 1);
+}
+
+// The chosen missing item is shown in the price list, also when the price
+// list was closed before the command (its opener only opens the table here).
+TEST_P(ObjednavkyWindow, MissingItemOpensThePriceListOnIt)
+{
+    bool opened = false;
+    RegisterModuleSForm(u"TfmSCenik"_s, {[&] {
+                                             opened = true;
+                                             if (!S().taCenik.Active())
+                                                 S().taCenik.Open();
+                                             return true;
+                                         },
+                                         [] { return static_cast<shell::TfmAbs*>(nullptr); }});
+    const auto unregister = qScopeGuard([] { RegisterModuleSForm(u"TfmSCenik"_s, {}); });
+    if (S().taCenik.Active())
+        S().taCenik.Close();
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 12);
+    AddItem(u"B'2"_s, 10);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    int rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        QAbstractItemModel* model = list->FDBGrid1->model();
+        rows = model->rowCount();
+        for (int r = 0; r < rows; ++r)
+            if (model->index(r, 1).data().toString() == u"B'2"_s)
+                list->FDBGrid1->setCurrentIndex(model->index(r, 0));
+        list->btOK->click();
+    });
+    w.ShowMissingStockItems();
+    Flush();
+    EXPECT_EQ(rows, 2);
+    EXPECT_TRUE(opened);
+    ASSERT_TRUE(S().taCenik.Active());
+    EXPECT_EQ(S().taCenik.FieldByName(u"Sklad"_s)->AsString(), u"00001"_s);
+    EXPECT_EQ(S().taCenik.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"B'2"_s);
+}
+
+// A municipality fills the post code and the place of the partner, a
+// price-list item the line's warehouse and item; other registers the field alone.
+TEST_P(ObjednavkyWindow, RegisterTakeOverFillsTheFieldsThatBelongTogether)
+{
+    TfmSObjednavky& w = Open();
+    const std::tuple<const char*, TField*, QString, QString> cases[] = {
+        {"TfmGObce", F(H(), u"FirmaPSC"_s), u"PSC;Obec"_s, u"FirmaPSC;FirmaMisto"_s},
+        {"TfmSCenik", F(P(), u"PolozkaSkladu"_s), u"Sklad;PolozkaSkladu"_s, u"Sklad;PolozkaSkladu"_s},
+        {"TfmLAdresy", F(H(), u"Firma"_s), u"Firma"_s, u"Firma"_s},
+    };
+    for (const auto& [cls, field, registerExpected, callerExpected] : cases) {
+        QString registerFields = field->FieldName(), callerFields = field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(cls), field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, registerExpected) << cls;
+        EXPECT_EQ(callerFields, callerExpected) << cls;
+    }
+}
+
+// The export of the lines offers "Všechny položky", under the command "&Export (CSV)".
+TEST_P(ObjednavkyWindow, ExportOfTheLinesOffersAllItems)
+{
+    // The right to export the window's records.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 2015, true, 251);
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 1);
+    bool visible = false;
+    QString caption;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+            visible = !wizard->ckDisconnectMaster->isHidden();
+            caption = wizard->ckDisconnectMaster->text();
+        }
+        modal->close();
+    });
+    w.DataExport();
+    Flush();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(caption, u"Všechny položky"_s);
 }
 
 }  // namespace

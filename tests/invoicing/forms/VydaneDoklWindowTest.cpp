@@ -2,7 +2,9 @@
 // real window offscreen: its pages and texts, the field states, the keys,
 // the rounding dialog, the buyer's debt, the item order and the hooks the
 // invoice rules ask while it is open.
+#include "invoicing/data/QSIssuedCommands.h"
 #include "invoicing/forms/QFSPoradi.h"
+#include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSVydaneDoklZaokr.h"
@@ -17,6 +19,8 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QFCDocuments.h"
+#include "exchange/forms/QFExportCSVPruv.h"
 #include "foundation/FDBTable.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
@@ -32,6 +36,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFRecordList.h"
@@ -47,6 +53,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -216,9 +223,10 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
     ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
     EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
-    // The commands whose parts are not in the program yet are not offered.
-    for (const char* absent : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF"})
-        EXPECT_EQ(w.Command(QString::fromLatin1(absent)), nullptr) << absent;
+    // The commands of the ending, the cash receipt and the items are in the menu.
+    for (const char* name : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF",
+                             "pmmiNacteniPolozekObjednavek", "miCreateSklPol", "miCreateIntrastat"})
+        EXPECT_NE(w.Command(QString::fromLatin1(name)), nullptr) << name;
     for (const char* present : {"miVytvoritFakturuDleZal", "miVytvoritDobropisDleFak", "miOznacZFbezKF",
                                 "miVybratZalohy", "miOdeslatFakturuEmailem"})
         EXPECT_NE(w.Command(QString::fromLatin1(present)), nullptr) << present;
@@ -869,6 +877,95 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     EXPECT_TRUE(H().MarkedRows().IsMarked());
 }
 
+// A credit note from the current invoice through the menu: the series of
+// credit notes picked, the amounts negated, no settlement item, the
+// invoice linked to it and the credit note shown marked.
+TEST_P(VydaneDoklCommands, CreditNoteFromAnInvoiceThroughTheMenu)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
+           {u"DV08"_s, u"Řada DV08"_s, u"0001"_s, u"VF"_s, u"D"_s, u"311000"_s});
+    m_ledger->taDoklRady.Refresh();
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    QAction* command = w.Command(u"miVytvoritDobropisDleFak"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_FALSE(w.Command(u"miVytvoritFakturuDleZal"_s)->isEnabled());
+    QStringList lines;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        lines = list->Messages();
+        list->lbMsgs->setCurrentRow(0);
+        list->accept();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(lines, QStringList{u"DV08  ... Řada DV08"_s});
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(HeaderValue(u"DV08"_s, u"0001"_s, u"TypDokladu"_s), u"D"_s);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SVFH.DB"_s, u"CelkemVlastni"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"DV08"_s, u"0001"_s}).toDouble(),
+        -1210.0);
+    EXPECT_EQ(ItemTexts(u"DV08"_s, u"0001"_s), (QStringList{u"Šroub"_s, u"Montáž"_s}));
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0041"_s, u"SouvisejiciDoklad"_s), u"DV080001"_s);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"DV080001"_s);
+    EXPECT_TRUE(H().MarkedRows().IsMarked());
+}
+
+// Three marked paid advances: the stop button pressed after the first
+// document ends the run there, says so, and the two others stay as they were.
+TEST_P(VydaneDoklCommands, GenerationStoppedBetweenDocuments)
+{
+    Document(u"FV08"_s, u"0041"_s, u"F"_s);
+    for (const QString& cislo : {u"0005"_s, u"0006"_s, u"0007"_s}) {
+        Document(u"ZF08"_s, cislo, u"Z"_s);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s),
+                                              {u"Uhrazeno"_s, u"DatumPoslUhrady"_s}, {1210.0, QDate(2008, 3, 10)})
+                           .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, cislo})));
+    }
+    TfmSVydaneDokl& w = OpenOn(u"ZF08"_s, u"0005"_s);
+    for (const QString& cislo : {u"0005"_s, u"0006"_s, u"0007"_s}) {
+        ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"ZF08"_s, cislo})));
+        H().MarkedRows().SetMarked(true);
+    }
+    w.UpdateCommands();
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        const QStringList lines = list->Messages();
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).startsWith(u"FV08"_s))
+                list->lbMsgs->setCurrentRow(i);
+        list->accept();
+    });
+    bool buttonShown = false;
+    GenerationStepHook() = [&](int position) {
+        auto* stop = w.findChild<QPushButton*>(u"btPrerusit"_s);
+        buttonShown = stop && stop->isVisible();
+        if (position == 1 && stop)
+            stop->click();
+    };
+    const auto unhook = qScopeGuard([] { GenerationStepHook() = {}; });
+    w.Command(u"miVytvoritFakturuDleZal"_s)->trigger();
+    Flush();
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Vytváření dokladů bylo přerušeno. Vytvořeno dokladů: 1."_s});
+    EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"SouvisejiciDoklad"_s), u"ZF080005"_s);
+    EXPECT_EQ(m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s),
+                                 db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
+              2);
+    EXPECT_TRUE(HeaderValue(u"ZF08"_s, u"0006"_s, u"SouvisejiciDoklad"_s).isEmpty());
+    EXPECT_EQ(w.findChild<QPushButton*>(u"btPrerusit"_s), nullptr);
+}
+
 // The search after Yes marks the paid advance without a final invoice and
 // leaves the unpaid one and the settled one unmarked.
 TEST_P(VydaneDoklCommands, UnsettledAdvancesMarkedThroughTheMenu)
@@ -1014,6 +1111,347 @@ TEST_P(VydaneDoklCommands, MarkedInvoicesSentByMailThroughTheDesktop)
     EXPECT_EQ(H().MarkedRows().Count(), 2);
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080042"_s);
     QDir(QFileInfo(zip).absolutePath()).removeRecursively();
+}
+
+// ---- the line commands, the ending and the cash receipt, through the menu ---------------------------
+
+// Pickers of the warehouse rules that answer as a user would: the first line
+// of a list, a given value of a record list; they keep the captions.
+class ScriptedPickers : public warehouse::TSkladPickers {
+public:
+    bool SelectFromRecordList(const QString& caption, db::Database&, const db::SqlBuilder&, QString& value) override
+    {
+        captions << caption;
+        if (values.isEmpty())
+            return false;
+        value = values.takeFirst();
+        return true;
+    }
+    bool ShowMsgListOkCancel(const QString& caption, const QStringList& lines, int& index) override
+    {
+        captions << caption;
+        listed << lines;
+        index = 0;
+        return !lines.isEmpty();
+    }
+    QStringList captions, listed, values;
+};
+
+// The line of stock item "A1" on the first item of FV080041.
+class VydaneDoklLineCommands : public VydaneDoklCommands {
+protected:
+    void SetUp() override
+    {
+        VydaneDoklCommands::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Document(u"FV08"_s, u"0041"_s, u"F"_s);
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s),
+                                              {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Jednotka"_s,
+                                               u"ZaklJednVJedn"_s},
+                                              {u"S1"_s, u"A1"_s, u"Z"_s, u"bal"_s, 6.0},
+                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                     {u"FV08"_s, u"0041"_s, 1})));
+        m_previousPickers = warehouse::SetSkladPickers(&m_pickers);
+    }
+    void TearDown() override
+    {
+        warehouse::SetSkladPickers(m_previousPickers);
+        SetIssuedSerialNumbersDialog({});
+        if (documents::forms::fmCPokladna)
+            shell::FreeForm(documents::forms::fmCPokladna);
+        Flush();
+        VydaneDoklCommands::TearDown();
+    }
+    // The window on the items of FV080041 with its first line current.
+    TfmSVydaneDokl& OpenItems()
+    {
+        TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+        EXPECT_TRUE(w.ShowPage(documents::forms::TDocPage::Items));
+        Flush();
+        P().First();
+        w.UpdateCommands();
+        return w;
+    }
+    int Count(const QString& table, const QStringList& fields, const QVariantList& values)
+    {
+        return static_cast<int>(m_shared->rowCount(m_shared->requireTable(table), db::SqlBuilder::equals(fields, values)));
+    }
+    ScriptedPickers m_pickers;
+    warehouse::TSkladPickers* m_previousPickers = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(VydaneDoklLineCommands);
+
+// The line's commands are offered on the items' list only; the new
+// price-list item is made once and then refused as existing.
+TEST_P(VydaneDoklLineCommands, NewPriceListItemFromTheLine)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    for (const char* name : {"miCreateSklPol", "miVyrCis", "miNacteniPolozekPF", "pmmiNacteniPolozekObjednavek"})
+        EXPECT_FALSE(w.Command(QString::fromLatin1(name))->isEnabled()) << name;
+    OpenItems();
+    for (const char* name : {"miCreateSklPol", "miVyrCis", "miNacteniPolozekPF", "pmmiNacteniPolozekObjednavek"})
+        EXPECT_TRUE(w.Command(QString::fromLatin1(name))->isEnabled()) << name;
+    EXPECT_EQ(w.Command(u"miCreateSklPol"_s)->shortcut(), QKeySequence(u"Ctrl+D"_s));
+    w.Command(u"miCreateSklPol"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Položka byla vytvořena v ceníku"_s});
+    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}).toString(),
+              u"Šroub"_s);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SCENIK.DB"_s, u"NakupniCena"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}).toDouble(), 300.0);
+    m_boxes.shown.clear();
+    w.Command(u"miCreateSklPol"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Položka již existuje v ceníku, změňte označení skladové položky."_s});
+    EXPECT_EQ(Count(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}), 1);
+}
+
+// 2 packs of 6 ask for 12 numbers; two new ones stored after the count
+// question, entered again they are the same records.
+TEST_P(VydaneDoklLineCommands, SerialNumbersOfTheLine)
+{
+    TfmSVydaneDokl& w = OpenItems();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"Mnozstvi"_s}, {2.0},
+                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                 {u"FV08"_s, u"0041"_s, 1})));
+    P().Refresh();
+    P().First();
+    int asked = -1;
+    std::vector<TSerialNumber> offered;
+    SetIssuedSerialNumbersDialog([&](const QString& caption, int count, std::vector<TSerialNumber>& numbers) {
+        EXPECT_EQ(caption, u"Zadejte výrobní čísla"_s);
+        asked = count;
+        offered = numbers;
+        if (numbers.empty()) {
+            numbers = {{u"VC1"_s, 0}, {u"VC2"_s, 0}};
+            return 2;
+        }
+        return 1;
+    });
+    m_boxes.answers = {IDYES};
+    w.Command(u"miVyrCis"_s)->trigger();
+    Flush();
+    EXPECT_EQ(asked, 12);
+    ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.front().startsWith(u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá"_s));
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s, {u"DokladV"_s, u"KlicPolV"_s}, {u"FV080041"_s, 1}), 2);
+    w.Command(u"miVyrCis"_s)->trigger();
+    Flush();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].VyrCislo, u"VC1"_s);
+    EXPECT_NE(offered[0].Klic, 0);
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}), 2);
+    EXPECT_EQ(m_boxes.shown.size(), 1);
+}
+
+// The lines of a received invoice picked by its series come after the
+// invoice's items.
+TEST_P(VydaneDoklLineCommands, ItemsOfAReceivedInvoice)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PF08"_s, u"Přijaté"_s, u"0002"_s, u"PF"_s, u"F"_s});
+    m_ledger->taDoklRady.Refresh();
+    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s},
+           {u"PF08"_s, u"0001"_s, u"PF080001"_s, u"F"_s});
+    Insert(u"SPFP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s},
+           {u"PF08"_s, u"0001"_s, 1, u"Matice"_s, 4.0, 5.0, 21.0});
+    TfmSVydaneDokl& w = OpenItems();
+    m_pickers.values = {u"PF080001"_s};
+    w.Command(u"miNacteniPolozekPF"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_pickers.captions,
+              (QStringList{u"Vyberte řadu dokladů"_s, u"Vyberte přijatou fakturu pro přenos položek"_s}));
+    EXPECT_TRUE(m_pickers.listed.first().startsWith(u"PF08"_s)) << m_pickers.listed.join(u'\n').toStdString();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Přenos položek byl proveden"_s});
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s), (QStringList{u"Šroub"_s, u"Montáž"_s, u"Matice"_s}));
+    // Nothing picked: said so, nothing copied.
+    m_boxes.shown.clear();
+    w.Command(u"miNacteniPolozekPF"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Vydané faktury: Nebyla vybrána přijatá faktura.\r\nOperace byla přerušena"_s});
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
+}
+
+// "Ukončit doklad" is offered for an invoice not yet ended, ends it and is
+// then disabled; an advance invoice does not show it.
+TEST_P(VydaneDoklLineCommands, EndingTheInvoice)
+{
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    TfmSVydaneDokl& w = OpenOn(u"ZF08"_s, u"0007"_s);
+    QAction* end = w.Command(u"miUkonceni"_s);
+    ASSERT_NE(end, nullptr);
+    EXPECT_FALSE(end->isVisible());
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV08"_s, u"0041"_s})));
+    w.UpdateCommands();
+    EXPECT_TRUE(end->isVisible());
+    EXPECT_TRUE(end->isEnabled());
+    EXPECT_EQ(end->shortcut(), QKeySequence(u"Ctrl+F9"_s));
+    end->trigger();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"Ukonceno"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s}).toBool());
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080041"_s);
+    EXPECT_TRUE(F(H(), u"Ukonceno"_s)->AsBoolean());
+    EXPECT_FALSE(end->isEnabled());
+}
+
+// The cash receipt opens a new record of the cash book with the invoice's
+// partner, symbol and due date, no VAT date in double entry and VAT
+// processing off.
+TEST_P(VydaneDoklLineCommands, CashReceiptInTheCashBook)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, true, data::RightFull);
+    // The cash book opens on its only series.
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PP"_s, u"Pokladna"_s, u"0010"_s, u"P"_s, u"P"_s});
+    m_ledger->taDoklRady.Refresh();
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    QAction* command = w.Command(u"miPokladniDoklad"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+    command->trigger();
+    Flush();
+    ASSERT_TRUE(documents::forms::fmCPokladna);
+    TFTable& cash = m_documents->taPokladna;
+    ASSERT_EQ(cash.State(), dataset::TDataSetState::dsInsert) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(cash.FieldByName(u"Firma"_s)->AsString(), u"P1"_s);
+    EXPECT_EQ(cash.FieldByName(u"VarSym"_s)->AsString(), u"0041"_s);
+    EXPECT_EQ(cash.FieldByName(u"DokladS"_s)->AsString(), u"FV080041"_s);
+    EXPECT_EQ(cash.FieldByName(u"KdyUcPripad"_s)->AsDate(), QDate(2008, 2, 15));
+    EXPECT_TRUE(cash.FieldByName(u"DatumDPH"_s)->IsNull());
+    EXPECT_FALSE(cash.FieldByName(u"ZpracovatDPH"_s)->AsBoolean());
+    cash.Cancel();
+}
+
+// A company that keeps Intrastat: the dispatch records of the invoice's
+// stock line after the dialog and the question.
+TEST_P(VydaneDoklLineCommands, IntrastatRecordsOfTheInvoice)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    EXPECT_FALSE(w.Command(u"miCreateIntrastat"_s)->isVisible());
+    SetFirma({u"Intrastat"_s}, {true});
+    w.UpdateCommands();
+    QAction* create = w.Command(u"miCreateIntrastat"_s);
+    EXPECT_TRUE(create->isVisible());
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<TfmSSetupIntra*>(modal)) {
+            dialog->EditOf(u"ZemePuvodu"_s)->setText(u"DE"_s);
+            dialog->btnOK->click();
+        } else {
+            modal->close();
+        }
+    });
+    m_boxes.answers = {IDYES, IDOK};
+    create->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown,
+              (QStringList{u"Generování záznamů: Chcete z dokladu vytvořit záznamy do Intrastatu. Původní záznamy "
+                           u"budou přepsány"_s,
+                           u"Generování záznamů: Záznamy Intrastatu byly úspěšně vytvořeny"_s}));
+    EXPECT_EQ(Count(u"SINTRASTAT.DB"_s, {u"Doklad"_s, u"Source"_s, u"DovozVyvoz"_s}, {u"FV080041"_s, u"VF"_s, 2}), 1);
+    EXPECT_EQ(Value(u"SINTRASTAT.DB"_s, u"ZemePuvodu"_s, {u"Doklad"_s}, {u"FV080041"_s}).toString(), u"DE"_s);
+}
+
+// Enter in the buyer's code skips the address when the address book knows
+// the code, whatever its letter case; an unknown code stays.
+TEST_P(VydaneDoklLineCommands, EnterOnAKnownBuyerWhateverTheCase)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    TFDBEdit* firma = w.HeaderEdit(u"Firma"_s);
+    ASSERT_NE(firma, nullptr);
+    ASSERT_TRUE(firma->OnKeyEnterPress);
+    for (const auto& [code, skips] : {std::pair{u"P1"_s, true}, std::pair{u"p1"_s, true}, std::pair{u"P2X"_s, false}}) {
+        H().Edit();
+        F(H(), u"Firma"_s)->SetAsString(code);
+        QWidget* next = nullptr;
+        firma->OnKeyEnterPress(firma, next);
+        EXPECT_EQ(next == w.HeaderEdit(u"ZpusobUhrady"_s), skips) << code.toStdString();
+        H().Cancel();
+    }
+}
+
+// The registers whose row fills several fields: the own bank account gives
+// the six bank fields, a municipality the post code and the place, a
+// price-list item its warehouse too, an order its designation.
+TEST_P(VydaneDoklLineCommands, RegisterTakeOverFillsTheFieldsThatBelongTogether)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    struct Case {
+        const char* cls;
+        TField* field;
+        QString registerFields, callerFields;
+    };
+    const Case cases[] = {
+        {"TfmLFirmaUct", F(H(), u"BaUcet"_s), u"BaUcet;KodBanky;SpecSym;SWIFT;IBAN;AdresaBanky"_s,
+         u"BaUcet;KodBanky;SpecSym;DodSWIFT;DodIBAN;DodMistoBanky"_s},
+        {"TfmGObce", F(H(), u"FirmaPSC"_s), u"PSC;Obec"_s, u"FirmaPSC;FirmaMisto"_s},
+        {"TfmGObce", F(H(), u"PrijemcePSC"_s), u"PSC;Obec"_s, u"PrijemcePSC;PrijemceMisto"_s},
+        {"TfmSCenik", F(P(), u"PolozkaSkladu"_s), u"Sklad;PolozkaSkladu"_s, u"Sklad;PolozkaSkladu"_s},
+        {"TfmSObjednavky", F(H(), u"Objednavka"_s), u"DokladS"_s, u"Objednavka"_s},
+        // Any other register keeps the field alone.
+        {"TfmLAdresy", F(H(), u"Firma"_s), u"Firma"_s, u"Firma"_s},
+    };
+    for (const Case& c : cases) {
+        QString registerFields = c.field->FieldName(), callerFields = c.field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(c.cls), c.field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, c.registerFields) << c.cls;
+        EXPECT_EQ(callerFields, c.callerFields) << c.cls;
+    }
+}
+
+// The active source is the shown page's: the headers on the list and the
+// texts, the items on their list, none on the item's detail.
+TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
+{
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    using documents::forms::TDocPage;
+    const std::pair<TDocPage, dataset::TDataSource*> pages[] = {{TDocPage::List, &S().dsVydaneFaktH},
+                                                                 {TDocPage::Items, &S().dsVydaneFaktP},
+                                                                 {TDocPage::Texts, &S().dsVydaneFaktH},
+                                                                 {TDocPage::Detail, nullptr}};
+    for (const auto& [page, source] : pages) {
+        ASSERT_TRUE(w.ShowPage(page));
+        Flush();
+        EXPECT_EQ(w.GetActiveDataSource(), source) << static_cast<int>(page);
+    }
+}
+
+// The export of the items offers "Všechny položky"; that of the headers not.
+TEST_P(VydaneDoklLineCommands, ExportOfTheItemsOffersAllItems)
+{
+    // The right to export the window's records.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, kEntityVydaneFaktury, true, 251);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
+    using documents::forms::TDocPage;
+    for (const auto& [page, offered] : {std::pair{TDocPage::Items, true}, std::pair{TDocPage::List, false}}) {
+        ASSERT_TRUE(w.ShowPage(page));
+        Flush();
+        bool seen = false, visible = !offered;
+        QString caption;
+        shell::test::WhenModal([&](QWidget* modal) {
+            if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+                seen = true;
+                visible = !wizard->ckDisconnectMaster->isHidden();
+                caption = wizard->ckDisconnectMaster->text();
+            }
+            modal->close();
+        });
+        w.DataExport();
+        Flush();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(visible, offered);
+        if (offered) {
+            EXPECT_EQ(caption, u"Všechny položky"_s);
+        }
+    }
 }
 
 // The price picker of an issued item lists the selling, dealer, retail and
