@@ -376,8 +376,16 @@ void registerAll(Engine engine)
     auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
         return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
     };
-    add("PostCashDocuments", PostCashDocuments)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
-    add("InsertJournalRowsSql", InsertJournalRowsSql)->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+    // On a server shared with other work the 100,000 documents may take long:
+    // a tenth of them gives its rate sooner (choose with a filter "/10000/").
+    auto* post = add("PostCashDocuments", PostCashDocuments);
+    auto* floor = add("InsertJournalRowsSql", InsertJournalRowsSql);
+    if (engine == Engine::Postgres) {
+        post->Arg(10000);
+        floor->Arg(10000);
+    }
+    post->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+    floor->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
     add("PostOneDocument", PostOneDocument)->Unit(benchmark::kMicrosecond);
     add("SeriesBalance", SeriesBalance)->Unit(benchmark::kMillisecond);
     add("SeriesSumSql", SeriesSumSql)->Unit(benchmark::kMillisecond);

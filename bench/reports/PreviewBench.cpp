@@ -21,7 +21,8 @@ namespace {
 // One preview from the generated template to its last page; Generated,
 // FirstPage and Whole receive the milliseconds until the template was made,
 // until page 1 was shown and until the last page was made.
-void RunPreview(dataset::TMemTable& t, double& generated, double& firstPage, double& whole, int& pages)
+void RunPreview(dataset::TMemTable& t, double& generated, double& window, double& firstPage, double& whole,
+                int& pages)
 {
     qr::TAutoReportInputs in;
     in.Title = QStringLiteral("Doklady");
@@ -35,13 +36,21 @@ void RunPreview(dataset::TMemTable& t, double& generated, double& firstPage, dou
     sources->Add(t.Name(), &t);
     auto layout = std::make_unique<qr::TQrLayout>(*report, qr::ReportMeasurer(), *sources);
     auto* preview = new TfmPreview;
-    preview->StartLayout(std::move(layout), report, std::move(sources), nullptr, in.Title, [] {});
-    preview->show();
     firstPage = -1;
-    while (preview->Producing()) {
-        QCoreApplication::processEvents();
+    // Page 1 is shown when the window has drawn it, which it tells by its
+    // state change right after; one turn of the event loop may go on to
+    // later pages, so the time is taken there and not after the turn.
+    const auto shown = [&] {
         if (firstPage < 0 && preview->CurrentPage() == 1 && !preview->PageImage().isNull())
             firstPage = double(timer.nsecsElapsed()) / 1e6;
+    };
+    QObject::connect(preview, &TfmPreview::StateChanged, preview, shown);
+    preview->StartLayout(std::move(layout), report, std::move(sources), nullptr, in.Title, [] {});
+    preview->show();
+    window = double(timer.nsecsElapsed()) / 1e6;
+    while (preview->Producing()) {
+        QCoreApplication::processEvents();
+        shown();
     }
     whole = double(timer.nsecsElapsed()) / 1e6;
     pages = preview->PageCount();
@@ -51,11 +60,13 @@ void RunPreview(dataset::TMemTable& t, double& generated, double& firstPage, dou
 void BM_PreviewFirstPageAndWholeRun(benchmark::State& state)
 {
     auto t = bench::Doklady(10000);
-    double generated = 0, first = 0, whole = 0, generatedSum = 0, firstSum = 0, wholeSum = 0;
+    double generated = 0, window = 0, first = 0, whole = 0, generatedSum = 0, windowSum = 0, firstSum = 0,
+           wholeSum = 0;
     int pages = 0;
     for (auto _ : state) {
-        RunPreview(*t, generated, first, whole, pages);
+        RunPreview(*t, generated, window, first, whole, pages);
         generatedSum += generated;
+        windowSum += window;
         firstSum += first;
         wholeSum += whole;
         state.SetIterationTime(whole / 1000.0);
@@ -63,6 +74,7 @@ void BM_PreviewFirstPageAndWholeRun(benchmark::State& state)
     const double n = double(state.iterations());
     state.counters["pages"] = pages;
     state.counters["template_ms"] = generatedSum / n;
+    state.counters["window_ms"] = windowSum / n;
     state.counters["first_page_ms"] = firstSum / n;
     state.counters["whole_run_ms"] = wholeSum / n;
     state.counters["first_page_pct"] = wholeSum > 0 ? 100.0 * firstSum / wholeSum : 0;

@@ -775,6 +775,7 @@ void TdmC::AttachCashRules()
 {
     taPokladna.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
     taPokladna.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
+    taPokladna.AddCalcField(u"CaNazevDruhu"_s, dataset::TFieldType::ftString, 30)->SetReadOnly(true);
     taPokladnaSD.AddCalcField(u"CaMena"_s, dataset::TFieldType::ftString, 3);
     taPokladnaSD.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
     taPokladnaSD.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
@@ -783,7 +784,15 @@ void TdmC::AttachCashRules()
     SetAccessEntity(taPokladnaSD, 1010);
     LinkPokladnaItems();
 
-    taPokladna.OnCalcFields = [this](TDataSet& ds) { CalcPaidAmounts(ds, CashCurrency(ds)); };
+    taPokladna.OnCalcFields = [this](TDataSet& ds) {
+        CalcPaidAmounts(ds, CashCurrency(ds));
+        // The kind's name beside the kind in the window.
+        const QString druh = ds.FieldByName(u"Druh"_s)->AsString();
+        QVariant nazev;
+        if (!druh.isEmpty() && ledger::dmL && ledger::dmL->taDruhy.Active())
+            nazev = ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s);
+        ds.FieldByName(u"CaNazevDruhu"_s)->SetValue(nazev);
+    };
     taPokladnaSD.OnCalcFields = [this](TDataSet& ds) {
         const QString mena = CashCurrency(ds);
         ds.FieldByName(u"CaMena"_s)->SetValue(mena);

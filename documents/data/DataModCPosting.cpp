@@ -172,7 +172,7 @@ std::vector<TdmC::TStoredLine> TdmC::ReadJournalLines(const QString& doklRada, c
 {
     db::Database& database = SharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).identList(kLineFields).raw(u" from "_s).ident(database.requireTable(u"CDENIK.DB"_s));
+    q.raw(u"select "_s).identList(kLineFields).raw(u" from "_s).ident(JournalTable());
     q.raw(u" where "_s).append(
         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {Str(doklRada, 5), Str(doklCislo, 11), klic}));
     if (poradi)
@@ -218,7 +218,7 @@ void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklR
         key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" = "_s).value(*poradi);
     if (splitOnly)
         key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" > 0"_s);
-    database.exec(SqlBuilder::remove(database.requireTable(u"CDENIK.DB"_s), key));
+    database.exec(SqlBuilder::remove(JournalTable(), key));
 }
 
 void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,

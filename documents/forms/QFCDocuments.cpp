@@ -138,7 +138,26 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(doc, &dm.dsPokladna, u"VarSym"_s, u"V&ar.sym."_s);
     AddEdit(doc, &dm.dsPokladna, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
     AddEdit(doc, &dm.dsPokladna, u"ParZnak"_s, u"Pár.zn."_s);
-    AddEdit(doc, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
+    m_fedDruh = AddEdit(doc, &dm.dsPokladna, u"Druh"_s, u"D&ruh"_s);
+    m_fedNazevDruhu = AddEdit(doc, &dm.dsPokladna, u"CaNazevDruhu"_s, QString(), 160);
+    // The name is a calculated field: it has no change of its own to tell
+    // its editor, so a change of the kind shows it again.
+    class TKindNameLink : public dataset::TDataLink {
+    public:
+        explicit TKindNameLink(TFDBEdit* edit) : m_edit(edit) {}
+
+    protected:
+        void RecordChanged(TField* field) override
+        {
+            if (field && field->FieldName() == u"Druh"_s && m_edit && DataSet())
+                m_edit->setText(DataSet()->FieldByName(u"CaNazevDruhu"_s)->AsString());
+        }
+
+    private:
+        QPointer<TFDBEdit> m_edit;
+    };
+    m_kindNameLink = std::make_unique<TKindNameLink>(m_fedNazevDruhu);
+    m_kindNameLink->SetDataSource(&dm.dsPokladna);
     AddEdit(doc, &dm.dsPokladna, u"Text"_s, u"Te&xt"_s, 160);
     AddEdit(doc, &dm.dsPokladna, u"SmerPlatby"_s, u"Směr"_s, 30);
     // The partner with the second line of its name and its address.
@@ -333,6 +352,8 @@ QWidget* TfmCPokladna::FocusAfterLookup(QWidget* looked)
         return FirstFocusable({m_fedCastkaVlastniDU});
     if (looked == m_fedDatumDPH && h.FieldByName(u"DatumDPH"_s)->IsNull())
         return FirstFocusable({m_fedCastkaVlastni});
+    if (looked == m_fedDruh && !h.FieldByName(u"Druh"_s)->AsString().trimmed().isEmpty())
+        return FirstFocusable({m_fedNazevDruhu});
     auto* edit = qobject_cast<TFDBEdit*>(looked);
     if (edit && edit->DataSource() == &Module().dsPokladna && edit->DataField() == u"FirmaPSC"_s &&
         !h.FieldByName(u"FirmaPSC"_s)->AsString().isEmpty())

@@ -2,8 +2,11 @@
 
 #include "documents/forms/QFCDocWindow.h"
 #include "documents/forms/QFCHomebanking.h"
+#include "platform/dataset/TDataSource.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class QGroupBox;
 class QPushButton;
@@ -39,7 +42,8 @@ public:
     // Where the focus goes after a register returned a value into the
     // editor Looked: a partner found skips to the VAT date (else the rate;
     // the household's partner to its amount), an empty VAT date to the
-    // amount, a postcode to the country; nullptr for the usual next control.
+    // amount, a chosen kind to its name, a postcode to the country; nullptr
+    // for the usual next control.
     QWidget* FocusAfterLookup(QWidget* looked);
     void FocusControlField(QWidget* control, dataset::TField* field) override;
 
@@ -53,6 +57,9 @@ private:
     QList<QWidget*> m_companyPanels;
     TVatCurrencyPages m_headerPages, m_itemPages;
     TFDBEdit* m_fedFirma = nullptr;
+    TFDBEdit* m_fedDruh = nullptr;
+    TFDBEdit* m_fedNazevDruhu = nullptr;
+    std::unique_ptr<dataset::TDataLink> m_kindNameLink;
     TFDBEdit* m_fedFirmaNazev = nullptr;
     TFDBEdit* m_fedFirmaJmeno = nullptr;
     TFDBEdit* m_fedFirmaUlice = nullptr;

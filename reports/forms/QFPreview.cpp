@@ -578,8 +578,10 @@ void TfmPreview::ReleaseRun()
 void TfmPreview::FirstPageInit()
 {
     m_firstPagePending = false;
-    m_sePage->setRange(1, std::max(1, PageCount()));
+    // The page is 1 before the page box's range moves its value to 1, so
+    // that the box does not draw page 1 a first time before the zoom below.
     m_page = 1;
+    m_sePage->setRange(1, std::max(1, PageCount()));
     if (m_settings.Z2F) {
         ZoomToFit();
     } else if (m_settings.Z2W) {

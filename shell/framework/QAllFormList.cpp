@@ -59,4 +59,19 @@ int TAllFormList::AddImage(const QIcon& icon) {
     return static_cast<int>(m_images.size()) - 1;
 }
 
+bool TAllFormList::SetFormImage(const QWidget* window, const QIcon& icon) {
+    TWinObj* entry = FindEntry(window);
+    if (!entry) return false;
+    // A window switching between a few icons (a preview's states) reuses
+    // their images instead of adding one at every switch.
+    for (int i = 0; i < m_images.size(); ++i) {
+        if (m_images.at(i).cacheKey() == icon.cacheKey()) {
+            entry->ImageIndex = i;
+            return true;
+        }
+    }
+    entry->ImageIndex = AddImage(icon);
+    return true;
+}
+
 }  // namespace pelorn::shell

@@ -56,9 +56,13 @@ public:
 
     // The image list of the bar (ilBar): icons stay for the run.
     int AddImage(const QIcon& icon);
+    // Gives the window's entry the icon, an image already in the list when
+    // the same icon is there; false when the window has no entry.
+    bool SetFormImage(const QWidget* window, const QIcon& icon);
     const QList<QIcon>& Images() const { return m_images; }
 
-    // Tells the main window: 1 a window was entered, 2 a window was destroyed.
+    // Tells the main window: 1 a window was entered, 2 a window was destroyed,
+    // 3 a shown window's icon changed.
     void Notify(int reason) { emit Changed(reason); }
 
 signals:

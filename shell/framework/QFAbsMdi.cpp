@@ -119,6 +119,21 @@ bool TfmAbsMdi::event(QEvent* e) {
     if (e->type() == QEvent::WindowTitleChange) {
         if (QMdiSubWindow* sub = SubWindow()) sub->setWindowTitle(windowTitle());
     }
+    if (e->type() == QEvent::WindowIconChange && testAttribute(Qt::WA_SetWindowIcon)) {
+        // The frame and the window bar show the window's own present icon (a
+        // preview's changes with its state). The frame passes its icon change
+        // back to the window, which then has the same icon and stops here.
+        const QIcon icon = windowIcon();
+        QMdiSubWindow* sub = SubWindow();
+        if (sub && sub->windowIcon().cacheKey() != icon.cacheKey()) sub->setWindowIcon(icon);
+        TMainFormLink* main = m_registered && !IsDestroying() ? MainFormLink() : nullptr;
+        const TWinObj* entry = main ? main->AllFormList().Find(this) : nullptr;
+        if (entry && !icon.isNull() &&
+            (entry->ImageIndex < 0 || entry->ImageIndex >= main->AllFormList().Images().size() ||
+             main->AllFormList().Images().at(entry->ImageIndex).cacheKey() != icon.cacheKey()) &&
+            main->AllFormList().SetFormImage(this, icon))
+            main->AllFormList().Notify(3);
+    }
     return TfmAbs::event(e);
 }
 

@@ -662,7 +662,28 @@ TEST_P(DocumentWindows, CashBookOfAHousehold)
         next = nullptr;
         edit(u"CastkaVlastni"_s)->OnKeyEnterPress(edit(u"CastkaVlastni"_s), next);
         EXPECT_EQ(next, moves ? edit(u"Stredisko"_s) : nullptr) << druh.toStdString();
+        // The household panel has no kind name: a chosen kind keeps the
+        // usual next control.
+        EXPECT_EQ(w.FocusAfterLookup(edit(u"Druh"_s)), nullptr) << druh.toStdString();
     }
+    // After a lookup in the partner: a partner of the address book goes on
+    // to the amount, an unknown one keeps the usual next control; the
+    // company header's partner is hidden and never the looked-up editor.
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"DOMOV"_s, u"Domov s.r.o."_s});
+    struct TCase {
+        const char* Firma;
+        bool ToAmount;
+    };
+    for (const TCase& c : {TCase{"DOMOV", true}, TCase{"NIKDO", false}, TCase{"", false}}) {
+        SCOPED_TRACE(c.Firma);
+        h.FieldByName(u"Firma"_s)->SetValue(QString::fromLatin1(c.Firma));
+        EXPECT_EQ(w.FocusAfterLookup(edit(u"Firma"_s)), c.ToAmount ? edit(u"CastkaVlastni"_s) : nullptr);
+    }
+    // With the household amount unable to take the focus, no jump.
+    h.FieldByName(u"Firma"_s)->SetValue(u"DOMOV"_s);
+    edit(u"CastkaVlastni"_s)->setEnabled(false);
+    EXPECT_EQ(w.FocusAfterLookup(edit(u"Firma"_s)), nullptr);
+    edit(u"CastkaVlastni"_s)->setEnabled(true);
     h.Cancel();
     shell::test::SaveScreenshot(&w, u"cash-household"_s);
 }
@@ -989,6 +1010,20 @@ TEST_P(DocumentWindows, CashHeaderPartnerLinesAndVatOrCurrencyPages)
     EXPECT_EQ(next, nullptr);
     // An empty VAT date after a lookup: on to the amount.
     EXPECT_EQ(w.FocusAfterLookup(edit(u"DatumDPH"_s)), edit(u"CastkaVlastni"_s));
+    // A kind chosen from the register: on to its name, shown read-only
+    // beside it; without a kind the usual next control.
+    Execute(u"update %1 set \"Nazev\" = ? where \"Druh\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+            {u"Tržba za zboží"_s, u"PR"_s});
+    m_ledger->taDruhy.Refresh();
+    ASSERT_NE(edit(u"CaNazevDruhu"_s), nullptr);
+    EXPECT_TRUE(edit(u"CaNazevDruhu"_s)->isReadOnly());
+    h.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    EXPECT_EQ(w.FocusAfterLookup(edit(u"Druh"_s)), edit(u"CaNazevDruhu"_s));
+    EXPECT_EQ(edit(u"CaNazevDruhu"_s)->text(), u"Tržba za zboží"_s);
+    h.FieldByName(u"Druh"_s)->Clear();
+    EXPECT_EQ(w.FocusAfterLookup(edit(u"Druh"_s)), nullptr);
+    EXPECT_TRUE(edit(u"CaNazevDruhu"_s)->text().isEmpty());
     h.Cancel();
     shell::test::SaveScreenshot(&w, u"cash-header-currency"_s);
     shell::FreeForm(fmCPokladna);

@@ -1,4 +1,5 @@
 #include "reports/forms/QFPreview.h"
+#include "shell/framework/QWindowBar.h"
 
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
@@ -155,11 +156,17 @@ protected:
 
 TEST_F(Preview, PageOneIsShownAndPageableBeforeTheLastPageIsMade)
 {
+    shell::TWindowBar bar;
+    bar.SetFormList(&m_main.List);
     Start();
     EXPECT_EQ(m_preview->windowTitle(), u"Náhled - Řádky"_s);
     ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 3; }));
     EXPECT_TRUE(m_preview->Producing());
     EXPECT_EQ(m_preview->State(), TPreviewState::Start);
+    // The window bar shows the state's icon, as the frame does.
+    ASSERT_EQ(bar.count(), 1);
+    const qint64 startIcon = m_preview->windowIcon().cacheKey();
+    EXPECT_EQ(bar.item(0)->icon().cacheKey(), startIcon);
     EXPECT_EQ(m_preview->StatusText(), u"Probíhá příprava náhledu"_s);
     EXPECT_EQ(m_preview->CurrentPage(), 1);
     EXPECT_FALSE(m_preview->PageImage().isNull());
@@ -174,6 +181,12 @@ TEST_F(Preview, PageOneIsShownAndPageableBeforeTheLastPageIsMade)
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(m_preview->State(), TPreviewState::Finished);
     EXPECT_EQ(m_preview->StatusText(), u"Náhled je připraven"_s);
+    ASSERT_EQ(bar.count(), 1);
+    EXPECT_NE(m_preview->windowIcon().cacheKey(), startIcon);
+    EXPECT_EQ(bar.item(0)->icon().cacheKey(), m_preview->windowIcon().cacheKey());
+    if (m_preview->SubWindow()) {
+        EXPECT_EQ(m_preview->SubWindow()->windowIcon().cacheKey(), m_preview->windowIcon().cacheKey());
+    }
     EXPECT_EQ(m_released, 1);
     EXPECT_GT(m_preview->PageCount(), 10);
     EXPECT_EQ(m_preview->PageText(), u"2 z %1"_s.arg(m_preview->PageCount()));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalSpy>
 
 namespace pelorn::shell::test {
@@ -62,6 +63,32 @@ TEST_F(MdiWindow, EntersTheListWhenShownAndLeavesItWhenDestroyed) {
     EXPECT_EQ(changes.last().at(0).toInt(), 2);
     EXPECT_GT(main.WindowMenuUpdates, menuUpdates) << "the Okno menu is refreshed";
 }
+
+TEST_F(MdiWindow, TheBarAndTheFrameFollowTheWindowsIconAndReuseItsImages) {
+    TWindowBar bar;
+    bar.SetFormList(&main.List);
+    auto* form = CreateForm<TTestMdiForm>();
+    ASSERT_EQ(bar.count(), 1);
+    const int images = int(main.List.Images().size());
+    auto icon = [](Qt::GlobalColor color) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(color);
+        return QIcon(pixmap);
+    };
+    const QIcon red = icon(Qt::red), green = icon(Qt::green);
+    QSignalSpy changes(&main.List, &TAllFormList::Changed);
+    for (const QIcon& shown : {red, green, red, green}) {
+        form->setWindowIcon(shown);
+        ASSERT_EQ(bar.count(), 1);
+        EXPECT_EQ(bar.item(0)->icon().cacheKey(), shown.cacheKey()) << "the bar shows the present icon";
+        EXPECT_EQ(form->SubWindow()->windowIcon().cacheKey(), shown.cacheKey());
+    }
+    EXPECT_EQ(int(main.List.Images().size()), images + 2) << "an icon shown again takes its image again";
+    ASSERT_EQ(changes.size(), 4);
+    EXPECT_EQ(changes.last().at(0).toInt(), 3);
+    FreeForm(form);
+}
+
 
 TEST_F(MdiWindow, PlainDeleteLeavesTheListWithoutWritingSettings) {
     TWindowBar bar;
