@@ -591,6 +591,9 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(m_lsys->dbS()->path(), SharedFile(m_beta));
     EXPECT_EQ(reports::FindReportDatabase(QString()), m_lsys->dbS());
     EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), m_lsys->dbL());
+    // The work database joins the open company's tables, the old one's no more.
+    EXPECT_EQ(reports::ReportWorkAttachedTo(), m_lsys->dbS());
+    EXPECT_TRUE(m_lsys->dbS()->attachedSchemas().contains(reports::ReportWorkSchema()));
     EXPECT_EQ(m_dmG->FirmaKind(), QStringLiteral("J"));
     EXPECT_EQ(agenda->FirmaChanges, 1);
     ASSERT_TRUE(alive);
@@ -604,6 +607,7 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(m_lsys->dbS(), nullptr);
     EXPECT_EQ(m_lsys->dbL(), nullptr);
     EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), nullptr);
+    EXPECT_EQ(reports::ReportWorkAttachedTo(), nullptr);
     EXPECT_FALSE(m_dmG->IsFirmaOpen());
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Pelorn 2008"));
     EXPECT_EQ(agenda->FirmaChanges, 2);
