@@ -61,6 +61,12 @@ void SetReportDatabases(const TFirmaDatabases& databases)
 {
     reports::SetReportDatabase(QStringLiteral("PELORNSS"), databases.Shared.get());
     reports::SetReportDatabase(QStringLiteral("PELORNLS"), databases.Local.get());
+    try {
+        reports::AttachReportWorkDatabase(databases.Shared.get());
+    } catch (const db::EngineError&) {
+        // Reports then make their work tables in the instance's own work
+        // database, without joins to the company's tables.
+    }
 }
 
 }  // namespace

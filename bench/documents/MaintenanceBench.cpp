@@ -92,7 +92,7 @@ struct Fixture {
         }
         database->rebuildIndexes(journal);
         if (engine == Engine::Postgres)
-            database->exec(QStringLiteral("analyze"));
+            bench::analyzeOwnTables(*database);
         // The months and years of the lines written once, as a first
         // maintenance would.
         documents::RecountJournalTotals(*database, Settings(), {});

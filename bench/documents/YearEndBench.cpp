@@ -111,7 +111,7 @@ struct Company {
         }
         tx.commit();
         if (engine == Engine::Postgres)
-            db.exec(u"analyze"_s);
+            bench::analyzeOwnTables(db);
     }
 
     ~Company()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 
 #include <QString>
@@ -22,6 +23,18 @@ inline const db::TableDef& findDef(const std::vector<db::TableDef>& defs, const 
         if (d.name.compare(name, Qt::CaseInsensitive) == 0)
             return d;
     throw std::runtime_error("table definition missing");
+}
+
+// Fresh planner statistics for the tables of this company alone. A plain
+// "analyze" walks every table of the server's database, and fails with
+// "relation with OID ... does not exist" when another session drops its
+// schema meanwhile (other test and benchmark runs do all the time).
+inline void analyzeOwnTables(db::Database& database)
+{
+    if (!database.isServer())
+        return;
+    for (const QString& table : database.tableNames())
+        database.exec(QStringLiteral("analyze ") + db::quoteIdentifier(table));
 }
 
 // Journal lines made by the engine itself, on analytic accounts spread by

@@ -19,6 +19,7 @@
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepSubledger.h"
 
+#include <QDateTime>
 #include <QSet>
 
 #include <cmath>
@@ -212,12 +213,23 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
     TMaintResult result = RunMaintenanceService(errorText, [&] {
         db::Database& database = SharedDb();
         const QString zo = database.requireTable(u"CDENIKZO.DB"_s);
-        // A closing of D leaves its closing journal dated D (double entry)
-        // and the book-opening date D + 1: a second closing of the same
-        // data would move the payments again and add opening documents.
+        // A closing of D records the start of the new accounting period,
+        // D + 1, in the company's settings within its own unit (a closing
+        // of double-entry books also leaves its closing journal dated D),
+        // and the book-opening date D + 1 after it: a second closing of the
+        // same data would move the payments again and add opening documents.
         const std::unique_ptr<data::TBoFirma> firma = StoredFirma();
+        const QString lfirma = database.requireTable(u"LFIRMA.DB"_s);
+        const QDate periodStart = [&] {
+            db::Statement st = database.prepare(
+                SqlBuilder().raw(u"select "_s).ident(u"UcetniObdobiOd"_s).raw(u" from "_s).ident(lfirma));
+            return st.next() && !st.isNull(0) ? st.timestamp(0).date() : QDate();
+        }();
         const bool journalDone =
-            database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d}).toInt() > 0;
+            periodStart == opening
+            || database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d})
+                       .toInt()
+                   > 0;
         if (journalDone && firma && firma->DatumOtevUcetKnih() != opening) {
             // The closing committed but its date was not written (the
             // station stopped in between): only the date is completed.
@@ -245,6 +257,7 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
                 routine();
             }
         }
+        database.exec(SqlBuilder::update(lfirma, {u"UcetniObdobiOd"_s}, {QDateTime(opening, QTime(0, 0))}));
         tx.commit();
         return true;
     });

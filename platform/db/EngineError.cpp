@@ -24,7 +24,7 @@ QString codeMessage(EngineErrorCode code, const QString& object)
     case EngineErrorCode::DatabaseInUse:
         return QStringLiteral("Databáze %1 je právě používána").arg(object);
     case EngineErrorCode::TableMissing:
-        return QStringLiteral("Tabulka %1 neexistuje.").arg(object);
+        return has ? QStringLiteral("Tabulka %1 neexistuje.").arg(object) : QStringLiteral("Tabulka neexistuje.");
     case EngineErrorCode::TableExists:
         return QStringLiteral("Tabulka %1 již existuje.").arg(object);
     case EngineErrorCode::DatabaseMissing:

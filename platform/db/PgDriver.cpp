@@ -839,6 +839,8 @@ public:
         } catch (const EngineError& e) {
             if (e.code() != EngineErrorCode::KeyViolation && e.code() != EngineErrorCode::TableMissing)
                 throw;
+            if (e.table().isEmpty())
+                throw;  // known by its number alone ("relation with OID ...")
             const QString folded = e.table().toLower();
             QString spelled = m_spelling.value(folded);
             if (spelled.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/QRepStepStates.h"
 
 #include <QAtomicInt>
 
@@ -420,6 +421,22 @@ void InsertCheckErrorRow(db::Database& work, const QString& tableName, const QSt
         {datum, doklad, doklRada, dokladS, varSym, firmaNazev, text, RoundEx(-2, castka), typChyby, chyba}));
 }
 
+int InsertCheckMessages(const TSRepKontData& data, const TCheckedDocument& document)
+{
+    if (!data.Query)
+        return 0;
+    int written = 0;
+    for (const auto& [messages, typ] :
+         {std::pair{&data.Errors, QStringLiteral("Ch")}, std::pair{&data.Warnings, QStringLiteral("V")}})
+        for (const QString& message : *messages) {
+            InsertCheckErrorRow(*data.Query, data.FileName, document.Doklad, document.Datum, document.DoklRada,
+                                document.DokladS, document.VarSym, document.FirmaNazev, document.Text,
+                                document.Castka, typ, message);
+            ++written;
+        }
+    return written;
+}
+
 void CreateMissingNumbersTable(db::Database& work, const QString& tableName)
 {
     const int size = JournalSize(QStringLiteral("Doklad"));
@@ -446,11 +463,14 @@ bool PrepareMissingNumbersTable(db::Database& source, const QString& table, cons
     db::Database& work = ReportWorkDatabase();
     CreateMissingNumbersTable(work, reportTableName);
     // The numbered rows in number order, read once.
+    TSRepOdDo walkState;
+    walkState.NumberField = numberField;
+    walkState.SeriesField = seriesField;
     db::SqlBuilder q;
     q.raw(QStringLiteral("select ")).ident(seriesField).raw(QStringLiteral(", ")).ident(numberField);
     q.raw(QStringLiteral(" from ")).ident(table).where(condition);
     q.raw(QStringLiteral(" order by ")).ident(numberField);
-    std::vector<std::pair<QString, std::int64_t>> rows;
+    std::vector<std::pair<QString, std::int64_t>>& rows = walkState.Source;
     {
         db::Statement st = source.prepare(q);
         while (st.next()) {
@@ -462,7 +482,7 @@ bool PrepareMissingNumbersTable(db::Database& source, const QString& table, cons
     }
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     // Gaps found, as numbers in order.
-    std::vector<std::int64_t> gaps;
+    std::vector<std::int64_t>& gaps = walkState.Missing;
     bool completed = true;
     if (!rows.empty()) {
         std::int64_t minimum = rows.front().second, maximum = rows.front().second;
@@ -470,29 +490,29 @@ bool PrepareMissingNumbersTable(db::Database& source, const QString& table, cons
             minimum = std::min(minimum, r.second);
             maximum = std::max(maximum, r.second);
         }
-        std::int64_t last = minimum - 1;
-        size_t current = 0;
+        walkState.LastNumber = minimum - 1;
         TStepWalk walk;
         walk.Caption = QStringLiteral("Příprava dat");
         walk.Action = QStringLiteral("Probíhá příprava dat pro sestavu");
         walk.Maximum = maximum - minimum;
-        walk.Step = [&](TStepWalk& w) {
-            if (current >= rows.size()) {
+        walk.Step = [&walkState](TStepWalk& w) {
+            TSRepOdDo& s = walkState;
+            if (s.Current >= s.Source.size()) {
                 w.Counter = w.Maximum;
                 return true;
             }
-            const std::int64_t n = rows[current].second;
-            if (n - 1 > last) {
-                gaps.push_back(++last);
-            } else if (n == last + 1) {
-                ++current;
-                last = n;
+            const std::int64_t n = s.Source[s.Current].second;
+            if (n - 1 > s.LastNumber) {
+                s.Missing.push_back(++s.LastNumber);
+            } else if (n == s.LastNumber + 1) {
+                ++s.Current;
+                s.LastNumber = n;
             } else {
                 if (n > 0)
                     ++w.Maximum;
-                ++current;
+                ++s.Current;
             }
-            if (current >= rows.size())
+            if (s.Current >= s.Source.size())
                 w.Counter = w.Maximum;
             return true;
         };

@@ -16,10 +16,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/ReadingQuery.h"
+#include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
 
 #include <QHash>
 #include <QSet>
+
+#include <utility>
 
 namespace pelorn::reports {
 
@@ -207,8 +210,75 @@ void SetReportDatabase(const QString& name, db::Database* database)
         Databases().remove(NormalDatabaseName(name));
 }
 
+namespace {
+
+// The company database the work database is attached to, and on a server
+// the work database made on its connection.
+struct TWorkAttachment {
+    db::Database* Company = nullptr;               // not owned
+    std::unique_ptr<db::WorkDatabase> ServerWork;  // on a server only
+};
+
+TWorkAttachment& WorkAttachment()
+{
+    static TWorkAttachment attachment;
+    return attachment;
+}
+
+void DetachReportWorkDatabase()
+{
+    TWorkAttachment& a = WorkAttachment();
+    if (!a.Company)
+        return;
+    db::Database* company = std::exchange(a.Company, nullptr);
+    Databases().remove(NormalDatabaseName(QStringLiteral("WORK")));
+    try {
+        if (company->isOpen() && company->attachedSchemas().contains(ReportWorkSchema()))
+            company->detach(ReportWorkSchema());
+    } catch (const db::EngineError&) {
+        // The company is closing: its connection ends with the attachment.
+    }
+    a.ServerWork.reset();
+}
+
+}  // namespace
+
+QString ReportWorkSchema()
+{
+    return QStringLiteral("work");
+}
+
+void AttachReportWorkDatabase(db::Database* company)
+{
+    DetachReportWorkDatabase();
+    if (!company || !company->isOpen())
+        return;
+    TWorkAttachment& a = WorkAttachment();
+    std::unique_ptr<db::WorkDatabase> serverWork;
+    db::Database* work = nullptr;
+    if (company->isServer()) {
+        // The temporary tables of the company's own connection: private to
+        // this instance and gone with its session.
+        serverWork = std::make_unique<db::WorkDatabase>(*company);
+        serverWork->attachTo(*company, ReportWorkSchema());
+        work = &serverWork->database();
+    } else {
+        work = &ledger::LedgerWorkDatabase();
+        company->attach(ReportWorkSchema(), work->path());
+    }
+    a.Company = company;
+    a.ServerWork = std::move(serverWork);
+    Databases().insert(NormalDatabaseName(QStringLiteral("WORK")), work);
+}
+
+db::Database* ReportWorkAttachedTo()
+{
+    return WorkAttachment().Company;
+}
+
 void ClearReportDatabases()
 {
+    DetachReportWorkDatabase();
     Databases().clear();
 }
 

@@ -56,12 +56,29 @@ bool IsWindowTable(const QString& name);
 // the company's shared part (the default), "PELORNLS" its local part,
 // "PELORNPRG" the program data, "WORK" the work database. Not owned.
 void SetReportDatabase(const QString& name, db::Database* database);
+// Takes every name out (and the work database's attachment down).
 void ClearReportDatabases();
 // The database of a name (case-insensitive; empty: the shared part), or
 // null for a name not registered. Without a registration the shared and
 // the local part are the open company's (the ledger data module's),
 // "PELORNPRG" the program data and "WORK" the instance's work database.
 db::Database* FindReportDatabase(const QString& name);
+
+// The work database joined with the open company's tables. When a company
+// opens, the company layer attaches the work database to its shared part
+// under ReportWorkSchema(), so that one statement of the shared part reads
+// work tables beside company tables ("... join work.Rep7 w on ..."): on a
+// file the instance's work database, on a server the temporary tables of
+// the shared part's own connection (private to this instance, gone with
+// it). The work database is then the one registered as "WORK", where
+// ReportWorkDatabase() makes work tables. Null takes the attachment down
+// (before the company's databases are closed); a new company replaces the
+// old one's. Attaching needs no unit of work in progress; an engine error
+// leaves nothing attached and passes on.
+QString ReportWorkSchema();
+void AttachReportWorkDatabase(db::Database* company);
+// The company database the work database is attached to; null for none.
+db::Database* ReportWorkAttachedTo();
 
 // --- long walks ---------------------------------------------------------------------------
 

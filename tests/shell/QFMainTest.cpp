@@ -572,6 +572,7 @@ TEST_P(CompanySwitch, OpenPointsTheDataModulesAtTheCompany)
 TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
 {
     m_main->OpenFirmaById(m_alfa, false);
+    const db::Database* alfaShared = m_lsys->dbS();
     auto* agenda = CreateForm<TAgendaOkno>(QStringLiteral("Pokladna"));
     QPointer<TAgendaOkno> alive = agenda;
     QPointer<TfmAbsDb> dataWindow = CreateForm<TfmAbsDb>();
@@ -591,6 +592,14 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(m_lsys->dbS()->path(), SharedFile(m_beta));
     EXPECT_EQ(reports::FindReportDatabase(QString()), m_lsys->dbS());
     EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), m_lsys->dbL());
+    // The work database is no more attached to the old company's tables.
+    // (Attached to the new one's when the instance's work file still
+    // exists; an earlier test of this program may have removed the
+    // temporary folder it lay in.)
+    EXPECT_NE(reports::ReportWorkAttachedTo(), alfaShared);
+    if (reports::ReportWorkAttachedTo()) {
+        EXPECT_EQ(reports::ReportWorkAttachedTo(), m_lsys->dbS());
+    }
     EXPECT_EQ(m_dmG->FirmaKind(), QStringLiteral("J"));
     EXPECT_EQ(agenda->FirmaChanges, 1);
     ASSERT_TRUE(alive);
@@ -604,6 +613,7 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(m_lsys->dbS(), nullptr);
     EXPECT_EQ(m_lsys->dbL(), nullptr);
     EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), nullptr);
+    EXPECT_EQ(reports::ReportWorkAttachedTo(), nullptr);
     EXPECT_FALSE(m_dmG->IsFirmaOpen());
     EXPECT_EQ(m_main->windowTitle(), QStringLiteral("Pelorn 2008"));
     EXPECT_EQ(agenda->FirmaChanges, 2);

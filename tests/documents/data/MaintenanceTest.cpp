@@ -110,7 +110,8 @@ protected:
                    key.isEmpty() ? QVariantList{} : QVariantList{p[1]});
         if (v.isNull())
             return u"-"_s;
-        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s))
+        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s)
+            || p[2].startsWith(u"UcetniObdobi"_s))
             return v.toString().left(10);
         if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s)
             return v.toString();
@@ -1044,6 +1045,37 @@ TEST_P(YearEnd, AccountsAreClosedAndOpened)
     EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
     stored.Load();
     EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
+}
+
+// Single-entry books leave no closing journal: the closing records the new
+// accounting period in its own unit, so that a closing whose book-opening
+// date was lost (the station stopped after the commit) completes only the
+// date, and a further one is refused; the payments move once.
+TEST_P(YearEnd, SingleEntryClosingIsRecordedInItsUnit)
+{
+    m_ledger->SetFirmaKind(u"F"_s);
+    QString error;
+    ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_TRUE(ClosingJournal().isEmpty());
+    EXPECT_EQ(Value(u"LFIRMA::UcetniObdobiOd"_s), u"2009-01-01"_s);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    data::TBoFirma stored(&data::DbFirma());
+    stored.SetID(m_firma->ID());
+    stored.Load();
+    EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
+    const QStringList documents = InternalDocuments();
+    stored.SetDatumOtevUcetKnih(QDate(2008, 1, 1));
+    ASSERT_GT(stored.Save(), 0);
+    EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
+    EXPECT_EQ(InternalDocuments(), documents);
+    stored.Load();
+    EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
+    EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, u"Uzávěrka k 31.12.2008 již byla provedena."_s);
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
 }
 
 TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)

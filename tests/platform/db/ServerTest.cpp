@@ -142,6 +142,29 @@ TEST_F(Server, FailedStatementEndsTheUnitOfWorkAndCommitSaysSo)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
 }
 
+// The server names a table that another session dropped while a statement
+// read it by its number alone ("relation with OID 1 does not exist", as a
+// database-wide ANALYZE meets it): the message then names no table rather
+// than an empty one.
+TEST_F(Server, MissingTableKnownOnlyByItsNumberGivesAWholeMessage)
+{
+    Database& db = station(QStringLiteral("A"));
+    try {
+        db.exec(QStringLiteral("do 'begin raise exception ''relation with OID 1 does not exist'' "
+                               "using errcode = ''42P01''; end'"));
+        FAIL() << "the error was not raised";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::TableMissing);
+        EXPECT_EQ(e.message(), QStringLiteral("Tabulka neexistuje."));
+    }
+    try {
+        db.exec(QStringLiteral("select * from Chybi"));
+        FAIL() << "the error was not raised";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Tabulka Chybi neexistuje."));
+    }
+}
+
 TEST_F(Server, ExclusiveUseWaitsForEveryOtherStationAndKeepsThemOut)
 {
     Database& a = station(QStringLiteral("A"));

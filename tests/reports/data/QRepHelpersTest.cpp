@@ -3,7 +3,10 @@
 #include "ledger/data/QLVykazy.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/TableDef.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/QRepTypes.h"
 #include "tests/reports/data/ReportsTestSupport.h"
 
@@ -248,6 +251,63 @@ TEST_P(ReportHelpers, CheckErrorTableKeepsCzechTexts)
     EXPECT_EQ(st.text(4), QStringLiteral("Ch"));
     EXPECT_EQ(st.text(5), QStringLiteral("Chybí účet Má dáti"));
     EXPECT_FALSE(st.next());
+}
+
+// The work database attached to the company's database: one statement of
+// the company joins a work table; taken down, the work table is out of its
+// reach again.
+TEST_P(ReportHelpers, WorkTablesJoinTheCompanysTables)
+{
+    db::Database& db = programDb();
+    AttachReportWorkDatabase(&db);
+    EXPECT_EQ(ReportWorkAttachedTo(), &db);
+    db::Database& work = ReportWorkDatabase();
+    EXPECT_NE(&work, &m_work->database());
+    const QString table = NewWorkTableName();
+    CreateWorkTable(work, table, {{QStringLiteral("ID"), db::FieldType::Int32, 0}});
+    work.exec(db::SqlBuilder::insert(table, {QStringLiteral("ID")}, {2}));
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select d.")).ident(QStringLiteral("Castka")).raw(QStringLiteral(" from "));
+    q.ident(QStringLiteral("Doklady")).raw(QStringLiteral(" d join ")).table(table, ReportWorkSchema());
+    q.raw(QStringLiteral(" w on w.")).ident(QStringLiteral("ID")).raw(QStringLiteral(" = d.")).ident(QStringLiteral("ID"));
+    EXPECT_DOUBLE_EQ(db.scalar(q).toDouble(), 250.25);
+
+    AttachReportWorkDatabase(nullptr);
+    EXPECT_EQ(ReportWorkAttachedTo(), nullptr);
+    EXPECT_FALSE(db.attachedSchemas().contains(ReportWorkSchema()));
+    EXPECT_THROW(db.scalar(q), db::EngineError);
+}
+
+// A check walk's row with two errors and a warning: three rows of the check
+// table, the errors as "Ch" and the warning as "V", each with the document.
+TEST_P(ReportHelpers, CheckWalkStoresErrorsThenWarnings)
+{
+    db::Database& work = m_work->database();
+    CreateCheckErrorTable(work, QStringLiteral("Kontrola2"));
+    TSRepKontData data;
+    data.Query = &work;
+    data.FileName = QStringLiteral("Kontrola2");
+    data.Errors = QStringList{QStringLiteral("Chybí datum"), QStringLiteral("Chybí účet Dal")};
+    data.Warnings = QStringList{QStringLiteral("Nulová částka")};
+    TCheckedDocument document;
+    document.Doklad = QStringLiteral("PD0002");
+    document.Datum = QDate(2008, 6, 1);
+    document.DoklRada = QStringLiteral("PD");
+    document.Text = QStringLiteral("Výběr");
+    EXPECT_EQ(InsertCheckMessages(data, document), 3);
+    QStringList rows;
+    db::Statement st = work.prepare(QStringLiteral("select \"TypChyby\", \"Chyba\", \"Doklad\", \"Datum\", \"Text\" "
+                                                   "from \"Kontrola2\" order by 1, 2"));
+    while (st.next())
+        rows << QStringList{st.text(0), st.text(1), st.text(2), st.date(3).toString(Qt::ISODate), st.text(4)}.join(u'|');
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Ch|Chybí datum|PD0002|2008-06-01|Výběr"),
+                                 QStringLiteral("Ch|Chybí účet Dal|PD0002|2008-06-01|Výběr"),
+                                 QStringLiteral("V|Nulová částka|PD0002|2008-06-01|Výběr")}));
+    // A row without messages writes nothing.
+    data.Errors.clear();
+    data.Warnings.clear();
+    EXPECT_EQ(InsertCheckMessages(data, document), 0);
+    EXPECT_EQ(work.rowCount(QStringLiteral("Kontrola2")), 3);
 }
 
 TEST_P(ReportHelpers, StatementPeriodCheck)
