@@ -178,7 +178,7 @@ struct Company {
                                                       Name(db.requireTable(u"CINTDOKLSD.DB"_s))));
         tx.commit();
         if (engine == Engine::Postgres)
-            db.exec(u"analyze"_s);
+            bench::analyzeOwnTables(db);
     }
 
     ~Company()

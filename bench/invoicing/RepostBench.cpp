@@ -8,6 +8,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "bench/ledger/BenchChart.h"
+#include "bench/ledger/BenchJournal.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -213,7 +214,7 @@ std::unique_ptr<Company> MakeCompany(Engine engine, int invoices)
     c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
     c->dmS->OpenData(c->local.get(), c->shared.get(), false, error);
     if (engine == Engine::Postgres)
-        c->shared->exec(u"analyze"_s);
+        bench::analyzeOwnTables(*c->shared);
     return c;
 }
 
