@@ -699,13 +699,14 @@ TEST_P(SklOperWindow, IntrastatRecordsOfAReceipt)
     TfmSklOper& w = Open();
     w.UpdateCommands();
     EXPECT_FALSE(w.Command(u"miIntrastat"_s)->isVisible());
-    // A company that keeps Intrastat; finding records waits for their window.
+    // A company that keeps Intrastat; finding records is offered as the
+    // records window is registered.
     SetFirma({u"Intrastat"_s}, {true});
     m_ledger->taFirma.Refresh();
     w.UpdateCommands();
     QAction* create = w.Command(u"miIntrastat"_s);
     ASSERT_TRUE(create->isVisible() && create->isEnabled());
-    EXPECT_FALSE(w.Command(u"miFindIntrastat"_s)->isVisible());
+    EXPECT_TRUE(w.Command(u"miFindIntrastat"_s)->isVisible());
 
     // The receipt is an arrival: the dialog asks for the state of dispatch.
     bool stateOfDispatch = false;
