@@ -30,12 +30,15 @@
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskInteger.h"
 #include "shell/framework/QFAskStr.h"
+#include "shell/framework/QFColors.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "documents/forms/QFCDocWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -381,6 +384,23 @@ void TfmSCenik::BuildDetail()
         if (!IsLoadingOrDestroying() && index >= 0)
             ShowPage(index);
     });
+    // Enter in the last field of a page goes on to the next page and its
+    // first field.
+    const auto toPage = [this](const QString& page, const QString& first) {
+        return [this, page, first](QWidget*, QWidget*& next) {
+            const int index = int(m_pageNames.indexOf(page));
+            if (index < 0)
+                return;
+            ShowPage(index);
+            if (QWidget* w = PagePanel(page)->findChild<QWidget*>(first); w && w->isEnabled())
+                next = w;
+        };
+    };
+    for (const QString& field : {u"SkladovaCena"_s, u"MinMnozstvi"_s})
+        if (TFDBEdit* e = Edit(field))
+            e->OnKeyEnterPress = toPage(u"paCeny"_s, u"cbZaokrNahoruZ"_s);
+    if (TFDBEdit* e = Edit(u"MC"_s))
+        e->OnKeyEnterPress = toPage(u"paPS"_s, u"fedDodavatel"_s);
 
     // The lists of the item under the price list.
     auto* gridLayout = static_cast<QVBoxLayout*>(paGrid()->layout());
@@ -530,6 +550,28 @@ void TfmSCenik::FormCreate()
                 font.setStrikeOut(t.FieldByName(u"Stornovano"_s)->AsBoolean());
                 if (t.FieldByName(u"AktStavSkl"_s)->AsFloat() < 0 || t.FieldByName(u"PorusCasPosl"_s)->AsBoolean())
                     font.setBold(true);
+            };
+            if (row == grid->DataSetModel()->CurrentRow()) {
+                read();
+                return;
+            }
+            std::vector<dataset::TRecordBuffer> rec;
+            t.PeekRecords(row, 1, rec);
+            if (!rec.empty())
+                t.WithRecord(rec.front(), read);
+        });
+    };
+    // Reservations of issued invoices on silver (not the selected cell).
+    m_grRezervace->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
+        if (highlighted || !invoicing::dmS || !grid->DataSetModel())
+            return;
+        TFTable& t = invoicing::dmS->taCenikR;
+        if (t.State() != TDataSetState::dsBrowse)
+            return;
+        dataset::GuardedCall([&] {
+            const auto read = [&] {
+                if (t.FieldByName(u"Agenda"_s)->AsString() == u"VF"_s)
+                    background = QColor(0xC0, 0xC0, 0xC0);
             };
             if (row == grid->DataSetModel()->CurrentRow()) {
                 read();
@@ -707,6 +749,29 @@ QStringList TfmSCenik::PageCaptions() const
     for (int i = 0; i < m_tabSet2->count(); ++i)
         captions << m_tabSet2->tabText(i);
     return captions;
+}
+
+shell::TColor TfmSCenik::GetDefaultColorForm() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->depth() <= 8)
+        return shell::clBtnFace;
+    return TfmAbsDbNvg::GetDefaultColorForm();
+}
+
+void TfmSCenik::SetColorForm(shell::TColor color)
+{
+    TfmAbsDbNvg::SetColorForm(color);
+    const QColor c = shell::ColorToQColor(color);
+    for (QWidget* tabs : {static_cast<QWidget*>(TabSet1()), static_cast<QWidget*>(m_tabSet2)}) {
+        if (!tabs)
+            continue;
+        QPalette pal = tabs->palette();
+        pal.setColor(QPalette::Window, c);
+        pal.setColor(QPalette::Button, c);
+        tabs->setPalette(pal);
+        tabs->setAutoFillBackground(true);
+    }
 }
 
 QWidget* TfmSCenik::PagePanel(const QString& name) const { return m_pages->findChild<QWidget*>(name); }

@@ -140,6 +140,12 @@ public:
     void SetLookupCaller(shell::TfmAbsMdiData* caller) override;
     void GridDoubleClicked() override;
     void FormKeyDown(QKeyEvent* event) override;
+    // The window keeps its own colours; on a display of 256 colours or
+    // fewer it is drawn in the button face. Both tab sets take the form's
+    // colour.
+    bool GetDefaultUseRootColors() const override { return false; }
+    shell::TColor GetDefaultColorForm() const override;
+    void SetColorForm(shell::TColor color) override;
 
     // The values remembered for new items.
     struct TLast {

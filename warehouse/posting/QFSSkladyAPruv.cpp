@@ -3,8 +3,9 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModLRozvrh.h"
-#include "shell/framework/QFShowRTF.h"
+#include "reports/data/QRepHelpers.h"
 #include "shell/framework/QFormServices.h"
+#include "warehouse/registers/QSStockReports.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -129,9 +130,7 @@ TfmSSkladyAPruv::TfmSSkladyAPruv(invoicing::TdmS& warehouse, documents::TdmC& do
         btKontrolaReport = new QPushButton(u"Z&obrazit"_s, paKontroly);
         btKontrolaReport->setToolTip(u"Zobrazit seznam chyb a varování"_s);
         l->addWidget(btKontrolaReport, 4, 4);
-        connect(btKontrolaReport, &QPushButton::clicked, this, [this] {
-            shell::ShowRtfText(u"Kontroly ZauctA"_s, CheckReportText(), QString(), 0, QString());
-        });
+        connect(btKontrolaReport, &QPushButton::clicked, this, [this] { btKontrolaReportClick(); });
     }
     nbPages->addWidget(paKontroly);
 
@@ -172,9 +171,7 @@ TfmSSkladyAPruv::TfmSSkladyAPruv(invoicing::TdmS& warehouse, documents::TdmC& do
         reinfo->setReadOnly(true);
         l->addWidget(reinfo);
         l->addWidget(btnShowUct);
-        connect(btnShowUct, &QPushButton::clicked, this, [this] {
-            shell::ShowRtfText(u"Zaúčtování skladu metodou A"_s, PostingReportText(), QString(), 0, QString());
-        });
+        connect(btnShowUct, &QPushButton::clicked, this, [this] { btnShowUctClick(); });
     }
     nbPages->addWidget(paDokonceni);
 
@@ -389,7 +386,9 @@ bool TfmSSkladyAPruv::RunMovementChecks()
     QFont bold = laPohyby->font();
     bold.setBold(true);
     laPohyby->setFont(bold);
-    const bool ok = m_posting.RunChecks(DateOf(feDatumOd), DateOf(feDatumDo), m_check, &ledger::LedgerWorkDatabase(),
+    // The messages go to the work database the reports read (on a server
+    // the temporary tables of the company's own connection).
+    const bool ok = m_posting.RunChecks(DateOf(feDatumOd), DateOf(feDatumDo), m_check, &reports::ReportWorkDatabase(),
                                         [this](int, int position, int total) {
                                             ProgressBar1->setMaximum(std::max(1, total));
                                             ProgressBar1->setValue(position);
@@ -503,11 +502,21 @@ QString TfmSSkladyAPruv::CheckReportText() const
     return lines.join(u'\n');
 }
 
-QString TfmSSkladyAPruv::PostingReportText() const
+void TfmSSkladyAPruv::btKontrolaReportClick()
 {
-    QStringList lines{u"%1 až %2"_s.arg(feDatumOd->text(), feDatumDo->text()), QString()};
-    lines << m_result.Lines;
-    return lines.join(u'\n');
+    registers::RunStockPeriodReport(registers::kPohybyKontrolyGroup, u"ChybyZauctovani.qr2"_s, DateOf(feDatumOd),
+                                    DateOf(feDatumDo));
+}
+
+QString TfmSSkladyAPruv::PostingReportTemplate() const
+{
+    return ckPoSkladech->isChecked() ? u"ZauctovaniA.qr2"_s : u"ZauctovaniAs.qr2"_s;
+}
+
+void TfmSSkladyAPruv::btnShowUctClick()
+{
+    registers::RunStockPeriodReport(registers::kPohybyGroup, PostingReportTemplate(), DateOf(feDatumOd),
+                                    DateOf(feDatumDo));
 }
 
 TfmSSkladyAPruv* ShowSSkladyAPruvForm(invoicing::TdmS& warehouse, documents::TdmC& documents, QWidget* parent)

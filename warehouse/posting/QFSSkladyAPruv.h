@@ -45,9 +45,14 @@ public:
     bool RunMovementChecks();
     // The posting run (state 4); true when it succeeded.
     bool RunPosting();
-    // The error list and the posting preview as text.
+    // The check's messages as text lines.
     QString CheckReportText() const;
-    QString PostingReportText() const;
+    // The reports of the two buttons, previewed for the period: the check's
+    // errors and warnings, and the posting of the period (by warehouses when
+    // they are posted separately).
+    void btKontrolaReportClick();
+    void btnShowUctClick();
+    QString PostingReportTemplate() const;
 
     bool ErrorsFound = false;
     const TStockPostingAResult& LastResult() const { return m_result; }

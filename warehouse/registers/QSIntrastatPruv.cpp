@@ -1,4 +1,5 @@
 #include "warehouse/registers/QSIntrastatPruv.h"
+#include "warehouse/registers/QSStockReports.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -6,6 +7,7 @@
 #include "invoicing/data/DataModS.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/DataModLRozvrh.h"
+#include "reports/data/QRepHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "shell/framework/QFShowRTF.h"
@@ -341,7 +343,8 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
         try {
             if (!invoicing::dmS)
                 throw std::logic_error("Intrastat: chybí datový modul fakturace a skladu");
-            m_check = invoicing::CheckIntrastatPeriod(invoicing::dmS->SharedDatabase(), ledger::LedgerWorkDatabase(),
+            // The messages go to the work database the reports read.
+            m_check = invoicing::CheckIntrastatPeriod(invoicing::dmS->SharedDatabase(), reports::ReportWorkDatabase(),
                                                       feDatumOd->date(), feDatumDo->date(), [this](int done, int total) {
                                                           ProgressBar1->setMaximum(std::max(1, total));
                                                           ProgressBar1->setValue(done);
@@ -370,14 +373,7 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
 
 void TfmSIntrastatPruv::btKontrolaReportClick()
 {
-    const QString period = u"%1 až %2"_s.arg(feDatumOd->date().toString(u"dd.MM.yyyy"_s),
-                                             feDatumDo->date().toString(u"dd.MM.yyyy"_s));
-    QString html;
-    dataset::GuardedCall([&] {
-        html = invoicing::IntrastatErrorReportHtml(ledger::LedgerWorkDatabase(), feDatumOd->date(),
-                                                   feDatumDo->date(), m_check.Protocol);
-    });
-    shell::ShowRtfText(u"Kontroly Intrastat "_s + period, html, QString(), 0, QString());
+    RunStockPeriodReport(kSkladoveOperaceKontrolyGroup, u"ChybyIntrastat.qr2"_s, feDatumOd->date(), feDatumDo->date());
 }
 
 void TfmSIntrastatPruv::BuildIntrastatForms()

@@ -4,8 +4,10 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
+#include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/ErrorBoundary.h"
@@ -14,8 +16,17 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFColors.h"
 #include "warehouse/registers/QSRegisters.h"
 
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTreeWidgetItem>
 
 namespace pelorn::warehouse::registers {
@@ -37,6 +48,145 @@ TfmSPohyb::TfmSPohyb(QWidget* parent) : TfmAbsDbNvg(parent)
 {
     setObjectName(u"fmSPohyb"_s);
     setWindowTitle(u"Pohyby skladových položek"_s);
+    BuildDetailPanel();
+    // A movement is made by its invoice or stock document, never from a
+    // template or an imported file.
+    shell::TAbsDbMenu* menu = pmEditor();
+    if (QAction* novy = menu->Item(u"miVzoryNovy"_s))
+        removeAction(novy);
+    connect(menu, &QMenu::aboutToShow, this, [menu] {
+        for (const QString& name : {u"miVzory"_s, u"miDataImport"_s})
+            for (QAction* a : menu->findChildren<QAction*>())
+                if (a->objectName() == name) {
+                    a->setVisible(false);
+                    a->setEnabled(false);
+                }
+        if (QMenu* vzory = menu->TemplatesMenu()) {
+            vzory->menuAction()->setVisible(false);
+            vzory->menuAction()->setEnabled(false);
+        }
+    });
+}
+
+// The movement as the detail shows it: every edit read-only, the posting of
+// method A in its own group.
+void TfmSPohyb::BuildDetailPanel()
+{
+    invoicing::TdmS* s = invoicing::dmS;
+    if (!s)
+        return;
+    auto* grid = new QGridLayout(DetailPanel());
+    grid->setObjectName(u"loDetail"_s);
+    int row = 0;
+    const auto line = [&](const QString& caption, std::initializer_list<std::pair<const char*, int>> fields,
+                          QGridLayout* target, int& at) {
+        auto* label = new QLabel(caption, target->parentWidget());
+        target->addWidget(label, at, 0);
+        auto* box = new QHBoxLayout;
+        for (const auto& [name, width] : fields) {
+            auto* edit = new TFDBEdit(target->parentWidget());
+            edit->setObjectName(u"ed"_s + QString::fromLatin1(name));
+            edit->SetDataSource(&s->dsPohyby);
+            edit->SetDataField(QString::fromLatin1(name));
+            edit->setReadOnly(true);
+            if (width > 0)
+                edit->setMinimumWidth(width);
+            box->addWidget(edit, width > 0 ? 0 : 1);
+            if (!label->buddy())
+                label->setBuddy(edit);
+        }
+        target->addLayout(box, at, 1);
+        ++at;
+    };
+    line(u"Pohyb"_s, {{"TypPohybu", 40}, {"NazevPohybu", 0}, {"CaNazevOperace", 0}}, grid, row);
+    line(u"Číslo"_s, {{"PolozkaSkladu", 0}}, grid, row);
+    line(u"Název"_s, {{"Nazev", 0}}, grid, row);
+    line(u"Datum"_s, {{"Datum", 80}, {"caNazevAgendy", 0}}, grid, row);
+    line(u"Doklad"_s, {{"Doklad", 0}}, grid, row);
+    line(u"Jednotka"_s, {{"Jednotka", 60}}, grid, row);
+    line(u"Množství"_s, {{"Mnozstvi", 0}}, grid, row);
+    line(u"Firma"_s, {{"Firma", 80}, {"FirmaNazev", 0}}, grid, row);
+    line(u"Členění"_s, {{"Stredisko", 0}, {"Vykon", 0}, {"Zakazka", 0}}, grid, row);
+    int right = 0;
+    auto* prices = new QGridLayout;
+    grid->addLayout(prices, 0, 2, row, 1);
+    prices->setObjectName(u"loCeny"_s);
+    // The prices and the stock after the movement beside the movement.
+    const auto priceLine = [&](const QString& caption, const char* field) {
+        auto* label = new QLabel(caption, DetailPanel());
+        prices->addWidget(label, right, 0);
+        auto* edit = new TFDBEdit(DetailPanel());
+        edit->setObjectName(u"ed"_s + QString::fromLatin1(field));
+        edit->SetDataSource(&s->dsPohyby);
+        edit->SetDataField(QString::fromLatin1(field));
+        edit->setReadOnly(true);
+        label->setBuddy(edit);
+        prices->addWidget(edit, right, 1);
+        ++right;
+        return edit;
+    };
+    priceLine(u"Cena"_s, "JednotkovaCena");
+    priceLine(u"Skl. cena"_s, "SkladovaCena");
+    priceLine(u"Celkem"_s, "caCelkem");
+    priceLine(u"Zisk"_s, "caZisk");
+    priceLine(u"Celkem"_s, "caZiskCelkem");
+    priceLine(u"Stav skladu"_s, "AktStavSkl");
+    priceLine(u"Faktura"_s, "Faktura")->setToolTip(u"Zdrojová faktura pohybu"_s);
+
+    m_paUctovanoA = new QGroupBox(u" Účtování metodou A "_s, DetailPanel());
+    m_paUctovanoA->setObjectName(u"paUctovanoA"_s);
+    auto* a = new QGridLayout(m_paUctovanoA);
+    int at = 0;
+    line(u"Účtováno"_s, {{"CaUctovanoText", 0}}, a, at);
+    line(u"Datum"_s, {{"DatumUctA", 0}}, a, at);
+    line(u"Doklad"_s, {{"DokladUct", 0}}, a, at);
+    line(u"Účty"_s, {{"UcetMD", 0}, {"UcetDal", 0}}, a, at);
+    prices->addWidget(m_paUctovanoA, right, 0, 1, 2);
+    prices->setRowStretch(right + 1, 1);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 1);
+}
+
+TColor TfmSPohyb::GetDefaultColorForm() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->depth() <= 8)
+        return shell::clBtnFace;
+    return TfmAbsDbNvg::GetDefaultColorForm();
+}
+
+void TfmSPohyb::SetColorForm(TColor color)
+{
+    TfmAbsDbNvg::SetColorForm(color);
+    if (QWidget* tabs = TabSet1()) {
+        QPalette pal = tabs->palette();
+        pal.setColor(QPalette::Window, shell::ColorToQColor(color));
+        pal.setColor(QPalette::Button, shell::ColorToQColor(color));
+        tabs->setPalette(pal);
+        tabs->setAutoFillBackground(true);
+    }
+}
+
+TFDBEdit* TfmSPohyb::DetailEdit(const QString& field) const
+{
+    for (TFDBEdit* e : DetailPanel()->findChildren<TFDBEdit*>())
+        if (e->DataField() == field)
+            return e;
+    return nullptr;
+}
+
+void TfmSPohyb::LockPostingFields()
+{
+    if (!AreEditorsUnlocked() || !invoicing::dmS)
+        return;
+    TFTable& t = invoicing::dmS->taPohyby;
+    if (!t.Active())
+        return;
+    if (dataset::TField* f = t.FindField(u"Zauctovano"_s))
+        ledger::SetFieldReadOnlyInControls(f, FDBGrid1(), nullptr, true);
+    for (const QString& name : {u"DatumUctA"_s, u"DokladUct"_s, u"UcetMD"_s, u"UcetDal"_s})
+        if (dataset::TField* f = t.FindField(name))
+            ledger::SetFieldReadOnlyInControls(f, FDBGrid1(), DetailEdit(name), true);
 }
 
 TfmSPohyb::~TfmSPohyb()
@@ -97,6 +247,11 @@ void TfmSPohyb::FormCreate()
             font.setStrikeOut(style.StrikeOut);
         }
     };
+    QString metoda;
+    s.GetSklParMetodaSkladu(metoda);
+    if (m_paUctovanoA)
+        m_paUctovanoA->setVisible(s.IsPU() && metoda == u"A"_s);
+    LockPostingFields();
     connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [] { ShowSkladyForm(); });
     FillWarehouseNavigator();

@@ -4,6 +4,11 @@
 
 #include <QPointer>
 
+class QGroupBox;
+namespace pelorn {
+class TFDBEdit;
+}
+
 namespace pelorn::warehouse::registers {
 
 // How a movement's row is drawn: struck out when cancelled, red when the
@@ -37,15 +42,32 @@ public:
     // Chooses the node of the warehouse (the root for an empty code).
     void SelectSklad(const QString& sklad);
 
+    QString GetReportGroup() override { return QStringLiteral("Pohyby"); }
+    // On a display of 256 colours or fewer the window is drawn in the
+    // button face; the tab set takes the form's colour.
+    TColor GetDefaultColorForm() const override;
+    void SetColorForm(TColor color) override;
+    // The posting fields of method A are never typed over here: the grid's
+    // column and the edits are read-only while the window's editors are
+    // unlocked.
+    void LockPostingFields();
+    // The read-only edit of a movement's field in the detail panel, or null.
+    TFDBEdit* DetailEdit(const QString& field) const;
+    // The group of the posting by method A: shown for double-entry books
+    // whose stock is kept by method A.
+    QGroupBox* paUctovanoA() const { return m_paUctovanoA; }
+
 protected:
     void FormCreate() override;
     // The movements leave the window without its master link and index.
     void FormDestroy() override;
 
 private:
+    void BuildDetailPanel();
     void NodeChanged();
     void ShowWarehouseMovements(const QString& sklad);
     void ShowAllWarehouses();
+    QGroupBox* m_paUctovanoA = nullptr;
 };
 
 extern QPointer<TfmSPohyb> fmSPohyb;

@@ -1,4 +1,5 @@
 #include "warehouse/registers/QSRegisters.h"
+#include "warehouse/registers/QSStockReports.h"
 
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
@@ -224,6 +225,7 @@ const std::vector<TRegisterEntry>& Entries()
 
 void RegisterWarehouseRegisters()
 {
+    RegisterStockReportTypes();
     for (const TRegisterEntry& e : Entries()) {
         if (e.dispatched)
             invoicing::forms::RegisterModuleSForm(QString::fromLatin1(e.className), {e.show, e.current});

@@ -252,6 +252,27 @@ TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
     EXPECT_TRUE(w.Command(u"miFillUcty"_s)->isEnabled());      // method A
     EXPECT_FALSE(w.Command(u"miSouvisObj"_s)->isEnabled());
     EXPECT_FALSE(w.Command(u"miNaplnSklNak"_s)->isVisible() == w.Command(u"miPrepoctiSKLCenu"_s)->isVisible());
+
+    // Enter in the last field of a page goes on to the next page.
+    struct EnterCase {
+        const char* field;
+        int page;
+        const char* next;
+    };
+    for (const EnterCase c : {EnterCase{"SkladovaCena", 1, "cbZaokrNahoruZ"}, EnterCase{"MinMnozstvi", 1, "cbZaokrNahoruZ"},
+                              EnterCase{"MC", 2, "fedDodavatel"}}) {
+        w.ShowPage(c.page - 1);
+        QWidget* next = nullptr;
+        w.Edit(QString::fromLatin1(c.field))->DoKeyEnterPress(next);
+        EXPECT_EQ(w.CurrentPage(), c.page) << c.field;
+        ASSERT_NE(next, nullptr) << c.field;
+        EXPECT_EQ(next->objectName(), QString::fromLatin1(c.next)) << c.field;
+    }
+    // The window's own colours; both tab sets take the form's colour.
+    EXPECT_FALSE(w.GetDefaultUseRootColors());
+    w.SetColorForm(0x0000FFFFu);
+    for (QWidget* tabs : {static_cast<QWidget*>(w.TabSet1()), static_cast<QWidget*>(w.TabSet2())})
+        EXPECT_EQ(tabs->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
 }
 
 TEST_P(CenikWindow, TheTreeChoosesTheWarehouseAndKeepsTheMarks)

@@ -3,6 +3,7 @@
 #include "warehouse/posting/QFSSkladyAPruv.h"
 
 #include "warehouse/data/StockPostingATestSupport.h"
+#include "warehouse/registers/StockReportsTestSupport.h"
 
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFormServices.h"
@@ -214,6 +215,54 @@ TEST_P(SkladyAPruvWindow, APostedPeriodIsConfirmedFirst)
     m_form->ckSkipChk->setChecked(true);
     Next();
     EXPECT_EQ(m_form->PageIndex, 3);
+}
+
+// The two buttons preview the wizard's reports for its period: the check's
+// messages, and the posting by warehouses or without them.
+TEST_P(SkladyAPruvWindow, TheCheckAndThePostingAsReports)
+{
+    test::TShippedReports shipped(*m_shared);
+    ASSERT_TRUE(shipped.Ok());
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    Add({2, u"SV"_s, u"2"_s, 1, D(6), u""_s, u"132000"_s, 2, 7});
+    Next();
+    Next();
+    ASSERT_TRUE(m_form->ErrorsFound);
+    m_form->btKontrolaReport->click();
+    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyZauctovani.qr2"_s}) << m_boxes.shown.join(u'\n').toStdString();
+    for (const QString& expected : {u"Chyby a varování zaúčtování skladu metodou A"_s, u"01.03.2008 až 31.03.2008"_s,
+                                    u"SV2"_s, u"Hřebík"_s, u"Nevyplněný účet Má dáti"_s, u"Počet hlášení:"_s})
+        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected))
+            << expected.toStdString() << "\n" << shipped.Output.Pages[0].toStdString();
+    EXPECT_FALSE(shipped.Output.Pages[0].contains(u"SV1"_s));
+
+    // The account given, the period is posted by warehouses.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPOHYBY.DB"_s), {u"UcetMD"_s}, {u"504000"_s},
+                                          db::SqlBuilder::equals({u"Klic"_s}, {2})));
+    m_form->bibZpet->click();
+    Next();
+    Next();
+    ASSERT_FALSE(m_form->ErrorsFound);
+    Next();
+    m_form->ckPoSkladech->setChecked(true);
+    Next();
+    ASSERT_TRUE(m_form->reinfo->toPlainText().contains(u"Zaúčtování metodou A bylo provedeno"_s))
+        << m_form->reinfo->toPlainText().toStdString();
+    m_form->btnShowUct->click();
+    ASSERT_EQ(shipped.Output.Templates.size(), 2);
+    EXPECT_EQ(shipped.Output.Templates[1], u"ZauctovaniA.qr2"_s);
+    const QString bySklad = shipped.Output.Pages[1];
+    for (const QString& expected : {u"Zaúčtování skladu metodou A po skladech"_s, u"01.03.2008 až 31.03.2008"_s,
+                                    u"00001"_s, u"ID1"_s, u"504000"_s, u"132000"_s, u"114,00"_s, u"Celkem za sklad"_s})
+        EXPECT_TRUE(bySklad.contains(expected)) << expected.toStdString() << "\n" << bySklad.toStdString();
+
+    // Without warehouses the same documents, no warehouse totals.
+    m_form->ckPoSkladech->setChecked(false);
+    m_form->btnShowUct->click();
+    ASSERT_EQ(shipped.Output.Templates.size(), 3);
+    EXPECT_EQ(shipped.Output.Templates[2], u"ZauctovaniAs.qr2"_s);
+    EXPECT_TRUE(shipped.Output.Pages[2].contains(u"114,00"_s)) << shipped.Output.Pages[2].toStdString();
+    EXPECT_FALSE(shipped.Output.Pages[2].contains(u"Celkem za sklad"_s));
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "platform/db/SqlBuilder.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/registers/StockReportsTestSupport.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -206,6 +209,64 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
     EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
 }
 
+// The movement in the read-only detail; the group of method A only for
+// double-entry books with stock method "A"; the report group "Pohyby"; no
+// templates and no import of movements.
+TEST_P(RegistersWindow, MovementsBrowserDetail)
+{
+    struct Case {
+        test::TFirmaVariant variant;
+        bool methodA;
+    };
+    for (const Case c : {Case{test::TFirmaVariant::DoubleEntryA, true}, Case{test::TFirmaVariant::DoubleEntryB, false},
+                         Case{test::TFirmaVariant::SingleEntry, false}}) {
+        SetVariant(c.variant);
+        if (m_sklad->taSklPar.Active())
+            m_sklad->taSklPar.Refresh();
+        if (c.methodA) {
+            Insert(u"SPOHYBY.DB"_s,
+                   {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Datum"_s, u"Mnozstvi"_s,
+                    u"SkladovaCena"_s, u"Doklad"_s, u"Zauctovano"_s, u"DokladUct"_s, u"UcetMD"_s, u"UcetDal"_s},
+                   {1, u"00001"_s, u"A1"_s, u"Hřebík"_s, QDate(2008, 3, 1), 2.0, 12.5, u"SP1"_s, true, u"ID7"_s,
+                    u"504000"_s, u"132000"_s});
+        }
+        ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+        Flush();
+        ASSERT_TRUE(fmSPohyb);
+        EXPECT_EQ(fmSPohyb->GetReportGroup(), u"Pohyby"_s);
+        EXPECT_EQ(fmSPohyb->paUctovanoA()->isVisibleTo(fmSPohyb), c.methodA) << int(c.variant);
+        if (c.methodA) {
+            m_sklad->taPohyby.First();
+            Flush();
+            for (const auto& [field, text] : {std::pair{u"PolozkaSkladu"_s, u"A1"_s}, std::pair{u"Nazev"_s, u"Hřebík"_s},
+                                              std::pair{u"Doklad"_s, u"SP1"_s}, std::pair{u"DokladUct"_s, u"ID7"_s},
+                                              std::pair{u"UcetMD"_s, u"504000"_s}}) {
+                TFDBEdit* edit = fmSPohyb->DetailEdit(field);
+                ASSERT_NE(edit, nullptr) << field.toStdString();
+                EXPECT_EQ(edit->text(), text) << field.toStdString();
+                EXPECT_TRUE(edit->isReadOnly()) << field.toStdString();
+            }
+            for (const char* field : {"TypPohybu", "Firma", "Stredisko", "JednotkovaCena", "caCelkem", "caZisk",
+                                      "caZiskCelkem", "AktStavSkl", "caNazevAgendy", "CaUctovanoText", "DatumUctA"}) {
+                TFDBEdit* edit = fmSPohyb->DetailEdit(QString::fromLatin1(field));
+                ASSERT_NE(edit, nullptr) << field;
+                EXPECT_TRUE(edit->isReadOnly()) << field;
+            }
+            EXPECT_EQ(fmSPohyb->DetailEdit(u"Faktura"_s)->toolTip(), u"Zdrojová faktura pohybu"_s);
+            SavePicture(fmSPohyb, u"SPohyb-detail"_s);
+            // The local menu offers neither templates nor an import.
+            shell::TAbsDbMenu* menu = fmSPohyb->pmEditor();
+            emit menu->aboutToShow();
+            EXPECT_FALSE(menu->TemplatesMenu()->menuAction()->isVisible());
+            if (QAction* import = menu->Item(u"miDataImport"_s)) {
+                EXPECT_FALSE(import->isVisible());
+            }
+        }
+        shell::FreeForm(fmSPohyb.data());
+        Flush();
+    }
+}
+
 class IntrastatWizard : public RegistersWindow {
 protected:
     TfmSIntrastatPruv* Open(const QDate& from, const QDate& to)
@@ -312,6 +373,26 @@ TEST_P(IntrastatWizard, ErrorsStopAndTheCheckCanBeSkipped)
     EXPECT_EQ(w->PageIndex, 3);
     ASSERT_EQ(w->lbTiskopisy->count(), 2);
     EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat dovoz 1 z 1"_s);
+}
+
+// "Zobrazit" previews the shipped report of the check's messages for the
+// wizard's period.
+TEST_P(IntrastatWizard, TheErrorReport)
+{
+    test::TShippedReports shipped(*m_shared);
+    ASSERT_TRUE(shipped.Ok());
+    AddRecord(1, u"27101941"_s);
+    TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
+    ASSERT_NE(w, nullptr);
+    w->bibDalsi->click();
+    w->bibDalsi->click();
+    ASSERT_TRUE(w->ErrorsFound);
+    w->btKontrolaReport->click();
+    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyIntrastat.qr2"_s}) << m_boxes.shown.join(u'\n').toStdString();
+    for (const QString& expected : {u"Chyby a varování záznamů Intrastatu"_s, u"01.02.2008 až 29.02.2008"_s, u"D1"_s,
+                                    u"27101941"_s, u"Statistický znak musí být u zadaného druhu zboží vyplněn"_s})
+        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected))
+            << expected.toStdString() << "\n" << shipped.Output.Pages[0].toStdString();
 }
 
 }  // namespace
