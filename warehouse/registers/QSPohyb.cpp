@@ -251,6 +251,9 @@ void TfmSPohyb::FormCreate()
     s.GetSklParMetodaSkladu(metoda);
     if (m_paUctovanoA)
         m_paUctovanoA->setVisible(s.IsPU() && metoda == u"A"_s);
+    // The movements are the module's: the detail only shows them.
+    for (TFDBEdit* e : DetailPanel()->findChildren<TFDBEdit*>())
+        ledger::SetEditEditable(e, false);
     LockPostingFields();
     connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [] { ShowSkladyForm(); });
