@@ -212,6 +212,14 @@ void TfmSPohyb::FormCreate()
     NavigatorTable().Open();
     if (!s.taPohyby.Active())
         s.taPohyby.Open();
+    QString metoda;
+    s.GetSklParMetodaSkladu(metoda);
+    if (m_paUctovanoA)
+        m_paUctovanoA->setVisible(s.IsPU() && metoda == u"A"_s);
+    // The list's columns (a saved view of the user's replaces them).
+    ShowGridColumns(FDBGrid1(), {u"Datum"_s, u"Doklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s,
+                                 u"Jednotka"_s, u"caZiskCelkem"_s, u"caCelkem"_s, u"CaNazevOperace"_s, u"Firma"_s,
+                                 u"FirmaNazev"_s, u"caNazevAgendy"_s, u"Zauctovano"_s});
     TfmAbsDbNvg::FormCreate();
     // Struck out when cancelled, red when the stock went below zero or the
     // time order of the item's movements is broken; the painted row is read
@@ -247,10 +255,11 @@ void TfmSPohyb::FormCreate()
             font.setStrikeOut(style.StrikeOut);
         }
     };
-    QString metoda;
-    s.GetSklParMetodaSkladu(metoda);
-    if (m_paUctovanoA)
-        m_paUctovanoA->setVisible(s.IsPU() && metoda == u"A"_s);
+    // The posted flag of method A only where the stock is posted by it.
+    if (m_paUctovanoA && m_paUctovanoA->isHidden())
+        for (int c = 0; c < FDBGrid1()->ColumnCount(); ++c)
+            if (dataset::TField* f = FDBGrid1()->ColumnField(c); f && f->FieldName() == u"Zauctovano"_s)
+                FDBGrid1()->setColumnHidden(c, true);
     // The movements are the module's: the detail only shows them.
     for (TFDBEdit* e : DetailPanel()->findChildren<TFDBEdit*>())
         ledger::SetEditEditable(e, false);

@@ -77,17 +77,16 @@ void TfmSAbsRegister::FormCreate()
     TfmAbsDb::FormCreate();
 }
 
-void TfmSAbsRegister::ApplyGridColumns()
+void ShowGridColumns(TFDBGrid* grid, const QStringList& fields)
 {
-    TFDBGrid* grid = FDBGrid1();
-    if (m_columns.isEmpty())
+    if (fields.isEmpty())
         return;
     QHeaderView* header = grid->horizontalHeader();
     const int count = grid->ColumnCount();
     for (int c = 0; c < count; ++c)
         grid->setColumnHidden(c, true);
     int visual = 0;
-    for (const QString& name : m_columns)
+    for (const QString& name : fields)
         for (int c = 0; c < count; ++c) {
             dataset::TField* field = grid->ColumnField(c);
             if (!field || field->FieldName().compare(name, Qt::CaseInsensitive) != 0)
@@ -98,10 +97,9 @@ void TfmSAbsRegister::ApplyGridColumns()
         }
 }
 
-QStringList TfmSAbsRegister::VisibleColumnFields() const
+QStringList GridColumnFields(const TFDBGrid* grid)
 {
     QStringList out;
-    TFDBGrid* grid = FDBGrid1();
     QHeaderView* header = grid->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
@@ -111,6 +109,16 @@ QStringList TfmSAbsRegister::VisibleColumnFields() const
             out << field->FieldName();
     }
     return out;
+}
+
+void TfmSAbsRegister::ApplyGridColumns()
+{
+    ShowGridColumns(FDBGrid1(), m_columns);
+}
+
+QStringList TfmSAbsRegister::VisibleColumnFields() const
+{
+    return GridColumnFields(FDBGrid1());
 }
 
 // --- the five windows -------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 namespace pelorn {
+class TFDBGrid;
 class TFTable;
 }
 namespace pelorn::dataset {
@@ -23,6 +24,12 @@ namespace pelorn::warehouse::registers {
 inline constexpr int kEntitySkladoveSeznamy = 4000;
 // The access entity the Intrastat goods codes are kept under.
 inline constexpr int kEntityKodyIntrastatu = 2030;
+
+// Shows only the grid's columns of the fields, in their order (nothing
+// changes without fields); the fields of the visible columns in their
+// visual order.
+void ShowGridColumns(TFDBGrid* grid, const QStringList& fields);
+QStringList GridColumnFields(const TFDBGrid* grid);
 
 // The frame of the five windows: the table's source bound to the field
 // information and the grid, the access entity, the grid-only layout and the

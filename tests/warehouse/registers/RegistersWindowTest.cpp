@@ -235,6 +235,12 @@ TEST_P(RegistersWindow, MovementsBrowserDetail)
         ASSERT_TRUE(fmSPohyb);
         EXPECT_EQ(fmSPohyb->GetReportGroup(), u"Pohyby"_s);
         EXPECT_EQ(fmSPohyb->paUctovanoA()->isVisibleTo(fmSPohyb), c.methodA) << int(c.variant);
+        QStringList columns = {u"Datum"_s,        u"Doklad"_s,        u"PolozkaSkladu"_s, u"Nazev"_s,
+                               u"Mnozstvi"_s,     u"Jednotka"_s,      u"caZiskCelkem"_s,  u"caCelkem"_s,
+                               u"CaNazevOperace"_s, u"Firma"_s,       u"FirmaNazev"_s,    u"caNazevAgendy"_s};
+        if (c.methodA)
+            columns << u"Zauctovano"_s;
+        EXPECT_EQ(GridColumnFields(fmSPohyb->FDBGrid1()), columns);
         if (c.methodA) {
             m_sklad->taPohyby.First();
             Flush();
