@@ -46,7 +46,6 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::SetGeneralDatabases(m_general.get(), &programDb());
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         data::SetCurrentFirma(m_firma.get());

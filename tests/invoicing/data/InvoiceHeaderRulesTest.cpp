@@ -71,18 +71,28 @@ public:
 // the shipped VAT rates by date and postcodes.
 class InvoiceHeaderRules : public warehouse::test::WarehouseTest {
 protected:
+    // The receivables and payables tables, made with the company's shared part.
+    QString MoreSharedTablesKey() const override { return WarehouseTest::MoreSharedTablesKey() + u"+C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        WarehouseTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
+    // The shipped registers of the shared program data.
+    QString MoreProgramDataKey() const override { return u"registers"_s; }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
+    }
     void SetUp() override
     {
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
         Insert(u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"Hlavni"_s},

@@ -66,7 +66,6 @@ protected:
         m_general = data::test::OpenGeneralLocalWithRegisters(
             db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s, u"UcetZalohyPrijate"_s},
                  {u"CZK"_s, 0, -2, u"P"_s, u"324000"_s});

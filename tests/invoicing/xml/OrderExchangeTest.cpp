@@ -50,6 +50,12 @@ using warehouse::test::WarehouseTest;
 // open and the order tables open; "P1" has an e-mail address, "P2" none.
 class OrderExchange : public WarehouseTest {
 protected:
+    // The shipped registers of the shared program data.
+    QString MoreProgramDataKey() const override { return u"registers"_s; }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
+    }
     void SetUp() override
     {
         WarehouseTest::SetUp();
@@ -58,8 +64,6 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s}, {u"CZK"_s, -2, 0});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});

@@ -42,6 +42,12 @@ const QString kStavMessage = u"Stav objednávky může být pouze V, N, C. Změ�
 // orders) and "OP" (received orders), both next "0001".
 class Orders : public WarehouseTest {
 protected:
+    // The shipped registers of the shared program data.
+    QString MoreProgramDataKey() const override { return u"registers"_s; }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
+    }
     void SetUp() override
     {
         WarehouseTest::SetUp();
@@ -49,8 +55,6 @@ protected:
             return;
         m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"PouzitCiziMeny"_s}, {u"CZK"_s, -2, 0, true});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
