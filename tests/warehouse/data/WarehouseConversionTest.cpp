@@ -249,7 +249,8 @@ TEST_P(WarehouseConversion, StockFilesOfTheOtherProduct)
 
 // The older version: its movement types replace the register and the
 // standard ones follow, its warehouses, the price list of every warehouse
-// folder with one receipt; a code that cannot name a folder is skipped; a
+// folder with one receipt (an item met twice taken once); a code that
+// cannot name a folder is skipped; a
 // second run over a catalog without the price list reports it, names the
 // series that exist, and keeps the registers.
 TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
@@ -270,7 +271,13 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
                                     QByteArray(1, '\0') + Text("../X", 5) + OldText(u"Jinam"_s, 30)})));
     ASSERT_TRUE(WriteFile(Old(u"FIRMA/S00001/SCENIK.000"_s),
                           FandFile({DosItem(u"A1"_s, " 5", 3, 12.5), DosItem(u"B2"_s, "22", -2, 9),
-                                    DosItem(u"C3"_s, "5", 1, 4)})));
+                                    DosItem(u"C3"_s, "5", 1, 4), DosItem(u"A1"_s, "19", 7, 99)})));
+    // A company without a price list; an item met twice is taken once.
+    {
+        SqlBuilder q;
+        q.raw(u"delete from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
+        m_shared->exec(q);
+    }
     const QVariantMap options = {
         {u"Root"_s, m_old.path() + u'/'}, {u"CompanyDir"_s, Old(u"FIRMA"_s)}, {u"DataDir"_s, Old(u"FIRMA"_s)}};
     m_sklad->ImportPelorn5xData(options, {}, {});
