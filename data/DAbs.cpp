@@ -338,11 +338,13 @@ void TdmAbs::SetTableConfirmations(bool confirmPost, bool confirmDelete) {
 
 bool TdmAbs::FillFieldCodeList(TField*, QStringList&, int&) { return false; }
 
-void TdmAbs::ImportVormData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&) {
+void TdmAbs::ImportVormData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&,
+                            const TImportRecordsEvent&) {
     if (steps) steps(0);
 }
 
-void TdmAbs::ImportPelorn5xData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&) {
+void TdmAbs::ImportPelorn5xData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&,
+                                const TImportRecordsEvent&) {
     if (steps) steps(0);
 }
 

@@ -175,14 +175,17 @@ public:
     virtual bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value);
     virtual bool IsInPeriod(TFTable& table);
     // The module's part of the conversion of older data: Steps announces
-    // how many steps it will take, Step is called before each (false: stop).
-    // The base announces zero steps.
-    using TImportStepsEvent = std::function<void(int steps)>;
+    // how many steps it will take (false: the module's import is cancelled
+    // before anything is made), Step is called before each (false: stop),
+    // Progress with the records of a step (false: stop). The options name
+    // the old data (folders, edition or year). The base announces zero steps.
+    using TImportStepsEvent = std::function<bool(int steps)>;
     using TImportStepEvent = std::function<bool(const QString& text)>;
+    using TImportRecordsEvent = std::function<bool(int position, int maximum, const QString& fileName)>;
     virtual void ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps,
-                                const TImportStepEvent& step);
+                                const TImportStepEvent& step, const TImportRecordsEvent& progress = {});
     virtual void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps,
-                                    const TImportStepEvent& step);
+                                    const TImportStepEvent& step, const TImportRecordsEvent& progress = {});
 
     void ApplySepThousand(bool on);
     // Opens the table; a missing work index "PracIndex" falls back to the

@@ -50,6 +50,10 @@ private:
     TFandFileOpener* m_previous = nullptr;
 };
 
+// Adds the old table's fields to the reader from the import layout of the
+// program edition (TdmG::BuildFandLayout); false when there is none.
+bool BuildFandLayoutOf(exchange::TFandData& data, const QString& program, const QString& lTable);
+
 class TBoFirma;
 class TNotifyEvents;
 class TdmLsys;

@@ -55,6 +55,11 @@ bool TdmG::IsFandTableIndexed(const QString& program, const QString& lTable)
 
 bool TdmG::BuildFandLayout(TFandData& data, const QString& program, const QString& lTable)
 {
+    return BuildFandLayoutOf(data, program, lTable);
+}
+
+bool BuildFandLayoutOf(TFandData& data, const QString& program, const QString& lTable)
+{
     std::vector<TFandFieldLayout> layout;
     if (!ReadFandLayout(program, lTable, layout))
         return false;

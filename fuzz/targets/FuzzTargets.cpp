@@ -27,6 +27,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/engine/QqrLayout.h"
 #include "reports/engine/QqrXml.h"
+#include "warehouse/data/QSFandRows.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -482,6 +483,87 @@ int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size)
             if (o.VS.size() > 10 || o.SS.size() > 10 || o.KS.size() > 10 || o.Castka < 0.0)
                 __builtin_trap();
     return 0;
+}
+
+int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const int kind = size > 0 ? data[0] % 4 : 0;
+    const char* rest = reinterpret_cast<const char*>(size > 0 ? data + 1 : data);
+    const qsizetype restSize = size > 0 ? qsizetype(size - 1) : 0;
+    WriteBytes(dir.filePath(QStringLiteral("S.000")), rest, restSize);
+    return Guarded([&] {
+        using namespace exchange;
+        TFandData file(dir.path(), QStringLiteral("S.000"), true);
+        const auto text = [&file](const char16_t* name, int offset, int width) {
+            file.Fields().Add(std::make_unique<TFandFieldA>(&file, QString::fromUtf16(name), offset, width, false));
+        };
+        const auto real = [&file](const char16_t* name, int offset) {
+            file.Fields().Add(std::make_unique<TFandFieldR>(&file, QString::fromUtf16(name), offset));
+        };
+        const auto fixed = [&file](const char16_t* name, int offset, int digits) {
+            file.Fields().Add(std::make_unique<TFandFieldF>(&file, QString::fromUtf16(name), offset, digits, 0));
+        };
+        const auto flag = [&file](const char16_t* name, int offset) {
+            file.Fields().Add(std::make_unique<TFandFieldB>(&file, QString::fromUtf16(name), offset));
+        };
+        // The layouts of the four warehouse files, each after the delete flag.
+        switch (kind) {
+        case 0:  // the older version's price list
+            text(u"Číslo", 1, 15), text(u"Název", 16, 30), text(u"Jednotka", 46, 3), text(u"SazbaDPH", 49, 2);
+            text(u"Typ_Zásoby", 51, 1), text(u"Dodavatel", 52, 8), real(u"Množství", 60), text(u"ČárovýKód", 66, 13);
+            text(u"Klasif", 79, 5), real(u"NákupCena", 84), real(u"ProCena", 90), real(u"SkladCena", 96);
+            real(u"CenaNa_Pok", 102), fixed(u"ZaoCenPokl", 108, 2), flag(u"ZaoUp_Pokl", 109);
+            fixed(u"ZaoCenProd", 110, 2), real(u"MinimMnož", 111), flag(u"ZaoUp_Prod", 117);
+            fixed(u"ZárukaMěs", 118, 3), text(u"Dod_Číslo", 120, 10), real(u"JednHmot", 130);
+            break;
+        case 1:  // a stock file of the other product
+            text(u"Cislo", 1, 10), text(u"Nazev", 11, 30), text(u"Klasifikace", 41, 5), real(u"NakCena", 46);
+            real(u"ProdCena", 52), real(u"MinMnoz", 58), text(u"Jednotka", 64, 3), real(u"Mnozstvi", 67);
+            real(u"JednCena", 73), real(u"SazbaDPH", 79), text(u"KodDPH", 85, 1);
+            break;
+        case 2:  // the older version's movement types
+            text(u"Pohyb", 1, 5), text(u"Název", 6, 30), flag(u"Příjem", 36), flag(u"Převod", 37);
+            text(u"ÚčetMD", 38, 6), text(u"ÚčetD", 44, 6), flag(u"Poč_Stav", 50);
+            break;
+        default:  // the older version's warehouses
+            text(u"Sklad", 1, 5), text(u"Název", 6, 30);
+            break;
+        }
+        file.SetActive(true);
+        if (!file.Active())
+            return;
+        std::unique_ptr<warehouse::TSVormStockReader> vorm;
+        std::unique_ptr<warehouse::TSDosPriceListReader> dos;
+        std::unique_ptr<warehouse::TSDosTypyPohybuReader> types;
+        std::unique_ptr<warehouse::TSDosSkladyReader> sklady;
+        if (kind == 0)
+            dos = std::make_unique<warehouse::TSDosPriceListReader>(file);
+        else if (kind == 1)
+            vorm = std::make_unique<warehouse::TSVormStockReader>(file);
+        else if (kind == 2)
+            types = std::make_unique<warehouse::TSDosTypyPohybuReader>(file);
+        else
+            sklady = std::make_unique<warehouse::TSDosSkladyReader>(file);
+        int records = 0;
+        for (file.First(); !file.Eof() && records < 4096; file.Next(), ++records) {
+            if (dos) {
+                const warehouse::TSCenikImport r = dos->Read(QStringLiteral("00001"));
+                if (r.Mnozstvi < 0 || (r.Mnozstvi == 0 && r.SkladovaCena != 0))
+                    __builtin_trap();
+            } else if (vorm) {
+                const warehouse::TSCenikImport r = vorm->Read(QStringLiteral("00001"), QStringLiteral("Z"));
+                if (r.Mnozstvi < 0 || r.PolozkaSkladu.startsWith(QLatin1Char('0')))
+                    __builtin_trap();
+            } else if (types) {
+                (void)types->Read();
+            } else {
+                const warehouse::TSSkladImport s = sklady->Read();
+                (void)warehouse::IsSafeFolderCode(s.Sklad);
+            }
+        }
+    });
 }
 
 }  // namespace pelorn::fuzz

@@ -65,6 +65,12 @@ int FuzzHBMt940(const std::uint8_t* data, std::size_t size);
 // The post office's file of realised postal orders.
 int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size);
 
+// The warehouse files of older data: the first byte chooses the file (the
+// older version's price list, a stock file of the other product, the older
+// version's movement types or warehouses), the rest is the file, read by
+// the conversion's row readers.
+int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size);
+
 // The name and function of every target.
 struct TFuzzTarget {
     const char* name;
@@ -90,6 +96,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"hb_gemini", &FuzzHBGemini},
     {"hb_mt940", &FuzzHBMt940},
     {"hb_postal", &FuzzHBPostalOrders},
+    {"warehouse_fand", &FuzzWarehouseFand},
 };
 
 }  // namespace pelorn::fuzz

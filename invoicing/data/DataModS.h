@@ -295,6 +295,13 @@ public:
                             double dphz, double dphs, int poradi);
     bool PostVydaneFaktRoundingLine(bool batch, bool replaceAll, int poradi);
     bool PostVydaneFaktDifferenceLine(bool batch, bool replaceAll, double amount, int poradi);
+    // The same for the current received invoice: one accumulated line (its
+    // VAT flag kept only under the Slovak VAT rules or when the invoice's VAT
+    // is processed) and the rounding line (ReceivedRoundingEntry).
+    bool PostPrijateFaktLine(bool batch, bool replaceAll, const QString& text, const QString& druh, double amount,
+                             bool withVat, const QString& ucetMD, const QString& ucetDal, const QString& typDPH,
+                             double dphz, double dphs, int poradi);
+    bool PostPrijateFaktRounding(bool batch, bool replaceAll, int poradi);
     // False when an item of the current "PF" or "VF" invoice has a kind but
     // lacks its debit or credit account; true for any other agenda.
     bool CheckFaktItemAccounts(const QString& agenda);

@@ -346,6 +346,30 @@ bool TdmS::PostVydaneFaktDifferenceLine(bool batch, bool replaceAll, double amou
                          [amount, poradi](const TPostingHeader& h) { return IssuedDifferenceEntry(h, amount, poradi); });
 }
 
+bool TdmS::PostPrijateFaktLine(bool batch, bool replaceAll, const QString& text, const QString& druh, double amount,
+                               bool withVat, const QString& ucetMD, const QString& ucetDal, const QString& typDPH,
+                               double dphz, double dphs, int poradi)
+{
+    TPostingEntry row;
+    row.Poradi = poradi;
+    row.Text = text;
+    row.Druh = druh;
+    row.Amount = amount;
+    row.WithVat = withVat;
+    row.UcetMD = ucetMD;
+    row.UcetD = ucetDal;
+    row.TypDPH = typDPH;
+    row.DPHz = dphz;
+    row.DPHs = dphs;
+    return PostFaktEntry(true, batch, replaceAll, [&row](const TPostingHeader& h) { return RowEntry(h, row); });
+}
+
+bool TdmS::PostPrijateFaktRounding(bool batch, bool replaceAll, int poradi)
+{
+    return PostFaktEntry(true, batch, replaceAll,
+                         [poradi](const TPostingHeader& h) { return ReceivedRoundingEntry(h, poradi); });
+}
+
 bool TdmS::PostFaktEntry(bool received, bool batch, bool replaceAll,
                          const std::function<std::optional<TPostingEntry>(const TPostingHeader&)>& entry)
 {

@@ -145,18 +145,8 @@ std::vector<TPostingEntry> ItemPosting(const TPostingHeader& h, const std::vecto
         poradi += 3;
     }
     if (!roundingTaken && h.Received) {
-        const bool counts =
-            SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.DPHz, h.DPHs, h.BezDane) != 0 || h.CelkemBezOzn != 0;
-        if (counts && AboveThreshold(rounding)) {
-            TPostingEntry r;
-            r.Poradi = poradi;
-            r.Amount = rounding;
-            r.Text = h.RoundingText;
-            r.Druh = h.RoundingKind;
-            r.UcetMD = pairMD;
-            r.UcetD = pairD;
-            out.push_back(r);
-        }
+        if (const std::optional<TPostingEntry> r = ReceivedRoundingEntry(h, poradi))
+            out.push_back(*r);
     } else if (!roundingTaken) {
         if (const std::optional<TPostingEntry> r = IssuedRoundingEntry(h, poradi))
             out.push_back(*r);
@@ -193,6 +183,21 @@ std::optional<TPostingEntry> IssuedRoundingEntry(const TPostingHeader& h, int po
     r.Druh = h.RoundingKind;
     r.UcetMD = h.UcetMD;
     r.UcetD = h.RoundingKindFound ? h.RoundingKindAccount : h.UcetDal;
+    return r;
+}
+
+std::optional<TPostingEntry> ReceivedRoundingEntry(const TPostingHeader& h, int poradi)
+{
+    const bool counts = SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.DPHz, h.DPHs, h.BezDane) != 0 || h.CelkemBezOzn != 0;
+    if (!counts || !AboveThreshold(h.RoundingOwn))
+        return std::nullopt;
+    TPostingEntry r;
+    r.Poradi = poradi;
+    r.Amount = h.RoundingOwn;
+    r.Text = h.RoundingText;
+    r.Druh = h.RoundingKind;
+    r.UcetMD = h.RoundingKindFound ? h.RoundingKindAccount : h.UcetMD;
+    r.UcetD = h.UcetDal;
     return r;
 }
 

@@ -98,6 +98,12 @@ std::vector<TPostingEntry> BuildInvoicePosting(const TPostingHeader& h, const st
 // UcetDal when the kind is missing).
 TPostingEntry RowEntry(const TPostingHeader& h, const TPostingEntry& row);
 std::optional<TPostingEntry> IssuedRoundingEntry(const TPostingHeader& h, int poradi);
+// The rounding line of a received invoice: none when its bases, VAT and
+// exempt amount and its CelkemBezOzn are all zero, or when the rounding in
+// the company's currency is at most 0.009; the warehouse parameters' text
+// and kind, from the rounding kind's debit account (the header's UcetMD
+// when the kind is missing) to the header's UcetDal.
+std::optional<TPostingEntry> ReceivedRoundingEntry(const TPostingHeader& h, int poradi);
 std::optional<TPostingEntry> IssuedDifferenceEntry(const TPostingHeader& h, double amount, int poradi);
 
 // The identification and the copied fields of an invoice's journal lines.

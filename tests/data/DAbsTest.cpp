@@ -255,7 +255,10 @@ TEST_P(DataModule, SettingsKeepTheSeparatorPerModule) {
 
 TEST_P(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps) {
     int announced = -1;
-    m_agenda->ImportVormData({}, [&](int steps) { announced = steps; }, {});
+    m_agenda->ImportVormData({}, [&](int steps) {
+        announced = steps;
+        return true;
+    }, {});
     EXPECT_EQ(announced, 0);
 }
 

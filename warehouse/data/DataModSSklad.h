@@ -28,6 +28,10 @@ struct TCheckList;
 namespace pelorn::dataset {
 class TSaveUnit;
 }  // namespace pelorn::dataset
+namespace pelorn::exchange {
+class TFandCatalog;
+class TFandData;
+}  // namespace pelorn::exchange
 namespace pelorn::admin {
 class TUdrzbaItem;
 }  // namespace pelorn::admin
@@ -36,6 +40,7 @@ namespace pelorn::warehouse {
 
 struct TSklOperHeaderValues;
 struct TSklOperLineValues;
+struct TSCenikImport;
 struct TSklOperMovements;
 class TCenikItemLocks;
 
@@ -818,6 +823,62 @@ public:
     bool CloseWarehouseYear(db::Database& work, const QDate& datum, const QString& rada, const QString& typPohybu,
                             QString& errorText);
 
+    // --- conversion of older data (DataModSImport.cpp) -------------------------------------
+    // The layout key of an older source's version index: 5 to 13 "Pelorn5"
+    // to "Pelorn13", 14 "Vorm98", 15 "Vorm99", 16 "Vorm2K", 17 to 20
+    // "Vorm2001" to "Vorm2004", 21 to 23 "Vorm2005"; empty for any other.
+    static QString FandLayoutKey(int versionIndex);
+    // The old data file of the catalog entry CatalogFileName (FileName, or
+    // the entry's own file) with the layout of the version, not yet open.
+    // A missing entry ("Chybí záznam o %s v katalogu."), a missing layout
+    // ("Chybí popis struktury v metadatech.") or another error shows the box
+    // "Chyba při převodu dat z %s.\n%s" and gives null.
+    std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TFandCatalog& catalog, int versionIndex,
+                                                      const QString& fileName, const QString& programRoot,
+                                                      const QString& companyDir, const QString& dataDir,
+                                                      const QString& catalogFileName);
+    // The default registers made before old data are taken over, each in
+    // one unit of work: the transfer and inventory movement types of the
+    // parameter row (a row made when there is none), the standard movement
+    // types (a code that exists keeps its values), the warehouses "00001"
+    // "Zboží", "00002" "Materiál" and "00003" "Výrobky" (replacing the
+    // register), the series of stock documents and orders (one that exists
+    // is named in an information box) and of inventories and transfers.
+    void CreateDefaultSklPar();
+    void CreateDefaultTypyPohybu();
+    void CreateDefaultSklady();
+    void CreateDefaultSklOperRady();
+    void CreateDefaultInvPrevRady();
+    // The import steps over one old file each, every file in one unit of
+    // work; a record that cannot be taken over is counted, logged and
+    // skipped. False when the progress stopped the step (the records read
+    // before stay) or, for a stock file, when it holds no record. Kind: 0
+    // goods, 1 material, 2 products.
+    bool ImportVormStockFile(exchange::TFandData& file, int kind, const TImportRecordsEvent& progress, int step);
+    bool ImportPelornDosMovementTypes(exchange::TFandData& file, int& errors, const TImportRecordsEvent& progress,
+                                      int step);
+    bool ImportPelornDosWarehouses(exchange::TFandData& file, int& errors, const TImportRecordsEvent& progress,
+                                   int step);
+    // The price list of every warehouse from "S" + its code + "/SCENIK.000"
+    // in the old data folder; rows whose key exists are skipped.
+    bool ImportPelornDosPriceLists(exchange::TFandData& file, const QString& dataFolder, int& errors,
+                                   const TImportRecordsEvent& progress);
+    // One receipt in the first receipt series, dated today, with a line per
+    // item of the warehouse (all warehouses when empty) holding stock, at its
+    // stock price, and the movements of the lines written without moving
+    // the stock again; one unit of work. False with the reason (logged).
+    bool CreateOpeningStock(const QString& sklad, const QString& text, QString& errorText);
+    // Appends the movement type "PSPR" of the opening stock after a
+    // conversion; false when it cannot be stored.
+    bool CreateOpeningStockMovementType(TSTypPohybu& typ);
+    // The module's entries of the conversion: the options name the old data
+    // ("Root", "Year", "AddressDir", "Firma" of the other product; "Root",
+    // "CatalogDir", "CompanyDir", "DataDir" of the older version).
+    void ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
+                        const TImportRecordsEvent& progress = {}) override;
+    void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
+                            const TImportRecordsEvent& progress = {}) override;
+
     // --- tables ----------------------------------------------------------------------------
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;
     // The lines of stock documents, whose saves take the items' locks first.
@@ -841,6 +902,9 @@ protected:
     // the items, in the caller's unit; false with the reason.
     bool DeleteSklOperLineMovements(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
                                     QString& errorText);
+    // Appends a price-list row taken over from older data (bound, in the
+    // caller's unit).
+    void InsertImportedCenikRow(const TSCenikImport& row);
     // The rows of the query read into Values; true when a row was there.
     bool ReadFirstRow(const db::SqlBuilder& query, TSRecord& values);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 using namespace pelorn::invoicing;
 using namespace Qt::Literals::StringLiterals;
@@ -289,3 +291,82 @@ TEST(InvoicePostingRules, CashInvoicesOfTheRecapitulationTable)
 }
 
 }  // namespace
+
+// The rounding line of a received invoice: posted only above 0.009 in the
+// company's currency and only when the invoice has any amount; from the
+// rounding kind's debit account, or the invoice's own when the kind is
+// missing, to the invoice's credit account.
+TEST(ReceivedInvoicePosting, RoundingLine)
+{
+    TPostingHeader base;
+    base.Received = true;
+    base.UcetMD = u"504"_s;
+    base.UcetDal = u"321"_s;
+    base.ZaklDPHz = 100;
+    base.DPHz = 19;
+    base.RoundingKind = u"ZP"_s;
+    base.RoundingText = u"Zaokrouhlení"_s;
+    base.RoundingKindAccount = u"548"_s;
+    base.RoundingKindFound = true;
+    struct Case {
+        const char* name;
+        double rounding;
+        bool amounts, celkemBezOzn, kindFound;
+        std::optional<QString> debit;  // none: nothing posted
+    } cases[] = {
+        {"posted", 0.4, true, false, true, u"548"_s},
+        {"negative", -0.3, true, false, true, u"548"_s},
+        {"at most 0.009", 0.005, true, false, true, std::nullopt},
+        {"no amounts", 0.4, false, false, true, std::nullopt},
+        {"only the total outside VAT", 0.4, false, true, true, u"548"_s},
+        {"kind missing", 0.4, true, false, false, u"504"_s},
+    };
+    for (const Case& c : cases) {
+        TPostingHeader h = base;
+        h.Zaokrouhleni = c.rounding;
+        h.RoundingOwn = c.rounding;
+        if (!c.amounts)
+            h.ZaklDPHz = h.DPHz = 0;
+        h.CelkemBezOzn = c.celkemBezOzn ? 10 : 0;
+        h.RoundingKindFound = c.kindFound;
+        const std::optional<TPostingEntry> r = ReceivedRoundingEntry(h, 7);
+        ASSERT_EQ(r.has_value(), c.debit.has_value()) << c.name;
+        if (!r)
+            continue;
+        EXPECT_EQ(r->Poradi, 7) << c.name;
+        EXPECT_DOUBLE_EQ(r->Amount, c.rounding) << c.name;
+        EXPECT_EQ(r->Text, u"Zaokrouhlení"_s) << c.name;
+        EXPECT_EQ(r->Druh, u"ZP"_s) << c.name;
+        EXPECT_EQ(r->UcetMD, *c.debit) << c.name;
+        EXPECT_EQ(r->UcetD, u"321"_s) << c.name;
+        EXPECT_FALSE(r->WithVat) << c.name;
+        EXPECT_EQ(r->TypDPH, QString()) << c.name;
+        EXPECT_DOUBLE_EQ(r->DPHz + r->DPHs, 0.0) << c.name;
+    }
+}
+
+// An accumulated line keeps its VAT flag only when the invoice's VAT is
+// processed or the company follows the Slovak VAT rules.
+TEST(ReceivedInvoicePosting, LineVatFlag)
+{
+    TPostingEntry row;
+    row.Poradi = 3;
+    row.Text = u"Nákup"_s;
+    row.Druh = u"NZ"_s;
+    row.Amount = 119;
+    row.WithVat = true;
+    row.UcetMD = u"504"_s;
+    row.UcetD = u"321"_s;
+    row.TypDPH = u"PT"_s;
+    row.DPHz = 19;
+    for (const auto& [zpracovat, slovak, kept] : {std::tuple{true, false, true}, std::tuple{false, false, false},
+                                                  std::tuple{false, true, true}, std::tuple{true, true, true}}) {
+        TPostingHeader h;
+        h.Received = true;
+        h.ZpracovatDPH = zpracovat;
+        h.Slovak = slovak;
+        TPostingEntry expected = row;
+        expected.WithVat = kept;
+        EXPECT_EQ(RowEntry(h, row), expected) << zpracovat << slovak;
+    }
+}

@@ -1,0 +1,359 @@
+// The warehouse's part of the conversion of older data: the default
+// registers, the stock files of the other older product and the registers
+// and price lists of the older version, read from files the tests write
+// byte by byte from the documented layouts.
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "data/DataModG.h"
+#include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
+#include "data/DataTestSupport.h"
+#include "data/tables/MakeTables.h"
+#include "exchange/fand/FandTestFiles.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+#include "warehouse/data/QSFandRows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::warehouse::test {
+namespace {
+
+using db::SqlBuilder;
+using namespace exchange::test;
+using namespace Qt::Literals::StringLiterals;
+
+QString J(const QStringList& lines) { return lines.join(u'\n'); }
+
+
+// Texts of the old files (plain letters, so that no code page matters).
+QByteArray OldText(const QString& text, int width) { return Text(text.toLatin1(), width); }
+
+class WarehouseConversion : public WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        m_general = std::make_unique<db::Database>(u"PelornGL"_s);
+        m_general->setOptions(options);
+        m_general->setPath(db::storageFile(db::StoragePart::ProgramLocal, m_old.path() + u"/program"_s));
+        m_general->open();
+        ASSERT_TRUE(tables::MakeTablesG1(*m_general));
+        data::SetGeneralDatabases(m_general.get(), m_general.get());
+        m_dmG = std::make_unique<data::TdmG>();
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+
+        // The other product's stock files (2005 to 2007): delete flag, then
+        // number, name, group, prices, minimum, unit, quantity, unit price,
+        // VAT rate and VAT code.
+        for (const QString& table : {u"ZBOZI"_s, u"MATERIAL"_s, u"VYROBKY"_s}) {
+            Table(u"Vorm2005"_s, table);
+            Field(u"Vorm2005"_s, table, 1, u"A"_s, u"Cislo"_s, 10);
+            Field(u"Vorm2005"_s, table, 11, u"A"_s, u"Nazev"_s, 30);
+            Field(u"Vorm2005"_s, table, 41, u"A"_s, u"Klasifikace"_s, 5);
+            Field(u"Vorm2005"_s, table, 46, u"R"_s, u"NakCena"_s, 0);
+            Field(u"Vorm2005"_s, table, 52, u"R"_s, u"ProdCena"_s, 0);
+            Field(u"Vorm2005"_s, table, 58, u"R"_s, u"MinMnoz"_s, 0);
+            Field(u"Vorm2005"_s, table, 64, u"A"_s, u"Jednotka"_s, 3);
+            Field(u"Vorm2005"_s, table, 67, u"R"_s, u"Mnozstvi"_s, 0);
+            Field(u"Vorm2005"_s, table, 73, u"R"_s, u"JednCena"_s, 0);
+            Field(u"Vorm2005"_s, table, 79, u"R"_s, u"SazbaDPH"_s, 0);
+            Field(u"Vorm2005"_s, table, 85, u"A"_s, u"KodDPH"_s, 1);
+        }
+        // The older version's registers and price list (read as version 13).
+        Table(u"Pelorn13"_s, u"SCISPOH"_s);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 1, u"A"_s, u"Pohyb"_s, 5);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 6, u"A"_s, u"Název"_s, 30);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 36, u"B"_s, u"Příjem"_s, 0);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 37, u"B"_s, u"Převod"_s, 0);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 38, u"A"_s, u"ÚčetMD"_s, 6);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 44, u"A"_s, u"ÚčetD"_s, 6);
+        Field(u"Pelorn13"_s, u"SCISPOH"_s, 50, u"B"_s, u"Poč_Stav"_s, 0);
+        Table(u"Pelorn13"_s, u"SCISSKL"_s);
+        Field(u"Pelorn13"_s, u"SCISSKL"_s, 1, u"A"_s, u"Sklad"_s, 5);
+        Field(u"Pelorn13"_s, u"SCISSKL"_s, 6, u"A"_s, u"Název"_s, 30);
+        Table(u"Pelorn13"_s, u"SCENIK"_s);
+        const struct {
+            int offset;
+            const char16_t *typ, *name;
+            int size, l1;
+        } scenik[] = {
+            {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},     {46, u"A", u"Jednotka", 3, 0},
+            {49, u"A", u"SazbaDPH", 2, 0},     {51, u"A", u"Typ_Zásoby", 1, 0}, {52, u"A", u"Dodavatel", 8, 0},
+            {60, u"R", u"Množství", 0, 0},     {66, u"A", u"ČárovýKód", 13, 0}, {79, u"A", u"Klasif", 5, 0},
+            {84, u"R", u"NákupCena", 0, 0},    {90, u"R", u"ProCena", 0, 0},    {96, u"R", u"SkladCena", 0, 0},
+            {102, u"R", u"CenaNa_Pok", 0, 0},  {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
+            {110, u"F", u"ZaoCenProd", 0, 2},  {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
+            {118, u"F", u"ZárukaMěs", 0, 3},   {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
+        };
+        for (const auto& f : scenik)
+            Field(u"Pelorn13"_s, u"SCENIK"_s, f.offset, QString::fromUtf16(f.typ), QString::fromUtf16(f.name), f.size,
+                  f.l1);
+    }
+    void TearDown() override
+    {
+        if (m_previousBoxes || m_dmG)
+            SetMsgBoxHandler(m_previousBoxes);
+        m_dmG.reset();
+        data::SetGeneralDatabases(nullptr, nullptr);
+        m_general.reset();
+        WarehouseTest::TearDown();
+    }
+    void Table(const QString& program, const QString& table)
+    {
+        m_general->exec(SqlBuilder::insert(m_general->requireTable(u"GZIETBLS.DB"_s),
+                                           {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {program, table, true}));
+    }
+    void Field(const QString& program, const QString& table, int offset, const QString& typ, const QString& name,
+               int size, int l1 = 0)
+    {
+        m_general->exec(SqlBuilder::insert(
+            m_general->requireTable(u"GZIEFLDS.DB"_s),
+            {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
+            {program, table, offset, typ, name, size, l1, 0, false}));
+    }
+    QString Old(const QString& relative) const { return m_old.filePath(relative); }
+    static QByteArray VormItem(const QString& cislo, const QString& nazev, double mnozstvi, double cena,
+                               const char* kod)
+    {
+        return QByteArray(1, '\0') + OldText(cislo, 10) + OldText(nazev, 30) + Text("K1", 5) + Real48(5) + Real48(9)
+               + Real48(1) + Text("ks", 3) + Real48(mnozstvi) + Real48(cena) + Real48(21) + Text(kod, 1);
+    }
+    static QByteArray DosItem(const QString& cislo, const char* sazba, double mnozstvi, double cena)
+    {
+        return QByteArray(1, '\0') + OldText(cislo, 15) + OldText(u"Sroub "_s + cislo, 30) + Text("ks", 3)
+               + Text(sazba, 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(mnozstvi) + Text("8590001", 13)
+               + Text("K1", 5) + Real48(10) + Real48(20) + Real48(cena) + Real48(25) + Bytes({2}) + Bytes({1})
+               + Bytes({1}) + Real48(1) + Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) + Real48(0.5);
+    }
+    // A value of the one parameter row.
+    QVariant ParValue(const QString& field)
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(m_shared->requireTable(u"SPARAMSKL.DB"_s));
+        return m_shared->scalar(q);
+    }
+    // Rows of a shared table as "a|b|c", sorted as texts.
+    QStringList Rows(const QString& table, const QStringList& fields)
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                row << (st.isNull(i) ? u"-"_s : st.value(i).toString());
+            rows << row.join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
+
+    QTemporaryDir m_old;
+    std::unique_ptr<db::Database> m_general;
+    std::unique_ptr<data::TdmG> m_dmG;
+    ScriptedBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+
+// The other product: a cancelled step count makes nothing; then the default
+// registers, the goods and the material with their opening receipts, and
+// the products' missing catalog entry reported.
+TEST_P(WarehouseConversion, StockFilesOfTheOtherProduct)
+{
+    QDir(m_old.path()).mkpath(u"FIRMA1"_s);
+    ASSERT_TRUE(WriteFile(Old(u"vorm2007.cat"_s),
+                          FandFile({CatalogRecord("ZBOZI", 0x12, "C:\\VORM\\FIRMA1\\ZBOZI.DAT"),
+                                    CatalogRecord("MATERIAL", 0x12, "C:\\VORM\\FIRMA1\\MATERIAL.DAT")})));
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA1/ZBOZI.DAT"_s), FandFile({VormItem(u"000123"_s, u"Sroub"_s, 4, 7.5, "Z"),
+                                                                 VormItem(u"0042"_s, u"Matice"_s, 0, 3, "S")})));
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA1/MATERIAL.DAT"_s), FandFile({VormItem(u"7"_s, u"Plech"_s, 2, 10, "X")})));
+    const QVariantMap options = {{u"Root"_s, m_old.path()}, {u"Year"_s, 2007}, {u"Firma"_s, u"FIRMA1"_s}};
+
+    const QStringList sklady = Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s});
+    const QStringList rady = Rows(u"LDOKLADY.DB"_s, {u"Rada"_s});
+    m_sklad->ImportVormData(options, [](int steps) { return steps != 3; }, {});
+    EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s})), J(sklady));
+    EXPECT_EQ(J(Rows(u"LDOKLADY.DB"_s, {u"Rada"_s})), J(rady));
+
+    QStringList steps;
+    int announced = 0;
+    m_sklad->ImportVormData(
+        options,
+        [&](int count) {
+            announced = count;
+            return true;
+        },
+        [&](const QString& file) {
+            steps << QFileInfo(file).fileName();
+            return true;
+        });
+    EXPECT_EQ(announced, 3);
+    EXPECT_EQ(J(steps), J({u"ZBOZI.DAT"_s, u"MATERIAL.DAT"_s}));
+    ASSERT_EQ(m_boxes.shown.size(), 1) << J(m_boxes.shown).toStdString();
+    EXPECT_TRUE(m_boxes.shown[0].endsWith(u": Chyba při převodu dat z VYROBKY.\nChybí záznam o VYROBKY v katalogu."_s))
+        << m_boxes.shown[0].toStdString();
+
+    EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s})),
+              J({u"00001|Zboží|00001"_s, u"00002|Materiál|00001"_s, u"00003|Výrobky|00001"_s}));
+    QStringList series;
+    for (const QString& row :
+         Rows(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Vydej"_s}))
+        if (row.at(0).isLower())
+            series << row;
+    EXPECT_EQ(J(series), J({u"inv|Inventura|0001|SO|I|1"_s, u"prev|Skladový převod|0001|SO|S|1"_s,
+                            u"probj|Přijatá objednávka|0001|O|O|0"_s, u"sprij|Příjemka na sklad|0001|SO|N|0"_s,
+                            u"svyd|Výdejka ze skladu|0001|SO|R|0"_s, u"vyobj|Vystavená objednávka|0001|O|V|0"_s}));
+    const QStringList types = Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"Ucet"_s});
+    for (const QString& type : {u"PSPMR|Počáteční stav po uzávěrce|701"_s, u"PRV|Převod výdej mezi sklady|131"_s,
+                                u"INVMO|Inventura manko obalů|112"_s, u"PRIJ|Příjem|131000"_s})
+        EXPECT_TRUE(types.contains(type)) << type.toStdString();
+    EXPECT_EQ(types.size(), 6 + 13);
+    const auto flag = [this](const QString& type, const QString& field) {
+        return Value(u"STYPPOH.DB"_s, field, {u"TypPohybu"_s}, {type}).toBool();
+    };
+    EXPECT_TRUE(flag(u"PSPMR"_s, u"Prijem"_s) && flag(u"PSPMR"_s, u"PocStav"_s) && !flag(u"PSPMR"_s, u"Prevod"_s));
+    EXPECT_TRUE(!flag(u"PRV"_s, u"Prijem"_s) && flag(u"PRV"_s, u"Prevod"_s));
+    EXPECT_EQ(ParValue(u"SPTypPZ"_s).toString(), u"PRP"_s);
+    EXPECT_EQ(ParValue(u"IVTypPN"_s).toString(), u"INVMZ"_s);
+    EXPECT_EQ(ParValue(u"IPTypPL"_s).toString(), u"INVPV"_s);
+
+    // The goods replaced the price list; the leading zeros are gone; no
+    // stock gives no stock price; the VAT code sets the purchase rate.
+    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"TypPolozky"_s, u"Mnozstvi"_s,
+                                      u"SkladovaCena"_s, u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"PocetMistZ"_s,
+                                      u"PocetMistMC"_s})),
+              J({u"00001|123|Sroub|Z|4|7.5|19|21|-2|-1"_s, u"00001|42|Matice|Z|0|0|5|21|-2|-1"_s,
+                 u"00002|7|Plech|M|2|10|21|0|-2|-1"_s}));
+    // One receipt per file with stock in the first receipt series (the
+    // company's "SP"), each with the lines of its own warehouse.
+    EXPECT_EQ(J(Rows(u"SKLOPERH.DB"_s, {u"DokladS"_s, u"Text"_s, u"PocetPolozek"_s, u"CelkemVlastni"_s})),
+              J({u"SP1|Počáteční stav zboží|1|30"_s, u"SP2|Počáteční stav materiálu|1|20"_s}));
+    EXPECT_EQ(J(Rows(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednCena"_s})),
+              J({u"1|00001|123|4|7.5"_s, u"2|00002|7|2|10"_s}));
+    // The stock equals its movements, which did not move it twice.
+    EXPECT_EQ(J(Rows(u"SPOHYBY.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"AditMnozstvi"_s})),
+              J({u"00001|123|4"_s, u"00002|7|2"_s}));
+}
+
+// The older version: its movement types replace the register and the
+// standard ones follow, its warehouses, the price list of every warehouse
+// folder with one receipt (an item met twice taken once); a code that
+// cannot name a folder is skipped; a
+// second run over a catalog without the price list reports it, names the
+// series that exist, and keeps the registers.
+TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
+{
+    QDir(m_old.path()).mkpath(u"DATAPRG"_s);
+    QDir(m_old.path()).mkpath(u"FIRMA/S00001"_s);
+    ASSERT_TRUE(WriteFile(Old(u"S.CAT"_s), FandFile({CatalogRecord("SCISPOH", 0x09, "C:\\UCTO\\DATAPRG\\SCISPOH.000"),
+                                                     CatalogRecord("SCISSKL", 0x09, "C:\\UCTO\\DATAPRG\\SCISSKL.000"),
+                                                     CatalogRecord("SCENIK", 0x09, "C:\\UCTO\\DATAPRG\\SCENIK.000")})));
+    const auto typ = [](const char* code, const QString& nazev, bool prijem, bool pocStav) {
+        return QByteArray(1, '\0') + Text(code, 5) + OldText(nazev, 30) + Bytes({prijem ? 1 : 0, 0}) + Text("131", 6)
+               + Text("504", 6) + Bytes({pocStav ? 1 : 0});
+    };
+    ASSERT_TRUE(WriteFile(Old(u"DATAPRG/SCISPOH.000"_s),
+                          FandFile({typ("PRIJ", u"Prijem"_s, true, false), typ("PRV", u"Vlastni"_s, false, true)})));
+    ASSERT_TRUE(WriteFile(Old(u"DATAPRG/SCISSKL.000"_s),
+                          FandFile({QByteArray(1, '\0') + Text("00001", 5) + OldText(u"Hlavni"_s, 30),
+                                    QByteArray(1, '\0') + Text("../X", 5) + OldText(u"Jinam"_s, 30)})));
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA/S00001/SCENIK.000"_s),
+                          FandFile({DosItem(u"A1"_s, " 5", 3, 12.5), DosItem(u"B2"_s, "22", -2, 9),
+                                    DosItem(u"C3"_s, "5", 1, 4), DosItem(u"A1"_s, "19", 7, 99)})));
+    // A company without a price list; an item met twice is taken once.
+    {
+        SqlBuilder q;
+        q.raw(u"delete from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
+        m_shared->exec(q);
+    }
+    const QVariantMap options = {
+        {u"Root"_s, m_old.path() + u'/'}, {u"CompanyDir"_s, Old(u"FIRMA"_s)}, {u"DataDir"_s, Old(u"FIRMA"_s)}};
+    m_sklad->ImportPelorn5xData(options, {}, {});
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << J(m_boxes.shown).toStdString();
+
+    EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s})), J({u"../X|Jinam"_s, u"00001|Hlavni"_s}));
+    const QStringList types = Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"Ucet"_s});
+    EXPECT_TRUE(types.contains(u"PRIJ|Prijem|131"_s)) << J(types).toStdString();
+    EXPECT_TRUE(types.contains(u"PRV|Vlastni|504"_s)) << J(types).toStdString();
+    EXPECT_TRUE(types.contains(u"PSPMR|Počáteční stav po uzávěrce|701"_s)) << J(types).toStdString();
+    EXPECT_EQ(types.size(), 2 + 12) << J(types).toStdString();
+    EXPECT_TRUE(Value(u"STYPPOH.DB"_s, u"PocStav"_s, {u"TypPohybu"_s}, {u"PRV"_s}).toBool());
+
+    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s,
+                                      u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"MC"_s, u"PocetMistZ"_s, u"PocetMistMC"_s,
+                                      u"CarovyKod"_s, u"ObjednCislo"_s, u"ZarukaProdej"_s})),
+              J({u"00001|A1|3|12.5|5|5|25|-1|-2|8590001|X-1|24"_s, u"00001|B2|0|0|19|19|25|-1|-2|8590001|X-1|24"_s,
+                 u"00001|C3|1|4|0|0|25|-1|-2|8590001|X-1|24"_s}));
+    // The first receipt series is the company's "SP"; the conversion's own
+    // "sprij" comes after it.
+    EXPECT_EQ(J(Rows(u"SKLOPERH.DB"_s, {u"DokladS"_s, u"Text"_s, u"PocetPolozek"_s})),
+              J({u"SP1|Počáteční stav zboží|2"_s}));
+    EXPECT_EQ(J(Rows(u"SPOHYBY.DB"_s, {u"PolozkaSkladu"_s, u"AditMnozstvi"_s})), J({u"A1|3"_s, u"C3|1"_s}));
+
+    // Again, over a catalog without the movement types and the price list.
+    QTemporaryDir other;
+    QDir(other.path()).mkpath(u"DATAPRG"_s);
+    ASSERT_TRUE(WriteFile(other.filePath(u"S.CAT"_s),
+                          FandFile({CatalogRecord("SCISSKL", 0x09, "C:\\UCTO\\DATAPRG\\SCISSKL.000")})));
+    ASSERT_TRUE(QFile::copy(Old(u"DATAPRG/SCISSKL.000"_s), other.filePath(u"DATAPRG/SCISSKL.000"_s)));
+    m_boxes.shown.clear();
+    m_sklad->ImportPelorn5xData({{u"Root"_s, other.path() + u'/'}, {u"DataDir"_s, other.path()}}, {}, {});
+    ASSERT_EQ(m_boxes.shown.size(), 6) << J(m_boxes.shown).toStdString();
+    EXPECT_EQ(J(m_boxes.shown.mid(0, 4)),
+              J({u"Import skladu: Vytvářený doklad sprij existuje v dokladových řadách."_s,
+                 u"Import skladu: Vytvářený doklad svyd existuje v dokladových řadách."_s,
+                 u"Import skladu: Vytvářený doklad probj existuje v dokladových řadách."_s,
+                 u"Import skladu: Vytvářený doklad vyobj existuje v dokladových řadách."_s}));
+    EXPECT_TRUE(m_boxes.shown[4].endsWith(u": Chyba při převodu dat z SCISPOH.\nChybí záznam o SCISPOH v katalogu."_s))
+        << m_boxes.shown[4].toStdString();
+    EXPECT_TRUE(m_boxes.shown[5].endsWith(u": Chyba při převodu dat z .\nChybí záznam o SCENIK v katalogu."_s))
+        << m_boxes.shown[5].toStdString();
+    EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s})), J({u"../X"_s, u"00001"_s}));
+    EXPECT_EQ(Rows(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s}).size(), 3);
+    EXPECT_EQ(Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s}).size(), 14);
+}
+
+PELORN_DATA_BOTH_ENGINES(WarehouseConversion);
+
+}  // namespace
+
+// The layout key of each version index of the older sources.
+TEST(WarehouseConversionLayouts, VersionIndexes)
+{
+    const std::pair<int, const char*> cases[] = {
+        {4, ""},          {5, "Pelorn5"},   {13, "Pelorn13"}, {14, "Vorm98"},   {15, "Vorm99"},   {16, "Vorm2K"},
+        {17, "Vorm2001"}, {20, "Vorm2004"}, {21, "Vorm2005"}, {22, "Vorm2005"}, {23, "Vorm2005"}, {24, ""},
+    };
+    for (const auto& [index, key] : cases)
+        EXPECT_EQ(TdmSSklad::FandLayoutKey(index), QString::fromLatin1(key)) << index;
+}
+
+// The result line of a step and the rows' small rules.
+TEST(WarehouseConversionLayouts, CountsAndValues)
+{
+    EXPECT_EQ(FormatTransferCounts(12, 0, 0), u"přeneseno záznamů: 12\r\n"_s);
+    EXPECT_EQ(FormatTransferCounts(3, 1, 2), u"přeneseno záznamů: 3\r\nchyb: 1\r\nnepřeneseno: 2\r\n"_s);
+    EXPECT_EQ(FormatTransferCounts(-1, 0, 2), u"nepřeneseno: 2\r\n"_s);
+    EXPECT_EQ(WithoutLeadingZeros(u"000123"_s), u"123"_s);
+    EXPECT_EQ(WithoutLeadingZeros(u"000"_s), QString());
+    for (const auto& [raw, rate] : {std::pair{u"22"_s, 19.0}, std::pair{u"19"_s, 19.0}, std::pair{u" 5"_s, 5.0},
+                                    std::pair{u"5"_s, 0.0}, std::pair{u"9"_s, 0.0}})
+        EXPECT_DOUBLE_EQ(DosSazbaDPH(raw), rate) << raw.toStdString();
+    for (const auto& [code, safe] : {std::pair{u"00001"_s, true}, std::pair{u"../X"_s, false},
+                                     std::pair{u".a"_s, false}, std::pair{u"a\\b"_s, false}, std::pair{QString(), false}})
+        EXPECT_EQ(IsSafeFolderCode(code), safe) << code.toStdString();
+}
+
+}  // namespace pelorn::warehouse::test
