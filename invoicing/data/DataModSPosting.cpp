@@ -5,6 +5,7 @@
 
 #include "data/DMasterTotals.h"
 #include "foundation/FMsgBoxes.h"
+#include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
@@ -18,6 +19,7 @@ namespace pelorn::invoicing {
 
 using dataset::TDataSetState;
 using db::SqlBuilder;
+using data::SumOfFive;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

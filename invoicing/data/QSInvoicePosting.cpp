@@ -1,5 +1,6 @@
 #include "invoicing/data/QSInvoicePosting.h"
 
+#include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "platform/db/Database.h"
 
@@ -8,6 +9,7 @@
 
 namespace pelorn::invoicing {
 
+using data::SumOfFive;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
