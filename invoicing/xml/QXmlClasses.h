@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QXmlStreamWriter;
+class QIODevice;
 
 namespace pelorn::invoicing::xml {
 
@@ -165,8 +165,7 @@ private:
 
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
-    QByteArray m_documents;
-    QString m_documentText;  // the document AddDocument is writing
+    QByteArray m_documents;  // UTF-8
     std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
     bool m_rowsOpen = false;
 

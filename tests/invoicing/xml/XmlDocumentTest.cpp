@@ -98,7 +98,16 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
             w->BuildHeader();
             return w;
         }
-        void GetTextValues(TTextValues& v) override { v = {u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s, u"x\u0001y"_s}; }
+        void GetTextValues(TTextValues& v) override
+        {
+            // Below: a control character, a quote, a tab, a character outside
+            // the basic plane, a lone surrogate and a non-character.
+            QString below = u"x\u0001y\"\t\U0001F600"_s;
+            below += QChar(0xD800);
+            below += QChar(0xFFFE);
+            below += u'z';
+            v = {u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s, below};
+        }
     };
     auto writer = TTextWriter::Make();
     writer->AddDocument();
@@ -106,14 +115,14 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
     writer->SaveToFile(path);
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.contains("<TextAbove>\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 &lt;a &amp; b&gt;&#13;\ndruh"));
-    EXPECT_TRUE(bytes.contains("<TextBelow>xy</TextBelow>"));
+    EXPECT_TRUE(bytes.contains("<TextBelow>xy&quot;\t\xF0\x9F\x98\x80\xEF\xBF\xBDz</TextBelow>"));
     const auto reader = TInvoiceXMLWriter::CreateFromFile(path);
     QList<TDocumentEntry> list;
     reader->ListDocuments(list);
     ASSERT_EQ(list.size(), 1);
     const TInvoiceXmlHeader h = reader->ReadInvoiceHeader(list[0].Document);
     EXPECT_EQ(h.TextAbove, u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s);
-    EXPECT_EQ(h.TextBelow, u"xy"_s);
+    EXPECT_EQ(h.TextBelow, u"xy\"\t\U0001F600\uFFFDz"_s);
     EXPECT_EQ(XmllintErrors(SchemaFile(m_dir.path()), path), QString());
 }
 
