@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -256,11 +257,26 @@ public:
         for (size_t i = 0; i < leaves.size(); ++i)
             Leaf(leaves[i], values[i]);
     }
-    // Content written past the writer into the current element.
-    void ForeignChildren(QIODevice& device, const QByteArray& bytes)
+    // Content written past the writer into the current element: what the
+    // file `spilled` holds from its start (when there is one), then bytes.
+    void ForeignChildren(QIODevice& device, QIODevice* spilled, const QByteArray& bytes)
     {
         CloseTag();
         Flush();
+        if (spilled) {
+            if (!spilled->seek(0))
+                m_error = true;
+            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+            while (!m_error) {
+                const qint64 n = spilled->read(chunk.data(), chunk.size());
+                if (n < 0)
+                    m_error = true;
+                if (n <= 0)
+                    break;
+                if (device.write(chunk.constData(), n) != n)
+                    m_error = true;
+            }
+        }
         if (device.write(bytes) != bytes.size())
             m_error = true;
         m_open.back().HasChildren = true;
@@ -408,6 +424,7 @@ void TQXMLDocument::BuildHeader()
 {
     GetSourceInfo(m_vendor, m_product, m_version);
     m_documents.clear();
+    m_spilled.reset();
 }
 
 void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
@@ -494,6 +511,27 @@ void TQXMLDocument::AddDocument()
     }
     m_out.reset();
     m_rowsOpen = false;
+    if (m_documents.size() >= kSpillBytes)
+        SpillDocuments();
+}
+
+void TQXMLDocument::SpillDocuments()
+{
+    // A pack of many documents is not held in memory: the finished documents
+    // go to a temporary file, from which SaveToFile copies them. When that
+    // file cannot take them they stay in memory.
+    if (!m_spilled) {
+        auto spilled = std::make_unique<QTemporaryFile>();
+        if (!spilled->open())
+            return;
+        m_spilled = std::move(spilled);
+    }
+    const qint64 end = m_spilled->size();
+    if (!m_spilled->seek(end) || m_spilled->write(m_documents) != m_documents.size() || !m_spilled->flush()) {
+        m_spilled->resize(end);
+        return;
+    }
+    m_documents.clear();
 }
 
 void TQXMLDocument::AddRows()
@@ -536,8 +574,8 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
     out.End();
     out.End();
     out.Start(u"DOCUMENTS"_s);
-    if (!m_documents.isEmpty())
-        out.ForeignChildren(file, m_documents);
+    if (m_spilled || !m_documents.isEmpty())
+        out.ForeignChildren(file, m_spilled.get(), m_documents);
     out.End();
     out.End();
     out.Trailer(file);

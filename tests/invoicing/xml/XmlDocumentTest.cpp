@@ -67,6 +67,26 @@ TEST_F(XmlDocument, BaseWritesEveryAlwaysElementEmptyAndNoIfSetElement)
         EXPECT_EQ(XmllintErrors(schema, file), QString()) << file.toStdString();
 }
 
+// A pack of many documents is not held in memory whole: the finished
+// documents go to a temporary file on the way, and the saved pack is the
+// same byte for byte, also when saved twice.
+TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
+{
+    const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {ExpectedDocument({}, {})}));
+    // Enough documents to pass the writer's memory limit (1 MiB) more than once.
+    const int count = int((qsizetype(3) << 20) / one.size()) + 1;
+    const QString golden =
+        Write(u"golden.xml"_s, PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
+    auto document = TQXMLDocument::Create();
+    for (int i = 0; i < count; ++i)
+        document->AddDocument();
+    for (const QString& name : {u"Faktury.xml"_s, u"Znovu.xml"_s}) {
+        const QString written = m_dir.filePath(name);
+        document->SaveToFile(written);
+        EXPECT_EQ(Read(written), Read(golden)) << name.toStdString();
+    }
+}
+
 TEST_F(XmlDocument, SaveRefusesAMissingNameAndAFolderThatDoesNotExist)
 {
     auto document = TQXMLDocument::Create();
