@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 
@@ -318,17 +319,26 @@ private:
             m_tagOpen = false;
         }
     }
-    // The names of the format are ASCII.
+    // The names of the format are ASCII; they go in as one piece each.
     void AppendName(QStringView name)
     {
+        char* d = Room(name.size());
         for (const QChar c : name)
-            m_buffer->append(char(c.unicode()));
+            *d++ = char(c.unicode());
+        Used(d);
     }
-    void AppendName(const char16_t* name)
+    void AppendName(const char16_t* name) { AppendName(QStringView(name)); }
+    // Room for n more bytes at the end of the buffer; Used(end) keeps what
+    // was written up to end.
+    char* Room(qsizetype n)
     {
-        for (; *name; ++name)
-            m_buffer->append(char(*name));
+        const qsizetype size = m_buffer->size();
+        if (m_buffer->capacity() - size < n)
+            m_buffer->reserve(std::max(size + n, 2 * m_buffer->capacity()));
+        m_buffer->resize(size + n);
+        return m_buffer->data() + size;
     }
+    void Used(const char* end) { m_buffer->resize(end - m_buffer->constData()); }
     // A line end and the indentation of a depth, made once per depth.
     const QByteArray& Indent(int depth)
     {
@@ -353,19 +363,24 @@ private:
     {
         const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
         const char16_t* const end = p + value.size();
-        QByteArray& out = *m_buffer;
+        // At most six bytes for one UTF-16 unit ("&quot;"), written in place.
+        char* d = Room(6 * value.size());
         while (p < end) {
             const char16_t c = *p++;
             if (c < 0x80) {
+                const auto put = [&d](const char* text, int n) {
+                    std::memcpy(d, text, size_t(n));
+                    d += n;
+                };
                 switch (c) {
-                case u'&': out.append("&amp;", 5); break;
-                case u'<': out.append("&lt;", 4); break;
-                case u'>': out.append("&gt;", 4); break;
-                case u'"': out.append("&quot;", 6); break;
-                case u'\r': out.append("&#13;", 5); break;
+                case u'&': put("&amp;", 5); break;
+                case u'<': put("&lt;", 4); break;
+                case u'>': put("&gt;", 4); break;
+                case u'"': put("&quot;", 6); break;
+                case u'\r': put("&#13;", 5); break;
                 default:
                     if (c >= 0x20 || c == u'\t' || c == u'\n')
-                        out.append(char(c));
+                        *d++ = char(c);
                 }
                 continue;
             }
@@ -376,21 +391,19 @@ private:
                 code = 0xFFFD;  // an unpaired surrogate stands for the replacement character
             else if (c == 0xFFFE || c == 0xFFFF)
                 continue;
-            char bytes[4];
-            int n = 0;
             if (code < 0x800) {
-                bytes[n++] = char(0xC0 | (code >> 6));
+                *d++ = char(0xC0 | (code >> 6));
             } else if (code < 0x10000) {
-                bytes[n++] = char(0xE0 | (code >> 12));
-                bytes[n++] = char(0x80 | ((code >> 6) & 0x3F));
+                *d++ = char(0xE0 | (code >> 12));
+                *d++ = char(0x80 | ((code >> 6) & 0x3F));
             } else {
-                bytes[n++] = char(0xF0 | (code >> 18));
-                bytes[n++] = char(0x80 | ((code >> 12) & 0x3F));
-                bytes[n++] = char(0x80 | ((code >> 6) & 0x3F));
+                *d++ = char(0xF0 | (code >> 18));
+                *d++ = char(0x80 | ((code >> 12) & 0x3F));
+                *d++ = char(0x80 | ((code >> 6) & 0x3F));
             }
-            bytes[n++] = char(0x80 | (code & 0x3F));
-            out.append(bytes, n);
+            *d++ = char(0x80 | (code & 0x3F));
         }
+        Used(d);
     }
 
     QIODevice* m_device = nullptr;
