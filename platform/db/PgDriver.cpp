@@ -716,8 +716,6 @@ public:
     {
         if (!m_pipeline && PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
             return false;
-        if (!m_pipeline)
-            planForGrowth();
         if (m_tempFirst != temp)
             syncPath(temp);  // settles first
         if (!m_pipeline) {
@@ -886,35 +884,6 @@ public:
     }
     QByteArray nextStatementName() { return "pelorn_" + QByteArray::number(++m_statements); }
 
-    // A unit of work that writes many rows makes its tables grow far past
-    // what the server's statistics say of them. The server plans a prepared
-    // statement for its values five times, then settles on a generic plan
-    // when that costs no more, and keeps it: a look-up planned while the
-    // journal was nearly empty scans the whole table, and goes on scanning
-    // the grown table on every later execution of the unit (time growing
-    // with the square of the rows). Once a transaction has written
-    // kCustomPlanRows rows, its statements are planned for their values on
-    // every execution ("set local": the default comes back when the
-    // transaction ends). Called before a prepared statement runs.
-    void planForGrowth()
-    {
-        PGconn* conn = raw();
-        if (PQtransactionStatus(conn) != PQTRANS_INTRANS) {
-            transactionBegins();
-            return;
-        }
-        if (m_customPlans || m_total - m_transactionBase < kCustomPlanRows)
-            return;
-        run("set local plan_cache_mode = force_custom_plan");
-        m_customPlans = true;
-    }
-    // The rows written from here on count for planForGrowth.
-    void transactionBegins() const
-    {
-        m_transactionBase = m_total;
-        m_customPlans = false;
-    }
-
     // Runs text without parameters through the simple protocol (several
     // statements allowed); answers the last result.
     ResultPtr run(const QByteArray& sql)
@@ -1032,8 +1001,6 @@ public:
         // A rollback discards the transaction with whatever failed on the way.
         if (t.sql.trimmed().toLower().startsWith("rollback"))
             settle(true);
-        if (t.sql.trimmed().toLower() == "begin")
-            transactionBegins();
         syncPath(m_wantTemp);
         ResultPtr r = wrap(PQexec(raw(), t.sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -1283,9 +1250,6 @@ private:
     // before their answers are read.
     static constexpr size_t kPipelineStatements = 1000;
     static constexpr size_t kPipelineBytes = size_t(8) << 20;
-    // Rows a transaction writes before its statements are planned for their
-    // values on every execution (planForGrowth).
-    static constexpr std::int64_t kCustomPlanRows = 1000;
 
     PGconn* m_conn;
     mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
@@ -1298,8 +1262,6 @@ private:
     QString m_display;
     mutable std::int64_t m_changes = 0;
     mutable std::int64_t m_total = 0;
-    mutable std::int64_t m_transactionBase = 0;  // m_total when the transaction began
-    mutable bool m_customPlans = false;  // the transaction plans every execution for its values
     std::int64_t m_statements = 0;
     std::int64_t m_sessionKey = 0;
     QSet<QString> m_workAliases;
@@ -1442,7 +1404,6 @@ bool PgStatement::step()
             values[i] = m_null[i] ? nullptr : m_values[i].constData();
             lengths[i] = int(m_values[i].size());
         }
-        m_conn->planForGrowth();
         m_conn->syncPath(m_temp);
         PGresult* r = PQexecPrepared(m_conn->raw(), m_name.constData(), int(values.size()), values.data(),
                                      lengths.data(), m_binary.data(), 0);

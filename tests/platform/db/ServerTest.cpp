@@ -142,38 +142,6 @@ TEST_F(Server, FailedStatementEndsTheUnitOfWorkAndCommitSaysSo)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
 }
 
-// A unit that writes many rows makes its tables outgrow the plans the
-// server settled on while they were small: a look-up planned generically on
-// a nearly empty table would scan the grown table on every execution. Once
-// the unit has written enough rows its statements are planned for their
-// values each time, and after the unit the server's default is back.
-TEST_F(Server, AUnitThatWritesManyRowsPlansEachLookupForItsValues)
-{
-    Database& db = station(QStringLiteral("A"));
-    db.createTable(agendyDef());
-    const auto mode = [&db] { return db.scalar(QStringLiteral("show plan_cache_mode")).toString(); };
-    auto tx = db.begin();
-    for (int kod = 1; kod <= 5; ++kod)
-        db.exec(QStringLiteral("insert into Lagendy values (?, ?)"), {kod, QStringLiteral("Agenda %1").arg(kod)});
-    Statement lookup = db.prepare(QStringLiteral("select Nazev from Lagendy where Kod = ?"));
-    const auto find = [&lookup](int kod) {
-        lookup.reset();
-        lookup.bind(1, kod);
-        return lookup.next() ? lookup.value(0).toString() : QString();
-    };
-    for (int kod = 1; kod <= 5; ++kod)
-        EXPECT_EQ(find(kod), QStringLiteral("Agenda %1").arg(kod));
-    EXPECT_EQ(mode(), QStringLiteral("auto"));  // a few rows change nothing
-    for (int kod = 6; kod <= 2000; ++kod)
-        db.queue(QStringLiteral("insert into Lagendy values (?, ?)"), {kod, QStringLiteral("Agenda %1").arg(kod)});
-    EXPECT_EQ(find(1999), QStringLiteral("Agenda 1999"));
-    EXPECT_EQ(mode(), QStringLiteral("force_custom_plan"));
-    tx.commit();
-    EXPECT_EQ(mode(), QStringLiteral("auto"));
-    EXPECT_EQ(find(2000), QStringLiteral("Agenda 2000"));
-    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2000);
-}
-
 // The server names a table that another session dropped while a statement
 // read it by its number alone ("relation with OID 1 does not exist", as a
 // database-wide ANALYZE meets it): the message then names no table rather
