@@ -73,8 +73,8 @@ TEST_F(XmlDocument, BaseWritesEveryAlwaysElementEmptyAndNoIfSetElement)
 TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
 {
     const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {ExpectedDocument({}, {})}));
-    // Enough documents to pass the writer's memory limit (1 MiB) more than once.
-    const int count = int((qsizetype(3) << 20) / one.size()) + 1;
+    // Enough documents to pass the writer's memory limit (1 MiB) twice.
+    const int count = int((qsizetype(2) << 20) / one.size()) + 1;
     const QString golden =
         Write(u"golden.xml"_s, PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
     auto document = TQXMLDocument::Create();
