@@ -73,7 +73,7 @@ TEST_F(XmlDocument, BaseWritesEveryAlwaysElementEmptyAndNoIfSetElement)
 TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
 {
     const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {ExpectedDocument({}, {})}));
-    // Enough documents to pass the writer's memory limit (1 MiB) twice.
+    // Documents past the writer's memory limit (1 MiB), and more after them.
     const int count = int((qsizetype(2) << 20) / one.size()) + 1;
     const QString golden =
         Write(u"golden.xml"_s, PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
