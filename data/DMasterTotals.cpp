@@ -55,8 +55,10 @@ public:
         m_bookmark = m_work->GetBookmark();
         m_filtered = m_work->Filtered();
         m_work->SetFiltered(false);
+        // A table that follows no master keeps its rows: setting "no master"
+        // again would read its window anew, twice for every update.
         m_masterSource = m_work->MasterSource();
-        m_work->SetMasterSource(nullptr);
+        if (m_masterSource) m_work->SetMasterSource(nullptr);
         m_store = std::make_unique<TStoreEvents>(*m_work);
         m_store->DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
         m_store->DetachTable(TStoreEvents::stAll);
@@ -73,7 +75,7 @@ public:
         m_store->AttachFields();
         m_store.reset();
         try {
-            m_work->SetMasterSource(m_masterSource);
+            if (m_masterSource) m_work->SetMasterSource(m_masterSource);
             m_work->SetFiltered(m_filtered);
             if (!m_bookmark.isEmpty() && m_work->BookmarkValid(m_bookmark)) m_work->GotoBookmark(m_bookmark);
         } catch (const std::exception&) {

@@ -116,9 +116,10 @@ public:
     bool PaidDocChosenByVarSym = false;
     bool TakeAllPaidDocValues = false;
     // While set, a stored or deleted statement item leaves its statement's
-    // totals alone and the statement stays locked for its items; the
-    // caller recounts each statement once (RecalcBankaFromItems) before it
-    // leaves it, inside the same unit of work.
+    // totals and the payment dates of the documents it pays alone, and the
+    // statement stays locked for its items; the caller recounts each
+    // statement once (RecalcBankaFromItems, which also refreshes those
+    // payment dates) before it leaves it, inside the same unit of work.
     bool DeferBankRecount = false;
     // Clears Interactive and AskOnFieldChange for its lifetime and puts the
     // previous values back, also when the work ends by an exception.
@@ -627,6 +628,12 @@ private:
     // The payment dates and state of a receivable or payable from every
     // record paying it (run after the paying record is written).
     void RefreshPZPaymentDates(const QString& doklSRada, const QString& doklSCislo);
+    // The same for many documents ("series\tnumber"), each paying table read
+    // once per series and group of numbers.
+    void RefreshPZPaymentDates(const QStringList& docs);
+    // Writes the payment dates and the payment state of one document.
+    void StorePZPaymentState(const QString& doklSRada, const QString& doklSCislo, const QDate& first,
+                             const QDate& last);
     // Adds signed amounts to Uhrazeno and UhrazVlastni of a receivable or
     // payable by bound updates in the unit under way.
     void MovePaidAmounts(const QString& doklSRada, const QString& doklSCislo, double zn, double vlastniZn);
@@ -640,6 +647,9 @@ private:
     void DeletePokladnaItems(dataset::TDataSet& header);
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;
+    // Documents paid by statement items stored while DeferBankRecount is
+    // set; their payment dates are refreshed with the statement's recount.
+    QStringList m_deferredPaidDocs;
     bool m_cashHeaderLockedByItem = false;
 public:
     // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -185,6 +186,10 @@ void TdmC::taBankaPCalcFields(TDataSet& ds)
 
 void TdmC::RecalcBankaFromItems()
 {
+    if (!m_deferredPaidDocs.isEmpty()) {
+        const QStringList docs = std::exchange(m_deferredPaidDocs, {});
+        RefreshPZPaymentDates(docs);
+    }
     if (!IsFirmaOpen() || !taBanka.Active() || taBanka.IsEmpty())
         return;
     TDataSet& h = taBanka;
@@ -618,8 +623,11 @@ void TdmC::AttachBankRules()
     const auto afterItemWritten = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
-        for (const QString& doc : docs)
-            RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
+        if (DeferBankRecount && !m_bankRateChange)
+            m_deferredPaidDocs << docs;
+        else
+            for (const QString& doc : docs)
+                RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
         if (!m_bankRateChange && !DeferBankRecount)
             RecalcBankaFromItems();
     };

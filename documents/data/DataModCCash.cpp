@@ -25,6 +25,10 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
 #include <cmath>
 #include <optional>
 #include <tuple>
@@ -320,21 +324,34 @@ void TdmC::MovePaidAmounts(const QString& doklSRada, const QString& doklSCislo, 
     database.exec(SqlBuilder::update(table, {u"Uhrazeno"_s, u"UhrazVlastni"_s}, {uhrazeno, vlastni}, key));
 }
 
+namespace {
+
+// The records that pay a receivable or payable, with their dates; journal
+// lines only where they are payments.
+const QString kPayingTables[] = {u"CPOKL.DB"_s,      u"CPOKLSD.DB"_s,    u"CBANKAP.DB"_s,
+                                 u"CINTDOKL.DB"_s,   u"CINTDOKLSD.DB"_s, u"CDENIK.DB"_s};
+
+struct TPaymentSpan {
+    QDate First, Last;
+    void Widen(const QDate& d)
+    {
+        if (!d.isValid())
+            return;
+        if (!First.isValid() || d < First)
+            First = d;
+        if (!Last.isValid() || d > Last)
+            Last = d;
+    }
+};
+
+}  // namespace
+
 void TdmC::RefreshPZPaymentDates(const QString& doklSRada, const QString& doklSCislo)
 {
     db::Database& database = SharedDb();
-    QDate first, last;
-    const auto widen = [&first, &last](const QDate& d) {
-        if (!d.isValid())
-            return;
-        if (!first.isValid() || d < first)
-            first = d;
-        if (!last.isValid() || d > last)
-            last = d;
-    };
+    TPaymentSpan span;
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
-    for (const QString& table :
-         {u"CPOKL.DB"_s, u"CPOKLSD.DB"_s, u"CBANKAP.DB"_s, u"CINTDOKL.DB"_s, u"CINTDOKLSD.DB"_s, u"CDENIK.DB"_s}) {
+    for (const QString& table : kPayingTables) {
         SqlBuilder q;
         q.raw(u"select min("_s).ident(u"KdyUcPripad"_s).raw(u"), max("_s).ident(u"KdyUcPripad"_s).raw(u") from "_s);
         q.ident(database.requireTable(table)).raw(u" where "_s).append(key);
@@ -343,11 +360,67 @@ void TdmC::RefreshPZPaymentDates(const QString& doklSRada, const QString& doklSC
         db::Statement st = database.prepare(q);
         if (st.next()) {
             if (!st.isNull(0))
-                widen(st.date(0));
+                span.Widen(st.date(0));
             if (!st.isNull(1))
-                widen(st.date(1));
+                span.Widen(st.date(1));
         }
     }
+    StorePZPaymentState(doklSRada, doklSCislo, span.First, span.Last);
+}
+
+void TdmC::RefreshPZPaymentDates(const QStringList& docs)
+{
+    // The paying records are not indexed by the document they pay: each
+    // table is read once for all the documents of a series, with the
+    // numbers bound in groups, instead of once per document.
+    constexpr int kGroup = 200;
+    QMap<QString, QStringList> numbersOf;  // series -> numbers
+    QSet<QString> seen;
+    for (const QString& doc : docs)
+        if (!seen.contains(doc)) {
+            seen.insert(doc);
+            numbersOf[doc.section(u'\t', 0, 0)] << doc.section(u'\t', 1);
+        }
+    db::Database& database = SharedDb();
+    QHash<QString, TPaymentSpan> spans;  // series \t number -> dates
+    for (const QString& table : kPayingTables) {
+        for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
+            const QStringList& numbers = it.value();
+            for (qsizetype from = 0; from < numbers.size(); from += kGroup) {
+                QVariantList group;
+                for (qsizetype i = from; i < std::min(numbers.size(), from + kGroup); ++i)
+                    group << numbers[i];
+                SqlBuilder q;
+                q.raw(u"select "_s).ident(u"DoklSCislo"_s).raw(u", min("_s).ident(u"KdyUcPripad"_s);
+                q.raw(u"), max("_s).ident(u"KdyUcPripad"_s).raw(u") from "_s).ident(database.requireTable(table));
+                q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s}, {it.key()}));
+                q.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(group).raw(u")"_s);
+                if (table == u"CDENIK.DB"_s)
+                    q.raw(u" and "_s).ident(u"Uhrada"_s).raw(u" = "_s).value(true);
+                q.raw(u" group by "_s).ident(u"DoklSCislo"_s);
+                db::Statement st = database.prepare(q);
+                while (st.next()) {
+                    TPaymentSpan& span = spans[it.key() + u'\t' + st.text(0)];
+                    if (!st.isNull(1))
+                        span.Widen(st.date(1));
+                    if (!st.isNull(2))
+                        span.Widen(st.date(2));
+                }
+            }
+        }
+    }
+    for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it)
+        for (const QString& cislo : it.value()) {
+            const TPaymentSpan span = spans.value(it.key() + u'\t' + cislo);
+            StorePZPaymentState(it.key(), cislo, span.First, span.Last);
+        }
+}
+
+void TdmC::StorePZPaymentState(const QString& doklSRada, const QString& doklSCislo, const QDate& first,
+                               const QDate& last)
+{
+    db::Database& database = SharedDb();
+    const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
     SqlBuilder read;
     read.raw(u"select "_s).identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
                                       u"UhrazenoDrive"_s});

@@ -8,10 +8,11 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 
@@ -115,12 +116,6 @@ bool IsXmlSpaceOnly(QStringView text)
     return true;
 }
 
-bool IsXmlChar(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 }  // namespace
 
 // Builds the element tree of a pack while it is parsed and checks its shape.
@@ -200,44 +195,62 @@ private:
 // ---- writing ----------------------------------------------------------------------------
 
 // Writes elements one per line, indented by two spaces per level, with CR LF
-// line ends; an element without text or children is written "<X/>".
+// line ends; an element without text or children is written "<X/>". The
+// output is UTF-8 made here, straight into a byte buffer: no stream writer,
+// no text encoder and no copy of a value per element. Text is escaped as
+// XML text ('&', '<', '>' and '"' as entities); names are the format's own
+// ASCII names. Into a device the buffer goes out whenever it has grown past
+// kFlushBytes and at the end.
 class TQXMLDocument::TOut {
 public:
-    TOut(QIODevice* device, int depth) : m_writer(device), m_depth(depth) {}
-    TOut(QString* text, int depth) : m_writer(text), m_depth(depth) {}
+    TOut(QIODevice* device, int depth) : m_device(device), m_buffer(&m_own), m_depth(depth) {}
+    TOut(QByteArray* bytes, int depth) : m_buffer(bytes), m_depth(depth) {}
 
     void Start(const QString& name)
     {
         NewLine();
-        m_writer.writeStartElement(name);
-        m_hasChildren.push_back(false);
+        m_buffer->append('<');
+        AppendName(name);
+        m_tagOpen = true;
+        m_open.push_back({name, false});
         ++m_depth;
     }
     void End()
     {
         --m_depth;
-        const bool hadChildren = m_hasChildren.back();
-        m_hasChildren.pop_back();
-        if (hadChildren)
-            m_writer.writeCharacters(Indent(m_depth));
-        m_writer.writeEndElement();
+        const TOpen open = m_open.back();
+        m_open.pop_back();
+        if (m_tagOpen) {
+            m_buffer->append("/>", 2);
+            m_tagOpen = false;
+        } else {
+            if (open.HasChildren)
+                m_buffer->append(Indent(m_depth));
+            m_buffer->append("</", 2);
+            AppendName(open.Name);
+            m_buffer->append('>');
+        }
+        Spill();
     }
     void Leaf(const TXmlLeaf& leaf, const QString& value)
     {
-        // The names of the format are static texts: no copy is made of them.
-        const QString name = QString::fromRawData(reinterpret_cast<const QChar*>(leaf.Name),
-                                                  std::char_traits<char16_t>::length(leaf.Name));
         if (value.isEmpty()) {
             if (leaf.Always) {
                 NewLine();
-                m_writer.writeEmptyElement(name);
+                m_buffer->append('<');
+                AppendName(leaf.Name);
+                m_buffer->append("/>", 2);
             }
             return;
         }
         NewLine();
-        m_writer.writeStartElement(name);
+        m_buffer->append('<');
+        AppendName(leaf.Name);
+        m_buffer->append('>');
         WriteText(value);
-        m_writer.writeEndElement();
+        m_buffer->append("</", 2);
+        AppendName(leaf.Name);
+        m_buffer->append('>');
     }
     // Leaves in their order, each with its value.
     void Leaves(std::span<const TXmlLeaf> leaves, const QString* values)
@@ -245,81 +258,162 @@ public:
         for (size_t i = 0; i < leaves.size(); ++i)
             Leaf(leaves[i], values[i]);
     }
-    // Content written past the writer into the current element.
-    void ForeignChildren(QIODevice& device, const QByteArray& bytes)
+    // Content written past the writer into the current element: what the
+    // file `spilled` holds from its start (when there is one), then bytes.
+    void ForeignChildren(QIODevice& device, QIODevice* spilled, const QByteArray& bytes)
     {
-        m_writer.writeCharacters(QString());  // ends the start tag
-        device.write(bytes);
-        m_hasChildren.back() = true;
+        CloseTag();
+        Flush();
+        if (spilled) {
+            if (!spilled->seek(0))
+                m_error = true;
+            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+            while (!m_error) {
+                const qint64 n = spilled->read(chunk.data(), chunk.size());
+                if (n < 0)
+                    m_error = true;
+                if (n <= 0)
+                    break;
+                if (device.write(chunk.constData(), n) != n)
+                    m_error = true;
+            }
+        }
+        if (device.write(bytes) != bytes.size())
+            m_error = true;
+        m_open.back().HasChildren = true;
     }
-    void Trailer(QIODevice& device) { device.write("\r\n"); }
-    bool HasError() const { return m_writer.hasError(); }
+    void Trailer(QIODevice& device)
+    {
+        Flush();
+        if (device.write("\r\n", 2) != 2)
+            m_error = true;
+    }
+    // Sends what the buffer holds to the device.
+    void Flush()
+    {
+        if (!m_device || m_buffer->isEmpty())
+            return;
+        if (m_device->write(*m_buffer) != m_buffer->size())
+            m_error = true;
+        m_buffer->clear();
+    }
+    bool HasError() const { return m_error; }
 
 private:
+    static constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
+
+    struct TOpen {
+        QString Name;
+        bool HasChildren;
+    };
+
+    void Spill()
+    {
+        if (m_device && m_buffer->size() >= kFlushBytes)
+            Flush();
+    }
+    void CloseTag()
+    {
+        if (m_tagOpen) {
+            m_buffer->append('>');
+            m_tagOpen = false;
+        }
+    }
+    // The names of the format are ASCII; they go in as one piece each.
+    void AppendName(QStringView name)
+    {
+        char* d = Room(name.size());
+        for (const QChar c : name)
+            *d++ = char(c.unicode());
+        Used(d);
+    }
+    void AppendName(const char16_t* name) { AppendName(QStringView(name)); }
+    // Room for n more bytes at the end of the buffer; Used(end) keeps what
+    // was written up to end.
+    char* Room(qsizetype n)
+    {
+        const qsizetype size = m_buffer->size();
+        if (m_buffer->capacity() - size < n)
+            m_buffer->reserve(std::max(size + n, 2 * m_buffer->capacity()));
+        m_buffer->resize(size + n);
+        return m_buffer->data() + size;
+    }
+    void Used(const char* end) { m_buffer->resize(end - m_buffer->constData()); }
     // A line end and the indentation of a depth, made once per depth.
-    const QString& Indent(int depth)
+    const QByteArray& Indent(int depth)
     {
         if (size_t(depth) >= m_indents.size())
             m_indents.resize(size_t(depth) + 1);
-        QString& indent = m_indents[size_t(depth)];
+        QByteArray& indent = m_indents[size_t(depth)];
         if (indent.isEmpty())
-            indent = u"\r\n"_s + QString(2 * depth, u' ');
+            indent = "\r\n" + QByteArray(2 * depth, ' ');
         return indent;
     }
     void NewLine()
     {
-        if (!m_hasChildren.empty())
-            m_hasChildren.back() = true;
-        m_writer.writeCharacters(Indent(m_depth));
+        if (!m_open.empty())
+            m_open.back().HasChildren = true;
+        CloseTag();
+        m_buffer->append(Indent(m_depth));
     }
     // A carriage return inside a value is written as a character reference,
     // so that a reader's end-of-line handling gives it back; characters XML
-    // cannot hold (control characters) are left out.
+    // cannot hold (control characters, U+FFFE and U+FFFF) are left out.
     void WriteText(const QString& value)
     {
-        if (IsPlainXmlText(value)) {
-            m_writer.writeCharacters(value);
-            return;
-        }
-        QString run;
-        for (const char32_t c : QStringView(value).toUcs4()) {
-            if (c == u'\r') {
-                if (!run.isEmpty())
-                    m_writer.writeCharacters(run);
-                run.clear();
-                m_writer.writeEntityReference(u"#13"_s);
-            } else if (IsXmlChar(c)) {
-                run += QString::fromUcs4(&c, 1);
-            }
-        }
-        if (!run.isEmpty())
-            m_writer.writeCharacters(run);
-    }
-    // No carriage return and nothing XML cannot hold: the text is written as
-    // it stands.
-    static bool IsPlainXmlText(const QString& value)
-    {
-        const QChar* p = value.constData();
-        const QChar* const end = p + value.size();
-        for (; p < end; ++p) {
-            const char16_t c = p->unicode();
-            if (c >= 0x20 && c < 0xD800)
-                continue;
-            if (c == u'\t' || c == u'\n' || (c >= 0xE000 && c <= 0xFFFD))
-                continue;
-            if (p->isHighSurrogate() && p + 1 < end && p[1].isLowSurrogate()) {
-                ++p;
+        const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
+        const char16_t* const end = p + value.size();
+        // At most six bytes for one UTF-16 unit ("&quot;"), written in place.
+        char* d = Room(6 * value.size());
+        while (p < end) {
+            const char16_t c = *p++;
+            if (c < 0x80) {
+                const auto put = [&d](const char* text, int n) {
+                    std::memcpy(d, text, size_t(n));
+                    d += n;
+                };
+                switch (c) {
+                case u'&': put("&amp;", 5); break;
+                case u'<': put("&lt;", 4); break;
+                case u'>': put("&gt;", 4); break;
+                case u'"': put("&quot;", 6); break;
+                case u'\r': put("&#13;", 5); break;
+                default:
+                    if (c >= 0x20 || c == u'\t' || c == u'\n')
+                        *d++ = char(c);
+                }
                 continue;
             }
-            return false;
+            char32_t code = c;
+            if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000)
+                code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            else if (c >= 0xD800 && c < 0xE000)
+                code = 0xFFFD;  // an unpaired surrogate stands for the replacement character
+            else if (c == 0xFFFE || c == 0xFFFF)
+                continue;
+            if (code < 0x800) {
+                *d++ = char(0xC0 | (code >> 6));
+            } else if (code < 0x10000) {
+                *d++ = char(0xE0 | (code >> 12));
+                *d++ = char(0x80 | ((code >> 6) & 0x3F));
+            } else {
+                *d++ = char(0xF0 | (code >> 18));
+                *d++ = char(0x80 | ((code >> 12) & 0x3F));
+                *d++ = char(0x80 | ((code >> 6) & 0x3F));
+            }
+            *d++ = char(0x80 | (code & 0x3F));
         }
-        return true;
+        Used(d);
     }
 
-    QXmlStreamWriter m_writer;
+    QIODevice* m_device = nullptr;
+    QByteArray m_own;  // the buffer in front of a device
+    QByteArray* m_buffer;
     int m_depth;
-    std::vector<bool> m_hasChildren;
-    std::vector<QString> m_indents;
+    bool m_tagOpen = false;  // the last start tag still waits for its '>' or "/>"
+    bool m_error = false;
+    std::vector<TOpen> m_open;
+    std::vector<QByteArray> m_indents;
 };
 
 TQXMLDocument::TQXMLDocument() = default;
@@ -343,6 +437,7 @@ void TQXMLDocument::BuildHeader()
 {
     GetSourceInfo(m_vendor, m_product, m_version);
     m_documents.clear();
+    m_spilled.reset();
 }
 
 void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
@@ -364,10 +459,10 @@ void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* va
 
 void TQXMLDocument::AddDocument()
 {
-    // The document is written as text and appended to the pack as UTF-8 once
-    // it is complete.
-    m_documentText.clear();
-    m_out = std::make_unique<TOut>(&m_documentText, 2);
+    // The document is written as UTF-8 straight behind the documents before
+    // it; a document that cannot be finished is cut off again.
+    const qsizetype before = m_documents.size();
+    m_out = std::make_unique<TOut>(&m_documents, 2);
     m_rowsOpen = false;
     try {
         TOut& out = *m_out;
@@ -424,17 +519,32 @@ void TQXMLDocument::AddDocument()
         // A document the Get operations could not finish is not kept.
         m_out.reset();
         m_rowsOpen = false;
-        m_documentText.clear();
+        m_documents.truncate(before);
         throw;
     }
     m_out.reset();
     m_rowsOpen = false;
-    // The pack grows by doubling its room, so that appending many documents
-    // does not copy the documents before them again each time.
-    const QByteArray utf8 = m_documentText.toUtf8();
-    if (m_documents.capacity() - m_documents.size() < utf8.size())
-        m_documents.reserve(std::max(m_documents.size() + utf8.size(), 2 * m_documents.capacity()));
-    m_documents.append(utf8);
+    if (m_documents.size() >= kSpillBytes)
+        SpillDocuments();
+}
+
+void TQXMLDocument::SpillDocuments()
+{
+    // A pack of many documents is not held in memory: the finished documents
+    // go to a temporary file, from which SaveToFile copies them. When that
+    // file cannot take them they stay in memory.
+    if (!m_spilled) {
+        auto spilled = std::make_unique<QTemporaryFile>();
+        if (!spilled->open())
+            return;
+        m_spilled = std::move(spilled);
+    }
+    const qint64 end = m_spilled->size();
+    if (!m_spilled->seek(end) || m_spilled->write(m_documents) != m_documents.size() || !m_spilled->flush()) {
+        m_spilled->resize(end);
+        return;
+    }
+    m_documents.clear();
 }
 
 void TQXMLDocument::AddRows()
@@ -477,8 +587,8 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
     out.End();
     out.End();
     out.Start(u"DOCUMENTS"_s);
-    if (!m_documents.isEmpty())
-        out.ForeignChildren(file, m_documents);
+    if (m_spilled || !m_documents.isEmpty())
+        out.ForeignChildren(file, m_spilled.get(), m_documents);
     out.End();
     out.End();
     out.Trailer(file);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-class QXmlStreamWriter;
+class QFile;
 
 namespace pelorn::invoicing::xml {
 
@@ -165,8 +165,12 @@ private:
 
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
+    // Finished documents as UTF-8: those past kSpillBytes in m_spilled, the
+    // newer ones in m_documents.
+    static constexpr qsizetype kSpillBytes = qsizetype(1) << 20;
+    void SpillDocuments();
     QByteArray m_documents;
-    QString m_documentText;  // the document AddDocument is writing
+    std::unique_ptr<QFile> m_spilled;
     std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
     bool m_rowsOpen = false;
 

@@ -294,6 +294,38 @@ TEST_P(BankStatements, ItemsPayTheirDocuments)
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1);
 }
 
+// A statement filled by the program (an import) recounts itself once, when
+// its last item is in: the payment dates and states of the documents its
+// items pay follow with that recount, as they would after each item.
+TEST_P(BankStatements, DeferredRecountRefreshesThePaidDocumentsOnce)
+{
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        takeAll = false;
+        return true;
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    const bool previous = m_documents->DeferBankRecount;
+    m_documents->DeferBankRecount = true;
+    {
+        TdmC::TJournalUnit unit(*m_documents);
+        NewStatement();
+        AddItem(u"PR"_s, 600.0, u"A"_s, u"FV1"_s);
+        AddItem(u"PR"_s, 610.0, u"A"_s, u"FV1"_s);
+        // The amounts move with each item; the dates wait for the recount.
+        EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+        EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), QString());
+        m_documents->RecalcBankaFromItems();
+        unit.Commit();
+    }
+    m_documents->DeferBankRecount = previous;
+    EXPECT_EQ(PaidText(u"DatumPrvniUhrady"_s), u"2008-03-10"_s);
+    EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), u"2008-03-10"_s);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"U"_s);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 1210.0);
+    EXPECT_EQ(m_documents->taBanka.FieldByName(u"PocetPolozek"_s)->AsInteger(), 2);
+}
+
 TEST_P(BankStatements, PostingLayouts)
 {
     Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},

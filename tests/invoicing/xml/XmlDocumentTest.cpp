@@ -67,6 +67,26 @@ TEST_F(XmlDocument, BaseWritesEveryAlwaysElementEmptyAndNoIfSetElement)
         EXPECT_EQ(XmllintErrors(schema, file), QString()) << file.toStdString();
 }
 
+// A pack of many documents is not held in memory whole: the finished
+// documents go to a temporary file on the way, and the saved pack is the
+// same byte for byte, also when saved twice.
+TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
+{
+    const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {ExpectedDocument({}, {})}));
+    // Documents past the writer's memory limit (1 MiB), and more after them.
+    const int count = int((qsizetype(2) << 20) / one.size()) + 1;
+    const QString golden =
+        Write(u"golden.xml"_s, PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
+    auto document = TQXMLDocument::Create();
+    for (int i = 0; i < count; ++i)
+        document->AddDocument();
+    for (const QString& name : {u"Faktury.xml"_s, u"Znovu.xml"_s}) {
+        const QString written = m_dir.filePath(name);
+        document->SaveToFile(written);
+        EXPECT_EQ(Read(written), Read(golden)) << name.toStdString();
+    }
+}
+
 TEST_F(XmlDocument, SaveRefusesAMissingNameAndAFolderThatDoesNotExist)
 {
     auto document = TQXMLDocument::Create();
@@ -98,7 +118,16 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
             w->BuildHeader();
             return w;
         }
-        void GetTextValues(TTextValues& v) override { v = {u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s, u"x\u0001y"_s}; }
+        void GetTextValues(TTextValues& v) override
+        {
+            // Below: a control character, a quote, a tab, a character outside
+            // the basic plane, a lone surrogate and a non-character.
+            QString below = u"x\u0001y\"\t\U0001F600"_s;
+            below += QChar(0xD800);
+            below += QChar(0xFFFE);
+            below += u'z';
+            v = {u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s, below};
+        }
     };
     auto writer = TTextWriter::Make();
     writer->AddDocument();
@@ -106,14 +135,14 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
     writer->SaveToFile(path);
     const QByteArray bytes = Read(path);
     EXPECT_TRUE(bytes.contains("<TextAbove>\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 &lt;a &amp; b&gt;&#13;\ndruh"));
-    EXPECT_TRUE(bytes.contains("<TextBelow>xy</TextBelow>"));
+    EXPECT_TRUE(bytes.contains("<TextBelow>xy&quot;\t\xF0\x9F\x98\x80\xEF\xBF\xBDz</TextBelow>"));
     const auto reader = TInvoiceXMLWriter::CreateFromFile(path);
     QList<TDocumentEntry> list;
     reader->ListDocuments(list);
     ASSERT_EQ(list.size(), 1);
     const TInvoiceXmlHeader h = reader->ReadInvoiceHeader(list[0].Document);
     EXPECT_EQ(h.TextAbove, u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s);
-    EXPECT_EQ(h.TextBelow, u"xy"_s);
+    EXPECT_EQ(h.TextBelow, u"xy\"\t\U0001F600\uFFFDz"_s);
     EXPECT_EQ(XmllintErrors(SchemaFile(m_dir.path()), path), QString());
 }
 
