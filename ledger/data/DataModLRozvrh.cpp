@@ -421,6 +421,8 @@ db::Database& LedgerWorkDatabase()
     static std::unique_ptr<db::WorkDatabase> work;
     if (!work)
         work = std::make_unique<db::WorkDatabase>();
+    else
+        work->renewIfRemoved();
     return work->database();
 }
 

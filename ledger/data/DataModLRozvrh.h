@@ -96,7 +96,8 @@ QString PrepareUcRozvrh(db::Database& company, db::Database& work, const TPrepar
 std::unique_ptr<dataset::TTable> OpenUcRozvrhTable(db::Database& work, const QString& tableName);
 
 // The work database of this running instance for the ledger's work tables:
-// a private file made on first use, removed when the program ends.
+// a private file made on first use, removed when the program ends, and made
+// anew (with its tables) when something removed it under the running program.
 db::Database& LedgerWorkDatabase();
 
 }  // namespace pelorn::ledger

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -13,15 +14,24 @@ namespace pelorn::db {
 
 WorkDatabase::WorkDatabase(const QString& parentFolder)
 {
-    const QString parent = parentFolder.isEmpty() ? QDir::tempPath() : parentFolder;
+    m_db = std::make_unique<Database>(QStringLiteral("Work"));
+    m_folder = makePrivateFolder(parentFolder.isEmpty() ? QDir::tempPath() : parentFolder);
+    openFile();
+}
+
+QString WorkDatabase::makePrivateFolder(const QString& parent)
+{
     if (!QDir().mkpath(parent))
         throw EngineError::make(EngineErrorCode::ReadOnly, parent);
     // mkdtemp creates a new folder with a unique name, readable by us alone.
     QByteArray tmpl = QFile::encodeName(QDir(parent).filePath(QStringLiteral("pelorn-work-XXXXXX")));
     if (!::mkdtemp(tmpl.data()))
         throw EngineError::make(EngineErrorCode::ReadOnly, parent, QString::fromLocal8Bit(std::strerror(errno)));
-    m_folder = QFile::decodeName(tmpl);
-    m_db = std::make_unique<Database>(QStringLiteral("Work"));
+    return QFile::decodeName(tmpl);
+}
+
+void WorkDatabase::openFile()
+{
     m_db->setPath(filePath());
     DatabaseOptions o;
     o.create = true;
@@ -30,10 +40,33 @@ WorkDatabase::WorkDatabase(const QString& parentFolder)
     try {
         m_db->open();
     } catch (...) {
-        m_db.reset();
         QDir().rmdir(m_folder);
         throw;
     }
+}
+
+bool WorkDatabase::renewIfRemoved()
+{
+    if (m_server || !m_db->isOpen() || m_db->transactionDepth() > 0 || QFileInfo::exists(filePath()))
+        return false;
+    const QString oldFolder = m_folder;
+    const QString parent = QFileInfo(oldFolder).absolutePath();
+    // The new folder beside where the old one was, or in the temporary
+    // folder when that place is gone too.
+    const QString newFolder = makePrivateFolder(QFileInfo::exists(parent) ? parent : QDir::tempPath());
+    const QString newFile = QDir(newFolder).filePath(QLatin1String(kWorkFile));
+    // The open connection still reads the removed file: its work tables go
+    // over into the new file, so that tables a window shows stay there.
+    try {
+        m_db->exec(QStringLiteral("vacuum into ?"), {newFile});
+    } catch (const EngineError&) {
+        QFile::remove(newFile);  // the new file starts empty
+    }
+    m_db->close();
+    QDir(oldFolder).removeRecursively();  // what a cleaner left of it
+    m_folder = newFolder;
+    openFile();
+    return true;
 }
 
 WorkDatabase::WorkDatabase(Database& server) : m_server(&server)

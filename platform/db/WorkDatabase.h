@@ -36,8 +36,18 @@ public:
     // server database the work database was made on; the alias then names
     // its session's temporary tables.
     void attachTo(Database& db, const QString& schema = QStringLiteral("work"));
+    // Makes the work database anew, in a new private folder, when its file
+    // is gone (a cleaner of the temporary folder removed it under the
+    // running program): the same database() object, open on the new file,
+    // with the work tables the old connection still reached. Answers
+    // whether it was made anew. Nothing happens on a server, while a
+    // transaction runs, or while the file is there.
+    bool renewIfRemoved();
 
 private:
+    static QString makePrivateFolder(const QString& parent);
+    void openFile();
+
     QString m_folder;
     std::unique_ptr<Database> m_db;
     Database* m_server = nullptr;  // not owned; the server database of a work database on a server

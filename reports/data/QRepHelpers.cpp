@@ -261,6 +261,7 @@ std::int64_t SqlInt64Value(db::Database& database, const db::SqlBuilder& stateme
 
 db::Database& ReportWorkDatabase()
 {
+    KeepReportWorkAttached();
     if (db::Database* work = FindReportDatabase(QStringLiteral("WORK")))
         return *work;
     return ledger::LedgerWorkDatabase();

@@ -217,6 +217,7 @@ namespace {
 struct TWorkAttachment {
     db::Database* Company = nullptr;               // not owned
     std::unique_ptr<db::WorkDatabase> ServerWork;  // on a server only
+    QString AttachedFile;                          // on a file: the work file attached
 };
 
 TWorkAttachment& WorkAttachment()
@@ -239,6 +240,7 @@ void DetachReportWorkDatabase()
         // The company is closing: its connection ends with the attachment.
     }
     a.ServerWork.reset();
+    a.AttachedFile.clear();
 }
 
 }  // namespace
@@ -265,10 +267,26 @@ void AttachReportWorkDatabase(db::Database* company)
     } else {
         work = &ledger::LedgerWorkDatabase();
         company->attach(ReportWorkSchema(), work->path());
+        a.AttachedFile = work->path();
     }
     a.Company = company;
     a.ServerWork = std::move(serverWork);
     Databases().insert(NormalDatabaseName(QStringLiteral("WORK")), work);
+}
+
+void KeepReportWorkAttached()
+{
+    TWorkAttachment& a = WorkAttachment();
+    if (!a.Company || a.ServerWork)
+        return;
+    db::Database& work = ledger::LedgerWorkDatabase();  // made anew when its file was removed
+    if (work.path() == a.AttachedFile || a.Company->transactionDepth() > 0 || !a.Company->isOpen())
+        return;
+    if (a.Company->attachedSchemas().contains(ReportWorkSchema()))
+        a.Company->detach(ReportWorkSchema());
+    a.AttachedFile.clear();
+    a.Company->attach(ReportWorkSchema(), work.path());
+    a.AttachedFile = work.path();
 }
 
 db::Database* ReportWorkAttachedTo()

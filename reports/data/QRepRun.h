@@ -79,6 +79,10 @@ QString ReportWorkSchema();
 void AttachReportWorkDatabase(db::Database* company);
 // The company database the work database is attached to; null for none.
 db::Database* ReportWorkAttachedTo();
+// Keeps the attachment true when the instance's work file was removed under
+// the running program and made anew: the company then joins the new file.
+// ReportWorkDatabase() calls it; outside a unit of work of the company only.
+void KeepReportWorkAttached();
 
 // --- long walks ---------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "reports/render/QqrRender.h"
 
+#include "reports/render/QqrPdfWriter.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -23,7 +25,9 @@ namespace {
 constexpr double kMeasureDpi = 1200.0;
 constexpr double kMmPerInch = 25.4;
 
-QFont QtFont(const TQrFont& f)
+}  // namespace
+
+QFont ReportQtFont(const TQrFont& f)
 {
     QFont font(SubstituteFontFamily(f.Name));
     font.setPointSizeF(f.Size);
@@ -34,6 +38,10 @@ QFont QtFont(const TQrFont& f)
     font.setStyleStrategy(QFont::PreferOutline);
     return font;
 }
+
+namespace {
+
+QFont QtFont(const TQrFont& f) { return ReportQtFont(f); }
 
 QString FontKey(const TQrFont& f)
 {
@@ -193,6 +201,19 @@ TQrPdfHeapPadding::~TQrPdfHeapPadding()
 }
 
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
+{
+    switch (WriteReportPdf(pages, fileName, title)) {
+    case TQrPdfWriteResult::Written:
+        return true;
+    case TQrPdfWriteResult::Failed:
+        return false;
+    case TQrPdfWriteResult::FontNotEmbeddable:
+        break;
+    }
+    return WritePdfThroughQt(pages, fileName, title);
+}
+
+bool WritePdfThroughQt(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
 {
     const TQrPdfHeapPadding padding;
     QPdfWriter writer(fileName);

@@ -2,6 +2,7 @@
 
 #include "reports/engine/QqrLayout.h"
 
+#include <QFont>
 #include <QImage>
 #include <QPageLayout>
 #include <QString>
@@ -24,6 +25,10 @@ namespace pelorn::reports::qr {
 // Liberation Serif, Courier New to Liberation Mono), any other name to
 // DejaVu Sans, which covers Czech.
 QString SubstituteFontFamily(const QString& templateFont);
+
+// The Qt font of a template's font: the substituted family at the size in
+// points, unhinted outlines.
+QFont ReportQtFont(const TQrFont& f);
 
 // Text metrics of the substituted fonts at a fixed fine resolution, so
 // that every output sees the same widths.
@@ -62,8 +67,12 @@ public:
 };
 
 // Writes the pages to a PDF file titled with the report's title; false
-// when the file cannot be written.
+// when the file cannot be written. The report's own writer writes it
+// (QqrPdfWriter.h); a font it cannot embed sends the whole file through
+// Qt's PDF engine.
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title);
+// The same through Qt's PDF engine (a painter on a PDF writer).
+bool WritePdfThroughQt(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title);
 
 // One page as an image at the resolution (dots per inch), white behind.
 QImage RenderPageImage(const TQrPage& page, double dpi);

@@ -24,6 +24,8 @@
 #include "ledger/forms/QFLRozvrh.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/forms/QFSestavy.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/QMainCommandsBars.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -33,6 +35,7 @@
 #include "foundation/forms/FDBGrids.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -328,6 +331,32 @@ protected:
         Flush();
     }
 
+    // Ctrl+P pressed in the journal, through the main window's shortcut:
+    // the reports manager opens on the journal's report group.
+    void ReportsManagerOnTheAgendasGroup(TfmMain* main)
+    {
+        Command("miCDenik");
+        auto* journal = dynamic_cast<TfmAbsMdiData*>(ActiveMdiForm());
+        ASSERT_NE(journal, nullptr) << m_boxes.texts.join(u'|').toStdString();
+        const QString group = journal->GetReportGroup();
+        EXPECT_EQ(group, QStringLiteral("Denik"));
+        Activate(main, journal);
+        main->activateWindow();
+        (void)QTest::qWaitForWindowActive(main);
+        ASSERT_EQ(reports::ReportsManager(), nullptr);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : main, Qt::Key_P,
+                        Qt::ControlModifier);
+        Flush();
+        reports::TfmSestavy* manager = reports::ReportsManager();
+        ASSERT_NE(manager, nullptr) << "Ctrl+P opens the reports manager";
+        ASSERT_NE(manager->SelectedGroup(), nullptr);
+        EXPECT_EQ(manager->SelectedGroup()->Name(), group);
+        SaveScreenshot(main, QStringLiteral("Scenar08dSpravceSestav"));
+        FreeForm(manager);
+        FreeForm(journal);
+        Flush();
+    }
+
     // A partner typed into the address book and stored; answers whether it was.
     bool AddPartner(TfmMain* main, const QString& code, const QString& name, const QString& picture)
     {
@@ -486,6 +515,7 @@ TEST_F(NewUser, SetsUpACompanyWorksInItAndARestrictedUserIsRefused)
         if (!HasFatalFailure() && main->IsFirmaOpen()) {
             m_firmaId = main->Firma()->ID();
             AddAndChangeAnAccount(main);
+            ReportsManagerOnTheAgendasGroup(main);
             EXPECT_TRUE(AddPartner(main, QStringLiteral("DODAV"), QStringLiteral("Dodavatel a.s."),
                                    QStringLiteral("Scenar09AdresaNova")))
                 << m_boxes.texts.join(u'|').toStdString();

@@ -592,14 +592,11 @@ TEST_P(CompanySwitch, SwitchKeepsTheDataWindowsAndCloseEndsEverything)
     EXPECT_EQ(m_lsys->dbS()->path(), SharedFile(m_beta));
     EXPECT_EQ(reports::FindReportDatabase(QString()), m_lsys->dbS());
     EXPECT_EQ(reports::FindReportDatabase(QStringLiteral("PELORNLS")), m_lsys->dbL());
-    // The work database is no more attached to the old company's tables.
-    // (Attached to the new one's when the instance's work file still
-    // exists; an earlier test of this program may have removed the
-    // temporary folder it lay in.)
+    // The work database is attached to the new company's tables, no more to
+    // the old one's; also when an earlier test of this program removed the
+    // temporary folder the instance's work file lay in (it is made anew).
     EXPECT_NE(reports::ReportWorkAttachedTo(), alfaShared);
-    if (reports::ReportWorkAttachedTo()) {
-        EXPECT_EQ(reports::ReportWorkAttachedTo(), m_lsys->dbS());
-    }
+    EXPECT_EQ(reports::ReportWorkAttachedTo(), m_lsys->dbS());
     EXPECT_EQ(m_dmG->FirmaKind(), QStringLiteral("J"));
     EXPECT_EQ(agenda->FirmaChanges, 1);
     ASSERT_TRUE(alive);

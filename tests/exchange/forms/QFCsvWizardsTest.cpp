@@ -2,6 +2,9 @@
 #include "exchange/forms/QFExportCSVPruv.h"
 #include "exchange/forms/QFImportCSVPruv.h"
 
+#include "data/QDbFirma.h"
+#include "exchange/csv/QCsvSettings.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TMemTable.h"
@@ -219,6 +222,97 @@ TEST_F(CsvWizards, ExportWritesTheChosenFieldsAndRefusesBadFormats)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("K\xF3" "d;N\xE1zev;Splatnost\r\nALFA;\"Alfa; s.r.o.\";\r\n"));
+}
+
+// The wizards keep their settings per program user and table in the user's
+// "…ex.ini": what the export stored is the import's default and back, the
+// export's field choice is its own, another user or table starts from the
+// defaults, and nothing is written while nobody is logged on. Both presets
+// set the program's list separator and the double quote.
+TEST_F(CsvWizards, SettingsArePerUserAndTableAndSharedByBothWizards)
+{
+    const QString previousDir = data::ProgramDir();
+    data::SetProgramDir(m_dir.path());
+    const QString fileOf[] = {csv::CsvSettingsFileName(m_dir.filePath(u"Pelornjan.ini"_s)),
+                              csv::CsvSettingsFileName(m_dir.filePath(u"Pelorneva.ini"_s)),
+                              csv::CsvSettingsFileName(m_dir.filePath(u"Pelorn.ini"_s))};
+    const QByteArray csvText("Kód,Název\r\nA,b\r\n");
+    {
+        shell::test::TLoggedOnUser nobody(false);
+        auto import = Import(csvText);
+        import->cbSeparator->setEditText(u","_s);
+    }
+    EXPECT_FALSE(QFile::exists(fileOf[2])) << "nothing without a logged-on user";
+    {
+        shell::test::TLoggedOnUser jan;
+        jan.User.SetUserName(u"jan"_s);
+        {
+            TfmExportCSVPruv wizard(m_table, TExportCsvOptions{});
+            wizard.Setup();
+            EXPECT_EQ(wizard.cbSeparator->currentText(), u";"_s);
+            wizard.cbSeparator->setEditText(u","_s);
+            wizard.cbDelimiter->setEditText(u"'"_s);
+            wizard.cbKodovani->setCurrentIndex(1);
+            wizard.lbUdaje->item(1)->setCheckState(Qt::Unchecked);
+        }
+        ASSERT_TRUE(QFile::exists(fileOf[0]));
+        {
+            QStringList sections;
+            TExIniFile(fileOf[0]).ReadSections(sections);
+            EXPECT_EQ(sections, (QStringList{csv::CsvSettingsSection(u"taAdresy"_s),
+                                             csv::CsvFieldsSection(u"taAdresy"_s)}));
+        }
+        {
+            auto import = Import(csvText);
+            EXPECT_EQ(import->cbSeparator->currentText(), u","_s) << "the export's separator";
+            EXPECT_EQ(import->cbDelimiter->currentText(), u"'"_s);
+            EXPECT_EQ(import->lbUdaje->topLevelItemCount(), 2) << "the file is read with it";
+            import->cbSeparator->setEditText(u"|"_s);
+        }
+        {
+            TfmExportCSVPruv wizard(m_table, TExportCsvOptions{});
+            wizard.Setup();
+            EXPECT_EQ(wizard.cbSeparator->currentText(), u"|"_s) << "and back";
+            EXPECT_EQ(wizard.cbKodovani->currentIndex(), 1);
+            ASSERT_EQ(wizard.lbUdaje->count(), 3);
+            EXPECT_EQ(wizard.lbUdaje->item(0)->checkState(), Qt::Checked);
+            EXPECT_EQ(wizard.lbUdaje->item(1)->checkState(), Qt::Unchecked);
+            for (QPushButton* preset : {wizard.btFmtExcel, wizard.btFmtOutlook}) {
+                wizard.cbSeparator->setEditText(u"|"_s);
+                wizard.cbDelimiter->setEditText(u"'"_s);
+                preset->click();
+                EXPECT_EQ(wizard.cbSeparator->currentText(), u";"_s);
+                EXPECT_EQ(wizard.cbDelimiter->currentText(), u"\""_s);
+            }
+            wizard.cbSeparator->setEditText(u"|"_s);
+        }
+        m_table.SetName(u"taBanky"_s);
+        {
+            TfmExportCSVPruv wizard(m_table, TExportCsvOptions{});
+            wizard.Setup();
+            EXPECT_EQ(wizard.cbSeparator->currentText(), u";"_s) << "another table";
+            EXPECT_EQ(wizard.lbUdaje->item(1)->checkState(), Qt::Checked);
+            wizard.CancelWizard();
+        }
+        m_table.SetName(u"taAdresy"_s);
+    }
+    {
+        shell::test::TLoggedOnUser eva;
+        eva.User.SetUserName(u"eva"_s);
+        auto import = Import(csvText);
+        EXPECT_EQ(import->cbSeparator->currentText(), u";"_s) << "another user";
+        auto* excel = import->btFmtExcel;
+        import->cbSeparator->setEditText(u"|"_s);
+        excel->click();
+        EXPECT_EQ(import->cbSeparator->currentText(), u";"_s);
+        import->btFmtOutlook->click();
+        EXPECT_EQ(import->cbSeparator->currentText(), u";"_s);
+        EXPECT_EQ(import->cbDelimiter->currentText(), u"\""_s);
+    }
+    EXPECT_TRUE(QFile::exists(fileOf[1]));
+    EXPECT_NE(TExIniFile(fileOf[0]).ReadString(csv::CsvSettingsSection(u"taAdresy"_s), u"cbSeparator"_s, {}),
+              TExIniFile(fileOf[1]).ReadString(csv::CsvSettingsSection(u"taAdresy"_s), u"cbSeparator"_s, {}));
+    data::SetProgramDir(previousDir);
 }
 
 }  // namespace

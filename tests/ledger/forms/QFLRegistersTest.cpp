@@ -517,7 +517,9 @@ TEST_P(LedgerRegisterWindows, ImportAndExportItemsFollowTheirRights)
 }
 
 // The address book's partners are imported and exported without the master
-// option; the chosen file's folder becomes the import/export folder.
+// option, its three detail tables (accounts, addresses, persons) with it,
+// under their own captions and ticked; the chosen file's folder becomes the
+// import/export folder.
 TEST_P(LedgerRegisterWindows, AddressBookCsvCommandsKeepTheChosenFolder)
 {
     QTemporaryDir dir;
@@ -547,9 +549,15 @@ TEST_P(LedgerRegisterWindows, AddressBookCsvCommandsKeepTheChosenFolder)
     const struct {
         TFDBGrid* grid;
         const char *importCaption, *exportCaption;
-    } cases[] = {{fmLAdresy->FDBGrid1(), "", ""}};
+    } cases[] = {{fmLAdresy->FDBGrid1(), "", ""},
+                 {fmLAdresy->FDBGridUcty(), "Účty k aktuální firmě", "Účty všech firem"},
+                 {fmLAdresy->FDBGridAdresy(), "Adresy k aktuální firmě", "Adresy všech firem"},
+                 {fmLAdresy->FDBGridOsoby(), "Osoby k aktuální firmě", "Osoby všech firem"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exportCaption);
+        // The wizards of the case before leave no window active.
+        s_suite->main.Window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&s_suite->main.Window);
         fmLAdresy->pcDetail()->setCurrentWidget(c.grid->parentWidget());
         c.grid->setFocus();
         Flush();

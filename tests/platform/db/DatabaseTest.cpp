@@ -4,6 +4,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/WorkDatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -461,6 +462,55 @@ TEST_F(Db, WorkDatabaseIsPrivateJoinableAndRemoved)
         company.detach(QStringLiteral("work"));
     }
     EXPECT_FALSE(QFileInfo::exists(workFolder));
+}
+
+// A cleaner of the temporary folder removes the work folder under the running
+// program: the work database is made anew in a new private folder, the same
+// object keeps its tables, and a company attaches the new file. With the
+// parent folder gone as well, the new folder lies in the temporary folder.
+TEST_F(Db, WorkDatabaseIsMadeAnewWhenItsFolderIsRemoved)
+{
+    const QString parent = QDir(folder()).filePath(QStringLiteral("tmp"));
+    WorkDatabase work(parent);
+    Database* const same = &work.database();
+    work.database().exec(QStringLiteral("create table Tmp(Kod integer)"));
+    work.database().exec(QStringLiteral("insert into Tmp values (2)"));
+    EXPECT_FALSE(work.renewIfRemoved());
+
+    const QString first = work.folder();
+    ASSERT_TRUE(QDir(first).removeRecursively());
+    EXPECT_TRUE(work.renewIfRemoved());
+    EXPECT_NE(work.folder(), first);
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_EQ(QFileInfo(work.folder()).absolutePath(), QFileInfo(first).absolutePath());
+    EXPECT_EQ(QFileInfo(work.folder()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(QFileInfo::exists(work.filePath()));
+    EXPECT_EQ(&work.database(), same);
+    EXPECT_EQ(work.database().path(), work.filePath());
+    EXPECT_EQ(work.database().scalar(QStringLiteral("select Kod from Tmp")).toInt(), 2);
+    work.database().exec(QStringLiteral("insert into Tmp values (3)"));
+    EXPECT_FALSE(work.renewIfRemoved());
+
+    Database& company = openDb(QStringLiteral("firma.db"));
+    company.createTable(agendyDef());
+    company.exec(QStringLiteral("insert into Lagendy values (3, 'Banka')"));
+    work.attachTo(company);
+    EXPECT_EQ(company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Tmp t on t.Kod = a.Kod")).toString(),
+              QStringLiteral("Banka"));
+    company.detach(QStringLiteral("work"));
+
+    // Not while a unit of work runs on it; afterwards.
+    ASSERT_TRUE(QDir(parent).removeRecursively());
+    {
+        Transaction tx = work.database().begin();
+        EXPECT_FALSE(work.renewIfRemoved());
+        tx.commit();
+    }
+    EXPECT_TRUE(work.renewIfRemoved());
+    EXPECT_FALSE(QFileInfo::exists(parent));
+    EXPECT_EQ(QFileInfo(work.folder()).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(work.database().scalar(QStringLiteral("select count(*) from Tmp")).toInt(), 2);
 }
 
 }  // namespace

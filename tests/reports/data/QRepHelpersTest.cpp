@@ -10,6 +10,9 @@
 #include "reports/data/QRepTypes.h"
 #include "tests/reports/data/ReportsTestSupport.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace pelorn::reports::test {
@@ -271,6 +274,27 @@ TEST_P(ReportHelpers, WorkTablesJoinTheCompanysTables)
     q.ident(QStringLiteral("Doklady")).raw(QStringLiteral(" d join ")).table(table, ReportWorkSchema());
     q.raw(QStringLiteral(" w on w.")).ident(QStringLiteral("ID")).raw(QStringLiteral(" = d.")).ident(QStringLiteral("ID"));
     EXPECT_DOUBLE_EQ(db.scalar(q).toDouble(), 250.25);
+
+    // On a file the instance's work file removed under the running program
+    // (a cleaner of the temporary folder): the next work table call makes it
+    // anew with its tables, and the company joins the new file. A row added
+    // now is seen through the company. (On a server the work tables are the
+    // session's temporary tables.)
+    if (!db.isServer()) {
+        const QString before = work.path();
+        ASSERT_TRUE(QDir(QFileInfo(before).absolutePath()).removeRecursively());
+        db::Database& again = ReportWorkDatabase();
+        EXPECT_EQ(&again, &work);
+        EXPECT_NE(again.path(), before);
+        EXPECT_TRUE(QFileInfo::exists(again.path()));
+        again.exec(db::SqlBuilder::insert(table, {QStringLiteral("ID")}, {1}));
+        db::SqlBuilder sum;
+        sum.raw(QStringLiteral("select sum(d.")).ident(QStringLiteral("Castka")).raw(QStringLiteral(") from "));
+        sum.ident(QStringLiteral("Doklady")).raw(QStringLiteral(" d join ")).table(table, ReportWorkSchema());
+        sum.raw(QStringLiteral(" w on w.")).ident(QStringLiteral("ID")).raw(QStringLiteral(" = d.")).ident(QStringLiteral("ID"));
+        EXPECT_DOUBLE_EQ(db.scalar(sum).toDouble(), 350.35);
+        EXPECT_EQ(ReportWorkAttachedTo(), &db);
+    }
 
     AttachReportWorkDatabase(nullptr);
     EXPECT_EQ(ReportWorkAttachedTo(), nullptr);

@@ -3,6 +3,7 @@
 #include "reports/engine/QqrAutoReport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -171,6 +172,95 @@ TEST_F(Render, PageImagesMatchTheirReferences)
                 dark += qGray(image.pixel(x, y)) < 128;
         EXPECT_GT(dark, 100);
     }
+}
+
+// The report's own PDF writer draws what the painter draws: the page of a
+// list with an underlined bold text, a character the template's font lacks
+// (drawn in the wide fallback font) and a half-transparent picture,
+// rasterised by poppler, against the painter's image of the same page. The
+// fonts are embedded as subsets with their Unicode maps, the picture once,
+// and a file that cannot be made gives false and leaves nothing.
+TEST_F(Render, TheOwnPdfWriterDrawsWhatThePainterDraws)
+{
+    auto t = Doklady(4);
+    std::vector<TQrPage> pages = List(*t, QStringLiteral("Rada"));
+    ASSERT_EQ(pages.size(), 1u);
+    TQrPageItem bold;
+    bold.X = 20;
+    bold.Baseline = 200;
+    bold.Text = QStringLiteral("Podtržený tučný text");
+    bold.Font.Size = 12;
+    bold.Font.Bold = bold.Font.Underline = true;
+    TQrPageItem snowman = bold;
+    snowman.Baseline = 215;
+    snowman.Text = QStringLiteral("Sníh ☃ padá");
+    snowman.Font.Bold = snowman.Font.Underline = false;
+    QImage picture(40, 20, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 0, 0, 128));
+    TQrPageItem image;
+    image.Type = TQrPageItem::Kind::Image;
+    image.X = 120;
+    image.Y = 190;
+    image.Width = 40;
+    image.Height = 20;
+    {
+        QBuffer buffer(&image.Picture);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    pages[0].Items.insert(pages[0].Items.end(), {bold, snowman, image, image});
+
+    const QString pdf = m_dir.filePath(QStringLiteral("vlastni.pdf"));
+    ASSERT_TRUE(WritePdf(pages, pdf, QStringLiteral("Vlastní")));
+    int code = -1;
+    Tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+    EXPECT_EQ(code, 0);
+    // Poppler's picture of the page against the painter's differs where
+    // the two rasterisers smooth edges differently: no more than for the
+    // same page written through Qt's PDF engine.
+    const QImage painted = RenderPageImage(pages[0], 60);
+    const auto difference = [&](const QString& file) {
+        const QString prefix = file + QStringLiteral("-strana");
+        Tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-singlefile"),
+                                          QStringLiteral("-png"), file, prefix});
+        // Poppler rounds the page's pixels up, the painter to the nearest.
+        const QImage drawn = QImage(prefix + QStringLiteral(".png")).copy(painted.rect());
+        return drawn.isNull() ? 1.0 : test::ImageDifference(drawn, painted);
+    };
+    const QString throughQt = m_dir.filePath(QStringLiteral("qt.pdf"));
+    ASSERT_TRUE(WritePdfThroughQt(pages, throughQt, QStringLiteral("Vlastní")));
+    const double own = difference(pdf), qt = difference(throughQt);
+    EXPECT_LE(own, qt * 1.2 + 0.002) << own << " " << qt;
+
+    const QString text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const char* expected : {"Podtržený tučný text", "Sníh ☃ padá", "Příliš žluťoučký kůň úpěl ďábelské ódy"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    const QStringList fonts = Tool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(fonts.size(), 3) << fonts.join(u'\n').toStdString();
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))))
+            << font.toStdString();
+    EXPECT_TRUE(fonts.join(u' ').contains(QStringLiteral("+DejaVuSans "))) << fonts.join(u'\n').toStdString();
+    EXPECT_TRUE(fonts.join(u' ').contains(QStringLiteral("+LiberationSans-Bold "))) << fonts.join(u'\n').toStdString();
+    // Two uses of one picture object, with its soft mask.
+    const QStringList images =
+        Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QStringList objects;
+    int masks = 0;
+    for (const QString& line : images) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GT(columns.size(), 10) << line.toStdString();
+        if (columns[2] == QStringLiteral("image"))
+            objects << columns[10];
+        masks += columns[2] == QStringLiteral("smask");
+    }
+    ASSERT_EQ(objects.size(), 2) << images.join(u'\n').toStdString();
+    EXPECT_EQ(objects[0], objects[1]);
+    EXPECT_EQ(masks, 2);
+
+    const QString missing = m_dir.filePath(QStringLiteral("chybi/vlastni.pdf"));
+    EXPECT_FALSE(WritePdf(pages, missing, QStringLiteral("Vlastní")));
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 }  // namespace
