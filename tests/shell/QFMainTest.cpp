@@ -465,6 +465,13 @@ PELORN_DATA_BOTH_ENGINES(MainWindow);
 // open, and "Gama" that she may not.
 class CompanySwitch : public MainWindow {
 protected:
+    // The shipped registers of the shared program data, made with it once
+    // per test process.
+    QString MoreProgramDataKey() const override { return QStringLiteral("registers"); }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
+    }
     void SetUp() override
     {
         MainWindow::SetUp();
@@ -473,7 +480,6 @@ protected:
         data::CreateCheckLists();
         m_local = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_local, nullptr);
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         m_dmG = std::make_unique<data::TdmG>();
         data::dmG = m_dmG.get();
         QString error;

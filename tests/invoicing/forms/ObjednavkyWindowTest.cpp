@@ -8,7 +8,7 @@
 #include "exchange/forms/QFExportCSVPruv.h"
 #include "shell/framework/QFAbsDbMenu.h"
 
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -61,21 +61,18 @@ using dataset::TDataSetState;
 using dataset::TField;
 using shell::test::Flush;
 
-class ObjednavkyWindow : public warehouse::test::WarehouseTest {
+class ObjednavkyWindow : public warehouse::test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s}, {u"CZK"_s, -2, 0});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
@@ -106,7 +103,7 @@ protected:
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
         data::SetCurrentFirma(nullptr);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
         m_firma.reset();
         m_general.reset();
     }

@@ -12,7 +12,7 @@
 #include "invoicing/forms/QSkladPickers.h"
 #include "invoicing/forms/QSFormServices.h"
 
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -63,21 +63,18 @@ using shell::test::Flush;
 
 // A VAT-paying double-entry company in CZK with the received-invoice series
 // "FP" and "FX", the general registers and the receivables and payables.
-class PrijateDoklWindow : public warehouse::test::WarehouseTest {
+class PrijateDoklWindow : public warehouse::test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
                  {u"CZK"_s, 0, -2, u"N"_s});
@@ -122,7 +119,7 @@ protected:
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
         data::SetCurrentFirma(nullptr);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
         m_firma.reset();
         m_general.reset();
     }

@@ -11,7 +11,7 @@
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -74,21 +74,18 @@ using shell::test::Flush;
 
 // A VAT-paying double-entry company in CZK with the issued-invoice series
 // "FV" and "ZF", the general registers and the receivables and payables.
-class VydaneDoklWindow : public warehouse::test::WarehouseTest {
+class VydaneDoklWindow : public warehouse::test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
                  {u"CZK"_s, 0, -2, u"N"_s});
@@ -136,7 +133,7 @@ protected:
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
         data::SetCurrentFirma(nullptr);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
         m_firma.reset();
         m_general.reset();
     }

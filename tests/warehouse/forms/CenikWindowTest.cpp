@@ -31,7 +31,7 @@
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
 #include "foundation/forms/FStdCtrls.h"
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -85,21 +85,18 @@ public:
     QStringList lines;
 };
 
-class CenikWindow : public test::WarehouseTest {
+class CenikWindow : public test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
@@ -131,7 +128,7 @@ protected:
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
         data::SetCurrentFirma(nullptr);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
         m_firma.reset();
         m_general.reset();
     }

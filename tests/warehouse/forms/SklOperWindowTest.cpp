@@ -11,7 +11,7 @@
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFRecordList.h"
 #include "platform/dataset/TQuery.h"
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -86,21 +86,18 @@ TEST(SklOperPickers, PricesAreForOneDocumentUnitStockPriceFirst)
     EXPECT_DOUBLE_EQ(values.front(), 30.0);
 }
 
-class SklOperWindow : public test::WarehouseTest {
+class SklOperWindow : public test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
         ASSERT_TRUE(tables::MakeTablesG2(programDb()));
-        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
@@ -159,7 +156,7 @@ protected:
         data::SetErrorWarningListView(m_previousView);
         data::SetGeneralDatabases(nullptr, nullptr);
         data::SetCurrentFirma(nullptr);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
         m_firma.reset();
         m_general.reset();
     }
