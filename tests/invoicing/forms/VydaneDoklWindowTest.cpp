@@ -1276,6 +1276,38 @@ TEST_P(VydaneDoklLineCommands, ItemsOfAReceivedInvoice)
     EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
 }
 
+// The lines of an open order of the buyer, picked from the list of his open
+// orders, come after the invoice's items once the question is answered Yes.
+TEST_P(VydaneDoklLineCommands, ItemsOfAnOpenOrder)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"OP"_s, u"Přijaté objednávky"_s, u"0002"_s, u"O"_s, u"O"_s});
+    m_ledger->taDoklRady.Refresh();
+    Insert(u"SOBJH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Firma"_s, u"Stav"_s, u"Datum"_s},
+           {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s, u"P1"_s, u"N"_s, QDate(2008, 1, 20)});
+    Insert(u"SOBJP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s,
+            u"Dodano"_s},
+           {u"OP"_s, u"0001"_s, 1, u"Vrtání"_s, 3.0, 50.0, u"N"_s, 0.0});
+    TfmSVydaneDokl& w = OpenItems();
+    QAction* command = w.Command(u"pmmiNacteniPolozekObjednavek"_s);
+    ASSERT_NE(command, nullptr);
+    m_pickers.values = {u"OP0001"_s};
+    m_boxes.answers = {IDYES};
+    command->trigger();
+    Flush();
+    EXPECT_EQ(m_pickers.captions, QStringList{u"Vyberte nevyřízenou objednávku"_s});
+    EXPECT_EQ(m_boxes.shown.first(), u"Fakturace: Chcete naplnit položky faktury položkami vybrané objednávky"_s);
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s), (QStringList{u"Šroub"_s, u"Montáž"_s, u"Vrtání"_s}));
+    // Nothing picked: nothing asked, nothing copied.
+    m_boxes.shown.clear();
+    command->trigger();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
+}
+
 // "Ukončit doklad" is offered for an invoice not yet ended, ends it and is
 // then disabled; an advance invoice does not show it.
 TEST_P(VydaneDoklLineCommands, EndingTheInvoice)
