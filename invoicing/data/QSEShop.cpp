@@ -253,8 +253,10 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     return result;
 }
 
+// Filled names the columns taken from the table (empty: every column the
+// table has); the others are written empty.
 QByteArray WriteTableFile(db::Database& shared, const QString& tableName, const QList<TShopCsvColumn>& columns,
-                          const db::SqlBuilder& condition, const QStringList& order)
+                          const db::SqlBuilder& condition, const QStringList& order, const QStringList& filled = {})
 {
     const QString table = shared.requireTable(tableName);
     const db::TableDef def = shared.tableDef(tableName);
@@ -263,7 +265,8 @@ QByteArray WriteTableFile(db::Database& shared, const QString& tableName, const 
     for (const TShopCsvColumn& c : columns) {
         int at = -1;
         for (const auto& f : def.fields)
-            if (f.name.compare(c.Name, Qt::CaseInsensitive) == 0) {
+            if (f.name.compare(c.Name, Qt::CaseInsensitive) == 0 &&
+                (filled.isEmpty() || filled.contains(c.Name, Qt::CaseInsensitive))) {
                 at = int(select.size());
                 select.append(f.name);
                 break;
@@ -451,7 +454,9 @@ QVariant ParseShopValue(const QString& text, TShopCsvType type)
             s.replace(u"&#0046"_s, u"."_s);
         }
         bool ok = false;
-        const double v = QLocale::c().toDouble(s, &ok);
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        const double v = c.toDouble(s, &ok);
         if (!ok)
             throw EConvertError(u"„%1“ není platné číslo."_s.arg(text));
         return v;
@@ -545,7 +550,8 @@ TShopStoreResult StoreShopOrders(db::Database& shared, const QString& shopId, co
 QByteArray ShopOrdersUpdateFile(db::Database& shared)
 {
     return WriteTableFile(shared, u"ORDERS.DB"_s, OrdersUpdateColumns(), db::SqlBuilder::equals({u"ItemID"_s}, {0}),
-                          {u"EStore"_s, u"OrderNumber"_s});
+                          {u"EStore"_s, u"OrderNumber"_s},
+                          {u"OrderNumber"_s, u"ItemID"_s, u"State"_s, u"State_ID"_s, u"DateDelivered"_s});
 }
 
 QByteArray ShopStoreFile(db::Database& shared)

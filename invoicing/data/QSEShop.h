@@ -94,7 +94,7 @@ TShopStoreResult StoreShopCustomers(db::Database& shared, const QString& shopId,
 TShopStoreResult StoreShopOrders(db::Database& shared, const QString& shopId, const QByteArray& file);
 
 // orders.txt to send: per e-shop order (ItemID 0) its number, ItemID 0,
-// State, State_ID and DateDelivered.
+// State, State_ID and DateDelivered; the other columns empty.
 QByteArray ShopOrdersUpdateFile(db::Database& shared);
 // store.txt to send: the catalogue table's rows in the file's columns.
 QByteArray ShopStoreFile(db::Database& shared);
