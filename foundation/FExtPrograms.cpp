@@ -3,6 +3,9 @@
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -97,6 +100,62 @@ TRunResult RunProgramAndWait(const QString& program, const QStringList& argument
     if (!process.waitForFinished(timeoutMs < 0 ? -1 : timeoutMs)) {
         process.kill();
         process.waitForFinished(-1);
+        result.ErrorText = QStringLiteral("Program nebyl dokončen v určeném čase.");
+        return result;
+    }
+    result.Finished = true;
+    result.Crashed = process.exitStatus() != QProcess::NormalExit;
+    result.ExitCode = result.Crashed ? -1 : process.exitCode();
+    if (result.Crashed)
+        result.ErrorText = QStringLiteral("Program byl předčasně ukončen.");
+    else if (result.ExitCode != 0)
+        result.ErrorText = QStringLiteral("Program skončil s kódem %1.").arg(result.ExitCode);
+    return result;
+}
+
+TRunOutput RunProgramResponsive(const QString& program, const QStringList& arguments, const QString& workDir,
+                                int timeoutMs, const std::function<bool()>& keepWaiting)
+{
+    TRunOutput result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        result.ErrorText = process.errorString();
+        return result;
+    }
+    result.Started = true;
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false, late = false;
+    while (process.state() != QProcess::NotRunning) {
+        if (process.waitForFinished(10))
+            break;
+        result.ErrorOutput += QString::fromLocal8Bit(process.readAllStandardError());
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (keepWaiting && !keepWaiting())
+            stopped = true;
+        else if (timeoutMs >= 0 && clock.elapsed() > timeoutMs)
+            late = true;
+        if (stopped || late) {
+            process.kill();
+            process.waitForFinished(-1);
+            break;
+        }
+    }
+    result.ErrorOutput += QString::fromLocal8Bit(process.readAllStandardError());
+    result.ErrorOutput = result.ErrorOutput.trimmed();
+    if (stopped) {
+        result.ErrorText = QStringLiteral("Program byl zastaven uživatelem.");
+        return result;
+    }
+    if (late) {
         result.ErrorText = QStringLiteral("Program nebyl dokončen v určeném čase.");
         return result;
     }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 // Starting external programs, opening web pages and handing mail to the
 // desktop's mail program. Programs are always started with an argument
 // vector, never through a shell, and a run counts as successful only when
@@ -28,6 +30,16 @@ struct TRunResult {
 TRunResult RunProgramAndWait(const QString& program, const QStringList& arguments,
                              const QString& workDir = QString(), int timeoutMs = -1);
 
+// The same for a program a window waits for: the program's error output is
+// kept (ErrorOutput), and while it runs the application's events are
+// processed every 10 ms, so the window stays responsive. KeepWaiting, asked
+// as often, ends the program when it answers false (ErrorText then says the
+// run was stopped).
+struct TRunOutput : TRunResult {
+    QString ErrorOutput;
+};
+TRunOutput RunProgramResponsive(const QString& program, const QStringList& arguments, const QString& workDir,
+                                int timeoutMs, const std::function<bool()>& keepWaiting = {});
 // Runs the conversion program "DUdoz" of ProgramDir on DataPath (one
 // argument, exactly as given) and waits for it. True only when it ended
 // normally with exit code 0; otherwise the error box shows "Chyba v provedení

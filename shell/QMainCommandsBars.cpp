@@ -12,6 +12,7 @@
 #include "shell/QMainSupport.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QActiveWindowKeys.h"
 #include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFKalkulacka.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -196,6 +197,16 @@ TMainCommandBars::TMainCommandBars(TfmMain& main, QBoxLayout* layout)
 {
     Build(layout);
     m_navigatorLink = std::make_unique<TNavigatorLink>([this] { UpdateNavigatorButtons(); });
+    // A key used both here and by the window holding the focus runs the
+    // window's own command (see TActiveWindowKeys).
+    m_activeWindowKeys = std::make_unique<TActiveWindowKeys>(&main, [this] {
+        QList<QAction*> actions;
+        if (!m_detached)
+            for (QAction* a : std::as_const(m_actions))
+                if (!a->menu())
+                    actions.append(a);
+        return actions;
+    });
     // The focus moving between the grid and the detail of another source,
     // into a message box and back: the bar finds its source again.
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] { UpdateNavigator(); });
@@ -350,6 +361,7 @@ void TMainCommandBars::Detach()
 {
     QObject::disconnect(m_focusConnection);
     m_navigatorLink->SetDataSource(nullptr);
+    m_activeWindowKeys.reset();
     m_detached = true;
 }
 

@@ -35,6 +35,7 @@ class TfmMain;
 // and record (also those made without the bar, and those a refused save
 // leaves), and every move of the focus finds the source again.
 class TNavigatorLink;
+class TActiveWindowKeys;
 class TMainCommandBars : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +89,7 @@ private:
     QToolBar* m_navigator = nullptr;
     QHash<QString, QAction*> m_navigatorActions;
     std::unique_ptr<TNavigatorLink> m_navigatorLink;
+    std::unique_ptr<TActiveWindowKeys> m_activeWindowKeys;
     QMetaObject::Connection m_focusConnection;
     bool m_detached = false;
 };

@@ -46,7 +46,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -798,11 +797,6 @@ void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dat
     auto* table = source ? dynamic_cast<TFTable*>(source->DataSet()) : nullptr;
     if (!table || !table->Active())
         return;
-    const QString file = QFileDialog::getOpenFileName(
-        &form, u"Import"_s, exchange::forms::CsvImportExportDir(),
-        u"Textové CSV soubory (*.csv);;Textové soubory (*.txt);;Všechny soubory (*)"_s);
-    if (file.isEmpty())
-        return;
     exchange::forms::TImportCsvOptions options;
     if (table == items) {
         options.MasterVisible = true;
@@ -813,7 +807,9 @@ void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dat
         if (TField* agenda = table->FindField(u"Agenda"_s))
             options.RequiredFields.push_back(agenda);
     }
-    exchange::forms::RunImportCSVWizard(file, dmS, *table, options, &form);
+    // The shared command keeps the chosen file's folder as the main window's
+    // import folder for the next import or export.
+    exchange::forms::RunCsvImportCommand(&form, *table, options);
 }
 
 void RunDocumentCsvExport(shell::TfmAbsDb& form, dataset::TDataSet* items)

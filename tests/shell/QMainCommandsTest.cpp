@@ -581,6 +581,63 @@ TEST_P(MainCommands, NavigatorFollowsTheRecordThroughMessagesAndRefusedSaves)
     EXPECT_FALSE(enabled("nbPost"));
 }
 
+// A key used by the main window and by the window holding the focus runs
+// the window's own command; a disabled own command keeps the key; without
+// one the main window's command runs. Ctrl+W, the MDI frame's close key,
+// opens the price list and leaves the window open.
+TEST_P(MainCommands, TheFocusedWindowsOwnKeyWinsOverTheMainWindows)
+{
+    TDummyModules modules({QStringLiteral("miCDenik"), QStringLiteral("miSCenik")});
+    CurrentUser->SetRight(m_alfa, 4010, true, data::RightRead);
+    CreateMain();
+    m_main->OpenFirmaById(m_alfa, false);
+    m_main->UpdateMenus();
+    ASSERT_TRUE(Action("miCDenik")->isVisible() && Action("miCDenik")->isEnabled());
+    ASSERT_TRUE(Action("miSCenik")->isVisible() && Action("miSCenik")->isEnabled());
+    m_main->activateWindow();
+    (void)QTest::qWaitForWindowActive(m_main);
+
+    auto* window = CreateForm<test::TTestMdiForm>(QStringLiteral("fmKlavesy"), QStringLiteral("Klávesy"));
+    auto* edit = new QLineEdit(window);
+    edit->show();
+    int own = 0;
+    auto* action = new QAction(QStringLiteral("Vlastní příkaz"), window);
+    action->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(action);
+    QObject::connect(action, &QAction::triggered, [&own] { ++own; });
+    m_main->MdiArea()->setActiveSubWindow(window->SubWindow());
+    edit->setFocus();
+    test::Flush();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    const auto press = [edit](Qt::Key key) {
+        QTest::keyClick(edit, key, Qt::ControlModifier);
+        test::Flush();
+    };
+    press(Qt::Key_D);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(modules.Runs.value(QStringLiteral("miCDenik")), 0);
+
+    action->setEnabled(false);
+    press(Qt::Key_D);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(modules.Runs.value(QStringLiteral("miCDenik")), 0);
+
+    action->setVisible(false);
+    press(Qt::Key_D);
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(modules.Runs.value(QStringLiteral("miCDenik")), 1);
+
+    QPointer<QWidget> frame(window->SubWindow());
+    press(Qt::Key_W);
+    EXPECT_EQ(modules.Runs.value(QStringLiteral("miSCenik")), 1);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->isVisible());
+
+    FreeForm(window);
+}
+
 TEST_P(MainCommands, MaintenanceWaitsForUnsavedRecords)
 {
     TDummyModules modules({QStringLiteral("miYUdrzbaDat")});

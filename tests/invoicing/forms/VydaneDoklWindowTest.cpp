@@ -20,7 +20,9 @@
 #include "data/QDbFirma.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCDocuments.h"
+#include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFExportCSVPruv.h"
+#include "exchange/forms/QFImportCSVPruv.h"
 #include "foundation/FDBTable.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
@@ -51,6 +53,9 @@
 #include <QFile>
 #include <QListWidget>
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1273,6 +1278,35 @@ TEST_P(VydaneDoklLineCommands, ItemsOfAReceivedInvoice)
     EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
 }
 
+// The lines of an open order of the buyer, picked from the list of his open
+// orders, come after the invoice's items once the question is answered Yes.
+TEST_P(VydaneDoklLineCommands, ItemsOfAnOpenOrder)
+{
+    Insert(u"SOBJH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Firma"_s, u"Stav"_s, u"Datum"_s},
+           {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s, u"P1"_s, u"N"_s, QDate(2008, 1, 20)});
+    Insert(u"SOBJP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s,
+            u"Dodano"_s},
+           {u"OP"_s, u"0001"_s, 1, u"Vrtání"_s, 3.0, 50.0, u"N"_s, 0.0});
+    TfmSVydaneDokl& w = OpenItems();
+    QAction* command = w.Command(u"pmmiNacteniPolozekObjednavek"_s);
+    ASSERT_NE(command, nullptr);
+    m_pickers.values = {u"OP0001"_s};
+    m_boxes.answers = {IDYES};
+    command->trigger();
+    Flush();
+    EXPECT_EQ(m_pickers.captions, QStringList{u"Vyberte nevyřízenou objednávku"_s});
+    EXPECT_EQ(m_boxes.shown.first(), u"Fakturace: Chcete naplnit položky faktury položkami vybrané objednávky"_s);
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s), (QStringList{u"Šroub"_s, u"Montáž"_s, u"Vrtání"_s}));
+    // Nothing picked: nothing asked, nothing copied.
+    m_boxes.shown.clear();
+    command->trigger();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s).size(), 3);
+}
+
 // "Ukončit doklad" is offered for an invoice not yet ended, ends it and is
 // then disabled; an advance invoice does not show it.
 TEST_P(VydaneDoklLineCommands, EndingTheInvoice)
@@ -1449,6 +1483,50 @@ TEST_P(VydaneDoklLineCommands, ExportOfTheItemsOffersAllItems)
             EXPECT_EQ(caption, u"Všechny položky"_s);
         }
     }
+}
+
+// The folder of the file chosen for an import becomes the main window's
+// import folder.
+TEST_P(VydaneDoklLineCommands, ImportKeepsTheChosenFolder)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, kEntityVydaneFaktury, true, 250);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"sub"_s));
+    const QString file = QDir(dir.path()).filePath(u"sub/faktury.csv"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Text\r\nx\r\n");
+    }
+    QString folder = dir.path();
+    exchange::forms::InstallDataExchangeCommands([&folder] { return folder; },
+                                                 [&folder](const QString& chosen) { folder = chosen; });
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
+    QString dialogFolder;
+    bool wizard = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialogFolder = dialog->directory().absolutePath();
+        dialog->selectFile(file);
+        shell::test::WhenModal([&](QWidget* modal) {
+            if (auto* import = dynamic_cast<exchange::forms::TfmImportCSVPruv*>(modal)) {
+                wizard = true;
+                import->CancelWizard();
+            } else {
+                modal->close();
+            }
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    w.DataImport();
+    Flush();
+    exchange::forms::InstallDataExchangeCommands({});
+    EXPECT_TRUE(wizard);
+    EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
+    EXPECT_EQ(folder, QFileInfo(file).absolutePath());
 }
 
 // The price picker of an issued item lists the selling, dealer, retail and

@@ -1,0 +1,460 @@
+// The e-shop's data: the CSV form of the exchanged files, the storing of
+// received customers and orders (updated when known, one unit of work), the
+// files sent back, the state synchronisation with the program's orders and
+// the series of orders made from shop orders, on both engines.
+#include "invoicing/data/QSEShop.h"
+
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include "foundation/FStrUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::invoicing::eshop {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using T = TShopCsvType;
+
+// --- the CSV form -------------------------------------------------------------------
+
+TEST(EShopCsv, ValuesWrittenAndReadBack)
+{
+    struct Case {
+        T Type;
+        QVariant Value;
+        QString Written;
+        QVariant ReadBack;
+    };
+    const QList<Case> cases = {
+        {T::Text, u"Dům; zahrada, byt"_s, u"Dům&#0059 zahrada&#0044 byt"_s, u"Dům; zahrada, byt"_s},
+        {T::Memo, u"řádek\r\ndalší"_s, u"řádek&#0013&#0010další"_s, u"řádek\r\ndalší"_s},
+        {T::Text, u"a & b #1"_s, u"a & b #1"_s, u"a & b #1"_s},
+        {T::Float, 12.5, u"12.5"_s, 12.5},
+        {T::Float, -1234567.25, u"-1234567.25"_s, -1234567.25},
+        {T::Float, 0.00001, u"0.00001"_s, 0.00001},
+        {T::Integer, 42, u"42"_s, qlonglong(42)},
+        {T::Boolean, true, u"True"_s, true},
+        {T::Boolean, false, u"False"_s, false},
+        {T::Date, QDate(2008, 3, 5), u"05.03.2008"_s, QDate(2008, 3, 5)},
+        // A date-time loses its time and reads back at midnight.
+        {T::DateTime, QDateTime(QDate(2008, 3, 5), QTime(14, 30)), u"05.03.2008"_s,
+         QDateTime(QDate(2008, 3, 5), QTime(0, 0))},
+        {T::Float, QVariant(), QString(), QVariant()},
+        {T::Date, QVariant(), QString(), QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written.toStdString());
+        EXPECT_EQ(FormatShopValue(c.Value, c.Type), c.Written);
+        EXPECT_EQ(ParseShopValue(c.Written, c.Type), c.ReadBack);
+    }
+}
+
+TEST(EShopCsv, ReadingFollowsTheFileNotTheLocale)
+{
+    const QLocale previous;
+    for (const char* locale : {"cs_CZ", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        EXPECT_EQ(ParseShopValue(u"12&#004450"_s, T::Float).toDouble(), 12.5);
+        EXPECT_EQ(ParseShopValue(u"12&#004650"_s, T::Float).toDouble(), 12.5);
+        EXPECT_EQ(FormatShopValue(1.25, T::Float), u"1.25"_s);
+    }
+    QLocale::setDefault(previous);
+    // Any other text than "True" is false; a time may follow a date.
+    EXPECT_EQ(ParseShopValue(u"true"_s, T::Boolean), QVariant(false));
+    EXPECT_EQ(ParseShopValue(u"5.3.2008 7:05:09"_s, T::DateTime), QVariant(QDateTime(QDate(2008, 3, 5), QTime(7, 5, 9))));
+    for (const auto& [text, type] : std::initializer_list<std::pair<QString, T>>{
+             {u"12,5"_s, T::Float}, {u"1x"_s, T::Integer}, {u"31.02.2008"_s, T::Date}, {u"2008-03-05"_s, T::Date}})
+        EXPECT_THROW(ParseShopValue(text, type), EConvertError) << text.toStdString();
+}
+
+TEST(EShopCsv, FilesAreWindows1250AndColumnsGoByName)
+{
+    const QList<TShopCsvColumn> columns{{u"OrderNumber"_s, T::Integer}, {u"State"_s, T::Text, 25},
+                                        {u"Cancel"_s, T::Boolean}};
+    const QByteArray bytes = WriteShopCsv(columns, {{7, u"Vyřizuje se"_s, false}});
+    EXPECT_EQ(bytes, QByteArray("OrderNumber;State;Cancel\n7;Vy\xf8izuje se;False\n"));
+    EXPECT_THROW(WriteShopCsv(columns, {{7, u"Жук"_s, false}}), EShopCsvError);
+
+    // Case does not matter, unknown columns are skipped, a UTF-8 file is read as such.
+    const TShopCsvData utf8 = ReadShopCsv("STATE;Extra;ordernumber\r\nŽluťoučký;x;9\r\n", columns, u"orders.txt"_s);
+    ASSERT_EQ(utf8.Present.size(), 2);
+    EXPECT_EQ(utf8.Present[0].Name, u"OrderNumber"_s);
+    ASSERT_EQ(utf8.Rows.size(), 1);
+    EXPECT_EQ(utf8.Rows[0], (QVariantList{qlonglong(9), u"Žluťoučký"_s}));
+    const TShopCsvData cp1250 = ReadShopCsv(bytes, columns, u"orders.txt"_s);
+    EXPECT_EQ(cp1250.Rows[0][1], QVariant(u"Vyřizuje se"_s));
+    try {
+        ReadShopCsv("OrderNumber\n1\nx2\n", columns, u"orders.txt"_s);
+        ADD_FAILURE() << "a bad number was read";
+    } catch (const EShopCsvError& e) {
+        EXPECT_EQ(e.message(), u"Soubor orders.txt, řádek 3, sloupec OrderNumber: „x2“ není platné celé číslo."_s);
+    }
+}
+
+TEST(EShopCsv, ShopNumberIsDigits)
+{
+    EXPECT_EQ(NormalizedShopId(QString()), u"0001"_s);
+    EXPECT_EQ(NormalizedShopId(u" 0002 "_s), u"0002"_s);
+    for (const QString& bad : {u"12a"_s, u"1 x"_s, u"1;rm"_s, u"00001"_s})
+        EXPECT_EQ(NormalizedShopId(bad), QString()) << bad.toStdString();
+}
+
+// --- storing on both engines -------------------------------------------------------------
+
+class EShopData : public warehouse::test::WarehouseTest {
+protected:
+    qint64 Count(const QString& table, const QStringList& keys = {}, const QVariantList& values = {})
+    {
+        return m_shared->rowCount(table, keys.isEmpty() ? db::SqlBuilder() : db::SqlBuilder::equals(keys, values));
+    }
+    QVariant Get(const QString& table, const QString& field, const QStringList& keys, const QVariantList& values)
+    {
+        return Value(table, field, keys, values);
+    }
+    QVariant Order(const QString& field, int number, int item)
+    {
+        return Get(u"ORDERS.DB"_s, field, {u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s}, {u"0001"_s, number, item});
+    }
+    static QByteArray Cp1250(const QString& text) { return EncodeWindows1250(text); }
+
+    // While it lives the engine refuses to store an e-shop order row of the
+    // number (a trigger of the test, removed again: a server schema serves
+    // the next test too).
+    class RefusedOrderNumber {
+    public:
+        RefusedOrderNumber(EShopData& test, int number) : m_test(test)
+        {
+            db::Database& d = *test.m_shared;
+            const QString table = d.requireTable(u"ORDERS.DB"_s);
+            if (test.Server()) {
+                d.exec(u"create function eshop_refuse() returns trigger language plpgsql as $$ begin "
+                       u"if new.\"OrderNumber\" = %1 then raise exception 'refused'; end if; return new; end $$"_s
+                           .arg(number));
+                d.exec(u"create trigger eshop_refuse before insert or update on \"%1\" for each row "
+                       u"execute function eshop_refuse()"_s.arg(table));
+            } else {
+                d.exec(u"create trigger eshop_refuse before insert on \"%1\" when new.\"OrderNumber\" = %2 "
+                       u"begin select raise(abort, 'refused'); end"_s.arg(table).arg(number));
+            }
+        }
+        ~RefusedOrderNumber()
+        {
+            db::Database& d = *m_test.m_shared;
+            if (m_test.Server()) {
+                d.exec(u"drop trigger eshop_refuse on \"%1\""_s.arg(d.requireTable(u"ORDERS.DB"_s)));
+                d.exec(u"drop function eshop_refuse()"_s);
+            } else {
+                d.exec(u"drop trigger eshop_refuse"_s);
+            }
+        }
+
+    private:
+        EShopData& m_test;
+    };
+
+    // An order of the shop with two items, as the shop's program writes it.
+    static QByteArray OrdersFile(const QString& state = u"Přijatá"_s, int stateId = 0)
+    {
+        return Cp1250(u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;PriceWithVat;VAT;"
+                      u"Count;CustomerNumber;State;State_ID;PaymentMethod;TaxDocument;SpDiscount;Remark;Cancel;"
+                      u"MeasurementUnit;DateFulFilment;Properties;GroupOrder;IDES\n"_s
+                      u"1001;E-1001;05.03.2008;0;;;;;;;7;%1;%2;Dobírka;1;10.5;Zvonit 2&#0044 dvakrát;0;;"
+                      u"06.03.2008;0;0;\n"
+                      u"1001;;05.03.2008;11;A1;Šroub M6;100.00;119.00;19;12&#004450;7;;;;;;;0;ks;;3;1;X11\n"
+                      u"1001;;05.03.2008;12;B2;Matice;2.5;2.98;19;4;7;;;;;;;1;bal;;;;\n"_s.arg(state).arg(stateId));
+    }
+};
+
+TEST_P(EShopData, CustomersAreStoredByTheirNumber)
+{
+    const QByteArray first = Cp1250(
+        u"CustomerNumber;ID;Password;FirstName;LastName;City;EMail;Dealer;Discount;DateRegistered;Modified\n"
+        u"7;jan;tajne;Jan;Černý;Třebíč;jan@example.cz;True;2.5;01.01.2008;05.03.2008 10:00\n"
+        u"8;eva;heslo;Eva;Malá;Brno;;False;;;\n"_s);
+    const TShopStoreResult stored = StoreShopCustomers(*m_shared, u"0001"_s, first);
+    EXPECT_EQ(stored.Added, 2);
+    EXPECT_EQ(stored.Updated, 0);
+    const QStringList key{u"EStore"_s, u"CustomerNumber"_s};
+    EXPECT_EQ(Get(u"CUSTOMERS.DB"_s, u"LastName"_s, key, {u"0001"_s, 7}).toString(), u"Černý"_s);
+    EXPECT_EQ(Get(u"CUSTOMERS.DB"_s, u"City"_s, key, {u"0001"_s, 7}).toString(), u"Třebíč"_s);
+    EXPECT_TRUE(Get(u"CUSTOMERS.DB"_s, u"Dealer"_s, key, {u"0001"_s, 7}).toBool());
+    EXPECT_DOUBLE_EQ(Get(u"CUSTOMERS.DB"_s, u"Discount"_s, key, {u"0001"_s, 7}).toDouble(), 2.5);
+    // The log-on data and the registration date stay with the shop.
+    EXPECT_TRUE(Get(u"CUSTOMERS.DB"_s, u"DateRegistered"_s, key, {u"0001"_s, 7}).isNull());
+
+    const TShopStoreResult again = StoreShopCustomers(
+        *m_shared, u"0001"_s, Cp1250(u"CustomerNumber;LastName;City\n7;Černá;Jihlava\n"_s));
+    EXPECT_EQ(again.Added, 0);
+    EXPECT_EQ(again.Updated, 1);
+    EXPECT_EQ(Count(u"CUSTOMERS.DB"_s), 2);
+    EXPECT_EQ(Get(u"CUSTOMERS.DB"_s, u"LastName"_s, key, {u"0001"_s, 7}).toString(), u"Černá"_s);
+    EXPECT_EQ(Get(u"CUSTOMERS.DB"_s, u"FirstName"_s, key, {u"0001"_s, 7}).toString(), u"Jan"_s);
+    // Another shop's customer of the same number is another customer.
+    EXPECT_EQ(StoreShopCustomers(*m_shared, u"0002"_s, Cp1250(u"CustomerNumber;LastName\n7;Jiný\n"_s)).Added, 1);
+}
+
+TEST_P(EShopData, OrdersReceivedTwiceAreStoredOnceWithEveryColumn)
+{
+    EXPECT_EQ(StoreShopOrders(*m_shared, u"0001"_s, OrdersFile()).Added, 3);
+    EXPECT_EQ(Order(u"Remark"_s, 1001, 0).toString(), u"Zvonit 2, dvakrát"_s);
+    EXPECT_TRUE(Order(u"TaxDocument"_s, 1001, 0).toBool());
+    EXPECT_DOUBLE_EQ(Order(u"SpDiscount"_s, 1001, 0).toDouble(), 10.5);
+    EXPECT_EQ(Order(u"DateFulfilment"_s, 1001, 0).toDateTime().date(), QDate(2008, 3, 6));
+    EXPECT_EQ(Order(u"Name"_s, 1001, 11).toString(), u"Šroub M6"_s);
+    EXPECT_DOUBLE_EQ(Order(u"Price"_s, 1001, 11).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Order(u"PriceWithVat"_s, 1001, 11).toDouble(), 119.0);
+    EXPECT_EQ(Order(u"VAT"_s, 1001, 11).toInt(), 19);
+    EXPECT_DOUBLE_EQ(Order(u"Count"_s, 1001, 11).toDouble(), 12.5);
+    EXPECT_EQ(Order(u"MeasurenmentUnit"_s, 1001, 11).toString(), u"ks"_s);
+    EXPECT_EQ(Order(u"Properties"_s, 1001, 11).toInt(), 3);
+    EXPECT_EQ(Order(u"GroupOrder"_s, 1001, 11).toInt(), 1);
+    EXPECT_EQ(Order(u"IDES"_s, 1001, 11).toString(), u"X11"_s);
+    EXPECT_TRUE(Order(u"Cancel"_s, 1001, 12).toBool());
+
+    // The program's order made from it meanwhile.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"ORDERS.DB"_s), {u"DokladS"_s}, {u"eobj0001"_s},
+                                          db::SqlBuilder::equals({u"OrderNumber"_s}, {1001})));
+    const TShopStoreResult again = StoreShopOrders(*m_shared, u"0001"_s, OrdersFile(u"Vyřizuje se"_s, 1));
+    EXPECT_EQ(again.Added, 0);
+    EXPECT_EQ(again.Updated, 3);
+    EXPECT_EQ(Count(u"ORDERS.DB"_s), 3);
+    EXPECT_EQ(Order(u"State_ID"_s, 1001, 0).toInt(), 1);
+    EXPECT_EQ(Order(u"DokladS"_s, 1001, 0).toString(), u"eobj0001"_s);
+
+    // The state update sent back: the order row only.
+    const QByteArray sent = ShopOrdersUpdateFile(*m_shared);
+    EXPECT_EQ(DecodeWindows1250(sent).toStdString(),
+              "OrderNumber;ItemID;State;State_ID;DateDelivered;Remark;Cancel;CancelSubmitted\n"
+              "1001;0;Vyřizuje se;1;;;;\n");
+    EXPECT_EQ(sent, Cp1250(DecodeWindows1250(sent)));
+}
+
+TEST_P(EShopData, AFailedReceiveStoresNothing)
+{
+    // A bad value in the last row: nothing of the file is stored.
+    QByteArray bad = OrdersFile();
+    bad.replace("1001;;05.03.2008;12", "1001;;31.02.2008;12");
+    EXPECT_THROW(StoreShopOrders(*m_shared, u"0001"_s, bad), EShopCsvError);
+    EXPECT_EQ(Count(u"ORDERS.DB"_s), 0);
+
+    // The engine refuses the last row: the rows updated and added before it
+    // are as they were.
+    EXPECT_EQ(StoreShopOrders(*m_shared, u"0001"_s, OrdersFile()).Added, 3);
+    const QStringList before = Row(u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {1001, 0});
+    QByteArray more = OrdersFile(u"Vyřizuje se"_s, 1);
+    more += "1002;;05.03.2008;0;;;;;;;7;;0;;;;;0;;;;;\n";
+    {
+        RefusedOrderNumber refused(*this, 1002);
+        EXPECT_ANY_THROW(StoreShopOrders(*m_shared, u"0001"_s, more));
+    }
+    EXPECT_EQ(Count(u"ORDERS.DB"_s), 3);
+    EXPECT_EQ(Row(u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {1001, 0}), before);
+    EXPECT_EQ(StoreShopOrders(*m_shared, u"0001"_s, more).Added, 1);
+}
+
+TEST_P(EShopData, StatesFollowTheProgramsOrders)
+{
+    const QString headers = u"SOBJH.DB"_s;
+    const QStringList fields{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Stav"_s,
+                             u"Stornovano"_s};
+    Insert(headers, fields, {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s, u"C"_s, false});
+    Insert(headers, fields, {u"OP"_s, u"0002"_s, u"OP0002"_s, u"O"_s, u"V"_s, false});
+    Insert(headers, fields, {u"OP"_s, u"0003"_s, u"OP0003"_s, u"O"_s, u"N"_s, false});
+    Insert(headers, fields, {u"OP"_s, u"0004"_s, u"OP0004"_s, u"O"_s, u"N"_s, false});
+    const QStringList order{u"Klic"_s, u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s, u"State_ID"_s, u"DokladS"_s};
+    Insert(u"ORDERS.DB"_s, order, {1, u"0001"_s, 1, 0, 1, u"OP0001"_s});  // partly fulfilled → 3
+    Insert(u"ORDERS.DB"_s, order, {2, u"0001"_s, 2, 0, 1, u"OP0002"_s});  // fulfilled → 2
+    Insert(u"ORDERS.DB"_s, order, {3, u"0001"_s, 3, 0, 10, u"OP0003"_s}); // cancelled in the shop
+    Insert(u"ORDERS.DB"_s, order, {4, u"0001"_s, 4, 0, 1, QString()});    // no program order
+    Insert(u"ORDERS.DB"_s, order, {5, u"0001"_s, 5, 0, 1, u"OP0004"_s});  // not fulfilled: stays
+    Insert(u"ORDERS.DB"_s, order, {6, u"0001"_s, 6, 0, 1, u"OP0099"_s});  // order gone: stays
+
+    EXPECT_EQ(SyncShopOrderStates(*m_shared), 3);
+    const auto state = [this](int number) { return Order(u"State_ID"_s, number, 0).toInt(); };
+    EXPECT_EQ(state(1), 3);
+    EXPECT_EQ(state(2), 2);
+    EXPECT_EQ(state(3), 10);
+    EXPECT_EQ(state(4), 1);
+    EXPECT_EQ(state(5), 1);
+    EXPECT_EQ(state(6), 1);
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    EXPECT_TRUE(Get(headers, u"Stornovano"_s, key, {u"OP"_s, u"0003"_s}).toBool());
+    EXPECT_FALSE(Get(headers, u"Stornovano"_s, key, {u"OP"_s, u"0004"_s}).toBool());
+    // A second run finds nothing to do.
+    EXPECT_EQ(SyncShopOrderStates(*m_shared), 0);
+}
+
+TEST_P(EShopData, TheSeriesOfShopOrdersIsMadeOnce)
+{
+    QString error;
+    EXPECT_EQ(ShopOrderSeriesCode(*m_shared), u"eobj"_s);
+    ASSERT_TRUE(EnsureShopOrderSeries(*m_shared, 5, error)) << error.toStdString();
+    const QStringList key{u"Rada"_s};
+    EXPECT_EQ(Get(u"LDOKLADY.DB"_s, u"Nazev"_s, key, {u"eobj"_s}).toString(), u"Objednávky z Eshopu"_s);
+    EXPECT_EQ(Get(u"LDOKLADY.DB"_s, u"PristiCislo"_s, key, {u"eobj"_s}).toString(), u"0001"_s);
+    EXPECT_EQ(Get(u"LDOKLADY.DB"_s, u"Agenda"_s, key, {u"eobj"_s}).toString(), u"O"_s);
+    EXPECT_EQ(Get(u"LDOKLADY.DB"_s, u"TypDokladu"_s, key, {u"eobj"_s}).toString(), u"O"_s);
+    EXPECT_EQ(Get(u"LDOKLADY.DB"_s, u"UID"_s, key, {u"eobj"_s}).toInt(), 5);
+    const qint64 series = Count(u"LDOKLADY.DB"_s);
+    EXPECT_TRUE(EnsureShopOrderSeries(*m_shared, 5, error));
+    EXPECT_EQ(Count(u"LDOKLADY.DB"_s), series);
+
+    SetSklPar({u"EDoklRadaObj"_s}, {u"EO"_s});
+    EXPECT_EQ(ShopOrderSeriesCode(*m_shared), u"EO"_s);
+    EXPECT_TRUE(EnsureShopOrderSeries(*m_shared, 5, error));
+    EXPECT_EQ(Count(u"LDOKLADY.DB"_s, key, {u"EO"_s}), 1);
+}
+
+PELORN_DATA_BOTH_ENGINES(EShopData);
+
+// The exchange command is a small script of the test: it records its
+// arguments and answers with the file the test prepared (or fails).
+class EShopExchange : public EShopData {
+protected:
+    void SetUp() override
+    {
+        EShopData::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QDir().mkpath(In()));
+        m_settings.Folder = m_folder.path();
+        m_settings.ShopId = u"0001"_s;
+    }
+    QString In() const { return m_folder.filePath(u"Data/In"_s); }
+    QString Path(const QString& name) const { return m_folder.filePath(name); }
+    static void Write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The command: records its arguments, then runs Body.
+    void Script(const QByteArray& body)
+    {
+        const QString path = Path(u"exchange.sh"_s);
+        Write(path, "#!/bin/sh\ndir=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$dir/args.txt\"\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_settings.Command = {path};
+    }
+    // The folders beside Data/In that received files were moved to.
+    QStringList MovedFiles() const
+    {
+        QStringList files;
+        const QDir data(m_folder.filePath(u"Data"_s));
+        for (const QString& dir : data.entryList({u"In-*"_s}, QDir::Dirs))
+            for (const QString& f : QDir(data.filePath(dir)).entryList(QDir::Files))
+                files << f;
+        return files;
+    }
+
+    QTemporaryDir m_folder;
+    TShopExchangeSettings m_settings;
+};
+
+TEST_P(EShopExchange, ACommandGetsItsStepAndAnOldFileIsNeverImported)
+{
+    // Left by an earlier run: order 777.
+    Write(In() + u"/orders.txt"_s, "OrderNumber;ItemID\n777;0\n");
+    Write(Path(u"answer.txt"_s), OrdersFile());
+    Script("cp \"$dir/answer.txt\" \"$dir/Data/In/orders.txt\"\n");
+    const TShopStepResult r = RunShopStep(*m_shared, m_settings, TShopStep::ReceiveOrders, {});
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_TRUE(r.CommandRun);
+    EXPECT_EQ(r.Stored.Added, 3);
+    EXPECT_EQ(Read(Path(u"args.txt"_s)), QByteArray("DownloadOrdersEx.osf\nShopKey=0001\n"));
+    EXPECT_EQ(Count(u"ORDERS.DB"_s, {u"OrderNumber"_s}, {777}), 0);
+    EXPECT_EQ(Count(u"ORDERS.DB"_s, {u"OrderNumber"_s}, {1001}), 3);
+    // Both files lie beside Data/In now; nothing is left to be imported again.
+    EXPECT_FALSE(QFile::exists(In() + u"/orders.txt"_s));
+    EXPECT_EQ(MovedFiles().size(), 2);
+
+    // The customers: "vsechny=ano" as an argument of its own, the shop number of the settings.
+    m_settings.ShopId = u"0002"_s;
+    Write(Path(u"answer.txt"_s), "CustomerNumber;LastName\n7;Nov\xe1k\n");
+    Script("cp \"$dir/answer.txt\" \"$dir/Data/In/customers.txt\"\n");
+    ASSERT_TRUE(RunShopStep(*m_shared, m_settings, TShopStep::ReceiveCustomers, {}).Ok);
+    EXPECT_EQ(Read(Path(u"args.txt"_s)), QByteArray("DownloadAllCustomers.osf\nShopKey=0002\nvsechny=ano\n"));
+    EXPECT_EQ(Get(u"CUSTOMERS.DB"_s, u"LastName"_s, {u"EStore"_s, u"CustomerNumber"_s}, {u"0002"_s, 7}).toString(),
+              u"Novák"_s);
+
+    // The order updates: the file sent, then the orders the command brought back.
+    Write(Path(u"answer.txt"_s), OrdersFile(u"Vyřizuje se"_s, 1));
+    Script("cp \"$dir/answer.txt\" \"$dir/Data/In/orders.txt\"\n");
+    m_settings.ShopId = u"0001"_s;
+    const TShopStepResult update = RunShopStep(*m_shared, m_settings, TShopStep::SendOrderUpdates, {});
+    ASSERT_TRUE(update.Ok) << update.Message.toStdString();
+    EXPECT_EQ(update.Stored.Updated, 3);
+    EXPECT_TRUE(Read(m_folder.filePath(u"Data/Out/orders.txt"_s)).startsWith("OrderNumber;ItemID;State;"));
+    EXPECT_EQ(Read(Path(u"args.txt"_s)), QByteArray("UpdateOrders.osf\nShopKey=0001\n"));
+}
+
+TEST_P(EShopExchange, FailuresAreReportedAndStoreNothing)
+{
+    struct Case {
+        const char* What;
+        QStringList Command;  // empty: the script
+        QByteArray Body;
+        QString ShopId;
+        QString Expected;
+    };
+    const QList<Case> cases = {
+        {"exit code", {}, "echo 'Spojení s obchodem odmítnuto' >&2\nexit 1\n", u"0001"_s,
+         u"skončil chybou: Program skončil s kódem 1.\n\nVýstup programu:\nSpojení s obchodem odmítnuto"_s},
+        {"no program", {Path(u"chybi/DataExchange"_s)}, {}, u"0001"_s, u"se nepodařilo spustit"_s},
+        {"shop number", {}, "exit 0\n", u"1 ; rm"_s, u"Číslo prodejny „1 ; rm“ není platné"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Write(In() + u"/orders.txt"_s, OrdersFile());
+        QFile::remove(Path(u"args.txt"_s));
+        Script(c.Body);
+        if (!c.Command.isEmpty())
+            m_settings.Command = c.Command;
+        m_settings.ShopId = c.ShopId;
+        const TShopStepResult r = RunShopStep(*m_shared, m_settings, TShopStep::ReceiveOrders, {});
+        EXPECT_FALSE(r.Ok);
+        EXPECT_TRUE(r.Message.contains(c.Expected)) << r.Message.toStdString();
+        EXPECT_EQ(Count(u"ORDERS.DB"_s), 0);
+    }
+    // The refused shop number never reached the command.
+    EXPECT_FALSE(QFile::exists(Path(u"args.txt"_s)));
+
+    // Without a command: a send only writes its files, a receive imports what
+    // an outside job placed in Data/In, once.
+    m_settings.Command.clear();
+    m_settings.ShopId.clear();
+    const TShopStepResult sent = RunShopStep(*m_shared, m_settings, TShopStep::SendStore, {});
+    ASSERT_TRUE(sent.Ok) << sent.Message.toStdString();
+    EXPECT_FALSE(sent.CommandRun);
+    EXPECT_TRUE(sent.Message.contains(u"Program pro přenos dat není nastaven"_s));
+    for (const char* name : {"store.txt", "levels.txt", "inlevels.txt"})
+        EXPECT_TRUE(QFile::exists(m_folder.filePath(u"Data/Out/"_s + QString::fromLatin1(name)))) << name;
+    EXPECT_TRUE(Read(m_folder.filePath(u"Data/Out/store.txt"_s)).startsWith("ItemID;CatalogueNumber;Producer;Name;"));
+    const TShopStepResult received = RunShopStep(*m_shared, m_settings, TShopStep::ReceiveOrders, {});
+    ASSERT_TRUE(received.Ok) << received.Message.toStdString();
+    EXPECT_EQ(received.Stored.Added, 3);
+    EXPECT_TRUE(received.Message.contains(u"jiná úloha"_s));
+    EXPECT_FALSE(RunShopStep(*m_shared, m_settings, TShopStep::ReceiveOrders, {}).Ok);
+}
+
+PELORN_DATA_BOTH_ENGINES(EShopExchange);
+
+
+}  // namespace
+}  // namespace pelorn::invoicing::eshop
