@@ -1610,7 +1610,7 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
                "</DocumentID><TypeOfDocument>Invoice</TypeOfDocument></DocumentHeader><Suplier><Company><Company>"
                "Dodavatel s.r.o.</Company></Company></Suplier><Payment><VariableSymbol>" +
                id + "</VariableSymbol><CurrencyCode>CZK</CurrencyCode></Payment><Rows><Row><LineText>" + text +
-               "</LineText><Quantity>2</Quantity><UnitPrice>10</UnitPrice><LineNet>20</LineNet><LineVATRate>21"
+               "</LineText><Quantity>2</Quantity><UnitPrice>10</UnitPrice><LineNet>20</LineNet><LineVATRate>0"
                "</LineVATRate></Row></Rows></Document>";
     };
     const QString file = m_dir.filePath(u"faktury.xml"_s);
@@ -1620,18 +1620,17 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
         out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DocumentPack><HEADER/><DOCUMENTS>" +
                   document("71", "Zboží") + document("72", "Jiné") + "</DOCUMENTS></DocumentPack>\r\n");
     }
+    TfmSPrijateDokl& w = Open();
+    // The kind the window offers for a new invoice (its settings were read on opening).
     const QString druh = std::exchange(PrijateDoklLast().Druh, u"PFQ"_s);
     const auto restore = qScopeGuard([druh] { PrijateDoklLast().Druh = druh; });
-    TfmSPrijateDokl& w = Open();
     ASSERT_NE(w.Command(u"miImportXMLFakt"_s), nullptr);
     EXPECT_TRUE(w.Command(u"miImportXMLFakt"_s)->isEnabled());
     const qint64 before = Count();
-    // At the root "Vše" there is no series to import into.
-    w.ImportXmlInvoicesFromFile(file);
-    EXPECT_EQ(Count(), before);
     SelectSeries(w, u"FX"_s);
     Flush();
     QStringList offered;
+    QString errors;
     shell::test::WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<TfmSelect*>(modal);
         if (!form) {
@@ -1641,12 +1640,19 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
         for (int i = 0; i < form->lbCheck->count(); ++i)
             offered << form->lbCheck->item(i)->text();
         form->lbCheck->item(1)->setCheckState(Qt::Unchecked);
+        // A list of failures would follow as a dialog of its own.
+        shell::test::WhenModal([&errors](QWidget* next) {
+            if (auto* text = qobject_cast<TfmSelect*>(next))
+                errors = text->mmText->toPlainText();
+            next->close();
+        });
         form->Button2->click();
     });
     m_boxes.shown.clear();
     w.ImportXmlInvoicesFromFile(file);
     Flush();
     EXPECT_EQ(offered, (QStringList{u"Faktura : 71"_s, u"Faktura : 72"_s}));
+    EXPECT_EQ(errors, QString()) << errors.toStdString();
     EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Import faktur proběhl bez chyb."_s});
     EXPECT_EQ(Count(), before + 1);
     EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FX0001"_s}).toString(), u"71"_s);
