@@ -233,6 +233,16 @@ bool StoreLineSerialNumbers(TdmS& s, const TIssuedKey& invoice, int klicPol, con
 // A hook the tests install: runs before each serial number is stored.
 void SetSerialNumberHook(std::function<void(int)> hook);
 
+// The key of the item's recorded serial number (0: none), looked up by
+// warehouse, item and number.
+int SerialNumberKey(TdmS& s, const QString& sklad, const QString& polozkaSkladu, const QString& vyrCislo);
+// The item's serial numbers a line may take: those of its document on the
+// side (receipt or issue) and those of the item not yet received (issued).
+// Columns Klic, the side's date, VyrCislo and the other side's warranty end
+// (DatumP and ZarukaDoV for a receipt, DatumV and ZarukaDoP for an issue).
+db::SqlBuilder SerialNumberPickQuery(TdmS& s, bool receipt, const QString& dokladS, const QString& sklad,
+                                     const QString& polozkaSkladu);
+
 // The price-list item from the invoice line: refused when the line lacks a
 // field ("Nejsou vyplněny potřebné údaje pro zápis do ceníku.") or the item
 // exists ("Položka již existuje v ceníku, změňte označení skladové

@@ -130,6 +130,35 @@ QString WarrantyEnd(const QString& zarukaProdej, const QDate& datum)
 
 void SetSerialNumberHook(std::function<void(int)> hook) { SerialHook() = std::move(hook); }
 
+int SerialNumberKey(TdmS& s, const QString& sklad, const QString& polozkaSkladu, const QString& vyrCislo)
+{
+    db::Database& db = s.SharedDatabase();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(db.requireTable(s.taVyrCis.TableName()));
+    q.where(SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s}, {sklad, polozkaSkladu, vyrCislo}));
+    const QVariant klic = db.scalar(q);
+    return klic.isNull() ? 0 : klic.toInt();
+}
+
+SqlBuilder SerialNumberPickQuery(TdmS& s, bool receipt, const QString& dokladS, const QString& sklad,
+                                 const QString& polozkaSkladu)
+{
+    db::Database& db = s.SharedDatabase();
+    const QString side = receipt ? u"P"_s : u"V"_s;
+    const QString other = receipt ? u"V"_s : u"P"_s;
+    QString rada, cislo;
+    s.Ledger().SplitDocumentNumber(dokladS, rada, cislo);
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Klic"_s, u"Datum"_s + side, u"VyrCislo"_s, u"ZarukaDo"_s + other});
+    q.raw(u" from "_s).ident(db.requireTable(s.taVyrCis.TableName())).raw(u" where ("_s);
+    q.append(SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s + side, u"DoklCislo"_s + side},
+                                {sklad, polozkaSkladu, rada, cislo}));
+    q.raw(u") or ("_s).append(SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu}));
+    q.raw(u" and "_s).ident(u"Datum"_s + side).raw(u" is null)"_s);
+    q.append(SqlBuilder::orderBy({u"VyrCislo"_s}, {false}));
+    return q;
+}
+
 bool SerialNumbersConfirmed(int dialogResult, const std::vector<TSerialNumber>& numbers)
 {
     if (dialogResult == 1)

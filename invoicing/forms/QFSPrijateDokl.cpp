@@ -16,7 +16,10 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSReceivedCommands.h"
+#include "invoicing/xml/SInvoiceImport.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
@@ -35,6 +38,7 @@
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,6 +47,8 @@
 #include <QTabBar>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pelorn::invoicing::forms {
 
@@ -370,6 +376,14 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
             &QAction::triggered, this, &TfmSPrijateDokl::TransferItemToCenik);
     connect(AddCommand(u"miPrenosFirmy"_s, u"Přenést firmu do adresáře"_s, u"Přenese zadanou firmu do adresáře"_s),
             &QAction::triggered, this, &TfmSPrijateDokl::TransferSupplier);
+    connect(AddCommand(u"miVyrCis"_s, u"&Zadání výrobních čísel"_s, {}), &QAction::triggered, this,
+            &TfmSPrijateDokl::EnterSerialNumbers);
+    connect(AddCommand(u"miImportXMLFakt"_s, u"Import faktury (XML)"_s, u"Importuje fakturu/y z XML souboru"_s),
+            &QAction::triggered, this, &TfmSPrijateDokl::ImportXmlInvoices);
+    m_advancesSeparator = pmEditor()->FunctionsMenu()->addSeparator();
+    connect(AddCommand(u"miVybratZalohy"_s, u"Vybrat uhrazené zálohy"_s,
+                       u"Vybere uhrazené zálohy a doplní je do položek dokladu"_s),
+            &QAction::triggered, this, &TfmSPrijateDokl::SelectPaidAdvances);
     m_intrastatSeparator = pmEditor()->FunctionsMenu()->addSeparator();
     connect(AddCommand(u"miFindIntrastat"_s, u"Nalezení záznamů Intrastatu"_s, {}), &QAction::triggered, this,
             &TfmSPrijateDokl::FindIntrastat);
@@ -920,6 +934,14 @@ void TfmSPrijateDokl::UpdateCommands()
     };
     set("miPrenosCenik", true, item && CurrentPage() == TDocPage::Items && itemFilled());
     set("miPrenosFirmy", true, true);
+    const bool stockItem = item && CurrentPage() == TDocPage::Items &&
+                           !p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty() &&
+                           p.FieldByName(u"Mnozstvi"_s)->AsFloat() > 0;
+    set("miVyrCis", true, stockItem);
+    set("miImportXMLFakt", true, true);
+    set("miVybratZalohy", true, fOrD && items > 0);
+    if (m_advancesSeparator)
+        m_advancesSeparator->setEnabled(fOrD && items > 0);
     const bool stockType = has && TdmS::IsStockDocumentType(text("TypDokladu"));
     set("miUkonceni", stockType, stockType && !h.FieldByName(u"Ukonceno"_s)->AsBoolean());
     // The Intrastat commands for a company that keeps Intrastat.
@@ -950,6 +972,15 @@ TIntrastatDocument TfmSPrijateDokl::IntrastatDocument()
     document.Cislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
     document.Datum = h.FieldByName(u"KdyUskutUP"_s)->AsDate();
     return document;
+}
+
+bool TfmSPrijateDokl::StoreBeforeCommandOrEmpty()
+{
+    for (TFTable* t : {&S().taPrijateFaktP, &S().taPrijateFaktH})
+        if ((t->State() == TDataSetState::dsEdit || t->State() == TDataSetState::dsInsert) &&
+            !data::PostWithErrorMessage(*t))
+            return false;
+    return S().taPrijateFaktH.Active();
 }
 
 bool TfmSPrijateDokl::StoreBeforeCommand()
@@ -1098,6 +1129,165 @@ void TfmSPrijateDokl::CorrectVatTable()
         MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
     }
     UpdateHeaderEditors();
+}
+
+void TfmSPrijateDokl::SelectPaidAdvances()
+{
+    if (!dmS || !documents::dmC || !ledger::dmL || !StoreBeforeCommand())
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+    const QString account = ledger::dmL->FirmaString(u"UcetZalohyPoskytnute"_s);
+    if (!TSReceivedAdvances::CheckAdvanceAccount(doubleEntry, account))
+        return;
+    const TIssuedKey invoice{h.FieldByName(u"DoklSRada"_s)->AsString(), h.FieldByName(u"DoklSCislo"_s)->AsString()};
+    const QString firma = h.FieldByName(u"Firma"_s)->AsString();
+    TSReceivedAdvances advances(S());
+    QVariantList values;
+    std::vector<TAdvancePayment> payments;
+    try {
+        payments = advances.Payments(firma, doubleEntry, account);
+        if (!shell::SelectFromRecordList(
+                u"Úhrady"_s, RecordListQuery(S().SharedDatabase(), advances.PaymentsQuery(firma, doubleEntry, account)),
+                {}, false, values))
+            return;
+    } catch (const std::exception& e) {
+        MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
+        return;
+    }
+    if (values.size() < 2)
+        return;
+    // The chosen row by its designation, agenda and key (its last columns).
+    const QString doklad = values.front().toString();
+    const QString agenda = values.at(values.size() - 2).toString();
+    const int klic = values.back().toInt();
+    const auto chosen = std::find_if(payments.begin(), payments.end(), [&](const TAdvancePayment& p) {
+        return p.Doklad == doklad && p.Agenda == agenda && p.Klic == klic;
+    });
+    if (chosen == payments.end())
+        return;
+    // The deduction items are shown among the invoice's items.
+    if (!ShowPage(TDocPage::Items))
+        return;
+    const auto pair = [](const QString& a, const QString& d, int k, const QString& parZnak) {
+        return documents::dmC->SetPairingMarkOfPayment(a, d, k, parZnak);
+    };
+    QString error;
+    bool added = false;
+    try {
+        added = advances.AddDeduction(invoice, *chosen, pair, error);
+    } catch (const std::exception& e) {
+        error = ErrorText(e);
+    }
+    if (!added && !error.isEmpty())
+        MsgBoxError(AgendaCaption(), error);
+    UpdateHeaderEditors();
+    UpdateCommands();
+}
+
+void TfmSPrijateDokl::EnterSerialNumbers()
+{
+    if (!dmS || !StoreBeforeCommand())
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    TFTable& p = S().taPrijateFaktP;
+    if (!p.Active() || p.IsEmpty() || p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty() ||
+        p.FieldByName(u"Mnozstvi"_s)->AsFloat() <= 0)
+        return;
+    TdmS::TSSerialItem item;
+    item.Receipt = true;
+    item.DokladS = h.FieldByName(u"DokladS"_s)->AsString();
+    item.Agenda = h.FieldByName(u"Agenda"_s)->AsString().isEmpty() ? u"PF"_s : h.FieldByName(u"Agenda"_s)->AsString();
+    item.Datum = h.FieldByName(u"KdyVyhotUD"_s)->AsDate();
+    item.Sklad = p.FieldByName(u"Sklad"_s)->AsString();
+    item.PolozkaSkladu = p.FieldByName(u"PolozkaSkladu"_s)->AsString();
+    item.KlicPol = p.FieldByName(u"Klic"_s)->AsInteger();
+    item.Entity = kEntityPrijateFaktury;
+    const TField* zakl = p.FindField(u"ZaklJednVJedn"_s);
+    const int count =
+        SerialNumberCount(p.FieldByName(u"Mnozstvi"_s)->AsFloat(), zakl && !zakl->IsNull() ? zakl->AsFloat() : 1.0);
+    try {
+        std::vector<TSerialNumber> numbers;
+        for (const TdmS::TSSerialEntry& entry : S().SklOperItemSerialNumbers(item))
+            numbers.push_back({entry.VyrCislo, entry.Klic});
+        const int result = EnterSerialNumbersDialog(u"Zadejte výrobní čísla"_s, count, numbers,
+                                                    {true, item.DokladS, item.Sklad, item.PolozkaSkladu, item.KlicPol});
+        if (!SerialNumbersConfirmed(result, numbers))
+            return;
+        std::vector<TdmS::TSSerialEntry> entries;
+        for (const TSerialNumber& n : numbers)
+            entries.push_back({n.VyrCislo, n.Klic});
+        QString error;
+        bool stored = false;
+        {
+            TWaitCursorScope wait;
+            stored = S().SaveSklOperSerialNumbers(item, entries, error);
+        }
+        if (!stored)
+            MsgBoxError(u"Seznam výrobních čísel"_s, u"Výrobní čísla nebyla uložena.\n%1"_s.arg(error));
+    } catch (const dataset::EAbort&) {
+        // The refusal was shown.
+    } catch (const std::exception& e) {
+        MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
+    }
+}
+
+void TfmSPrijateDokl::ImportXmlInvoices()
+{
+    const QString file = QFileDialog::getOpenFileName(this, u"Vyberte XML soubor pro import"_s, QString(),
+                                                      u"XML soubor (*.xml)"_s);
+    if (file.isEmpty())
+        return;
+    ImportXmlInvoicesFromFile(file);
+}
+
+void TfmSPrijateDokl::ImportXmlInvoicesFromFile(const QString& fileName)
+{
+    if (!dmS || !StoreBeforeCommandOrEmpty())
+        return;
+    const QString rada = ledger::NodeRada(twNavig()->currentItem());
+    if (rada.isEmpty()) {
+        MsgBoxWarning(AgendaCaption(), u"Faktury lze importovat pouze do konkrétní řady dokladů. Vyberte řadu v "
+                                       u"obsahu (Alt+B)."_s);
+        return;
+    }
+    std::vector<xml::TInvoiceImportDocument> docs;
+    try {
+        docs = xml::ReadInvoiceImportFile(fileName);
+    } catch (const std::exception& e) {
+        MsgBoxError(AgendaCaption(), u"Soubor %1 nelze importovat:\n%2"_s.arg(fileName, ErrorText(e)));
+        return;
+    }
+    std::vector<TImportChoice> choices;
+    for (const xml::TInvoiceImportDocument& d : docs)
+        choices.push_back({d.Caption, true});
+    int importWarehouse = 1;
+    if (!SelectDocumentsToImport(u"Vyberte dokument/y pro import"_s, choices, importWarehouse))
+        return;
+    std::vector<xml::TInvoiceImportDocument> chosen;
+    for (size_t i = 0; i < docs.size(); ++i)
+        if (choices[i].Selected)
+            chosen.push_back(docs[i]);
+    if (chosen.empty())
+        return;
+    xml::TInvoiceImportOptions options;
+    options.Rada = rada;
+    options.ImportSkladAPolozku = importWarehouse == 1;
+    options.DefaultSklad = S().OnlySklad();
+    if (options.DefaultSklad.isEmpty())
+        options.DefaultSklad = PrijateDoklLast().Sklad;
+    options.Druh = PrijateDoklLast().Druh;
+    QStringList failed;
+    {
+        TWaitCursorScope wait;
+        failed = xml::ImportInvoiceDocuments(S(), chosen, options);
+    }
+    UpdateHeaderEditors();
+    UpdateCommands();
+    if (!failed.isEmpty())
+        ShowTextDialog(u"Chyby v importu faktur"_s, failed.join(u'\n'));
+    else
+        MsgBoxInfo(AgendaCaption(), u"Import faktur proběhl bez chyb."_s);
 }
 
 void TfmSPrijateDokl::OpenPZ()
@@ -1346,6 +1536,29 @@ bool TfmSPrijateDokl::OpenFieldLookup()
         return true;
     }
     return TfmCDocWindow::OpenFieldLookup();
+}
+
+void TfmSPrijateDokl::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                      QString& callerFields)
+{
+    if (!dmS || !field)
+        return;
+    const QString name = field->FieldName();
+    const bool header = field->DataSet() == &S().taPrijateFaktH;
+    const bool item = field->DataSet() == &S().taPrijateFaktP;
+    const auto is = [&formClass](const char* cls) {
+        return formClass.compare(QString::fromLatin1(cls), Qt::CaseInsensitive) == 0;
+    };
+    if (is("TfmLFirmaUct") && header && name == u"BaUcet"_s) {
+        registerFields = u"BaUcet;KodBanky;SpecSym"_s;
+        callerFields = u"BaUcet;KodBanky;SpecSym"_s;
+    } else if (is("TfmGObce") && header && name == u"FirmaPSC"_s) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"FirmaPSC;FirmaMisto"_s;
+    } else if (is("TfmSCenik") && item && name == u"PolozkaSkladu"_s) {
+        registerFields = u"Sklad;PolozkaSkladu"_s;
+        callerFields = u"Sklad;PolozkaSkladu"_s;
+    }
 }
 
 }  // namespace pelorn::invoicing::forms

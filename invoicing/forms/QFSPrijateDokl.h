@@ -161,6 +161,17 @@ public:
     void GenerateIntrastat();
     // The company keeps Intrastat: the two commands are shown.
     bool KeepsIntrastat() const;
+    // "Vybrat uhrazené zálohy": a payment to the supplier chosen from the
+    // list of payments and deducted on the invoice (paired with it).
+    void SelectPaidAdvances();
+    // "Zadání výrobních čísel": the serial numbers of the current stock
+    // item, received on this invoice.
+    void EnterSerialNumbers();
+    // "Import faktury (XML)": the file chosen, then ImportXmlInvoicesFromFile.
+    void ImportXmlInvoices();
+    // The documents of the file offered, the chosen ones imported into the
+    // selected series, each on its own; the failures listed.
+    void ImportXmlInvoicesFromFile(const QString& fileName);
 
     // --- templates ------------------------------------------------------------------------------
     // The invoice with its items, or the item when the focus is on the items.
@@ -215,6 +226,10 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // The registers whose row fills several fields: the own bank account,
+    // a municipality, a price-list item.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
     void FormKeyDown(QKeyEvent* event) override;
 
 protected:
@@ -243,10 +258,13 @@ private:
     QList<QWidget*> m_itemCurrencyWidgets;
     bool m_editorsLocked = false;
     QAction* m_intrastatSeparator = nullptr;
+    QAction* m_advancesSeparator = nullptr;
     TIntrastatDocument IntrastatDocument();
     // The invoice and its item stored before a command works on them;
     // false when one cannot be stored or there is no invoice.
     bool StoreBeforeCommand();
+    // The same, also with no invoice in the list.
+    bool StoreBeforeCommandOrEmpty();
     // The hooks installed before this window's, restored when it closes.
     TPreviousInvoiceHooks m_previousHooks;
     bool m_hooksInstalled = false;

@@ -223,6 +223,13 @@ private:
 using TIssuedSerialDialog = std::function<int(const QString& caption, int count, std::vector<TSerialNumber>& numbers)>;
 // Replaces the dialog (the tests answer it); empty restores the window's own.
 void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog);
+// The serial numbers of an invoice line entered through the dialog the
+// tests installed, else the selection dialog's serial numbers
+// (SelectSerialNumbers) of Count rows with the recorded numbers first: 1
+// when confirmed, 2 when closed otherwise. Both invoice windows use it.
+struct TSerialLine;
+int EnterSerialNumbersDialog(const QString& caption, int count, std::vector<TSerialNumber>& numbers,
+                             const TSerialLine& line);
 
 // The CSV wizards of a document window of the module for its active table:
 // the items with the option "Všechny položky" (for the import with its

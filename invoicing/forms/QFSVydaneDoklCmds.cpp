@@ -7,6 +7,7 @@
 // The rules are the module's (QSIssuedCommands.h); here the window asks
 // the user, shows the progress and keeps the marks.
 #include "invoicing/forms/QFSVydaneDokl.h"
+#include "invoicing/forms/QFSelect.h"
 
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -82,43 +83,6 @@ bool IssuedCmdLocate(TFTable& h, const TIssuedKey& key)
 
 const QString kPriceListItemExists = u"Položka již existuje v ceníku, změňte označení skladové položky."_s;
 
-// The window's own entry of serial numbers: a grid of Count rows (or more
-// when the line has more numbers already) with the recorded numbers first.
-int IssuedSerialNumbersGrid(const QString& caption, int count, std::vector<TSerialNumber>& numbers)
-{
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(u"fmVyrCisla"_s);
-    dialog.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dialog);
-    const int rows = std::max<int>(count, static_cast<int>(numbers.size()));
-    auto* grid = new QTableWidget(rows, 1, &dialog);
-    grid->setObjectName(u"StringGrid1"_s);
-    grid->setHorizontalHeaderLabels({u"Výrobní číslo"_s});
-    grid->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < rows; ++i) {
-        const bool known = i < static_cast<int>(numbers.size());
-        auto* cell = new QTableWidgetItem(known ? numbers[static_cast<size_t>(i)].VyrCislo : QString());
-        cell->setData(Qt::UserRole, known ? numbers[static_cast<size_t>(i)].Klic : 0);
-        grid->setItem(i, 0, cell);
-    }
-    layout->addWidget(grid);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return 0;
-    std::vector<TSerialNumber> read;
-    for (int i = 0; i < rows; ++i) {
-        const QTableWidgetItem* cell = grid->item(i, 0);
-        const QString text = cell ? cell->text().trimmed() : QString();
-        if (!text.isEmpty())
-            read.push_back({text, cell->data(Qt::UserRole).toInt()});
-    }
-    numbers = std::move(read);
-    return static_cast<int>(numbers.size()) == count ? 1 : 2;
-}
-
 // While documents are generated the user can stop the run between two
 // documents with the status bar's button or Esc; every other input to the
 // program waits, so nothing is edited under the run.
@@ -172,6 +136,13 @@ TIssuedSerialDialog& IssuedSerialDialog()
 }  // namespace
 
 void SetIssuedSerialNumbersDialog(TIssuedSerialDialog dialog) { IssuedSerialDialog() = std::move(dialog); }
+
+int EnterSerialNumbersDialog(const QString& caption, int count, std::vector<TSerialNumber>& numbers,
+                             const TSerialLine& line)
+{
+    const TIssuedSerialDialog& dialog = IssuedSerialDialog();
+    return dialog ? dialog(caption, count, numbers) : SelectSerialNumbers(caption, count, numbers, line);
+}
 
 std::function<void(int)>& GenerationStepHook()
 {
@@ -698,9 +669,8 @@ void TfmSVydaneDokl::EnterSerialNumbers()
         std::vector<TSerialNumber> numbers;
         for (const TdmS::TSSerialEntry& entry : IssuedCmdDm().SklOperItemSerialNumbers(item))
             numbers.push_back({entry.VyrCislo, entry.Klic});
-        const TIssuedSerialDialog& dialog = IssuedSerialDialog();
-        const int result = dialog ? dialog(u"Zadejte výrobní čísla"_s, count, numbers)
-                                  : IssuedSerialNumbersGrid(u"Zadejte výrobní čísla"_s, count, numbers);
+        const int result = EnterSerialNumbersDialog(u"Zadejte výrobní čísla"_s, count, numbers,
+                                                    {false, item.DokladS, item.Sklad, item.PolozkaSkladu, item.KlicPol});
         if (!SerialNumbersConfirmed(result, numbers))
             return;
         QString error;

@@ -1,6 +1,12 @@
 #include "invoicing/forms/QFSelect.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QSkladPickers.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
+#include "shell/framework/QFRecordList.h"
 #include "shell/framework/QFKalkulacka.h"
 
 #include <QCheckBox>
@@ -8,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinterInfo>
@@ -15,6 +22,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pelorn::invoicing::forms {
 
@@ -57,6 +66,26 @@ TfmSelect::TfmSelect(QWidget* parent) : QDialog(parent)
     lbCheck->setObjectName(u"lbCheck"_s);
     checkLayout->addWidget(lbCheck);
     layout->addWidget(paCheckSelect, 1);
+    paVyrCis = new QWidget(this);
+    paVyrCis->setObjectName(u"paVyrCis"_s);
+    auto* serialLayout = new QVBoxLayout(paVyrCis);
+    serialLayout->setContentsMargins(0, 0, 0, 0);
+    auto* serialHeader = new QHBoxLayout;
+    serialHeader->addWidget(new QLabel(u"Výrobní číslo"_s, paVyrCis));
+    serialHeader->addStretch(1);
+    laPocet = new QLabel(paVyrCis);
+    laPocet->setObjectName(u"laPocet"_s);
+    serialHeader->addWidget(laPocet);
+    serialLayout->addLayout(serialHeader);
+    sgVyrCis = new QTableWidget(paVyrCis);
+    sgVyrCis->setObjectName(u"sgVyrCis"_s);
+    sgVyrCis->setColumnCount(1);
+    sgVyrCis->horizontalHeader()->hide();
+    sgVyrCis->horizontalHeader()->setStretchLastSection(true);
+    sgVyrCis->verticalHeader()->hide();
+    sgVyrCis->installEventFilter(this);
+    serialLayout->addWidget(sgVyrCis);
+    layout->addWidget(paVyrCis, 1);
     auto* buttons = new QHBoxLayout;
     chkImportSklad = new QCheckBox(u"Importovat sklad a číslo položky"_s, this);
     chkImportSklad->setObjectName(u"chkImportSklad"_s);
@@ -80,6 +109,7 @@ TfmSelect::TfmSelect(QWidget* parent) : QDialog(parent)
     paGrid->hide();
     paSQL->hide();
     paCheckSelect->hide();
+    paVyrCis->hide();
     resize(420, 300);
 }
 
@@ -133,6 +163,24 @@ void TfmSelect::keyPressEvent(QKeyEvent* event)
 
 bool TfmSelect::eventFilter(QObject* watched, QEvent* event)
 {
+    // In the serial numbers Enter moves to the next row (from the last back
+    // to the first) and looks the numbers up; F12 or Ctrl+Up picks.
+    if (watched == sgVyrCis && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (QWidget* editor = sgVyrCis->findChild<QLineEdit*>(); editor && editor->isVisible())
+                sgVyrCis->setFocus();  // commits the cell being typed
+            const int rows = sgVyrCis->rowCount();
+            if (rows > 0)
+                sgVyrCis->setCurrentCell((sgVyrCis->currentRow() + 1) % rows, 0);
+            UpdateSerialKeys();
+            return true;
+        }
+        if (key->key() == Qt::Key_F12 || (key->key() == Qt::Key_Up && key->modifiers() == Qt::ControlModifier)) {
+            PickSerialNumbers();
+            return true;
+        }
+    }
     // Enter in the pair grid closes with OK, Esc with Cancel.
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -142,6 +190,79 @@ bool TfmSelect::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfmSelect::FillSerialGrid(int rowCount, const std::vector<TSerialNumber>& recorded)
+{
+    paVyrCis->show();
+    sgVyrCis->setRowCount(std::max(rowCount, 0));
+    for (int r = 0; r < sgVyrCis->rowCount(); ++r) {
+        const bool known = r < static_cast<int>(recorded.size());
+        auto* item = new QTableWidgetItem(known ? recorded[static_cast<size_t>(r)].VyrCislo : QString());
+        item->setData(Qt::UserRole, known ? recorded[static_cast<size_t>(r)].Klic : 0);
+        sgVyrCis->setItem(r, 0, item);
+    }
+    if (sgVyrCis->rowCount() > 0)
+        sgVyrCis->setCurrentCell(0, 0);
+    sgVyrCis->setFocus();
+}
+
+void TfmSelect::UpdateSerialKeys()
+{
+    int count = 0;
+    for (int r = 0; r < sgVyrCis->rowCount(); ++r) {
+        QTableWidgetItem* item = sgVyrCis->item(r, 0);
+        const QString text = item ? item->text().trimmed() : QString();
+        if (text.isEmpty())
+            continue;
+        ++count;
+        if (item->data(Qt::UserRole).toInt() == 0 && SerialKeyOf)
+            if (const int klic = SerialKeyOf(text); klic != 0)
+                item->setData(Qt::UserRole, klic);
+    }
+    QPalette palette = laPocet->palette();
+    palette.setColor(QPalette::WindowText, count != sgVyrCis->rowCount() ? QColor(Qt::red) : QColor(Qt::black));
+    laPocet->setPalette(palette);
+    laPocet->setText(u"Počet: (%1/%2)"_s.arg(count).arg(sgVyrCis->rowCount()));
+}
+
+void TfmSelect::PickSerialNumbers()
+{
+    std::vector<TSerialNumber> picked;
+    if (!PickSerials || !PickSerials(picked))
+        return;
+    int row = std::max(sgVyrCis->currentRow(), 0);
+    const int rows = sgVyrCis->rowCount();
+    for (const TSerialNumber& n : picked) {
+        if (row >= rows)
+            break;
+        QTableWidgetItem* item = sgVyrCis->item(row, 0);
+        if (!item) {
+            item = new QTableWidgetItem;
+            sgVyrCis->setItem(row, 0, item);
+        }
+        if (item->text().trimmed().isEmpty()) {
+            item->setText(n.VyrCislo);
+            item->setData(Qt::UserRole, n.Klic);
+        }
+        if (row + 1 < rows)
+            sgVyrCis->setCurrentCell(++row, 0);
+        else
+            break;
+    }
+    UpdateSerialKeys();
+}
+
+std::vector<TSerialNumber> TfmSelect::SerialNumbers() const
+{
+    std::vector<TSerialNumber> list;
+    for (int r = 0; r < sgVyrCis->rowCount(); ++r) {
+        const QTableWidgetItem* item = sgVyrCis->item(r, 0);
+        const QString text = item ? item->text().trimmed() : QString();
+        if (!text.isEmpty())
+            list.push_back({text, item->data(Qt::UserRole).toInt()});
+    }
+    return list;
 }
 
 namespace {
@@ -248,6 +369,77 @@ bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>&
             documents[static_cast<size_t>(i)].Selected = false;
     importWarehouse = offerWarehouse && form.chkImportSklad->isChecked() ? 1 : 0;
     return true;
+}
+
+namespace {
+
+// The work table of the pick list in the instance's work database, made
+// fresh for every list with the columns of the side.
+const QString kSerialWorkTable = QStringLiteral("SSelTbl");
+
+void MakeSerialWorkTable(bool receipt)
+{
+    db::Database work(u"PelornSerialWork"_s);
+    work.setPath(shell::WorkFolderDatabaseFile());
+    db::DatabaseOptions options = work.options();
+    options.create = true;
+    work.setOptions(options);
+    work.open();
+    if (!work.findTable(kSerialWorkTable).isEmpty())
+        work.exec(u"DROP TABLE "_s + db::quoteIdentifier(work.requireTable(kSerialWorkTable)));
+    db::TableDescBuilder b;
+    b.NewTableDesc(kSerialWorkTable + u".DB"_s, 2048);
+    b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+    b.AddFieldDesc(receipt ? u"DatumP"_s : u"DatumV"_s, db::FieldType::Date);
+    b.AddFieldDesc(u"VyrCislo"_s, db::FieldType::String, 40);
+    b.AddFieldDesc(receipt ? u"ZarukaDoV"_s : u"ZarukaDoP"_s, db::FieldType::String, 20);
+    b.AddPrimaryKey({u"Klic"_s});
+    work.createTable(b.Finish());
+}
+
+}  // namespace
+
+int SelectSerialNumbers(const QString& caption, int rowCount, std::vector<TSerialNumber>& list,
+                        const TSerialLine& line)
+{
+    TfmSelect form;
+    form.setWindowTitle(caption);
+    form.Button1->hide();
+    form.Button2->setText(u"&OK"_s);
+    form.FillSerialGrid(rowCount, list);
+    if (dmS) {
+        form.SerialKeyOf = [line](const QString& vyrCislo) {
+            return SerialNumberKey(*dmS, line.Sklad, line.PolozkaSkladu, vyrCislo);
+        };
+        form.PickSerials = [line](std::vector<TSerialNumber>& picked) {
+            MakeSerialWorkTable(line.Receipt);
+            QVariantList values;
+            int count = 0;
+            const std::vector<const dataset::TDataSet*> labels{&dmS->taVyrCis};
+            if (!shell::SelectMarkedFromRecordList(
+                    u"Seznam výrobních čísel"_s,
+                    RecordListQuery(dmS->SharedDatabase(),
+                                    SerialNumberPickQuery(*dmS, line.Receipt, line.DokladS, line.Sklad,
+                                                          line.PolozkaSkladu)),
+                    kSerialWorkTable, labels, false, values, count, true, false))
+                return false;
+            // The work table's columns: Klic, the date, VyrCislo, the warranty end.
+            const auto take = [&picked](const QVariantList& row) {
+                if (row.size() >= 3)
+                    picked.push_back({row.at(2).toString(), row.at(0).toInt()});
+            };
+            if (count == 0)
+                take(values);
+            else
+                for (const QVariant& row : values)
+                    take(row.toList());
+            return true;
+        };
+    }
+    form.UpdateSerialKeys();
+    const int result = form.exec() == QDialog::Accepted ? 1 : 2;
+    list = form.SerialNumbers();
+    return result;
 }
 
 }  // namespace pelorn::invoicing::forms

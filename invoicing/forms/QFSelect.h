@@ -1,8 +1,11 @@
 #pragma once
 
+#include "invoicing/data/QSIssuedCommands.h"
+
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -38,7 +41,28 @@ public:
     // The memo's lines to the default printer ("Tisk").
     void PrintText();
 
+    // --- the serial numbers of a document line (panel paVyrCis) ---------------------
+    // The rows to fill, the numbers recorded so far first (at most one a
+    // row, no more than the rows).
+    void FillSerialGrid(int rowCount, const std::vector<TSerialNumber>& recorded);
+    // The key of a recorded number (0: none), and the pick list of the
+    // item's numbers (true with the chosen ones, each with its key).
+    std::function<int(const QString& vyrCislo)> SerialKeyOf;
+    std::function<bool(std::vector<TSerialNumber>& picked)> PickSerials;
+    // The keys of the typed numbers looked up, the counter "Počet: (n/rows)"
+    // in red while the count of numbers is not the count of rows.
+    void UpdateSerialKeys();
+    // The numbers picked from the list go into the current row and the
+    // rows below it, each into an empty row (a filled one is skipped), the
+    // current row moving down while there is a next one.
+    void PickSerialNumbers();
+    // The non-empty rows with their keys (0 for a number not recorded).
+    std::vector<TSerialNumber> SerialNumbers() const;
+
     QWidget* paGrid = nullptr;
+    QWidget* paVyrCis = nullptr;
+    QTableWidget* sgVyrCis = nullptr;
+    QLabel* laPocet = nullptr;
     QWidget* paSQL = nullptr;
     QWidget* paCheckSelect = nullptr;
     QTableWidget* StringGrid1 = nullptr;
@@ -83,5 +107,20 @@ struct TImportChoice {
 // 0. On OK the unticked documents are no longer Selected; on Cancel nothing
 // changes.
 bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>& documents, int& importWarehouse);
+
+// The line whose serial numbers are entered: the receipt or the issue side
+// of the register, the document, the item and the line's key.
+struct TSerialLine {
+    bool Receipt = true;
+    QString DokladS, Sklad, PolozkaSkladu;
+    int KlicPol = 0;
+};
+// "Zadejte výrobní čísla": RowCount rows, the numbers recorded for the line
+// (List on entry) first; Enter moves down and looks the typed numbers up,
+// F12 or Ctrl+Up picks from the item's numbers. Only "&OK"; Esc cancels.
+// List gets the non-empty rows with their keys whatever the result; the
+// result is 1 (OK) or 2 (Cancel).
+int SelectSerialNumbers(const QString& caption, int rowCount, std::vector<TSerialNumber>& list,
+                        const TSerialLine& line);
 
 }  // namespace pelorn::invoicing::forms

@@ -167,7 +167,7 @@ bool TdmSSklad::SaveSklOperSerialNumbers(const TSSerialItem& item, const std::ve
 {
     errorText.clear();
     if (data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(kEntitySkladoveOperace);
+        data::CurrentUser->CheckCanAppend(item.Entity != 0 ? item.Entity : kEntitySkladoveOperace);
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taVyrCis.TableName());
     const QString side = item.Receipt ? u"P"_s : u"V"_s;

@@ -519,6 +519,8 @@ public:
         QString DokladS, Agenda, Sklad, PolozkaSkladu;
         QDate Datum;
         int KlicPol = 0;
+        // The access entity whose right the entry needs; 0: the stock documents'.
+        int Entity = 0;
     };
     // The serial numbers recorded for the item on its side, in key order.
     std::vector<TSSerialEntry> SklOperItemSerialNumbers(const TSSerialItem& item);

@@ -2,6 +2,7 @@
 // correction, on a small VAT-paying company, through the real windows
 // offscreen.
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSIntrastat.h"
 #include "invoicing/data/QSIntrastat.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
@@ -38,6 +39,8 @@
 #include "shell/framework/QFMsgList.h"
 
 #include <QAction>
+#include <QFile>
+#include <QScopeGuard>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -52,7 +55,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace pelorn::invoicing::forms {
 namespace {
@@ -1529,6 +1534,188 @@ TEST_P(PrijateDoklIntrastat, ListRowsStruckOutAndRed)
     EXPECT_EQ(drawn(), std::pair(false, false));
     set(false, false);
     EXPECT_EQ(drawn(), std::pair(false, true));
+}
+
+// The serial numbers of a stock item of 3 units of 2 pieces: six asked,
+// received on the invoice with the warranty end a month after the issue on
+// 31 January; Esc with only recorded numbers asks nothing and changes
+// nothing; a new number asks first.
+TEST_P(PrijateDoklIntrastat, SerialNumbersOfAStockItem)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObvyklaZaruka"_s}, {u"1"_s},
+                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
+                                                                 {u"00001"_s, u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"KdyVyhotUD"_s, u"PocetPolozek"_s},
+                                          {QDate(2008, 1, 31), 3}, db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+    const auto restore = qScopeGuard([] { SetIssuedSerialNumbersDialog({}); });
+    TfmSPrijateDokl& w = OpenOnInvoice();
+    EXPECT_TRUE(w.Command(u"miVybratZalohy"_s)->isEnabled());
+    QAction* command = w.Command(u"miVyrCis"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_FALSE(command->isEnabled());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_TRUE(P().Locate(u"Klic"_s, 1));
+    w.UpdateCommands();
+    EXPECT_TRUE(command->isEnabled());
+    int asked = -1;
+    std::vector<TSerialNumber> offered;
+    SetIssuedSerialNumbersDialog([&](const QString&, int count, std::vector<TSerialNumber>& numbers) {
+        asked = count;
+        numbers.clear();
+        for (int i = 1; i <= 6; ++i)
+            numbers.push_back({u"S-"_s + QString::number(i), 0});
+        return 1;
+    });
+    command->trigger();
+    EXPECT_EQ(asked, 6);
+    const auto count = [this] {
+        return m_shared->rowCount(m_shared->requireTable(u"SVYRCIS.DB"_s),
+                                  db::SqlBuilder::equals({u"DokladP"_s, u"AgendaP"_s, u"KlicPolP"_s},
+                                                         {u"FP0001"_s, u"PF"_s, 1}));
+    };
+    EXPECT_EQ(count(), 6);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"ZarukaDoP"_s, {u"VyrCislo"_s}, {u"S-4"_s}).toString(), u"29.02.2008"_s);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DatumP"_s, {u"VyrCislo"_s}, {u"S-4"_s}).toDate(), QDate(2008, 1, 31));
+    m_boxes.shown.clear();
+    SetIssuedSerialNumbersDialog([&](const QString&, int, std::vector<TSerialNumber>& numbers) {
+        offered = numbers;
+        return 2;
+    });
+    command->trigger();
+    ASSERT_EQ(offered.size(), 6u);
+    EXPECT_TRUE(std::all_of(offered.begin(), offered.end(), [](const TSerialNumber& n) { return n.Klic != 0; }));
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    SetIssuedSerialNumbersDialog([&](const QString&, int, std::vector<TSerialNumber>& numbers) {
+        numbers.push_back({u"S-7"_s, 0});
+        return 2;
+    });
+    m_boxes.answers = {IDNO};
+    command->trigger();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu "
+                                         u"položek.\r\nChcete je přesto uložit do seznamu výrobních čísel"_s});
+    EXPECT_EQ(count(), 6);
+}
+
+// The XML import into the selected series: the picker offers the file's
+// invoices, the unticked one is not imported, the other is with its items;
+// at the root nothing is imported. The registers whose row fills several
+// fields map them.
+TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
+{
+    const auto document = [](const char* id, const char* text) {
+        return QByteArray("<Document><DocumentHeader><DocumentID>") + id +
+               "</DocumentID><TypeOfDocument>Invoice</TypeOfDocument></DocumentHeader><Suplier><Company><Company>"
+               "Dodavatel s.r.o.</Company></Company></Suplier><Payment><VariableSymbol>" +
+               id + "</VariableSymbol><CurrencyCode>CZK</CurrencyCode></Payment><Rows><Row><LineText>" + text +
+               "</LineText><Quantity>2</Quantity><UnitPrice>10</UnitPrice><LineNet>20</LineNet><LineVATRate>0"
+               "</LineVATRate></Row></Rows></Document>";
+    };
+    const QString file = m_dir.filePath(u"faktury.xml"_s);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DocumentPack><HEADER/><DOCUMENTS>" +
+                  document("71", "Zboží") + document("72", "Jiné") + "</DOCUMENTS></DocumentPack>\r\n");
+    }
+    TfmSPrijateDokl& w = Open();
+    // The kind the window offers for a new invoice (its settings were read on opening).
+    const QString druh = std::exchange(PrijateDoklLast().Druh, u"PFQ"_s);
+    const auto restore = qScopeGuard([druh] { PrijateDoklLast().Druh = druh; });
+    ASSERT_NE(w.Command(u"miImportXMLFakt"_s), nullptr);
+    EXPECT_TRUE(w.Command(u"miImportXMLFakt"_s)->isEnabled());
+    const qint64 before = Count();
+    SelectSeries(w, u"FX"_s);
+    Flush();
+    QStringList offered;
+    QString errors;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        for (int i = 0; i < form->lbCheck->count(); ++i)
+            offered << form->lbCheck->item(i)->text();
+        form->lbCheck->item(1)->setCheckState(Qt::Unchecked);
+        // A list of failures would follow as a dialog of its own.
+        shell::test::WhenModal([&errors](QWidget* next) {
+            if (auto* text = qobject_cast<TfmSelect*>(next))
+                errors = text->mmText->toPlainText();
+            next->close();
+        });
+        form->Button2->click();
+    });
+    m_boxes.shown.clear();
+    w.ImportXmlInvoicesFromFile(file);
+    Flush();
+    EXPECT_EQ(offered, (QStringList{u"Faktura : 71"_s, u"Faktura : 72"_s}));
+    EXPECT_EQ(errors, QString()) << errors.toStdString();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Import faktur proběhl bez chyb."_s});
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FX0001"_s}).toString(), u"71"_s);
+    EXPECT_EQ(CountItems(u"FX"_s, u"0001"_s), 1);
+
+    struct Case {
+        const char* cls;
+        TField* field;
+        QString registerFields, callerFields;
+    };
+    const Case cases[] = {
+        {"TfmLFirmaUct", F(H(), u"BaUcet"_s), u"BaUcet;KodBanky;SpecSym"_s, u"BaUcet;KodBanky;SpecSym"_s},
+        {"tfmgobce", F(H(), u"FirmaPSC"_s), u"PSC;Obec"_s, u"FirmaPSC;FirmaMisto"_s},
+        {"TfmSCenik", F(P(), u"PolozkaSkladu"_s), u"Sklad;PolozkaSkladu"_s, u"Sklad;PolozkaSkladu"_s},
+        // Any other register, or the field of another table, keeps the field alone.
+        {"TfmLAdresy", F(H(), u"Firma"_s), u"Firma"_s, u"Firma"_s},
+        {"TfmSCenik", F(H(), u"Text"_s), u"Text"_s, u"Text"_s},
+    };
+    for (const Case& c : cases) {
+        QString registerFields = c.field->FieldName(), callerFields = c.field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(c.cls), c.field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, c.registerFields) << c.cls;
+        EXPECT_EQ(callerFields, c.callerFields) << c.cls;
+    }
+}
+
+// The serial-number panel: one recorded number of three reads "Počet:
+// (1/3)" in red; two more and Enter read "(3/3)", the known one of them
+// with its key; four numbers picked on the second of three rows fill the
+// second and the third.
+TEST(SFormRoutines, SerialNumbersCounterAndPick)
+{
+    shell::test::EnsureApp();
+    TfmSelect form;
+    form.SerialKeyOf = [](const QString& number) { return number == u"K-2"_s ? 12 : 0; };
+    form.FillSerialGrid(3, {{u"K-1"_s, 11}});
+    form.UpdateSerialKeys();
+    EXPECT_EQ(form.laPocet->text(), u"Počet: (1/3)"_s);
+    EXPECT_EQ(form.laPocet->palette().color(QPalette::WindowText), QColor(Qt::red));
+    form.sgVyrCis->item(1, 0)->setText(u"K-2"_s);
+    form.sgVyrCis->item(2, 0)->setText(u"N-3"_s);
+    form.sgVyrCis->setCurrentCell(2, 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(form.sgVyrCis, &enter);
+    EXPECT_EQ(form.laPocet->text(), u"Počet: (3/3)"_s);
+    EXPECT_NE(form.laPocet->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(form.sgVyrCis->currentRow(), 0);
+    const std::vector<TSerialNumber> numbers = form.SerialNumbers();
+    ASSERT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(numbers[1].Klic, 12);
+    EXPECT_EQ(numbers[2].Klic, 0);
+
+    TfmSelect pick;
+    pick.FillSerialGrid(3, {{u"A"_s, 1}});
+    pick.PickSerials = [](std::vector<TSerialNumber>& picked) {
+        picked = {{u"P1"_s, 21}, {u"P2"_s, 22}, {u"P3"_s, 23}, {u"P4"_s, 24}};
+        return true;
+    };
+    pick.sgVyrCis->setCurrentCell(1, 0);
+    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+    QApplication::sendEvent(pick.sgVyrCis, &f12);
+    QStringList rows;
+    for (const TSerialNumber& n : pick.SerialNumbers())
+        rows << n.VyrCislo + u'/' + QString::number(n.Klic);
+    EXPECT_EQ(rows, (QStringList{u"A/1"_s, u"P1/21"_s, u"P2/22"_s}));
+    EXPECT_EQ(pick.laPocet->text(), u"Počet: (3/3)"_s);
 }
 
 }  // namespace
