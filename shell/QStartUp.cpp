@@ -44,12 +44,15 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTranslator>
 
 namespace pelorn::shell {
 
@@ -158,6 +161,7 @@ QIcon ProgramIcon()
 void InstallProgramServices()
 {
     QGuiApplication::setWindowIcon(ProgramIcon());
+    InstallWindowLibraryTexts();
     InstallWindowMessageServices();
     data::TDisplayHooks hooks;
     hooks.ColorDepth = [] {
@@ -165,6 +169,25 @@ void InstallProgramServices()
         return screen ? screen->depth() : 0;
     };
     data::SetDisplayHooks(std::move(hooks));
+}
+
+bool InstallWindowLibraryTexts()
+{
+    // The window library's own texts (an edit's context menu, the standard
+    // buttons of its dialogs) in Czech: once a program, from the library's
+    // translations folder.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* loaded = new QTranslator(QCoreApplication::instance());
+    if (!loaded->load(QLocale(QLocale::Czech, QLocale::CzechRepublic), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::installTranslator(loaded);
+    translator = loaded;
+    return true;
 }
 
 TStartUp::TStartUp() = default;

@@ -187,6 +187,9 @@ QString ProgramTitle();
 // the display the start-up checks (the primary screen's colour depth) and
 // the program's icon, which every window without one of its own shows.
 void InstallProgramServices();
+// The window library's texts in Czech; false when its translations are not
+// installed (the texts stay in English).
+bool InstallWindowLibraryTexts();
 // The program's icon: a white "P" on the program's blue, drawn at the sizes
 // window managers ask for.
 QIcon ProgramIcon();

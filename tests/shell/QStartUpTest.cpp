@@ -610,6 +610,16 @@ TEST(ProgramServices, EveryWindowShowsTheProgramsIcon)
     EXPECT_EQ(image.pixelColor(16, 2), QColor(0x1f, 0x4e, 0x8c));
 }
 
+// The window library's own texts, such as an edit's context menu, are Czech.
+TEST(ProgramServices, TheWindowLibrarysTextsAreCzech)
+{
+    pelorn::test::EnsureApp();
+    ASSERT_TRUE(InstallWindowLibraryTexts());
+    EXPECT_TRUE(InstallWindowLibraryTexts());
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Undo"), QStringLiteral("&Zpět"));
+    EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("Vybrat vše"));
+}
+
 }  // namespace
 }  // namespace pelorn::shell
 
