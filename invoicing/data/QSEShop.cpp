@@ -146,7 +146,7 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
     }
 }
 
-struct TStoreSpec {
+struct TStoreRule {
     QString Table;
     QStringList KeyColumns;                      // besides EStore
     QStringList Skipped;                         // columns of the file not kept
@@ -154,17 +154,17 @@ struct TStoreSpec {
 };
 
 TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteArray& file,
-                       const QList<TShopCsvColumn>& columns, const TStoreSpec& spec, const QString& fileName)
+                       const QList<TShopCsvColumn>& columns, const TStoreRule& rule, const QString& fileName)
 {
     // The whole file first: a bad value stores nothing.
     const TShopCsvData data = ReadShopCsv(file, columns, fileName);
-    const QString table = shared.requireTable(spec.Table);
-    const db::TableDef def = shared.tableDef(spec.Table);
+    const QString table = shared.requireTable(rule.Table);
+    const db::TableDef def = shared.tableDef(rule.Table);
     QStringList fields;
     QList<db::FieldDef> fieldDefs;
     QList<int> sources;
     QList<int> keyIndex;
-    for (const QString& key : spec.KeyColumns) {
+    for (const QString& key : rule.KeyColumns) {
         int found = -1;
         for (int i = 0; i < data.Present.size(); ++i)
             if (data.Present[i].Name.compare(key, Qt::CaseInsensitive) == 0)
@@ -175,9 +175,9 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     }
     for (int i = 0; i < data.Present.size(); ++i) {
         const QString name = data.Present[i].Name;
-        if (spec.Skipped.contains(name, Qt::CaseInsensitive))
+        if (rule.Skipped.contains(name, Qt::CaseInsensitive))
             continue;
-        const QString field = spec.FieldOf ? spec.FieldOf(name) : name;
+        const QString field = rule.FieldOf ? rule.FieldOf(name) : name;
         bool known = false;
         for (const auto& f : def.fields)
             if (f.name.compare(field, Qt::CaseInsensitive) == 0) {
@@ -191,8 +191,8 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     }
 
     QStringList keyFields{u"EStore"_s};
-    for (const QString& key : spec.KeyColumns)
-        keyFields.append(spec.FieldOf ? spec.FieldOf(key) : key);
+    for (const QString& key : rule.KeyColumns)
+        keyFields.append(rule.FieldOf ? rule.FieldOf(key) : key);
 
     // An update by the row's keys, and an insert when it changed nothing.
     db::SqlBuilder update;
@@ -537,14 +537,14 @@ QByteArray WriteShopCsv(const QList<TShopCsvColumn>& columns, const QList<QVaria
 
 TShopStoreResult StoreShopCustomers(db::Database& shared, const QString& shopId, const QByteArray& file)
 {
-    TStoreSpec spec{u"CUSTOMERS.DB"_s, {u"CustomerNumber"_s}, {u"ID"_s, u"Password"_s, u"DateRegistered"_s}, nullptr};
-    return Store(shared, shopId, file, CustomersFileColumns(), spec, u"customers.txt"_s);
+    TStoreRule rule{u"CUSTOMERS.DB"_s, {u"CustomerNumber"_s}, {u"ID"_s, u"Password"_s, u"DateRegistered"_s}, nullptr};
+    return Store(shared, shopId, file, CustomersFileColumns(), rule, u"customers.txt"_s);
 }
 
 TShopStoreResult StoreShopOrders(db::Database& shared, const QString& shopId, const QByteArray& file)
 {
-    TStoreSpec spec{u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {}, &OrdersField};
-    return Store(shared, shopId, file, OrdersFileColumns(), spec, u"orders.txt"_s);
+    TStoreRule rule{u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {}, &OrdersField};
+    return Store(shared, shopId, file, OrdersFileColumns(), rule, u"orders.txt"_s);
 }
 
 QByteArray ShopOrdersUpdateFile(db::Database& shared)
