@@ -113,6 +113,7 @@ void InstallReportWindows()
         OpenReportsManagerOn(data ? data->GetReportGroup() : QString());
     });
     TfmAbsDb::SetReportsManagerOpener(OpenReportsManagerOn);
+    reports::ScheduleReportFontWarmUp();
     const std::pair<const char*, const char*> payroll[] = {{"ShowMVyplatyReports", "Vyplaty"},
                                                            {"ShowMDanReports", "Dan"},
                                                            {"ShowMZdrPojReports", "ZdrPoj"},

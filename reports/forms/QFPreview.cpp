@@ -38,6 +38,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -235,6 +236,38 @@ TfmPreview* OpenPagesPreview(std::vector<qr::TQrPage> pages, const QString& titl
 
 QList<TfmPreview*> OpenPreviews() { return Previews(); }
 
+namespace {
+
+// A page image's memory kept for the next page drawn (of this window or the
+// next preview): fresh memory for a page costs more than drawing it.
+QImage& SparePageImage()
+{
+    static QImage spare;
+    return spare;
+}
+
+}  // namespace
+
+void WarmPreviewFonts()
+{
+    qr::TQrFont bold;
+    bold.Bold = true;
+    QImage image = std::move(SparePageImage());
+    qr::WarmReportFonts(qr::ReportMeasurer(), {qr::TQrFont(), bold}, 96.0, &image);
+    SparePageImage() = std::move(image);
+}
+
+void ScheduleReportFontWarmUp()
+{
+    static bool scheduled = false;
+    if (scheduled || !qApp)
+        return;
+    scheduled = true;
+    // A while after the start, when the main window has been drawn and the
+    // user has not asked for a report yet.
+    QTimer::singleShot(1500, qApp, [] { WarmPreviewFonts(); });
+}
+
 void PreviewPrintWindow(TfmPreview* window)
 {
     if (window)
@@ -270,6 +303,8 @@ TfmPreview::TfmPreview(TPreviewKind kind, QWidget* parent) : TfmAbsMdi(parent), 
 
 TfmPreview::~TfmPreview()
 {
+    if (SparePageImage().isNull() && !m_image.isNull())
+        SparePageImage() = std::move(m_image);
     RemoveReportRecWatcher(m_recWatcher);
     Previews().removeAll(this);
     ReleaseRun();
@@ -679,7 +714,12 @@ void TfmPreview::Render()
         const QSizeF points = m_pdf->pagePointSize(m_page - 1);
         m_image = m_pdf->render(m_page - 1, (points * dpi / 72.0).toSize());
     } else {
-        m_image = qr::RenderPageImage(Pages()[std::size_t(m_page - 1)], dpi);
+        // Drawn into the spare page's memory; the page shown before becomes
+        // the spare.
+        QImage image = std::move(SparePageImage());
+        qr::RenderPageImageInto(Pages()[std::size_t(m_page - 1)], dpi, image);
+        SparePageImage() = std::move(m_image);
+        m_image = std::move(image);
     }
     m_pageLabel->setPixmap(QPixmap::fromImage(m_image));
     m_pageLabel->resize(m_image.size());

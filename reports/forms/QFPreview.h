@@ -285,6 +285,14 @@ void PreviewPrintWindow(TfmPreview* window);
 bool PreviewShowsReport(const TfmPreview* window, const TReportRec* report);
 bool PreviewHasOwnerObject(const TfmPreview* window);
 
+// Warms this thread's font caches for the generated reports' font
+// (regular and bold) at the preview's 100 %: the measurer's metrics and the
+// glyphs drawn. Scheduled once a process, for idle time after the start,
+// so that a preview's page 1 does not wait for loading faces and drawing
+// glyphs the first time.
+void WarmPreviewFonts();
+void ScheduleReportFontWarmUp();
+
 // The icon of a preview state, drawn once.
 QIcon PreviewStateIcon(TPreviewState state);
 

@@ -237,9 +237,17 @@ bool WritePdfThroughQt(const std::vector<TQrPage>& pages, const QString& fileNam
 
 QImage RenderPageImage(const TQrPage& page, double dpi)
 {
+    QImage image;
+    RenderPageImageInto(page, dpi, image);
+    return image;
+}
+
+void RenderPageImageInto(const TQrPage& page, double dpi, QImage& image)
+{
     const int w = int(page.Width / kMmPerInch * dpi + 0.5);
     const int h = int(page.Height / kMmPerInch * dpi + 0.5);
-    QImage image(w, h, QImage::Format_RGB32);
+    if (image.size() != QSize(w, h) || image.format() != QImage::Format_RGB32)
+        image = QImage(w, h, QImage::Format_RGB32);
     const int dpm = int(dpi / kMmPerInch * 1000.0 + 0.5);
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
@@ -247,7 +255,50 @@ QImage RenderPageImage(const TQrPage& page, double dpi)
     QPainter painter(&image);
     PaintPage(painter, page);
     painter.end();
-    return image;
+}
+
+QString ReportSampleText()
+{
+    return QStringLiteral("AÁBCČDĎEÉĚFGHIÍJKLMNŇOÓPQRŘSŠTŤUÚŮVWXYÝZŽ aábcčdďeéěfghiíjklmnňoópqrřsštťuúůvwxyýzž "
+                          "0123456789 ,.-:;/()%+*=<>'\"!?&#@_§°");
+}
+
+void WarmReportFonts(const TQrTextMeasurer& measurer, const std::vector<TQrFont>& fonts, double dpi, QImage* image)
+{
+    // Unhinted glyphs are drawn and kept per fraction of a pixel where they
+    // start: the sample is drawn at eight such fractions.
+    constexpr int kFractions = 8;
+    const QString sample = ReportSampleText();
+    const double pixel = kMmPerInch / dpi;
+    TQrPage page;
+    page.Width = 10;
+    double y = 5;
+    for (const TQrFont& font : fonts) {
+        const double width = measurer.TextWidth(font, sample);
+        const double height = measurer.LineHeight(font);
+        const double ascent = measurer.Ascent(font);
+        page.Width = std::max(page.Width, width + 10 + pixel);
+        for (int k = 0; k < kFractions; ++k) {
+            TQrPageItem item;
+            item.Text = sample;
+            item.Font = font;
+            item.X = 5 + pixel * k / kFractions;
+            item.Width = width;
+            item.Height = height;
+            item.Baseline = y + ascent;
+            y += height;
+            page.Items.push_back(std::move(item));
+        }
+    }
+    page.Height = y + 5;
+    if (image) {
+        // An A4 page, the sample drawn at its top.
+        page.Width = std::max(page.Width, 210.0);
+        page.Height = std::max(page.Height, 297.0);
+        RenderPageImageInto(page, dpi, *image);
+    } else {
+        (void)RenderPageImage(page, dpi);
+    }
 }
 
 }  // namespace pelorn::reports::qr

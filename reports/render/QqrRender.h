@@ -76,5 +76,22 @@ bool WritePdfThroughQt(const std::vector<TQrPage>& pages, const QString& fileNam
 
 // One page as an image at the resolution (dots per inch), white behind.
 QImage RenderPageImage(const TQrPage& page, double dpi);
+// The same into Image, whose memory is used again when it has the page's
+// size (fresh memory for a page image costs more than drawing the page).
+void RenderPageImageInto(const TQrPage& page, double dpi, QImage& image);
+
+// The letters, digits and signs of Czech report texts, for warming the
+// font caches.
+QString ReportSampleText();
+
+// Fills the calling thread's font caches for the fonts: the measurer's
+// metrics, and the glyphs of Czech text drawn at the resolution (the
+// preview at 100 % draws at 96 dpi). The first page of a report in these
+// fonts is then laid out and drawn without loading faces and rasterising
+// glyphs first. Meant for idle time, never on the way to a page.
+// Image, when given, receives the drawing of the sample (its memory made
+// ready for a page image).
+void WarmReportFonts(const TQrTextMeasurer& measurer, const std::vector<TQrFont>& fonts, double dpi,
+                     QImage* image = nullptr);
 
 }  // namespace pelorn::reports::qr

@@ -172,6 +172,9 @@ TEST_P(ReportRun, DataSectionsThatMayNotRunAreRefused)
         {"[Data1]\nZdroj=SQL1\n\n[SQL1]\nselect * from Doklady join GUSR on 1=1\n", "GUSR"},
         {"[Data1]\nZdroj=SQL1\n\n[SQL1]\nselect * from Doklady; delete from Doklady\n", "nelze použít"},
         {"[Data1]\nZdroj=SQL1\nDatabase=Cizi\n\n[SQL1]\nselect * from Doklady\n", "Databáze Cizi"},
+        // A query that fails ends the run; the next dataset does not stand in.
+        {"[Data1]\nZdroj=SQL1\n[Data2]\nZdroj=Datamodul\nTabulky=taDoklady\n\n[SQL1]\nselect Nic from Doklady\n",
+         "nelze použít"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -316,6 +317,12 @@ TEST_F(Preview, PrintFromTheCurrentPageToAPdfFilePrinter)
     EXPECT_TRUE(m_preview->PrintFromCurrentPage());
     EXPECT_EQ(PdfPages(file.OutputFile), n - 3);
     m_preview->Target = &m_jobs;
+    // The main window's default-report commands on an active preview (F6)
+    // print the report shown, without the dialog.
+    const std::size_t jobs = m_jobs.Printed.size();
+    EXPECT_TRUE(m_preview->HasDefaultReport());
+    m_preview->PrintDefaultReport();
+    EXPECT_EQ(m_jobs.Printed.size(), jobs + 1);
 }
 
 TEST_F(Preview, SaveAsPdfAndOpenItAgain)
@@ -358,6 +365,18 @@ TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
     ASSERT_TRUE(body.open(QIODevice::WriteOnly));
     body.write("Dobrý den,\nv příloze posíláme sestavu.");
     body.close();
+    // Nothing goes to the system's temporary folder (shared with other
+    // users and instances): the preview and the mail keep to the work folder.
+    QTemporaryDir systemTemp;
+    const bool tempWasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray previousTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", systemTemp.path().toLocal8Bit());
+    const auto restoreTemp = qScopeGuard([tempWasSet, &previousTemp] {
+        if (tempWasSet)
+            qputenv("TMPDIR", previousTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
     Start();
     ASSERT_TRUE(RunToEnd());
     struct Case {
@@ -382,6 +401,8 @@ TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
         EXPECT_EQ(args.size(), c.expected.isEmpty() ? 7 : 8);
         EXPECT_EQ(args.value(7), c.expected);
     }
+    EXPECT_EQ(QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }
 
 // A reload of the report tree frees the report records. A preview still

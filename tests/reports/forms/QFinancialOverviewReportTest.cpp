@@ -132,6 +132,16 @@ TEST_P(FinancialOverviewReport, FromTheManagersRunToAPdfFile)
     const QImage expected(reference);
     ASSERT_FALSE(expected.isNull()) << reference.toStdString();
     EXPECT_LE(qr::test::ImageDifference(image, expected), 0.002);
+
+    // A run whose preparation was stopped prints its mark on every page.
+    r->BeginPrepare();
+    ASSERT_TRUE(r->Prepare(rq));
+    r->MarkIncomplete();
+    const std::vector<qr::TQrPage> marked = m_output.Produce(*r);
+    r->EndPrepare();
+    ASSERT_FALSE(marked.empty());
+    for (const qr::TQrPage& page : marked)
+        EXPECT_TRUE(qr::test::LinesOf(page).contains(IncompleteReportText()));
 }
 
 }  // namespace

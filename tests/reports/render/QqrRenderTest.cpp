@@ -136,6 +136,27 @@ TEST_F(Render, AMultiPagePdfHasEveryPageNumbered)
     }
 }
 
+// Warming the caches of one measurer (and the glyphs drawn) leaves its
+// widths and heights those of a measurer that never was.
+TEST_F(Render, WarmedFontCachesMeasureAsColdOnes)
+{
+    TQtTextMeasurer warmed;
+    const TQtTextMeasurer cold;
+    TQrFont bold;
+    bold.Bold = true;
+    TQrFont large;
+    large.Size = 12;
+    WarmReportFonts(warmed, {TQrFont(), bold}, 96.0);
+    for (const TQrFont& font : {TQrFont(), bold, large}) {
+        SCOPED_TRACE(font.Size);
+        for (const QString& text : {ReportSampleText(), QStringLiteral("Příliš žluťoučký kůň"), QStringLiteral("1 234,50")})
+            EXPECT_DOUBLE_EQ(warmed.TextWidth(font, text), cold.TextWidth(font, text)) << text.toStdString();
+        EXPECT_DOUBLE_EQ(warmed.LineHeight(font), cold.LineHeight(font));
+        EXPECT_DOUBLE_EQ(warmed.Ascent(font), cold.Ascent(font));
+    }
+    EXPECT_GT(warmed.TextWidth(bold, ReportSampleText()), warmed.TextWidth(TQrFont(), ReportSampleText()));
+}
+
 // Page images against the references kept under tests/. Setting
 // PELORN_REGENERATE_REFERENCES=1 writes the references anew (on purpose
 // only, after a change of the layout has been checked by eye).
