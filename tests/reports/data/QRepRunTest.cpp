@@ -283,6 +283,12 @@ TEST_P(ReportRun, CompaniesRoutineGivesTheOpenCompanyOrEveryCompanyOfThisStation
     EXPECT_EQ(Column(*main, QStringLiteral("Nazev")), QStringList{QStringLiteral("Alfa s.r.o.")});
     EXPECT_EQ(Column(*main, QStringLiteral("Oznaceni")), QStringList{QStringLiteral("Alfa")});
     EXPECT_TRUE(main->FieldByName(QStringLiteral("FirmaInfo"))->AsString().startsWith(QStringLiteral("Alfa s.r.o.")));
+    // The forms table is made for the template's detail band and stays empty.
+    const auto& prepared = r->Run().PreparedDataSets;
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.back()->Name(), QStringLiteral("Tiskopisy"));
+    EXPECT_TRUE(prepared.back()->Active());
+    EXPECT_TRUE(prepared.back()->IsEmpty());
     r->EndPrepare();
     ASSERT_TRUE(Prepare(*r, skAll));
     QStringList names = Column(*r->Run().MainDataSet, QStringLiteral("Nazev"));
