@@ -9,6 +9,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
@@ -167,6 +168,9 @@ Company& company(Engine engine)
     Fill(*c->shared);
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     data::SetCurrentFirma(c->firma.get());
+    // The bulk commands need the right to change every item of the lists.
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
     QString error;
     c->dmL = std::make_unique<ledger::TdmL>();
     c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);

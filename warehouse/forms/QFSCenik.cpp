@@ -245,6 +245,27 @@ shell::TfmAbsMdiData* TfmSCenik::OpenRegisterByName(const QString& className, bo
         invoicing::forms::OpenSFormByClassName(className, wasOpen, create, found));
 }
 
+bool TfmSCenik::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (field && field->FieldName() == u"EOddeleniNazev"_s && invoicing::dmS &&
+        field->DataSet() == &CenikDm().taCenik) {
+        formClass = u"TfmESkupiny"_s;
+        fields = u"Oddeleni"_s;
+        return true;
+    }
+    return TfmAbsDbNvg::GetLookupForField(field, formClass, fields);
+}
+
+void TfmSCenik::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                QString& callerFields)
+{
+    if (field && field->FieldName() == u"EOddeleniNazev"_s &&
+        formClass.compare(u"TfmESkupiny"_s, Qt::CaseInsensitive) == 0) {
+        registerFields = u"Klic"_s;
+        callerFields = u"EOddeleniID"_s;
+    }
+}
+
 TFDBEdit* TfmSCenik::Edit(const QString& field) const { return findChild<TFDBEdit*>(u"fed"_s + field); }
 
 QWidget* TfmSCenik::AddPage(const QString& name, const QStringList& fields, const QStringList& checks)

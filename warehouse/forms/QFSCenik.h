@@ -80,6 +80,12 @@ public:
     QString GetIniSection() override;
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
+    // The item's e-shop department (the looked-up name `EOddeleniNazev`) is
+    // picked in the e-shop departments register; the register's `Klic`
+    // returns into the item's `EOddeleniID`.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
 
     // --- the tree of warehouses ---------------------------------------------------------------
     void RefreshNavigatorFor(TFTable* table) override;

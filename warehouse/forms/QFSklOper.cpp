@@ -16,6 +16,7 @@
 #include "invoicing/data/QSIntrastat.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSSetupIntra.h"
+#include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
@@ -359,9 +360,42 @@ void TfmSklOper::FormCreate()
         if (CurrentPage() == TDocPage::Items)
             ShowPage(TDocPage::List);
     });
+    invoicing::forms::SetCsvCommandCaptions(*this);
     FirmaChanged();
     UpdateDocumentPanels();
     LockPostingFields();
+}
+
+void TfmSklOper::DataImport()
+{
+    if (!invoicing::dmS)
+        return;
+    invoicing::forms::RunDocumentCsvImport(*this, &S().taSklOperH, &S().taSklOperP);
+    UpdateDocumentPanels();
+    UpdateCommands();
+}
+
+void TfmSklOper::DataExport()
+{
+    if (invoicing::dmS)
+        invoicing::forms::RunDocumentCsvExport(*this, &S().taSklOperP);
+}
+
+void TfmSklOper::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                 QString& callerFields)
+{
+    if (!invoicing::dmS || !field)
+        return;
+    const QString name = field->FieldName();
+    if (formClass.compare(u"TfmGObce"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &S().taSklOperH &&
+        name == u"FirmaPSC"_s) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"FirmaPSC;FirmaMisto"_s;
+    } else if (formClass.compare(u"TfmSCenik"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &S().taSklOperP &&
+               name == u"PolozkaSkladu"_s) {
+        registerFields = u"Sklad;PolozkaSkladu"_s;
+        callerFields = u"Sklad;PolozkaSkladu"_s;
+    }
 }
 
 void TfmSklOper::GridDoubleClicked()

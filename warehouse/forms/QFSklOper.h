@@ -109,6 +109,19 @@ public:
     // The header's invoice: from the issued invoices in a series of issues,
     // else from the received invoices, by their designation.
     bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
+    // The fields a lookup returns: the municipality's code and name into the
+    // firm's postcode and town, the price list's warehouse and item number
+    // into the item's (an invoice's designation comes with the register's
+    // key field).
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
+
+    // --- CSV ---------------------------------------------------------------------------------
+    // The import wizard into the active table (the items may go to the
+    // current document only; a header's agenda must come from the file) and
+    // the export wizard of the active table with the grid that shows it.
+    void DataImport() override;
+    void DataExport() override;
 
     // --- templates ---------------------------------------------------------------------------
     QString GetRecordAsTemplate() override;

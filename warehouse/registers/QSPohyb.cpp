@@ -245,9 +245,9 @@ void TfmSPohyb::FormCreate()
             });
         return style;
     };
-    FDBGrid1()->OnCalcCellColor = [styleOf](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
-        if (!highlighted && invoicing::dmS && styleOf(grid, row).Red)
-            background = QColor(0xFF, 0xD0, 0xD0);
+    FDBGrid1()->OnCalcCellTextColor = [styleOf](TFDBGrid* grid, int, int row, QColor& color) {
+        if (invoicing::dmS && styleOf(grid, row).Red)
+            color = QColor(Qt::red);
     };
     FDBGrid1()->OnCalcCellFont = [styleOf](TFDBGrid* grid, int, int row, QFont& font) {
         if (invoicing::dmS) {

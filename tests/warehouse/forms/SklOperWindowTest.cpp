@@ -3,6 +3,8 @@
 // offscreen.
 #include "warehouse/forms/QFSklOper.h"
 #include "warehouse/forms/QFSInvAsk.h"
+#include "warehouse/forms/QFSCenik.h"
+#include "exchange/forms/QFExportCSVPruv.h"
 
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSSetupIntra.h"
@@ -30,6 +32,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -45,8 +48,11 @@
 #include <QTreeWidgetItemIterator>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace pelorn::warehouse::forms {
 namespace {
@@ -748,6 +754,151 @@ TEST_P(SklOperWindow, IntrastatRecordsOfAReceipt)
     Flush();
     EXPECT_EQ(m_boxes.shown, QStringList{u"Generování záznamů: Nebyly vygenerovány záznamy Intrastatu"_s});
     EXPECT_EQ(Count(u"SINTRASTAT.DB"_s), 1);
+}
+
+// Finding the document's Intrastat records marks them in their window; once
+// the document's date has changed finding finds none, while creating still
+// replaces them.
+TEST_P(SklOperWindow, FindingIntrastatRecordsFollowsTheDocumentsDate)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 3);
+    SetFirma({u"Intrastat"_s}, {true});
+    m_ledger->taFirma.Refresh();
+    TfmSklOper& w = Open();
+    w.UpdateCommands();
+    const auto create = [&] {
+        shell::test::WhenModal([](QWidget* modal) {
+            if (auto* form = qobject_cast<invoicing::forms::TfmSSetupIntra*>(modal)) {
+                form->EditOf(u"ZemeOdPrij"_s)->setText(u"DE"_s);
+                form->EditOf(u"Transakce"_s)->setText(u"11"_s);
+                form->btnOK->click();
+            } else {
+                modal->close();
+            }
+        });
+        m_boxes.answers = {IDYES};
+        w.Command(u"miIntrastat"_s)->trigger();
+        Flush();
+    };
+    create();
+    ASSERT_EQ(Count(u"SINTRASTAT.DB"_s), 1);
+    const int klic = Value(u"SINTRASTAT.DB"_s, u"Klic"_s, {u"Doklad"_s}, {doklad}).toInt();
+
+    m_boxes.shown.clear();
+    w.Command(u"miFindIntrastat"_s)->trigger();
+    Flush();
+    const invoicing::forms::TSFormEntry* entry = invoicing::forms::FindModuleSForm(u"TfmIntrastat"_s);
+    ASSERT_NE(entry, nullptr);
+    const auto closeRecords = qScopeGuard([entry] {
+        if (shell::TfmAbs* form = entry->Current ? entry->Current() : nullptr)
+            shell::FreeForm(form);
+        Flush();
+    });
+    ASSERT_TRUE(entry->Current && entry->Current());
+    TFTable& intra = S().taIntra;
+    ASSERT_TRUE(intra.Active());
+    ASSERT_TRUE(intra.Locate(u"Klic"_s, klic));
+    EXPECT_TRUE(intra.MarkedRows().IsMarked());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+
+    // The document moves to April: its records are no longer found.
+    w.ShowAndActivate();
+    SelectRoot(w);
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    H().Edit();
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 4, 10));
+    H().Post();
+    intra.MarkedRows().UnmarkAll();
+    m_boxes.shown.clear();
+    w.Command(u"miFindIntrastat"_s)->trigger();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Intrastat: Záznamy Intrastatu pro doklad nebyly nalezeny"_s});
+    EXPECT_FALSE(intra.Locate(u"Klic"_s, klic) && intra.MarkedRows().IsMarked());
+
+    // Creating replaces the old record by one of the new date.
+    w.ShowAndActivate();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    create();
+    ASSERT_EQ(Count(u"SINTRASTAT.DB"_s), 1);
+    EXPECT_EQ(Value(u"SINTRASTAT.DB"_s, u"Doklad"_s, {u"Doklad"_s}, {doklad}).toString(), doklad);
+}
+
+// The price list in lookup mode for the stock window: the row chosen is
+// remembered, and a lookup without a value opens on the item picked last.
+// A chosen item returns its warehouse and item number into the line, a
+// municipality its code and name into the firm's postcode and town.
+TEST_P(SklOperWindow, ThePriceListInLookupModeRemembersTheItem)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 4000, true, data::RightFull);
+    RegisterCenikFormServices();
+    const auto unregister = qScopeGuard([] {
+        if (fmSCenik)
+            shell::FreeForm(fmSCenik);
+        Flush();
+        UnregisterCenikFormServices();
+    });
+    TfmSklOper& w = Open();
+    ShowSCenikForm();
+    Flush();
+    ASSERT_TRUE(fmSCenik);
+    fmSCenik->SetLookupCaller(&w);
+    Flush();
+    EXPECT_EQ(fmSCenik->LookupCaller(), &w);
+    ASSERT_TRUE(S().taCenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"B'2"_s})));
+    fmSCenik->GridDoubleClicked();
+    Flush();
+    ASSERT_TRUE(fmSCenik);
+    EXPECT_EQ(fmSCenik->LookupCaller(), nullptr);
+
+    ASSERT_TRUE(S().taCenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"A1"_s})));
+    fmSCenik->SetLookupCaller(&w);
+    Flush();
+    EXPECT_EQ(S().taCenik.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"B'2"_s);
+    fmSCenik->ReturnLookupValue(false);
+    Flush();
+
+    const std::tuple<const char*, TField*, QString, QString> cases[] = {
+        {"TfmGObce", F(H(), u"FirmaPSC"_s), u"PSC;Obec"_s, u"FirmaPSC;FirmaMisto"_s},
+        {"TfmSCenik", F(P(), u"PolozkaSkladu"_s), u"Sklad;PolozkaSkladu"_s, u"Sklad;PolozkaSkladu"_s},
+        {"TfmLAdresy", F(H(), u"Firma"_s), u"Firma"_s, u"Firma"_s},
+    };
+    for (const auto& [cls, field, registerExpected, callerExpected] : cases) {
+        QString registerFields = field->FieldName(), callerFields = field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(cls), field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, registerExpected) << cls;
+        EXPECT_EQ(callerFields, callerExpected) << cls;
+    }
+}
+
+// The CSV commands run the wizards: the export of the items offers "Všechny
+// položky".
+TEST_P(SklOperWindow, CsvExportOfTheItemsOffersAllItems)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 4020, true, 251);
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    TfmSklOper& w = Open();
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    w.FDBGrid2()->setFocus();
+    Flush();
+    bool visible = false;
+    QString caption;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+            visible = !wizard->ckDisconnectMaster->isHidden();
+            caption = wizard->ckDisconnectMaster->text();
+        }
+        modal->close();
+    });
+    w.DataExport();
+    Flush();
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(caption, u"Všechny položky"_s);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace pelorn::warehouse::registers {
 namespace {
 
@@ -175,13 +177,29 @@ TEST(MovementRowStyle, NegativeStockBrokenOrderAndCancelled)
 // one leaves the root chosen; the grid shows the chosen warehouse's movements.
 TEST_P(RegistersWindow, MovementsBrowserTree)
 {
-    Insert(u"SPOHYBY.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s},
-           {1, u"00001"_s, u"A1"_s, QDate(2008, 3, 1), 2.0});
-    Insert(u"SPOHYBY.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s},
-           {2, u"00002"_s, u"A1"_s, QDate(2008, 3, 2), 3.0});
+    const QStringList fields = {u"Klic"_s,       u"Sklad"_s,      u"PolozkaSkladu"_s, u"Datum"_s,
+                                u"Mnozstvi"_s,   u"AktStavSkl"_s, u"PorusCasPosl"_s,  u"Stornovano"_s};
+    Insert(u"SPOHYBY.DB"_s, fields, {1, u"00001"_s, u"A1"_s, QDate(2008, 3, 1), 2.0, -1.0, false, true});
+    Insert(u"SPOHYBY.DB"_s, fields, {2, u"00002"_s, u"A1"_s, QDate(2008, 3, 2), 3.0, 3.0, false, false});
     ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
     Flush();
     ASSERT_TRUE(fmSPohyb);
+    // Each painted row by its own flags: the first (negative stock,
+    // cancelled) in red and struck out, the second in the plain text colour.
+    {
+        TFDBGrid* grid = fmSPohyb->FDBGrid1();
+        ASSERT_TRUE(grid->OnCalcCellTextColor);
+        ASSERT_TRUE(grid->OnCalcCellFont);
+        m_sklad->taPohyby.Last();
+        for (const auto& [row, red, struck] : {std::tuple{0, true, true}, std::tuple{1, false, false}}) {
+            QColor color(Qt::black);
+            grid->OnCalcCellTextColor(grid, 0, row, color);
+            EXPECT_EQ(color == QColor(Qt::red), red) << row;
+            QFont font;
+            grid->OnCalcCellFont(grid, 0, row, font);
+            EXPECT_EQ(font.strikeOut(), struck) << row;
+        }
+    }
     QTreeWidget* tree = fmSPohyb->twNavig();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);

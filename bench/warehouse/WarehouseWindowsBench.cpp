@@ -1,0 +1,364 @@
+// The stock movements browser and the price-list window on a large company
+// (100,000 items in 10 warehouses, 1,000,000 movements) against the same
+// steps on a small one (100 items, 1,000 movements): the windows read their
+// tables through keyset cursors, so a step must not grow with the tables.
+#include "warehouse/forms/QFSCenik.h"
+#include "warehouse/registers/QSPohyb.h"
+#include "warehouse/registers/QSRegisters.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/forms/FDBGrids.h"
+#include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QSFormServices.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
+#include "shell/framework/QAllFormList.h"
+#include "shell/framework/QFAbsDbSearch.h"
+#include "shell/framework/QFMainLink.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <utility>
+#include <stdexcept>
+
+using namespace pelorn;
+
+namespace {
+
+QString S(const char* text) { return QString::fromUtf8(text); }
+
+void Flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The program's main window as far as the windows need one: an MDI area
+// and the list of open windows.
+class TBenchMain : public shell::TMainFormLink {
+public:
+    TBenchMain()
+    {
+        Window.resize(1200, 900);
+        Area = new QMdiArea(&Window);
+        Area->setGeometry(0, 0, 1200, 900);
+        Window.show();
+        shell::SetMainFormLink(this);
+    }
+    ~TBenchMain() override
+    {
+        Area->closeAllSubWindows();
+        Flush();
+        shell::SetMainFormLink(nullptr);
+    }
+    QWidget* MainWidget() override { return &Window; }
+    QMdiArea* MdiArea() override { return Area; }
+    shell::TAllFormList& AllFormList() override { return List; }
+    shell::TColor RootColorForm() const override { return 0x00FFFFFFu; }
+    bool ShowHints() const override { return false; }
+    bool SepThousand() const override { return false; }
+    void UpdateAllMenus() override {}
+    void UpdateWindowMenu() override {}
+    bool IsMainDestroying() const override { return false; }
+
+    QWidget Window;
+    QMdiArea* Area;
+    shell::TAllFormList List;
+};
+
+// Item k lies in warehouse k % 10 + 1; its name starts with one of three
+// Czech words. Every hundredth movement is item 0's, so that it has 1 % of
+// all movements (10,000 of a million); the others spread over the items.
+QString Sklad(int k) { return QString::asprintf("%05d", k % 10 + 1); }
+QString Polozka(int k) { return QString::asprintf("P%06d", k); }
+QString Nazev(int k)
+{
+    static const char* const words[] = {"Šroub", "Čep", "Žárovka"};
+    return S(words[k % 3]) + QString::asprintf(" %06d", k);
+}
+
+struct Company {
+    int items = 0, movements = 0;
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> local, shared;
+    std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<ledger::TdmL> dmL;
+    std::unique_ptr<invoicing::TdmS> dmS;
+
+    ~Company()
+    {
+        dmS.reset();
+        dmL.reset();
+        data::SetCurrentFirma(nullptr);
+    }
+};
+
+void Fill(db::Database& database, int items, int movements)
+{
+    db::Transaction tx(database);
+    for (int w = 1; w <= 10; ++w)
+        database.queue(db::SqlBuilder::insert(database.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")},
+                                              {QString::asprintf("%05d", w), QString::asprintf("Sklad %d", w)}));
+    const QString item = db::SqlBuilder::insert(database.requireTable(S("SCENIK.DB")),
+                                                {S("Sklad"), S("PolozkaSkladu"), S("Nazev"), S("TypPolozky"),
+                                                 S("Jednotka"), S("NakupniCena"), S("ProdejniCena"), S("Mnozstvi")},
+                                                QVariantList(8))
+                             .sql();
+    for (int k = 0; k < items; ++k)
+        database.queue(item, {Sklad(k), Polozka(k), Nazev(k), S("Z"), S("ks"), 10.0 + k % 97, 12.0 + k % 97, 5.0});
+    const QStringList fields = {S("Klic"),       S("Doklad"),     S("DoklRada"),  S("DoklCislo"), S("KlicPol"),
+                                S("Agenda"),     S("Datum"),      S("Sklad"),     S("PolozkaSkladu"),
+                                S("Nazev"),      S("Stornovano"), S("Mnozstvi"),  S("Jednotka"),
+                                S("ZaklJednVJedn"), S("SkladovaCena"), S("JednotkovaCena"), S("Celkem"),
+                                S("AktStavSkl"), S("PorusCasPosl"), S("SmerToku")};
+    const QString move =
+        db::SqlBuilder::insert(database.requireTable(S("SPOHYBY.DB")), fields, QVariantList(fields.size())).sql();
+    for (int i = 0; i < movements; ++i) {
+        const int k = i % 100 == 0 ? 0 : int((qint64(i) * 7919) % items);
+        const QString cislo = QString::asprintf("%07d", i / 10);
+        const bool receipt = i % 3 == 0;
+        const double mnozstvi = 1.0 + i % 5;
+        database.queue(move, {i + 1, S("SV") + cislo, S("SV"), cislo, i % 10 + 1, S("SO"),
+                              QDate(2008, 1, 1).addDays(i / 3000), Sklad(k), Polozka(k), Nazev(k), false,
+                              receipt ? mnozstvi : -mnozstvi, S("ks"), 1.0, 10.0 + i % 89, 12.0 + i % 89,
+                              mnozstvi * (12.0 + i % 89), double(i % 50 - 5), false, receipt ? 1 : -1});
+    }
+    tx.commit();
+}
+
+std::unique_ptr<Company>& current()
+{
+    static std::unique_ptr<Company> c;
+    return c;
+}
+
+// The company of that size, made once and kept while the benchmarks of
+// that size run.
+Company& company(int items, int movements)
+{
+    auto& c = current();
+    if (c && c->items == items && c->movements == movements)
+        return *c;
+    c.reset();
+    if (!data::CurrentUser)
+        data::CreateDataGlobals();
+    c = std::make_unique<Company>();
+    c->items = items;
+    c->movements = movements;
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    o.cacheKiB = 262144;
+    c->local = std::make_unique<db::Database>(S("PelornSL"));
+    c->local->setOptions(o);
+    c->local->setPath(c->dir.filePath(S("Pelorn-L.db")));
+    c->local->open();
+    tables::MakeTablesLsys(*c->local);
+    c->shared = std::make_unique<db::Database>(S("PelornSS"));
+    c->shared->setOptions(o);
+    c->shared->setPath(c->dir.filePath(S("Pelorn-S.db")));
+    c->shared->open();
+    tables::MakeTablesL(*c->shared);
+    if (!tables::MakeTablesS(*c->shared))
+        throw std::runtime_error("bench: tables");
+    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")),
+                                           {S("Sklad"), S("MetodaSkladu")}, {S("00001"), S("A")}));
+    Fill(*c->shared, items, movements);
+    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    c->firma->SetOznaceni(S("BENCH"));
+    data::SetCurrentFirma(c->firma.get());
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
+    data::CurrentUser->SetRight(data::FirmaAll, warehouse::registers::kEntitySkladoveSeznamy, true, data::RightFull);
+    QString error;
+    c->dmL = std::make_unique<ledger::TdmL>();
+    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
+    c->dmL->SetFirmaKind(S("P"));
+    c->dmS = std::make_unique<invoicing::TdmS>(*c->dmL);
+    if (!c->dmS->OpenData(c->local.get(), c->shared.get(), false, error))
+        throw std::runtime_error("bench: " + error.toStdString());
+    return *c;
+}
+
+int Items(const benchmark::State& state) { return int(state.range(0)); }
+int Movements(const benchmark::State& state) { return int(state.range(1)); }
+
+// The movements browser opened, painted and moved to the last movement.
+void MovementsBrowser(benchmark::State& state)
+{
+    company(Items(state), Movements(state));
+    TBenchMain main;
+    for (auto _ : state) {
+        warehouse::registers::ShowSPohybForm();
+        Flush();
+        invoicing::dmS->taPohyby.Last();
+        Flush();
+        if (!warehouse::registers::fmSPohyb)
+            state.SkipWithError("the window did not open");
+        else
+            shell::FreeForm(warehouse::registers::fmSPohyb.data());
+        Flush();
+    }
+}
+
+// The price-list window created and painted.
+void PriceListOpen(benchmark::State& state)
+{
+    company(Items(state), Movements(state));
+    TBenchMain main;
+    for (auto _ : state) {
+        warehouse::forms::ShowSCenikForm();
+        Flush();
+        state.PauseTiming();
+        if (warehouse::forms::fmSCenik)
+            shell::FreeForm(warehouse::forms::fmSCenik.data());
+        Flush();
+        state.ResumeTiming();
+    }
+}
+
+// One step in the opened price-list window, timed alone.
+template <class Step>
+void PriceListStep(benchmark::State& state, Step step)
+{
+    company(Items(state), Movements(state));
+    TBenchMain main;
+    warehouse::forms::ShowSCenikForm();
+    Flush();
+    warehouse::forms::TfmSCenik* w = warehouse::forms::fmSCenik;
+    if (!w) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->SelectSklad(QString());
+        invoicing::dmS->taCenik.First();
+        Flush();
+        state.ResumeTiming();
+        step(state, *w);
+        Flush();
+    }
+    shell::FreeForm(w);
+    Flush();
+}
+
+void PriceListSwitch(benchmark::State& state)
+{
+    PriceListStep(state, [](benchmark::State& s, warehouse::forms::TfmSCenik& w) {
+        if (!w.SelectSklad(S("00004")))
+            s.SkipWithError("switch refused");
+        Flush();
+        w.SelectSklad(QString());
+    });
+}
+
+// The fast search on the item's name: a prefix typed in small letters with
+// Czech letters, of an item in the middle of the list.
+void PriceListSearch(benchmark::State& state)
+{
+    PriceListStep(state, [](benchmark::State& s, warehouse::forms::TfmSCenik& w) {
+        w.FDBGrid1()->setFocus();
+        for (int c = 0; c < w.FDBGrid1()->ColumnCount(); ++c)
+            if (dataset::TField* f = w.FDBGrid1()->ColumnField(c); f && f->FieldName() == S("Nazev"))
+                w.FDBGrid1()->SetSelectedIndex(c);
+        shell::TAgendaSearch* search = shell::TAgendaSearch::Of(&w);
+        search->StartFastSearch(true);
+        if (!search->FastSearching() || !search->edFastSearch()) {
+            s.SkipWithError("no fast search on the name");
+            return;
+        }
+        const int k = (company(Items(s), Movements(s)).items / 2) / 3 * 3 + 1;  // a "Čep"
+        search->edFastSearch()->setText(Nazev(k).toLower());
+        if (invoicing::dmS->taCenik.FieldByName(S("PolozkaSkladu"))->AsString() != Polozka(k))
+            s.SkipWithError("not found");
+        search->EndFastSearch(true);
+    });
+}
+
+// The locate of the lookup mode by an item number.
+void PriceListLocate(benchmark::State& state)
+{
+    PriceListStep(state, [](benchmark::State& s, warehouse::forms::TfmSCenik& w) {
+        const QString polozka = Polozka(company(Items(s), Movements(s)).items - 7);
+        w.LocateLookupValue(S("PolozkaSkladu"), polozka);
+        if (invoicing::dmS->taCenik.FieldByName(S("PolozkaSkladu"))->AsString() != polozka)
+            s.SkipWithError("not found");
+    });
+}
+
+void PriceListLast(benchmark::State& state)
+{
+    PriceListStep(state, [](benchmark::State&, warehouse::forms::TfmSCenik&) { invoicing::dmS->taCenik.Last(); });
+}
+
+// The movements tab of item 0 (1 % of all movements), then back.
+void PriceListMovementsTab(benchmark::State& state)
+{
+    PriceListStep(state, [](benchmark::State&, warehouse::forms::TfmSCenik& w) {
+        invoicing::dmS->taCenik.Locate(S("Sklad;PolozkaSkladu"), QVariant(QVariantList{Sklad(0), Polozka(0)}));
+        Flush();
+        w.ChangeGrid();
+        Flush();
+        invoicing::dmS->taPohyby.Last();
+        Flush();
+        w.ChangeGrid();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows' settings go to a folder of this run.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    invoicing::forms::RegisterInvoicingFormsServices();
+    warehouse::registers::RegisterWarehouseRegisters();
+    warehouse::forms::RegisterCenikFormServices();
+    // Grouped by size, so that each company is made once: the small one
+    // (100 items, 1,000 movements), then the large one.
+    const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
+        {"MovementsBrowser", MovementsBrowser}, {"PriceListOpen", PriceListOpen},
+        {"PriceListSwitch", PriceListSwitch},   {"PriceListSearch", PriceListSearch},
+        {"PriceListLocate", PriceListLocate},   {"PriceListLast", PriceListLast},
+        {"PriceListMovementsTab", PriceListMovementsTab}};
+    const int large = qEnvironmentVariableIntValue("PELORN_BENCH_MOVEMENTS");
+    const std::pair<int, int> sizes[] = {{100, 1000}, {100000, large > 0 ? large : 1000000}};
+    for (const auto& [items, movements] : sizes)
+        for (const auto& [name, fn] : steps)
+            benchmark::RegisterBenchmark(name, fn)
+                ->Args({items, movements})
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+    benchmark::RunSpecifiedBenchmarks();
+    warehouse::forms::UnregisterCenikFormServices();
+    warehouse::registers::UnregisterWarehouseRegisters();
+    invoicing::forms::UnregisterInvoicingFormsServices();
+    current().reset();
+    if (data::CurrentUser)
+        data::FreeDataGlobals();
+    benchmark::Shutdown();
+    return 0;
+}
