@@ -4,6 +4,7 @@
 
 #include "data/DMasterTotals.h"
 #include "data/DataModUtils.h"
+#include "data/QGNotify.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -49,12 +50,15 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     for (TFTable* table : {&taVydaneFaktH, &taVydaneFaktP})
         SetAccessEntity(*table, kEntityVydaneFaktury);
     Create();
+    // After the rules and the post unit, so that the forwarding calls them.
+    m_intraNotify = std::make_unique<data::TNotifyEvents>(dsIntra);
     if (!dmS)
         dmS = this;
 }
 
 TdmS::~TdmS()
 {
+    m_intraNotify.reset();
     if (dmS == this)
         dmS = nullptr;
 }

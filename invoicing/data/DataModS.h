@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pelorn::admin {
@@ -14,6 +15,9 @@ class TUdrzbaItem;
 }
 namespace pelorn::db {
 class Statement;
+}
+namespace pelorn::data {
+class TNotifyEvents;
 }
 
 namespace pelorn::invoicing {
@@ -83,6 +87,9 @@ public:
     // The Intrastat records (QSIntrastat.h) and the Intrastat goods codes.
     TFTable taIntra, taKodyKN;
     dataset::TDataSource dsIntra, dsKodyKN;
+    // Forwards the Intrastat records' changes, scrolls, inserts and deletes
+    // to the windows subscribed to them (the records window).
+    data::TNotifyEvents* IntraNotify() const { return m_intraNotify.get(); }
 
     // --- header cascades and offered values (DataModSCascades.cpp) -------------------
     // The value offered for one field of the current received (issued)
@@ -498,6 +505,7 @@ public:
     static TRecapItem RecapItemOf(bool received, const TFieldReader& value);
 
 private:
+    std::unique_ptr<data::TNotifyEvents> m_intraNotify;
     // The two invoice kinds share their rules; a side names one kind's parts.
     struct TSide {
         bool received;

@@ -1,6 +1,7 @@
 #include "invoicing/forms/QFSIntrastat.h"
 
 #include "data/DataModUtils.h"
+#include "data/QGNotify.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
@@ -31,6 +32,29 @@ QPointer<TfmIntrastat> fmIntrastat;
 namespace {
 
 constexpr int kDirectionRole = Qt::UserRole + 1;
+
+// The window takes every event of the records' notifier. Changes and
+// scrolls reach it already through its own link to the records' data
+// source, so only an inserted or deleted record is passed on here: the
+// editors follow the direction of the record the window now shows.
+class TIntrastatNotify : public data::TNotifyTarget {
+public:
+    explicit TIntrastatNotify(TfmIntrastat& form) : m_form(form) {}
+    QString Name() const override { return m_form.objectName(); }
+    void DataChange(dataset::TDataSource& /*source*/, dataset::TField* /*field*/) override {}
+    void DataStateChanged(dataset::TDataSource& /*source*/) override {}
+    void DataSetChanged(dataset::TDataSet& /*dataSet*/) override {}
+    void AfterNewRecord(dataset::TDataSet& /*dataSet*/) override { Follow(); }
+    void RefreshDependentForms(dataset::TDataSet& /*dataSet*/) override { Follow(); }
+
+private:
+    void Follow()
+    {
+        if (!m_form.IsLoadingOrDestroying())
+            m_form.UpdateEditors();
+    }
+    TfmIntrastat& m_form;
+};
 
 // The grid's columns in their order.
 const QStringList& IntrastatColumns()
@@ -103,6 +127,8 @@ TfmIntrastat::~TfmIntrastat()
     // The one instance: new records no longer ask a window that is gone,
     // also when its creation was refused.
     SetIntrastatDirectionProvider({});
+    if (m_subscribed && dmS && dmS->IntraNotify())
+        dmS->IntraNotify()->RemoveHooks(m_notify.get(), data::nkAll);
     if (fmIntrastat == this)
         fmIntrastat = nullptr;
 }
@@ -150,6 +176,11 @@ void TfmIntrastat::FormCreate()
         NavigatorChanged();
     });
     RebuildNavigator();
+    if (data::TNotifyEvents* events = s.IntraNotify()) {
+        m_notify = std::make_unique<TIntrastatNotify>(*this);
+        events->AddHooks(m_notify.get(), data::nkAll);
+        m_subscribed = true;
+    }
     UpdateEditors();
 }
 
@@ -157,6 +188,9 @@ void TfmIntrastat::FormDestroy()
 {
     NavigatorUpdating = true;
     SetIntrastatDirectionProvider({});
+    if (m_subscribed && dmS && dmS->IntraNotify())
+        dmS->IntraNotify()->RemoveHooks(m_notify.get(), data::nkAll);
+    m_subscribed = false;
     if (dmS) {
         TFTable& t = dmS->taIntra;
         dataset::GuardedCall([&] {

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 #include <vector>
 
 class QLabel;
@@ -14,6 +16,9 @@ class QTreeWidgetItem;
 
 namespace pelorn {
 class TFDBEdit;
+}
+namespace pelorn::data {
+class TNotifyTarget;
 }
 
 namespace pelorn::invoicing::forms {
@@ -72,6 +77,10 @@ private:
     void Relink(bool byDirection);
     void ApplyGridColumns();
 
+    // Subscribed to the data module's notifier of the records while the
+    // window lives.
+    std::unique_ptr<data::TNotifyTarget> m_notify;
+    bool m_subscribed = false;
     mutable dataset::TMemTable m_obsah;
     dataset::TDataSource m_dsObsah;
     std::vector<TFDBEdit*> m_edits;

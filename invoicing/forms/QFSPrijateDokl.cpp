@@ -1261,8 +1261,9 @@ void TfmSPrijateDokl::ImportXmlInvoicesFromFile(const QString& fileName)
     std::vector<TImportChoice> choices;
     for (const xml::TInvoiceImportDocument& d : docs)
         choices.push_back({d.Caption, true});
+    // The warehouse and item option is offered ticked.
     int importWarehouse = 1;
-    if (!SelectDocumentsToImport(u"Vyberte dokument/y pro import"_s, choices, importWarehouse))
+    if (!SelectDocumentsToImport(u"Vyberte dokument/y pro import"_s, choices, importWarehouse, true))
         return;
     std::vector<xml::TInvoiceImportDocument> chosen;
     for (size_t i = 0; i < docs.size(); ++i)

@@ -347,13 +347,15 @@ bool ShowTextIgnoreDialog(const QString& caption, const QString& text)
     return form.exec() == TfmSelect::kResultIgnore;
 }
 
-bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>& documents, int& importWarehouse)
+bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>& documents, int& importWarehouse,
+                             bool preset)
 {
     TfmSelect form;
     form.setWindowTitle(caption);
     form.paCheckSelect->show();
     const bool offerWarehouse = importWarehouse > 0;
     form.chkImportSklad->setVisible(offerWarehouse);
+    form.chkImportSklad->setChecked(offerWarehouse && preset);
     for (const TImportChoice& d : documents) {
         auto* item = new QListWidgetItem(d.Text, form.lbCheck);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -104,9 +104,10 @@ struct TImportChoice {
 // The documents, every one ticked, to choose with "&Vybrat". With
 // ImportWarehouse > 0 on entry the check box "Importovat sklad a číslo
 // položky" is offered and ImportWarehouse becomes 1 when it is ticked, else
-// 0. On OK the unticked documents are no longer Selected; on Cancel nothing
-// changes.
-bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>& documents, int& importWarehouse);
+// 0; Preset ticks the offered check box at the start. On OK the unticked
+// documents are no longer Selected; on Cancel nothing changes.
+bool SelectDocumentsToImport(const QString& caption, std::vector<TImportChoice>& documents, int& importWarehouse,
+                             bool preset = false);
 
 // The line whose serial numbers are entered: the receipt or the issue side
 // of the register, the document, the item and the line's key.

@@ -13,6 +13,7 @@
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -931,6 +932,40 @@ TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
         EXPECT_EQ(F(p, u"Druh"_s)->AsString(), u"VFZ"_s);
         EXPECT_DOUBLE_EQ(F(p, u"SazbaDPH"_s)->AsFloat(), 19);
         EXPECT_EQ(S().VydaneFaktPDefaultValue(F(p, u"JednCena"_s)).toDouble(), c.price);
+        p.Cancel();
+    }
+}
+
+// On an invoice in euros the partner's price level is converted into the
+// invoice's currency at the header's rate (25 CZK for 1 EUR); the own
+// currency's price is never taken as the foreign one.
+TEST_P(InvoiceChecks, IssuedItemOnAForeignInvoiceConvertsThePriceOfTheLevel)
+{
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, u"Euro"_s, 25.0, 1.0});
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    m_ledger->taMeny.Refresh();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"CenaD2"_s, u"MC"_s},
+                                          {92.0, 0.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    SetSklPar({u"CenyBezDPH"_s}, {false});
+    CleanHeader(false);
+    TFTable& h = Header(false);
+    TFTable& p = Items(false);
+    F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+    F(h, u"Kurz"_s)->SetAsFloat(25);
+    F(h, u"KurzMn"_s)->SetAsFloat(1);
+    h.Post();
+    const struct {
+        const char* typCeny;
+        double own, foreign;
+    } cases[] = {{"D2", 92, 3.68}, {"MC", 100, 4}, {"", 100, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typCeny);
+        p.Insert();
+        F(h, u"TypCeny"_s)->SetAsString(QString::fromLatin1(c.typCeny));
+        F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(F(p, u"JednCenaC"_s)->AsFloat(), c.foreign);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, F(p, u"JednCena"_s)->AsFloat()), c.own);
         p.Cancel();
     }
 }

@@ -18,12 +18,14 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGNotify.h"
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/DataSetModel.h"
@@ -37,6 +39,7 @@
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QFMsgList.h"
+#include "shell/framework/QFRecordList.h"
 
 #include <QAction>
 #include <QFile>
@@ -1349,6 +1352,10 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     TfmIntrastat& w = *fmIntrastat;
     EXPECT_TRUE(ShowIntrastatForm());
     EXPECT_EQ(w.windowTitle(), u"Záznamy Intrastatu"_s);
+    // The window takes the records' inserts and deletes while it lives.
+    ASSERT_NE(S().IntraNotify(), nullptr);
+    EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterInsert), 1);
+    EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterDelete), 1);
     QTreeWidgetItem* root = w.twNavig()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), u"Vše"_s);
@@ -1399,7 +1406,6 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     t.FieldByName(u"HodnotaFakt"_s)->SetAsFloat(100);
     t.Post();
     EXPECT_EQ(t.FieldByName(u"CaDovoz"_s)->AsString(), u"Vyvoz"_s);
-    w.UpdateEditors();
     EXPECT_TRUE(w.DetailEdit(u"ZemeOdPrij"_s)->isReadOnly());
     EXPECT_TRUE(w.FDBGrid1()->ColumnReadOnlyFlag(u"ZemeOdPrij"_s));
     w.SelectDirection(1);
@@ -1419,6 +1425,10 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     Flush();
     EXPECT_EQ(w.SelectedDirection(), 0);
     EXPECT_EQ(Count(u"SIntrastat.DB"_s), 4);
+    shell::FreeForm(fmIntrastat);
+    Flush();
+    EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterInsert), 0);
+    EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterDelete), 0);
 }
 
 // "Ukončit doklad" is offered for a stock-moving invoice until it is ended;
@@ -1628,6 +1638,7 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
     Flush();
     QStringList offered;
     QString errors;
+    bool warehouseOption = false;
     shell::test::WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<TfmSelect*>(modal);
         if (!form) {
@@ -1636,6 +1647,8 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
         }
         for (int i = 0; i < form->lbCheck->count(); ++i)
             offered << form->lbCheck->item(i)->text();
+        // The warehouse and item option is offered ticked.
+        warehouseOption = form->chkImportSklad->isVisibleTo(form) && form->chkImportSklad->isChecked();
         form->lbCheck->item(1)->setCheckState(Qt::Unchecked);
         // A list of failures would follow as a dialog of its own.
         shell::test::WhenModal([&errors](QWidget* next) {
@@ -1649,6 +1662,7 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
     w.ImportXmlInvoicesFromFile(file);
     Flush();
     EXPECT_EQ(offered, (QStringList{u"Faktura : 71"_s, u"Faktura : 72"_s}));
+    EXPECT_TRUE(warehouseOption);
     EXPECT_EQ(errors, QString()) << errors.toStdString();
     EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Import faktur proběhl bez chyb."_s});
     EXPECT_EQ(Count(), before + 1);
@@ -1716,6 +1730,133 @@ TEST(SFormRoutines, SerialNumbersCounterAndPick)
         rows << n.VyrCislo + u'/' + QString::number(n.Klic);
     EXPECT_EQ(rows, (QStringList{u"A/1"_s, u"P1/21"_s, u"P2/22"_s}));
     EXPECT_EQ(pick.laPocet->text(), u"Počet: (3/3)"_s);
+}
+
+
+// ---- paid advances through the menu ---------------------------------------------------------------
+
+// The window's fixture with the account of advances given, a cash series
+// and the cash module open for the pairing of payments; FP0001 of the
+// supplier P1 (1 000 at 21 % with 210 VAT, one item) with its payable, and
+// the supplier's cash payment PP0001 of 1 210 (base 1 000, VAT 210) on the
+// account of advances.
+class PrijateDoklAdvances : public PrijateDoklWindow {
+protected:
+    void SetUp() override
+    {
+        PrijateDoklWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetFirma({u"UcetZalohyPoskytnute"_s}, {u"314000"_s});
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+               {u"PP"_s, u"Pokladna"_s, u"0002"_s, u"P"_s, u"V"_s});
+        m_ledger->taDoklRady.Refresh();
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"Firma"_s, u"UcetMD"_s,
+                u"UcetD"_s, u"CastkaVlastni"_s, u"Castka"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZpracovatDPH"_s},
+               {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"314000"_s,
+                u"211000"_s, 1210.0, 1210.0, 1000.0, 210.0, true});
+        Insert(u"SPFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
+                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
+                u"Kurz"_s, u"KurzMn"_s, u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
+                u"ZaklDPHz"_s, u"DPHz"_s, u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
+                u"PocetPolozek"_s, u"ZpracovatDPH"_s, u"DovozVyvoz"_s, u"Stornovano"_s, u"CenySDPH"_s,
+                u"UhrazenoVse"_s, u"Ukonceno"_s, u"ZaokrDPHUp"_s},
+               {u"FP"_s, u"0001"_s, u"FP0001"_s, u"PF"_s, u"F"_s, u"P1"_s, u"P1 s.r.o."_s, QDate(2008, 3, 10),
+                QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24), u"CZK"_s, 1.0, 1.0, u"NM"_s, u"PD"_s,
+                u"V"_s, 21.0, 9.0, 1000.0, 210.0, 1210.0, u"N"_s, u"N"_s, 1, true, false, false, false, false,
+                false, false});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
+               {u"FP"_s, u"0001"_s, u"FP0001"_s, u"P1"_s, 1210.0, 0.0});
+        Insert(u"SPFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s,
+                u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"Druh"_s, u"TypDPH"_s},
+               {u"FP"_s, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 1000.0, 1000.0, 21.0, 210.0, u"NM"_s, u"PD"_s});
+        m_documents = std::make_unique<documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    }
+    void TearDown() override
+    {
+        if (fmSPrijateDokl)
+            shell::FreeForm(fmSPrijateDokl);
+        Flush();
+        m_documents.reset();
+        PrijateDoklWindow::TearDown();
+    }
+    // The items of FP0001 as "text|price|VAT|rate|advance|type".
+    QStringList Items()
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"Text"_s, u"JednCena"_s, u"CelkemDPH"_s, u"SazbaDPH"_s, u"Zaloha"_s, u"TypPolozky"_s})
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPFP.DB"_s))
+            .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next())
+            rows << u"%1|%2|%3|%4|%5|%6"_s.arg(st.text(0))
+                        .arg(st.real(1))
+                        .arg(st.real(2))
+                        .arg(st.real(3))
+                        .arg(st.boolean(4) ? 1 : 0)
+                        .arg(st.text(5));
+        return rows;
+    }
+
+    std::unique_ptr<documents::TdmC> m_documents;
+};
+PELORN_DATA_BOTH_ENGINES(PrijateDoklAdvances);
+
+// "Vybrat uhrazené zálohy": the supplier's cash payment picked from the
+// list is deducted on the invoice's items page and paired with the
+// invoice, so the list has nothing more to offer and nothing is deducted twice.
+TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
+{
+    TfmSPrijateDokl& w = Open();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateCommands();
+    QAction* command = w.Command(u"miVybratZalohy"_s);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->isVisible());
+    EXPECT_TRUE(command->isEnabled());
+    int rows = -1;
+    QString caption;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<shell::TfmRecordList*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        caption = form->windowTitle();
+        rows = form->FDBGrid1->model()->rowCount();
+        form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(0, 0));
+        shell::test::SaveScreenshot(form, u"received-advances"_s);
+        form->btOK->click();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(caption, u"Úhrady"_s);
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Items(), (QStringList{u"Zboží|1000|210|21|0|"_s, u"PP0001,5.3.2008|-1000|-210|21|1|L"_s}));
+    EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),
+              u"FP0001"_s);
+    // Paired: the list offers nothing more.
+    rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* form = qobject_cast<shell::TfmRecordList*>(modal))
+            rows = form->FDBGrid1->model() ? form->FDBGrid1->model()->rowCount() : 0;
+        modal->close();
+    });
+    command->trigger();
+    Flush();
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(Items().size(), 2);
 }
 
 }  // namespace
