@@ -269,6 +269,12 @@ public:
     // nothing. False when the lines cannot be read (ErrorText says why); a
     // line that cannot be stored raises its error.
     bool LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& errorText);
+    // Appends the items of received invoice Rada/Cislo to the current
+    // issued invoice (warehouse, item, text, quantity, unit, unit price and
+    // VAT rate) and recomputes its totals, all or nothing; the items' own
+    // stock and reservation rules stay out of it. A line that cannot be
+    // stored raises its error.
+    bool LoadPrijateFaktItemsIntoVF(const QString& rada, const QString& cislo);
     // Set while an invoice is filled from an order (the partner rules keep
     // their own defaults meanwhile).
     bool VFObjednavkaBusy = false, PFObjednavkaBusy = false;
@@ -341,6 +347,10 @@ public:
     // The recount of both kinds, then (double-entry books and the re-post
     // option) the preparation and the re-posting of both kinds.
     void RunInvoiceDataSteps(admin::TUdrzbaItem* item);
+    // The record checks of issued and received invoices in data
+    // maintenance: every invoice and its items checked and stored again.
+    void CheckVydaneFaktDocuments(admin::TUdrzbaItem* item);
+    void CheckPrijateFaktDocuments(admin::TUdrzbaItem* item);
     void RecountVydaneFaktStep(admin::TUdrzbaItem* item);
     void RecountPrijateFaktStep(admin::TUdrzbaItem* item);
     void PrepareInvoiceRepostingStep(admin::TUdrzbaItem* item);
@@ -651,6 +661,10 @@ private:
     // The change of an invoice header's Objednavka offers the fill.
     void InstallOrderFillRules();
     void InvoiceObjednavkaChange(bool received, dataset::TField& field);
+    // A stock document typed into DokladSkladu of an invoice being edited
+    // (not ended): its lines are offered for the invoice unless the document
+    // belongs to another existing invoice or its tables are being edited.
+    void InvoiceDokladSkladuChange(bool received, dataset::TField& field);
     bool FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems);
 };
 

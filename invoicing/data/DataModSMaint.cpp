@@ -113,18 +113,50 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
     if (RebuildWarehouseState(item) && admin::CanContinueDataSteps(item))
         RunInvoiceDataSteps(item);
     if (item->Options.CheckRecords && admin::CanContinueDataSteps(item)) {
-        // The stock documents are checked through their own rules: the
-        // tables run them again for that step.
-        for (TFTable* t : {&taSklOperH, &taSklOperP})
+        // The documents are checked through their own rules: their tables
+        // run them again for these steps.
+        for (TFTable* t : {&taObjH, &taObjP, &taSklOperH, &taSklOperP, &taVydaneFaktH, &taVydaneFaktP,
+                           &taPrijateFaktH, &taPrijateFaktP})
             if (std::erase(tables.batch, t) > 0)
                 t->CloseForBatch();
+        CheckObjDocuments(item);
         CheckSklOperDocuments(item);
+        CheckVydaneFaktDocuments(item);
+        CheckPrijateFaktDocuments(item);
         CheckNegativeMovements(item);
     }
     TInvoiceStep step(item, u"Ukončení údržby skladu"_s);
     step.Start(1);
     tables.Release();
     step.Progress();
+}
+
+void TdmS::CheckVydaneFaktDocuments(admin::TUdrzbaItem* item)
+{
+    CheckDocuments(
+        item, u"Kontroly vydaných faktur"_s, taVydaneFaktH, taVydaneFaktP,
+        [this](data::TCheckList& errors, data::TCheckList& warnings) {
+            data::TCheckList hints;
+            CheckVydaneFaktH(errors, warnings, hints, nullptr);
+        },
+        [this](data::TCheckList& errors, data::TCheckList& warnings) {
+            data::TCheckList hints;
+            CheckVydaneFaktP(errors, warnings, hints, nullptr);
+        });
+}
+
+void TdmS::CheckPrijateFaktDocuments(admin::TUdrzbaItem* item)
+{
+    CheckDocuments(
+        item, u"Kontroly přijatých faktur"_s, taPrijateFaktH, taPrijateFaktP,
+        [this](data::TCheckList& errors, data::TCheckList& warnings) {
+            data::TCheckList hints;
+            CheckPrijateFaktH(errors, warnings, hints, nullptr);
+        },
+        [this](data::TCheckList& errors, data::TCheckList& warnings) {
+            data::TCheckList hints;
+            CheckPrijateFaktP(errors, warnings, hints, nullptr);
+        });
 }
 
 void TdmS::RunInvoiceDataSteps(admin::TUdrzbaItem* item)

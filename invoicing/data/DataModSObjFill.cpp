@@ -122,6 +122,8 @@ void TdmS::InstallOrderFillRules()
                 previous(ds);
             if (dataset::TField* f = ds.FindField(u"Objednavka"_s))
                 f->OnChange = [this, received](dataset::TField& field) { InvoiceObjednavkaChange(received, field); };
+            if (dataset::TField* f = ds.FindField(u"DokladSkladu"_s))
+                f->OnChange = [this, received](dataset::TField& field) { InvoiceDokladSkladuChange(received, field); };
         };
     }
 }
@@ -169,6 +171,62 @@ void TdmS::InvoiceObjednavkaChange(bool received, dataset::TField& field)
             if (hooks->WindowExists(window))
                 hooks->FocusEditor(window, u"Objednavka"_s);
         }
+}
+
+void TdmS::InvoiceDokladSkladuChange(bool received, dataset::TField& field)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    const QString doklad = field.AsString();
+    // A new invoice is offered the lines at its first store; an ended one
+    // has its stock document already.
+    if (!Ledger().IsFirmaOpen() || h.State() != TDataSetState::dsEdit || doklad.isEmpty()
+        || !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString())
+        || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+        return;
+    QString rada, cislo;
+    if (!Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
+        || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+        return;
+    QString faktura;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(SharedDb().requireTable(taSklOperH.TableName()));
+        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        faktura = SharedDb().scalar(q).toString();
+    }
+    QString fakturaRada, fakturaCislo;
+    if (!faktura.isEmpty() && faktura != h.FieldByName(u"DokladS"_s)->AsString()
+        && Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
+        && CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) > 0) {
+        MsgBoxInfo(side.caption,
+                   u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(doklad, faktura));
+        field.Clear();
+        return;
+    }
+    const auto cenikBusy = [this, &side] {
+        if (!data::WarnIfTableEditing(taCenik))
+            return false;
+        MsgBoxError(side.caption,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        return true;
+    };
+    const auto sklOperBusy = [this, &side] {
+        if (!data::WarnIfTableEditing(taSklOperH) && !data::WarnIfTableEditing(taSklOperP))
+            return false;
+        MsgBoxError(side.caption, u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
+                                  u"skladových operacích a funkci opakujte."_s);
+        return true;
+    };
+    // Issued invoices look at the stock documents first, received ones at
+    // the price list.
+    if (received ? (cenikBusy() || sklOperBusy()) : (sklOperBusy() || cenikBusy()))
+        dataset::Abort();
+    QString error;
+    if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error))
+        dataset::TRefusal(u"StockDocumentNotLoaded"_s,
+                          u"Položky skladové operace %1 nelze načíst: %2"_s.arg(doklad, error))
+            .Raise();
 }
 
 void TdmS::SetOrderFillLineHook(std::function<void(int)> hook) { g_orderFillLineHook = std::move(hook); }
@@ -662,6 +720,77 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
         unit->AfterCommit(refresh);
     else
         refresh();
+    return true;
+}
+
+bool TdmS::LoadPrijateFaktItemsIntoVF(const QString& rada, const QString& cislo)
+{
+    db::Database& database = SharedDb();
+    const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s,    u"Mnozstvi"_s,
+                                u"Jednotka"_s, u"JednCena"_s,   u"SazbaDPH"_s};
+    std::vector<QVariantList> rows;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taPrijateFaktP.TableName()));
+        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+        q.raw(u" order by "_s).ident(u"Klic"_s);
+        db::Statement st = database.prepare(q);
+        while (st.next()) {
+            QVariantList row;
+            for (int i = 0; i < fields.size(); ++i)
+                row << (st.isNull(i) ? QVariant() : st.value(i));
+            rows.push_back(row);
+        }
+    }
+    TFTable& h = taVydaneFaktH;
+    TFTable& p = taVydaneFaktP;
+    const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
+    TCheckSwitchOff checks(InvoiceCheckSwitches.VFPChecksOn);
+    std::optional<db::Transaction> own;
+    std::optional<db::Savepoint> partial;
+    if (!dataset::TSaveUnit::Current())
+        own.emplace(database.begin());
+    else
+        partial.emplace(database);
+    try {
+        {
+            TStoreEvents events(p);
+            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+            try {
+                for (const QVariantList& row : rows) {
+                    p.Append();
+                    p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+                    p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+                    for (int i = 0; i < fields.size(); ++i)
+                        p.FieldByName(fields.at(i))->SetValue(row.at(i));
+                    CompleteVydaneFaktPItem();
+                    data::PostWithoutConfirmation(p);
+                }
+            } catch (...) {
+                if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+                    p.Cancel();
+                events.AttachTable();
+                throw;
+            }
+            events.AttachTable();
+        }
+        RecalcVydaneFaktTotals(false);
+        if (own)
+            own->commit();
+        if (partial)
+            partial->release();
+    } catch (...) {
+        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
+            p.Cancel();
+        if (own)
+            own->rollback();
+        if (partial)
+            partial->rollback();
+        if (p.Active())
+            p.Refresh();
+        throw;
+    }
     return true;
 }
 

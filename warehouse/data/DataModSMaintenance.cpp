@@ -408,6 +408,7 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                 }
             }
             std::size_t done = 0;
+            TPohybBulk bulk(*this);
             for (const auto& [head, line] : lines) {
                 while (done < head) {
                     ++done;
@@ -419,6 +420,7 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                                + u"Pohyb řádku %1 nebyl vytvořen, typ pohybu %2 neexistuje."_s.arg(line.Klic)
                                      .arg(line.Pohyb));
             }
+            bulk.Finish();
             while (done < heads.size()) {
                 ++done;
                 if (!step.Progress())
@@ -550,11 +552,26 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
 
 void TdmSSklad::CheckSklOperDocuments(admin::TUdrzbaItem* item)
 {
-    TStep step(item, u"Kontroly skladových operací"_s);
+    CheckDocuments(
+        item, u"Kontroly skladových operací"_s, taSklOperH, taSklOperP,
+        [this](data::TCheckList& errors, data::TCheckList& warnings) { CheckSklOperH(errors, warnings); },
+        [this](data::TCheckList& errors, data::TCheckList& warnings) { CheckSklOperP(errors, warnings); });
+}
+
+void TdmSSklad::CheckObjDocuments(admin::TUdrzbaItem* item)
+{
+    CheckDocuments(
+        item, u"Kontroly objednávek"_s, taObjH, taObjP,
+        [this](data::TCheckList& errors, data::TCheckList& warnings) { CheckObjH(errors, warnings, nullptr); },
+        [this](data::TCheckList& errors, data::TCheckList& warnings) { CheckObjP(errors, warnings, nullptr); });
+}
+
+void TdmSSklad::CheckDocuments(admin::TUdrzbaItem* item, const QString& caption, TFTable& h, TFTable& p,
+                               const TDocumentCheck& checkH, const TDocumentCheck& checkP)
+{
+    TStep step(item, caption);
     try {
         db::Database& database = SharedDb();
-        TFTable& h = taSklOperH;
-        TFTable& p = taSklOperP;
         if (!h.Active())
             h.Open();
         if (!p.Active())
@@ -577,7 +594,7 @@ void TdmSSklad::CheckSklOperDocuments(admin::TUdrzbaItem* item)
             const QString doklad = h.FieldByName(u"DokladS"_s)->AsString();
             h.Edit();
             data::TCheckList errors, warnings;
-            CheckSklOperH(errors, warnings);
+            checkH(errors, warnings);
             for (const QString& line : errors.Lines)
                 step.Error(doklad + u": "_s + line);
             for (const QString& line : warnings.Lines)
@@ -585,13 +602,13 @@ void TdmSSklad::CheckSklOperDocuments(admin::TUdrzbaItem* item)
             data::PostWithoutConfirmation(h);
             int ordinal = 0;
             for (p.First(); !p.Eof(); p.Next()) {
-                ++ordinal;
                 if (p.FieldByName(u"DoklSRada"_s)->AsString() != rada
                     || p.FieldByName(u"DoklSCislo"_s)->AsString() != cislo)
                     continue;
+                ++ordinal;
                 p.Edit();
                 data::TCheckList itemErrors, itemWarnings;
-                CheckSklOperP(itemErrors, itemWarnings);
+                checkP(itemErrors, itemWarnings);
                 const QString prefix = doklad + u" položka(%1): "_s.arg(ordinal);
                 for (const QString& line : itemErrors.Lines)
                     step.Error(prefix + line);
@@ -603,8 +620,8 @@ void TdmSSklad::CheckSklOperDocuments(admin::TUdrzbaItem* item)
                 break;
         }
     } catch (const std::exception& e) {
-        for (TFTable* t : {&taSklOperP, &taSklOperH})
-            if (t->State() != dataset::TDataSetState::dsBrowse && t->Active())
+        for (TFTable* t : {&p, &h})
+            if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
                 t->Cancel();
         step.Critical(QString::fromUtf8(e.what()));
     }

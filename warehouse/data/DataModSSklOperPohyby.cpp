@@ -345,6 +345,59 @@ bool TdmSSklad::GenerateOperationItemPohyby(const QString& agenda)
     }
 }
 
+namespace {
+
+// The fields of a movement row that the rebuild writes; the stock price
+// follows them when the valuation is off.
+const QStringList& AppendedPohybFields()
+{
+    static const QStringList fields = {
+        u"Klic"_s,       u"PorusCasPosl"_s, u"DoklRada"_s,       u"DoklCislo"_s,     u"KlicPol"_s,
+        u"Doklad"_s,     u"Agenda"_s,       u"Datum"_s,          u"TypPohybu"_s,     u"NazevPohybu"_s,
+        u"Sklad"_s,      u"PolozkaSkladu"_s, u"Nazev"_s,         u"Stornovano"_s,    u"Mnozstvi"_s,
+        u"Jednotka"_s,   u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Stredisko"_s,    u"Vykon"_s,
+        u"Zakazka"_s,    u"Poznamka"_s,     u"Prevod"_s,         u"PocatecniStav"_s, u"Firma"_s,
+        u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s,    u"FirmaUlice"_s,    u"FirmaPSC"_s,
+        u"FirmaMisto"_s, u"FirmaStat"_s,    u"FirmaICO"_s,       u"FirmaDIC"_s,      u"Faktura"_s,
+        u"Celkem"_s,     u"UcetMD"_s,       u"UcetDal"_s,        u"SmerToku"_s,      u"AditMnozstvi"_s,
+        u"Zauctovano"_s, u"DatumUctA"_s,    u"DokladUct"_s,      u"UID"_s,           u"Zmeneno"_s};
+    return fields;
+}
+
+}  // namespace
+
+TdmSSklad::TPohybBulk::TPohybBulk(TdmSSklad& owner) : m_owner(owner)
+{
+    auto state = std::make_unique<TPohybBulkState>();
+    state->Oceneni = owner.GetSklParOceneniSkladu();
+    state->MethodA = owner.SklOperMethodA();
+    owner.m_pohybBulk = std::move(state);
+}
+
+TdmSSklad::TPohybBulk::~TPohybBulk() { m_owner.m_pohybBulk.reset(); }
+
+void TdmSSklad::TPohybBulk::Finish()
+{
+    TPohybBulkState* state = m_owner.m_pohybBulk.get();
+    // The generator then stands after the last key handed out.
+    if (state && state->NextKey > 0 && data::dmLsys)
+        data::dmLsys->SyncKeyGenerator(&m_owner.taPohyby);
+    m_owner.m_pohybBulk.reset();
+}
+
+int TdmSSklad::NextPohybKey()
+{
+    // In a bulk writer the first key comes from the generator, whose row
+    // this write locks until the caller's unit of work ends: no one else
+    // takes a movement key meanwhile, so the following keys are counted
+    // here and the generator is brought after them by Finish.
+    if (!m_pohybBulk)
+        return data::dmLsys->KeyGenNext(taPohyby.TableName());
+    if (m_pohybBulk->NextKey == 0)
+        m_pohybBulk->NextKey = data::dmLsys->KeyGenNext(taPohyby.TableName());
+    return m_pohybBulk->NextKey++;
+}
+
 bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSklOperLineValues& p)
 {
     TSklOperMovements movements;
@@ -355,21 +408,15 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
         return true;
     if (!data::dmLsys)
         throw std::logic_error("TdmS: no key generators");
-    const bool oceneni = GetSklParOceneniSkladu();
-    const bool posted = SklOperMethodA() && p.Uctovano;
+    const bool oceneni = m_pohybBulk ? m_pohybBulk->Oceneni : GetSklParOceneniSkladu();
+    const bool posted = (m_pohybBulk ? m_pohybBulk->MethodA : SklOperMethodA()) && p.Uctovano;
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(taPohyby.TableName());
+    QStringList fields = AppendedPohybFields();
+    if (!oceneni)
+        fields << u"SkladovaCena"_s;
     for (const TSPohybRow& row : movements.Rows) {
-        QStringList fields = {u"Klic"_s,      u"PorusCasPosl"_s, u"DoklRada"_s,   u"DoklCislo"_s,    u"KlicPol"_s,
-                              u"Doklad"_s,    u"Agenda"_s,       u"Datum"_s,      u"TypPohybu"_s,    u"NazevPohybu"_s,
-                              u"Sklad"_s,     u"PolozkaSkladu"_s, u"Nazev"_s,     u"Stornovano"_s,   u"Mnozstvi"_s,
-                              u"Jednotka"_s,  u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Stredisko"_s, u"Vykon"_s,
-                              u"Zakazka"_s,   u"Poznamka"_s,     u"Prevod"_s,     u"PocatecniStav"_s, u"Firma"_s,
-                              u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s,  u"FirmaPSC"_s,
-                              u"FirmaMisto"_s, u"FirmaStat"_s,   u"FirmaICO"_s,   u"FirmaDIC"_s,     u"Faktura"_s,
-                              u"Celkem"_s,    u"UcetMD"_s,       u"UcetDal"_s,    u"SmerToku"_s,     u"AditMnozstvi"_s,
-                              u"Zauctovano"_s, u"DatumUctA"_s,   u"DokladUct"_s,  u"UID"_s,          u"Zmeneno"_s};
-        QVariantList values = {data::dmLsys->KeyGenNext(taPohyby.TableName()),
+        QVariantList values = {NextPohybKey(),
                                false,
                                row.DoklRada,
                                row.DoklCislo,
@@ -418,10 +465,16 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
             TSRecord item;
             ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {row.Sklad, row.PolozkaSkladu},
                       {u"SkladovaCena"_s}, item);
-            fields << u"SkladovaCena"_s;
             values << item.Float(u"SkladovaCena"_s);
         }
-        database.exec(SqlBuilder::insert(stored, fields, values));
+        if (!m_pohybBulk) {
+            database.exec(SqlBuilder::insert(stored, fields, values));
+            continue;
+        }
+        // One text for every row; its values are bound and queued.
+        if (m_pohybBulk->InsertSql.isEmpty())
+            m_pohybBulk->InsertSql = SqlBuilder::insert(stored, fields, values).sql();
+        database.queue(m_pohybBulk->InsertSql, values);
     }
     return true;
 }

@@ -464,6 +464,22 @@ public:
     // price is left to the recalculation when the valuation is on).
     bool GenerateOperationItemPohyby(const QString& agenda);
     bool AppendSklOperLinePohyby(const TSklOperHeaderValues& header, const TSklOperLineValues& line);
+    // A bulk writer of movements (the rebuild of every movement): while it
+    // lives, AppendSklOperLinePohyby reads the parameters once, counts the
+    // movement keys on from the first it takes from their generator and
+    // writes every row by one prepared statement. Finish, inside the
+    // caller's unit of work, brings the generator after the last key.
+    class TPohybBulk {
+    public:
+        explicit TPohybBulk(TdmSSklad& owner);
+        TPohybBulk(const TPohybBulk&) = delete;
+        TPohybBulk& operator=(const TPohybBulk&) = delete;
+        ~TPohybBulk();
+        void Finish();
+
+    private:
+        TdmSSklad& m_owner;
+    };
     // Every movement of the stock documents rebuilt from their lines, in one
     // unit of work; false with nothing changed when any line failed.
     bool RebuildSklOperPohyby(QString& errorText);
@@ -790,7 +806,16 @@ public:
     // and stored again through its rules, one unit each; every movement
     // after which the stock fell below zero listed.
     void CheckSklOperDocuments(admin::TUdrzbaItem* item);
+    void CheckObjDocuments(admin::TUdrzbaItem* item);
     void CheckNegativeMovements(admin::TUdrzbaItem* item);
+    // One check step over the documents of an agenda: every header, then
+    // each of its items, edited, checked by the given check (the findings
+    // prefixed with the document, for an item with its ordinal within the
+    // document) and stored again through its before-post rules. A record
+    // they refuse ends the step with a critical error.
+    using TDocumentCheck = std::function<void(data::TCheckList& errors, data::TCheckList& warnings)>;
+    void CheckDocuments(admin::TUdrzbaItem* item, const QString& caption, TFTable& h, TFTable& p,
+                        const TDocumentCheck& checkH, const TDocumentCheck& checkP);
     // The posted state of a stock document from the posting documents of
     // its posted lines in line order (method A): one document "A" with it,
     // more "P", none "N".
@@ -1008,6 +1033,14 @@ private:
     // the unit holds its writes.
     std::unique_ptr<TSRecord> m_sklParOfUnit;
     dataset::TSaveUnit* m_sklParUnit = nullptr;  // not owned
+    // The state of a bulk writer of movements under way (TPohybBulk).
+    struct TPohybBulkState {
+        bool Oceneni = false, MethodA = false;
+        int NextKey = 0;  // the next movement key; 0 before the first
+        QString InsertSql;
+    };
+    std::unique_ptr<TPohybBulkState> m_pohybBulk;
+    int NextPohybKey();
     void ForgetSklParOfUnit();
 };
 

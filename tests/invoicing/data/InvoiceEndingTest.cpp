@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <tuple>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -529,4 +530,96 @@ TEST_P(InvoiceEnding, EndedAgainRepricesTheLinesItMade)
     EXPECT_DOUBLE_EQ(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, {u"SV"_s, u"1"_s}).toDouble(), 540.0);
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
     EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 76.0);
+}
+
+// The items of a received invoice copied into the current issued invoice:
+// warehouse, item, text, quantity, unit, unit price and VAT rate, in key
+// order; the stock and the reservations stay as they were.
+TEST_P(InvoiceEnding, ReceivedItemsLoadedIntoAnIssuedInvoice)
+{
+    AddInvoice(true, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"L3"_s, u"L"_s, 1.5, 50.0, false}});
+    for (const auto& [klic, cena, sazba] : {std::tuple{1, 100.0, 19.0}, std::tuple{2, 33.33, 9.0}})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"JednCena"_s, u"SazbaDPH"_s},
+                                              {cena, sazba},
+                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                     {u"FP"_s, u"0001"_s, klic})));
+    AddInvoice(false, u"0001"_s, 0.0, 0.0, {});
+    // An invoice in the company's own currency keeps the prices as they are.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"Mena"_s}, {S().GetFirmaMena()},
+                                          db::SqlBuilder::equals(kEndingKey, {u"FV"_s, u"0001"_s})));
+    S().taVydaneFaktH.Refresh();
+    ASSERT_TRUE(S().taVydaneFaktH.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV"_s, u"0001"_s})));
+    const double stock = Stock(u"A1"_s);
+    ASSERT_TRUE(S().LoadPrijateFaktItemsIntoVF(u"FP"_s, u"0001"_s));
+    db::SqlBuilder q;
+    const QStringList fields = {u"Sklad"_s,    u"PolozkaSkladu"_s, u"Text"_s,    u"Mnozstvi"_s,
+                                u"Jednotka"_s, u"JednCena"_s,      u"SazbaDPH"_s};
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"SVFP.DB"_s));
+    q.where(db::SqlBuilder::equals(kEndingKey, {u"FV"_s, u"0001"_s}));
+    q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+    QStringList rows;
+    db::Statement st = m_shared->prepare(q);
+    while (st.next()) {
+        QStringList row;
+        for (int i = 0; i < fields.size(); ++i)
+            row << st.value(i).toString();
+        rows << row.join(u'|');
+    }
+    EXPECT_EQ(rows, (QStringList{u"00001|A1|Položka A1|2|ks|100|19"_s, u"00001|L3|Položka L3|1.5|ks|33.33|9"_s}));
+    EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), stock);
+    // A received invoice without items adds nothing.
+    ASSERT_TRUE(S().LoadPrijateFaktItemsIntoVF(u"FP"_s, u"0009"_s));
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kEndingKey, {u"FV"_s, u"0001"_s}), 2);
+}
+
+// A stock document typed into an invoice being edited: one that names
+// another existing invoice is refused and cleared; a busy price list stops
+// the change; one whose invoice is gone is loaded after the question.
+TEST_P(InvoiceEnding, StockDocumentTypedIntoAnInvoice)
+{
+    AddInvoice(true, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true}});
+    ASSERT_TRUE(S().EndPrijateFakt());
+    ASSERT_EQ(Invoice(true, u"0001"_s, u"DokladSkladu"_s).toString(), u"SP1"_s);
+    AddInvoice(true, u"0002"_s, 0.0, 0.0, {});
+    TFTable& h = S().taPrijateFaktH;
+    dataset::TField* doklad = h.FieldByName(u"DokladSkladu"_s);
+    m_boxes.shown.clear();
+    h.Edit();
+    doklad->SetAsString(u"SP1"_s);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Skladová operace SP1 má vazbu na fakturu FP0001. Položky "
+                                         u"nebudou načteny."_s});
+    EXPECT_TRUE(doklad->AsString().isEmpty());
+    h.Cancel();
+
+    // The invoice it named is gone.
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SPFH.DB"_s),
+                                          db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FP"_s, u"0002"_s})));
+    TFTable& cenik = S().taCenik;
+    if (!cenik.Active())
+        S().OpenTable(cenik);
+    cenik.First();
+    cenik.Edit();
+    m_boxes.shown.clear();
+    h.Edit();
+    EXPECT_THROW(doklad->SetAsString(u"SP1"_s), dataset::EAbort);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_EQ(m_boxes.shown.last(), u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
+                                    u"ceníku a funkci opakujte."_s);
+    cenik.Cancel();
+    h.Cancel();
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
+
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    h.Edit();
+    doklad->SetAsString(u"SP1"_s);
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: Vytvořit doklad podle zadaného dokladu ?"_s});
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 2);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, kEndingKey, {u"SP"_s, u"1"_s}).toString(), u"FP0002"_s);
+    h.Cancel();
 }

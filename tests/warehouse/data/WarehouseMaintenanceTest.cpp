@@ -1,6 +1,7 @@
 #include "warehouse/data/StockTestSupport.h"
 
 #include "admin/data/QGUdrzbaItem.h"
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -297,6 +298,14 @@ TEST_P(WarehouseMaintenance, RebuildRestoresDerivedState)
     ProtocolItem again;
     RunMaintenance(again);
     EXPECT_EQ(J(Everything()), J(once));
+    // The rebuilt movements have keys of their own, counted on from the
+    // first their generator gave; the generator then stands after the
+    // last, so the next movement follows it.
+    const QString pohybyTable = db::quoteIdentifier(m_shared->requireTable(u"SPOHYBY.DB"_s));
+    const int last = m_shared->scalar(u"select max(\"Klic\") from "_s + pohybyTable).toInt();
+    EXPECT_EQ(m_shared->scalar(u"select count(distinct \"Klic\") from "_s + pohybyTable).toInt(), pohyby.size());
+    ASSERT_TRUE(data::dmLsys);
+    EXPECT_EQ(data::dmLsys->KeyGenNext(m_sklad->taPohyby.TableName()), last + 1);
 }
 
 // A cancel while the movements are generated leaves every table as it was
@@ -365,10 +374,39 @@ TEST_P(WarehouseMaintenance, ChecksListNegativeMovements)
     ProtocolItem item;
     item.Options.CheckRecords = true;
     const QStringList steps = RunMaintenance(item);
-    EXPECT_TRUE(steps.contains(u"Kontroly skladových operací"_s)) << J(steps);
+    const QStringList checks = {u"Kontroly objednávek"_s, u"Kontroly skladových operací"_s,
+                                u"Kontroly vydaných faktur"_s, u"Kontroly přijatých faktur"_s,
+                                u"Kontroly pohybů do mínusu"_s};
+    const qsizetype first = steps.indexOf(checks.first());
+    ASSERT_GE(first, 0) << J(steps);
+    EXPECT_EQ(J(steps.mid(first, checks.size())), J(checks));
     EXPECT_TRUE(item.Lines.contains(
         u"Kontroly pohybů do mínusu: 2.3.2008 VYD1 00001 Z1: Pohybem klesl stav skladu do mínusu"_s))
         << J(item.Lines);
+}
+
+// Orders and invoices are checked in maintenance as the stock documents
+// are: a finding carries its document; an order its rules refuse to store
+// ends its step with a critical error, and the other steps still run.
+TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
+{
+    SetSklPar({u"MinusProdej"_s}, {true});
+    NewDocument(u"VYD"_s, D(2));
+    AddLine(4, 150);
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"12A"_s}));
+    AddInvoice(u"1"_s, u"F"_s, false, 2);
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    const QStringList steps = RunMaintenance(item);
+    const QString orderError =
+        u"Kontroly objednávek: OB1: Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    EXPECT_TRUE(item.Lines.contains(orderError)) << J(item.Lines);
+    EXPECT_TRUE(steps.contains(u"Kontroly vydaných faktur"_s)) << J(steps);
+    EXPECT_TRUE(item.Lines.contains(
+        u"Kontroly pohybů do mínusu: 2.3.2008 VYD1 00001 Z1: Pohybem klesl stav skladu do mínusu"_s))
+        << J(item.Lines);
+    EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
 // The year-end closing at D: the stock carried over as one opening receipt,
