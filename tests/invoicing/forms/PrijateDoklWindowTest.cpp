@@ -82,7 +82,9 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
+        // The shared program tables come with the installation of the base fixture: made again here,
+        // their indexes would be rebuilt, and a server schema whose indexes changed is built anew for
+        // the next test instead of being lent to it.
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
                  {u"CZK"_s, 0, -2, u"N"_s});
