@@ -235,9 +235,9 @@ namespace {
 struct TLentSchema {
     QString key;
     QString parked;     // its name between tests
-    QString keep;       // copies of its tables that held rows
+    QString keep;       // copies of its tables that held rows, and the names of the tables a test wrote to
     QString structure;  // fingerprint of its tables, columns, indexes, collations and functions
-    QString builtXid;   // a transaction after the build: rows of a newer one are a test's
+    QString builtXid;   // a transaction after the build: catalog rows of a newer one are a test's
     QList<QPair<QString, qint64>> tables;  // stored names and row counts
     QHash<QString, QVariant> sequences;    // last values (null: never used)
     QHash<QString, qint64> starts;         // start values
@@ -323,14 +323,21 @@ TSchemaPool& SchemaPool()
 // Made at start-up, so that the pool's end runs after the last test.
 [[maybe_unused]] const TSchemaPool& kSchemaPool = SchemaPool();
 
-// With PELORN_TEST_SCHEMA_TRACE set, the text itself (so that a trace can
-// name what a test changed).
-QString SchemaStructure(db::Database& admin, const QString& schema)
+bool SchemaTrace()
 {
     static const bool trace = qEnvironmentVariableIsSet("PELORN_TEST_SCHEMA_TRACE");
+    return trace;
+}
+
+// The fingerprint of what a schema is made of, for PELORN_TEST_SCHEMA_TRACE:
+// the text of every table, column, default, constraint, collation,
+// function, trigger, rule and type (so that a trace can name what a test
+// changed).
+QString SchemaStructureText(db::Database& admin, const QString& schema)
+{
     return admin
         .scalar(QStringLiteral(
-                    "select %1(coalesce(string_agg(x, E'\\n' order by x), '')) from (").arg(trace ? QString() : QStringLiteral("md5")) + QStringLiteral(
+                    "select coalesce(string_agg(x, E'\\n' order by x), '') from (") + QStringLiteral(
                     " select 'c' || c.oid::text || ' ' || c.relname::text || ' ' || c.relkind::text || ' ' || c.relnatts::text"
                     " || ' ' || coalesce(c.reloptions::text, '') || ' ' || coalesce(c.relacl::text, '') as x"
                     " from pg_class c where c.relnamespace = ?1::regnamespace"
@@ -354,6 +361,38 @@ QString SchemaStructure(db::Database& admin, const QString& schema)
         .toString();
 }
 
+// The fingerprint of what a schema is made of: how many catalog rows
+// describe its tables, columns, defaults, indexes, constraints, collations,
+// functions, triggers, rules and types, and how many of them a transaction
+// newer than After wrote (any DDL writes one: an added, altered or dropped
+// object shows in a count or as a newer row). Much cheaper than the text of
+// the catalog rows, which the return of every lent schema would pay for.
+QString SchemaStructure(db::Database& admin, const QString& schema, const QString& after)
+{
+    if (SchemaTrace())
+        return SchemaStructureText(admin, schema);
+    const auto part = [](const QString& catalog, const QString& where) {
+        return QStringLiteral("(select count(*) || '/' || count(*) filter (where age(x.xmin) < age(?2::xid)) from %1 x %2)")
+            .arg(catalog, where);
+    };
+    const auto ofClass = [&part](const QString& catalog, const QString& column) {
+        return part(catalog, QStringLiteral("join pg_class c on c.oid = x.%1 where c.relnamespace = ?1::regnamespace").arg(column));
+    };
+    const QStringList parts = {
+        part(QStringLiteral("pg_class"), QStringLiteral("where x.relnamespace = ?1::regnamespace")),
+        ofClass(QStringLiteral("pg_attribute"), QStringLiteral("attrelid")),
+        ofClass(QStringLiteral("pg_attrdef"), QStringLiteral("adrelid")),
+        ofClass(QStringLiteral("pg_index"), QStringLiteral("indrelid")),
+        ofClass(QStringLiteral("pg_trigger"), QStringLiteral("tgrelid")),
+        ofClass(QStringLiteral("pg_rewrite"), QStringLiteral("ev_class")),
+        part(QStringLiteral("pg_constraint"), QStringLiteral("where x.connamespace = ?1::regnamespace")),
+        part(QStringLiteral("pg_collation"), QStringLiteral("where x.collnamespace = ?1::regnamespace")),
+        part(QStringLiteral("pg_proc"), QStringLiteral("where x.pronamespace = ?1::regnamespace")),
+        part(QStringLiteral("pg_type"), QStringLiteral("where x.typnamespace = ?1::regnamespace")),
+    };
+    return admin.scalar(QStringLiteral("select ") + parts.join(QStringLiteral(" || ' ' || ")), {schema, after}).toString();
+}
+
 QHash<QString, QVariant> SchemaSequences(db::Database& admin, const QString& schema, QHash<QString, qint64>* starts)
 {
     db::Statement st = admin.prepare(
@@ -375,7 +414,6 @@ TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QStrin
     s.key = key;
     s.parked = parked;
     s.keep = parked + QStringLiteral("_keep");
-    s.structure = SchemaStructure(admin, schema);
     QStringList names;
     {
         db::Statement st = admin.prepare(QStringLiteral(
@@ -400,9 +438,28 @@ TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QStrin
         if (counts.value(name) > 0)
             script += QStringLiteral(" create table %1 as select * from %2;").arg(Quoted(s.keep, name), Quoted(schema, name));
     }
+    // Every statement that writes to a table (a test's, the program's, a
+    // cascade's) names the table in the keep schema, in the writer's own
+    // transaction: the return of the schema restores just those tables
+    // instead of scanning every table for rows a test added, changed or
+    // removed. The triggers are made before the fingerprint is taken.
+    // No unique key on the names: a writer never waits for another's
+    // uncommitted name (two stations of a test in one thread would wait for
+    // each other for ever); a name may be there twice.
+    const QString written = Quoted(s.keep, QStringLiteral("pelorn_written"));
+    script += QStringLiteral(" create table %1 (name text not null); create index on %1 (name);").arg(written);
+    script += QStringLiteral(" create function %1() returns trigger language plpgsql as 'begin"
+                             " if not exists (select 1 from %2 where name = tg_table_name) then"
+                             " insert into %2 values (tg_table_name); end if; return null; end';")
+                  .arg(Quoted(s.keep, QStringLiteral("pelorn_note")), written);
+    for (const QString& name : std::as_const(names))
+        script += QStringLiteral(" create trigger pelorn_test_written after insert or update or delete or truncate on %1"
+                                 " for each statement execute function %2();")
+                      .arg(Quoted(schema, name), Quoted(s.keep, QStringLiteral("pelorn_note")));
     admin.connection().execScript(script + QStringLiteral(" commit"));
-    s.sequences = SchemaSequences(admin, schema, &s.starts);
     s.builtXid = admin.scalar(QStringLiteral("select (txid_current() % 4294967296)::text")).toString();
+    s.structure = SchemaStructure(admin, schema, s.builtXid);
+    s.sequences = SchemaSequences(admin, schema, &s.starts);
     return s;
 }
 
@@ -464,9 +521,9 @@ void ReleaseServerSchema(const QString& schema)
     pool.lent.erase(it);
     try {
         db::Database& admin = pool.Admin();
-        const QString structure = SchemaStructure(admin, schema);
+        const QString structure = SchemaStructure(admin, schema, s.builtXid);
         if (structure != s.structure) {
-            if (qEnvironmentVariableIsSet("PELORN_TEST_SCHEMA_TRACE")) {
+            if (SchemaTrace()) {
                 const QStringList before = s.structure.split(u'\n'), after = structure.split(u'\n');
                 QStringList changes;
                 for (const QString& line : before)
@@ -485,15 +542,11 @@ void ReleaseServerSchema(const QString& schema)
         // every test, are prepared once.
         admin.connection().execScript(QStringLiteral("alter schema %1 rename to %2")
                                           .arg(db::quoteIdentifier(schema), db::quoteIdentifier(s.parked)));
-        // The tables whose rows a test added, changed or removed.
-        QStringList parts;
-        for (const auto& [name, rows] : s.tables)
-            parts << QStringLiteral("select %1 where (select count(*) from %2) <> %3 or exists (select 1 from %2"
-                                    " where age(xmin) < age(%4::xid))")
-                         .arg(Literal(name), Quoted(s.parked, name), QString::number(rows), Literal(s.builtXid));
+        // The tables a test wrote to.
         QStringList changed;
-        if (!parts.isEmpty()) {
-            db::Statement st = admin.prepare(parts.join(QStringLiteral(" union all ")));
+        {
+            db::Statement st = admin.prepare(QStringLiteral("select distinct name from ") +
+                                             Quoted(s.keep, QStringLiteral("pelorn_written")));
             while (st.next())
                 changed << st.text(0);
         }
@@ -514,6 +567,8 @@ void ReleaseServerSchema(const QString& schema)
                           ? QStringLiteral(" select setval(%1, %2, false);").arg(name).arg(s.starts.value(seq.key()))
                           : QStringLiteral(" select setval(%1, %2, true);").arg(name).arg(seq.value().toLongLong());
         }
+        if (!changed.isEmpty())
+            script += QStringLiteral(" delete from %1;").arg(Quoted(s.keep, QStringLiteral("pelorn_written")));
         if (!script.isEmpty())
             admin.connection().execScript(QStringLiteral("begin;") + script + QStringLiteral(" commit"));
         pool.parked[s.key].append(s);

@@ -52,6 +52,16 @@ using shell::test::Flush;
 
 class PZWindows : public test::PaymentsTest {
 protected:
+    // The invoicing and warehouse tables too (the marks passed on to the
+    // issued invoices), made with the company's shared part: made by a test
+    // on its own, they would change the tables of the part lent to it on the
+    // server, which then is built again.
+    QString MoreSharedTablesKey() const override { return PaymentsTest::MoreSharedTablesKey() + u"+S"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        PaymentsTest::MakeMoreSharedTables(shared);
+        ASSERT_TRUE(tables::MakeTablesS(shared));
+    }
     void SetUp() override
     {
         shell::test::EnsureApp();
@@ -682,7 +692,6 @@ public:
 
 TEST_P(PZWindows, CtrlF8MarksTheIssuedInvoicesOfTheMarkedRecords)
 {
-    ASSERT_TRUE(tables::MakeTablesS(*m_shared));
     for (const char* cislo : {"1", "2"})
         Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s},
                {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo)});

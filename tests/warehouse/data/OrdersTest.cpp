@@ -42,6 +42,17 @@ const QString kStavMessage = u"Stav objednávky může být pouze V, N, C. Změ�
 // orders) and "OP" (received orders), both next "0001".
 class Orders : public WarehouseTest {
 protected:
+    // The receivables and payables tables too (the take-over of an order
+    // stores an invoice with its receivable), made with the company's shared
+    // part: a test making them on its own would change the tables of the
+    // part lent to it on the server, which then is built again.
+    QString MoreSharedTablesKey() const override { return WarehouseTest::MoreSharedTablesKey() + u"+C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        WarehouseTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     // The shipped registers of the shared program data.
     QString MoreProgramDataKey() const override { return u"registers"_s; }
     void MakeMoreProgramData(db::Database& shared) override
@@ -902,8 +913,6 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
                                           db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
     // The take-over stores the invoice with its receivable.
-    QStringList failures;
-    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
     SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});  // the invoices are not posted
     AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
     m_ledger->taDoklRady.Refresh();
@@ -1043,8 +1052,6 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     AddItem({}, 1, u"Doprava"_s);
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Dodano"_s}, {4.0},
                                           db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
-    QStringList failures;
-    ASSERT_TRUE(tables::MakeTablesC(*m_shared, {}, &failures)) << failures.join(u'\n').toStdString();
     SetFirma({u"ImplZpusobUctovani"_s}, {u"N"_s});
     AddSeries(u"FV"_s, u"0001"_s, u"VF"_s);
     AddSeries(u"FP"_s, u"0001"_s, u"PF"_s);
