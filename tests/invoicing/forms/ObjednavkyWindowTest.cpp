@@ -72,7 +72,6 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s}, {u"CZK"_s, -2, 0});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});

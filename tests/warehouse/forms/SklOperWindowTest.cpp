@@ -103,7 +103,6 @@ protected:
         m_general =
             data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
-        ASSERT_TRUE(tables::MakeTablesG2(programDb()));
         data::SetGeneralDatabases(m_general.get(), &programDb());
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
