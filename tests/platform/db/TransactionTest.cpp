@@ -2,7 +2,6 @@
 
 #include "platform/db/DbMaintenance.h"
 #include "platform/db/EngineError.h"
-#include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
@@ -188,11 +187,12 @@ TEST_P(TxBoth, StatisticsInsideAUnitCountItsQueuedRows)
         auto tx = db.begin();
         fill(1, rows);
         updateStatistics(db, QStringLiteral("LAGENDY.DB"));
-        if (server())
+        if (server()) {
             EXPECT_GE(db.scalar(QStringLiteral("select reltuples from pg_class where oid = ?::regclass"),
-                                {quoteIdentifier(db.requireTable(QStringLiteral("Lagendy")))})
+                                {db.requireTable(QStringLiteral("Lagendy"))})
                           .toDouble(),
                       rows);
+        }
         fill(rows + 1, rows + 10);
         EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 10);
         tx.commit();
