@@ -195,6 +195,12 @@ public:
         // The journal table's stored name, found once per unit (on a server
         // every look-up is a round trip that also flushes queued rows).
         QString m_journalTable;
+        // The journal rows the unit has written, and the count at which the
+        // journal's statistics are next renewed (a server never analyses a
+        // table that grows inside an open unit; its look-ups would read the
+        // whole series of every document).
+        int m_journalRows = 0;
+        int m_nextStatistics = 1000;
         friend class TdmC;
     };
     // A test hook: runs between the journal rows and the turnover writes of

@@ -9,6 +9,7 @@
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbMaintenance.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -265,9 +266,15 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
                               date.isValid() ? QVariant(date.year()) : QVariant(),
                               QDateTime::currentDateTime()};
     const SqlBuilder insert = SqlBuilder::insert(JournalTable(), fields, values);
-    if (m_journalUnit)
+    if (m_journalUnit) {
         database.queue(insert);
-    else
+        // Renewed at 1,000 rows and whenever the unit's rows have doubled:
+        // a few analyses in a unit of any size.
+        if (++m_journalUnit->m_journalRows >= m_journalUnit->m_nextStatistics) {
+            m_journalUnit->m_nextStatistics *= 2;
+            db::updateStatistics(database, JournalTable());
+        }
+    } else
         database.exec(insert);
     if (p.BatchMode)
         return;

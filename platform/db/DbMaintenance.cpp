@@ -401,6 +401,14 @@ void compactTable(Database& db, const QString& storedTable)
         conn.execScript(QStringLiteral("vacuum"));
 }
 
+void updateStatistics(Database& db, const QString& storedTable)
+{
+    if (!db.isServer())
+        return;
+    // A statement of its own, so the rows queued before it are sent first.
+    db.exec(QStringLiteral("analyze ") + q(db.requireTable(storedTable)));
+}
+
 SalvageResult FileSalvage::run(Database& db, const QString& runStamp, const std::function<bool(int)>& progress)
 {
     if (!db.isOpen() || db.isServer())

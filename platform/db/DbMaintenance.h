@@ -42,6 +42,20 @@ QStringList storedIndexColumns(Database& db, const QString& storedIndex);
 // outside any transaction.
 void compactTable(Database& db, const QString& storedTable);
 
+// Gives the engine's planner fresh statistics of a table (its row count and
+// the spread of its columns' values), also inside a unit of work, whose own
+// rows written so far count. A server plans every statement by them: a table
+// that grows within one long unit (a bulk posting, an import) is never
+// analysed by the server's own background work before the commit, and
+// without statistics the planner may take an index that matches only the
+// first column of a keyed look-up and read the whole series for each row.
+// Inside a unit the server holds the table against another session's
+// analysis or vacuum until the unit ends; reads and writes go on. On SQLite
+// nothing is done: without statistics its planner prefers the index that
+// matches the most columns of a condition, and statistics taken once would
+// freeze the choice while the file grows.
+void updateStatistics(Database& db, const QString& storedTable);
+
 // One table of a rebuilt file.
 struct SalvagedTable {
     QString table;              // the stored name

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "platform/db/DbMaintenance.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -165,6 +166,43 @@ TEST_P(TxBoth, QueuedWritesAreStoredAndSeenByTheNextRead)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = ?"), {rows + 1}).toString(),
               QStringLiteral("poslední"));
+}
+
+// Statistics taken inside a unit count the rows the unit has queued so far
+// (a server plans the unit's next statements by them), and leave the unit
+// going: its rows are kept by the commit, or go with a rollback.
+TEST_P(TxBoth, StatisticsInsideAUnitCountItsQueuedRows)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    const int rows = 2500;
+    const auto fill = [&db](int from, int to) {
+        Statement ins = db.prepare(QStringLiteral("insert into Lagendy (Kod, Nazev) values (?, ?)"));
+        for (int k = from; k <= to; ++k) {
+            ins.bind(1, k).bind(2, QStringLiteral("Agenda %1").arg(k));
+            ins.queue();
+        }
+    };
+    {
+        auto tx = db.begin();
+        fill(1, rows);
+        updateStatistics(db, QStringLiteral("LAGENDY.DB"));
+        if (server()) {
+            EXPECT_GE(db.scalar(QStringLiteral("select reltuples from pg_class where oid = ?::regclass"),
+                                {db.requireTable(QStringLiteral("Lagendy"))})
+                          .toDouble(),
+                      rows);
+        }
+        fill(rows + 1, rows + 10);
+        EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 10);
+        tx.commit();
+    }
+    {
+        auto tx = db.begin();
+        fill(rows + 11, rows + 20);
+        updateStatistics(db, QStringLiteral("Lagendy"));
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 10);
 }
 
 // A queued write that breaks a key fails the unit as a whole: the error names
