@@ -83,6 +83,11 @@ public:
     // The Intrastat records (QSIntrastat.h) and the Intrastat goods codes.
     TFTable taIntra, taKodyKN;
     dataset::TDataSource dsIntra, dsKodyKN;
+    // The e-shop's registers: its producers and its departments. A new row
+    // takes the next key of its table's generator; a new department is a
+    // top-level one (RodicID -1).
+    TFTable taEVyrobci, taEOddeleni;
+    dataset::TDataSource dsEVyrobci, dsEOddeleni;
 
     // --- header cascades and offered values (DataModSCascades.cpp) -------------------
     // The value offered for one field of the current received (issued)
