@@ -88,7 +88,8 @@ void BM_EShopPlainSqlUpsert(benchmark::State& state)
     update.raw(u"update "_s).ident(d.table).raw(u" set "_s);
     for (int i = 0; i < fields.size(); ++i)
         update.raw(i ? u", "_s : u""_s).ident(fields[i]).raw(u" = ?"_s);
-    update.raw(u" where "_s).ident(u"EStore"_s).raw(u" = ? and "_s).ident(u"OrderNumber"_s).raw(u" = ? and "_s)
+    // The shop number compared as the index on shop, order and item compares it.
+    update.raw(u" where "_s).ident(u"EStore"_s).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = ? and "_s).ident(u"OrderNumber"_s).raw(u" = ? and "_s)
         .ident(u"ItemID"_s).raw(u" = ?"_s);
     QStringList all{u"Klic"_s, u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s};
     all += fields;

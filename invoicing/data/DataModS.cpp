@@ -1,8 +1,10 @@
 #include "invoicing/data/DataModS.h"
 
 #include "invoicing/data/QSIntrastat.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGNotify.h"
 #include "foundation/FMsgBoxes.h"
@@ -81,6 +83,8 @@ void TdmS::SetUpInvoiceComponents()
         {&taObAllP, &dsObAllP, "taObAllP", "SOBJP.DB"},
         {&taIntra, &dsIntra, "taIntra", "SIntrastat.DB"},
         {&taKodyKN, &dsKodyKN, "taKodyKN", "SKodyKN.DB"},
+        {&taEVyrobci, &dsEVyrobci, "taEVyrobci", "SVyrobci.DB"},
+        {&taEOddeleni, &dsEOddeleni, "taEOddeleni", "SEOddeleni.DB"},
     };
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));
@@ -103,6 +107,17 @@ void TdmS::SetUpInvoiceComponents()
     taVydaneFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
     taPrijateFaktP.SetMasterSource(&dsPrijateFaktH);
     taPrijateFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
+    // The e-shop registers: keys from the tables' generators; the rights of
+    // the code lists while their windows are open.
+    for (TFTable* t : {&taEVyrobci, &taEOddeleni})
+        t->OnNewRecord = [t](TDataSet& ds) {
+            if (data::dmLsys)
+                ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(t->TableName()));
+            if (TField* parent = ds.FindField(u"RodicID"_s))
+                parent->SetValue(-1);
+        };
+    warehouse::InstallRegisterRights(taEVyrobci, u"TfmEVyrobci"_s);
+    warehouse::InstallRegisterRights(taEOddeleni, u"TfmESkupiny"_s);
 }
 
 void TdmS::InstallHeaderCascadeDepth()

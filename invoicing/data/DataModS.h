@@ -90,6 +90,11 @@ public:
     // Forwards the Intrastat records' changes, scrolls, inserts and deletes
     // to the windows subscribed to them (the records window).
     data::TNotifyEvents* IntraNotify() const { return m_intraNotify.get(); }
+    // The e-shop's registers: its producers and its departments. A new row
+    // takes the next key of its table's generator; a new department is a
+    // top-level one (RodicID -1).
+    TFTable taEVyrobci, taEOddeleni;
+    dataset::TDataSource dsEVyrobci, dsEOddeleni;
 
     // --- header cascades and offered values (DataModSCascades.cpp) -------------------
     // The value offered for one field of the current received (issued)

@@ -1,6 +1,10 @@
 #include "invoicing/data/QSEShop.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -146,6 +150,32 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
     }
 }
 
+// The shop's orders and customers feed the orders agenda: storing a received
+// file, following the program's orders and making the series of shop orders
+// need the right to change every order of the logged-on user.
+constexpr int kEntityObjednavky = 2015;
+
+void CheckShopRights()
+{
+    data::TBoUser* user = data::CurrentUser;
+    if (!user || user->HasRight(kEntityObjednavky, data::RightFull) ||
+        user->HasRight(kEntityObjednavky, data::RightEditAll))
+        return;
+    data::TBoUser::RightRefusal(data::RightEditAll, kEntityObjednavky).Raise();
+}
+
+// A received row is found by the table's index on the shop and the row's
+// numbers (ix_EOrderNumber, ix_ECustomer). That index compares texts without
+// regard to case; a text key compared by its column's own order could not
+// seek it, and every row stored would read the whole table.
+QString ShopKeyComparison(const db::TableDef& def, const QString& field)
+{
+    const db::FieldDef* f = def.field(field);
+    if (f && f->type == db::FieldType::String)
+        return u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" ="_s;
+    return u" ="_s;
+}
+
 struct TStoreRule {
     QString Table;
     QStringList KeyColumns;                      // besides EStore
@@ -156,6 +186,7 @@ struct TStoreRule {
 TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteArray& file,
                        const QList<TShopCsvColumn>& columns, const TStoreRule& rule, const QString& fileName)
 {
+    CheckShopRights();
     // The whole file first: a bad value stores nothing.
     const TShopCsvData data = ReadShopCsv(file, columns, fileName);
     const QString table = shared.requireTable(rule.Table);
@@ -206,7 +237,7 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     for (int i = 0; i < keyFields.size(); ++i) {
         if (i)
             update.raw(u" and "_s);
-        update.ident(keyFields[i]).raw(u" = ?"_s);
+        update.ident(keyFields[i]).raw(ShopKeyComparison(def, keyFields[i]) + u" ?"_s);
     }
     QStringList insertFields{u"Klic"_s, u"EStore"_s};
     insertFields += fields;
@@ -453,9 +484,14 @@ QVariant ParseShopValue(const QString& text, TShopCsvType type)
             s.replace(u"&#0044"_s, u"."_s);
             s.replace(u"&#0046"_s, u"."_s);
         }
+        // The C locale refusing a group separator, made once: a copy per
+        // value cost more than the parse itself on a large file.
+        static const QLocale c = [] {
+            QLocale l = QLocale::c();
+            l.setNumberOptions(QLocale::RejectGroupSeparator);
+            return l;
+        }();
         bool ok = false;
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
         const double v = c.toDouble(s, &ok);
         if (!ok)
             throw EConvertError(u"„%1“ není platné číslo."_s.arg(text));
@@ -572,6 +608,7 @@ QString NormalizedShopId(const QString& text)
 
 int SyncShopOrderStates(db::Database& shared)
 {
+    CheckShopRights();
     const QString orders = shared.requireTable(u"ORDERS.DB"_s);
     const QString headers = shared.requireTable(u"SOBJH.DB"_s);
     db::SqlBuilder read;
@@ -627,6 +664,7 @@ bool EnsureShopOrderSeries(db::Database& shared, int uid, QString& error)
     const QString series = shared.requireTable(u"LDOKLADY.DB"_s);
     if (shared.rowCount(u"LDOKLADY.DB"_s, db::SqlBuilder::equals({u"Rada"_s}, {code})) > 0)
         return true;
+    CheckShopRights();
     try {
         db::SqlBuilder mena;
         mena.raw(u"select "_s).ident(u"Mena"_s).raw(u" from "_s).ident(shared.requireTable(u"LFIRMA.DB"_s));
@@ -736,6 +774,9 @@ TShopStepResult RunShopStep(db::Database& shared, const TShopExchangeSettings& s
     const bool receivesFile = receive || (step == TShopStep::SendOrderUpdates && hasCommand);
 
     try {
+        // A user who may not store what comes back runs nothing.
+        if (receivesFile)
+            CheckShopRights();
         // The files sent.
         if (!receive) {
             if (!QDir().mkpath(out)) {
@@ -812,6 +853,9 @@ TShopStepResult RunShopStep(db::Database& shared, const TShopExchangeSettings& s
     } catch (const db::EngineError& e) {
         r.Ok = false;
         r.Message = QString::fromUtf8(e.what());
+    } catch (const dataset::EDatabaseError& e) {
+        r.Ok = false;
+        r.Message = e.message();
     }
     return r;
 }

@@ -80,6 +80,11 @@ struct TShopStoreResult {
     int Updated = 0;
 };
 
+// Storing a received file, the state synchronisation and the creation of
+// the series of shop orders need the logged-on user's right to change every
+// order (the orders agenda); without it they raise dataset::ERefused and
+// change nothing.
+//
 // The received customers of the shop ShopId (digits): a customer known by
 // its number in that shop is updated, another one appended; ID, Password
 // and DateRegistered are not kept. The whole file is read before the first

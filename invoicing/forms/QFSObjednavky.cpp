@@ -399,8 +399,13 @@ void TfmSObjednavky::RemoveHooks()
 void TfmSObjednavky::FormActivate()
 {
     TfmCDocWindow::FormActivate();
-    if (dmS)
+    // The order-header checks and the question before a line of a posted
+    // stock document is changed (the line rules of stock documents) are on
+    // again whenever the window comes to the front, whatever work left them off.
+    if (dmS) {
         dmS->ObjHeaderRules = true;
+        dmS->SOItemRules = true;
+    }
 }
 
 void TfmSObjednavky::AdaptLayout()

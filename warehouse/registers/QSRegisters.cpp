@@ -27,6 +27,8 @@ QPointer<TfmSkupiny> fmSkupiny;
 QPointer<TfmTypyPohybu> fmTypyPohybu;
 QPointer<TfmSVyrobniCisla> fmSVyrobniCisla;
 QPointer<TfmKodyIntra> fmKodyIntra;
+QPointer<TfmEVyrobci> fmEVyrobci;
+QPointer<TfmESkupiny> fmESkupiny;
 
 namespace {
 
@@ -191,11 +193,29 @@ TfmKodyIntra::TfmKodyIntra(QWidget* parent)
     setWindowTitle(u"Seznam kódů zboží pro Intrastat"_s);
 }
 
+TfmEVyrobci::TfmEVyrobci(QWidget* parent)
+    : TfmSAbsRegister(kEntitySkladoveSeznamy, Module().taEVyrobci, Module().dsEVyrobci, parent)
+{
+    setObjectName(u"fmEVyrobci"_s);
+    setWindowTitle(u"Výrobci"_s);
+    SetGridColumns({u"Vyrobce"_s});
+}
+
+TfmESkupiny::TfmESkupiny(QWidget* parent)
+    : TfmSAbsRegister(kEntitySkladoveSeznamy, Module().taEOddeleni, Module().dsEOddeleni, parent)
+{
+    setObjectName(u"fmESkupiny"_s);
+    setWindowTitle(u"Oddělení E-obchodu"_s);
+    SetGridColumns({u"Oddeleni"_s});
+}
+
 bool ShowSkladyForm() { return ShowRegister(fmSklady); }
 bool ShowSkupinyForm() { return ShowRegister(fmSkupiny); }
 bool ShowTypyPohybuForm() { return ShowRegister(fmTypyPohybu); }
 bool ShowSVyrobniCislaForm() { return ShowRegister(fmSVyrobniCisla); }
 bool ShowKodyIntraForm() { return ShowRegister(fmKodyIntra); }
+bool ShowEVyrobciForm() { return ShowRegister(fmEVyrobci); }
+bool ShowESkupinyForm() { return ShowRegister(fmESkupiny); }
 
 // --- registration -------------------------------------------------------------------------
 
@@ -221,6 +241,10 @@ const std::vector<TRegisterEntry>& Entries()
          [] { return static_cast<shell::TfmAbs*>(fmSVyrobniCisla.data()); }, false},
         {"TfmKodyIntra", "miKodyZboziIntra", ShowKodyIntraForm,
          [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); }, true},
+        {"TfmEVyrobci", "miEVyrobci", ShowEVyrobciForm,
+         [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); }, true},
+        {"TfmESkupiny", "miEOddeleni", ShowESkupinyForm,
+         [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); }, true},
         {"TfmSPohyb", "miSPohyby", ShowSPohybForm, [] { return static_cast<shell::TfmAbs*>(fmSPohyb.data()); },
          false},
         {"TfmSIntrastatPruv", "miPruvIntrastat", ShowSIntrastatPruvForm,

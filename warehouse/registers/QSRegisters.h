@@ -14,8 +14,8 @@ class TDataSource;
 }
 
 // The code lists of the warehouse part of the invoicing and warehouse
-// module: warehouses, stock groups, movement types, serial numbers and the
-// Intrastat goods codes. Each is a plain grid over one table of the module's
+// module: warehouses, stock groups, movement types, serial numbers, the
+// Intrastat goods codes, and the e-shop's producers and departments. Each is a plain grid over one table of the module's
 // data module; the records' keys, defaults and checks are the data
 // module's, the record commands, views and filters the agenda frame's.
 namespace pelorn::warehouse::registers {
@@ -31,7 +31,7 @@ inline constexpr int kEntityKodyIntrastatu = 2030;
 void ShowGridColumns(TFDBGrid* grid, const QStringList& fields);
 QStringList GridColumnFields(const TFDBGrid* grid);
 
-// The frame of the five windows: the table's source bound to the field
+// The frame of the code-list windows: the table's source bound to the field
 // information and the grid, the access entity, the grid-only layout and the
 // declared columns (every field of the table when none are declared).
 class TfmSAbsRegister : public shell::TfmAbsDb {
@@ -95,11 +95,27 @@ public:
     explicit TfmKodyIntra(QWidget* parent = nullptr);
 };
 
+// "Výrobci": the producers of the goods offered in the e-shop.
+class TfmEVyrobci : public TfmSAbsRegister {
+    Q_OBJECT
+public:
+    explicit TfmEVyrobci(QWidget* parent = nullptr);
+};
+
+// "Oddělení E-obchodu": the departments of the e-shop.
+class TfmESkupiny : public TfmSAbsRegister {
+    Q_OBJECT
+public:
+    explicit TfmESkupiny(QWidget* parent = nullptr);
+};
+
 extern QPointer<TfmSklady> fmSklady;
 extern QPointer<TfmSkupiny> fmSkupiny;
 extern QPointer<TfmTypyPohybu> fmTypyPohybu;
 extern QPointer<TfmSVyrobniCisla> fmSVyrobniCisla;
 extern QPointer<TfmKodyIntra> fmKodyIntra;
+extern QPointer<TfmEVyrobci> fmEVyrobci;
+extern QPointer<TfmESkupiny> fmESkupiny;
 
 // The openers: true when the window existed (brought to the front), false
 // when it was created (or refused for the user's rights, the refusal shown).
@@ -108,6 +124,8 @@ bool ShowSkupinyForm();
 bool ShowTypyPohybuForm();
 bool ShowSVyrobniCislaForm();
 bool ShowKodyIntraForm();
+bool ShowEVyrobciForm();
+bool ShowESkupinyForm();
 
 // Registers the windows of this library with the module's dispatcher and
 // the main window's commands (the code lists, the movements browser and the

@@ -6,7 +6,11 @@
 
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -14,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QLocale>
 
@@ -113,6 +118,19 @@ TEST(EShopCsv, ShopNumberIsDigits)
 
 class EShopData : public warehouse::test::WarehouseTest {
 protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        GrantOrders(data::RightFull);
+    }
+    // The user's right on the orders agenda, which the shop's data feed.
+    static void GrantOrders(int right)
+    {
+        for (int level : {data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll, data::RightFull})
+            data::CurrentUser->SetRight(data::FirmaAll, 2015, level == right, level);
+    }
     qint64 Count(const QString& table, const QStringList& keys = {}, const QVariantList& values = {})
     {
         return m_shared->rowCount(table, keys.isEmpty() ? db::SqlBuilder() : db::SqlBuilder::equals(keys, values));
@@ -259,6 +277,16 @@ TEST_P(EShopData, AFailedReceiveStoresNothing)
     }
     EXPECT_EQ(Count(u"ORDERS.DB"_s), 3);
     EXPECT_EQ(Row(u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {1001, 0}), before);
+
+    // A user who may only read the orders stores nothing and changes no state.
+    GrantOrders(data::RightRead);
+    EXPECT_THROW(StoreShopOrders(*m_shared, u"0001"_s, more), dataset::ERefused);
+    EXPECT_THROW(StoreShopCustomers(*m_shared, u"0001"_s, Cp1250(u"CustomerNumber;LastName\n7;Černá\n"_s)),
+                 dataset::ERefused);
+    EXPECT_THROW(SyncShopOrderStates(*m_shared), dataset::ERefused);
+    EXPECT_EQ(Count(u"ORDERS.DB"_s), 3);
+    EXPECT_EQ(Count(u"CUSTOMERS.DB"_s), 0);
+    GrantOrders(data::RightEditAll);
     EXPECT_EQ(StoreShopOrders(*m_shared, u"0001"_s, more).Added, 1);
 }
 
@@ -292,6 +320,143 @@ TEST_P(EShopData, StatesFollowTheProgramsOrders)
     EXPECT_FALSE(Get(headers, u"Stornovano"_s, key, {u"OP"_s, u"0004"_s}).toBool());
     // A second run finds nothing to do.
     EXPECT_EQ(SyncShopOrderStates(*m_shared), 0);
+}
+
+// --- golden files of the exchange ------------------------------------------------------
+
+// The columns of the exchanged files, in the order the shop's program uses.
+const QStringList kCustomersColumns = u"CustomerNumber;IDES;ID;Password;Type;FirstName;LastName;Title;CompanyName;"
+                                      u"Address;ZIP;City;State;Country;DeliveringAddress;DeliveringZIP;DeliveringCity;"
+                                      u"DeliveringState;DeliveringCountry;Phone;Fax;EMail;CompanyID;TaxID;Dealer;"
+                                      u"PriceCategory;Discount;CustomerGroup;CustomerGroupActive;OrderedAmount;"
+                                      u"OrderedAmountWithVat;Inform;RequestedPassword;DateSentPassword;IsAddressChange;"
+                                      u"DateAddressChanged;Modified;DateImported;DateRegistered;PartnerID"_s.split(u';');
+const QStringList kOrdersColumns = u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;"
+                                   u"PriceWithVat;VAT;Count;CustomerNumber;State;State_ID;DateDelivered;PaymentMethod;"
+                                   u"DeliveryMethod;DeliveryMethodID;TaxDocument;AmountDiscount;ProductDiscount;"
+                                   u"SpDiscount;Shipping;ShippingWithVat;Handling;HandlingWithVat;ShippingVat;"
+                                   u"HandlingVat;PriceSumWithoutVat;PriceSumWithVat;TotalWithVat;Remark;Cancel;"
+                                   u"DateChanged;MeasurementUnit;DateFulFilment;Properties;GroupOrder;OnlinePayment;"
+                                   u"TypePC;NumberPC;ExpirationPC;AddressPC;TextPC;Currency;Rate;PartnerID;IDES"_s.split(u';');
+QStringList StoreColumns()
+{
+    QStringList c = u"ItemID;CatalogueNumber;Producer;Name;Description;EnhDescription;Discount;IsNew;Price;"
+                    u"PriceWithVat;Vat;Added;ValidTo;Picture;BigPicture;PriceA;PriceB;PriceC;PriceD"_s.split(u';');
+    for (const QString& prefix : {u"MinAmount"_s, u"AmountPrice"_s})
+        for (int i = 1; i <= 4; ++i)
+            c << prefix + QString::number(i);
+    c << u"AmountPriceByDealer;Lump;LumpWithVat;LumpA;LumpB;LumpC;LumpD;Properties;NotInStore;Preparing;"
+         u"MeasurementUnit;SellingNotAllowed;Hidden;CountInStore;Sale;Weight;WeightOfPacking;CountInPacking;"
+         u"SaleAllPacking;Guaranty;Term;SupplyStoreID;OnePerParcel"_s.split(u';');
+    const std::pair<QString, int> numbered[] = {{u"ParStr"_s, 5}, {u"ParDat"_s, 3}, {u"ParNum"_s, 3}, {u"ParLog"_s, 3}};
+    for (const auto& [prefix, count] : numbered)
+        for (int i = 1; i <= count; ++i)
+            c << prefix + QString::number(i);
+    c << u"TemplateCatalog;TemplateDetail;IDES;NeverInTopTen;AlwaysInTopTen;SimulateDailySale;NonEnumerable;"
+         u"InputFields;HidePrice;StayOnTop"_s.split(u';');
+    return c;
+}
+
+// One line of a file: the given values in their columns, the others empty.
+QString Line(const QStringList& columns, const QHash<QString, QString>& values)
+{
+    QStringList out;
+    for (const QString& c : columns)
+        out << values.value(c);
+    return out.join(u';') + u'\n';
+}
+
+// Received files as the shop's program writes them (windows-1250, escapes,
+// an order row and two item rows) are stored column by column; the files
+// sent back are the expected bytes.
+TEST_P(EShopData, GoldenFilesOfTheExchange)
+{
+    const QByteArray customers = Cp1250(
+        kCustomersColumns.join(u';') + u'\n' +
+        Line(kCustomersColumns,
+             {{u"CustomerNumber"_s, u"7"_s}, {u"IDES"_s, u"ZAK7"_s}, {u"ID"_s, u"jan"_s}, {u"Password"_s, u"tajné"_s},
+              {u"Type"_s, u"Firma"_s}, {u"FirstName"_s, u"Jan"_s}, {u"LastName"_s, u"Černý"_s},
+              {u"Title"_s, u"Ing."_s}, {u"CompanyName"_s, u"Šťastný&#0059 s.r.o."_s},
+              {u"Address"_s, u"Náměstí 1&#0044 vchod B"_s}, {u"ZIP"_s, u"67401"_s}, {u"City"_s, u"Třebíč"_s},
+              {u"Country"_s, u"Česko"_s}, {u"DeliveringCity"_s, u"Jihlava"_s}, {u"EMail"_s, u"jan@example.cz"_s},
+              {u"CompanyID"_s, u"12345678"_s}, {u"TaxID"_s, u"CZ12345678"_s}, {u"Dealer"_s, u"True"_s},
+              {u"PriceCategory"_s, u"A"_s}, {u"Discount"_s, u"2.5"_s}, {u"CustomerGroup"_s, u"3"_s},
+              {u"CustomerGroupActive"_s, u"False"_s}, {u"OrderedAmount"_s, u"1500&#004450"_s},
+              {u"Inform"_s, u"True"_s}, {u"DateSentPassword"_s, u"01.02.2008"_s},
+              {u"Modified"_s, u"05.03.2008 10:15"_s}, {u"DateRegistered"_s, u"01.01.2008"_s},
+              {u"PartnerID"_s, u"P-7"_s}}));
+    EXPECT_EQ(StoreShopCustomers(*m_shared, u"0001"_s, customers).Added, 1);
+    const QStringList ck{u"EStore"_s, u"CustomerNumber"_s};
+    const auto customer = [&](const QString& field) { return Get(u"CUSTOMERS.DB"_s, field, ck, {u"0001"_s, 7}); };
+    EXPECT_EQ(customer(u"LastName"_s).toString(), u"Černý"_s);
+    EXPECT_EQ(customer(u"CompanyName"_s).toString(), u"Šťastný; s.r.o."_s);
+    EXPECT_EQ(customer(u"Address"_s).toString(), u"Náměstí 1, vchod B"_s);
+    EXPECT_EQ(customer(u"City"_s).toString(), u"Třebíč"_s);
+    EXPECT_EQ(customer(u"IDES"_s).toString(), u"ZAK7"_s);
+    EXPECT_EQ(customer(u"PartnerID"_s).toString(), u"P-7"_s);
+    EXPECT_TRUE(customer(u"Dealer"_s).toBool());
+    EXPECT_FALSE(customer(u"CustomerGroupActive"_s).toBool());
+    EXPECT_DOUBLE_EQ(customer(u"OrderedAmount"_s).toDouble(), 1500.5);
+    EXPECT_EQ(customer(u"DateSentPassword"_s).toDate(), QDate(2008, 2, 1));
+    EXPECT_EQ(customer(u"Modified"_s).toDateTime(), QDateTime(QDate(2008, 3, 5), QTime(10, 15)));
+    EXPECT_TRUE(customer(u"DateRegistered"_s).isNull());
+
+    const QHash<QString, QString> common{{u"OrderNumber"_s, u"2001"_s},
+                                         {u"DateReceived"_s, u"05.03.2008"_s},
+                                         {u"CustomerNumber"_s, u"7"_s}};
+    QHash<QString, QString> order = common;
+    order.insert({{u"DocumentNumber"_s, u"E-2001"_s}, {u"ItemID"_s, u"0"_s}, {u"State"_s, u"Přijatá"_s},
+                  {u"State_ID"_s, u"0"_s}, {u"DateDelivered"_s, u"07.03.2008 12:00"_s},
+                  {u"PaymentMethod"_s, u"Převodem"_s}, {u"DeliveryMethod"_s, u"Česká pošta"_s},
+                  {u"DeliveryMethodID"_s, u"2"_s}, {u"TaxDocument"_s, u"1"_s}, {u"Shipping"_s, u"100"_s},
+                  {u"ShippingWithVat"_s, u"119"_s}, {u"PriceSumWithoutVat"_s, u"1000&#004650"_s},
+                  {u"TotalWithVat"_s, u"1309.6"_s}, {u"Remark"_s, u"Po 16 h&#0059 zvonit&#0013&#0010dvakrát"_s},
+                  {u"Cancel"_s, u"0"_s}, {u"OnlinePayment"_s, u"1"_s}, {u"Currency"_s, u"CZK"_s},
+                  {u"Rate"_s, u"1"_s}, {u"PartnerID"_s, u"P-7"_s}});
+    QHash<QString, QString> item1 = common;
+    item1.insert({{u"ItemID"_s, u"1"_s}, {u"CatalogueNumber"_s, u"A1"_s}, {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
+                  {u"Price"_s, u"8.5"_s}, {u"PriceWithVat"_s, u"10.12"_s}, {u"VAT"_s, u"19"_s},
+                  {u"Count"_s, u"100"_s}, {u"MeasurementUnit"_s, u"ks"_s}, {u"IDES"_s, u"00001_A1"_s}});
+    QHash<QString, QString> item2 = common;
+    item2.insert({{u"ItemID"_s, u"2"_s}, {u"CatalogueNumber"_s, u"B2"_s}, {u"Name"_s, u"Matice"_s},
+                  {u"Price"_s, u"2.5"_s}, {u"Count"_s, u"4&#004425"_s}, {u"MeasurementUnit"_s, u"bal"_s},
+                  {u"Cancel"_s, u"1"_s}});
+    const QByteArray orders = Cp1250(kOrdersColumns.join(u';') + u'\n' + Line(kOrdersColumns, order) +
+                                     Line(kOrdersColumns, item1) + Line(kOrdersColumns, item2));
+    EXPECT_EQ(StoreShopOrders(*m_shared, u"0001"_s, orders).Added, 3);
+    EXPECT_EQ(Order(u"DocumentNumber"_s, 2001, 0).toString(), u"E-2001"_s);
+    EXPECT_EQ(Order(u"State"_s, 2001, 0).toString(), u"Přijatá"_s);
+    EXPECT_EQ(Order(u"DeliveryMethod"_s, 2001, 0).toString(), u"Česká pošta"_s);
+    EXPECT_EQ(Order(u"DeliveryMethodID"_s, 2001, 0).toInt(), 2);
+    EXPECT_TRUE(Order(u"TaxDocument"_s, 2001, 0).toBool());
+    EXPECT_DOUBLE_EQ(Order(u"PriceSumWithoutVat"_s, 2001, 0).toDouble(), 1000.5);
+    EXPECT_EQ(Order(u"Remark"_s, 2001, 0).toString(), u"Po 16 h; zvonit\r\ndvakrát"_s);
+    EXPECT_EQ(Order(u"DateReceived"_s, 2001, 0).toDate(), QDate(2008, 3, 5));
+    EXPECT_EQ(Order(u"Name"_s, 2001, 1).toString(), u"Šroub M6, pozink"_s);
+    EXPECT_EQ(Order(u"IDES"_s, 2001, 1).toString(), u"00001_A1"_s);
+    EXPECT_EQ(Order(u"MeasurenmentUnit"_s, 2001, 1).toString(), u"ks"_s);
+    EXPECT_DOUBLE_EQ(Order(u"Count"_s, 2001, 2).toDouble(), 4.25);
+    EXPECT_TRUE(Order(u"Cancel"_s, 2001, 2).toBool());
+
+    // The state update sent back: the order row, its delivery date without the time.
+    EXPECT_EQ(ShopOrdersUpdateFile(*m_shared),
+              Cp1250(u"OrderNumber;ItemID;State;State_ID;DateDelivered;Remark;Cancel;CancelSubmitted\n"
+                     u"2001;0;Přijatá;0;07.03.2008;;;\n"_s));
+
+    // The catalogue sent: every column in its place, texts escaped.
+    Insert(u"STORE.DB"_s,
+           {u"ItemID"_s, u"CatalogueNumber"_s, u"Producer"_s, u"Name"_s, u"Description"_s, u"IsNew"_s, u"Price"_s,
+            u"Added"_s, u"Hidden"_s, u"IDES"_s},
+           {5, u"A1"_s, u"Železárny; a.s."_s, u"Šroub M6, pozink"_s, u"Pozinkovaný\nšroub"_s, true, 8.5,
+            QDateTime(QDate(2008, 3, 1), QTime(9, 30)), false, u"00001_A1"_s});
+    const QStringList store = StoreColumns();
+    EXPECT_EQ(ShopStoreFile(*m_shared),
+              Cp1250(store.join(u';') + u'\n' +
+                     Line(store, {{u"ItemID"_s, u"5"_s}, {u"CatalogueNumber"_s, u"A1"_s},
+                                  {u"Producer"_s, u"Železárny&#0059 a.s."_s}, {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
+                                  {u"Description"_s, u"Pozinkovaný&#0010šroub"_s}, {u"IsNew"_s, u"True"_s},
+                                  {u"Price"_s, u"8.5"_s}, {u"Added"_s, u"01.03.2008"_s}, {u"Hidden"_s, u"False"_s},
+                                  {u"IDES"_s, u"00001_A1"_s}})));
 }
 
 TEST_P(EShopData, TheSeriesOfShopOrdersIsMadeOnce)

@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,15 @@ TEST_P(ObjednavkyWindow, OpensWithItsTabsSeriesAndMenuRegistration)
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
     EXPECT_EQ(warehouse::ObjWindowHooks(), &w);
     shell::test::SaveScreenshot(&w, u"orders-list"_s);
+    // Coming to the front puts the order-header checks and the posted-line
+    // question of stock documents back on.
+    S().ObjHeaderRules = false;
+    S().SOItemRules = false;
+    auto* frame = qobject_cast<QMdiSubWindow*>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    emit frame->aboutToActivate();
+    EXPECT_TRUE(S().ObjHeaderRules);
+    EXPECT_TRUE(S().SOItemRules);
 }
 
 // At the root the import is disabled and the send enabled; a series of

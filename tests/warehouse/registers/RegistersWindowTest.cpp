@@ -10,9 +10,12 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FDBTable.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbMenu.h"
@@ -85,7 +88,8 @@ protected:
              {QPointer<shell::TfmAbs>(fmSklady.data()), QPointer<shell::TfmAbs>(fmSkupiny.data()),
               QPointer<shell::TfmAbs>(fmTypyPohybu.data()), QPointer<shell::TfmAbs>(fmSVyrobniCisla.data()),
               QPointer<shell::TfmAbs>(fmKodyIntra.data()), QPointer<shell::TfmAbs>(fmSPohyb.data()),
-              QPointer<shell::TfmAbs>(fmSIntrastatPruv.data())})
+              QPointer<shell::TfmAbs>(fmSIntrastatPruv.data()), QPointer<shell::TfmAbs>(fmEVyrobci.data()),
+              QPointer<shell::TfmAbs>(fmESkupiny.data())})
             if (form)
                 shell::FreeForm(form);
         Flush();
@@ -131,6 +135,10 @@ TEST_P(RegistersWindow, CodeLists)
          4000},
         {"miKodyZboziIntra", [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); },
          "Seznam kódů zboží pro Intrastat", {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s}, 2030},
+        {"miEVyrobci", [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); }, "Výrobci", {u"Vyrobce"_s},
+         4000},
+        {"miEOddeleni", [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); }, "Oddělení E-obchodu",
+         {u"Oddeleni"_s}, 4000},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(RunMainCommand(QString::fromLatin1(c.command))) << c.command;
@@ -151,6 +159,43 @@ TEST_P(RegistersWindow, CodeLists)
               static_cast<shell::TfmAbs*>(fmKodyIntra.data()));
     EXPECT_TRUE(found);
     EXPECT_TRUE(wasOpen);
+}
+
+// The e-shop registers: a new row takes the next key of its table's
+// generator, a new department is a top-level one; while the window is open a
+// user without the right to append cannot add a row.
+TEST_P(RegistersWindow, EShopRegistersNumberTheirRowsAndCheckRights)
+{
+    ASSERT_TRUE(RunMainCommand(u"miEOddeleni"_s));
+    ASSERT_TRUE(RunMainCommand(u"miEVyrobci"_s));
+    Flush();
+    ASSERT_TRUE(fmESkupiny && fmEVyrobci);
+    struct Case {
+        TFTable* table;
+        const char* field;
+    };
+    for (const Case& c : {Case{&fmESkupiny->Table(), "Oddeleni"}, Case{&fmEVyrobci->Table(), "Vyrobce"}}) {
+        TFTable& t = *c.table;
+        int previous = 0;
+        for (const QString& name : {u"Nářadí"_s, u"Zahrada"_s}) {
+            t.Insert();
+            const int klic = t.FieldByName(u"Klic"_s)->AsInteger();
+            EXPECT_GT(klic, previous) << c.field;
+            previous = klic;
+            if (dataset::TField* parent = t.FindField(u"RodicID"_s)) {
+                EXPECT_EQ(parent->AsInteger(), -1);
+            }
+            t.FieldByName(QString::fromLatin1(c.field))->SetAsString(name);
+            t.Post();
+        }
+        EXPECT_EQ(t.RecordCount(), 2) << c.field;
+    }
+    for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+        data::CurrentUser->SetRight(firmaId, kEntitySkladoveSeznamy, false, data::RightFull);
+        data::CurrentUser->SetRight(firmaId, kEntitySkladoveSeznamy, true, data::RightRead);
+    }
+    EXPECT_THROW(fmEVyrobci->Table().Insert(), dataset::ERefused);
+    EXPECT_EQ(fmEVyrobci->Table().State(), dataset::TDataSetState::dsBrowse);
 }
 
 TEST(MovementRowStyle, NegativeStockBrokenOrderAndCancelled)
