@@ -194,8 +194,16 @@ void TdmS::InstallCenikRules()
         else
             ds.FieldByName(u"CaPrepocetSkl"_s)->Clear();
     };
+    // The item's e-shop department by name; the departments are read with the
+    // price list, since a lookup field shows nothing while its register is closed.
+    taCenik.AddLookupField(u"EOddeleniNazev"_s, TFieldType::ftString, 35, u"EOddeleniID"_s, &taEOddeleni, u"Klic"_s,
+                           u"Oddeleni"_s);
     // The parameter read once per opening, not once per calculated row.
-    chain(taCenik.BeforeOpen, [this](TDataSet&) { m_cenikCenyBezDPH = Ledger().IsFirmaOpen() && GetSklParCenyBezDPH(); });
+    chain(taCenik.BeforeOpen, [this](TDataSet&) {
+        m_cenikCenyBezDPH = Ledger().IsFirmaOpen() && GetSklParCenyBezDPH();
+        if (!taEOddeleni.Active())
+            taEOddeleni.Open();
+    });
 }
 
 void TdmS::CenikNewRecord(TDataSet& ds)

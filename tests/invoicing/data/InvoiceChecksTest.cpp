@@ -1157,6 +1157,18 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
         EXPECT_DOUBLE_EQ(F(c, u"CaVyskladMnozs"_s)->AsFloat(), -3);
         EXPECT_DOUBLE_EQ(F(c, u"CaCenaPokladna"_s)->AsFloat(), bezDPH ? 119 : 100);
     }
+
+    // The e-shop department is shown by its name, and by nothing without one.
+    EXPECT_TRUE(F(c, u"EOddeleniNazev"_s)->IsNull());
+    m_shared->exec(db::SqlBuilder::insert(m_shared->requireTable(u"SEOddeleni.DB"_s),
+                                          {u"Klic"_s, u"Oddeleni"_s, u"RodicID"_s}, {7, u"Nářadí"_s, -1}));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"EOddeleniID"_s}, {7},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    c.Close();
+    S().taEOddeleni.Close();
+    c.Open();
+    ASSERT_TRUE(c.Locate(u"PolozkaSkladu"_s, u"A1"_s));
+    EXPECT_EQ(F(c, u"EOddeleniNazev"_s)->AsString(), u"Nářadí"_s);
 }
 
 }  // namespace
