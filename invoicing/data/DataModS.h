@@ -670,6 +670,12 @@ private:
     // (not ended): its lines are offered for the invoice unless the document
     // belongs to another existing invoice or its tables are being edited.
     void InvoiceDokladSkladuChange(bool received, dataset::TField& field);
+    // Offers the lines of the stock document rada/cislo named by `field` for
+    // the side's invoice: refused with its box (and the field cleared) when
+    // the document belongs to another invoice of the agenda, stopped while
+    // the price list or the stock documents hold an unsaved record.
+    void LoadNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada,
+                                const QString& cislo, bool stockDocumentsFirst);
     bool FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems);
 };
 

@@ -188,45 +188,9 @@ void TdmS::InvoiceDokladSkladuChange(bool received, dataset::TField& field)
     if (!Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
         || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return;
-    QString faktura;
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(SharedDb().requireTable(taSklOperH.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        faktura = SharedDb().scalar(q).toString();
-    }
-    QString fakturaRada, fakturaCislo;
-    if (!faktura.isEmpty() && faktura != h.FieldByName(u"DokladS"_s)->AsString()
-        && Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
-        && CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) > 0) {
-        MsgBoxInfo(side.caption,
-                   u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(doklad, faktura));
-        field.Clear();
-        return;
-    }
-    const auto cenikBusy = [this, &side] {
-        if (!data::WarnIfTableEditing(taCenik))
-            return false;
-        MsgBoxError(side.caption,
-                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
-        return true;
-    };
-    const auto sklOperBusy = [this, &side] {
-        if (!data::WarnIfTableEditing(taSklOperH) && !data::WarnIfTableEditing(taSklOperP))
-            return false;
-        MsgBoxError(side.caption, u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
-                                  u"skladových operacích a funkci opakujte."_s);
-        return true;
-    };
     // Issued invoices look at the stock documents first, received ones at
     // the price list.
-    if (received ? (cenikBusy() || sklOperBusy()) : (sklOperBusy() || cenikBusy()))
-        dataset::Abort();
-    QString error;
-    if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error))
-        dataset::TRefusal(u"StockDocumentNotLoaded"_s,
-                          u"Položky skladové operace %1 nelze načíst: %2"_s.arg(doklad, error))
-            .Raise();
+    LoadNamedStockDocument(side, field, rada, cislo, !received);
 }
 
 void TdmS::SetOrderFillLineHook(std::function<void(int)> hook) { g_orderFillLineHook = std::move(hook); }
@@ -579,8 +543,16 @@ void TdmS::LoadStockDocumentAtFirstStore(bool received)
     if (doklad.isEmpty() || !Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
         || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return;
+    LoadNamedStockDocument(side, *field, rada, cislo, false);
+}
+
+void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QString& rada, const QString& cislo,
+                                  bool stockDocumentsFirst)
+{
+    const TFTable& h = side.header;
+    const QString doklad = field.AsString();
     // The invoice the document already names, when it exists in this
-    // agenda (read by statements: the header table is the one being stored).
+    // agenda (read by statements: the header table may be the one being stored).
     QString faktura;
     {
         SqlBuilder q;
@@ -594,19 +566,25 @@ void TdmS::LoadStockDocumentAtFirstStore(bool received)
         && CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) > 0) {
         MsgBoxInfo(side.caption,
                    u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(doklad, faktura));
-        field->Clear();
+        field.Clear();
         return;
     }
-    if (data::WarnIfTableEditing(taCenik)) {
+    const auto cenikBusy = [this, &side] {
+        if (!data::WarnIfTableEditing(taCenik))
+            return false;
         MsgBoxError(side.caption,
                     u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
-        dataset::Abort();
-    }
-    if (data::WarnIfTableEditing(taSklOperH) || data::WarnIfTableEditing(taSklOperP)) {
+        return true;
+    };
+    const auto sklOperBusy = [this, &side] {
+        if (!data::WarnIfTableEditing(taSklOperH) && !data::WarnIfTableEditing(taSklOperP))
+            return false;
         MsgBoxError(side.caption, u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
                                   u"skladových operacích a funkci opakujte."_s);
+        return true;
+    };
+    if (stockDocumentsFirst ? (sklOperBusy() || cenikBusy()) : (cenikBusy() || sklOperBusy()))
         dataset::Abort();
-    }
     QString error;
     if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error))
         dataset::TRefusal(u"StockDocumentNotLoaded"_s,
