@@ -266,7 +266,9 @@ protected:
     }
     QString root() const { return m_dir.path(); }
 
-    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/stanice-XXXXXX")};
+    // In the system's temporary folder as the tests found it (a memory file
+    // system in CI): SetUp points the start-up's temporary folder into it.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/stanice-XXXXXX")};
     QString m_schema;
     QString m_firmaSchema;
     QByteArray m_previousTmp;

@@ -92,7 +92,7 @@ TEST_F(StartUp, FreshInstallationComesUpAndEndsCleanly)
 // the user's program data folder.
 TEST_F(StartUp, TheFirstStartWritesNothingBesideTheProgram)
 {
-    RunOnce();
+    RunOnce(true);
     QStringList written;
     QDirIterator it(data::InstallDir(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                     QDirIterator::Subdirectories);
@@ -111,6 +111,8 @@ TEST_F(StartUp, ADisplayOfSixteenColoursRefusesAndOpensTheDisplaySettings)
         m_depth = depth;
         m_settingsShown = 0;
         m_boxes.texts.clear();
+        if (depth != 4)
+            UseBuiltReferenceDatabase();
         auto s = NewStartUp();
         const TStartUpResult result = s->Start();
         if (depth == 4) {
@@ -490,6 +492,7 @@ TEST_F(StartUp, AMissingPrinterIsToldOnceAndOnlyWarns)
     };
     const Case cases[] = {{"first start", false, 1}, {"second start", false, 0}, {"printer installed", true, 0},
                           {"printer gone again", false, 1}};
+    UseBuiltReferenceDatabase();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_boxes.texts.clear();

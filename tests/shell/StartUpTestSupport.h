@@ -14,16 +14,21 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FormsTestSupport.h"
 #include "shell/QFMain.h"
+#include "shell/QReferenceDb.h"
 #include "shell/framework/QFormServices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 
 namespace pelorn::shell::test {
 
@@ -67,6 +72,21 @@ public:
     QString secret;
     int asked = 0;
 };
+
+// Copies every file below From to the same place below To (folders made);
+// false when one could not be copied.
+inline bool CopyFolderTree(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = QDir(to).filePath(source.relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
 
 // A fresh installation per test: the program folder given as the first
 // argument, outside the system's temporary folder (which the start-up
@@ -136,9 +156,36 @@ protected:
         });
         return s;
     }
-    // One whole run on the installation (prepares data for the next one).
-    void RunOnce()
+    // The reference database the first start of an installation builds
+    // (several seconds of table making): built by the first test of the
+    // process that asks for it and copied into the program data folder of
+    // every later one, where the start finds it made.
+    void UseBuiltReferenceDatabase()
     {
+        static std::unique_ptr<QTemporaryDir> built;
+        if (!built) {
+            const QString tmp = m_previousTmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(m_previousTmp);
+            auto dir = std::make_unique<QTemporaryDir>(tmp + QStringLiteral("/pelorn-obrazy-XXXXXX"));
+            ASSERT_TRUE(dir->isValid());
+            ASSERT_FALSE(QFileInfo::exists(data::ImagesDir()));
+            BuildReferenceDatabase(nullptr);
+            ASSERT_TRUE(CopyFolderTree(data::ImagesDir(), dir->path()));
+            built = std::move(dir);
+            return;
+        }
+        ASSERT_TRUE(CopyFolderTree(built->path(), data::ImagesDir()));
+        ASSERT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
+    }
+    // One whole run on the installation (prepares data for the next one);
+    // the reference database is copied in first unless the run is to build
+    // it.
+    void RunOnce(bool buildReference = false)
+    {
+        if (!buildReference) {
+            UseBuiltReferenceDatabase();
+            if (HasFatalFailure())
+                return;
+        }
         auto s = NewStartUp();
         ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
         s->Run();
@@ -152,7 +199,10 @@ protected:
             .arg(ConfigFile(), message);
     }
 
-    QTemporaryDir m_dir{QDir::currentPath() + QStringLiteral("/startup-XXXXXX")};
+    // In the system's temporary folder as the tests found it (a memory
+    // file system in CI): SetUp points the temporary folder of the start-up
+    // into it, so the program folder beside lies outside that.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/startup-XXXXXX")};
     ScriptedBoxes m_boxes;
     TMsgBoxHandler* m_previousBoxes = nullptr;
     QString m_previousName;
