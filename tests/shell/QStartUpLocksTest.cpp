@@ -5,6 +5,7 @@
 // reports it; it saves once told to, or with PELORN_STATION_HOLD keeps the
 // record until it is killed.
 #include "shell/QStartUp.h"
+#include "StartUpTestSupport.h"
 
 #include "data/DataModG.h"
 #include "data/DataTestSupport.h"
@@ -265,6 +266,11 @@ protected:
         }
     }
     QString root() const { return m_dir.path(); }
+    // The temporary folder the tests run with (before SetUp pointed it here).
+    QString CacheParent() const
+    {
+        return m_previousTmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(m_previousTmp);
+    }
 
     // In the system's temporary folder as the tests found it (a memory file
     // system in CI): SetUp points the start-up's temporary folder into it.
@@ -280,11 +286,16 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     QString stationA;
     {
         Station a(root(), QStringLiteral("a"), m_schema);
+        // The reference database of a first start, made once per process.
+        test::UseBuiltReferenceDatabase(CacheParent());
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(a.Start(), TStartUpResult::LoggedOn) << a.boxes.texts.join(u'|').toStdString();
         stationA = data::PrgParam->IdStanice();
         a.Finish();
     }
     Station b(root(), QStringLiteral("b"), m_schema);
+    test::UseBuiltReferenceDatabase(CacheParent());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(b.Start(), TStartUpResult::LoggedOn) << b.boxes.texts.join(u'|').toStdString();
     const QString userIni = data::CurrentUser->GetIniFileName();
     const QString locked = QStringLiteral("Záznam uzamčen uživatelem %1.").arg(data::CurrentUser->UserName());

@@ -88,6 +88,27 @@ inline bool CopyFolderTree(const QString& from, const QString& to)
     return true;
 }
 
+// The reference database the first start of an installation builds
+// (seconds of table making): built in the current installation by the first
+// call of the test process and kept in a folder below CacheParent (removed
+// at exit), then copied into the program data folder of the installation
+// of every later call, where the start finds it made.
+inline void UseBuiltReferenceDatabase(const QString& cacheParent)
+{
+    static std::unique_ptr<QTemporaryDir> built;
+    if (!built) {
+        auto dir = std::make_unique<QTemporaryDir>(cacheParent + QStringLiteral("/pelorn-obrazy-XXXXXX"));
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_FALSE(QFileInfo::exists(data::ImagesDir()));
+        BuildReferenceDatabase(nullptr);
+        ASSERT_TRUE(CopyFolderTree(data::ImagesDir(), dir->path()));
+        built = std::move(dir);
+        return;
+    }
+    ASSERT_TRUE(CopyFolderTree(built->path(), data::ImagesDir()));
+    ASSERT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
+}
+
 // A fresh installation per test: the program folder given as the first
 // argument, outside the system's temporary folder (which the start-up
 // refuses), a display of 32 bits and a printer, message boxes answered by
@@ -156,25 +177,12 @@ protected:
         });
         return s;
     }
-    // The reference database the first start of an installation builds
-    // (several seconds of table making): built by the first test of the
-    // process that asks for it and copied into the program data folder of
-    // every later one, where the start finds it made.
+    // The reference database, built once per test process (see
+    // UseBuiltReferenceDatabase below).
     void UseBuiltReferenceDatabase()
     {
-        static std::unique_ptr<QTemporaryDir> built;
-        if (!built) {
-            const QString tmp = m_previousTmp.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(m_previousTmp);
-            auto dir = std::make_unique<QTemporaryDir>(tmp + QStringLiteral("/pelorn-obrazy-XXXXXX"));
-            ASSERT_TRUE(dir->isValid());
-            ASSERT_FALSE(QFileInfo::exists(data::ImagesDir()));
-            BuildReferenceDatabase(nullptr);
-            ASSERT_TRUE(CopyFolderTree(data::ImagesDir(), dir->path()));
-            built = std::move(dir);
-            return;
-        }
-        ASSERT_TRUE(CopyFolderTree(built->path(), data::ImagesDir()));
-        ASSERT_TRUE(QFileInfo(data::GDataImageDir()).isDir());
+        test::UseBuiltReferenceDatabase(m_previousTmp.isEmpty() ? QDir::tempPath()
+                                                                : QString::fromLocal8Bit(m_previousTmp));
     }
     // One whole run on the installation (prepares data for the next one);
     // the reference database is copied in first unless the run is to build
