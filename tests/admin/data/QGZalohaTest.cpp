@@ -182,6 +182,12 @@ protected:
             return;
         PrgParam->SetIdStanice(QStringLiteral("{STANICE-A}"));
     }
+    void TearDown() override
+    {
+        ProgramDataTest::TearDown();
+        for (const QString& schema : std::as_const(m_companySchemas))
+            data::test::ReleaseServerSchema(schema);
+    }
 
     bool OnServer() const { return GetParam() == Engine::Postgres; }
 
@@ -193,10 +199,11 @@ protected:
         firma->SetICO(QStringLiteral("12345678"));
         firma->SetPoznamka(QStringLiteral("první řádek\r\ndruhý řádek"));
         EXPECT_GT(firma->Save(), 0) << firma->LastError().toStdString();
-        TDbFirma& db = DbFirma();
-        db.SetServerSchemas(firma->SharedSchema(), {});
-        EXPECT_TRUE(db.MakeFirmaTables(firma->LocalDataDir(), firma->DataDir()));
-        db.SetServerSchemas({}, {});
+        // The company's tables, made once per test process (copied files, a
+        // schema lent on the server).
+        EXPECT_TRUE(data::test::MakeFirmaTablesForTest(firma->LocalDataDir(), firma->DataDir(), firma->SharedSchema()));
+        if (!firma->SharedSchema().isEmpty())
+            m_companySchemas << firma->SharedSchema();
         return firma;
     }
 
@@ -256,6 +263,8 @@ protected:
     {
         return QDir(dir).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(QStringLiteral(".obnova"));
     }
+
+    QStringList m_companySchemas;  // lent to the test
 };
 
 TEST_P(Zaloha, CompanyIsBackedUpDeletedAndRestoredIdentical)
