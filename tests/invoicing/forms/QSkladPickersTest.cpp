@@ -1,6 +1,6 @@
 #include "invoicing/forms/QSkladPickers.h"
 
-#include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAskTestSupport.h"
@@ -21,13 +21,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The warehouse rules' pickers shown in the program's own windows.
-class SkladPickerWindows : public warehouse::test::WarehouseTest {
+// The warehouse rules' pickers shown in the program's own windows. The
+// company is the one of the invoice window suites (ctest runs this suite in
+// one process with one of them), so that the process builds its shared part
+// and program data once instead of twice.
+class SkladPickerWindows : public warehouse::test::WarehouseWindowTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        WarehouseTest::SetUp();
+        WarehouseWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         m_previous = warehouse::SetSkladPickers(&m_pickers);
@@ -49,7 +52,7 @@ protected:
     void TearDown() override
     {
         warehouse::SetSkladPickers(m_previous);
-        WarehouseTest::TearDown();
+        WarehouseWindowTest::TearDown();
     }
     // Answers the record list: reads its rows' first column, then chooses
     // row Row (or closes it for -1).
