@@ -25,6 +25,7 @@
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -490,6 +491,77 @@ struct TWaitScope {
     TWaitScope& operator=(const TWaitScope&) = delete;
 };
 
+// The fields of the lines of one document, in key order; an empty value is
+// kept as an empty variant.
+std::vector<QVariantList> ReadDocumentLines(db::Database& database, const QString& table, const QStringList& fields,
+                                            const QString& rada, const QString& cislo)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(table));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    q.raw(u" order by "_s).ident(u"Klic"_s);
+    std::vector<QVariantList> rows;
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        QVariantList row;
+        for (int i = 0; i < fields.size(); ++i)
+            row << (st.isNull(i) ? QVariant() : st.value(i));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Appends one item per row to the items table, with its store rules
+// detached (Fill completes each item), then runs After; all in one unit of
+// work: a savepoint of the save under way, or a transaction of its own. A
+// failure takes every appended item back and reaches the caller.
+void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vector<QVariantList>& rows,
+                          const std::function<void(const QVariantList&)>& fill, const std::function<void()>& after)
+{
+    const auto cancelEdit = [&items] {
+        if (items.State() == TDataSetState::dsInsert || items.State() == TDataSetState::dsEdit)
+            items.Cancel();
+    };
+    std::optional<db::Transaction> own;
+    std::optional<db::Savepoint> partial;
+    if (!dataset::TSaveUnit::Current())
+        own.emplace(database.begin());
+    else
+        partial.emplace(database);
+    try {
+        {
+            TStoreEvents events(items);
+            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+            try {
+                for (const QVariantList& row : rows) {
+                    items.Append();
+                    fill(row);
+                    data::PostWithoutConfirmation(items);
+                }
+            } catch (...) {
+                cancelEdit();
+                events.AttachTable();
+                throw;
+            }
+            events.AttachTable();
+        }
+        after();
+        if (own)
+            own->commit();
+        if (partial)
+            partial->release();
+    } catch (...) {
+        cancelEdit();
+        if (own)
+            own->rollback();
+        if (partial)
+            partial->rollback();
+        if (items.Active())
+            items.Refresh();
+        throw;
+    }
+}
+
 }  // namespace
 
 void TdmS::OfferOrderFillAtFirstStore(bool received)
@@ -610,17 +682,7 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
                                 u"Odepisovat"_s, u"Stredisko"_s,   u"Vykon"_s,         u"Zakazka"_s};
     std::vector<QVariantList> rows;
     try {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taSklOperP.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        q.raw(u" order by "_s).ident(u"Klic"_s);
-        db::Statement st = database.prepare(q);
-        while (st.next()) {
-            QVariantList row;
-            for (int i = 0; i < fields.size(); ++i)
-                row << (st.isNull(i) ? QVariant() : st.value(i));
-            rows.push_back(row);
-        }
+        rows = ReadDocumentLines(database, taSklOperP.TableName(), fields, rada, cislo);
     } catch (const std::exception& e) {
         errorText = QString::fromUtf8(e.what());
         return false;
@@ -632,64 +694,33 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
     // The lines are completed here, not by the item's own store rules (the
     // stock document has moved their stock already).
     TCheckSwitchOff checks(received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn);
-    std::optional<db::Transaction> own;
-    std::optional<db::Savepoint> partial;
-    if (!dataset::TSaveUnit::Current())
-        own.emplace(database.begin());
-    else
-        partial.emplace(database);
-    try {
-        {
-            TStoreEvents events(p);
-            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
-            try {
-                for (const QVariantList& row : rows) {
-                    p.Append();
-                    p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
-                    p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
-                    p.FieldByName(u"KlicSklad"_s)->SetValue(at(row, u"Klic"_s));
-                    for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s,
-                                                u"Jednotka"_s, u"ZaklJednVJedn"_s, u"Mnozstvi"_s})
-                        p.FieldByName(name)->SetValue(at(row, name));
-                    p.FieldByName(u"Odepsat"_s)->SetAsBoolean(at(row, u"Odepisovat"_s).toBool());
-                    for (const QString& name : {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
-                        p.FieldByName(name)->SetValue(at(row, name));
-                    if (received)
-                        CompletePrijateFaktPItem();
-                    else
-                        CompleteVydaneFaktPItem();
-                    data::PostWithoutConfirmation(p);
-                }
-            } catch (...) {
-                if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
-                    p.Cancel();
-                events.AttachTable();
-                throw;
-            }
-            events.AttachTable();
-        }
-        if (received)
-            RecalcPrijateFaktTotals(false);
-        else
-            RecalcVydaneFaktTotals(false);
-        // The stock document names its invoice.
-        database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), {u"Faktura"_s}, {designation},
-                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
-        if (own)
-            own->commit();
-        if (partial)
-            partial->release();
-    } catch (...) {
-        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
-            p.Cancel();
-        if (own)
-            own->rollback();
-        if (partial)
-            partial->rollback();
-        if (p.Active())
-            p.Refresh();
-        throw;
-    }
+    AppendItemsInOneUnit(
+        database, p, rows,
+        [&](const QVariantList& row) {
+            p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+            p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+            p.FieldByName(u"KlicSklad"_s)->SetValue(at(row, u"Klic"_s));
+            for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s, u"Jednotka"_s,
+                                        u"ZaklJednVJedn"_s, u"Mnozstvi"_s})
+                p.FieldByName(name)->SetValue(at(row, name));
+            p.FieldByName(u"Odepsat"_s)->SetAsBoolean(at(row, u"Odepisovat"_s).toBool());
+            for (const QString& name : {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
+                p.FieldByName(name)->SetValue(at(row, name));
+            if (received)
+                CompletePrijateFaktPItem();
+            else
+                CompleteVydaneFaktPItem();
+        },
+        [&] {
+            if (received)
+                RecalcPrijateFaktTotals(false);
+            else
+                RecalcVydaneFaktTotals(false);
+            // The stock document names its invoice.
+            database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), {u"Faktura"_s},
+                                             {designation},
+                                             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+        });
     const auto refresh = [this] {
         if (taSklOperH.Active() && taSklOperH.State() == TDataSetState::dsBrowse)
             taSklOperH.Refresh();
@@ -706,69 +737,23 @@ bool TdmS::LoadPrijateFaktItemsIntoVF(const QString& rada, const QString& cislo)
     db::Database& database = SharedDb();
     const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s,    u"Mnozstvi"_s,
                                 u"Jednotka"_s, u"JednCena"_s,   u"SazbaDPH"_s};
-    std::vector<QVariantList> rows;
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taPrijateFaktP.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        q.raw(u" order by "_s).ident(u"Klic"_s);
-        db::Statement st = database.prepare(q);
-        while (st.next()) {
-            QVariantList row;
-            for (int i = 0; i < fields.size(); ++i)
-                row << (st.isNull(i) ? QVariant() : st.value(i));
-            rows.push_back(row);
-        }
-    }
+    const std::vector<QVariantList> rows =
+        ReadDocumentLines(database, taPrijateFaktP.TableName(), fields, rada, cislo);
     TFTable& h = taVydaneFaktH;
     TFTable& p = taVydaneFaktP;
     const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();
     const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
     TCheckSwitchOff checks(InvoiceCheckSwitches.VFPChecksOn);
-    std::optional<db::Transaction> own;
-    std::optional<db::Savepoint> partial;
-    if (!dataset::TSaveUnit::Current())
-        own.emplace(database.begin());
-    else
-        partial.emplace(database);
-    try {
-        {
-            TStoreEvents events(p);
-            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
-            try {
-                for (const QVariantList& row : rows) {
-                    p.Append();
-                    p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
-                    p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
-                    for (int i = 0; i < fields.size(); ++i)
-                        p.FieldByName(fields.at(i))->SetValue(row.at(i));
-                    CompleteVydaneFaktPItem();
-                    data::PostWithoutConfirmation(p);
-                }
-            } catch (...) {
-                if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
-                    p.Cancel();
-                events.AttachTable();
-                throw;
-            }
-            events.AttachTable();
-        }
-        RecalcVydaneFaktTotals(false);
-        if (own)
-            own->commit();
-        if (partial)
-            partial->release();
-    } catch (...) {
-        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
-            p.Cancel();
-        if (own)
-            own->rollback();
-        if (partial)
-            partial->rollback();
-        if (p.Active())
-            p.Refresh();
-        throw;
-    }
+    AppendItemsInOneUnit(
+        database, p, rows,
+        [&](const QVariantList& row) {
+            p.FieldByName(u"DoklSRada"_s)->SetValue(invoiceRada);
+            p.FieldByName(u"DoklSCislo"_s)->SetValue(invoiceCislo);
+            for (int i = 0; i < fields.size(); ++i)
+                p.FieldByName(fields.at(i))->SetValue(row.at(i));
+            CompleteVydaneFaktPItem();
+        },
+        [this] { RecalcVydaneFaktTotals(false); });
     return true;
 }
 

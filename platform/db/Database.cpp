@@ -4,11 +4,14 @@
 #include "platform/db/RecordLock.h"
 #include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/TransactionSerial.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <mutex>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -358,6 +361,41 @@ ChangeStamp Database::changeStamp()
 
 // --- transactions -----------------------------------------------------------
 
+namespace {
+
+// The serial of the outermost transaction begun last on each connection
+// (the GUI thread's and any worker's databases alike).
+struct TTransactionSerials {
+    std::mutex lock;
+    std::uint64_t last = 0;
+    std::unordered_map<const Database*, std::uint64_t> current;
+};
+
+TTransactionSerials& TransactionSerials()
+{
+    static TTransactionSerials serials;
+    return serials;
+}
+
+void NoteTransactionBegun(const Database* db)
+{
+    TTransactionSerials& s = TransactionSerials();
+    const std::lock_guard guard(s.lock);
+    s.current[db] = ++s.last;
+}
+
+}  // namespace
+
+std::uint64_t currentTransactionSerial(const Database& db)
+{
+    if (db.transactionDepth() == 0)
+        return 0;
+    TTransactionSerials& s = TransactionSerials();
+    const std::lock_guard guard(s.lock);
+    const auto it = s.current.find(&db);
+    return it == s.current.end() ? 0 : it->second;
+}
+
 Transaction Database::begin()
 {
     return Transaction(*this);
@@ -369,6 +407,7 @@ void Database::beginTx()
     if (m_txDepth == 0) {
         conn.execScript(conn.beginTransaction());
         m_txDoomed = false;
+        NoteTransactionBegun(this);
     }
     ++m_txDepth;
 }

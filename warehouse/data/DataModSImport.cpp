@@ -70,6 +70,43 @@ QString Stored(const QString& text)
     return text.left(end);
 }
 
+// The target tables of an import step held for exclusive batch work from
+// its first record to its last, so that no other station or window writes
+// them meanwhile. When one cannot be held, those taken are given back and
+// the step does nothing.
+class TExclusiveTargets {
+public:
+    TExclusiveTargets(const TExclusiveTargets&) = delete;
+    TExclusiveTargets& operator=(const TExclusiveTargets&) = delete;
+    explicit TExclusiveTargets(std::initializer_list<TFTable*> tables)
+    {
+        for (TFTable* t : tables) {
+            if (!t->OpenForBatch(true)) {
+                Release();
+                return;
+            }
+            m_held.push_back(t);
+        }
+        m_ok = true;
+    }
+    ~TExclusiveTargets() { Release(); }
+    bool Held() const { return m_ok; }
+    void Release()
+    {
+        for (auto it = m_held.rbegin(); it != m_held.rend(); ++it)
+            try {
+                (*it)->CloseForBatch();
+            } catch (const std::exception&) {
+                // The table keeps the state the failed restore left.
+            }
+        m_held.clear();
+    }
+
+private:
+    std::vector<TFTable*> m_held;
+    bool m_ok = false;
+};
+
 struct TStockKind {
     QString Sklad, TypPolozky, Heading, ReceiptText;
 };
@@ -164,6 +201,7 @@ void TdmSSklad::CreateDefaultSklPar()
     } else {
         database.exec(SqlBuilder::update(table, fields, values));
     }
+    ForgetSklParOfUnit();
     tx.commit();
     if (taSklPar.Active())
         taSklPar.Refresh();
@@ -487,6 +525,9 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const TImportReco
     const TStockKind& k = StockKind(kind);
     db::Database& database = SharedDb();
     const QString cenik = database.requireTable(taCenik.TableName());
+    TExclusiveTargets targets({&taCenik});
+    if (!targets.Held())
+        return false;
     data::WriteWorkLogLine(k.Heading);
     const TSVormStockReader reader(file);
     int transferred = 0, errors = 0, notTransferred = 0;
@@ -519,6 +560,7 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const TImportReco
         }
         tx.commit();
     }
+    targets.Release();
     if (stopped)
         return false;
     data::WriteWorkLogLine(FormatTransferCounts(transferred, errors, notTransferred));
@@ -536,6 +578,9 @@ bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taTypyPoh.TableName());
+    TExclusiveTargets targets({&taTypyPoh});
+    if (!targets.Held())
+        return false;
     data::WriteWorkLogLine(u"Číselník pohybů"_s);
     const TSDosTypyPohybuReader reader(file);
     int transferred = 0, notTransferred = 0;
@@ -575,6 +620,9 @@ bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const TI
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taSklady.TableName());
+    TExclusiveTargets targets({&taSklady});
+    if (!targets.Held())
+        return false;
     data::WriteWorkLogLine(u"Číselník skladů"_s);
     const TSDosSkladyReader reader(file);
     int transferred = 0, notTransferred = 0;
@@ -613,6 +661,9 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
 {
     db::Database& database = SharedDb();
     const TSDosPriceListReader reader(file);
+    TExclusiveTargets targets({&taCenik, &taSklady});
+    if (!targets.Held())
+        return false;
     data::WriteWorkLogLine(u"Ceníky"_s);
     QStringList sklady;
     {

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/TransactionSerial.h"
 
 namespace pelorn::warehouse {
 
@@ -64,24 +65,29 @@ QStringList SklParFields()
 bool TdmSSklad::ReadSklParRecord(TSRecord& values)
 {
     db::Database& database = SharedDb();
-    const QString stored = database.requireTable(taSklPar.TableName());
-    // The Q kinds and texts are read with the rest; the full getters give them.
-    QStringList fields = SklParFields();
-    fields << u"VFDruhQ"_s << u"VFTextQ"_s << u"PFDruhQ"_s << u"PFTextQ"_s;
-    dataset::TSaveUnit* unit = dataset::TSaveUnit::Current();
-    if (unit && unit == m_sklParUnit && m_sklParOfUnit && database.transactionDepth() > 0) {
+    // Inside one transaction the row is read once: its writers forget it.
+    const std::uint64_t serial = db::currentTransactionSerial(database);
+    if (serial != 0 && m_sklParOfUnit && m_sklParSerial == serial) {
         values = *m_sklParOfUnit;
         return true;
     }
+    const QString stored = database.requireTable(taSklPar.TableName());
+    // The Q kinds and texts are read with the rest; the full getters give them.
+    static const QStringList fields = [] {
+        QStringList all = SklParFields();
+        all << u"VFDruhQ"_s << u"VFTextQ"_s << u"PFDruhQ"_s << u"PFTextQ"_s;
+        return all;
+    }();
     values.Define(database, stored, fields);
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(stored);
     ReadFirstRow(q, values);
-    if (unit) {
+    if (serial != 0) {
         m_sklParOfUnit = std::make_unique<TSRecord>(values);
-        m_sklParUnit = unit;
-        unit->AfterCommit([this] { ForgetSklParOfUnit(); });
-        unit->OnRollback([this] { ForgetSklParOfUnit(); });
+        m_sklParSerial = serial;
+        // A part undone may have held a change of the row.
+        if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+            unit->OnRollback([this] { ForgetSklParOfUnit(); });
     }
     return true;
 }
@@ -89,7 +95,7 @@ bool TdmSSklad::ReadSklParRecord(TSRecord& values)
 void TdmSSklad::ForgetSklParOfUnit()
 {
     m_sklParOfUnit.reset();
-    m_sklParUnit = nullptr;
+    m_sklParSerial = 0;
 }
 
 bool TdmSSklad::GetSklParCenikDefaults(TSRecord& values) { return ReadSklParRecord(values); }

@@ -371,6 +371,7 @@ TdmSSklad::TPohybBulk::TPohybBulk(TdmSSklad& owner) : m_owner(owner)
     auto state = std::make_unique<TPohybBulkState>();
     state->Oceneni = owner.GetSklParOceneniSkladu();
     state->MethodA = owner.SklOperMethodA();
+    state->Zmeneno = QDateTime::currentDateTime();
     owner.m_pohybBulk = std::move(state);
 }
 
@@ -412,9 +413,8 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
     const bool posted = (m_pohybBulk ? m_pohybBulk->MethodA : SklOperMethodA()) && p.Uctovano;
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(taPohyby.TableName());
-    QStringList fields = AppendedPohybFields();
-    if (!oceneni)
-        fields << u"SkladovaCena"_s;
+    static const QStringList unvalued = QStringList(AppendedPohybFields()) << u"SkladovaCena"_s;
+    const QStringList& fields = oceneni ? AppendedPohybFields() : unvalued;
     for (const TSPohybRow& row : movements.Rows) {
         QVariantList values = {NextPohybKey(),
                                false,
@@ -460,7 +460,7 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
                                posted ? QVariant(p.DatumUctA) : QVariant(),
                                posted ? QVariant(p.DokladUctA) : QVariant(),
                                data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant(),
-                               QDateTime::currentDateTime()};
+                               m_pohybBulk ? m_pohybBulk->Zmeneno : QDateTime::currentDateTime()};
         if (!oceneni) {
             TSRecord item;
             ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {row.Sklad, row.PolozkaSkladu},

@@ -221,6 +221,14 @@ void TdmSSklad::InstallRules()
             dataset::Abort();
     };
     taSklPar.BeforeDelete = [](TDataSet&) { dataset::Abort(); };
+    // Every check of the parameters before they are stored: errors refuse
+    // the store, a warning the user chooses to correct does too.
+    taSklPar.BeforePost = [this](TDataSet&) {
+        data::TCheckList errors, warnings, hints;
+        ValidateSklPar(errors, warnings, nullptr, hints);
+        if (data::ShowDiscrepancies(u"Parametry skladu"_s, errors, warnings))
+            dataset::Abort();
+    };
     // The row read once in a save's unit is read again after it changed.
     taSklPar.AfterPostInUnit = [this](TDataSet&) { ForgetSklParOfUnit(); };
     // Warehouses need their code.

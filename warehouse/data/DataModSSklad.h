@@ -5,6 +5,7 @@
 #include "platform/dataset/TDataSource.h"
 #include "warehouse/data/QSRecord.h"
 
+#include <QDateTime>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -1028,16 +1029,18 @@ private:
     bool m_unitCheck = true;
     QString m_lastJednotka;  // the line unit a refused change of unit returns to
     std::unique_ptr<TCenikItemLocks> m_lineLocks;
-    // The parameter row as the save's unit under way read it first: a line's
-    // save asks for it several times, and no other station changes it while
-    // the unit holds its writes.
+    // The parameter row as the transaction under way read it first: a
+    // line's save and its cascades ask for it several times, and the lines
+    // a program fills in one unit many times more; the writers of the row
+    // forget it.
     std::unique_ptr<TSRecord> m_sklParOfUnit;
-    dataset::TSaveUnit* m_sklParUnit = nullptr;  // not owned
+    std::uint64_t m_sklParSerial = 0;  // the transaction it was read in
     // The state of a bulk writer of movements under way (TPohybBulk).
     struct TPohybBulkState {
         bool Oceneni = false, MethodA = false;
         int NextKey = 0;  // the next movement key; 0 before the first
         QString InsertSql;
+        QDateTime Zmeneno;  // one stamp for the rows of the run
     };
     std::unique_ptr<TPohybBulkState> m_pohybBulk;
     int NextPohybKey();

@@ -1023,4 +1023,55 @@ TEST_P(InvoicePosting, IssuedLineOperations)
     EXPECT_EQ(J(Lines(u"FV"_s, u"0001"_s)), J({u"0 311000/601000 1190.00 PR Prodej, zboží"_s}));
 }
 
+
+// The values the line operations of a received invoice hand to the posting
+// core, position by position as the journal stores them: the header's
+// identification (series, number, date, agenda "PF", designation, document
+// type, variable symbol, pairing sign), the given text, kind, amount,
+// accounts, VAT type and VAT with the header's payment direction, partner,
+// centre, activity, job and note, the given line number. The rounding line
+// takes the rounding text and kind, the kind's debit account and the
+// header's credit account, no VAT. The VAT flag is cleared when the
+// invoice's VAT is not processed.
+TEST_P(InvoicePosting, ReceivedLineValues)
+{
+    ClearInvoices();
+    NewHeader(true, u"0007"_s);
+    TFTable& h = Header(true);
+    SetAmounts(true, 1000.00, 190.00, 0.0, 0.0, 0.30, 1190.30);
+    F(h, u"ZpusobUctovani"_s)->SetAsString(u"N"_s);
+    F(h, u"VarSym"_s)->SetAsString(u"7007"_s);
+    F(h, u"ParZnak"_s)->SetAsString(u"PZ7"_s);
+    F(h, u"Firma"_s)->SetAsString(u"P1"_s);
+    for (const auto& [field, value] : {std::pair{u"SmerPlatby"_s, u"V"_s}, std::pair{u"Stredisko"_s, u"ST1"_s},
+                                       std::pair{u"Vykon"_s, u"VY1"_s}, std::pair{u"Zakazka"_s, u"ZA1"_s},
+                                       std::pair{u"Poznamka"_s, u"Poznámka"_s}})
+        F(h, field)->SetAsString(value);
+    const auto line = [this](int poradi) {
+        return S().PostPrijateFaktLine(false, poradi == 0, u"Nákup zboží"_s, u"K1"_s, 1190.0, true, u"501100"_s,
+                                       u"321000"_s, u"T"_s, 190.0, 0.0, poradi);
+    };
+    ASSERT_TRUE(line(0));
+    ASSERT_TRUE(S().PostPrijateFaktRounding(false, false, 5));
+    // Positions 1, 4, 8, 10, 11 and 32 stay empty: no payment pairing and
+    // no document of the journal's own series. The core splits the amount
+    // with its VAT flag into the base line and the VAT line (line number + 1)
+    // on the VAT type's account.
+    const QString identification = u"FP|0007|0|%1|FP0007|||2008-03-15|PF||F|7007|PZ7|"_s;
+    const QString dimensions = u"|V|P1|%1||ST1|VY1|ZA1|Poznámka|0|3|2008"_s;
+    const QStringList expected = {
+        identification.arg(0) + u"Nákup zboží|K1||501100|321000"_s + dimensions.arg(u"1000.00"_s),
+        identification.arg(1) + u"DPH Nákup zboží|K1||343100|321000"_s + dimensions.arg(u"190.00"_s),
+        identification.arg(5) + u"Zaokrouhlení|ZR||548000|321000"_s + dimensions.arg(u"0.30"_s),
+    };
+    EXPECT_EQ(J(Journal()), J(expected));
+    // The invoice's VAT not processed: the whole amount on the line's
+    // accounts, without a VAT line; the first line replaces the rounding.
+    F(h, u"ZpracovatDPH"_s)->SetAsBoolean(false);
+    ASSERT_TRUE(line(0));
+    EXPECT_EQ(J(Journal()),
+              J({identification.arg(0) + u"Nákup zboží|K1||501100|321000"_s + dimensions.arg(u"1190.00"_s)}));
+    h.Cancel();
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ TEST_P(SklOperNumbering, TakenNumberIsFollowedByTheOneAfterTheHighestInNumberOrd
     EXPECT_EQ(rada, u"SP"_s);
     EXPECT_EQ(m_sklad->FindSklOperDoklRada(u"I"_s, rada), 0);
     EXPECT_TRUE(rada.isEmpty());
-    ASSERT_TRUE(m_sklad->FindMaxSklOperCislo(u"SV"_s, u"V"_s, highest));
+    ASSERT_TRUE(m_sklad->FindMaxSklOperCislo(u"SV"_s, u"R"_s, highest));
     EXPECT_TRUE(highest.isEmpty());
 }
 

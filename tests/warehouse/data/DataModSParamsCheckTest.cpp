@@ -169,4 +169,73 @@ TEST_P(SklParChecks, RequiredValues)
         << ParLines(errors);
 }
 
+// The list of a store, answering as its user does: OK alone, or OK with the
+// first warning picked to correct.
+class AnsweringDiscrepancies : public data::TErrorWarningListView {
+public:
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
+                                   const QStringList& warnings) override
+    {
+        shown << title + u": "_s + (errors + warnings).join(u" | "_s);
+        if (pickWarning && !warnings.isEmpty())
+            return {true, 0, true};
+        return {true, -1, false};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList shown;
+    bool pickWarning = false;
+};
+
+// The row is checked before it is stored: an error refuses the store, and
+// so does a warning the user picks to correct; a warning left alone and a
+// clean row are stored.
+TEST_P(SklParChecks, StoreRunsTheChecks)
+{
+    AnsweringDiscrepancies view;
+    data::TErrorWarningListView* previous = data::SetErrorWarningListView(&view);
+    TFTable& par = m_sklad->taSklPar;
+    par.SetConfirmUsrPost(false);
+    const auto stored = [&](const QString& field) { return Value(u"SPARAMSKL.DB"_s, field, {}, {}); };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool pickWarning;
+        QString shown;  // empty: no list
+        bool refused;
+    } cases[] = {
+        {"a clean row", [] {}, false, {}, false},
+        {"an error", [&] { Set(u"SPTypPZ"_s, u"PRIJ"_s); }, false,
+         u"Nesrovnalosti - Parametry skladu: Typ pohybu musí být příjmový. Změňte typ pohybu"_s, true},
+        {"a warning left alone", [&] { Set(u"PocetMistMC"_s, 1); }, false,
+         u"Nesrovnalosti - Parametry skladu: Zadané zaokrouhlení je větší než na koruny. Zaokrouhlení je v rozmezí "
+         u"-2 haléře, -1 desetníky, 0 koruny"_s,
+         false},
+        {"a warning picked to correct", [&] { Set(u"PocetMistMC"_s, 1); }, true,
+         u"Nesrovnalosti - Parametry skladu: Zadané zaokrouhlení je větší než na koruny. Zaokrouhlení je v rozmezí "
+         u"-2 haléře, -1 desetníky, 0 koruny"_s,
+         true},
+    };
+    int marker = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Baseline();
+        const QString mark = QString::number(++marker);
+        Set(u"FillerA1"_s, mark);
+        c.change();
+        view.shown.clear();
+        view.pickWarning = c.pickWarning;
+        if (c.refused) {
+            EXPECT_THROW(par.Post(), dataset::EAbort);
+            EXPECT_NE(stored(u"FillerA1"_s).toString(), mark);
+            par.Cancel();
+        } else {
+            par.Post();
+            EXPECT_EQ(stored(u"FillerA1"_s).toString(), mark);
+        }
+        EXPECT_EQ(view.shown.join(u'\n'), c.shown);
+    }
+    data::SetErrorWarningListView(previous);
+}
+
 }  // namespace

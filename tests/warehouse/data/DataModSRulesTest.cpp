@@ -245,12 +245,31 @@ TEST_P(SklRules, ParameterRowCannotBeDeletedNorDoubled)
     EXPECT_THROW(par.Insert(), dataset::EAbort);
     EXPECT_EQ(CountRows(u"SPARAMSKL.DB"_s), 1);
     EXPECT_TRUE(m_script.shown.isEmpty()) << m_script.shown.join(u'\n').toStdString();
-    // The first row of a company may be made.
+    // The first row of a company may be made; it is checked before it is
+    // stored.
+    CompleteSklPar();
+    const QStringList complete = Row(u"SPARAMSKL.DB"_s, {}, {});
     m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"SPARAMSKL.DB"_s)));
     par.Refresh();
     par.Insert();
     F(par, u"Sklad"_s)->SetAsString(u"00002"_s);
-    par.Post();
+    EXPECT_THROW(par.Post(), dataset::EAbort);
+    EXPECT_EQ(CountRows(u"SPARAMSKL.DB"_s), 0);
+    ASSERT_FALSE(m_discrepancies.titles.isEmpty());
+    EXPECT_EQ(m_discrepancies.titles.last(), u"Nesrovnalosti - Parametry skladu"_s);
+    EXPECT_FALSE(m_discrepancies.lines.isEmpty());
+    // With the movement types and posting kinds of the checked row it goes in.
+    for (const QString& field : complete) {
+        const QString name = field.section(u'=', 0, 0);
+        const QString value = field.section(u'=', 1);
+        const bool checked = name.contains(u"TypP"_s, Qt::CaseInsensitive)
+                             || name.contains(u"Druh"_s, Qt::CaseInsensitive)
+                             || name.compare(u"MetodaSkladu"_s, Qt::CaseInsensitive) == 0;
+        if (checked && value != u"<null>"_s)
+            F(par, name)->SetAsString(value);
+    }
+    m_discrepancies.lines.clear();
+    EXPECT_NO_THROW(par.Post()) << m_discrepancies.lines.join(u'\n').toStdString();
     EXPECT_EQ(CountRows(u"SPARAMSKL.DB"_s), 1);
 }
 

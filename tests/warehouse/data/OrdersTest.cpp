@@ -886,7 +886,7 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
         const QString cislo = bezDPH ? u"2"_s : u"1"_s;
         Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s,
                                   u"Agenda"_s, u"KdyUskutUP"_s},
-               {u"SV"_s, cislo, u"SV"_s + cislo, u"V"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+               {u"SV"_s, cislo, u"SV"_s + cislo, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
         so.Refresh();
         ASSERT_TRUE(so.Locate(u"DokladS"_s, QString(u"SV"_s + cislo)));
         QString reason;
@@ -1015,7 +1015,7 @@ TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
     TFTable& so = S().taSklOperH;
     Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s,
                               u"KdyUskutUP"_s},
-           {u"SV"_s, u"1"_s, u"SV1"_s, u"V"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+           {u"SV"_s, u"1"_s, u"SV1"_s, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
     for (TFTable* t : {&so, &S().taSklOperP})
         if (!t->Active())
             t->Open();
@@ -1138,7 +1138,10 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     EXPECT_FALSE(S().PFObjednavkaBusy);
 
     // A stock document stored for the first time offers the order too: its
-    // stock line is loaded in the same unit as the header.
+    // stock line is loaded in the same unit as the header. The series "SV"
+    // issues, so the goods are put on hand for it.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"Blokace"_s},
+                                          {100.0, 0.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
     TFTable& so = S().taSklOperH;
     for (TFTable* t : {&so, &S().taSklOperP})
         if (!t->Active())

@@ -949,8 +949,11 @@ TEST_P(StockDocuments, ParameterRowSavedInsideASaveIsReadAnew)
     NewDocument(u"VYD"_s, D(2));
     TFTable& par = m_sklad->taSklPar;
     par.SetConfirmUsrPost(false);
+    CompleteSklPar();
     if (!par.Active())
         m_sklad->OpenTable(par);
+    else
+        par.Refresh();
     bool before = true, after = false;
     TdmSSklad::SetSklOperLinePostHook([&] {
         TSRecord values;

@@ -323,6 +323,36 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
     EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s})), J({u"../X"_s, u"00001"_s}));
     EXPECT_EQ(Rows(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s}).size(), 3);
     EXPECT_EQ(Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s}).size(), 14);
+
+    // While another station has the company open, no step's targets can be
+    // held exclusively: each retry question is cancelled and the step
+    // writes nothing.
+    const auto snapshot = [&] {
+        return QStringList{J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s})),
+                           J(Rows(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s})),
+                           J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s})),
+                           J(Rows(u"SKLOPERH.DB"_s, {u"DokladS"_s})), J(Rows(u"SPOHYBY.DB"_s, {u"PolozkaSkladu"_s}))};
+    };
+    // Each step would write over these changes.
+    for (const char* table : {"SSKLADY.DB", "STYPPOH.DB"})
+        m_shared->exec(
+            SqlBuilder::update(m_shared->requireTable(QString::fromLatin1(table)), {u"Nazev"_s}, {u"Jiny"_s}));
+    {
+        SqlBuilder q;
+        q.raw(u"delete from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
+        m_shared->exec(q);
+    }
+    const QStringList before = snapshot();
+    {
+        const std::unique_ptr<db::Database> station = OtherStation();
+        m_boxes.shown.clear();
+        // The series boxes come first; every retry question is cancelled.
+        m_boxes.answers.assign(10, IDCANCEL);
+        m_sklad->ImportPelorn5xData(options, {}, {});
+    }
+    EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 3) << J(m_boxes.shown).toStdString();
+    EXPECT_EQ(J(snapshot()), J(before));
+    m_boxes.answers.clear();
 }
 
 PELORN_DATA_BOTH_ENGINES(WarehouseConversion);

@@ -71,7 +71,7 @@ void WarehouseTest::SetUp()
     Insert(u"SCENIK.DB"_s, itemFields,
            {u"00001"_s, u"L3"_s, u"L"_s, u"Montáž"_s, 300.0, 19.0, 19.0, 0, 0.0, 0.0, false, QVariant()});
 
-    for (const auto& [rada, typ] : {std::pair{u"SP"_s, u"N"_s}, std::pair{u"SV"_s, u"V"_s}})
+    for (const auto& [rada, typ] : {std::pair{u"SP"_s, u"N"_s}, std::pair{u"SV"_s, u"R"_s}})
         Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
     // Issued ("OV") and received ("OP") orders.
@@ -119,6 +119,55 @@ void WarehouseTest::SetVariant(TFirmaVariant variant)
 void WarehouseTest::SetSklPar(const QStringList& fields, const QVariantList& values)
 {
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPARAMSKL.DB"_s), fields, values));
+}
+
+void WarehouseTest::CompleteSklPar()
+{
+    // A named type the suite has not made takes the fixture's type of its
+    // group's kind; a missing posting kind is made.
+    const QStringList letters = {u"Z"_s, u"M"_s, u"V"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s};
+    const std::pair<QString, QString> groups[] = {{u"PTypPohybu"_s, u"PRIJ"_s}, {u"VTypPohybu"_s, u"VYD"_s},
+                                                  {u"SPTypP"_s, u"PREVP"_s},    {u"SVTypP"_s, u"PREVV"_s},
+                                                  {u"IPTypP"_s, u"PRIJ"_s},     {u"IVTypP"_s, u"VYD"_s}};
+    const auto typeOf = [this](const QString& code) {
+        return Row(u"STYPPOH.DB"_s, {u"TypPohybu"_s}, {code});
+    };
+    const QStringList fixtureKinds[] = {typeOf(u"PRIJ"_s), typeOf(u"VYD"_s), typeOf(u"PREVP"_s),
+                                        typeOf(u"PREVV"_s), typeOf(u"PRIJ"_s), typeOf(u"VYD"_s)};
+    const auto kindOf = [](const QStringList& row) {
+        QStringList kind;
+        for (const QString& field : row)
+            for (const QString& flag : {u"Prijem="_s, u"Prevod="_s, u"PocStav="_s})
+                if (field.startsWith(flag, Qt::CaseInsensitive))
+                    kind << field.toLower();
+        return kind;
+    };
+    QStringList fields;
+    QVariantList values;
+    for (int g = 0; g < 6; ++g)
+        for (const QString& letter : letters) {
+            const QString field = groups[g].first + letter;
+            const QString code = Value(u"SPARAMSKL.DB"_s, field, {}, {}).toString();
+            const QStringList row = typeOf(code);
+            if (row.isEmpty() || kindOf(row) != kindOf(fixtureKinds[g])) {
+                fields << field;
+                values << groups[g].second;
+            }
+        }
+    for (const QString& side : {u"VF"_s, u"PF"_s})
+        for (const QString& letter : {u"Z"_s, u"M"_s, u"V"_s, u"P"_s, u"O"_s, u"L"_s, u"N"_s, u"Zaokr"_s}) {
+            const QString field = side + u"Druh"_s + letter;
+            QString druh = Value(u"SPARAMSKL.DB"_s, field, {}, {}).toString();
+            if (druh.isEmpty()) {
+                druh = side + u"Q"_s;
+                fields << field;
+                values << druh;
+            }
+            if (Row(u"LDRUHY.DB"_s, {u"Druh"_s}, {druh}).isEmpty())
+                Insert(u"LDRUHY.DB"_s, {u"Druh"_s}, {druh});
+        }
+    if (!fields.isEmpty())
+        SetSklPar(fields, values);
 }
 
 QVariant WarehouseTest::Value(const QString& table, const QString& field, const QStringList& keyFields,

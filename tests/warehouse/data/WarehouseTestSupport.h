@@ -60,7 +60,7 @@ enum class TFirmaVariant {
 //    kind; texts "Text VF " + T;
 //  - price-list items of "00001": "A1" (goods, sale price 100, VAT 19 %),
 //    "B'2" (material), "L3" (service);
-//  - stock-document series "SP" (type "N", receipts) and "SV" (issues),
+//  - stock-document series "SP" (type "N", receipts) and "SV" (type "R", issues),
 //    next number "1"; order series "OV" (issued) and "OP" (received),
 //    next number "0001";
 //  - partners "P1" (due 30 days), "P2" (surname only, no due period), "P3"
@@ -77,6 +77,11 @@ protected:
     void SetVariant(TFirmaVariant variant);
     // Changes the parameter row by bound SQL.
     void SetSklPar(const QStringList& fields, const QVariantList& values);
+    // Makes the parameter row pass its checks: the movement types it names
+    // that the suite has not made (or made of another kind) give way to the
+    // fixture's types of the group's kind, and the posting kinds it names
+    // are made. For the tests that store the row through its dataset.
+    void CompleteSklPar();
     // One value of the row of a shared table found by its key.
     QVariant Value(const QString& table, const QString& field, const QStringList& keyFields,
                    const QVariantList& keyValues);
