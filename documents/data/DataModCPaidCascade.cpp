@@ -442,7 +442,7 @@ void TdmC::CalcPaidAmounts(TDataSet& ds, const QString& documentCurrency)
     const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
     if (database && database->isOpen() && !cislo.isEmpty()) {
         QString smer, mena;
-        if (GetPZDirectionAndCurrency(rada, cislo, smer, mena)) {
+        if (PaidDocDirectionAndCurrency(ds, rada, cislo, smer, mena)) {
             const double sign = smer == ds.FieldByName(u"SmerPlatby"_s)->AsString() ? 1.0 : -1.0;
             vlastniZn = sign * ds.FieldByName(u"CastkaVlastni"_s)->AsFloat();
             if (mena == documentCurrency)
