@@ -77,7 +77,8 @@ public:
         try {
             if (m_masterSource) m_work->SetMasterSource(m_masterSource);
             m_work->SetFiltered(m_filtered);
-            if (!m_bookmark.isEmpty() && m_work->BookmarkValid(m_bookmark)) m_work->GotoBookmark(m_bookmark);
+            // One read: a bookmark of a row gone is refused by the move itself.
+            if (!m_bookmark.isEmpty()) m_work->GotoBookmark(m_bookmark);
         } catch (const std::exception&) {
             // The record the user was on may be gone; the table stays usable.
         }
