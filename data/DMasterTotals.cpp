@@ -77,7 +77,8 @@ public:
         try {
             if (m_masterSource) m_work->SetMasterSource(m_masterSource);
             m_work->SetFiltered(m_filtered);
-            if (!m_bookmark.isEmpty() && m_work->BookmarkValid(m_bookmark)) m_work->GotoBookmark(m_bookmark);
+            // One read: a bookmark of a row gone is refused by the move itself.
+            if (!m_bookmark.isEmpty()) m_work->GotoBookmark(m_bookmark);
         } catch (const std::exception&) {
             // The record the user was on may be gone; the table stays usable.
         }
@@ -150,7 +151,15 @@ QVariantList DetailOldValues(TDataSet& detail) {
 void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
                         TField& detailField, const QString& masterFieldName, const QVariantList& oldValues,
                         bool removing, bool additive, bool required) {
-    TDataSet& detail = *detailField.DataSet();
+    UpdateMasterTotals(masterTable, masterKeyFields, detailKeyIndexes, {{&detailField, masterFieldName}}, oldValues,
+                       removing, additive, required);
+}
+
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
+                        const std::vector<TMasterTotal>& totals, const QVariantList& oldValues, bool removing,
+                        bool additive, bool required) {
+    if (totals.empty()) return;
+    TDataSet& detail = *totals.front().DetailField->DataSet();
     db::Database* database = masterTable.Database();
     // The master writes belong to the detail's save; outside one they
     // form a unit of their own.
@@ -165,10 +174,12 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
     {
         TMasterWork work(masterTable);
         TFTable& t = work.Work();
-        const double newValue = AsNumber(detailField.Value());
-        TField* masterField = t.FieldByName(masterFieldName);
+        std::vector<TField*> masterFields;
+        for (const TMasterTotal& total : totals) masterFields.push_back(t.FieldByName(total.MasterFieldName));
         QVariantList old = oldValues;
-        auto oldDetail = [&]() { return old.isEmpty() ? 0.0 : AsNumber(old.value(detailField.Index())); };
+        auto oldDetail = [&](const TMasterTotal& total) {
+            return old.isEmpty() ? 0.0 : AsNumber(old.value(total.DetailField->Index()));
+        };
 
         QVariantList currentKey, oldKey;
         bool keyChanged = false;
@@ -185,13 +196,15 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             for (int i = 0; i < detail.FieldCount(); ++i) old.append(detail.Fields(i)->Value());
         }
         if (removing || (!old.isEmpty() && keyChanged)) {
-            LockMasterRow(t, masterKeyFields, oldKey, masterFieldName);
+            LockMasterRow(t, masterKeyFields, oldKey, totals.front().MasterFieldName);
             if (t.Locate(masterKeyFields, KeyValues(oldKey))) {
                 EditMaster(t);
-                if (additive)
-                    masterField->SetValue(AsNumber(masterField->Value()) - oldDetail());
-                else
-                    masterField->Clear();
+                for (std::size_t i = 0; i < totals.size(); ++i) {
+                    if (additive)
+                        masterFields[i]->SetValue(AsNumber(masterFields[i]->Value()) - oldDetail(totals[i]));
+                    else
+                        masterFields[i]->Clear();
+                }
                 t.Post();
             } else if (required) {
                 throw dataset::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(MasterName(t)));
@@ -199,13 +212,16 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             old.clear();
         }
         if (!removing) {
-            LockMasterRow(t, masterKeyFields, currentKey, masterFieldName);
+            LockMasterRow(t, masterKeyFields, currentKey, totals.front().MasterFieldName);
             if (t.Locate(masterKeyFields, KeyValues(currentKey))) {
                 EditMaster(t);
-                if (additive)
-                    masterField->SetValue(newValue + AsNumber(masterField->Value()) - oldDetail());
-                else
-                    masterField->SetValue(newValue);
+                for (std::size_t i = 0; i < totals.size(); ++i) {
+                    const double newValue = AsNumber(totals[i].DetailField->Value());
+                    if (additive)
+                        masterFields[i]->SetValue(newValue + AsNumber(masterFields[i]->Value()) - oldDetail(totals[i]));
+                    else
+                        masterFields[i]->SetValue(newValue);
+                }
                 t.Post();
             } else if (required) {
                 throw dataset::EDatabaseError(QStringLiteral("Neexistuje nadřízený záznam - %1").arg(MasterName(t)));

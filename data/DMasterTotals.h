@@ -34,6 +34,19 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
                         const QString& masterFieldName, const QVariantList& oldValues, bool removing,
                         bool additive, bool required);
 
+// One total of UpdateMasterTotals: the detail field summed into the
+// master field.
+struct TMasterTotal {
+    dataset::TField* DetailField = nullptr;
+    QString MasterFieldName;
+};
+
+// Several totals of one master row moved together: the row is located,
+// locked, edited and stored once for all of them.
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
+                        const std::vector<int>& detailKeyIndexes, const std::vector<TMasterTotal>& totals,
+                        const QVariantList& oldValues, bool removing, bool additive, bool required);
+
 // The detail record's values by field index as they were when its edit
 // began (empty while inserting): the OldValues of UpdateMasterTotals.
 QVariantList DetailOldValues(dataset::TDataSet& detail);

@@ -598,6 +598,22 @@ private:
                                 const QString& rada, const QString& cislo, const QString& doklad);
     bool m_bankHeaderLockedByItem = false;
     bool m_bankRateChange = false;
+    // The currency of the series a bank item is filled under, read once
+    // while the item is being filled (its calculated fields are worked out
+    // again for every value it is given; the series do not change
+    // meanwhile) and forgotten when the next fill begins.
+    QString BankItemSeriesCurrency(const QString& rada);
+    // Likewise the direction and currency of the document a bank item
+    // pays (its calculated amounts need them); other records read them.
+    bool PaidDocDirectionAndCurrency(const dataset::TDataSet& ds, const QString& doklSRada,
+                                     const QString& doklSCislo, QString& smerPlatby, QString& mena);
+    struct TSeriesCurrency {
+        bool Filling = false;
+        bool Known = false;
+        QString Rada, Mena;
+        bool PaidKnown = false, PaidFound = false;
+        QString PaidRada, PaidCislo, PaidSmer, PaidMena;
+    } m_bankItemSeriesCurrency;
     // While a header is edited its items stay under the designation they
     // are stored with (the edit-start one) until the header's store moves
     // them: the items table follows the calculated CaItemsRada and

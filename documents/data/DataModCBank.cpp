@@ -143,7 +143,7 @@ bool TdmC::ConvertBankaPAmount(QString* errorText)
     double kurz = ds.FieldByName(u"Kurz"_s)->AsFloat();
     if (kurz == 0.0)
         kurz = taBanka.FieldByName(u"Kurz"_s)->AsFloat();
-    const QString mena = SeriesCurrency(ds.FieldByName(u"DoklRada"_s)->AsString());
+    const QString mena = BankItemSeriesCurrency(ds.FieldByName(u"DoklRada"_s)->AsString());
     double result = 0.0;
     QString error;
     if (!ledger::dmL->ConvertCurrencyAmount(mena, taBanka.FieldByName(u"KurzMn"_s)->AsFloat(), kurz,
@@ -156,9 +156,39 @@ bool TdmC::ConvertBankaPAmount(QString* errorText)
     return true;
 }
 
+QString TdmC::BankItemSeriesCurrency(const QString& rada)
+{
+    TSeriesCurrency& c = m_bankItemSeriesCurrency;
+    if (!c.Filling)
+        return SeriesCurrency(rada);
+    if (!c.Known || c.Rada != rada) {
+        c.Mena = SeriesCurrency(rada);
+        c.Rada = rada;
+        c.Known = true;
+    }
+    return c.Mena;
+}
+
+bool TdmC::PaidDocDirectionAndCurrency(const TDataSet& ds, const QString& doklSRada, const QString& doklSCislo,
+                                       QString& smerPlatby, QString& mena)
+{
+    TSeriesCurrency& c = m_bankItemSeriesCurrency;
+    if (&ds != &taBankaP || !c.Filling)
+        return GetPZDirectionAndCurrency(doklSRada, doklSCislo, smerPlatby, mena);
+    if (!c.PaidKnown || c.PaidRada != doklSRada || c.PaidCislo != doklSCislo) {
+        c.PaidFound = GetPZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena);
+        c.PaidRada = doklSRada;
+        c.PaidCislo = doklSCislo;
+        c.PaidKnown = true;
+    }
+    smerPlatby = c.PaidSmer;
+    mena = c.PaidMena;
+    return c.PaidFound;
+}
+
 void TdmC::taBankaPCalcFields(TDataSet& ds)
 {
-    CalcPaidAmounts(ds, SeriesCurrency(ds.FieldByName(u"DoklRada"_s)->AsString()));
+    CalcPaidAmounts(ds, BankItemSeriesCurrency(ds.FieldByName(u"DoklRada"_s)->AsString()));
     QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
     if (!date.isValid() && taBanka.Active() && !taBanka.IsEmpty())
         date = taBanka.FieldByName(u"KdyVystaveno"_s)->AsDate();
@@ -587,6 +617,8 @@ void TdmC::AttachBankRules()
         }
         LockHeaderForItem(taBanka, kBankItemsCaption, m_bankHeaderLockedByItem);
         PaidDocChosenByVarSym = false;
+        m_bankItemSeriesCurrency = {};
+        m_bankItemSeriesCurrency.Filling = true;
     };
     taBankaP.BeforeInsert = [refuseChange](TDataSet&) {
         refuseChange(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
@@ -600,6 +632,7 @@ void TdmC::AttachBankRules()
         if (m_bankHeaderLockedByItem && taBanka.State() == TDataSetState::dsEdit && !m_bankRateChange)
             taBanka.Cancel();
         m_bankHeaderLockedByItem = false;
+        m_bankItemSeriesCurrency = {};
     };
     taBankaP.BeforePost = [this](TDataSet& ds) {
         if (ds.FieldByName(u"KdyUcPripad"_s)->IsNull() && taBanka.Active() && !taBanka.IsEmpty())
@@ -633,7 +666,10 @@ void TdmC::AttachBankRules()
     };
     taBankaP.AfterPostInUnit = afterItemWritten;
     taBankaP.AfterDeleteInUnit = afterItemWritten;
-    taBankaP.AfterPost = [this](TDataSet&) { OldBankaPValues.clear(); };
+    taBankaP.AfterPost = [this](TDataSet&) {
+        OldBankaPValues.clear();
+        m_bankItemSeriesCurrency = {};
+    };
     taBankaP.BeforeDelete = [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldBankaPValues;

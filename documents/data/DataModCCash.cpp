@@ -294,14 +294,15 @@ bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleti
         m_paidDocsToRefresh << ds.FieldByName(u"DoklSRada"_s)->AsString() + u'\t' +
                                    ds.FieldByName(u"DoklSCislo"_s)->AsString();
     try {
-        data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys, *ds.FieldByName(u"CaCastkaZn"_s),
-                                 u"Uhrazeno"_s, old, deleting, true, false);
-        data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys, *ds.FieldByName(u"CaCastkaVlastniZn"_s),
-                                 u"UhrazVlastni"_s, old, deleting, true, false);
+        // Both paid amounts of the document move in one write of its row.
+        data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys,
+                                 {{ds.FieldByName(u"CaCastkaZn"_s), u"Uhrazeno"_s},
+                                  {ds.FieldByName(u"CaCastkaVlastniZn"_s), u"UhrazVlastni"_s}},
+                                 old, deleting, true, false);
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // The first update may have moved its total: the unit's part goes.
+        // A failed update leaves the paid document as it was.
         return data::AskSaveWithoutMasterUpdate(caption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
                                                 QString::fromUtf8(e.what()));
     }

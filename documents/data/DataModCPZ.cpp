@@ -180,7 +180,10 @@ int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
         db::Database& database = SharedDb();
         SqlBuilder q;
         q.raw(u"select "_s).ident(u"DokladS"_s).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
-        q.raw(u" where "_s).ident(u"VarSym"_s).raw(u" = "_s).value(varSym);
+        // The symbol's index is case-insensitive: its comparison finds the
+        // candidates by the index, the exact one keeps the symbol as typed.
+        q.raw(u" where "_s).ident(u"VarSym"_s).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s);
+        q.value(varSym).raw(u" and "_s).ident(u"VarSym"_s).raw(u" = "_s).value(varSym);
         db::Statement st = database.prepare(q);
         int count = 0;
         while (st.next()) {

@@ -22,6 +22,7 @@
 #include "platform/db/Statement.h"
 
 #include <cmath>
+#include <optional>
 
 namespace pelorn::documents {
 
@@ -442,7 +443,7 @@ void TdmC::CalcPaidAmounts(TDataSet& ds, const QString& documentCurrency)
     const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
     if (database && database->isOpen() && !cislo.isEmpty()) {
         QString smer, mena;
-        if (GetPZDirectionAndCurrency(rada, cislo, smer, mena)) {
+        if (PaidDocDirectionAndCurrency(ds, rada, cislo, smer, mena)) {
             const double sign = smer == ds.FieldByName(u"SmerPlatby"_s)->AsString() ? 1.0 : -1.0;
             vlastniZn = sign * ds.FieldByName(u"CastkaVlastni"_s)->AsFloat();
             if (mena == documentCurrency)
@@ -523,7 +524,14 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
     const QString smer = f(u"SmerPlatby"_s)->AsString();
     const QString mode = f(u"ZpusobUctovani"_s)->AsString();
     const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
-    const bool druhFound = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"Druh"_s).isNull();
+    // The kind is looked up only by the checks that need it (a field's
+    // validation mostly does not).
+    std::optional<bool> druhKnown;
+    const auto druhFound = [&]() {
+        if (!druhKnown)
+            druhKnown = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"Druh"_s).isNull();
+        return *druhKnown;
+    };
     if (full) {
         int count = 0;
         if (!field) {
@@ -545,13 +553,13 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                     break;
                 }
         }
-        if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound)
+        if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound())
             errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh),
                        f(u"Druh"_s));
         if (is(u"SmerPlatby"_s) && smer != u"P"_s && smer != u"V"_s)
             errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
                        f(u"SmerPlatby"_s));
-        if (is(u"SmerPlatby"_s) && druhFound && !credit &&
+        if (is(u"SmerPlatby"_s) && druhFound() && !credit &&
             l.taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
             errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
                        "seznamu druhů."_s,
@@ -577,7 +585,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
         } else if (is(u"Sloupec"_s)) {
             const QString sloupec = f(u"Sloupec"_s)->AsString();
             const bool household = l.IsHousehold();
-            if (druhFound && l.LookupDruhSloupec(druh) != sloupec)
+            if (druhFound() && l.LookupDruhSloupec(druh) != sloupec)
                 errors.Add(household ? u"Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh příjmů "
                                        "a výdajů, skupina se nastaví automaticky."_s
                                      : u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "

@@ -254,6 +254,7 @@ void TTable::InternalOpen() {
         m_exclusiveUse = std::make_unique<db::ExclusiveUse>(*m_db, owner);
     }
     m_dataFields.clear();
+    m_selectList.clear();
     m_selectColumn.assign(FieldCount(), -1);
     for (const db::FieldDef& f : m_def.fields) {
         TField* field = FieldByName(f.name);
@@ -588,9 +589,13 @@ void TTable::InternalFilterChanged() {
 // ---------------------------------------------------------------- reading
 
 QString TTable::SelectList() const {
-    QString s = QStringLiteral("rowid");
-    for (const TField* f : m_dataFields) s += QStringLiteral(", ") + db::quoteIdentifier(f->FieldName());
-    return s;
+    // Made once per set of fields: every read of a row asks for it.
+    if (m_selectList.isEmpty()) {
+        QString s = QStringLiteral("rowid");
+        for (const TField* f : m_dataFields) s += QStringLiteral(", ") + db::quoteIdentifier(f->FieldName());
+        m_selectList = s;
+    }
+    return m_selectList;
 }
 
 QVariant TTable::StorageValue(const TField* field, const QVariant& value) const {

@@ -194,6 +194,7 @@ private:
     std::vector<char> m_keyField;      // by field index: in the order or the primary key
     std::vector<int> m_selectColumn;   // select column of each field index (-1: none)
     std::vector<TField*> m_dataFields; // in the order of the select list
+    mutable QString m_selectList;      // the select list of m_dataFields, made on first use
 
     db::SqlBuilder m_where;
     bool m_filterInSql = false;

@@ -182,6 +182,47 @@ TEST_P(DataModule, CopiedMasterValueMovesWithItsDetail) {
     EXPECT_EQ(Scalar(odometer, {QStringLiteral("B")}).toInt(), 12500);
 }
 
+// Several totals of one master row move together: into the row of the
+// detail's key, out of the old key's row when the key changes, out again
+// on removal; the master table returns to the row it was on.
+TEST_P(DataModule, SeveralTotalsOfOneMasterRowMoveTogether) {
+    AddVehicle(QStringLiteral("A"));
+    AddVehicle(QStringLiteral("B"));
+    auto& cars = m_agenda->taAuta;
+    ASSERT_TRUE(cars.Locate(QStringLiteral("Vozidlo"), QStringLiteral("B")));
+    auto& trips = m_agenda->taJizdy;
+    const auto f = [&trips](const char* name) { return trips.FieldByName(QString::fromLatin1(name)); };
+    const std::vector<TMasterTotal> totals{{f("Vzdalenost"), QStringLiteral("CelkemUjeteKm")},
+                                           {f("KonStavTachometru"), QStringLiteral("KonStavTach")}};
+    const std::vector<int> keys{f("Vozidlo")->Index()};
+    const QString odometer = QStringLiteral("SELECT \"KonStavTach\" FROM %1 WHERE \"Vozidlo\" = ?")
+                                 .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB"))));
+    trips.Insert();
+    f("Vozidlo")->SetAsString(QStringLiteral("A"));
+    f("Vzdalenost")->SetAsInteger(120);
+    f("KonStavTachometru")->SetAsInteger(300);
+    UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, totals, {}, false, true, false);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 120);
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("A")}).toInt(), 300);
+
+    QVariantList old;
+    for (int i = 0; i < trips.FieldCount(); ++i) old.append(trips.Fields(i)->Value());
+    f("Vozidlo")->SetAsString(QStringLiteral("B"));
+    f("Vzdalenost")->SetAsInteger(50);
+    UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, totals, old, false, true, false);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("A")}).toInt(), 0);
+    EXPECT_EQ(VehicleKm(QStringLiteral("B")), 50);
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("B")}).toInt(), 300);
+
+    UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, totals, {}, true, true, false);
+    EXPECT_EQ(VehicleKm(QStringLiteral("B")), 0);
+    EXPECT_EQ(Scalar(odometer, {QStringLiteral("B")}).toInt(), 0);
+    trips.Cancel();
+    EXPECT_EQ(cars.FieldByName(QStringLiteral("Vozidlo"))->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+}
+
 TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
     AddVehicle(QStringLiteral("A"));
     BeginMasterUpdate();
