@@ -208,6 +208,20 @@ public:
     // stock work and before the orders and the invoice are written.
     static void SetInvoiceEndingHook(std::function<void()> hook);
 
+    // Records on every stock-document header whose KdyUskutUP lies in
+    // DateFrom..DateTo by which accounting document its lines were posted:
+    // the runs of equal non-empty DokladUctA over the lines in key order
+    // give "A" (one run: that document), "P" (several runs) or "N" (none:
+    // document and date cleared); DatumUctA is DateTo. One unit of work,
+    // the headers' rules left out. Progress (position, count) is told every
+    // step (1; count / 10 over 100 headers; count / 100 over 1,000) and
+    // false from it stops the marking with nothing changed. False with
+    // ErrText on any failure, nothing changed.
+    using TMarkProgress = std::function<bool(int position, int count)>;
+    bool MarkSklOperPostedState(const TMarkProgress& progress, QString& errText, const QDate& dateFrom,
+                                const QDate& dateTo);
+    static int MarkSklOperProgressStep(int count);
+
     // The number of rows of the table with both values (bound); a database failure throws.
     int CountRowsWhereTwoFields(const QString& table, const QString& field1, const QVariant& value1,
                                 const QString& field2, const QVariant& value2);

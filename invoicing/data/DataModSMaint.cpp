@@ -11,11 +11,14 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 #include <QHash>
+
+#include <memory>
 
 namespace pelorn::invoicing {
 
@@ -52,6 +55,13 @@ private:
     QStringList* m_critical = nullptr;
 };
 
+QString ExclusiveMaintenanceRefusal(const QString& reason)
+{
+    return u"Údržbu skladu a faktur nelze provést: s daty firmy právě pracuje jiný uživatel nebo program (%1). "
+           u"Spusťte ji znovu, až ostatní firmu zavřou."_s
+        .arg(reason);
+}
+
 QString InvoiceKindCaption(bool received) { return received ? u"Přijaté faktury"_s : u"Vydané faktury"_s; }
 
 using TInvoiceKey = std::pair<QString, QString>;
@@ -64,9 +74,12 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
 {
     if (!item || !Ledger().IsFirmaOpen())
         return;
-    // The maintenance run holds the company's data exclusively already: the
-    // tables only leave their rules for the steps (as the accounting
-    // maintenance does), and get them back on every path.
+    // Only this station works on the company's data while the steps run:
+    // exclusive use of the company's database is taken first and held until
+    // the tables are back (declared before them, so released after them).
+    // While another station or program has the data open, nothing is done.
+    std::unique_ptr<db::ExclusiveUse> exclusive;
+    // The tables leave their rules for the steps and get them back on every path.
     struct TBatchTables {
         std::vector<TFTable*> batch, opened;
         void Release()
@@ -90,6 +103,12 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
     {
         TInvoiceStep step(item, u"Inicializace údržby skladu"_s);
         step.Start(1);
+        QString lockError;
+        exclusive = Ledger().LockFirmaExclusively(lockError);
+        if (!exclusive) {
+            step.Critical(ExclusiveMaintenanceRefusal(lockError));
+            return;
+        }
         for (TFTable* t : {&taVydaneFaktH, &taVydaneFaktP, &taPrijateFaktH, &taPrijateFaktP, &taCenik, &taPohyby,
                            &taCenikR, &taSklOperH, &taSklOperP, &taObjH, &taObjP}) {
             try {

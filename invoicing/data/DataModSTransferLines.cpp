@@ -7,12 +7,20 @@
 
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "warehouse/data/QSRecord.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace pelorn::invoicing {
 
 using dataset::TDataSet;
 using dataset::TField;
+using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -93,6 +101,98 @@ void TdmS::TransferUnitPChanged(TDataSet& line)
         price /= oldFactor;
     line.FieldByName(u"ZaklJednVJednP"_s)->SetAsFloat(factor);
     line.FieldByName(u"JednCenaP"_s)->SetAsFloat(price * factor);
+}
+
+// --- posted state of the stock-document headers ---------------------------------------------
+
+int TdmS::MarkSklOperProgressStep(int count)
+{
+    if (count > 1000)
+        return count / 100;
+    if (count > 100)
+        return count / 10;
+    return 1;
+}
+
+bool TdmS::MarkSklOperPostedState(const TMarkProgress& progress, QString& errText, const QDate& dateFrom,
+                                  const QDate& dateTo)
+{
+    errText.clear();
+    TCheckSwitchOff checks(InvoiceCheckSwitches.SklOperChecksOn);
+    try {
+        db::Database& database = SharedDb();
+        const QString heads = database.requireTable(taSklOperH.TableName());
+        const QString lines = database.requireTable(taSklOperP.TableName());
+        // Every header of the range with the posting documents of its lines
+        // in key order (a header without lines gives one row of Null).
+        SqlBuilder q;
+        q.raw(u"select h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s).raw(u", p."_s);
+        q.ident(u"DokladUctA"_s).raw(u" from "_s).ident(heads).raw(u" h left join "_s).ident(lines);
+        q.raw(u" p on p."_s).ident(u"DoklSRada"_s).raw(u" = h."_s).ident(u"DoklSRada"_s).raw(u" and p."_s);
+        q.ident(u"DoklSCislo"_s).raw(u" = h."_s).ident(u"DoklSCislo"_s).raw(u" where h."_s).ident(u"KdyUskutUP"_s);
+        q.raw(u" >= "_s).value(dateFrom).raw(u" and h."_s).ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(dateTo);
+        q.raw(u" order by h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s).raw(u", p."_s);
+        q.ident(u"Klic"_s);
+        struct THeader {
+            QString Rada, Cislo, Last;
+            int Runs = 0;
+        };
+        std::vector<THeader> headers;
+        {
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                const QString rada = st.text(0), cislo = st.text(1);
+                if (headers.empty() || headers.back().Rada != rada || headers.back().Cislo != cislo)
+                    headers.push_back({rada, cislo, QString(), 0});
+                THeader& h = headers.back();
+                const QString doklad = st.isNull(2) ? QString() : st.text(2);
+                if (doklad.isEmpty())
+                    continue;
+                if (doklad != h.Last)
+                    ++h.Runs;
+                h.Last = doklad;
+            }
+        }
+        const int count = std::max<int>(1, int(headers.size()));
+        const int step = MarkSklOperProgressStep(count);
+        if (progress && !progress(0, count)) {
+            errText = u"Operace byla přerušena uživatelem"_s;
+            return false;
+        }
+        db::Transaction tx = database.begin();
+        const QVariant noText(QMetaType::fromType<QString>());
+        const QVariant noDate(QMetaType::fromType<QDate>());
+        for (std::size_t i = 0; i < headers.size(); ++i) {
+            const THeader& h = headers[i];
+            if (i > 0 && int(i) % step == 0 && progress && !progress(int(i), count)) {
+                errText = u"Operace byla přerušena uživatelem"_s;
+                tx.rollback();
+                return false;
+            }
+            QString uctovano = u"N"_s;
+            QVariant doklad = noText, datum = noDate;
+            if (h.Runs == 1) {
+                uctovano = u"A"_s;
+                doklad = h.Last;
+                datum = dateTo;
+            } else if (h.Runs >= 2) {
+                uctovano = u"P"_s;
+                datum = dateTo;
+            }
+            database.exec(SqlBuilder::update(heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+                                             {uctovano, doklad, datum},
+                                             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {h.Rada, h.Cislo})));
+        }
+        tx.commit();
+        if (progress)
+            progress(count, count);
+    } catch (const std::exception& e) {
+        errText = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (taSklOperH.Active() && taSklOperH.State() == dataset::TDataSetState::dsBrowse)
+        taSklOperH.Refresh();
+    return true;
 }
 
 }  // namespace pelorn::invoicing

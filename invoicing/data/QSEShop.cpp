@@ -42,6 +42,13 @@ QString OrdersField(const QString& column)
     return column;
 }
 
+QVariant KeptOrdersValue(const QString& field, const QVariant& value)
+{
+    if (field.compare(u"NumberPC"_s, Qt::CaseInsensitive) != 0 || value.isNull())
+        return value;
+    return MaskedCardNumber(value.toString());
+}
+
 QString Unescape(QString text)
 {
     if (!text.contains(u"&#"_s))
@@ -181,6 +188,8 @@ struct TStoreRule {
     QStringList KeyColumns;                      // besides EStore
     QStringList Skipped;                         // columns of the file not kept
     QString (*FieldOf)(const QString&) = nullptr;  // the table's name of a column
+    // The value kept of a column's value (the table's field name); none: as read.
+    QVariant (*Kept)(const QString& field, const QVariant& value) = nullptr;
 };
 
 TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteArray& file,
@@ -247,6 +256,11 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
         insert.raw(i ? u", ?"_s : u"?"_s);
     insert.raw(u")"_s);
 
+    const auto value = [&](int i, const QVariantList& row) {
+        const QVariant v = ForField(fieldDefs[i], row[sources[i]]);
+        return rule.Kept ? rule.Kept(fields[i], v) : v;
+    };
+
     TShopStoreResult result;
     auto tx = shared.begin();
     db::SqlBuilder maxKey;
@@ -262,8 +276,7 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
         updateSt.reset();
         int p = 1;
         for (int i = 0; i < sources.size(); ++i)
-            updateSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1]
-                                                             : ForField(fieldDefs[i], row[sources[i]]));
+            updateSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1] : value(i, row));
         for (const QVariant& v : key)
             updateSt.bind(p++, v);
         if (updateSt.exec() > 0) {
@@ -275,8 +288,7 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
         insertSt.bind(p++, nextKey++);
         insertSt.bind(p++, shopId);
         for (int i = 0; i < sources.size(); ++i)
-            insertSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1]
-                                                             : ForField(fieldDefs[i], row[sources[i]]));
+            insertSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1] : value(i, row));
         insertSt.exec();
         ++result.Added;
     }
@@ -579,7 +591,11 @@ TShopStoreResult StoreShopCustomers(db::Database& shared, const QString& shopId,
 
 TShopStoreResult StoreShopOrders(db::Database& shared, const QString& shopId, const QByteArray& file)
 {
-    TStoreRule rule{u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {}, &OrdersField};
+    // Payment cards: the program takes no payment by card, so it keeps only
+    // what tells the card apart for the order (its type and the last four
+    // digits of its number); the expiry and the holder's address are not kept.
+    TStoreRule rule{u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {u"ExpirationPC"_s, u"AddressPC"_s},
+                    &OrdersField, &KeptOrdersValue};
     return Store(shared, shopId, file, OrdersFileColumns(), rule, u"orders.txt"_s);
 }
 
@@ -593,6 +609,17 @@ QByteArray ShopOrdersUpdateFile(db::Database& shared)
 QByteArray ShopStoreFile(db::Database& shared)
 {
     return WriteTableFile(shared, u"STORE.DB"_s, StoreFileColumns(), {}, {u"EStore"_s, u"ItemID"_s});
+}
+
+QString MaskedCardNumber(const QString& number)
+{
+    QString digits;
+    for (const QChar c : number)
+        if (c != u' ' && c != u'-')
+            digits.append(c);
+    if (digits.size() <= 4)
+        return QString(digits.size(), u'*');
+    return QString(digits.size() - 4, u'*') + digits.right(4);
 }
 
 QString NormalizedShopId(const QString& text)

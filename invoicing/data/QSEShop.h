@@ -107,6 +107,9 @@ QByteArray ShopStoreFile(db::Database& shared);
 // The shop number of the settings: digits only, "0001" when empty; a text
 // with anything else gives an empty result (the caller refuses it).
 QString NormalizedShopId(const QString& text);
+// A payment card's number as the orders keep it: every character but the
+// last four digits replaced by '*' (spaces and dashes dropped first).
+QString MaskedCardNumber(const QString& number);
 
 // The e-shop orders that carry the designation of a program order and are
 // not dispatched (State_ID 2) follow that order: State_ID 1 becomes 3 for an

@@ -62,6 +62,12 @@ TDataSet::~TDataSet() {
 // ---------------------------------------------------------------- fields
 
 TField* TDataSet::FindField(const QString& name) const {
+    // The rules name fields as they are defined: a plain comparison finds
+    // them at a fraction of the cost of the case-folding one, which stays
+    // for names written otherwise.
+    for (const auto& f : m_fields) {
+        if (f->FieldName() == name) return f.get();
+    }
     for (const auto& f : m_fields) {
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
     }

@@ -205,14 +205,7 @@ bool TStockPostingA::CheckSettings(const QString& rada, QString& error)
     return true;
 }
 
-int TStockPostingA::ProgressStep(int rows)
-{
-    if (rows > 1000)
-        return rows / 100;
-    if (rows >= 101)
-        return rows / 10;
-    return 1;
-}
+int TStockPostingA::ProgressStep(int rows) { return invoicing::TdmS::MarkSklOperProgressStep(rows); }
 
 QString TStockPostingA::DocumentText(const QString& rada, const QString& doklad, bool poDokladech)
 {
@@ -296,35 +289,12 @@ void TStockPostingA::UpdateHeaders(db::Database& database, const std::vector<std
 bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
                                                 const TStockPostingAProgress& progress)
 {
-    error.clear();
-    try {
-        db::Database& database = Shared();
-        std::vector<std::pair<QString, QString>> headers;
-        SqlBuilder q;
-        q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
-        q.ident(database.requireTable(u"SKLOPERH.DB"_s)).raw(u" where "_s).ident(u"KdyUskutUP"_s).raw(u" >= "_s);
-        q.value(od).raw(u" and "_s).ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(doDne);
-        {
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                headers.emplace_back(st.text(0), st.text(1));
-        }
-        auto tx = database.begin();
-        const int step = ProgressStep(int(headers.size()));
-        for (std::size_t i = 0; i < headers.size(); ++i) {
-            UpdateHeaders(database, {headers[i]});
-            if (progress && (int(i) + 1) % step == 0 && !progress(4, int(i) + 1, int(headers.size()))) {
-                error = u"Operace byla přerušena uživatelem"_s;
-                tx.rollback();
-                return false;
-            }
-        }
-        tx.commit();
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-        return false;
-    }
-    return true;
+    // The invoicing module's marking: one unit of work, DatumUctA the end of
+    // the period.
+    invoicing::TdmS::TMarkProgress mark;
+    if (progress)
+        mark = [&progress](int position, int count) { return progress(4, position, count); };
+    return m_s.MarkSklOperPostedState(mark, error, od, doDne);
 }
 
 bool TStockPostingA::PostGroup(const TStockPostingAGroup& group, int number, const TStockPostingAOptions& options,

@@ -131,7 +131,8 @@ public:
              const TStockPostingAProgress& progress = {});
 
     // The posted state of every stock-document header dated in the period,
-    // from its items (one document "A" with it, more "P", none "N").
+    // from its items (one document "A" with it, more "P", none "N"), dated
+    // the end of the period (TdmS::MarkSklOperPostedState).
     bool UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
                                     const TStockPostingAProgress& progress = {});
 

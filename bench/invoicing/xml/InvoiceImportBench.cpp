@@ -1,10 +1,12 @@
 // Importing a pack of 1,000 received invoices of 10 rows each (the whole
 // file read first, then each invoice in its own unit of work: the number
 // from the series, the header with its cascades and check, the items, the
-// recapitulation, the payable) against plain SQL inserting the same
-// headers, items and payables in one transaction.
+// recapitulation, the payable) against making the same invoices through the
+// data module as the window does (the goal: within 2x) and against plain
+// SQL inserting the same headers, items and payables in one transaction.
 #include "invoicing/xml/SInvoiceImport.h"
 
+#include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
@@ -14,6 +16,7 @@
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FDBTable.h"
+#include "foundation/FMsgBoxes.h"
 #include "invoicing/data/DataModS.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
@@ -297,6 +300,106 @@ void BM_ImportPack(benchmark::State& state, Engine engine)
     }
 }
 
+// What the rules would have shown: the first refusal ends the run with it.
+struct TRecordedRefusals : data::TErrorWarningListView, TMsgBoxHandler {
+    QStringList Lines;
+    bool ReportWarnings() const override { return false; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
+    {
+        Lines << title + u": "_s + errors.join(u"; "_s);
+        return {};
+    }
+    void FocusField(dataset::TField*) override {}
+    int Show(const QString&, const QString& text, int) override
+    {
+        Lines << text;
+        return IDYES;
+    }
+    void BringToFront() override {}
+};
+
+// The goal's comparison: the same invoices made through the data module as
+// the received-invoices window makes them: each header inserted with its
+// field rules and stored through its save (number, check, payable), then
+// each item appended and stored through the item rules, which keep the
+// header's recapitulation.
+void BM_DataModulePath(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    TRecordedRefusals refusals;
+    data::TErrorWarningListView* previousView = data::SetErrorWarningListView(&refusals);
+    TMsgBoxHandler* previousBoxes = SetMsgBoxHandler(&refusals);
+    TFTable& h = c->dmS->taPrijateFaktH;
+    TFTable& p = c->dmS->taPrijateFaktP;
+    const auto put = [](TFTable& t, const QString& name, const QVariant& value) {
+        t.FieldByName(name)->SetValue(value);
+    };
+    for (auto _ : state) {
+        std::string error;
+        try {
+            for (int n = 1; n <= kInvoices && error.empty(); ++n) {
+                const QString id = QString::number(2008000 + n);
+                h.Insert();
+                put(h, u"DokladS"_s, c->dmL->GetNextDocumentNumber(u"FP"_s));
+                put(h, u"Druh"_s, u"NM"_s);
+                put(h, u"KdyVyhotUD"_s, kIssued);
+                put(h, u"KdyUskutUP"_s, kIssued);
+                put(h, u"Text"_s, u"Došlá faktura č. "_s + id + u" ze 10.11.2008"_s);
+                put(h, u"FirmaNazev"_s, u"Dodavatel s.r.o."_s);
+                put(h, u"FirmaUlice"_s, u"Masarykova"_s);
+                put(h, u"FirmaPSC"_s, u"602 00"_s);
+                put(h, u"FirmaMisto"_s, u"Brno"_s);
+                put(h, u"FirmaICO"_s, u"25512345"_s);
+                put(h, u"VarSym"_s, id);
+                put(h, u"DatumSpl"_s, QDate(2008, 11, 24));
+                put(h, u"Mena"_s, u"CZK"_s);
+                put(h, u"DatumDPH"_s, kIssued);
+                put(h, u"ZpusobUctovani"_s, u"N"_s);
+                // The pack's prices are without VAT.
+                put(h, u"CenySDPH"_s, false);
+                h.Post();
+                for (int r = 1; r <= kRows; ++r) {
+                    p.Append();
+                    put(p, u"Sklad"_s, u"00001"_s);
+                    put(p, u"Text"_s, u"Položka %1"_s.arg(r));
+                    put(p, u"Jednotka"_s, u"ks"_s);
+                    put(p, u"Mnozstvi"_s, 1.0);
+                    put(p, u"JednCena"_s, 100.0);
+                    put(p, u"SazbaDPH"_s, 19.0);
+                    p.Post();
+                }
+                if (h.FieldByName(u"CelkemVlastni"_s)->AsFloat() != 1190.0)
+                {
+                    error = "invoice " + std::to_string(n) + ":";
+                    for (const QString& f : {u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHz"_s,
+                                             u"TypDPH"_s, u"ZpracovatDPH"_s, u"CenySDPH"_s})
+                        error += " " + f.toStdString() + "=" + h.FieldByName(f)->AsString().toStdString();
+                }
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        state.PauseTiming();
+        if (error.empty())
+            error = Unstored(*c);
+        if (!error.empty() && !refusals.Lines.isEmpty())
+            error += " (" + refusals.Lines.first().toStdString() + ")";
+        for (TFTable* t : {&p, &h})
+            if (t->State() != dataset::TDataSetState::dsBrowse)
+                t->Cancel();
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        c->Reset();
+        state.ResumeTiming();
+    }
+    data::SetErrorWarningListView(previousView);
+    SetMsgBoxHandler(previousBoxes);
+}
+
 // The floor: the same headers, items and payables inserted by prepared
 // statements in one transaction.
 void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
@@ -352,7 +455,9 @@ void Register()
     const struct {
         const char* name;
         void (*run)(benchmark::State&, Engine);
-    } benches[] = {{"BM_ImportPack", BM_ImportPack}, {"BM_PlainSqlFloor", BM_PlainSqlFloor}};
+    } benches[] = {{"BM_ImportPack", BM_ImportPack},
+                   {"BM_DataModulePath", BM_DataModulePath},
+                   {"BM_PlainSqlFloor", BM_PlainSqlFloor}};
     for (const auto& b : benches) {
         benchmark::RegisterBenchmark((std::string(b.name) + "/sqlite").c_str(), b.run, Engine::Sqlite)
             ->Unit(benchmark::kMillisecond)

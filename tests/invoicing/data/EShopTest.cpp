@@ -257,6 +257,31 @@ TEST_P(EShopData, OrdersReceivedTwiceAreStoredOnceWithEveryColumn)
     EXPECT_EQ(sent, Cp1250(DecodeWindows1250(sent)));
 }
 
+// No full card number, no expiry and no holder's address are kept of a
+// received order; the card's type and the last four digits are.
+TEST_P(EShopData, PaymentCardsKeepOnlyTheLastFourDigits)
+{
+    const QByteArray file = Cp1250(u"OrderNumber;ItemID;TypePC;NumberPC;ExpirationPC;AddressPC;TextPC\n"
+                                   u"2001;0;2;4111 1111 1111 1234;31.12.2009;Jan Černý&#0044 Brno;Visa\n"
+                                   u"2002;0;;;;;\n"_s);
+    ASSERT_EQ(StoreShopOrders(*m_shared, u"0001"_s, file).Added, 2);
+    EXPECT_EQ(Order(u"NumberPC"_s, 2001, 0).toString(), u"************1234"_s);
+    EXPECT_EQ(Order(u"TypePC"_s, 2001, 0).toInt(), 2);
+    EXPECT_EQ(Order(u"TextPC"_s, 2001, 0).toString(), u"Visa"_s);
+    EXPECT_TRUE(Order(u"ExpirationPC"_s, 2001, 0).isNull());
+    EXPECT_TRUE(Order(u"AddressPC"_s, 2001, 0).toString().isEmpty());
+    EXPECT_TRUE(Order(u"NumberPC"_s, 2002, 0).toString().isEmpty());
+    // Received again: still masked.
+    ASSERT_EQ(StoreShopOrders(*m_shared, u"0001"_s, file).Updated, 2);
+    EXPECT_EQ(Order(u"NumberPC"_s, 2001, 0).toString(), u"************1234"_s);
+
+    const std::pair<QString, QString> masked[] = {
+        {u"4111-1111-1111-1234"_s, u"************1234"_s}, {u"12345"_s, u"*2345"_s}, {u"1234"_s, u"****"_s},
+        {QString(), QString()}};
+    for (const auto& [number, kept] : masked)
+        EXPECT_EQ(MaskedCardNumber(number), kept) << number.toStdString();
+}
+
 TEST_P(EShopData, AFailedReceiveStoresNothing)
 {
     // A bad value in the last row: nothing of the file is stored.

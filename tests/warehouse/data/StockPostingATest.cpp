@@ -109,6 +109,75 @@ TEST_P(StockPostingA, ProgressStep)
         EXPECT_EQ(TStockPostingA::ProgressStep(rows), step) << rows;
 }
 
+TEST_P(StockPostingA, MarkedHeaderStatesFollowTheRunsOfPostingDocuments)
+{
+    // The posting documents of each header's lines in key order; SV9 lies
+    // after the period and keeps what it had.
+    const struct {
+        QString cislo;
+        QStringList doklady;
+        QString uctovano, dokladUctA;
+        bool dated;
+    } cases[] = {
+        {u"1"_s, {u"A"_s, u"A"_s, u"B"_s}, u"P"_s, QString(), true},
+        {u"2"_s, {u"A"_s, u"B"_s, u"A"_s}, u"P"_s, QString(), true},
+        {u"3"_s, {u"A"_s, QString(), u"A"_s}, u"A"_s, u"A"_s, true},
+        {u"4"_s, {QString(), QString()}, u"N"_s, QString(), false},
+        {u"5"_s, {}, u"N"_s, QString(), false},
+    };
+    for (const auto& c : cases) {
+        Insert(u"SKLOPERH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUskutUP"_s, u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+               {u"SV"_s, c.cislo, D(5), u"A"_s, u"OLD"_s, D(1)});
+        int klic = 0;
+        for (const QString& doklad : c.doklady)
+            Insert(u"SKLOPERP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"Uctovano"_s, u"DokladUctA"_s,
+                    u"DatumUctA"_s},
+                   {u"SV"_s, c.cislo, ++klic, u"00001"_s, !doklad.isEmpty(),
+                    doklad.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(doklad),
+                    doklad.isEmpty() ? QVariant(QMetaType::fromType<QDate>()) : QVariant(D(3 + klic))});
+    }
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
+           {u"SV"_s, u"9"_s, D(5, 4), u"N"_s});
+    Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"DokladUctA"_s},
+           {u"SV"_s, u"9"_s, 1, u"00001"_s, u"A"_s});
+    std::vector<std::pair<int, int>> told;
+    QString error;
+    ASSERT_TRUE(m_sklad->MarkSklOperPostedState(
+        [&](int position, int count) {
+            told.emplace_back(position, count);
+            return true;
+        },
+        error, D(1), D(31)))
+        << error.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"Uctovano"_s).toString(), c.uctovano) << c.cislo.toStdString();
+        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DokladUctA"_s).toString(), c.dokladUctA) << c.cislo.toStdString();
+        // The end of the period, not the date of the last posted line.
+        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DatumUctA"_s).toDate(), c.dated ? D(31) : QDate())
+            << c.cislo.toStdString();
+    }
+    EXPECT_EQ(HeaderField(u"SV"_s, u"9"_s, u"Uctovano"_s).toString(), u"N"_s);
+    EXPECT_TRUE(HeaderField(u"SV"_s, u"9"_s, u"DatumUctA"_s).isNull());
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.front(), std::make_pair(0, 5));
+    EXPECT_EQ(told.back(), std::make_pair(5, 5));
+
+    // Stopped by the progress: nothing changes.
+    Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"DokladUctA"_s},
+           {u"SV"_s, u"5"_s, 1, u"00001"_s, u"C"_s});
+    EXPECT_FALSE(m_sklad->MarkSklOperPostedState([](int position, int) { return position == 0; }, error, D(1),
+                                                 D(31)));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(HeaderField(u"SV"_s, u"5"_s, u"Uctovano"_s).toString(), u"N"_s);
+    // Without a progress; a period of one day.
+    ASSERT_TRUE(m_sklad->MarkSklOperPostedState({}, error, D(5), D(5))) << error.toStdString();
+    EXPECT_EQ(HeaderField(u"SV"_s, u"5"_s, u"Uctovano"_s).toString(), u"A"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"5"_s, u"DokladUctA"_s).toString(), u"C"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"5"_s, u"DatumUctA"_s).toDate(), D(5));
+}
+
 TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
 {
     // SV1: both items in one group; SV2: items of two account pairs; SV3:

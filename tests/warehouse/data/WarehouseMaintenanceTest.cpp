@@ -6,6 +6,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -327,6 +328,47 @@ TEST_P(WarehouseMaintenance, CancelLeavesEverythingAsItWas)
         << J(item.Lines);
     EXPECT_FALSE(steps.contains(u"Přepočet skladové ceny"_s));
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
+}
+
+// Only this station works on the data while the maintenance runs: with
+// another station in, nothing is done and the protocol says why; alone, the
+// run holds the data so that no station can come in meanwhile.
+TEST_P(WarehouseMaintenance, RunsOnlyWhileNoOtherStationUsesTheData)
+{
+    EnterDocuments();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s}, {77.0}));
+    const QStringList before = Everything();
+    m_station = OtherStation();
+    ProtocolItem refused;
+    const QStringList steps = RunMaintenance(refused);
+    EXPECT_EQ(J(Everything()), J(before));
+    EXPECT_EQ(steps, QStringList{u"Inicializace údržby skladu"_s});
+    ASSERT_EQ(refused.Lines.size(), 1) << J(refused.Lines);
+    EXPECT_TRUE(refused.Lines[0].startsWith(u"Inicializace údržby skladu: Údržbu skladu a faktur nelze provést: s "
+                                            u"daty firmy právě pracuje jiný uživatel nebo program ("_s))
+        << J(refused.Lines);
+    for (TFTable* t : {&m_sklad->taVydaneFaktH, &m_sklad->taPrijateFaktP, &m_sklad->taCenik})
+        EXPECT_FALSE(t->InBatch()) << t->TableName().toStdString();
+    m_station.reset();
+
+    ProtocolItem item;
+    bool otherCameIn = true;
+    item.OnStepBegin = [&, recordStep = item.OnStepBegin](admin::TUdrzbaItem& i, const QString& caption) {
+        recordStep(i, caption);
+        if (caption == u"Přepočet stavu skladu z pohybů"_s) {
+            try {
+                OtherStation();
+            } catch (const db::EngineError&) {
+                otherCameIn = false;
+            }
+        }
+    };
+    RunMaintenance(item);
+    EXPECT_TRUE(item.Lines.isEmpty()) << J(item.Lines);
+    EXPECT_FALSE(otherCameIn);
+    EXPECT_NE(Item(u"Mnozstvi"_s), 77.0);
+    // Released at the end.
+    EXPECT_NO_THROW(m_station = OtherStation());
 }
 
 // Items whose movements all lie before 2 January 1990 get no dates; an item
