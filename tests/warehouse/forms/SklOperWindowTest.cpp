@@ -632,8 +632,9 @@ TEST_P(SklOperWindow, AFirmPickedFromTheAddressBookSendsTheFocusToCancelled)
         TField* field = F(H(), u"FirmaJmeno"_s);
         w.AfterLookupAccepted(next, field);
         EXPECT_EQ(next, c.expected ? c.expected : w.HeaderEdit(u"FirmaJmeno"_s));
-        if (c.expected == storno)
+        if (c.expected == storno) {
             EXPECT_EQ(field, F(H(), u"Stornovano"_s));
+        }
     }
     storno->setEnabled(true);
     H().Cancel();
