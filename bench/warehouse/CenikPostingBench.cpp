@@ -203,37 +203,46 @@ void RecalcPrices(benchmark::State& state, Engine engine)
 }
 
 // Its floor: the same rows read and one prepared UPDATE per row with the
-// same values, in one transaction.
+// same values (the prices of every level follow the new sale price, and the
+// row's stamp names the user), in one transaction.
 void RecalcPricesFloor(benchmark::State& state, Engine engine)
 {
     Company& c = company(engine);
     db::Database& database = *c.shared;
     const QString cenik = database.requireTable(S("SCENIK.DB"));
     const QString update =
-        db::SqlBuilder::update(cenik, {S("Marze"), S("ProdejniCena"), S("MarzeD1"), S("CenaD1"), S("Zmeneno")},
-                               QVariantList(5), db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {S(""), S("")}))
+        db::SqlBuilder::update(cenik,
+                               {S("Marze"), S("ProdejniCena"), S("MarzeD1"), S("CenaD1"), S("CenaD2"), S("CenaD3"),
+                                S("CenaD4"), S("UID"), S("Zmeneno")},
+                               QVariantList(9), db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {S(""), S("")}))
             .sql();
+    const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
     for (auto _ : state) {
         db::SqlBuilder q;
         q.raw(S("select ")).identList({S("Sklad"), S("PolozkaSkladu"), S("NakupniCena"), S("Prirazka"),
-                                       S("PocetMistZ")});
+                                       S("PocetMistZ"), S("MarzeD2"), S("MarzeD3"), S("MarzeD4")});
         q.raw(S(" from ")).ident(cenik).append(db::SqlBuilder::orderBy({S("Sklad"), S("PolozkaSkladu")}, {false, false}));
         struct Row {
             QString sklad, polozka;
             double nakupni, prirazka;
             int order;
+            double d2, d3, d4;
         };
         std::vector<Row> rows;
         {
             db::Statement st = database.prepare(q);
             while (st.next())
-                rows.push_back({st.text(0), st.text(1), st.real(2), st.real(3), int(st.integer(4))});
+                rows.push_back({st.text(0), st.text(1), st.real(2), st.real(3), int(st.integer(4)), st.real(5),
+                                st.real(6), st.real(7)});
         }
         db::Transaction tx(database);
         const QDateTime now = QDateTime::currentDateTime();
         for (const Row& r : rows) {
             const double prodejni = RoundEx(r.order, 1.25 * r.nakupni + r.prirazka);
-            database.queue(update, {25.0, prodejni, 10.0, RoundEx(r.order, 1.1 * prodejni), now, r.sklad, r.polozka});
+            database.queue(update, {25.0, prodejni, 10.0, RoundEx(r.order, 1.1 * prodejni),
+                                    RoundEx(r.order, (r.d2 / 100 + 1) * prodejni),
+                                    RoundEx(r.order, (r.d3 / 100 + 1) * prodejni),
+                                    RoundEx(r.order, (r.d4 / 100 + 1) * prodejni), uid, now, r.sklad, r.polozka});
         }
         tx.commit();
     }

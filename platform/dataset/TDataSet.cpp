@@ -1009,6 +1009,44 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     return true;
 }
 
+bool TDataSet::LocatePrefixFrom(const QString& fieldName, const QString& prefix) {
+    CheckBrowseMode();
+    TField* field = FieldByName(fieldName);
+    if (IsEmpty()) return false;
+    TRecordBuffer rec = NewBuffer();
+    bool handled = true;
+    const bool found = InternalFindPrefixFrom(field, prefix, rec, handled);
+    if (handled) {
+        if (!found) return false;
+        DoBeforeScroll();
+        TRecordBuffer positioned = NewBuffer();
+        if (InternalGotoBookmark(rec.bookmark, positioned)) {
+            RecordAccepted(positioned);
+            SetCurrent(std::move(positioned));
+        } else {
+            SetCurrent(std::move(rec));
+        }
+        m_bof = false;
+        m_eof = false;
+        DataEvent(TDataEvent::deDataSetChange);
+        DoAfterScroll();
+        return true;
+    }
+    const TBookmark start = GetBookmark();
+    for (;;) {
+        if (field->AsString().startsWith(prefix, Qt::CaseInsensitive)) return true;
+        Next();
+        if (Eof()) break;
+    }
+    GotoBookmark(start);
+    return false;
+}
+
+bool TDataSet::InternalFindPrefixFrom(const TField*, const QString&, TRecordBuffer&, bool& handled) {
+    handled = false;
+    return false;
+}
+
 QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
     CheckActive();
     const std::vector<TField*> fields = FieldList(keyFields);

@@ -147,6 +147,14 @@ public:
     // several) of the record found, or NULL, without moving.
     bool Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options = 0);
     QVariant Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields);
+    // The fast search's step: from the current record on (that record
+    // first), in the view's order, the first record whose text field
+    // begins with Prefix without regard to case becomes current; when none
+    // does, the position stays and false is returned. A data set over an
+    // engine table asks the engine through the field's index and an
+    // ordered query, so the cost follows the matching records, not the
+    // size of the table; the others step through their records.
+    bool LocatePrefixFrom(const QString& fieldName, const QString& prefix);
 
     // Bookmarks.
     TBookmark GetBookmark() const;
@@ -245,6 +253,11 @@ protected:
     // view and puts the cursor back.
     virtual bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
                                     TLocateOptions options, TRecordBuffer& rec);
+    // LocatePrefixFrom's search without moving: true and Rec when a record
+    // is found, false when none is. Handled false: this data set cannot
+    // ask for it, and the base steps through the records instead.
+    virtual bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec,
+                                        bool& handled);
     // Positions on the first record whose index key is >= the values.
     virtual bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec);
     // Reads records of the view by position; the default walks the view.

@@ -55,6 +55,45 @@ bool isText(const TField* f) {
     return f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftMemo;
 }
 
+// The rows whose text Column begins with Prefix in the Czech
+// case-insensitive comparison: the stretch of the index's order from the
+// prefix to the prefix followed by U+FFFF, which the collation sorts after
+// every character. A prefix ending in "c" also takes the stretch of "ch",
+// which the collation sorts as one letter after "h". The substring test
+// leaves out accented neighbours inside the stretch.
+SqlBuilder prefixStretch(const QString& column, const QString& prefix) {
+    const QString collate = QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI);
+    const QString top = QString(QChar(0xFFFF));
+    auto stretch = [&](const QString& from) {
+        SqlBuilder b;
+        b.raw(QStringLiteral("(")).ident(column).raw(collate + QStringLiteral(" >= ")).value(from);
+        b.raw(QStringLiteral(" and ")).ident(column).raw(collate + QStringLiteral(" < ")).value(from + top);
+        b.raw(QStringLiteral(")"));
+        return b;
+    };
+    SqlBuilder range = stretch(prefix);
+    if (prefix.endsWith(QLatin1Char('c'), Qt::CaseInsensitive)) {
+        range = SqlBuilder::combine(range, QStringLiteral("or"), stretch(prefix + QLatin1Char('h')));
+    }
+    SqlBuilder start;
+    start.raw(QStringLiteral("substr(")).ident(column).raw(QStringLiteral(", 1, "));
+    start.value(static_cast<int>(prefix.toUcs4().size()));
+    start.raw(QStringLiteral(")") + collate + QStringLiteral(" = ")).value(prefix);
+    return SqlBuilder::combine(range, QStringLiteral("and"), start);
+}
+
+// Whether an index of the table leads with the field in the Czech
+// case-insensitive order, so that the stretch of a prefix is a seek in it.
+bool prefixIndexed(const db::TableDef& def, const TField* field) {
+    for (const db::IndexDef& ix : def.indexes) {
+        if (ix.caseInsensitive() && !ix.fields.isEmpty() &&
+            ix.fields.first().compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Appends SQL with "?" placeholders and their values to a builder.
 void appendWithParams(SqlBuilder& q, const QString& sql, const QVariantList& params) {
     const QStringList parts = sql.split(QLatin1Char('?'));
@@ -1035,8 +1074,19 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
         }
         cond = SqlBuilder::combine(cond, QStringLiteral("and"), c);
     }
+    // One text looked for by its beginning without regard to case: through
+    // the field's index when it has one (see InternalFindPrefixFrom).
+    SqlBuilder candidates;
+    if (fields.size() == 1 && isText(fields[0]) && (options & loPartialKey) && (options & loCaseInsensitive) &&
+        !converted.value(0).toString().isEmpty() && prefixIndexed(m_def, fields[0])) {
+        candidates = prefixStretch(fields[0]->FieldName(), converted.value(0).toString());
+    }
+    const auto fetch = [&](const SqlBuilder& extra, int limit, std::vector<Row>& out) {
+        if (!candidates.isEmpty()) FetchPrefixCandidates(candidates, extra, limit, out);
+        else Fetch(SqlBuilder::combine(cond, QStringLiteral("and"), extra), true, limit, out);
+    };
     std::vector<Row> rows;
-    Fetch(cond, true, kBatch, rows);
+    fetch(SqlBuilder(), kBatch, rows);
     while (!rows.empty()) {
         for (Row& row : rows) {
             bool match = true;
@@ -1054,7 +1104,7 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
         for (const SqlBuilder& term : AfterTerms(lastKey, true)) {
             const int need = kBatch - static_cast<int>(rows.size());
             if (need <= 0) break;
-            Fetch(SqlBuilder::combine(cond, QStringLiteral("and"), term), true, need, rows);
+            fetch(term, need, rows);
         }
     }
     return false;
@@ -1079,6 +1129,72 @@ bool TTable::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec)
         }
     }
     return false;
+}
+
+
+// The candidates' rows of the view in its order: the candidates are found
+// through the searched field's index first and then read by row id, so
+// that the engine never walks the view's own order over the whole table to
+// find them.
+void TTable::FetchPrefixCandidates(const SqlBuilder& candidates, const SqlBuilder& extra, int limit,
+                                   std::vector<Row>& out) const {
+    const QString t = QStringLiteral("pelorn_t");
+    SqlBuilder q;
+    q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from (select ") + t +
+          QStringLiteral(".rowid as rowid"));
+    for (const db::FieldDef& f : m_def.fields) {
+        q.raw(QStringLiteral(", ") + t + QLatin1Char('.')).ident(f.name);
+    }
+    q.raw(QStringLiteral(" from (select rowid as pelorn_r from ")).ident(m_stored);
+    q.where(candidates);
+    q.raw(QStringLiteral(") pelorn_m cross join ")).ident(m_stored).raw(QLatin1Char(' ') + t);
+    q.raw(QStringLiteral(" where ") + t + QStringLiteral(".rowid = pelorn_m.pelorn_r) pelorn_v"));
+    q.where(SqlBuilder::combine(m_where, QStringLiteral("and"), extra));
+    q.append(OrderBy(true));
+    q.raw(QStringLiteral(" limit ")).value(limit);
+    db::Statement st = m_db->prepare(q);
+    while (st.next()) out.push_back(ReadRow(st));
+}
+
+bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec, bool& handled) {
+    handled = false;
+    if (!field || field->DataSet() != this || field->FieldKind() != TFieldKind::fkData || !isText(field) ||
+        prefix.isEmpty() || m_selectColumn.at(field->Index()) < 0) {
+        return false;
+    }
+    Row current;
+    if (!ReadByBookmark(GetBookmark(), true, current)) return false;
+    handled = true;
+    const int fi = field->Index();
+    auto matches = [&](Row& row) {
+        return row.rec.values.at(fi).toString().startsWith(prefix, Qt::CaseInsensitive) && RecordAccepted(row.rec);
+    };
+    if (matches(current)) {
+        rec = current.rec;
+        return true;
+    }
+    // Through the field's index when it has one; otherwise the view's own
+    // walk with the prefix as a condition, which finds an early match early.
+    const SqlBuilder candidates = prefixStretch(field->FieldName(), prefix);
+    const bool indexed = prefixIndexed(m_def, field);
+    QVariantList from = RowKey(current);
+    for (;;) {
+        std::vector<Row> rows;
+        for (const SqlBuilder& term : AfterTerms(from, true)) {
+            const int need = kBatch - static_cast<int>(rows.size());
+            if (need <= 0) break;
+            if (indexed) FetchPrefixCandidates(candidates, term, need, rows);
+            else Fetch(SqlBuilder::combine(candidates, QStringLiteral("and"), term), true, need, rows);
+        }
+        for (Row& row : rows) {
+            if (matches(row)) {
+                rec = row.rec;
+                return true;
+            }
+        }
+        if (static_cast<int>(rows.size()) < kBatch) return false;
+        from = RowKey(rows.back());
+    }
 }
 
 int TTable::InternalRecordCount() {

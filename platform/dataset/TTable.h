@@ -133,6 +133,8 @@ protected:
     bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
                             TLocateOptions options, TRecordBuffer& rec) override;
     bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec) override;
+    bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec,
+                                bool& handled) override;
     int InternalRecordCount() override;
     void InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) override;
     int InternalRecNo(const TRecordBuffer& current) override;
@@ -168,6 +170,8 @@ private:
     db::SqlBuilder BoundCondition(const std::vector<OrderCol>& cols, const QVariantList& values, int from,
                                   bool lower) const;
     void Fetch(const db::SqlBuilder& extra, bool forward, int limit, std::vector<Row>& out) const;
+    void FetchPrefixCandidates(const db::SqlBuilder& candidates, const db::SqlBuilder& extra, int limit,
+                               std::vector<Row>& out) const;
     void FetchAfter(const QVariantList& key, bool forward, int limit, std::vector<Row>& out) const;
     Row ReadRow(db::Statement& st) const;
     db::SqlBuilder BookmarkCondition(const TBookmark& bookmark) const;

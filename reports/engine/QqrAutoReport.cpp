@@ -57,6 +57,33 @@ std::optional<QString> ListValue(const QStringList& lines, const QString& field)
     return std::nullopt;
 }
 
+// A column's caption wraps between its words only. The width its longest
+// word needs; a caption of no words needs none.
+double LongestWordWidth(const TQrTextMeasurer& measurer, const TQrFont& font, const QString& caption)
+{
+    double widest = 0;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, std::ceil(measurer.TextWidth(font, word)));
+    return widest;
+}
+
+// The caption with every word wider than Width cut short with "…", so that
+// a column held narrow by its maximum width never breaks a word letter by
+// letter.
+QString FittedCaption(const TQrTextMeasurer& measurer, const TQrFont& font, const QString& caption, double width)
+{
+    const QString ellipsis = QString(QChar(0x2026));
+    QStringList words = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& word : words) {
+        if (measurer.TextWidth(font, word) <= width)
+            continue;
+        while (word.size() > 1 && measurer.TextWidth(font, word + ellipsis) > width)
+            word.chop(1);
+        word += ellipsis;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
 class Generator {
 public:
     Generator(dataset::TDataSet& ds, const TAutoReportInputs& in, const TQrTextMeasurer& m)
@@ -162,6 +189,9 @@ bool Generator::LayoutColumnHeaders(TQrBand& band, bool wrapAllowed, bool nameUn
         double width = std::round(natural * c.WidthRatio);
         if (c.MinWidth > 0)
             width = std::max(width, c.MinWidth);
+        // As wide as the caption's longest word, unless the maximum width
+        // says otherwise (the word is then cut short).
+        width = std::max(width, LongestWordWidth(m_m, font, f.DisplayName()));
         if (c.MaxWidth > 0)
             width = std::min(width, c.MaxWidth);
         if (width > BandWidth()) {
@@ -189,7 +219,7 @@ bool Generator::LayoutColumnHeaders(TQrBand& band, bool wrapAllowed, bool nameUn
         label.Height = height;
         label.Font = font;
         label.Alignment = AlignmentOf(f);
-        label.Caption = f.DisplayName();
+        label.Caption = FittedCaption(m_m, font, f.DisplayName(), width);
         label.AutoStretch = true;
         label.WordWrap = true;
         c.Left = left;

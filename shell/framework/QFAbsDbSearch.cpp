@@ -142,6 +142,14 @@ bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSe
     BeginWaitCursor();
     dataSet.DisableControls();
     try {
+        const bool text = field->DataType() == TFieldType::ftString || field->DataType() == TFieldType::ftMemo;
+        if (text && !value.Contains) {
+            // A prefix: the data set finds it through the field's index.
+            found = dataSet.LocatePrefixFrom(fieldName, value.Value.toString());
+            dataSet.EnableControls();
+            EndWaitCursor();
+            return found;
+        }
         for (;;) {
             if (FastSearchMatches(*field, value)) {
                 found = true;

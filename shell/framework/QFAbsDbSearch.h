@@ -45,7 +45,9 @@ TFastSearchValue FastSearchValue(dataset::TFieldType type, const QString& text);
 bool FastSearchMatches(const dataset::TField& field, const TFastSearchValue& value);
 // From the active record on (that record tested first) to the last one,
 // the first record that matches becomes the current one; when none does,
-// the data set stays where it was and false is returned.
+// the data set stays where it was and false is returned. A text prefix is
+// looked for through the data set's LocatePrefixFrom (an engine table asks
+// its index), anything else by stepping through the records.
 bool FastSearchLocate(dataset::TDataSet& dataSet, const QString& fieldName, const TFastSearchValue& value);
 
 // The name of the search history of a data source in a window: the

@@ -555,6 +555,7 @@ void TfmAbsMdiData::FormActivate() {
                 } catch (const std::exception& e) {
                     MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
                 }
+                AfterLookupAccepted(control, field);
                 FocusControlField(control, field);
             }
             m_lookupAccepted = false;

@@ -132,6 +132,10 @@ public:
     void ReturnLookupValue(bool accept);
     void AcceptLookupValue();
     virtual void AfterLookupReturn(bool /*accept*/) {}
+    // After an accepted lookup value was filled in, before the focus moves
+    // on: Control and Field name where it goes (the next control by
+    // default); a window may send it elsewhere.
+    virtual void AfterLookupAccepted(QWidget*& /*control*/, dataset::TField*& /*field*/) {}
     virtual void GridDoubleClicked();
     virtual void ClearLookupState();
 

@@ -200,15 +200,16 @@ TSFieldValues TdmSSklad::CenikMarginChange(const TSRecord& row, bool add, const 
         values.emplace_back(u"Marze"_s, m);
         values.emplace_back(u"ProdejniCena"_s, prodejniCena);
     }
+    static const QString marze[4] = {u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s};
+    static const QString cena[4] = {u"CenaD1"_s, u"CenaD2"_s, u"CenaD3"_s, u"CenaD4"_s};
     for (int level = 0; level < 4; ++level) {
-        const QString n = QString::number(level + 1);
-        double m = row.Float(u"MarzeD"_s + n);
+        double m = row.Float(marze[level]);
         if (margins[level + 1] != 0.0) {
             m = apply(m, margins[level + 1]);
-            values.emplace_back(u"MarzeD"_s + n, m);
+            values.emplace_back(marze[level], m);
         }
         if (margins[level + 1] != 0.0 || baseChanged)
-            values.emplace_back(u"CenaD"_s + n, RoundEx(order, (m / 100 + 1) * prodejniCena));
+            values.emplace_back(cena[level], RoundEx(order, (m / 100 + 1) * prodejniCena));
     }
     return values;
 }

@@ -144,6 +144,10 @@ bool TCenikBulk::ChangeRows(const std::vector<TCenikKey>& rows, const QStringLis
         const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
         const QDateTime now = QDateTime::currentDateTime();
         QHash<QString, QString> statements;  // changed fields -> the prepared update
+        // The rows of one command mostly change the same fields: the last
+        // row's statement serves the next one without looking it up.
+        QStringList lastNames;
+        QString lastSql;
         auto tx = database.begin();
         const int total = int(rows.size());
         for (int i = 0; i < total; ++i) {
@@ -169,15 +173,19 @@ bool TCenikBulk::ChangeRows(const std::vector<TCenikKey>& rows, const QStringLis
             }
             names << u"UID"_s << u"Zmeneno"_s;
             bound << uid << now << key.first << key.second;
-            const QString signature = names.join(u',');
-            auto sql = statements.constFind(signature);
-            if (sql == statements.cend())
-                sql = statements.insert(signature,
-                                        SqlBuilder::update(cenik, names, QVariantList(names.size()),
-                                                           SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                              {QString(), QString()}))
-                                            .sql());
-            database.queue(*sql, bound);
+            if (names != lastNames) {
+                const QString signature = names.join(u',');
+                auto sql = statements.constFind(signature);
+                if (sql == statements.cend())
+                    sql = statements.insert(signature,
+                                            SqlBuilder::update(cenik, names, QVariantList(names.size()),
+                                                               SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
+                                                                                  {QString(), QString()}))
+                                                .sql());
+                lastNames = names;
+                lastSql = *sql;
+            }
+            database.queue(lastSql, bound);
             if (!Step(i + 1, total)) {
                 error = StoppedText();
                 tx.rollback();

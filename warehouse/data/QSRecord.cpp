@@ -111,6 +111,11 @@ void TSRecord::Assign(int index, const QVariant& value)
 
 int TSRecord::IndexOf(const QString& field) const
 {
+    // Readers name the fields as they defined them: the exact spelling is
+    // found without folding the case of every name compared.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i) == field)
+            return i;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
             return i;

@@ -10,6 +10,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordLocate.h"
+#include "foundation/QGGenUtilsData.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
@@ -984,6 +985,35 @@ bool TfmSklOper::HeaderLookupIn(const QString& field) const
     }
     auto* edit = qobject_cast<TFDBEdit*>(focus);
     return edit && edit->DataSource() == &S().dsSklOperH && edit->DataField() == field;
+}
+
+void TfmSklOper::AfterLookupAccepted(QWidget*& control, TField*& field)
+{
+    TFDBEdit* firma = HeaderEdit(u"Firma"_s);
+    if (!firma || QApplication::focusWidget() != firma || !invoicing::dmS || !ledger::dmL)
+        return;
+    const QString code = S().taSklOperH.FieldByName(u"Firma"_s)->AsString();
+    bool known = false;
+    try {
+        known = !code.isEmpty() && ledger::dmL->taAdresy.Active() &&
+                RecExists(&ledger::dmL->taAdresy, u"Firma"_s, code, 0, true);
+    } catch (const std::exception&) {
+        // An address book that cannot be asked leaves the focus to the framework.
+    }
+    if (!known)
+        return;
+    TField* storno = S().taSklOperH.FieldByName(u"Stornovano"_s);
+    for (TFDBCheckBox* check : HeaderArea()->findChildren<TFDBCheckBox*>())
+        if (check->DataSource() == &S().dsSklOperH && check->DataField() == storno->FieldName() &&
+            check->isVisibleTo(this) && check->isEnabled() && check->focusPolicy() != Qt::NoFocus) {
+            control = check;
+            field = storno;
+            return;
+        }
+    if (TFDBEdit* stredisko = HeaderEdit(u"Stredisko"_s)) {
+        control = stredisko;
+        field = S().taSklOperH.FieldByName(u"Stredisko"_s);
+    }
 }
 
 bool TfmSklOper::OpenFieldLookup()

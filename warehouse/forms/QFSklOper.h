@@ -115,6 +115,10 @@ public:
     // key field).
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;
+    // A firm picked into the header's firm edit that the address book
+    // knows sends the focus on to "Stornováno" (or, when that cannot take
+    // it, to the cost centre) past the firm's address, which came with it.
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
 
     // --- CSV ---------------------------------------------------------------------------------
     // The import wizard into the active table (the items may go to the

@@ -192,6 +192,55 @@ TEST_P(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1) << "lookup does not move";
 }
 
+// The fast search's step: the first record from the current one on, in the
+// view's order, whose text begins with the prefix without regard to case;
+// the engine finds it through the field's index (Czech order: "ch" after
+// "h", "č" after "c").
+TEST_P(Table, LocatePrefixFromFindsTheNextMatchInTheViewsOrder) {
+    const char* const rows[][2] = {{"Chata", "Brno"},   {"cep", "Praha"},    {"Čep", "Brno"},
+                                   {"Cihla", "Brno"},   {"Čerpadlo", "Praha"}, {"Alfa", "Praha"},
+                                   {"čepice", "Brno"},  {"Chalupa", "Praha"}};
+    for (int i = 0; i < 8; ++i) db.addFirma(i + 1, QString::fromUtf8(rows[i][0]), QString::fromUtf8(rows[i][1]));
+    struct Case {
+        const char* index;  // empty: the primary key
+        bool brnoOnly;
+        int from;           // the record the search starts on
+        const char* prefix;
+        int found;          // 0: none, the position stays
+    };
+    const Case cases[] = {
+        {"", false, 1, "c", 1},          {"", false, 2, "c", 2},         {"", false, 1, "ch", 1},
+        {"", false, 1, "ČE", 3},         {"", false, 3, "če", 3},        {"", false, 4, "če", 5},
+        {"", false, 1, "Cep", 2},        {"", false, 1, "čepi", 7},      {"", false, 6, "ch", 8},
+        {"", false, 1, "x", 0},          {"", false, 8, "ce", 0},        {"", false, 1, "Chat", 1},
+        {"ixNazev", false, 6, "c", 2},   {"ixNazev", false, 6, "ch", 8}, {"ixMesto", true, 4, "c", 4},
+        {"ixMesto", true, 4, "ch", 1},   {"ixMesto", true, 4, "Čep", 3}, {"ixMesto", true, 4, "cep", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.index) + " " + c.prefix + " from " + std::to_string(c.from));
+        t.Close();
+        t.SetIndexName(QString::fromLatin1(c.index));
+        if (c.brnoOnly) t.SetRange({"Brno"}, {"Brno"});
+        else t.CancelRange();
+        t.Open();
+        ASSERT_TRUE(t.Locate("Klic", c.from));
+        EXPECT_EQ(t.LocatePrefixFrom("Nazev", QString::fromUtf8(c.prefix)), c.found != 0);
+        EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), c.found ? c.found : c.from);
+        t.Next();  // the cursor goes on from the record found
+        EXPECT_FALSE(t.Bof());
+    }
+    // A filter the engine cannot say is applied to each candidate.
+    t.Close();
+    t.CancelRange();
+    t.SetIndexName(QString());
+    t.Open();
+    t.SetOnFilterRecord([](TDataSet& ds, bool& accept) { accept = ds.FieldByName("Klic")->AsInteger() != 3; });
+    t.SetFiltered(true);
+    t.First();
+    EXPECT_TRUE(t.LocatePrefixFrom("Nazev", QString::fromUtf8("čep")));
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 7);
+}
+
 TEST_P(Table, FindKeyAndNearestOnTheCurrentIndex) {
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Praha");

@@ -1,6 +1,7 @@
 #include "reports/engine/QqrAutoReport.h"
 
 #include "reports/data/QRepRun.h"
+#include "reports/engine/QqrLayout.h"
 #include "reports/engine/QqrXml.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
@@ -76,6 +77,51 @@ TEST(AutoReport, AGridColumnTwiceItsDefaultWidthPrintsTwiceAsWide)
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->Width, std::round(natural * ratio)) << ratio;
         EXPECT_EQ(r.FontSize, 8);
+    }
+}
+
+// A narrow column's caption breaks between words, never inside one: the
+// column takes the width of the caption's longest word, and a maximum
+// width narrower than that word cuts it short with "…".
+TEST(AutoReport, ANarrowColumnsCaptionWrapsOnlyBetweenWords)
+{
+    auto t = MakeTable(QStringLiteral("Doklady"),
+                       {{QStringLiteral("Uctovano"), TFieldType::ftString, 1},
+                        {QStringLiteral("Rada"), TFieldType::ftString, 1}},
+                       {{QStringLiteral("A"), QStringLiteral("F")}});
+    t->FieldByName(QStringLiteral("Uctovano"))->SetDisplayLabel(QStringLiteral("Účtováno metodou"));
+    t->FieldByName(QStringLiteral("Rada"))->SetDisplayLabel(QStringLiteral("Účtováno"));
+    struct Case {
+        const char* what;
+        double maxWidth;  // 0: none
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"wide as its longest word", 0, "Účtováno"},
+        {"held narrow by the maximum width", 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TAutoReportInputs in;
+        if (c.maxWidth > 0)
+            in.MaxWidths << QStringLiteral("Rada=%1").arg(c.maxWidth);
+        TQrReport r = GenerateAutoReport(*t, in, Measurer()).Report;
+        const TQrComponent* label = r.FindComponent(QStringLiteral("TxtRada"));
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = WrapText(Measurer(), label->Font, label->Caption, label->Width);
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+        if (c.caption) {
+            EXPECT_EQ(label->Caption, QString::fromUtf8(c.caption));
+            EXPECT_GE(label->Width, Measurer().TextWidth(label->Font, QStringLiteral("Účtováno")));
+        } else {
+            EXPECT_EQ(label->Width, c.maxWidth);
+            EXPECT_TRUE(label->Caption.endsWith(QChar(0x2026))) << label->Caption.toStdString();
+            EXPECT_TRUE(QStringLiteral("Účtováno").startsWith(label->Caption.chopped(1)));
+        }
+        // Two words: one line each, neither broken.
+        const TQrComponent* two = r.FindComponent(QStringLiteral("TxtUctovano"));
+        ASSERT_NE(two, nullptr);
+        EXPECT_EQ(WrapText(Measurer(), two->Font, two->Caption, two->Width).size(), 2);
     }
 }
 

@@ -594,6 +594,52 @@ TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)
     H().Cancel();
 }
 
+// A firm of the address book accepted from the lookup in the firm edit
+// sends the focus on to "Stornováno", or to the cost centre when the check
+// box cannot take it; elsewhere, or with an unknown firm, the framework's
+// next control stays.
+TEST_P(SklOperWindow, AFirmPickedFromTheAddressBookSendsTheFocusToCancelled)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    m_rada = u"PRI"_s;
+    TfmSklOper& w = Open();
+    w.activateWindow();
+    H().Append();
+    TFDBCheckBox* storno = nullptr;
+    for (TFDBCheckBox* check : w.findChildren<TFDBCheckBox*>())
+        if (check->DataSource() == &S().dsSklOperH && check->DataField() == u"Stornovano"_s)
+            storno = check;
+    ASSERT_NE(storno, nullptr);
+    struct Case {
+        const char* what;
+        const char* firma;
+        bool firmFocused, stornoEnabled;
+        QWidget* expected;  // null: the framework's next control
+    };
+    const Case cases[] = {
+        {"a known firm", "ALFA", true, true, storno},
+        {"the check box disabled", "ALFA", true, false, w.HeaderEdit(u"Stredisko"_s)},
+        {"an unknown firm", "BETA", true, true, nullptr},
+        {"another edit focused", "ALFA", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        F(H(), u"Firma"_s)->SetAsString(QString::fromLatin1(c.firma));
+        storno->setEnabled(c.stornoEnabled);
+        (c.firmFocused ? w.HeaderEdit(u"Firma"_s) : w.HeaderEdit(u"Text"_s))->setFocus();
+        Flush();
+        QWidget* next = w.HeaderEdit(u"FirmaJmeno"_s);
+        TField* field = F(H(), u"FirmaJmeno"_s);
+        w.AfterLookupAccepted(next, field);
+        EXPECT_EQ(next, c.expected ? c.expected : w.HeaderEdit(u"FirmaJmeno"_s));
+        if (c.expected == storno) {
+            EXPECT_EQ(field, F(H(), u"Stornovano"_s));
+        }
+    }
+    storno->setEnabled(true);
+    H().Cancel();
+}
+
 TEST_P(SklOperWindow, InvoiceLookupFollowsTheSeries)
 {
     TfmSklOper& w = Open();
