@@ -122,6 +122,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
     TFTable& p = dm.taObjP;
     ledger::TdmL& ledger = dm.Ledger();
     const TOrderXmlHeader& x = doc.Header;
+    const QString errorTitle = options.ErrorTitle.isEmpty() ? kImportError : options.ErrorTitle;
     const QDate today = QDate::currentDate();
     db::Transaction unit(dm.SharedDatabase().begin());
     try {
@@ -188,7 +189,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
         }
         data::TCheckList errors;
         if (dm.CheckObjHErrors(errors, nullptr)) {
-            throw Exception(kImportError + u": "_s + errors.Lines.join(u"; "_s));
+            throw Exception(errorTitle + u": "_s + errors.Lines.join(u"; "_s));
         }
         data::PostWithoutConfirmation(h);
         const bool vatPayer = dm.FirmaPlatDPH();
@@ -215,7 +216,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
         unit.commit();
         return true;
     } catch (const dataset::EAbort&) {
-        reason = kImportError;
+        reason = errorTitle;
     } catch (const std::exception& e) {
         reason = ErrorText(e);
     }

@@ -37,6 +37,7 @@ struct TOrderImportOptions {
     QString DefaultSklad;             // the warehouse of the lines otherwise
     QString Firma;                    // the partner of the address book; empty: the buyer's texts only
     bool TextAboveAsIs = false;       // the text above the lines is the document's own, without the XML's lines
+    QString ErrorTitle;               // the start of a failure's reason; empty: "Chyba importu dokladu z XML"
     // Runs inside the document's unit of work after its lines are stored,
     // with the new order's series and number; raising undoes the document.
     std::function<void(const QString& rada, const QString& cislo)> InUnit;

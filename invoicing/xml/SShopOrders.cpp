@@ -139,6 +139,7 @@ void CreateOrdersFromShop(TdmS& dm, TShopOrdersUpdate& result)
         options.DefaultSklad = defaultSklad;
         options.Firma = firma;
         options.TextAboveAsIs = true;
+        options.ErrorTitle = u"Objednávku nelze vytvořit"_s;
         QString made;
         options.InUnit = [&shared, &orders, &order, &made](const QString& r, const QString& cislo) {
             made = r + cislo;
