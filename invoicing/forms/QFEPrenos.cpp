@@ -80,7 +80,7 @@ TfmEPrenos::TfmEPrenos(bool send, const QString& settingsFile, QWidget* parent)
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(edCesta, 1);
     pathRow->addWidget(btCesta);
-    form->addRow(u"Cesta k programu dataexchange.exe"_s, pathRow);
+    form->addRow(u"Složka programu pro přenos dat"_s, pathRow);
     edProdejna = new QLineEdit(eshop::NormalizedShopId(m_settings.Exchange.ShopId).isEmpty()
                                    ? m_settings.Exchange.ShopId
                                    : eshop::NormalizedShopId(m_settings.Exchange.ShopId),
@@ -148,7 +148,7 @@ eshop::TShopDialogSettings TfmEPrenos::Settings() const
 
 void TfmEPrenos::ChooseFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, u"Vyberte cestu k programu dataexchange.exe"_s,
+    const QString dir = QFileDialog::getExistingDirectory(this, u"Vyberte složku programu pro přenos dat"_s,
                                                           edCesta->text());
     if (!dir.isEmpty())
         edCesta->setText(QDir::cleanPath(dir));
