@@ -44,6 +44,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallIntrastatRecordRules(*this);
     InstallSklOperTransferRules();
     InstallObAllPFields();
+    SetUpShopComponents();
     InstallHeaderCascadeDepth();
     // Every change of an invoice or of its items needs the rights of its
     // agenda; a header stored for its items' totals is no entry of its own.

@@ -4,6 +4,8 @@
 #include "invoicing/data/QSInvoicePosting.h"
 #include "warehouse/data/DataModSSklad.h"
 
+#include "platform/dataset/TMemTable.h"
+
 #include <QVariantList>
 
 #include <functional>
@@ -95,6 +97,23 @@ public:
     // top-level one (RodicID -1).
     TFTable taEVyrobci, taEOddeleni;
     dataset::TDataSource dsEVyrobci, dsEOddeleni;
+
+    // --- the e-shop's received data (DataModSEShop.cpp) --------------------------------
+    // The shop's customers (caOdberatel: the firm, else title, first and
+    // last name), the shop's orders (the rows with ItemID 0 by shop, date
+    // received and number; caOdberatel and caOdberatelMesto from the
+    // customer, LoStav the name of State_ID in tmOrderStates) and the items
+    // of the current order (caSklad and caPolozkaSkladu from IDES). Only
+    // the order's State_ID is changed through them, and only with the
+    // right to change every order; deleting an order removes its items too.
+    TFTable taCustomers, qeOrderHeader, qeOrderDetail;
+    dataset::TDataSource dsCustomers, dsOrderHeader, dsOrderDetail;
+    // The six states of a shop order: StateID and Stav.
+    dataset::TMemTable tmOrderStates;
+    dataset::TDataSource dsOrderStates;
+    // Opens (closes) the shop's data; the state list is filled when empty.
+    void OpenShopData();
+    void CloseShopData();
 
     // --- header cascades and offered values (DataModSCascades.cpp) -------------------
     // The value offered for one field of the current received (issued)
@@ -667,6 +686,7 @@ private:
     // The receiving side of transfer lines (DataModSTransferLines.cpp).
     void InstallSklOperTransferRules();
     void InstallObAllPFields();
+    void SetUpShopComponents();
     void TransferItemPChanged(dataset::TDataSet& line);
     void TransferUnitPChanged(dataset::TDataSet& line);
     // The price-list rules (DataModSCenikRules.cpp).

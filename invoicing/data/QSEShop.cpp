@@ -3,6 +3,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FStrUtils.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
@@ -21,6 +22,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <vector>
 
 namespace pelorn::invoicing::eshop {
 
@@ -84,36 +86,57 @@ QString FormatFloat(double v)
     return s;
 }
 
-QVariant ParseDate(const QString& text, bool withTime)
+// The digits of a part of a date or time; -1 when it is not one.
+int DatePart(QStringView part)
+{
+    if (part.isEmpty() || part.size() > 4)
+        return -1;
+    int v = 0;
+    for (QChar c : part) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+QVariant ParseDate(QStringView text, bool withTime)
 {
     // d.m.yyyy with an optional time h:m[:s] after a blank.
-    const QString trimmed = text.trimmed();
+    const QStringView trimmed = text.trimmed();
     const qsizetype blank = trimmed.indexOf(u' ');
-    const QString datePart = blank < 0 ? trimmed : trimmed.left(blank);
-    const QString timePart = blank < 0 ? QString() : trimmed.mid(blank + 1).trimmed();
-    const QStringList d = datePart.split(u'.');
-    bool ok = d.size() == 3;
-    int day = 0, month = 0, year = 0;
-    if (ok) {
-        bool a = false, b = false, c = false;
-        day = d[0].toInt(&a);
-        month = d[1].toInt(&b);
-        year = d[2].toInt(&c);
-        ok = a && b && c;
+    const QStringView datePart = blank < 0 ? trimmed : trimmed.first(blank);
+    const QStringView timePart = blank < 0 ? QStringView() : trimmed.sliced(blank + 1).trimmed();
+    const auto fail = [&text] { return EConvertError(u"„%1“ není platné datum."_s.arg(text)); };
+    int d[3] = {-1, -1, -1};
+    qsizetype start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const qsizetype dot = k < 2 ? datePart.indexOf(u'.', start) : datePart.size();
+        if (dot < 0)
+            throw fail();
+        d[k] = DatePart(datePart.sliced(start, dot - start));
+        start = dot + 1;
     }
-    const QDate date(year, month, day);
-    if (!ok || !date.isValid())
-        throw EConvertError(u"„%1“ není platné datum."_s.arg(text));
+    const QDate date(d[2], d[1], d[0]);
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0 || !date.isValid())
+        throw fail();
     QTime time(0, 0);
     if (!timePart.isEmpty()) {
-        const QStringList t = timePart.split(u':');
-        bool okH = false, okM = t.size() >= 2, okS = true;
-        const int h = t[0].toInt(&okH);
-        const int m = okM ? t[1].toInt(&okM) : 0;
-        const int s = t.size() >= 3 ? t[2].toInt(&okS) : 0;
-        time = QTime(h, m, s);
-        if (!okH || !okM || !okS || t.size() > 3 || !time.isValid())
-            throw EConvertError(u"„%1“ není platné datum."_s.arg(text));
+        int t[3] = {-1, -1, 0};
+        int parts = 0;
+        start = 0;
+        while (start <= timePart.size() && parts < 4) {
+            qsizetype colon = timePart.indexOf(u':', start);
+            if (colon < 0)
+                colon = timePart.size();
+            if (parts < 3)
+                t[parts] = DatePart(timePart.sliced(start, colon - start));
+            ++parts;
+            start = colon + 1;
+        }
+        time = QTime(t[0], t[1], t[2]);
+        if (parts < 2 || parts > 3 || t[0] < 0 || t[1] < 0 || t[2] < 0 || !time.isValid())
+            throw fail();
     }
     if (!withTime)
         return date;
@@ -162,14 +185,6 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
 // need the right to change every order of the logged-on user.
 constexpr int kEntityObjednavky = 2015;
 
-void CheckShopRights()
-{
-    data::TBoUser* user = data::CurrentUser;
-    if (!user || user->HasRight(kEntityObjednavky, data::RightFull) ||
-        user->HasRight(kEntityObjednavky, data::RightEditAll))
-        return;
-    data::TBoUser::RightRefusal(data::RightEditAll, kEntityObjednavky).Raise();
-}
 
 // A received row is found by the table's index on the shop and the row's
 // numbers (ix_EOrderNumber, ix_ECustomer). That index compares texts without
@@ -234,12 +249,23 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     for (const QString& key : rule.KeyColumns)
         keyFields.append(rule.FieldOf ? rule.FieldOf(key) : key);
 
+    // Per column stored: its value's place in a row, or the key it is.
+    QList<int> keyOf;
+    for (int i = 0; i < sources.size(); ++i)
+        keyOf.append(int(keyIndex.indexOf(sources[i])));
+
     // An update by the row's keys, and an insert when it changed nothing.
+    // The keys are not set again: a column of an index set by an update
+    // rewrites the index's entry even when its value stays.
     db::SqlBuilder update;
     update.raw(u"update "_s).ident(table).raw(u" set "_s);
+    bool first = true;
     for (int i = 0; i < fields.size(); ++i) {
-        if (i)
+        if (keyOf[i] >= 0)
+            continue;
+        if (!first)
             update.raw(u", "_s);
+        first = false;
         update.ident(fields[i]).raw(u" = ?"_s);
     }
     update.raw(u" where "_s);
@@ -256,7 +282,7 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
         insert.raw(i ? u", ?"_s : u"?"_s);
     insert.raw(u")"_s);
 
-    const auto value = [&](int i, const QVariantList& row) {
+    const auto kept = [&](int i, const QVariantList& row) {
         const QVariant v = ForField(fieldDefs[i], row[sources[i]]);
         return rule.Kept ? rule.Kept(fields[i], v) : v;
     };
@@ -268,16 +294,21 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
     qint64 nextKey = shared.scalar(maxKey).toLongLong() + 1;
     db::Statement updateSt = shared.prepare(update);
     db::Statement insertSt = shared.prepare(insert);
+    QVariantList keys(keyIndex.size());
     for (const QVariantList& row : data.Rows) {
         // The keys: the shop, then the file's key columns (a missing one is 0).
-        QVariantList key{shopId};
-        for (int k : keyIndex)
-            key.append(row[k].isNull() ? QVariant(qlonglong(0)) : row[k]);
+        for (qsizetype k = 0; k < keyIndex.size(); ++k) {
+            const QVariant& v = row[keyIndex[k]];
+            keys[k] = v.isNull() ? QVariant(qlonglong(0)) : v;
+        }
+        const auto value = [&](int i) { return keyOf[i] >= 0 ? keys[keyOf[i]] : kept(i, row); };
         updateSt.reset();
         int p = 1;
         for (int i = 0; i < sources.size(); ++i)
-            updateSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1] : value(i, row));
-        for (const QVariant& v : key)
+            if (keyOf[i] < 0)
+                updateSt.bind(p++, value(i));
+        updateSt.bind(p++, shopId);
+        for (const QVariant& v : keys)
             updateSt.bind(p++, v);
         if (updateSt.exec() > 0) {
             ++result.Updated;
@@ -288,7 +319,7 @@ TShopStoreResult Store(db::Database& shared, const QString& shopId, const QByteA
         insertSt.bind(p++, nextKey++);
         insertSt.bind(p++, shopId);
         for (int i = 0; i < sources.size(); ++i)
-            insertSt.bind(p++, keyIndex.contains(sources[i]) ? key[keyIndex.indexOf(sources[i]) + 1] : value(i, row));
+            insertSt.bind(p++, value(i));
         insertSt.exec();
         ++result.Added;
     }
@@ -473,29 +504,30 @@ QString FormatShopValue(const QVariant& value, TShopCsvType type)
     return {};
 }
 
-QVariant ParseShopValue(const QString& text, TShopCsvType type)
+namespace {
+
+// One value of the file, read from its place in the file's text without a
+// copy of its own unless it is a text (a large file has millions of them).
+QVariant ParseValue(QStringView text, TShopCsvType type)
 {
     switch (type) {
     case T::Text:
-    case T::Memo: return Unescape(text);
+    case T::Memo: return text.contains(u"&#"_s) ? Unescape(text.toString()) : text.toString();
     case T::Boolean: return text == u"True"_s;
     case T::Integer: {
-        if (text.trimmed().isEmpty())
+        const QStringView t = text.trimmed();
+        if (t.isEmpty())
             return {};
         bool ok = false;
-        const qlonglong v = text.trimmed().toLongLong(&ok);
+        const qlonglong v = t.toLongLong(&ok);
         if (!ok)
             throw EConvertError(u"„%1“ není platné celé číslo."_s.arg(text));
         return v;
     }
     case T::Float: {
-        QString s = text.trimmed();
-        if (s.isEmpty())
+        const QStringView t = text.trimmed();
+        if (t.isEmpty())
             return {};
-        if (s.contains(u"&#"_s)) {
-            s.replace(u"&#0044"_s, u"."_s);
-            s.replace(u"&#0046"_s, u"."_s);
-        }
         // The C locale refusing a group separator, made once: a copy per
         // value cost more than the parse itself on a large file.
         static const QLocale c = [] {
@@ -504,7 +536,15 @@ QVariant ParseShopValue(const QString& text, TShopCsvType type)
             return l;
         }();
         bool ok = false;
-        const double v = c.toDouble(s, &ok);
+        double v = 0;
+        if (t.contains(u"&#"_s)) {
+            QString s = t.toString();
+            s.replace(u"&#0044"_s, u"."_s);
+            s.replace(u"&#0046"_s, u"."_s);
+            v = c.toDouble(s, &ok);
+        } else {
+            v = c.toDouble(t, &ok);
+        }
         if (!ok)
             throw EConvertError(u"„%1“ není platné číslo."_s.arg(text));
         return v;
@@ -518,44 +558,93 @@ QVariant ParseShopValue(const QString& text, TShopCsvType type)
     return {};
 }
 
+// The next line of the text from Pos on, without its LF and a CR before it;
+// Pos moves past it. False at the end.
+bool NextLine(QStringView text, qsizetype& pos, QStringView& line)
+{
+    if (pos >= text.size())
+        return false;
+    qsizetype end = text.indexOf(u'\n', pos);
+    if (end < 0)
+        end = text.size();
+    line = text.sliced(pos, end - pos);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    pos = end + 1;
+    return true;
+}
+
+void SplitFields(QStringView line, std::vector<QStringView>& fields)
+{
+    fields.clear();
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype at = line.indexOf(u';', start);
+        if (at < 0) {
+            fields.push_back(line.sliced(start));
+            return;
+        }
+        fields.push_back(line.sliced(start, at - start));
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+QVariant ParseShopValue(const QString& text, TShopCsvType type)
+{
+    return ParseValue(QStringView(text), type);
+}
+
 TShopCsvData ReadShopCsv(const QByteArray& bytes, const QList<TShopCsvColumn>& columns, const QString& fileName)
 {
-    const QString text = DecodeFile(bytes);
-    QStringList lines = text.split(u'\n');
-    // A CR before the LF of a file from elsewhere is not part of the value.
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.isEmpty())
+    const QString decoded = DecodeFile(bytes);
+    const QStringView text(decoded);
+    qsizetype pos = 0;
+    QStringView line;
+    int lineNo = 0;
+    // The header: the first line that is not empty.
+    bool haveHeader = false;
+    while (NextLine(text, pos, line)) {
+        ++lineNo;
+        if (!line.isEmpty()) {
+            haveHeader = true;
+            break;
+        }
+    }
+    if (!haveHeader || lineNo != 1)
         throw EShopCsvError(u"Soubor %1 je prázdný.\nChybí řádek s názvy sloupců."_s.arg(fileName));
-    const QStringList header = lines.first().split(u';');
+    std::vector<QStringView> header;
+    SplitFields(line, header);
     TShopCsvData data;
-    QList<int> at;  // file position per column of Present
+    QList<qsizetype> at;  // file position per column of Present
     for (const TShopCsvColumn& c : columns)
-        for (int i = 0; i < header.size(); ++i)
+        for (size_t i = 0; i < header.size(); ++i)
             if (header[i].trimmed().compare(c.Name, Qt::CaseInsensitive) == 0) {
                 data.Present.append(c);
-                at.append(i);
+                at.append(qsizetype(i));
                 break;
             }
-    for (int n = 1; n < lines.size(); ++n) {
-        if (lines[n].isEmpty())
+    std::vector<QStringView> values;
+    data.Rows.reserve(text.count(u'\n'));
+    while (NextLine(text, pos, line)) {
+        ++lineNo;
+        if (line.isEmpty())
             continue;
-        const QStringList values = lines[n].split(u';');
+        SplitFields(line, values);
         QVariantList row;
         row.reserve(at.size());
-        for (int i = 0; i < at.size(); ++i) {
-            const QString value = at[i] < values.size() ? values[at[i]] : QString();
+        for (qsizetype i = 0; i < at.size(); ++i) {
+            const QStringView value = size_t(at[i]) < values.size() ? values[size_t(at[i])] : QStringView();
             try {
-                row.append(ParseShopValue(value, data.Present[i].Type));
+                row.append(ParseValue(value, data.Present[i].Type));
             } catch (const EConvertError& e) {
-                throw EShopCsvError(
-                    u"Soubor %1, řádek %2, sloupec %3: %4"_s.arg(fileName).arg(n + 1).arg(data.Present[i].Name, e.message()));
+                throw EShopCsvError(u"Soubor %1, řádek %2, sloupec %3: %4"_s.arg(fileName)
+                                        .arg(lineNo)
+                                        .arg(data.Present[i].Name, e.message()));
             }
         }
-        data.Rows.append(row);
+        data.Rows.append(std::move(row));
     }
     return data;
 }
@@ -581,6 +670,43 @@ QByteArray WriteShopCsv(const QList<TShopCsvColumn>& columns, const QList<QVaria
                 throw EShopCsvError(u"Znak „%1“ nelze zapsat v kódování windows-1250."_s.arg(text[i]));
     }
     return bytes;
+}
+
+void CheckShopRights()
+{
+    data::TBoUser* user = data::CurrentUser;
+    if (!user || user->HasRight(kEntityObjednavky, data::RightFull) ||
+        user->HasRight(kEntityObjednavky, data::RightEditAll))
+        return;
+    data::TBoUser::RightRefusal(data::RightEditAll, kEntityObjednavky).Raise();
+}
+
+QString ShopCustomerName(const QString& companyName, const QString& title, const QString& firstName,
+                         const QString& lastName)
+{
+    if (!companyName.trimmed().isEmpty())
+        return companyName;
+    QString name;
+    if (!title.isEmpty())
+        name += title + u", "_s;
+    if (!firstName.isEmpty())
+        name += firstName + u' ';
+    return name + lastName;
+}
+
+void SplitShopItemIdes(const QString& ides, QString& sklad, QString& polozka)
+{
+    const qsizetype at = ides.indexOf(u'_');
+    sklad = at < 0 ? QString() : ides.left(at);
+    polozka = at < 0 ? ides : ides.mid(at + 1);
+}
+
+const QList<std::pair<int, QString>>& ShopOrderStates()
+{
+    static const QList<std::pair<int, QString>> states = {
+        {0, u"Přijatá"_s},           {1, u"Vyřizuje se"_s},   {2, u"Expedováno"_s},
+        {3, u"Částečně vyřízená"_s}, {4, u"Nelze vyřídit"_s}, {10, u"Stornováno"_s}};
+    return states;
 }
 
 TShopStoreResult StoreShopCustomers(db::Database& shared, const QString& shopId, const QByteArray& file)
@@ -714,6 +840,45 @@ bool EnsureShopOrderSeries(db::Database& shared, int uid, QString& error)
 }
 
 // --- the exchange with the shop -------------------------------------------------------
+
+QString ShopSettingsFileName(const QString& companiesDir, const QString& companyFolder)
+{
+    return QDir(companiesDir).filePath(companyFolder + u"SMarvix.ini"_s);
+}
+
+TShopDialogSettings ReadShopSettings(const TExIniFile& ini)
+{
+    TShopDialogSettings s;
+    s.Exchange.Folder = ini.ReadString(u"Main"_s, u"Path"_s, QString());
+    s.Exchange.ShopId = ini.ReadString(u"Main"_s, u"ShopID"_s, u"0001"_s);
+    const QString program = ini.ReadString(u"Main"_s, u"Command"_s, QString()).trimmed();
+    if (!program.isEmpty()) {
+        s.Exchange.Command << program;
+        for (int n = 1;; ++n) {
+            const QString key = u"CommandArg%1"_s.arg(n);
+            if (!ini.ValueExists(u"Main"_s, key))
+                break;
+            s.Exchange.Command << ini.ReadString(u"Main"_s, key, QString());
+        }
+    }
+    s.SendStore = ini.ReadBool(u"IWrite"_s, u"Store"_s, false);
+    s.SendOrders = ini.ReadBool(u"IWrite"_s, u"Orders"_s, false);
+    s.SendCustomers = ini.ReadBool(u"IWrite"_s, u"Customers"_s, false);
+    s.ReceiveOrders = ini.ReadBool(u"IRead"_s, u"Orders"_s, false);
+    s.ReceiveCustomers = ini.ReadBool(u"IRead"_s, u"Customers"_s, false);
+    return s;
+}
+
+void WriteShopSettings(TExIniFile& ini, const TShopDialogSettings& s)
+{
+    ini.WriteString(u"Main"_s, u"Path"_s, s.Exchange.Folder);
+    ini.WriteString(u"Main"_s, u"ShopID"_s, s.Exchange.ShopId);
+    ini.WriteBool(u"IWrite"_s, u"Store"_s, s.SendStore);
+    ini.WriteBool(u"IWrite"_s, u"Orders"_s, s.SendOrders);
+    ini.WriteBool(u"IWrite"_s, u"Customers"_s, s.SendCustomers);
+    ini.WriteBool(u"IRead"_s, u"Orders"_s, s.ReceiveOrders);
+    ini.WriteBool(u"IRead"_s, u"Customers"_s, s.ReceiveCustomers);
+}
 
 QString ShopStepScript(TShopStep step)
 {

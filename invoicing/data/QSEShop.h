@@ -15,6 +15,9 @@
 namespace pelorn::db {
 class Database;
 }
+namespace pelorn {
+class TExIniFile;
+}
 
 namespace pelorn::invoicing::eshop {
 
@@ -73,6 +76,21 @@ TShopCsvData ReadShopCsv(const QByteArray& bytes, const QList<TShopCsvColumn>& c
 // Rows hold one value per column. A character windows-1250 lacks raises
 // EShopCsvError naming it, instead of being written as "?".
 QByteArray WriteShopCsv(const QList<TShopCsvColumn>& columns, const QList<QVariantList>& rows);
+
+// The right the shop's data need: to change every order (or full rights on
+// the orders agenda); without it raises dataset::ERefused.
+void CheckShopRights();
+
+// The name a customer is shown by: the firm's name, else the title and a
+// comma, the first name and the last name ("Ing., Jan Novák").
+QString ShopCustomerName(const QString& companyName, const QString& title, const QString& firstName,
+                         const QString& lastName);
+// The warehouse and the item number an item row's IDES names, split at its
+// first "_"; without one the warehouse is empty and the item the whole text.
+void SplitShopItemIdes(const QString& ides, QString& sklad, QString& polozka);
+// The states of a shop order in their order: 0 "Přijatá", 1 "Vyřizuje se",
+// 2 "Expedováno", 3 "Částečně vyřízená", 4 "Nelze vyřídit", 10 "Stornováno".
+const QList<std::pair<int, QString>>& ShopOrderStates();
 
 // What a receive stored.
 struct TShopStoreResult {
@@ -139,6 +157,23 @@ struct TShopExchangeSettings {
     QStringList Command;
     int TimeoutMs = 30 * 60 * 1000;
 };
+
+// The settings of the transfer dialog, in the shop settings file of the
+// company: section "Main" with "Path" (the exchange folder), "ShopID"
+// ("0001" when empty), "Command" (the exchange program; none: files only)
+// and its first arguments "CommandArg1", "CommandArg2"...; section "IWrite"
+// with "Store", "Orders", "Customers" and section "IRead" with "Orders",
+// "Customers" (the ticked steps, 1 or 0).
+struct TShopDialogSettings {
+    TShopExchangeSettings Exchange;
+    bool SendStore = false, SendOrders = false, SendCustomers = false;
+    bool ReceiveOrders = false, ReceiveCustomers = false;
+};
+// The file lies in the companies' folder, named by the company's folder
+// and "SMarvix.ini".
+QString ShopSettingsFileName(const QString& companiesDir, const QString& companyFolder);
+TShopDialogSettings ReadShopSettings(const TExIniFile& ini);
+void WriteShopSettings(TExIniFile& ini, const TShopDialogSettings& settings);
 
 // The script a step names: "DownloadAllCustomers.osf", "DownloadOrdersEx.osf",
 // "UploadStore.osf", "UpdateOrders.osf".

@@ -77,14 +77,16 @@ std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& ta
 
 void TIssuedRowWriter::Insert(const TIssuedRow& row)
 {
-    if (m_sql.isEmpty() || row.Names != m_names) {
+    if (!m_st.isValid() || row.Names != m_names) {
         m_names = row.Names;
-        m_sql = SqlBuilder::insert(m_table, m_names, row.Values).sql();
+        m_st = db::Statement();
+        m_st = m_database.prepare(SqlBuilder::insert(m_table, m_names, row.Values).sql());
+    } else {
+        m_st.reset();
     }
-    db::Statement st = m_database.prepare(m_sql);
     for (int i = 0; i < row.Values.size(); ++i)
-        st.bind(i + 1, row.Values.at(i));
-    st.exec();
+        m_st.bind(i + 1, row.Values.at(i));
+    m_st.exec();
 }
 
 void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row)

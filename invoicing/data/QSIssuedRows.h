@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,10 @@ private:
     db::Database& m_database;
     QString m_table;
     QStringList m_names;
-    QString m_sql;
+    // Prepared once for the rows of one shape: the text of a wide row's
+    // insert is long, and finding it in the statement cache per row cost
+    // more than binding the row.
+    db::Statement m_st;
 };
 
 // Appends the row to the table by a bound insert.

@@ -4,6 +4,8 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/forms/QFEData.h"
+#include "invoicing/forms/QFEPrenos.h"
 #include "invoicing/forms/QFSIntrastat.h"
 #include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QFSSetupIntra.h"
@@ -237,6 +239,8 @@ void RegisterInvoicingFormsServices()
     shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, [] { ShowSVydaneDoklForm(); });
     shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, [] { ShowSVydaneDoklForm(); });
     RegisterObjednavkyForm();
+    RegisterEDataForm();
+    RegisterEPrenosDialog();
     RegisterIntrastatForm();
     // The value lists of the Intrastat codes the transfer dialog offers.
     SetIntrastatCodeList([](const QString& fieldName) {
@@ -276,6 +280,8 @@ void UnregisterInvoicingFormsServices()
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});
     RegisterModuleSForm(u"TfmSVydaneDokl"_s, {});
     UnregisterObjednavkyForm();
+    UnregisterEDataForm();
+    UnregisterEPrenosDialog();
     UnregisterIntrastatForm();
     SetIntrastatCodeList({});
 }

@@ -122,6 +122,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
     TFTable& p = dm.taObjP;
     ledger::TdmL& ledger = dm.Ledger();
     const TOrderXmlHeader& x = doc.Header;
+    const QString errorTitle = options.ErrorTitle.isEmpty() ? kImportError : options.ErrorTitle;
     const QDate today = QDate::currentDate();
     db::Transaction unit(dm.SharedDatabase().begin());
     try {
@@ -148,7 +149,10 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
             Set(h, u"FirmaStat"_s, x.Buyer.State);
             Set(h, u"FirmaICO"_s, x.Buyer.CompanyRegistrationNo);
             Set(h, u"FirmaDIC"_s, x.Buyer.CompanyTaxRegistrationNo);
-            h.FieldByName(u"Firma"_s)->Clear();
+            if (options.Firma.isEmpty())
+                h.FieldByName(u"Firma"_s)->Clear();
+            else
+                Set(h, u"Firma"_s, options.Firma);
             Set(h, u"PrijemceNazev"_s, x.Delivery.AddressLine);
             Set(h, u"PrijemceJmeno"_s, JoinName(x.Delivery.FirstName, x.Delivery.LastName));
             Set(h, u"PrijemceOddeleni"_s, x.Delivery.Department);
@@ -175,7 +179,8 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
                 h.FieldByName(u"SazbaDPHs"_s)->Clear();
             }
             if (data::dmLsys) {
-                if (!data::dmLsys->WriteMemoText(h.FieldByName(u"TextNahoruKlic"_s), ImportedOrderTextAbove(x)))
+                if (!data::dmLsys->WriteMemoText(h.FieldByName(u"TextNahoruKlic"_s),
+                                             options.TextAboveAsIs ? x.TextAbove : ImportedOrderTextAbove(x)))
                     h.FieldByName(u"TextNahoruKlic"_s)->Clear();
                 if (!x.TextBelow.isEmpty() &&
                     !data::dmLsys->WriteMemoText(h.FieldByName(u"TextDoluKlic"_s), x.TextBelow))
@@ -184,7 +189,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
         }
         data::TCheckList errors;
         if (dm.CheckObjHErrors(errors, nullptr)) {
-            throw Exception(kImportError + u": "_s + errors.Lines.join(u"; "_s));
+            throw Exception(errorTitle + u": "_s + errors.Lines.join(u"; "_s));
         }
         data::PostWithoutConfirmation(h);
         const bool vatPayer = dm.FirmaPlatDPH();
@@ -206,10 +211,12 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
             data::PostWithoutConfirmation(p);
         }
         dm.RecalcObjTotals(true);
+        if (options.InUnit)
+            options.InUnit(options.Rada, dokladS.mid(options.Rada.size()));
         unit.commit();
         return true;
     } catch (const dataset::EAbort&) {
-        reason = kImportError;
+        reason = errorTitle;
     } catch (const std::exception& e) {
         reason = ErrorText(e);
     }

@@ -3,6 +3,7 @@
 // files sent back, the state synchronisation with the program's orders and
 // the series of orders made from shop orders, on both engines.
 #include "invoicing/data/QSEShop.h"
+#include "invoicing/data/DataModS.h"
 
 #include "warehouse/data/WarehouseTestSupport.h"
 
@@ -503,6 +504,80 @@ TEST_P(EShopData, TheSeriesOfShopOrdersIsMadeOnce)
     EXPECT_EQ(ShopOrderSeriesCode(*m_shared), u"EO"_s);
     EXPECT_TRUE(EnsureShopOrderSeries(*m_shared, 5, error));
     EXPECT_EQ(Count(u"LDOKLADY.DB"_s, key, {u"EO"_s}), 1);
+}
+
+// The datasets of the e-shop data window: the orders with the customer's
+// name and town and the state's name, the items with the warehouse and item
+// of their IDES; only the state is changed, with the right to change every
+// order; an order is deleted with its items and nothing of another shop,
+// and a delete that fails in its middle leaves every row.
+TEST_P(EShopData, TheWindowsDatasets)
+{
+    StoreShopCustomers(*m_shared, u"0001"_s,
+                       Cp1250(u"CustomerNumber;Title;FirstName;LastName;City\n7;Ing.;Jan;Černý;Třebíč\n"_s));
+    StoreShopOrders(*m_shared, u"0001"_s, OrdersFile());
+    StoreShopOrders(*m_shared, u"0002"_s, OrdersFile());
+    TdmS& s = *m_sklad;
+    s.OpenShopData();
+    QList<int> states;
+    for (s.tmOrderStates.First(); !s.tmOrderStates.Eof(); s.tmOrderStates.Next())
+        states << s.tmOrderStates.FieldByName(u"StateID"_s)->AsInteger();
+    EXPECT_EQ(states, (QList<int>{0, 1, 2, 3, 4, 10}));
+
+    TFTable& h = s.qeOrderHeader;
+    EXPECT_EQ(h.RecordCount(), 2);
+    ASSERT_TRUE(h.Locate(u"EStore;OrderNumber"_s, QVariant(QVariantList{u"0001"_s, 1001})));
+    EXPECT_EQ(h.FieldByName(u"caOdberatel"_s)->AsString(), u"Ing., Jan Černý"_s);
+    EXPECT_EQ(h.FieldByName(u"caOdberatelMesto"_s)->AsString(), u"Třebíč"_s);
+    EXPECT_EQ(h.FieldByName(u"LoStav"_s)->AsString(), u"Přijatá"_s);
+    TFTable& d = s.qeOrderDetail;
+    EXPECT_EQ(d.RecordCount(), 2);
+    d.First();
+    EXPECT_EQ(d.FieldByName(u"caSklad"_s)->AsString(), QString());
+    EXPECT_EQ(d.FieldByName(u"caPolozkaSkladu"_s)->AsString(), u"X11"_s);
+    EXPECT_TRUE(d.FieldByName(u"Name"_s)->AsString() == u"Šroub M6"_s);
+
+    // The state: stored with the row, named by the list; an unknown one shows empty.
+    h.Edit();
+    h.FieldByName(u"State_ID"_s)->SetValue(10);
+    h.Post();
+    EXPECT_EQ(Order(u"State_ID"_s, 1001, 0).toInt(), 10);
+    EXPECT_EQ(h.FieldByName(u"LoStav"_s)->AsString(), u"Stornováno"_s);
+    h.Edit();
+    h.FieldByName(u"State_ID"_s)->SetValue(99);
+    EXPECT_EQ(h.FieldByName(u"LoStav"_s)->AsString(), QString());
+    h.Cancel();
+    EXPECT_TRUE(h.FieldByName(u"Remark"_s)->ReadOnly());
+    GrantOrders(data::RightEditOwn);
+    EXPECT_THROW(h.Edit(), dataset::ERefused);
+    EXPECT_THROW(h.Delete(), dataset::ERefused);
+    GrantOrders(data::RightFull);
+
+    // A delete refused at its second item row keeps them all.
+    const QString table = m_shared->requireTable(u"ORDERS.DB"_s);
+    if (Server()) {
+        m_shared->exec(u"create function eshop_keep() returns trigger language plpgsql as $$ begin "
+                       u"if old.\"ItemID\" = 12 then raise exception 'refused'; end if; return old; end $$"_s);
+        m_shared->exec(u"create trigger eshop_keep before delete on \"%1\" for each row "
+                       u"execute function eshop_keep()"_s.arg(table));
+    } else {
+        m_shared->exec(u"create trigger eshop_keep before delete on \"%1\" when old.\"ItemID\" = 12 "
+                       u"begin select raise(abort, 'refused'); end"_s.arg(table));
+    }
+    EXPECT_ANY_THROW(h.Delete());
+    if (Server()) {
+        m_shared->exec(u"drop trigger eshop_keep on \"%1\""_s.arg(table));
+        m_shared->exec(u"drop function eshop_keep()"_s);
+    } else {
+        m_shared->exec(u"drop trigger eshop_keep"_s);
+    }
+    EXPECT_EQ(Count(u"ORDERS.DB"_s), 6);
+    ASSERT_TRUE(h.Locate(u"EStore;OrderNumber"_s, QVariant(QVariantList{u"0001"_s, 1001})));
+    h.Delete();
+    EXPECT_EQ(Count(u"ORDERS.DB"_s, {u"EStore"_s}, {u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"ORDERS.DB"_s, {u"EStore"_s}, {u"0002"_s}), 3);
+    EXPECT_EQ(h.RecordCount(), 1);
+    s.CloseShopData();
 }
 
 PELORN_DATA_BOTH_ENGINES(EShopData);

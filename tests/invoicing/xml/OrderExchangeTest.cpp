@@ -4,6 +4,10 @@
 // statements of the missing stock and of the invoices made from an order,
 // and the order templates.
 #include "invoicing/xml/SOrderExchange.h"
+#include "invoicing/xml/SShopOrders.h"
+#include "data/QboAccessRights.h"
+#include "invoicing/data/QSEShop.h"
+#include "foundation/FStrUtils.h"
 #include "invoicing/data/QSOrderCommands.h"
 #include "invoicing/xml/QXmlValues.h"
 #include "XmlTestSupport.h"
@@ -132,6 +136,13 @@ protected:
         EXPECT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"OP"_s, cislo})));
         QString text;
         data::dmLsys->ReadMemoText(F(H(), keyField), text);
+        return text;
+    }
+    QString Memo2(const QString& cislo)
+    {
+        EXPECT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"eobj"_s, cislo})));
+        QString text;
+        data::dmLsys->ReadMemoText(F(H(), u"TextNahoruKlic"_s), text);
         return text;
     }
     // All rows of the order tables as text, for comparing before and after.
@@ -511,6 +522,113 @@ TEST_P(OrderExchange, OrderTemplateFailureLeavesNothing)
     const QStringList before = Snapshot();
     EXPECT_ANY_THROW(ApplyObjTemplate(S(), text, u"OP"_s));
     EXPECT_EQ(Snapshot(), before);
+}
+
+// --- orders from the e-shop ---------------------------------------------------------------------------
+
+// Two shop customers (one an address-book partner) and their orders as the
+// shop's exchange brings them; the right to change every order.
+class ShopOrders : public OrderExchange {
+protected:
+    void SetUp() override
+    {
+        OrderExchange::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int level : {data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll, data::RightFull})
+            data::CurrentUser->SetRight(data::FirmaAll, 2015, level == data::RightFull, level);
+        eshop::StoreShopCustomers(*m_shared, u"0001"_s,
+                                  EncodeWindows1250(u"CustomerNumber;IDES;FirstName;LastName;CompanyName;Address;City\n"
+                                                    u"7;P1;Jan;Černý;;Dlouhá 1;Třebíč\n"
+                                                    u"8;;Eva;Malá;;Krátká 2;Brno\n"_s));
+        eshop::StoreShopOrders(
+            *m_shared, u"0001"_s,
+            EncodeWindows1250(u"OrderNumber;DateReceived;ItemID;IDES;Name;Price;VAT;Count;MeasurementUnit;"
+                              u"CustomerNumber;State_ID;Remark\n"
+                              u"1001;05.03.2008;0;;;;;;;7;0;Zvonit dvakrát\n"
+                              u"1001;05.03.2008;11;00001_A1;Šroub;100;19;2;ks;7;;\n"
+                              u"1001;05.03.2008;12;00001_ZZ9;Dárek;0;19;1;ks;7;;\n"
+                              u"1002;06.03.2008;0;;;;;;;8;0;\n"
+                              u"1002;06.03.2008;21;00001_A1;Šroub;100;19;1;ks;8;;\n"_s));
+    }
+    QString Designation(int number, int item)
+    {
+        return Value(u"ORDERS.DB"_s, u"DokladS"_s, {u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s},
+                     {u"0001"_s, number, item})
+            .toString();
+    }
+};
+PELORN_DATA_BOTH_ENGINES(ShopOrders);
+
+// "Aktualizace objednávek skladu" makes the series "eobj" and one received
+// order per shop order, partner and lines from the shop's rows, and writes
+// the designation into every row of the shop order; a second run makes none.
+TEST_P(ShopOrders, ShopOrdersBecomeReceivedOrders)
+{
+    const TShopOrdersUpdate first = UpdateShopOrders(S(), 5);
+    ASSERT_TRUE(first.SeriesReady) << first.Error.toStdString();
+    EXPECT_TRUE(first.Failed.isEmpty()) << first.Failed.join(u'\n').toStdString();
+    EXPECT_EQ(first.Created, (QStringList{u"eobj0001"_s, u"eobj0002"_s}));
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"Nazev"_s, {u"Rada"_s}, {u"eobj"_s}).toString(), u"Objednávky z Eshopu"_s);
+    struct Case {
+        const char* field;
+        QString cislo, expected;
+    } cases[] = {
+        {"Firma", u"0001"_s, u"P1"_s},
+        {"Text", u"0001"_s, u"Objednávka č. 1001 / 5.3.2008"_s},
+        {"Firma", u"0002"_s, QString()},
+        {"FirmaJmeno", u"0002"_s, u"Eva Malá"_s},
+        {"FirmaUlice", u"0002"_s, u"Krátká 2"_s},
+        {"FirmaMisto", u"0002"_s, u"Brno"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Header(QString::fromLatin1(c.field), c.cislo, u"eobj"_s).toString(), c.expected)
+            << c.field << " " << c.cislo.toStdString();
+    EXPECT_EQ(Memo2(u"0001"_s), u"Zvonit dvakrát"_s);
+    // A line per item row: the price list's item where it has it, else a text line.
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s, u"PolozkaSkladu"_s};
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"eobj"_s, u"0001"_s}), 2);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, key, {u"eobj"_s, u"0001"_s, u"A1"_s}), 1);
+    EXPECT_DOUBLE_EQ(Value(u"SOBJP.DB"_s, u"Mnozstvi"_s, key, {u"eobj"_s, u"0001"_s, u"A1"_s}).toDouble(), 2.0);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s}, {u"eobj"_s, u"0001"_s, u"Dárek"_s}),
+              1);
+    for (int item : {0, 11, 12})
+        EXPECT_EQ(Designation(1001, item), u"eobj0001"_s) << item;
+    EXPECT_EQ(Designation(1002, 21), u"eobj0002"_s);
+
+    const TShopOrdersUpdate second = UpdateShopOrders(S(), 5);
+    EXPECT_TRUE(second.Created.isEmpty());
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 2);
+}
+
+// A shop order whose designation cannot be written back keeps nothing of
+// its order (no header, no line, no number taken); the others are made.
+TEST_P(ShopOrders, AFailedShopOrderStoresNothing)
+{
+    const QString table = m_shared->requireTable(u"ORDERS.DB"_s);
+    if (Server()) {
+        m_shared->exec(u"create function shop_refuse() returns trigger language plpgsql as $$ begin "
+                       u"if new.\"OrderNumber\" = 1002 then raise exception 'refused'; end if; return new; end $$"_s);
+        m_shared->exec(u"create trigger shop_refuse before update on \"%1\" for each row "
+                       u"execute function shop_refuse()"_s.arg(table));
+    } else {
+        m_shared->exec(u"create trigger shop_refuse before update on \"%1\" when new.\"OrderNumber\" = 1002 "
+                       u"begin select raise(abort, 'refused'); end"_s.arg(table));
+    }
+    const TShopOrdersUpdate result = UpdateShopOrders(S(), 5);
+    if (Server()) {
+        m_shared->exec(u"drop trigger shop_refuse on \"%1\""_s.arg(table));
+        m_shared->exec(u"drop function shop_refuse()"_s);
+    } else {
+        m_shared->exec(u"drop trigger shop_refuse"_s);
+    }
+    EXPECT_EQ(result.Created, QStringList{u"eobj0001"_s});
+    ASSERT_EQ(result.Failed.size(), 1);
+    EXPECT_TRUE(result.Failed[0].startsWith(u"Objednávka z obchodu 0001/1002 - "_s)) << result.Failed[0].toStdString();
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0002"_s}), 0);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"eobj"_s}).toString(), u"0002"_s);
+    EXPECT_EQ(Designation(1002, 0), QString());
 }
 
 }  // namespace
