@@ -17,6 +17,7 @@
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDbNvg.h"
 #include "shell/framework/QFormServices.h"
+#include "shell/framework/QGridViews.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
@@ -42,22 +43,7 @@ constexpr int kEntityObjednavky = 2015;
 // out again when the grid's fields are made anew.
 void ShowColumns(TFDBGrid* grid, const QStringList& fields)
 {
-    const auto apply = [grid, fields] {
-        QHeaderView* header = grid->horizontalHeader();
-        const int count = grid->ColumnCount();
-        for (int c = 0; c < count; ++c)
-            grid->setColumnHidden(c, true);
-        int visual = 0;
-        for (const QString& name : fields)
-            for (int c = 0; c < count; ++c) {
-                dataset::TField* field = grid->ColumnField(c);
-                if (field && field->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                    grid->setColumnHidden(c, false);
-                    header->moveSection(header->visualIndex(c), visual++);
-                    break;
-                }
-            }
-    };
+    const auto apply = [grid, fields] { shell::ShowGridColumns(grid, fields); };
     apply();
     if (QAbstractItemModel* model = grid->model())
         QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid, apply] {

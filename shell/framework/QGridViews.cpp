@@ -906,4 +906,36 @@ QString CleanFileNameText(const QString& text) {
     return out;
 }
 
+void ShowGridColumns(TFDBGrid* grid, const QStringList& fields) {
+    if (fields.isEmpty())
+        return;
+    QHeaderView* header = grid->horizontalHeader();
+    const int count = grid->ColumnCount();
+    for (int c = 0; c < count; ++c)
+        grid->setColumnHidden(c, true);
+    int visual = 0;
+    for (const QString& name : fields)
+        for (int c = 0; c < count; ++c) {
+            dataset::TField* field = grid->ColumnField(c);
+            if (!field || field->FieldName().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            grid->setColumnHidden(c, false);
+            header->moveSection(header->visualIndex(c), visual++);
+            break;
+        }
+}
+
+QStringList GridColumnFields(const TFDBGrid* grid) {
+    QStringList out;
+    QHeaderView* header = grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        if (dataset::TField* field = grid->ColumnField(logical))
+            out << field->FieldName();
+    }
+    return out;
+}
+
 }  // namespace pelorn::shell

@@ -199,4 +199,10 @@ bool PathIsInFolder(const QString& path, const QString& folder);
 // The text without * / \ ? : < > | and the double quote.
 QString CleanFileNameText(const QString& text);
 
+// Shows only the grid's columns of the fields, in their order (nothing
+// changes without fields); the fields of the visible columns in their
+// visual order.
+void ShowGridColumns(TFDBGrid* grid, const QStringList& fields);
+QStringList GridColumnFields(const TFDBGrid* grid);
+
 }  // namespace pelorn::shell

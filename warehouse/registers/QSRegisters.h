@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QGridViews.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -25,11 +26,8 @@ inline constexpr int kEntitySkladoveSeznamy = 4000;
 // The access entity the Intrastat goods codes are kept under.
 inline constexpr int kEntityKodyIntrastatu = 2030;
 
-// Shows only the grid's columns of the fields, in their order (nothing
-// changes without fields); the fields of the visible columns in their
-// visual order.
-void ShowGridColumns(TFDBGrid* grid, const QStringList& fields);
-QStringList GridColumnFields(const TFDBGrid* grid);
+using shell::GridColumnFields;
+using shell::ShowGridColumns;
 
 // The frame of the code-list windows: the table's source bound to the field
 // information and the grid, the access entity, the grid-only layout and the
