@@ -71,7 +71,7 @@ void InstallIntrastatRecordRules(TdmS& module)
     t.AddCalcField(u"CaDovoz"_s, dataset::TFieldType::ftString, 7);
     ChainIntraRule(t.OnCalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaDovoz"_s)
-            ->SetAsString(ds.FieldByName(u"DovozVyvoz"_s)->AsInteger() == 1 ? u"Dovoz"_s : u"Vyvoz"_s);
+            ->SetAsString(ds.FieldByName(u"DovozVyvoz"_s)->AsInteger() == 1 ? u"Dovoz"_s : u"Vývoz"_s);
     });
     ChainIntraRule(t.BeforeInsert, [&module](TDataSet& ds) {
         if (!IntraWindowExists())

@@ -142,7 +142,7 @@ void TfmIntrastat::FormCreate()
 {
     TdmS& s = *dmS;
     m_obsah.Open();
-    for (const auto& [direction, text] : {std::pair{1, u"Dovoz"_s}, std::pair{2, u"Vyvoz"_s}}) {
+    for (const auto& [direction, text] : {std::pair{1, u"Dovoz"_s}, std::pair{2, u"Vývoz"_s}}) {
         m_obsah.Append();
         m_obsah.FieldByName(u"DovozVyvoz"_s)->SetValue(direction);
         m_obsah.FieldByName(u"Text"_s)->SetValue(text);

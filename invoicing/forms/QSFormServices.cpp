@@ -242,6 +242,20 @@ void RegisterInvoicingFormsServices()
     RegisterEDataForm();
     RegisterEPrenosDialog();
     RegisterIntrastatForm();
+    // The main menu's "Intrastat" follows the company's setting, the
+    // e-shop's menu the warehouse parameter; neither opens a table.
+    shell::RegisterMainCondition(u"Intrastat"_s, [] {
+        return ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->FirmaBool(u"Intrastat"_s);
+    });
+    shell::RegisterMainCondition(u"EObchod"_s, [] {
+        if (!dmS || !ledger::dmL || !ledger::dmL->IsFirmaOpen())
+            return false;
+        const TFTable& par = dmS->taSklPar;
+        if (!par.Active() || par.IsEmpty())
+            return false;
+        const dataset::TField* field = par.FindField(u"EObchod"_s);
+        return field && field->AsBoolean();
+    });
     // The value lists of the Intrastat codes the transfer dialog offers.
     SetIntrastatCodeList([](const QString& fieldName) {
         QStringList items;
@@ -283,6 +297,8 @@ void UnregisterInvoicingFormsServices()
     UnregisterEDataForm();
     UnregisterEPrenosDialog();
     UnregisterIntrastatForm();
+    shell::RegisterMainCondition(u"Intrastat"_s, {});
+    shell::RegisterMainCondition(u"EObchod"_s, {});
     SetIntrastatCodeList({});
 }
 

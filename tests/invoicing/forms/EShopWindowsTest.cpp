@@ -26,6 +26,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -139,6 +140,29 @@ protected:
 // the windows are shown on the file only.
 INSTANTIATE_TEST_SUITE_P(Engines, EShopWindows, ::testing::Values(data::test::Engine::Sqlite),
                          data::test::engineName);
+
+// The main menu shows "Intrastat" by the company's setting and the e-shop's
+// menu by the warehouse parameter, as they are at the moment.
+TEST_P(EShopWindows, MainMenuConditionsFollowTheSettings)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        SetFirma({u"Intrastat"_s}, {on});
+        SetSklPar({u"EObchod"_s}, {on});
+        S().taSklPar.Refresh();
+        EXPECT_EQ(shell::TestMainCondition(u"Intrastat"_s), on);
+        EXPECT_EQ(shell::TestMainCondition(u"EObchod"_s), on);
+    }
+    SetSklPar({u"EObchod"_s}, {true});
+    S().taSklPar.Close();
+    EXPECT_FALSE(shell::TestMainCondition(u"EObchod"_s)) << "a closed parameter table hides the menu, nothing is opened";
+    EXPECT_FALSE(S().taSklPar.Active());
+    S().taSklPar.Open();
+    UnregisterInvoicingFormsServices();
+    EXPECT_FALSE(shell::TestMainCondition(u"EObchod"_s));
+    EXPECT_FALSE(shell::TestMainCondition(u"Intrastat"_s));
+    RegisterInvoicingFormsServices();
+}
 
 // The orders with their colours and the state's name, the items below, the
 // customers on "Adresy"; the update takes the shop orders over, after which

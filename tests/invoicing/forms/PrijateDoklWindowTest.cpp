@@ -1363,7 +1363,7 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     EXPECT_EQ(root->text(0), u"Vše"_s);
     ASSERT_EQ(root->childCount(), 2);
     EXPECT_EQ(root->child(0)->text(0), u"Dovoz"_s);
-    EXPECT_EQ(root->child(1)->text(0), u"Vyvoz"_s);
+    EXPECT_EQ(root->child(1)->text(0), u"Vývoz"_s);
     EXPECT_EQ(w.VisibleColumnFields(),
               (QStringList{u"Doklad"_s,     u"Datum"_s,      u"Source"_s,      u"Sklad"_s,       u"PolozkaSkl"_s,
                            u"NazevPolSkl"_s, u"KodPol"_s,    u"NazevZbozi"_s,  u"ZemeOdPrij"_s,  u"KrajOdPrij"_s,
@@ -1396,7 +1396,7 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
               u"můžete pořídit nový záznam.)"_s);
     EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
 
-    // "Vyvoz": a new record gets direction 2 and its key; the state of
+    // "Vývoz": a new record gets direction 2 and its key; the state of
     // dispatch is read-only there.
     w.SelectDirection(2);
     Flush();
@@ -1407,7 +1407,7 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     t.FieldByName(u"KodPol"_s)->SetAsString(u"73181500"_s);
     t.FieldByName(u"HodnotaFakt"_s)->SetAsFloat(100);
     t.Post();
-    EXPECT_EQ(t.FieldByName(u"CaDovoz"_s)->AsString(), u"Vyvoz"_s);
+    EXPECT_EQ(t.FieldByName(u"CaDovoz"_s)->AsString(), u"Vývoz"_s);
     EXPECT_TRUE(w.DetailEdit(u"ZemeOdPrij"_s)->isReadOnly());
     EXPECT_TRUE(w.FDBGrid1()->ColumnReadOnlyFlag(u"ZemeOdPrij"_s));
     w.SelectDirection(1);
