@@ -21,6 +21,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace pelorn;
 
@@ -147,6 +148,31 @@ void PostCashDocuments(benchmark::State& state, Engine engine)
         documents::TdmC::TJournalUnit unit(*c.dmC);
         for (int i = 1; i <= n; ++i)
             c.dmC->PostDocumentToJournal(CashDocument(i));
+        unit.Commit();
+        state.PauseTiming();
+        ClearJournal(*c.shared);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same postings handed to the core a thousand at a time (as a bulk
+// import has them): the earlier lines of each group of documents are read
+// by one statement.
+void PostCashDocumentsGrouped(benchmark::State& state, Engine engine)
+{
+    Company& c = company(engine);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        documents::TdmC::TJournalUnit unit(*c.dmC);
+        std::vector<documents::TJournalPosting> postings;
+        for (int i = 1; i <= n; ++i) {
+            postings.push_back(CashDocument(i));
+            if (postings.size() == 1000 || i == n) {
+                c.dmC->PostDocumentsToJournal(postings);
+                postings.clear();
+            }
+        }
         unit.Commit();
         state.PauseTiming();
         ClearJournal(*c.shared);
@@ -379,12 +405,15 @@ void registerAll(Engine engine)
     // On a server shared with other work the 100,000 documents may take long:
     // a tenth of them gives its rate sooner (choose with a filter "/10000/").
     auto* post = add("PostCashDocuments", PostCashDocuments);
+    auto* grouped = add("PostCashDocumentsGrouped", PostCashDocumentsGrouped);
     auto* floor = add("InsertJournalRowsSql", InsertJournalRowsSql);
     if (engine == Engine::Postgres) {
         post->Arg(10000);
+        grouped->Arg(10000);
         floor->Arg(10000);
     }
     post->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
+    grouped->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
     floor->Arg(100000)->Iterations(2)->Unit(benchmark::kMillisecond);
     add("PostOneDocument", PostOneDocument)->Unit(benchmark::kMicrosecond);
     add("SeriesBalance", SeriesBalance)->Unit(benchmark::kMillisecond);

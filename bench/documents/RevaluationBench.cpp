@@ -273,7 +273,7 @@ void Revaluation(benchmark::State& state, Engine engine)
     Company company(engine);
     Modules modules(company);
     TNoQuestions ui;
-    double run = 0, floor = 0;
+    double run = 0, floor = 0, sum = 0;
     size_t found = 0;
     for (auto _ : state) {
         documents::TPZSettlements settlements(*modules.dmC, ui);
@@ -284,7 +284,12 @@ void Revaluation(benchmark::State& state, Engine engine)
         t.restart();
         benchmark::DoNotOptimize(PlainSums(*company.shared));
         floor = Seconds(t);
+        // The payments' grouped sum alone, the largest part of the run.
+        t.restart();
+        benchmark::DoNotOptimize(settlements.SumPaymentsToDate(kStart, kDate).size());
+        sum = Seconds(t);
     }
+    state.counters["payments_sum_s"] = sum;
     state.counters["revaluation_s"] = run;
     state.counters["floor_s"] = floor;
     state.counters["ratio"] = floor > 0 ? run / floor : 0;

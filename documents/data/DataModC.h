@@ -165,6 +165,16 @@ public:
     // a VAT payer with WithVatLines, its VAT lines; every turnover moves in
     // the same unit of work (the save under way, or one of the core's own).
     TPostResult PostDocumentToJournal(const TJournalPosting& posting);
+    // Posts many documents one after the other as PostDocumentToJournal
+    // does, with the same lines and turnovers. Inside a journal unit
+    // (TJournalUnit) the earlier lines of a group of documents are read by
+    // one statement before the group's rows are written (on a server one
+    // round trip a group instead of one a document); a document whose
+    // earlier lines an earlier document of its group writes or removes
+    // starts a new group. Without a unit each document is posted alone.
+    // Answers Written when every document was, else the first other answer
+    // (the documents after it are not posted).
+    TPostResult PostDocumentsToJournal(const std::vector<TJournalPosting>& postings);
     // Writes or replaces the one line 0 of a single-entry document (column
     // and VAT carried on the line), removing its split lines.
     TPostResult PostSingleLineToJournal(const TJournalPosting& posting);
@@ -347,9 +357,20 @@ private:
     };
     std::vector<TStoredLine> ReadJournalLines(const QString& doklRada, const QString& doklCislo, int klic,
                                               std::optional<int> poradi, bool splitOnly);
-    // Takes the contributions of the selected lines off and deletes them by key.
+    // Takes the contributions of the selected lines off and deletes them by
+    // key. Earlier: the selected lines as read ahead by the caller (then they
+    // are not read again).
     void RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo, int klic,
-                            std::optional<int> poradi, bool splitOnly);
+                            std::optional<int> poradi, bool splitOnly,
+                            const std::vector<TStoredLine>* earlier = nullptr);
+    // The earlier lines of the documents' old identifications (all of a
+    // document's lines, whatever its DeleteAllLines), read by one statement;
+    // one entry per posting, in their order.
+    std::vector<std::vector<TStoredLine>> ReadEarlierLines(const std::vector<const TJournalPosting*>& postings);
+    // The removal and the lines of one document (rounded amounts), the
+    // earlier lines read ahead when Earlier is given.
+    void WriteDocumentLines(TJournalTurnovers& turnovers, QString& updated, const TJournalPosting& p,
+                            const std::vector<TStoredLine>* earlier);
     void InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,
                           const QString& ucetD, bool isVatLine, double amount, const QString& sloupec,
                           std::optional<double> dph);

@@ -15,6 +15,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QSet>
 
 namespace pelorn::documents {
 
@@ -203,11 +204,67 @@ std::vector<TdmC::TStoredLine> TdmC::ReadJournalLines(const QString& doklRada, c
     return lines;
 }
 
+std::vector<std::vector<TdmC::TStoredLine>> TdmC::ReadEarlierLines(const std::vector<const TJournalPosting*>& postings)
+{
+    std::vector<std::vector<TStoredLine>> out(postings.size());
+    // The postings of one old identification share its lines (the caller's
+    // groups hold each identification once).
+    QHash<QString, size_t> byKey;
+    const auto keyOf = [](const QString& rada, const QString& cislo, int klic) {
+        return rada + u'\t' + cislo + u'\t' + QString::number(klic);
+    };
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}).raw(u", "_s).identList(kLineFields);
+    q.raw(u" from "_s).ident(JournalTable()).raw(u" where "_s);
+    for (size_t i = 0; i < postings.size(); ++i) {
+        const TJournalPosting& p = *postings[i];
+        byKey.insert(keyOf(p.OldDoklRada.left(5), p.OldDoklCislo.left(11), p.OldKlic), i);
+        if (i > 0)
+            q.raw(u" or "_s);
+        q.raw(u"("_s)
+            .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
+                                       {Str(p.OldDoklRada, 5), Str(p.OldDoklCislo, 11), p.OldKlic}))
+            .raw(u")"_s);
+    }
+    db::Statement st = SharedDb().prepare(q);
+    while (st.next()) {
+        const auto found = byKey.constFind(keyOf(st.isNull(0) ? QString() : st.text(0),
+                                                 st.isNull(1) ? QString() : st.text(1), st.integer(2)));
+        if (found == byKey.constEnd())
+            continue;
+        TStoredLine l;
+        l.Poradi = st.integer(3);
+        l.Line.UcetMD = st.text(4);
+        l.Line.UcetD = st.text(5);
+        l.Line.Sloupec = st.text(6);
+        l.Line.Druh = st.text(7);
+        l.Line.SmerPlatby = st.text(8);
+        l.Line.TypDokladuS = st.text(9);
+        l.Line.DoklSRada = st.text(10);
+        l.Line.DoklSCislo = st.text(11);
+        l.Line.KdyUcPripad = st.date(12);
+        l.Line.Uhrada = st.boolean(13);
+        l.Line.Celkem = st.real(14);
+        if (!st.isNull(15))
+            l.Line.DPH = st.real(15);
+        out[*found].push_back(l);
+    }
+    return out;
+}
+
 void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
-                              int klic, std::optional<int> poradi, bool splitOnly)
+                              int klic, std::optional<int> poradi, bool splitOnly,
+                              const std::vector<TStoredLine>* earlier)
 {
     const TJournalSettings settings = JournalSettings();
-    const std::vector<TStoredLine> lines = ReadJournalLines(doklRada, doklCislo, klic, poradi, splitOnly);
+    std::vector<TStoredLine> lines;
+    if (earlier) {
+        for (const TStoredLine& l : *earlier)
+            if ((!poradi || l.Poradi == *poradi) && (!splitOnly || l.Poradi > 0))
+                lines.push_back(l);
+    } else {
+        lines = ReadJournalLines(doklRada, doklCislo, klic, poradi, splitOnly);
+    }
     if (lines.empty())
         return;
     for (const TStoredLine& l : lines)
@@ -219,7 +276,12 @@ void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklR
         key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" = "_s).value(*poradi);
     if (splitOnly)
         key.raw(u" and "_s).ident(u"Poradi"_s).raw(u" > 0"_s);
-    database.exec(SqlBuilder::remove(JournalTable(), key));
+    // Inside a journal unit the removal goes with the unit's queued rows: a
+    // failure reaches the caller, whose unit rolls back.
+    if (m_journalUnit)
+        database.queue(SqlBuilder::remove(JournalTable(), key));
+    else
+        database.exec(SqlBuilder::remove(JournalTable(), key));
 }
 
 void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting& p, int poradi, const QString& ucetMD,
@@ -325,55 +387,122 @@ QStringList TdmC::VatTypeAccounts(const QString& typDPH)
     return accounts;
 }
 
-TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
+namespace {
+
+TJournalPosting Rounded(const TJournalPosting& posting)
 {
     TJournalPosting p = posting;
     p.Celkem = RoundEx(-2, p.Celkem);
     p.DPHz = RoundEx(-2, p.DPHz);
     p.DPHs = RoundEx(-2, p.DPHs);
+    return p;
+}
+
+}  // namespace
+
+void TdmC::WriteDocumentLines(TJournalTurnovers& turnovers, QString& updated, const TJournalPosting& p,
+                              const std::vector<TStoredLine>* earlier)
+{
+    if (!p.BatchMode) {
+        if (p.DeleteAllLines)
+            RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, false, earlier);
+        else
+            RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, p.Poradi, false, earlier);
+    }
+    updated = ledger::dmL->JournalCaption();
+    if (!JournalSettings().PlatDPH || !p.WithVatLines) {
+        InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, p.Celkem, {}, std::nullopt);
+        return;
+    }
+    // The base line, then the VAT lines on the VAT type's accounts.
+    InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, RoundEx(-2, p.Celkem - p.DPHz - p.DPHs), {},
+                     std::nullopt);
+    if (p.DPHz == 0.0 && p.DPHs == 0.0)
+        return;
+    const QStringList vat = VatTypeAccounts(p.TypDPH);
+    const QString &ucetDPHz = vat[0], &ucetDPHs = vat[1], &protiZ = vat[2], &protiS = vat[3], &plneni = vat[4];
+    QString md = p.UcetMD, d = p.UcetD;
+    const auto vatAccounts = [&plneni, &md, &d](const QString& vat, const QString& counter) {
+        if (plneni == u"U"_s) {
+            d = vat;
+            if (!counter.isEmpty())
+                md = counter;
+        } else if (plneni == u"P"_s) {
+            md = vat;
+            if (!counter.isEmpty())
+                d = counter;
+        }
+    };
+    vatAccounts(ucetDPHz, protiZ);
+    if (ucetDPHz == ucetDPHs) {
+        InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, RoundEx(-2, p.DPHz + p.DPHs), {}, std::nullopt);
+        return;
+    }
+    if (p.DPHz != 0.0)
+        InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, p.DPHz, {}, std::nullopt);
+    vatAccounts(ucetDPHs, protiS);
+    if (p.DPHs != 0.0)
+        InsertJournalRow(turnovers, p, p.Poradi + 2, md, d, true, p.DPHs, {}, std::nullopt);
+}
+
+TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
+{
+    const TJournalPosting p = Rounded(posting);
     return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString& updated) {
-        if (!p.BatchMode) {
-            if (p.DeleteAllLines)
-                RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, false);
-            else
-                RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, p.Poradi, false);
-        }
-        updated = ledger::dmL->JournalCaption();
-        if (!JournalSettings().PlatDPH || !p.WithVatLines) {
-            InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, p.Celkem, {}, std::nullopt);
-            return;
-        }
-        // The base line, then the VAT lines on the VAT type's accounts.
-        InsertJournalRow(turnovers, p, p.Poradi, p.UcetMD, p.UcetD, false, RoundEx(-2, p.Celkem - p.DPHz - p.DPHs),
-                         {}, std::nullopt);
-        if (p.DPHz == 0.0 && p.DPHs == 0.0)
-            return;
-        const QStringList vat = VatTypeAccounts(p.TypDPH);
-        const QString &ucetDPHz = vat[0], &ucetDPHs = vat[1], &protiZ = vat[2], &protiS = vat[3], &plneni = vat[4];
-        QString md = p.UcetMD, d = p.UcetD;
-        const auto vatAccounts = [&plneni, &md, &d](const QString& vat, const QString& counter) {
-            if (plneni == u"U"_s) {
-                d = vat;
-                if (!counter.isEmpty())
-                    md = counter;
-            } else if (plneni == u"P"_s) {
-                md = vat;
-                if (!counter.isEmpty())
-                    d = counter;
-            }
-        };
-        vatAccounts(ucetDPHz, protiZ);
-        if (ucetDPHz == ucetDPHs) {
-            InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, RoundEx(-2, p.DPHz + p.DPHs), {},
-                             std::nullopt);
-            return;
-        }
-        if (p.DPHz != 0.0)
-            InsertJournalRow(turnovers, p, p.Poradi + 1, md, d, true, p.DPHz, {}, std::nullopt);
-        vatAccounts(ucetDPHs, protiS);
-        if (p.DPHs != 0.0)
-            InsertJournalRow(turnovers, p, p.Poradi + 2, md, d, true, p.DPHs, {}, std::nullopt);
+        WriteDocumentLines(turnovers, updated, p, nullptr);
     });
+}
+
+TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& postings)
+{
+    if (!m_journalUnit || !IsFirmaOpen()) {
+        for (const TJournalPosting& p : postings)
+            if (const TPostResult r = PostDocumentToJournal(p); r != TPostResult::Written)
+                return r;
+        return TPostResult::Written;
+    }
+    // A group's look-up runs before any of its rows is written, so a
+    // document whose old identification an earlier one of the group writes
+    // or removes waits for the next group. A few hundred keys keep the
+    // statement small for both engines.
+    constexpr size_t kGroup = 100;
+    const auto keyOf = [](const QString& rada, const QString& cislo, int klic) {
+        return rada.left(5) + u'\t' + cislo.left(11) + u'\t' + QString::number(klic);
+    };
+    size_t begin = 0;
+    while (begin < postings.size()) {
+        std::vector<TJournalPosting> group;
+        std::vector<const TJournalPosting*> reads;  // the group's postings that remove earlier lines
+        QSet<QString> touched;
+        size_t end = begin;
+        for (; end < postings.size() && group.size() < kGroup; ++end) {
+            const TJournalPosting& p = postings[end];
+            const QString oldKey = keyOf(p.OldDoklRada, p.OldDoklCislo, p.OldKlic);
+            if (!p.BatchMode && touched.contains(oldKey))
+                break;
+            if (!p.BatchMode)
+                touched.insert(oldKey);
+            touched.insert(keyOf(p.DoklRada, p.DoklCislo, p.Klic));
+            group.push_back(Rounded(p));
+        }
+        for (const TJournalPosting& p : group)
+            if (!p.BatchMode)
+                reads.push_back(&p);
+        const std::vector<std::vector<TStoredLine>> earlier =
+            reads.empty() ? std::vector<std::vector<TStoredLine>>{} : ReadEarlierLines(reads);
+        size_t read = 0;
+        for (const TJournalPosting& p : group) {
+            const std::vector<TStoredLine>* lines = p.BatchMode ? nullptr : &earlier[read++];
+            const TPostResult r = RunCoreUnit(p.Agenda, p.BatchMode,
+                                              [this, &p, lines](TJournalTurnovers& turnovers, QString& updated) {
+                                                  WriteDocumentLines(turnovers, updated, p, lines);
+                                              });
+            if (r != TPostResult::Written)
+                return r;
+        }
+        begin = end;
+    }
+    return TPostResult::Written;
 }
 
 TPostResult TdmC::PostSingleLineToJournal(const TJournalPosting& posting)

@@ -11,6 +11,7 @@
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -113,10 +114,14 @@ TPZPayments TPZSettlements::SumPaymentsToDate(const QDate& from, const QDate& to
     const QStringList sources = PaymentSources(database);
     // One statement: the five sources joined and summed per paid document,
     // direction and currencies, each amount rounded to hundredths before
-    // it is added so that the sums are exact.
+    // it is added so that the sums are exact. The texts group by their
+    // bytes: the columns' Czech collation holds only identical texts equal,
+    // so the groups are the same, without a collation call per comparison.
+    const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
     QString sql = u"with u(c0, c1, c2, c3, c4, c5, c6, c7, c8) as ("_s + sources.join(u" union all "_s) +
-                  u") select c0, c1, c2, c6, c8, sum(round(c3 * 100)), sum(round(c4 * 100)), sum(round(c7 * 100)) "
-                  "from u where c1 is not null and c1 <> '' group by c0, c1, c2, c6, c8"_s;
+                  u") select c0%1, c1%1, c2%1, c6%1, c8%1, sum(round(c3 * 100)), sum(round(c4 * 100)), "
+                  "sum(round(c7 * 100)) from u where c1 is not null and c1%1 <> '' group by 1, 2, 3, 4, 5"_s.arg(
+                      bytes);
     db::Statement st = database.prepare(sql);
     for (int i = 0; i < sources.size(); ++i) {
         st.bind(2 * i + 1, from);

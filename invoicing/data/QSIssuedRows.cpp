@@ -77,16 +77,46 @@ std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& ta
 
 void TIssuedRowWriter::Insert(const TIssuedRow& row)
 {
-    if (!m_st.isValid() || row.Names != m_names) {
-        m_names = row.Names;
-        m_st = db::Statement();
-        m_st = m_database.prepare(SqlBuilder::insert(m_table, m_names, row.Values).sql());
-    } else {
-        m_st.reset();
+    if (!m_defaultsRead) {
+        const db::TableDef def = m_database.tableDef(m_table);
+        for (const db::ValCheckDef& c : def.checks)
+            if (c.defaultValue.isValid() && !c.defaultValue.isNull() && c.fieldNo >= 1 &&
+                c.fieldNo <= int(def.fields.size()))
+                m_defaulted << def.fields.at(size_t(c.fieldNo - 1)).name;
+        m_defaultsRead = true;
     }
+    if (row.Names != m_names) {
+        m_names = row.Names;
+        m_statements.clear();
+        m_hasDefault.clear();
+        for (const QString& name : m_names)
+            m_hasDefault.push_back(m_defaulted.contains(name, Qt::CaseInsensitive));
+    }
+    QByteArray shape(row.Values.size(), '0');
     for (int i = 0; i < row.Values.size(); ++i)
-        m_st.bind(i + 1, row.Values.at(i));
-    m_st.exec();
+        if (!row.Values.at(i).isNull() || (size_t(i) < m_hasDefault.size() && m_hasDefault[size_t(i)]))
+            shape[i] = '1';
+    if (!shape.contains('1'))
+        shape.fill('1');  // a row of nulls only: every field, as an insert of the whole row
+    auto found = m_statements.find(shape);
+    if (found == m_statements.end()) {
+        QStringList names;
+        QVariantList values;
+        for (int i = 0; i < row.Values.size(); ++i)
+            if (shape.at(i) == '1') {
+                names << row.Names.at(i);
+                values << row.Values.at(i);
+            }
+        found = m_statements.emplace(shape, m_database.prepare(SqlBuilder::insert(m_table, names, values).sql())).first;
+    } else {
+        found->second.reset();
+    }
+    db::Statement& st = found->second;
+    int index = 0;
+    for (int i = 0; i < row.Values.size(); ++i)
+        if (shape.at(i) == '1')
+            st.bind(++index, row.Values.at(i));
+    st.exec();
 }
 
 void InsertIssuedRow(db::Database& database, const QString& table, const TIssuedRow& row)

@@ -3,10 +3,12 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
 #include <vector>
 
 namespace pelorn::db {
@@ -45,8 +47,10 @@ private:
 
 std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const db::SqlBuilder& condition,
                                        const QStringList& orderBy = {});
-// Appends rows of one shape (the names of the first row written) to a
-// table through one prepared statement.
+// Appends rows to a table through prepared statements. A row writes only
+// its values that are not null, and the nulls of the fields with a stored
+// default (left out, they would take the default): what is stored is the
+// same as an insert of every field, with fewer values to bind and convert.
 class TIssuedRowWriter {
 public:
     TIssuedRowWriter(db::Database& database, const QString& table) : m_database(database), m_table(table) {}
@@ -55,11 +59,14 @@ public:
 private:
     db::Database& m_database;
     QString m_table;
-    QStringList m_names;
-    // Prepared once for the rows of one shape: the text of a wide row's
-    // insert is long, and finding it in the statement cache per row cost
-    // more than binding the row.
-    db::Statement m_st;
+    bool m_defaultsRead = false;
+    QStringList m_defaulted;  // the fields with a stored default
+    QStringList m_names;      // the names of the rows the statements are for
+    std::vector<bool> m_hasDefault;  // of each of m_names
+    // One statement per set of written fields ("1" written, "0" left out),
+    // prepared once: the text of a wide row's insert is long, and finding it
+    // in the statement cache per row cost more than binding the row.
+    std::map<QByteArray, db::Statement> m_statements;
 };
 
 // Appends the row to the table by a bound insert.

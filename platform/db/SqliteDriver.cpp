@@ -1,6 +1,7 @@
 // The SQLite implementation of the driver interfaces. This file and the lock
 // helpers are the only places that speak SQLite's C interface.
 #include "platform/db/Driver.h"
+#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 
@@ -153,6 +154,16 @@ int compareUtf8(void* arg, int n1, const void* s1, int n2, const void* s2)
     return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
+// The byte order of the UTF-8 texts (kCollationBytes).
+int compareBytes(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    const int n = std::min(n1, n2);
+    const int m = n ? std::memcmp(s1, s2, size_t(n)) : 0;
+    if (m != 0)
+        return m < 0 ? -1 : 1;
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
 void destroyCollator(void* arg)
 {
     auto* c = static_cast<Collator*>(arg);
@@ -196,6 +207,9 @@ void registerFunctions(sqlite3* db)
     };
     add(kCollationCzech, false);
     add(kCollationCzechCI, true);
+    if (const int rc = sqlite3_create_collation_v2(db, kCollationBytes, SQLITE_UTF8, nullptr, compareBytes, nullptr);
+        rc != SQLITE_OK)
+        raise(db, rc, {});
     const int rc = sqlite3_create_function_v2(db, kFoldFunction, 1,
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
                                               nullptr, foldFunction, nullptr, nullptr, nullptr);

@@ -12,8 +12,10 @@
 #include "ledger/data/QaLUtils.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
+
 
 namespace pelorn::documents {
 namespace {
@@ -290,6 +292,102 @@ TEST_P(DocumentsTest, FailedPostingIsKeptWithoutPosting)
         EXPECT_THROW(unit.Commit(), dataset::EDatabaseError);
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// Posting a list of documents in groups gives exactly what posting them one
+// by one gives: the same journal rows and the same turnovers, when documents
+// replace earlier lines, move to a new number, replace a line of their
+// group, keep their other lines, pay a receivable or come in batch mode,
+// and across a group's end.
+TEST_P(DocumentsTest, GroupedPostingsEqualSinglePostings)
+{
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s,
+            u"CelkemVlastni"_s, u"Mena"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s},
+           {u"FV"_s, u"001"_s, u"FV001"_s, u"PZ"_s, u"P"_s, 1000.0, 1000.0, u"CZK"_s, 0.0, 0.0});
+    // Earlier lines of the documents 1 to 300.
+    {
+        TdmC::TJournalUnit unit(*m_documents);
+        for (int i = 1; i <= 300; ++i)
+            ASSERT_EQ(m_documents->PostDocumentToJournal(Sale(QString::number(i), 121.0 * i, 21.0 * i)),
+                      TPostResult::Written);
+        unit.Commit();
+    }
+    std::vector<TJournalPosting> postings;
+    for (int i = 1; i <= 260; ++i)  // replaced, over more than one group
+        postings.push_back(Sale(QString::number(i), 1210.0, 210.0, i % 3 ? 0.0 : 105.0));
+    TJournalPosting moved = Sale(u"900"_s, 605.0, 105.0);  // renumbered: 270 moves to 900 ...
+    moved.OldDoklCislo = u"270"_s;
+    postings.push_back(moved);
+    TJournalPosting back = Sale(u"270"_s, 300.0, 0.0);  // ... and back, in what would be the same group
+    back.OldDoklCislo = u"900"_s;
+    postings.push_back(back);
+    postings.push_back(Sale(u"5"_s, 500.0, 0.0));  // a document of the group posted again
+    TJournalPosting oneLine = Sale(u"280"_s, 99.0, 0.0);  // only the line 1 replaced
+    oneLine.DeleteAllLines = false;
+    oneLine.Poradi = 1;
+    oneLine.WithVatLines = false;
+    postings.push_back(oneLine);
+    TJournalPosting payment = Sale(u"290"_s, 400.0, 0.0);
+    payment.WithVatLines = false;
+    payment.DoklSRada = u"FV"_s;
+    payment.DoklSCislo = u"001"_s;
+    payment.Uhrada = true;
+    postings.push_back(payment);
+    TJournalPosting batch = Sale(u"950"_s, 50.0, 0.0);
+    batch.BatchMode = true;
+    postings.push_back(batch);
+
+    const auto snapshot = [this]() {
+        QStringList rows;
+        for (const QString& table : {u"CDENIK.DB"_s, u"LROZVRH.DB"_s, u"LDRUHY.DB"_s, u"CPZ.DB"_s}) {
+            db::Statement st =
+                m_shared->prepare(u"select * from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
+            while (st.next()) {
+                QStringList values{table};
+                for (int i = 0; i < st.columnCount(); ++i)
+                    if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive))
+                        values << st.value(i).toString();
+                rows << values.join(u'|');
+            }
+        }
+        rows.sort();
+        return rows;
+    };
+    const QStringList before = snapshot();
+    // Each way inside a unit that is rolled back afterwards.
+    const auto run = [&](bool grouped) {
+        QStringList after;
+        db::Transaction outer(*m_shared);
+        {
+            TdmC::TJournalUnit unit(*m_documents);
+            if (grouped) {
+                EXPECT_EQ(m_documents->PostDocumentsToJournal(postings), TPostResult::Written);
+            } else {
+                for (const TJournalPosting& p : postings)
+                    EXPECT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+            }
+            unit.Commit();
+        }
+        after = snapshot();
+        // What the postings give, seen in a few documents.
+        EXPECT_EQ(Lines(u"270"_s), (QStringList{u"0 311001/604000 300.00 Prodej"_s}));
+        EXPECT_TRUE(Lines(u"900"_s).isEmpty());  // moved back to 270
+        EXPECT_EQ(Lines(u"5"_s), (QStringList{u"0 311001/604000 500.00 Prodej"_s}));
+        EXPECT_EQ(Lines(u"280"_s),
+                  (QStringList{u"0 311001/604000 28000.00 Prodej"_s, u"1 311001/604000 99.00 Prodej"_s}));
+        EXPECT_EQ(Lines(u"950"_s), (QStringList{u"0 311001/604000 50.00 Prodej"_s}));
+        EXPECT_DOUBLE_EQ(PZ(u"Uhrazeno"_s), 400.0);
+        return after;
+    };
+    const QStringList single = run(false);
+    EXPECT_EQ(snapshot(), before);
+    const QStringList grouped = run(true);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(grouped, single);
+    // Without a unit each document is its own unit.
+    ASSERT_EQ(m_documents->PostDocumentsToJournal({Sale(u"1"_s, 242.0, 42.0)}), TPostResult::Written);
+    EXPECT_EQ(Lines(u"1"_s), (QStringList{u"0 311001/604000 200.00 Prodej"_s, u"1 311001/343100 42.00 DPH Prodej"_s}));
 }
 
 // The variable symbol is a bound value: an apostrophe finds nothing.

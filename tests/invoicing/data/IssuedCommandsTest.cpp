@@ -11,6 +11,7 @@
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/QSIssuedCommands.h"
+#include "invoicing/data/QSIssuedRows.h"
 #include "invoicing/xml/QXmlWriterBase.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/TField.h"
@@ -18,6 +19,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
+#include "platform/db/TableDef.h"
 #include "shell/framework/QMailClient.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +232,55 @@ TEST_P(IssuedCommands, FinalInvoiceFromAPaidAdvance)
     // The receivable of the new invoice; the series goes on after it.
     EXPECT_EQ(Count(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {r, c}), 1);
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {r}).toString(), u"0043"_s);
+}
+
+// The row writer leaves out the nulls of fields without a default and
+// keeps those of a field with one: the rows stored are those of an insert
+// of every field, whatever nulls each row has.
+TEST_P(IssuedCommands, TheRowWriterStoresWhatAWholeRowInsertStores)
+{
+    db::Database& database = *m_shared;
+    for (const QString& name : {u"WRTA.DB"_s, u"WRTB.DB"_s}) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(name, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Kod"_s, db::FieldType::String, 5);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddPrimaryKey({u"Klic"_s});
+        db::ValCheckDef check;
+        check.fieldNo = 3;  // Kod
+        check.defaultValue = QVariant(u"X"_s);
+        b.AddValCheckDesc(check);
+        database.createTable(b.Finish());
+    }
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Kod"_s, u"Castka"_s};
+    const std::vector<QVariantList> rows{{1, u"Šroub"_s, u"A"_s, 12.5},
+                                         {2, QVariant(), QVariant(), 3.0},
+                                         {3, u"Matice"_s, QVariant(), QVariant()},
+                                         {4, QVariant(), u"B"_s, QVariant()},
+                                         {5, u"Podložka"_s, QVariant(), 1.25}};
+    invoicing::TIssuedRowWriter writer(database, database.requireTable(u"WRTA.DB"_s));
+    for (const QVariantList& values : rows) {
+        invoicing::TIssuedRow row;
+        row.Names = names;
+        row.Values = values;
+        writer.Insert(row);
+        invoicing::InsertIssuedRow(database, database.requireTable(u"WRTB.DB"_s), row);
+    }
+    const auto stored = [&database](const QString& table) {
+        QStringList out;
+        db::Statement st = database.prepare(u"select \"Klic\", \"Nazev\", \"Kod\", \"Castka\" from %1 order by 1"_s.arg(
+            db::quoteIdentifier(database.requireTable(table))));
+        while (st.next())
+            out << u"%1|%2|%3|%4"_s.arg(st.integer(0))
+                       .arg(st.isNull(1) ? u"null"_s : st.text(1), st.isNull(2) ? u"null"_s : st.text(2),
+                            st.isNull(3) ? u"null"_s : QString::number(st.real(3)));
+        return out;
+    };
+    EXPECT_EQ(stored(u"WRTA.DB"_s), stored(u"WRTB.DB"_s));
+    EXPECT_EQ(stored(u"WRTA.DB"_s), (QStringList{u"1|Šroub|A|12.5"_s, u"2|null|null|3"_s, u"3|Matice|null|null"_s,
+                                                 u"4|null|B|null"_s, u"5|Podložka|null|1.25"_s}));
 }
 
 TEST_P(IssuedCommands, CreditNoteFromAnInvoiceNegatesAmountsWithoutASettlementItem)

@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "platform/db/ByteCollation.h"
 #include "platform/db/SqlBuilder.h"
 
 namespace pelorn::db::test {
@@ -109,6 +110,37 @@ TEST_P(Keyset, PagesForwardAndBackWithoutGapsOrRepeats)
         after = rows.last();
     }
     EXPECT_EQ(back, all);
+}
+
+// Grouping by the bytes collation gives the groups of the Czech column's
+// own collation (which holds only identical texts equal), texts the Czech
+// order puts side by side or holds equal but for the tie-break included.
+TEST_P(Keyset, BytesCollationGroupsAsTheCzechColumn)
+{
+    Database& db = openDb(QStringLiteral("g.db"));
+    db.exec(QStringLiteral("create table G(Rada text collate CZ, Castka integer)"));
+    const QStringList texts = {QStringLiteral("ch"), QStringLiteral("Ch"),      QStringLiteral("h"),
+                               QStringLiteral("á"),  QStringLiteral("a\u0301"), QStringLiteral("a"),
+                               QStringLiteral("ch"), QStringLiteral("á"),       QString()};
+    int n = 0;
+    for (const QString& t : texts)
+        db.exec(QStringLiteral("insert into G values (?, ?)"), {t.isNull() ? QVariant() : QVariant(t), ++n});
+    const QString bytes = QStringLiteral(" collate ") + quoteIdentifier(QString::fromLatin1(kCollationBytes));
+    const auto groups = [&db](const QString& sql) {
+        QStringList out;
+        auto st = db.prepare(sql);
+        while (st.next())
+            out << (st.isNull(0) ? QStringLiteral("null") : st.text(0)) + QLatin1Char('|') +
+                       QString::number(st.integer(1)) + QLatin1Char('|') + QString::number(st.integer(2));
+        out.sort();
+        return out;
+    };
+    const QStringList czech = groups(QStringLiteral("select Rada, count(*), sum(Castka) from G group by Rada"));
+    EXPECT_EQ(czech.size(), 7);
+    EXPECT_EQ(groups(QStringLiteral("select Rada%1, count(*), sum(Castka) from G group by 1").arg(bytes)), czech);
+    EXPECT_EQ(db.scalar(QStringLiteral("select sum(Castka) from G where Rada%1 = ?").arg(bytes), {QStringLiteral("ch")})
+                  .toInt(),
+              8);
 }
 
 }  // namespace
