@@ -346,7 +346,10 @@ TEST_P(DocumentsTest, GroupedPostingsEqualSinglePostings)
             while (st.next()) {
                 QStringList values{table};
                 for (int i = 0; i < st.columnCount(); ++i)
-                    if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive))
+                    // The time stamp, and the server's row identity (not
+                    // given back by a rollback).
+                    if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive) &&
+                        st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive))
                         values << st.value(i).toString();
                 rows << values.join(u'|');
             }
