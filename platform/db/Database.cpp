@@ -246,6 +246,10 @@ void Database::dropRecordLocks()
     m_recordLocks.reset();
 }
 
+namespace {
+void DropAfterCommitActions(const Database* db);
+}  // namespace
+
 void Database::close()
 {
     // The locks are released while the connection still lives.
@@ -264,6 +268,7 @@ void Database::close()
     }
     m_txDepth = 0;
     m_txDoomed = false;
+    DropAfterCommitActions(this);
     m_conn.reset();
     for (auto it = m_attachedLocks.begin(); it != m_attachedLocks.end(); ++it)
         dropUseLock(it.value());
@@ -384,7 +389,68 @@ void NoteTransactionBegun(const Database* db)
     s.current[db] = ++s.last;
 }
 
+// What waits for the outermost commit of each database (the GUI thread's
+// and any worker's alike). Kept for the life of the program, so that a
+// database closed late in its ending finds it.
+struct TAfterCommitActions {
+    std::mutex lock;
+    std::unordered_map<const Database*, std::vector<std::function<void()>>> byDatabase;
+};
+
+TAfterCommitActions& AfterCommitActions()
+{
+    static auto* actions = new TAfterCommitActions;
+    return *actions;
+}
+
+void DropAfterCommitActions(const Database* db)
+{
+    std::vector<std::function<void()>> dropped;
+    {
+        TAfterCommitActions& a = AfterCommitActions();
+        const std::lock_guard guard(a.lock);
+        const auto it = a.byDatabase.find(db);
+        if (it == a.byDatabase.end())
+            return;
+        dropped = std::move(it->second);
+        a.byDatabase.erase(it);
+    }
+}
+
+void RunAfterCommitActions(const Database* db)
+{
+    std::vector<std::function<void()>> actions;
+    {
+        TAfterCommitActions& a = AfterCommitActions();
+        const std::lock_guard guard(a.lock);
+        const auto it = a.byDatabase.find(db);
+        if (it == a.byDatabase.end())
+            return;
+        actions = std::move(it->second);
+        a.byDatabase.erase(it);
+    }
+    for (const auto& action : actions) {
+        try {
+            action();
+        } catch (...) {
+            // The data are committed; a view that could not follow is read
+            // again later.
+        }
+    }
+}
+
 }  // namespace
+
+void runAfterOutermostCommit(Database& db, std::function<void()> action)
+{
+    if (db.transactionDepth() == 0) {
+        action();
+        return;
+    }
+    TAfterCommitActions& a = AfterCommitActions();
+    const std::lock_guard guard(a.lock);
+    a.byDatabase[&db].push_back(std::move(action));
+}
 
 std::uint64_t currentTransactionSerial(const Database& db)
 {
@@ -408,6 +474,7 @@ void Database::beginTx()
         conn.execScript(conn.beginTransaction());
         m_txDoomed = false;
         NoteTransactionBegun(this);
+        DropAfterCommitActions(this);
     }
     ++m_txDepth;
 }
@@ -423,16 +490,19 @@ void Database::commitTx()
     auto& conn = connection();
     if (m_txDoomed) {
         m_txDoomed = false;
+        DropAfterCommitActions(this);
         conn.execScript(QStringLiteral("rollback"));
         throw EngineError::make(EngineErrorCode::TransactionAborted);
     }
     try {
         conn.execScript(QStringLiteral("commit"));
     } catch (const EngineError&) {
+        DropAfterCommitActions(this);
         if (conn.inTransaction())
             conn.execScript(QStringLiteral("rollback"));
         throw;
     }
+    RunAfterCommitActions(this);
 }
 
 void Database::rollbackTx()
@@ -445,6 +515,7 @@ void Database::rollbackTx()
     }
     m_txDepth = 0;
     m_txDoomed = false;
+    DropAfterCommitActions(this);
     auto& conn = connection();
     if (conn.inTransaction())
         conn.execScript(QStringLiteral("rollback"));

@@ -106,7 +106,7 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
         database,
         [&] {
             TSRecord item;
-            ReadCenikRecord(row.Sklad, row.PolozkaSkladu, item);
+            const bool itemFound = ReadCenikRecord(row.Sklad, row.PolozkaSkladu, item);
             // The movement's stock price and the stock after it, as the
             // valuation step gives them on the item's stored state.
             TStockState state = StateOf(item);
@@ -167,14 +167,15 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
                 change.Revalued = sameItem && row.Prijem
                     && (old.Float(u"JednotkovaCena"_s) != row.JednotkovaCena
                         || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old.Date(u"Datum"_s) != row.Datum);
-                ok = ApplyPohybToCenik(change, cenikError);
+                // The movement's own write leaves the item as it was read.
+                ok = ApplyPohybToCenik(change, cenikError, itemFound ? &item : nullptr);
             }
             return ok;
         },
         [&](const db::EngineError& e) { pohybError = e.message(); });
 }
 
-bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText)
+bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText, const TSRecord* knownItem)
 {
     errorText.clear();
     bool ok = true;
@@ -191,9 +192,10 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText)
         }
         oldAdit = 0.0;
     }
-    TSRecord item;
-    if (!ReadCenikRecord(c.Sklad, c.PolozkaSkladu, item))
+    TSRecord read;
+    if (!knownItem && !ReadCenikRecord(c.Sklad, c.PolozkaSkladu, read))
         return ok;
+    const TSRecord& item = knownItem ? *knownItem : read;
 
     TCenikStockUpdate update;
     update.Prepocet = item.Bool(u"Prepocet"_s) || BreaksTimeOrder(item, c.Datum, c.Prijem) || c.Revalued;
@@ -305,8 +307,8 @@ bool TdmSSklad::DeletePohybyOfDokladItem(const QString& sklad, const QString& po
             if (isTransfer)
                 cancel(sklad2, -mnozstvi);
             if (ok) {
-                SqlBuilder condition = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                          {doklRada, doklCislo, agenda});
+                SqlBuilder condition =
+                    IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {doklRada, doklCislo, agenda});
                 SqlBuilder keys;
                 keys.raw(u"("_s).ident(u"KlicPol"_s).raw(u" = "_s).value(klicPol);
                 if (isTransfer)

@@ -93,6 +93,13 @@ const QStringList& CenikRWritable()
 
 const QStringList kDokladKey = {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s};
 
+// The condition of a row by its key. Movements and reservations are found by
+// their document and line through an index built without case.
+SqlBuilder KeyCondition(const QStringList& keyFields, const QVariantList& keyValues)
+{
+    return keyFields == kDokladKey ? IndexedEquals(keyFields, keyValues) : SqlBuilder::equals(keyFields, keyValues);
+}
+
 const QString kExists = u"Nelze vytvořit nový záznam, záznam již existuje"_s;
 const QString kMissing = u"Požadovaný záznam nelze aktualizovat. Záznam neexistuje."_s;
 
@@ -116,7 +123,7 @@ bool TdmSSklad::ReadByKey(TFTable& table, const QStringList& keyFields, const QV
     values.Define(database, stored, fields);
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(stored);
-    q.where(SqlBuilder::equals(keyFields, keyValues));
+    q.where(KeyCondition(keyFields, keyValues));
     return ReadFirstRow(q, values);
 }
 
@@ -229,7 +236,7 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
         errorText = e.message();
         return false;
     }
-    const SqlBuilder key = SqlBuilder::equals(keyFields, keyValues);
+    const SqlBuilder key = KeyCondition(keyFields, keyValues);
     const QString lockKey = LockKeyOf(keyValues);
     db::RecordLocks* locks = table.RecordLocks();
     bool lockTaken = false;

@@ -290,7 +290,7 @@ bool TdmSSklad::RenumberSklOperPohyby(const QString& oldRada, const QString& old
     database.exec(SqlBuilder::update(database.requireTable(taPohyby.TableName()),
                                      {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
                                      {newRada, newCislo, newRada + newCislo},
-                                     SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo})));
+                                     IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo})));
     return true;
 }
 
@@ -306,7 +306,7 @@ bool TdmSSklad::SetPohybyStornovano(const QString& rada, const QString& cislo, b
 {
     db::Database& database = SharedDb();
     database.exec(SqlBuilder::update(database.requireTable(taPohyby.TableName()), {u"Stornovano"_s}, {stornovano},
-                                     SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
+                                     IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -18,6 +19,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/TransactionSerial.h"
 #include "warehouse/data/QCenikItemLocks.h"
 #include "warehouse/data/QSklOperMovements.h"
 #include "warehouse/data/QSkladRules.h"
@@ -424,8 +426,8 @@ void TdmSSklad::SklOperHAfterPostInUnit()
     db::Database& database = SharedDb();
     if (partnerChanged)
         database.exec(SqlBuilder::update(database.requireTable(taPohyby.TableName()), kPartnerFields, partner,
-                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                            {rada, cislo, FText(h, u"Agenda"_s)})));
+                                         IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
+                                                       {rada, cislo, FText(h, u"Agenda"_s)})));
     const QDate datum = h.FieldByName(u"KdyUskutUP"_s)->AsDate();
     if (OldOf(m_sklOperHOld, h, u"KdyUskutUP"_s).toDate() != datum) {
         // Every line's movements are written again at the new date.
@@ -970,16 +972,30 @@ void TdmSSklad::WriteSklOperHeaderTotals()
                 m_sklOperHOld[index] = taSklOperH.FieldByName(f)->Value();
         }
     } else if (taSklOperH.Active()) {
+        // The header's view shows the stored totals once the unit of work
+        // has committed: once for all the lines a unit stores, not after
+        // each of them.
+        const std::uint64_t serial = db::currentTransactionSerial(database);
+        if (serial != 0 && serial == m_headerRefreshSerial)
+            return;
         dataset::TSaveUnit* unit = dataset::TSaveUnit::Current();
-        if (unit)
-            unit->AfterCommit([this] {
-                if (taSklOperH.State() == TDataSetState::dsBrowse && taSklOperP.State() == TDataSetState::dsBrowse) {
-                    const dataset::TBookmark line = taSklOperP.GetBookmark();
-                    taSklOperH.Refresh();
-                    if (!line.isEmpty() && taSklOperP.BookmarkValid(line))
-                        taSklOperP.GotoBookmark(line);
-                }
-            });
+        const auto refresh = [this] {
+            m_headerRefreshSerial = 0;
+            if (taSklOperH.State() == TDataSetState::dsBrowse && taSklOperP.State() == TDataSetState::dsBrowse) {
+                const dataset::TBookmark line = taSklOperP.GetBookmark();
+                taSklOperH.Refresh();
+                if (!line.isEmpty() && taSklOperP.BookmarkValid(line))
+                    taSklOperP.GotoBookmark(line);
+            }
+        };
+        m_headerRefreshSerial = serial;
+        // Inside a transaction that the save units do not own (lines a
+        // program stores in a unit of its own), the line's commit writes
+        // nothing yet: the view follows the outermost commit.
+        if (database.transactionDepth() > 1)
+            db::runAfterOutermostCommit(database, [refresh] { dataset::GuardedCall(refresh); });
+        else if (unit)
+            unit->AfterCommit(refresh);
     }
 }
 

@@ -111,6 +111,26 @@ bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& bod
     return ok;
 }
 
+db::SqlBuilder IndexedEquals(const QStringList& fields, const QVariantList& values)
+{
+    Q_ASSERT(fields.size() == values.size());
+    db::SqlBuilder q;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (i)
+            q.raw(u" and "_s);
+        if (!v.isValid() || v.isNull()) {
+            q.ident(fields.at(i)).raw(u" is null"_s);
+            continue;
+        }
+        if (v.typeId() == QMetaType::QString)
+            q.ident(fields.at(i)).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s).value(v).raw(
+                u" and "_s);
+        q.ident(fields.at(i)).raw(u" = "_s).value(v);
+    }
+    return q;
+}
+
 QString RecordLockedText(const QString& user)
 {
     return u"Záznam je blokován uživatelem : %1. Operaci nelze provést."_s.arg(user);

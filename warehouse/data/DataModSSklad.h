@@ -584,8 +584,10 @@ public:
     // unit of no or negative base units is refused the same way.
     bool SavePohybRow(const TSPohybRow& row, QString& pohybError, QString& cenikError);
     // The price-list part of SavePohybRow (inside its unit); true when both
-    // item writes succeeded, a missing item counting as success.
-    bool ApplyPohybToCenik(const TSPohybChange& change, QString& errorText);
+    // item writes succeeded, a missing item counting as success. Item: the
+    // movement's item as read in this unit and not written since (null: it
+    // is read here).
+    bool ApplyPohybToCenik(const TSPohybChange& change, QString& errorText, const TSRecord* item = nullptr);
     // Takes a quantity off an item (marking it when the movement lay before
     // its last one and CheckDate); false with "Nebyla nalezena ceníková
     // položka číslo: %s. Operaci nelze provést." when the item is missing.
@@ -1029,6 +1031,9 @@ private:
     bool m_unitCheck = true;
     QString m_lastJednotka;  // the line unit a refused change of unit returns to
     std::unique_ptr<TCenikItemLocks> m_lineLocks;
+    // The transaction whose end reads the document header again for its view
+    // (0: none): the lines stored in one unit of work ask for it once.
+    std::uint64_t m_headerRefreshSerial = 0;
     // The parameter row as the transaction under way read it first: a
     // line's save and its cascades ask for it several times, and the lines
     // a program fills in one unit many times more; the writers of the row

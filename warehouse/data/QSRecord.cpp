@@ -39,7 +39,11 @@ QVariant EmptyValue(db::FieldType type)
 // (a table restructured meanwhile).
 struct TTableTypes {
     QHash<QString, db::FieldType> types;  // by field name in upper case
+    // The empty values of the field lists readers defined last: a reader
+    // names the same list on every read.
+    std::vector<std::pair<QStringList, QVariantList>> defined;
 };
+constexpr std::size_t kDefinedKept = 16;
 QHash<QPair<const db::Database*, QString>, TTableTypes>& TypeCache()
 {
     static QHash<QPair<const db::Database*, QString>, TTableTypes> cache;
@@ -50,6 +54,7 @@ const TTableTypes& LoadTypes(db::Database& database, const QString& storedTable)
 {
     TTableTypes& entry = TypeCache()[{&database, storedTable}];
     entry.types.clear();
+    entry.defined.clear();
     for (const db::FieldDef& f : database.tableDef(storedTable).fields)
         entry.types.insert(f.name.toUpper(), f.type);
     return entry;
@@ -60,6 +65,15 @@ const TTableTypes& LoadTypes(db::Database& database, const QString& storedTable)
 void TSRecord::Define(db::Database& database, const QString& storedTable, const QStringList& fields)
 {
     const auto cached = TypeCache().constFind({&database, storedTable});
+    if (cached != TypeCache().constEnd()) {
+        for (const auto& [names, empty] : cached.value().defined)
+            if (names == fields) {
+                m_fields = names;
+                m_empty = empty;
+                Reset();
+                return;
+            }
+    }
     const TTableTypes* types =
         cached != TypeCache().constEnd() ? &cached.value() : &LoadTypes(database, storedTable);
     m_fields = fields;
@@ -76,6 +90,10 @@ void TSRecord::Define(db::Database& database, const QString& storedTable, const 
             throw std::logic_error("TSRecord: field " + name.toStdString() + " not in " + storedTable.toStdString());
         m_empty.append(EmptyValue(it.value()));
     }
+    TTableTypes& entry = TypeCache()[{&database, storedTable}];
+    if (entry.defined.size() >= kDefinedKept)
+        entry.defined.erase(entry.defined.begin());
+    entry.defined.emplace_back(m_fields, m_empty);
     Reset();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -10,6 +12,7 @@ class TFTable;
 namespace pelorn::db {
 class Database;
 class EngineError;
+class SqlBuilder;
 }  // namespace pelorn::db
 
 namespace pelorn::warehouse {
@@ -36,5 +39,12 @@ void InstallRegisterRights(TFTable& table, const QString& windowClass);
 // engine error).
 bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& body,
                         const std::function<void(const db::EngineError&)>& onError);
+
+// The rows whose fields equal the values exactly, as SqlBuilder::equals
+// selects them, written so that an index built without case (the movements'
+// and reservations' index by document and line) can be searched: each text
+// value is compared under the index's collation as well. Without it the
+// engine reads the whole table for every row it looks up.
+db::SqlBuilder IndexedEquals(const QStringList& fields, const QVariantList& values);
 
 }  // namespace pelorn::warehouse

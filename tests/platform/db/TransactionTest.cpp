@@ -4,6 +4,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/TransactionSerial.h"
 
 #include <stdexcept>
 
@@ -62,6 +63,59 @@ TEST_P(TxBoth, NestedUnitsCommitOnlyWithTheOutermost)
     }
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 0);
     EXPECT_EQ(db.transactionDepth(), 0);
+}
+
+// Work that waits for the outermost commit runs once it has committed, in
+// the order given, and never after a rollback, a doomed commit or a close.
+TEST_P(TxBoth, WorkAfterTheOutermostCommit)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    QStringList log;
+    const auto note = [&](const QString& what) {
+        return [&log, &db, what] {
+            log << what + QStringLiteral(":%1:%2").arg(db.transactionDepth()).arg(db.rowCount(QStringLiteral("Lagendy")));
+        };
+    };
+    runAfterOutermostCommit(db, note(QStringLiteral("hned")));
+    EXPECT_EQ(log, QStringList{QStringLiteral("hned:0:0")});
+    log.clear();
+    {
+        auto outer = db.begin();
+        {
+            auto inner = db.begin();
+            db.exec(QStringLiteral("insert into Lagendy values (1, 'a')"));
+            runAfterOutermostCommit(db, note(QStringLiteral("prvni")));
+            inner.commit();
+        }
+        runAfterOutermostCommit(db, note(QStringLiteral("druha")));
+        runAfterOutermostCommit(db, [] { throw std::runtime_error("pohled"); });
+        EXPECT_TRUE(log.isEmpty());
+        outer.commit();  // what the action raised does not fail the commit
+    }
+    EXPECT_EQ(log, (QStringList{QStringLiteral("prvni:0:1"), QStringLiteral("druha:0:1")}));
+    log.clear();
+    {
+        auto tx = db.begin();
+        runAfterOutermostCommit(db, note(QStringLiteral("odvolano")));
+        tx.rollback();
+    }
+    {
+        auto outer = db.begin();
+        runAfterOutermostCommit(db, note(QStringLiteral("zmarena")));
+        {
+            auto inner = db.begin();
+        }  // the inner unit rolls back and dooms the whole transaction
+        EXPECT_THROW(outer.commit(), EngineError);
+    }
+    {
+        auto tx = db.begin();
+        runAfterOutermostCommit(db, note(QStringLiteral("zavreno")));
+        db.close();
+    }
+    db.open();
+    db.begin().commit();
+    EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char(' ')).toStdString();
 }
 
 // A posting writes the document into the company's shared part and its

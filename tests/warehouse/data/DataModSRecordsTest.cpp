@@ -165,6 +165,21 @@ TEST_P(SklRecords, NewMovementAndReservationTakeKeysAndReadBack)
     TSRecord first;
     ASSERT_TRUE(m_sklad->ReadPohybRecordByDoklad(u"SP"_s, u"1"_s, u"SO"_s, 1, first));
     EXPECT_NE(first.Int(u"Klic"_s), pohyb.Int(u"Klic"_s));
+    // The document is found by its exact designation, though the index it is
+    // searched by ignores case: a series spelled in small letters is another
+    // document.
+    TSRecord other;
+    EXPECT_FALSE(m_sklad->ReadPohybRecordByDoklad(u"sp"_s, u"1"_s, u"SO"_s, 2, other));
+    ASSERT_TRUE(m_sklad->WritePohybyRecord(u"sp"_s, u"1"_s, u"SO"_s, 2,
+                                           {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s},
+                                            {u"TypPohybu"_s, u"VYD"_s}},
+                                           true, false, error))
+        << error.toStdString();
+    ASSERT_TRUE(m_sklad->ReadPohybRecordByDoklad(u"sp"_s, u"1"_s, u"SO"_s, 2, other));
+    EXPECT_EQ(other.Text(u"TypPohybu"_s), u"VYD"_s);
+    EXPECT_NE(other.Int(u"Klic"_s), pohyb.Int(u"Klic"_s));
+    ASSERT_TRUE(m_sklad->ReadPohybRecordByDoklad(u"SP"_s, u"1"_s, u"SO"_s, 2, pohyb));
+    EXPECT_EQ(pohyb.Text(u"TypPohybu"_s), u"PRIJ"_s);
 
     ASSERT_TRUE(m_sklad->WriteCenikRRecord(u"OB"_s, u"7"_s, u"O"_s, 1,
                                            {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s}, {u"Typ"_s, u"R"_s},

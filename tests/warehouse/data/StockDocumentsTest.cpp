@@ -9,6 +9,7 @@
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "warehouse/data/QSklOperMovements.h"
 
 #include <gtest/gtest.h>
@@ -1013,6 +1014,55 @@ TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
     EXPECT_DOUBLE_EQ(Stock(), 5);
     EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 5);
     m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
+// Lines a program stores inside a unit of work of its own: the header's
+// totals are stored with every line, and its view reads them once, when the
+// unit has committed; a unit rolled back leaves the view as it was.
+TEST_P(StockDocuments, HeaderViewFollowsTheOutermostCommit)
+{
+    Receive(10);
+    const QString doklad = NewDocument(u"VYD"_s, D(5));
+    TFTable& h = m_sklad->taSklOperH;
+    int refreshes = 0;
+    const dataset::TDataSetNotifyEvent previous = h.BeforeRefresh;
+    h.BeforeRefresh = [&](dataset::TDataSet& ds) {
+        ++refreshes;
+        if (previous)
+            previous(ds);
+    };
+    const auto stored = [&](const QString& field) {
+        return Value(u"SKLOPERH.DB"_s, field, {u"DokladS"_s}, {doklad});
+    };
+    {
+        db::Transaction unit(*m_shared);
+        ASSERT_TRUE(AddLine(u"Z1"_s, 1, 100)) << m_boxes.shown.join(u'\n').toStdString();
+        ASSERT_TRUE(AddLine(u"Z1"_s, 2, 100)) << m_boxes.shown.join(u'\n').toStdString();
+        EXPECT_EQ(stored(u"PocetPolozek"_s).toInt(), 2);
+        EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 0);
+        EXPECT_EQ(refreshes, 0);
+        unit.commit();
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"CelkemVlastni"_s)->AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(Stock(), 7);
+    {
+        db::Transaction unit(*m_shared);
+        ASSERT_TRUE(AddLine(u"Z1"_s, 3, 100)) << m_boxes.shown.join(u'\n').toStdString();
+        unit.rollback();
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 2);
+    EXPECT_EQ(stored(u"PocetPolozek"_s).toInt(), 2);
+    EXPECT_DOUBLE_EQ(Stock(), 7);
+    // A line stored in a unit of its own shows the totals at once.
+    m_sklad->taSklOperP.Refresh();
+    ASSERT_TRUE(AddLine(u"Z1"_s, 1, 50)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(h.FieldByName(u"PocetPolozek"_s)->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"CelkemVlastni"_s)->AsFloat(), 350);
+    h.BeforeRefresh = previous;
 }
 
 TEST_P(StockDocuments, DeletingAHeaderReleasesItsSerialNumbers)
