@@ -9,6 +9,7 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/DataModLsys.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
@@ -70,6 +71,7 @@ struct Company {
     std::unique_ptr<db::Database> local;
     std::unique_ptr<db::Database> shared;
     std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
 
@@ -77,6 +79,7 @@ struct Company {
     {
         dmC.reset();
         dmL.reset();
+        dmLsys.reset();
         data::SetCurrentFirma(nullptr);
         if (shared && !schema.isEmpty()) {
             shared->close();
@@ -157,6 +160,9 @@ Company& company(Engine engine)
             data::CurrentUser->SetRight(firmaId, entity, true, 260);
         }
     QString error;
+    // The key generators of the items, as the program has them open.
+    c->dmLsys = std::make_unique<data::TdmLsys>();
+    c->dmLsys->OpenData(c->local.get(), c->shared.get(), false, error);
     c->dmL = std::make_unique<ledger::TdmL>();
     c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
     c->dmL->SetFirmaKind(u"P"_s);

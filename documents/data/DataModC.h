@@ -630,8 +630,7 @@ private:
                                      const QString& doklSCislo, QString& smerPlatby, QString& mena);
     struct TSeriesCurrency {
         bool Filling = false;
-        bool Known = false;
-        QString Rada, Mena;
+        QHash<QString, QString> MenaOf;  // series -> its currency
         bool PaidKnown = false, PaidFound = false;
         QString PaidRada, PaidCislo, PaidSmer, PaidMena;
     } m_bankItemSeriesCurrency;

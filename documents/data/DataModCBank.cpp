@@ -159,21 +159,19 @@ bool TdmC::ConvertBankaPAmount(QString* errorText)
 QString TdmC::BankItemSeriesCurrency(const QString& rada)
 {
     TSeriesCurrency& c = m_bankItemSeriesCurrency;
-    if (!c.Filling)
+    if (!c.Filling && !DeferBankRecount)
         return SeriesCurrency(rada);
-    if (!c.Known || c.Rada != rada) {
-        c.Mena = SeriesCurrency(rada);
-        c.Rada = rada;
-        c.Known = true;
-    }
-    return c.Mena;
+    auto it = c.MenaOf.constFind(rada);
+    if (it == c.MenaOf.cend())
+        it = c.MenaOf.insert(rada, SeriesCurrency(rada));
+    return it.value();
 }
 
 bool TdmC::PaidDocDirectionAndCurrency(const TDataSet& ds, const QString& doklSRada, const QString& doklSCislo,
                                        QString& smerPlatby, QString& mena)
 {
     TSeriesCurrency& c = m_bankItemSeriesCurrency;
-    if (&ds != &taBankaP || !c.Filling)
+    if (&ds != &taBankaP || (!c.Filling && !DeferBankRecount))
         return GetPZDirectionAndCurrency(doklSRada, doklSCislo, smerPlatby, mena);
     if (!c.PaidKnown || c.PaidRada != doklSRada || c.PaidCislo != doklSCislo) {
         c.PaidFound = GetPZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena);
@@ -216,6 +214,7 @@ void TdmC::taBankaPCalcFields(TDataSet& ds)
 
 void TdmC::RecalcBankaFromItems()
 {
+    m_bankItemSeriesCurrency = {};
     if (!m_deferredPaidDocs.isEmpty()) {
         const QStringList docs = std::exchange(m_deferredPaidDocs, {});
         RefreshPZPaymentDates(docs);
@@ -554,6 +553,13 @@ void TdmC::AttachBankRules()
     };
 
     // --- the items ---
+    const auto forgetFill = [this] {
+        taBankaP.SetAutoCalcFields(true);
+        if (DeferBankRecount)
+            m_bankItemSeriesCurrency.Filling = false;
+        else
+            m_bankItemSeriesCurrency = {};
+    };
     const auto previousItemsOpen = taBankaP.AfterOpen;
     taBankaP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
@@ -561,7 +567,7 @@ void TdmC::AttachBankRules()
         AttachPaidFieldRules(TPaidMember::BankItem, ds);
         const auto convert = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
-            if (!ledger::dmL || SeriesCurrency(d.FieldByName(u"DoklRada"_s)->AsString()) ==
+            if (!ledger::dmL || BankItemSeriesCurrency(d.FieldByName(u"DoklRada"_s)->AsString()) ==
                                     ledger::dmL->FirmaString(u"Mena"_s))
                 return;
             QString error;
@@ -617,8 +623,16 @@ void TdmC::AttachBankRules()
         }
         LockHeaderForItem(taBanka, kBankItemsCaption, m_bankHeaderLockedByItem);
         PaidDocChosenByVarSym = false;
-        m_bankItemSeriesCurrency = {};
+        // A batch of items (a statement stored at once) keeps what it read
+        // until its statement is recounted: nothing else changes the series
+        // or the paid documents' direction and currency meanwhile.
+        if (!DeferBankRecount)
+            m_bankItemSeriesCurrency = {};
         m_bankItemSeriesCurrency.Filling = true;
+        // A batch fills its items without a window to show them: their
+        // calculated fields are worked out once, before the store reads
+        // them, not for every value the item is given.
+        taBankaP.SetAutoCalcFields(!DeferBankRecount);
     };
     taBankaP.BeforeInsert = [refuseChange](TDataSet&) {
         refuseChange(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
@@ -628,13 +642,20 @@ void TdmC::AttachBankRules()
         OldBankaPValues = Snapshot(ds);
     };
     taBankaP.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
-    taBankaP.AfterCancel = [this](TDataSet&) {
+    taBankaP.AfterCancel = [this, forgetFill](TDataSet&) {
         if (m_bankHeaderLockedByItem && taBanka.State() == TDataSetState::dsEdit && !m_bankRateChange)
             taBanka.Cancel();
         m_bankHeaderLockedByItem = false;
-        m_bankItemSeriesCurrency = {};
+        forgetFill();
     };
     taBankaP.BeforePost = [this](TDataSet& ds) {
+        if (!ds.AutoCalcFields()) {
+            // The key (a field without rules) given its own value again
+            // works the calculated fields out.
+            ds.SetAutoCalcFields(true);
+            TField* klic = ds.FieldByName(u"Klic"_s);
+            klic->SetValue(klic->Value());
+        }
         if (ds.FieldByName(u"KdyUcPripad"_s)->IsNull() && taBanka.Active() && !taBanka.IsEmpty())
             ds.FieldByName(u"KdyUcPripad"_s)->SetValue(taBanka.FieldByName(u"KdyVystaveno"_s)->Value());
         if (HasUnsavedDependencies())
@@ -666,9 +687,9 @@ void TdmC::AttachBankRules()
     };
     taBankaP.AfterPostInUnit = afterItemWritten;
     taBankaP.AfterDeleteInUnit = afterItemWritten;
-    taBankaP.AfterPost = [this](TDataSet&) {
+    taBankaP.AfterPost = [this, forgetFill](TDataSet&) {
         OldBankaPValues.clear();
-        m_bankItemSeriesCurrency = {};
+        forgetFill();
     };
     taBankaP.BeforeDelete = [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;

@@ -293,6 +293,12 @@ bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleti
     if (!deleting && !ds.FieldByName(u"DoklSCislo"_s)->AsString().isEmpty())
         m_paidDocsToRefresh << ds.FieldByName(u"DoklSRada"_s)->AsString() + u'\t' +
                                    ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    // A record that neither paid nor pays a document moves no paid amount
+    // (its amounts towards a paid document are 0 both ways): the master
+    // table is not touched.
+    if ((old.isEmpty() || old.value(keys[1]).toString().isEmpty()) &&
+        ds.FieldByName(u"DoklSCislo"_s)->AsString().isEmpty())
+        return true;
     try {
         // Both paid amounts of the document move in one write of its row.
         data::UpdateMasterTotals(taPZ, u"DoklSRada;DoklSCislo"_s, keys,

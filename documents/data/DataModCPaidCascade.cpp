@@ -22,6 +22,7 @@
 #include "platform/db/Statement.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace pelorn::documents {
@@ -134,7 +135,10 @@ const TdmC::TPaidDocHooks& TdmC::PaidDocHooks() { return s_paidHooks; }
 
 namespace {
 
-TPaidContext ContextOf(TdmC& module, TdmC::TPaidMember member, TDataSet& ds)
+// bankSeriesCurrency gives the currency of a bank item's series (read once
+// while the item is filled).
+TPaidContext ContextOf(TdmC& module, TdmC::TPaidMember member, TDataSet& ds,
+                       const std::function<QString(const QString&)>& bankSeriesCurrency)
 {
     TPaidContext c;
     ledger::TdmL& l = *ledger::dmL;
@@ -155,7 +159,7 @@ TPaidContext ContextOf(TdmC& module, TdmC::TPaidMember member, TDataSet& ds)
     case TdmC::TPaidMember::BankItem:
         c.Caption = u"Bankovní výpisy"_s;
         c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        c.Mena = SeriesCurrency(c.Rada);
+        c.Mena = bankSeriesCurrency(c.Rada);
         RateOf(ds, c.Kurz, c.KurzMn);
         if (c.Kurz == 0.0 && module.taBanka.Active())
             RateOf(module.taBanka, c.Kurz, c.KurzMn);
@@ -226,7 +230,8 @@ void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
     if (varSym.isEmpty())
         return;
     const TPaidMemberTraits traits = PaidMemberTraits(member);
-    const TPaidContext c = ContextOf(*this, member, ds);
+    const TPaidContext c =
+        ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
     QString dokladS;
     const int count = CountPZByVarSym(varSym, dokladS);
     if (!Interactive) {
@@ -267,7 +272,8 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
         return;
     ledger::TdmL& l = *ledger::dmL;
     const TPaidMemberTraits traits = PaidMemberTraits(member);
-    const TPaidContext c = ContextOf(*this, member, ds);
+    const TPaidContext c =
+        ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     TField* dokladSField = f(u"DokladS"_s);
     const QString dokladS = dokladSField->AsString();
@@ -369,7 +375,8 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
         return;
     ledger::TdmL& l = *ledger::dmL;
     const TPaidMemberTraits traits = PaidMemberTraits(member);
-    const TPaidContext c = ContextOf(*this, member, ds);
+    const TPaidContext c =
+        ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString druh = f(u"Druh"_s)->AsString();
     const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
@@ -417,7 +424,8 @@ void TdmC::PaidOwnAmountChanged(TPaidMember member, TDataSet& ds)
     if (!IsFirmaOpen())
         return;
     ledger::TdmL& l = *ledger::dmL;
-    const TPaidContext c = ContextOf(*this, member, ds);
+    const TPaidContext c =
+        ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     if (c.Mena == l.FirmaString(u"Mena"_s))
         f(u"Castka"_s)->SetValue(f(u"CastkaVlastni"_s)->Value());
@@ -704,7 +712,8 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
                          "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typ, list.join(u", "_s)),
                          f(u"TypDPH"_s));
     }
-    const TPaidContext c = ContextOf(*this, member, ds);
+    const TPaidContext c =
+        ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
     if (c.Mena != l.FirmaString(u"Mena"_s) && amount(u"Castka"_s) == 0.0)
         warnings.Add(u"Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí měně (pokud "
                      "není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."_s,
