@@ -21,6 +21,23 @@ namespace pelorn::db {
 namespace {
 
 constexpr int kCachedPerStatement = 4;
+// Statement texts kept at most: a server keeps each prepared statement
+// until it is ended, so a long run making ever new texts must not keep them all.
+constexpr size_t kCachedTexts = 256;
+
+// Ends the statements kept whose text names `table` (or one of its indexes,
+// named after it): they were compiled for the table as it was. The others
+// stay compiled.
+template <typename Cache>
+void forgetStatementsOn(Cache& cache, const QString& table)
+{
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->first.contains(table, Qt::CaseInsensitive))
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+}
 
 QString useLockPath(const QString& databaseFile)
 {
@@ -312,7 +329,13 @@ void Database::giveBack(std::unique_ptr<driver::DriverStatement> stmt, int gener
         return;
     stmt->reset();
     stmt->clearBindings();
-    auto& slot = m_cache[sql];
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        if (m_cache.size() >= kCachedTexts)
+            m_cache.erase(m_cache.begin());  // any other text: compiled again when used again
+        it = m_cache.emplace(sql, std::vector<std::unique_ptr<driver::DriverStatement>>()).first;
+    }
+    auto& slot = it->second;
     if (int(slot.size()) < kCachedPerStatement)
         slot.push_back(std::move(stmt));
 }
@@ -740,7 +763,7 @@ void Database::rebuildIndexes(const TableDef& def)
         writeCatalog(def, stored, false);
     }
     tx.commit();
-    m_cache.clear();
+    forgetStatementsOn(m_cache, stored);
 }
 
 void Database::dropTable(const QString& name)
@@ -751,7 +774,7 @@ void Database::dropTable(const QString& name)
     for (const char* t : {"pelorn_tables", "pelorn_fields", "pelorn_indexes", "pelorn_checks"})
         exec(QStringLiteral("delete from %1 where TableName = ?").arg(QLatin1String(t)), {stored});
     tx.commit();
-    m_cache.clear();
+    forgetStatementsOn(m_cache, stored);
 }
 
 TableDef Database::tableDef(const QString& name)
@@ -759,25 +782,55 @@ TableDef Database::tableDef(const QString& name)
     const QString stored = requireTable(name);
     TableDef def;
     def.name = stored;
-    {
-        Statement st = prepare(QStringLiteral(
-            "select FileName, DriverType, LangDriver, BlockSize from pelorn_tables where TableName = ?"));
-        st.bind(1, stored);
-        if (st.next()) {
-            def.name = st.text(0);
-            def.driverType = st.text(1);
-            def.langDriver = st.text(2);
-            def.blockSize = st.integer(3);
-        }
-    }
-    {
-        Statement st = prepare(QStringLiteral(
-            "select FieldName, FieldType, Size from pelorn_fields where TableName = ? order by FieldNo"));
-        st.bind(1, stored);
-        while (st.next()) {
+    // The four parts of the catalogue in one statement (one request to a
+    // server): the kind of each row, its order, three texts, four numbers.
+    Statement st = prepare(QStringLiteral(
+        "select 0, 0, FileName, DriverType, LangDriver, BlockSize, cast(null as integer), cast(null as integer),"
+        " cast(null as integer) from pelorn_tables"
+        " where TableName = ?1"
+        " union all select 1, FieldNo, FieldName, FieldType, null, Size, null, null, null from pelorn_fields"
+        " where TableName = ?1"
+        " union all select 2, IndexNo, IndexName, Fields, null, Options, IndexId, KeyLength, RestructureNo"
+        " from pelorn_indexes where TableName = ?1"
+        " union all select 3, FieldNo, MinValue, MaxValue, DefaultValue, Required, null, null, null"
+        " from pelorn_checks where TableName = ?1"
+        " order by 1, 2"));
+    st.bind(1, stored);
+    while (st.next()) {
+        switch (st.integer(0)) {
+        case 0:
+            def.name = st.text(2);
+            def.driverType = st.text(3);
+            def.langDriver = st.text(4);
+            def.blockSize = st.integer(5);
+            break;
+        case 1: {
             bool ok = false;
-            const FieldType t = fieldTypeFromWord(st.text(1), &ok);
-            def.fields.push_back(FieldDef{st.text(0), t, st.integer(2)});
+            const FieldType t = fieldTypeFromWord(st.text(3), &ok);
+            def.fields.push_back(FieldDef{st.text(2), t, st.integer(5)});
+            break;
+        }
+        case 2: {
+            IndexDef ix;
+            ix.name = st.text(2);
+            ix.fields = st.text(3).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            ix.options = unsigned(st.int64(5));
+            ix.indexId = st.integer(6);
+            ix.keyLength = st.integer(7);
+            ix.restructureNo = st.integer(8);
+            def.indexes.push_back(ix);
+            break;
+        }
+        default: {
+            ValCheckDef c;
+            c.fieldNo = st.integer(1);
+            c.required = st.boolean(5);
+            c.minimum = st.value(2);
+            c.maximum = st.value(3);
+            c.defaultValue = st.value(4);
+            def.checks.push_back(c);
+            break;
+        }
         }
     }
     if (def.fields.empty()) {
@@ -794,37 +847,6 @@ TableDef Database::tableDef(const QString& name)
             else if (t.contains(QLatin1String("BLOB")))
                 ft = FieldType::BlobBinary;
             def.fields.push_back(FieldDef{column.first, ft, ft == FieldType::String ? 255 : 1});
-        }
-    }
-    {
-        Statement st = prepare(QStringLiteral(
-            "select IndexName, Fields, Options, IndexId, KeyLength, RestructureNo from pelorn_indexes"
-            " where TableName = ? order by IndexNo"));
-        st.bind(1, stored);
-        while (st.next()) {
-            IndexDef ix;
-            ix.name = st.text(0);
-            ix.fields = st.text(1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            ix.options = unsigned(st.int64(2));
-            ix.indexId = st.integer(3);
-            ix.keyLength = st.integer(4);
-            ix.restructureNo = st.integer(5);
-            def.indexes.push_back(ix);
-        }
-    }
-    {
-        Statement st = prepare(QStringLiteral(
-            "select FieldNo, Required, MinValue, MaxValue, DefaultValue from pelorn_checks where TableName = ?"
-            " order by FieldNo"));
-        st.bind(1, stored);
-        while (st.next()) {
-            ValCheckDef c;
-            c.fieldNo = st.integer(0);
-            c.required = st.boolean(1);
-            c.minimum = st.value(2);
-            c.maximum = st.value(3);
-            c.defaultValue = st.value(4);
-            def.checks.push_back(c);
         }
     }
     return def;

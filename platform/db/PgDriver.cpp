@@ -16,6 +16,7 @@
 #include "platform/db/Driver.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/ServerRequests.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QCryptographicHash>
@@ -25,6 +26,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <atomic>
 #include <cstring>
 
 #include <libpq-fe.h>
@@ -57,6 +59,17 @@ constexpr int kUseLockClass = 0x50454C4F;
 constexpr const char* kColumnCollation = "cs-CZ-x-icu";
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::atomic<std::int64_t> g_requests{0};
+std::atomic<std::int64_t> g_roundTrips{0};
+
+// Counts `requests` sent to the server and, with `wait`, one wait for answers.
+void countRequests(std::int64_t requests, bool wait)
+{
+    g_requests.fetch_add(requests, std::memory_order_relaxed);
+    if (wait)
+        g_roundTrips.fetch_add(1, std::memory_order_relaxed);
+}
 
 ResultPtr wrap(PGresult* r)
 {
@@ -186,6 +199,14 @@ struct Translated {
     QByteArray sql;
     int parameters = 0;
     QList<QByteArray> names;  // names[i] is parameter i + 1 (empty for "?")
+    // The statement may make, drop or rename tables, or change how the
+    // catalogue spells them: what the connection knows of its tables is
+    // forgotten when it runs. `drops` also when it may drop one.
+    bool tablesChange = false;
+    bool drops = false;
+    // The statement writes the catalogue of tables: the spelling of the
+    // tables it names by its values may change.
+    bool catalogueWrite = false;
 };
 
 Translated translate(const QString& in, const QSet<QString>& workAliases)
@@ -213,6 +234,7 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
     std::vector<OrderBy> orders;
     int depth = 0;
     QString previousWord;
+    QString firstWord;  // of the statement the text is at
     auto inOrder = [&] { return !orders.empty() && orders.back().depth == depth; };
     auto endItem = [&] {
         OrderBy& o = orders.back();
@@ -243,8 +265,10 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
                 if (c != QLatin1Char(','))
                     orders.pop_back();
             }
-            if (c == QLatin1Char(';'))
+            if (c == QLatin1Char(';')) {
                 orders.clear();
+                firstWord.clear();
+            }
             if (c == QLatin1Char(')'))
                 depth = std::max(0, depth - 1);
             out += c;
@@ -352,6 +376,24 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
             const QString w = word(i, j);
             const QString folded = w.toLower();
             i = j;
+            if (!afterCollate) {
+                if (firstWord.isEmpty()) {
+                    firstWord = folded;
+                    if (folded == QLatin1String("rollback"))
+                        t.tablesChange = t.drops = true;
+                } else if ((folded == QLatin1String("table") || folded == QLatin1String("schema"))
+                           && (firstWord == QLatin1String("create") || firstWord == QLatin1String("alter")
+                               || firstWord == QLatin1String("drop"))) {
+                    // Not an index, a sequence or a collation: a table or a schema.
+                    t.tablesChange = true;
+                    t.drops = t.drops || firstWord == QLatin1String("drop");
+                } else if (folded == QLatin1String("pelorn_tables") && firstWord != QLatin1String("select")) {
+                    t.catalogueWrite = true;
+                } else if (folded == QLatin1String("into")
+                           && (firstWord == QLatin1String("select") || firstWord == QLatin1String("with"))) {
+                    t.tablesChange = true;  // "select ... into" makes a table
+                }
+            }
             static const QSet<QString> ends = {QStringLiteral("limit"),     QStringLiteral("offset"),
                                                QStringLiteral("fetch"),     QStringLiteral("for"),
                                                QStringLiteral("rows"),      QStringLiteral("range"),
@@ -723,6 +765,7 @@ public:
                 raise(m_conn, nullptr, m_display);
             m_pipeline = true;
         }
+        countRequests(1, false);
         if (PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), lengths.data(),
                                 formats.data(), 0) != 1) {
             const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
@@ -765,6 +808,7 @@ public:
         m_pendingBytes = 0;
         ResultPtr failure = wrap(nullptr);
         QString failedSql;
+        countRequests(0, true);
         bool broken = PQpipelineSync(m_conn) != 1;
         size_t index = 0;
         while (!broken) {
@@ -795,11 +839,8 @@ public:
         if (!broken)
             PQexitPipelineMode(m_conn);
         m_pipeline = false;
-        // Statements closed while their writes were on their way.
-        for (const QByteArray& name : std::exchange(m_deallocate, {})) {
-            const QByteArray sql = "deallocate " + name;
-            PQclear(PQexec(m_conn, sql.constData()));
-        }
+        if (m_deallocate.size() >= kDeallocateBatch)
+            sendDeallocations();
         if (quiet)
             return;
         if (failure)
@@ -812,28 +853,46 @@ public:
     {
         QByteArray name = nextStatementName();
         syncPath(temp);
+        countRequests(1, true);
         ResultPtr r = wrap(PQprepare(raw(), name.constData(), sql.constData(), 0, nullptr));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             fail(r.get(), originalSql);
         return name;
     }
-    // Ends a prepared statement: now, or after the writes on their way.
+    // Ends a prepared statement. The names gather and go to the server
+    // together, in one request for every kDeallocateBatch statements, so
+    // that the server keeps only so many statements nobody uses.
     void deallocate(const QByteArray& name)
     {
-        if (m_pipeline) {
-            m_deallocate.push_back(name);
+        m_deallocate.push_back(name);
+        if (m_deallocate.size() >= kDeallocateBatch && !m_pipeline)
+            sendDeallocations();
+    }
+    // Sends the deallocations gathered, unless writes are on their way (the
+    // end of them sends these) or the transaction has failed (the server
+    // takes no statement before its rollback; the next deallocation sends them).
+    void sendDeallocations() const
+    {
+        if (m_deallocate.empty() || m_pipeline || PQstatus(m_conn) != CONNECTION_OK
+            || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             return;
-        }
-        if (PQstatus(m_conn) == CONNECTION_OK) {
-            const QByteArray sql = "deallocate " + name;
-            PQclear(PQexec(m_conn, sql.constData()));
-        }
+        QByteArray sql;
+        for (const QByteArray& name : m_deallocate)
+            sql += "deallocate " + name + ';';
+        m_deallocate.clear();
+        countRequests(1, true);
+        PQclear(PQexec(m_conn, sql.constData()));
     }
 
     // Raises the error of a failed statement with table names spelled as the
     // program wrote them (the server knows them folded to lower case).
     [[noreturn]] void fail(const PGresult* r, const QString& originalSql) const
     {
+        // A table another station dropped or made: what this connection
+        // knows of its tables may be out of date.
+        const QString state = sqlState(r);
+        if (state == QLatin1String("42P01") || state == QLatin1String("42P07"))
+            forgetTables(true);
         try {
             raise(m_conn, r, m_display);
         } catch (const EngineError& e) {
@@ -858,6 +917,27 @@ public:
         }
     }
     void learnSpelling(const QString& stored) { m_spelling.insert(stored.toLower(), stored); }
+    // Forgets the tables a statement writing the catalogue names by its values.
+    void forgetTables(const std::vector<QByteArray>& values) const
+    {
+        for (const QByteArray& v : values) {
+            const QString folded = QString::fromUtf8(v).toLower();
+            m_found[0].remove(folded);
+            m_found[1].remove(folded);
+        }
+    }
+    // Forgets the tables found (after a statement that may make, drop or
+    // rename tables or respell them in the catalogue, after a transaction
+    // undone and after any error about a missing table); with `catalogue`
+    // also whether the catalogue table is there (it may be dropped, or made
+    // in a transaction undone).
+    void forgetTables(bool catalogue) const
+    {
+        m_found[0].clear();
+        m_found[1].clear();
+        if (catalogue)
+            m_catalogued[0] = m_catalogued[1] = false;
+    }
 
     // The search path: the schema first (the database's own statements), or
     // the session's temporary tables first (the statements of its work
@@ -869,6 +949,7 @@ public:
             return;
         const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
         const QByteArray sql = tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
+        countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             raise(m_conn, r.get(), m_display);
@@ -888,7 +969,10 @@ public:
     // statements allowed); answers the last result.
     ResultPtr run(const QByteArray& sql)
     {
+        if (sql.contains("create ") || sql.contains("drop ") || sql.startsWith("rollback"))
+            forgetTables(sql.contains("drop ") || sql.startsWith("rollback"));
         syncPath(m_wantTemp);
+        countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -902,6 +986,7 @@ public:
         for (const QByteArray& v : values)
             ptrs.push_back(v.constData());
         syncPath(m_wantTemp);
+        countRequests(1, true);
         ResultPtr r = wrap(PQexecParams(raw(), sql, int(ptrs.size()), nullptr, ptrs.data(), nullptr, nullptr, 0));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -965,7 +1050,9 @@ public:
             run("commit");
         } catch (...) {
             settle(true);
+            countRequests(1, true);
             PQclear(PQexec(m_conn, "rollback"));
+            forgetTables(true);
             throw;
         }
         // Work tables (temporary) come last, so they never hide a table of
@@ -990,6 +1077,7 @@ public:
             throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
         QByteArray name = nextStatementName();
         syncPath(m_wantTemp);
+        countRequests(1, true);
         ResultPtr r = wrap(PQprepare(raw(), name.constData(), t.sql.constData(), 0, nullptr));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             fail(r.get(), sql);
@@ -998,21 +1086,28 @@ public:
     void execScript(const QString& sql) override
     {
         const Translated t = translate(sql, m_workAliases);
+        if (t.tablesChange || t.catalogueWrite)
+            forgetTables(t.drops);
         // A rollback discards the transaction with whatever failed on the way.
         if (t.sql.trimmed().toLower().startsWith("rollback"))
             settle(true);
         syncPath(m_wantTemp);
+        countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), t.sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
             fail(r.get(), sql);
         // A transaction that failed part-way ends with "ROLLBACK" however it
         // was asked to end: a commit of it must not look like success.
-        if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK" && t.sql.trimmed().toLower().startsWith("commit"))
-            throw EngineError::make(EngineErrorCode::TransactionAborted);
+        if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK") {
+            forgetTables(true);
+            if (t.sql.trimmed().toLower().startsWith("commit"))
+                throw EngineError::make(EngineErrorCode::TransactionAborted);
+        }
     }
     std::int64_t lastInsertRowId() const override
     {
+        countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), "select lastval()"));
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
             return 0;
@@ -1093,7 +1188,9 @@ public:
         } catch (...) {
             if (!outer)
                 settle(true);
+            countRequests(1, true);
             PQclear(PQexec(m_conn, "rollback"));
+            forgetTables(true);
             throw;
         }
     }
@@ -1116,32 +1213,54 @@ public:
         } catch (...) {
             if (!outer)
                 settle(true);
+            countRequests(1, true);
             PQclear(PQexec(m_conn, "rollback"));
+            forgetTables(true);
             throw;
         }
     }
+    // Every statement of the program names its tables, so the look-up runs
+    // for nearly every statement: the tables found are kept (per side of the
+    // search path) until a statement of this connection may have changed
+    // them or a statement fails on a missing table. A table another station
+    // drops meanwhile is still found here; the statements using it then fail
+    // as missing, and that failure forgets it. A table not found is asked
+    // for again each time: another station may have made it since.
     QString findTable(const QString& name) override
     {
+        const int side = m_wantTemp ? 1 : 0;
+        const QString folded = name.toLower();
+        const auto known = m_found[side].constFind(folded);
+        if (known != m_found[side].constEnd())
+            return known.value();
+        const QByteArray key = folded.toUtf8();
+        QString stored;
+        if (!m_catalogued[side]) {
+            // Whether the catalogue is there, and the table by its folded name.
+            ResultPtr r = query("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
+                                " (select c.relname from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
+                                " and c.relnamespace = current_schema()::regnamespace)",
+                                {key});
+            m_catalogued[side] = QByteArray(PQgetvalue(r.get(), 0, 0)) == "true";
+            stored = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
+            if (stored.isEmpty())
+                return {};
+        }
         // The catalogue keeps the spelling of the definition; the server
         // knows the table by its folded name.
-        const QByteArray folded = name.toLower().toUtf8();
-        const QString relation = queryText(
-            "select c.relname from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
-            " and c.relnamespace = current_schema()::regnamespace",
-            {folded});
-        if (relation.isEmpty())
+        if (m_catalogued[side] && !stored.startsWith(QLatin1String("pelorn_")))
+            stored = queryText("select case when c.relname like 'pelorn\\_%' then c.relname::text else coalesce("
+                               "(select t.TableName from pelorn_tables t"
+                               " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
+                               " from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
+                               " and c.relnamespace = current_schema()::regnamespace",
+                               {key});
+        if (stored.isEmpty())
             return {};
-        if (relation.startsWith(QLatin1String("pelorn_")))
-            return relation;
-        const QString catalogued = queryText(
-            "select TableName from pelorn_tables where lower(TableName) collate \"C\" = $1::text"
-            " and exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
-            " and c.relnamespace = current_schema()::regnamespace)",
-            {folded});
-        if (catalogued.isEmpty())
-            return relation;
-        learnSpelling(catalogued);
-        return catalogued;
+        learnSpelling(stored);
+        m_found[side].insert(folded, stored);
+        return stored;
     }
     QStringList tableNames() override
     {
@@ -1250,6 +1369,8 @@ private:
     // before their answers are read.
     static constexpr size_t kPipelineStatements = 1000;
     static constexpr size_t kPipelineBytes = size_t(8) << 20;
+    // Prepared statements ended that wait to be deallocated together.
+    static constexpr size_t kDeallocateBatch = 32;
 
     PGconn* m_conn;
     mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
@@ -1268,6 +1389,9 @@ private:
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_tempFirst = false;
     QHash<QString, QString> m_spelling;  // folded table name -> as the program spells it
+    // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
+    mutable QHash<QString, QString> m_found[2];
+    mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
 };
 
 // The work database of a server connection: the same server session, its
@@ -1389,6 +1513,7 @@ void PgStatement::describe() const
 {
     if (m_result || m_described || m_alive.expired())
         return;
+    countRequests(1, true);
     m_description = wrap(PQdescribePrepared(m_conn->raw(), m_name.constData()));
     m_described = m_description && PQresultStatus(m_description.get()) == PGRES_COMMAND_OK;
 }
@@ -1405,6 +1530,11 @@ bool PgStatement::step()
             lengths[i] = int(m_values[i].size());
         }
         m_conn->syncPath(m_temp);
+        if (m_t.tablesChange)
+            m_conn->forgetTables(m_t.drops);
+        if (m_t.catalogueWrite)
+            m_conn->forgetTables(m_values);
+        countRequests(1, true);
         PGresult* r = PQexecPrepared(m_conn->raw(), m_name.constData(), int(values.size()), values.data(),
                                      lengths.data(), m_binary.data(), 0);
         m_result = wrap(r);
@@ -1503,6 +1633,10 @@ void PgStatement::queue()
         throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
     m_result.reset();
     m_row = -1;
+    if (m_t.tablesChange)
+        m_conn->forgetTables(m_t.drops);
+    if (m_t.catalogueWrite)
+        m_conn->forgetTables(m_values);
     // A single-row insert inside a transaction is held and goes out with the
     // next rows as one statement.
     if (m_conn->inTransactionNow()) {
@@ -1597,6 +1731,20 @@ std::unique_ptr<DriverConnection> temporaryTablesOf(DriverConnection& server)
                                 QStringLiteral("pracovní tabulky na serveru vyžadují databázi na serveru"));
     return std::make_unique<PgWorkConnection>(*pg);
 }
+
+}  // namespace pelorn::db::driver
+
+namespace pelorn::db {
+
+ServerRequestCount serverRequestCount()
+{
+    return ServerRequestCount{driver::g_requests.load(std::memory_order_relaxed),
+                              driver::g_roundTrips.load(std::memory_order_relaxed)};
+}
+
+}  // namespace pelorn::db
+
+namespace pelorn::db::driver {
 
 Driver& postgresDriver()
 {

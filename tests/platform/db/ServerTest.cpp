@@ -5,7 +5,9 @@
 
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/ServerRequests.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/WorkDatabase.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -273,6 +275,112 @@ TEST_F(Server, OneSqlForBothEnginesReadsTheSame)
     EXPECT_EQ(keys(QStringLiteral("select count(*) over (order by Nazev rows between unbounded preceding and current row)"
                                   " from Lfirmy order by 1")),
               (QList<int>{1, 2, 3}));
+}
+
+// A connection keeps the tables it has found, and what it keeps stays true:
+// its own changes show at once (a unit of work undone too), a table another
+// station makes is found at once, and a table another station drops fails
+// the statements using it as missing and is forgotten with that; made again,
+// it is found and read, by the statements kept too. The temporary tables of
+// the work database and the schema's tables are found each on their own side.
+TEST_F(Server, TablesFoundFollowOwnAndOtherStationsChanges)
+{
+    Database& a = station(QStringLiteral("A"));
+    Database& b = station(QStringLiteral("B"));
+    const QString name = QStringLiteral("Lagendy");
+    const QString read = QStringLiteral("select Nazev from Lagendy where Kod = ?");
+    EXPECT_TRUE(a.findTable(name).isEmpty());
+    b.createTable(agendyDef());
+    b.exec(QStringLiteral("insert into Lagendy values (1, 'Pokladna')"));
+    EXPECT_EQ(a.requireTable(QStringLiteral("LAGENDY.DB")), name);
+    EXPECT_EQ(a.scalar(read, {1}).toString(), QStringLiteral("Pokladna"));
+
+    b.dropTable(name);
+    EXPECT_EQ(a.findTable(name), name) << "kept while no statement of A met the change";
+    try {
+        a.scalar(read, {1});
+        FAIL() << "a dropped table was read";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::TableMissing);
+        EXPECT_EQ(e.table(), name);
+    }
+    EXPECT_TRUE(a.findTable(name).isEmpty());
+
+    b.createTable(agendyDef());
+    b.exec(QStringLiteral("insert into Lagendy values (2, 'Banka'), (3, 'Pošta')"));
+    EXPECT_EQ(a.findTable(QStringLiteral("lagendy")), name);
+    EXPECT_EQ(a.scalar(read, {2}).toString(), QStringLiteral("Banka"));
+    EXPECT_EQ(a.rowCount(name), 2);
+
+    // A's own statements.
+    a.exec(QStringLiteral("drop table Lagendy"));
+    EXPECT_TRUE(a.findTable(name).isEmpty());
+    a.exec(QStringLiteral("create table LAGENDY as select 7 as Kod, 'nová' as Nazev"));
+    EXPECT_EQ(a.findTable(name), name) << "spelled as the catalogue keeps it";
+    const QString readNew = QStringLiteral("select Nazev from Lagendy where Kod = 7");  // of the new shape
+    EXPECT_EQ(a.scalar(readNew).toString(), QStringLiteral("nová"));
+    {
+        auto tx = a.begin();
+        a.createTable(firmyDef());
+        EXPECT_EQ(a.findTable(QStringLiteral("LFIRMY")), QStringLiteral("Lfirmy"));
+    }  // undone
+    EXPECT_TRUE(a.findTable(QStringLiteral("Lfirmy")).isEmpty());
+    EXPECT_TRUE(b.findTable(QStringLiteral("Lfirmy")).isEmpty());
+
+    // The work database: its temporary tables, never the schema's, and the
+    // schema's table of the same name stays found and read on its side.
+    WorkDatabase work(a);
+    Database& w = work.database();
+    EXPECT_TRUE(w.findTable(name).isEmpty());
+    w.createTable(agendyDef());
+    w.createTable(unkeyedDef());
+    w.exec(QStringLiteral("insert into Lagendy values (9, 'pracovní'), (10, 'pracovní')"));
+    EXPECT_EQ(w.findTable(name), name);
+    EXPECT_EQ(w.findTable(QStringLiteral("Ltexty")), QStringLiteral("Ltexty"));
+    EXPECT_TRUE(a.findTable(QStringLiteral("Ltexty")).isEmpty());
+    EXPECT_EQ(w.rowCount(name), 2);
+    EXPECT_EQ(a.rowCount(name), 1);
+    EXPECT_EQ(a.scalar(readNew).toString(), QStringLiteral("nová"));
+    w.dropTable(name);
+    EXPECT_TRUE(w.findTable(name).isEmpty());
+    EXPECT_EQ(a.findTable(name), name);
+    EXPECT_EQ(a.rowCount(name), 1);
+}
+
+// What typical work asks of the server: the definition of a table read again
+// is one request, and the statements ended when a table is dropped go to the
+// server together (one by one that would be a request each). A long run of
+// ever new statement texts keeps a bounded number of them on the server.
+TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
+{
+    Database& db = station(QStringLiteral("A"));
+    db.createTable(firmyDef());
+    const TableDef first = db.tableDef(QStringLiteral("Lfirmy"));
+    ServerRequestCount before = serverRequestCount();
+    const TableDef again = db.tableDef(QStringLiteral("LFIRMY.DB"));
+    EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 1);
+    ASSERT_EQ(again.fields.size(), 4u);
+    EXPECT_EQ(again.fields[3].name, QStringLiteral("Castka"));
+    EXPECT_EQ(again.indexes.size(), first.indexes.size());
+
+    auto kept = [&db] {
+        // Not naming the table itself: this statement is one of them too.
+        return db.scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like"
+                                        " '%' || 'lfirm' || 'y%'"))
+            .toLongLong();
+    };
+    for (int i = 0; i < 64; ++i)
+        db.scalar(QStringLiteral("select count(*) + %1 from Lfirmy").arg(i));
+    EXPECT_GE(kept(), 64);
+    before = serverRequestCount();
+    db.dropTable(QStringLiteral("Lfirmy"));
+    EXPECT_LE(serverRequestCount().roundTrips - before.roundTrips, 16);
+    EXPECT_EQ(kept(), 0);
+
+    db.createTable(firmyDef());
+    for (int i = 0; i < 400; ++i)
+        db.scalar(QStringLiteral("select %1 from Lfirmy").arg(i));
+    EXPECT_LE(kept(), 256 + 32);
 }
 
 }  // namespace
