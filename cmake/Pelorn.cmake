@@ -70,6 +70,19 @@ if(PELORN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Optimization of sanitized Debug builds (the test build of `make test`): O0,
+# Og or O1. The sanitizers' checks make code at -O0 several times slower than
+# at -O1, which AddressSanitizer recommends and which keeps its reports and
+# stack traces exact (no sibling calls, frame pointers kept).
+set(PELORN_SANITIZE_OPT O0 CACHE STRING "Optimization of sanitized Debug builds: O0, Og or O1")
+set_property(CACHE PELORN_SANITIZE_OPT PROPERTY STRINGS O0 Og O1)
+if(NOT PELORN_SANITIZE_OPT MATCHES "^(O0|Og|O1)$")
+  message(FATAL_ERROR "PELORN_SANITIZE_OPT must be O0, Og or O1, not ${PELORN_SANITIZE_OPT}")
+endif()
+if(PELORN_SANITIZE AND NOT PELORN_SANITIZE_OPT STREQUAL "O0")
+  add_compile_options($<$<CONFIG:Debug>:-${PELORN_SANITIZE_OPT}>)
+endif()
+
 # Headers every target compiles through a precompiled header. There is one
 # precompiled header per kind of target, made once by a target of its own and
 # reused by every target of that kind (they share the compile options; the

@@ -183,7 +183,13 @@ private:
             throw EIniFileError(QStringLiteral("Soubor nastavení %1 je příliš velký (%2 bajtů).")
                                     .arg(fileName)
                                     .arg(file.size()));
-        QByteArray bytes = file.read(kMaxSettingsFileSize + 1);
+        // Read as long as the file is (a read of the largest size allowed
+        // would reserve that much memory for every small file), and on to
+        // the limit only when the file grew meanwhile.
+        const qint64 size = file.size();
+        QByteArray bytes = file.read(size + 1);
+        if (bytes.size() > size)
+            bytes += file.read(kMaxSettingsFileSize + 1 - bytes.size());
         if (bytes.size() > kMaxSettingsFileSize)
             throw EIniFileError(QStringLiteral("Soubor nastavení %1 je příliš velký.").arg(fileName));
         return bytes;

@@ -592,6 +592,7 @@ bool TFDBGrid::CanSortOnTitle() const { return m_sortOnTitleClick && m_fieldsInf
 void TFDBGrid::UpdateTitleHeight() {
     int height = 14;
     const QFontMetrics fm(m_header->font());
+    const QString fontKey = m_header->font().key();
     for (int c = 0; c < ColumnCount(); ++c) {
         TField* f = ColumnField(c);
         const int width = m_header->sectionSize(c) - 2 - 1;
@@ -601,7 +602,18 @@ void TFDBGrid::UpdateTitleHeight() {
         const int avail = std::max(1, width - (sorted ? kSortMarkWidth : 0) - (tabKind >= 0 ? kTabMarkWidth : 0));
         const QString caption = f ? f->DisplayLabel() : QString();
         const int flags = m_multiLineHeader ? Qt::TextWordWrap : Qt::TextSingleLine;
-        height = std::max(height, fm.boundingRect(QRect(0, 0, avail, 10000), flags, caption).height());
+        // Every resized column measures every title again; the text of the
+        // others has mostly been measured at the same width before.
+        const QString key = fontKey + u'|' + QString::number(avail) + u'|' + QString::number(flags) + u'|' + caption;
+        // (A height depends on nothing else; the grids of the program share
+        // the measures, all in the one GUI thread.)
+        static QHash<QString, int> measured;
+        auto known = measured.constFind(key);
+        if (known == measured.cend()) {
+            if (measured.size() > 4096) measured.clear();
+            known = measured.insert(key, fm.boundingRect(QRect(0, 0, avail, 10000), flags, caption).height());
+        }
+        height = std::max(height, *known);
     }
     m_header->titleHeight = m_multiLineHeader && height > 20 ? height + 4 : height + 3;
     m_header->updateGeometry();

@@ -414,7 +414,14 @@ TQrReport LoadTemplateFile(const QString& fileName)
         Refuse(fileName, 1, QStringLiteral("soubor nelze otevřít"));
     if (f.size() > kTemplateMaxBytes)
         Refuse(fileName, 1, QStringLiteral("soubor je větší než %1 MB").arg(kTemplateMaxBytes / (1024 * 1024)));
-    return ReadTemplateXml(f.read(kTemplateMaxBytes + 1), fileName);
+    // Read as long as the file is, not the largest size allowed (which a read
+    // would reserve in memory for every template); a file that grew
+    // meanwhile is read on to the limit.
+    const qint64 size = f.size();
+    QByteArray xml = f.read(size + 1);
+    if (xml.size() > size)
+        xml += f.read(kTemplateMaxBytes + 1 - xml.size());
+    return ReadTemplateXml(xml, fileName);
 }
 
 void SaveTemplateFile(const TQrReport& report, const QString& fileName)

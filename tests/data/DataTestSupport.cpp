@@ -16,11 +16,14 @@
 #include "platform/crypto/PasswordHash.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
+#include <cstdio>
 #include <vector>
 
 namespace pelorn::data::test {
@@ -174,6 +177,63 @@ TBuiltFiles& BuiltFiles()
     return built;
 }
 
+// The folder where the processes of one build of this test program leave
+// the files they built for the later ones (ctest runs a program's suites in
+// many processes, and each would build the same files again): in the
+// temporary folder, named by the program's path and its build (time and
+// size). Empty when the program cannot be found.
+QString SharedBuiltDir()
+{
+    static const QStringList names = [] {
+        const QFileInfo exe(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
+        if (!exe.exists())
+            return QStringList();
+        const auto hex = [](const QString& text) {
+            return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+        };
+        const QString program = QStringLiteral("pelorn-shared-built-") + hex(exe.absoluteFilePath());
+        return QStringList{program, program + u'-' +
+                                        hex(QString::number(exe.lastModified().toMSecsSinceEpoch()) + u'/' +
+                                            QString::number(exe.size()))};
+    }();
+    if (names.isEmpty())
+        return {};
+    const QDir temp(QDir::tempPath());
+    if (!temp.exists(names[1])) {
+        // The files of the program's earlier builds are of no more use.
+        for (const QString& old : temp.entryList({names[0] + QStringLiteral("-*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            QDir(temp.filePath(old)).removeRecursively();
+        temp.mkpath(names[1]);
+    }
+    return temp.filePath(names[1]);
+}
+
+// The file of Key in the shared folder; empty without one.
+QString SharedBuiltFile(const QString& key)
+{
+    const QString dir = SharedBuiltDir();
+    if (dir.isEmpty())
+        return {};
+    return dir + u'/' +
+           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex()) +
+           QStringLiteral(".db");
+}
+
+// Leaves a copy of a built file for the later processes: written under a
+// name of this process and renamed into place, so that no process copies a
+// half-written file.
+void ShareBuiltFile(const QString& source, const QString& shared)
+{
+    if (shared.isEmpty())
+        return;
+    const QString temp = shared + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    if (QFile::copy(source, temp) &&
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(shared).constData()) == 0)
+        return;
+    QFile::remove(temp);
+}
+
 }  // namespace
 
 void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::function<void(db::Database&)>& build)
@@ -181,8 +241,19 @@ void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::fun
     TBuiltFiles& built = BuiltFiles();
     ASSERT_TRUE(built.dir->isValid());
     QString source = built.files.value(key);
+    if (!source.isEmpty() && !QFileInfo::exists(source))
+        source.clear();
     if (source.isEmpty()) {
-        source = built.dir->filePath(QString::number(built.files.size()) + QStringLiteral(".db"));
+        const QString shared = SharedBuiltFile(key);
+        if (!shared.isEmpty() && QFileInfo::exists(shared)) {
+            source = shared;
+            built.files.insert(key, source);
+        }
+    }
+    if (source.isEmpty()) {
+        source = built.dir->filePath(
+            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex()) +
+            QStringLiteral(".db"));
         db::Database database;
         db::DatabaseOptions options = db::Database::defaultOptions();
         options.create = true;
@@ -195,6 +266,7 @@ void CopyBuiltSqliteFile(const QString& key, const QString& file, const std::fun
             return;
         database.close();
         built.files.insert(key, source);
+        ShareBuiltFile(source, SharedBuiltFile(key));
     }
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
     QFile::remove(file);
