@@ -446,11 +446,12 @@ void TfmSPrijateDokl::FormCreate()
         if (row == grid->DataSetModel()->CurrentRow()) {
             read();
         } else {
+            // The row as the grid shows it, from the blocks it read for
+            // painting: a read per painted cell would cost a look-up
+            // through the whole list up to the row.
             dataset::GuardedCall([&] {
-                std::vector<dataset::TRecordBuffer> rec;
-                t.PeekRecords(row, 1, rec);
-                if (!rec.empty())
-                    t.WithRecord(rec.front(), read);
+                if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RecordOfRow(row))
+                    t.WithRecord(*rec, read);
             });
         }
         return style;

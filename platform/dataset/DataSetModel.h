@@ -33,6 +33,10 @@ public:
     // Moves the dataset to the record of a row (posting a pending edit).
     // Answers false when the move failed (the failure is reported).
     bool SetCurrentRow(int row);
+    // The record the view shows on a row other than the current one, from
+    // the blocks the model reads for painting (read when missing); null
+    // past the end. Valid until the model reads again.
+    const TRecordBuffer* RecordOfRow(int row) const { return RowRecord(row); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

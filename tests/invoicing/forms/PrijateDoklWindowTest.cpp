@@ -15,6 +15,7 @@
 
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
+#include "data/DataModG.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -45,6 +46,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -1431,6 +1433,36 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     Flush();
     EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterInsert), 0);
     EXPECT_EQ(S().IntraNotify()->HookCount(data::nkAfterDelete), 0);
+}
+
+// The records window's grid shows the Czech captions of the field
+// descriptions, labelled as at the opening of a company: while the records
+// table is still closed, before the window opens it. The module's tables
+// keep their names in capitals, as the descriptions must name them.
+TEST_P(PrijateDoklIntrastat, RecordsWindowShowsTheCzechCaptions)
+{
+    S().taIntra.Close();
+    {
+        data::TdmG general;
+        general.SetFirmaKind(true, u"P"_s);
+        general.ApplyDisplayLabels(S());
+    }
+    ShowIntrastatForm();
+    Flush();
+    ASSERT_TRUE(fmIntrastat);
+    TFDBGrid* grid = fmIntrastat->FDBGrid1();
+    QHeaderView* header = grid->horizontalHeader();
+    QStringList captions;
+    for (int v = 0; v < header->count(); ++v)
+        if (const int logical = header->logicalIndex(v); !header->isSectionHidden(logical))
+            captions << grid->DataSetModel()->headerData(logical, Qt::Horizontal).toString();
+    EXPECT_EQ(captions,
+              (QStringList{u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"Sklad"_s, u"Položka"_s, u"Název"_s, u"Kód zboží"_s,
+                           u"Název zboží"_s, u"Země odeslání/určení"_s, u"Kraj"_s, u"Země původu"_s,
+                           u"Povaha transakce"_s, u"Druh dopravy"_s, u"Dodací podmínky"_s, u"Zvláštní pohyb"_s,
+                           u"Statistický znak"_s, u"Vlastní hmotnost"_s, u"Množství v MJ"_s,
+                           u"Fakturovaná hodnota"_s, u"Statistická hodnota"_s, u"Transakce"_s, u"Směr"_s}));
+    shell::test::SaveScreenshot(fmIntrastat, u"intrastat-records-captions"_s);
 }
 
 // "Ukončit doklad" is offered for a stock-moving invoice until it is ended;
