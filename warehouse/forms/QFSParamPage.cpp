@@ -96,10 +96,9 @@ TfmSParamPage::TfmSParamPage(QWidget* parent) : TfmFirmaAbsPage(parent)
         pohyby->addWidget(new QLabel(QString::fromUtf16(groups[c].caption)), 0, c + 1);
     for (int r = 0; r < int(kParamItemTypes.size()); ++r) {
         pohyby->addWidget(new QLabel(QString::fromUtf16(kParamItemTypes[r].name)), r + 1, 0);
+        const QString letter = QString::fromUtf16(kParamItemTypes[r].letter);
         for (int c = 0; c < int(std::size(groups)); ++c)
-            pohyby->addWidget(NewControl(QString::fromUtf16(groups[c].prefix) + QString::fromUtf16(kParamItemTypes[r].letter),
-                                         TKind::Text, 5),
-                              r + 1, c + 1);
+            pohyby->addWidget(NewControl(QString::fromUtf16(groups[c].prefix) + letter, TKind::Text, 5), r + 1, c + 1);
     }
 
     // The posting kinds and texts of invoice items.
