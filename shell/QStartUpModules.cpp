@@ -52,6 +52,7 @@
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "warehouse/forms/QFSCenik.h"
+#include "warehouse/forms/QFSParamPage.h"
 #include "warehouse/forms/QFSklOper.h"
 #include "warehouse/registers/QSRegisters.h"
 #include "warehouse/posting/QFSSkladyAPruv.h"
@@ -304,6 +305,8 @@ void InstallModuleServices(TfmMain& main) {
     warehouse::forms::RegisterWarehouseFormsServices();
     // The price list.
     warehouse::forms::RegisterCenikFormServices();
+    // The warehouse parameters' page of the company settings.
+    warehouse::forms::RegisterSParamPage();
     // The warehouse code lists, the movements browser and the Intrastat wizard.
     warehouse::registers::RegisterWarehouseRegisters();
     // The stock posting by method A; the menu offers it only to companies
@@ -342,6 +345,7 @@ void UninstallModuleServices() {
     documents::forms::UnregisterDocumentFormsServices();
     warehouse::forms::UnregisterWarehouseFormsServices();
     warehouse::forms::UnregisterCenikFormServices();
+    warehouse::forms::UnregisterSParamPage();
     warehouse::registers::UnregisterWarehouseRegisters();
     RegisterMainCommand(QStringLiteral("miPruvodceA"), {});
     invoicing::forms::UnregisterInvoicingFormsServices();

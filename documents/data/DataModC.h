@@ -94,6 +94,17 @@ QString PaymentStateText(const TPZState& pz, const QString& homeCurrency, const 
 //
 // With no company open every table is closed; the core writes nothing and
 // the checks find nothing.
+// The part of another module in the year-end closing (the warehouse's
+// closing of its stock at the closing date): Run works inside the closing's
+// unit of work after the routines of the ledger and the documents, and its
+// false (with the reason) rolls the whole closing back; Refresh runs after
+// the unit, whether it committed or not, so that the module's datasets show
+// what is stored.
+struct TYearEndModule {
+    std::function<bool(const QDate& d, QString& errorText)> Run;
+    std::function<void()> Refresh;
+};
+
 class TdmC : public data::TdmAbsS {
 public:
     TdmC();
@@ -808,8 +819,10 @@ public:
     // statements of the closed period carried into opening documents, the
     // payment orders up to D removed, and the settled receivables and
     // payables removed with their invoices, the others' payments moved and
-    // those posted in the closed period marked "M". Refused as
-    // YearEndAccounts is.
+    // those posted in the closed period marked "M"; then the other
+    // modules' parts, in their order. Refused as YearEndAccounts is.
+    TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText,
+                                const std::vector<TYearEndModule>& otherModules);
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText);
     // The routines of the closing, each inside the unit under way.
     void YearEndClosingOperations(db::Database& database, const QDate& d);
@@ -845,7 +858,8 @@ private:
     struct TYearEndAccounts {
         QString KonecnyRozvazny, PocatecniRozvazny, ZiskuAZtrat, HV;
     };
-    TMaintResult RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly);
+    TMaintResult RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly,
+                            const std::vector<TYearEndModule>& otherModules = {});
     void YearEndAccountsIn(db::Database& database, const TJournalSettings& settings, const TYearEndAccounts& accounts,
                            const QString& series, const QDate& d);
     // Right, exclusive use and preparation of a service; runs Work.

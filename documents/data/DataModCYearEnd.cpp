@@ -176,7 +176,14 @@ TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, Q
     return RunYearEnd(series, d, errorText, false);
 }
 
-TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly)
+TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, QString& errorText,
+                                        const std::vector<TYearEndModule>& otherModules)
+{
+    return RunYearEnd(series, d, errorText, false, otherModules);
+}
+
+TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly,
+                                    const std::vector<TYearEndModule>& otherModules)
 {
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     const TJournalSettings settings = JournalSettings();
@@ -256,11 +263,20 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
                 MaintenanceTestPoint("year-end routine");
                 routine();
             }
+            // The other modules' parts; a refusal rolls everything back.
+            for (const TYearEndModule& module : otherModules) {
+                MaintenanceTestPoint("year-end routine");
+                if (module.Run && !module.Run(d, errorText))
+                    return false;
+            }
         }
         database.exec(SqlBuilder::update(lfirma, {u"UcetniObdobiOd"_s}, {QDateTime(opening, QTime(0, 0))}));
         tx.commit();
         return true;
     });
+    for (const TYearEndModule& module : otherModules)
+        if (module.Refresh)
+            module.Refresh();
     if (result == TMaintResult::Cancelled && !errorText.isEmpty())
         result = TMaintResult::Refused;
     if (result == TMaintResult::Done) {

@@ -108,10 +108,14 @@ public:
     // right to change every order; deleting an order removes its items too.
     TFTable taCustomers, qeOrderHeader, qeOrderDetail;
     dataset::TDataSource dsCustomers, dsOrderHeader, dsOrderDetail;
+    // The shop's catalogue as the last send wrote it (read-only here),
+    // open while the shop's data are.
+    TFTable taStore;
     // The six states of a shop order: StateID and Stav.
     dataset::TMemTable tmOrderStates;
     dataset::TDataSource dsOrderStates;
-    // Opens (closes) the shop's data; the state list is filled when empty.
+    // Opens (closes) the shop's data with its catalogue; the state list is
+    // filled when empty.
     void OpenShopData();
     void CloseShopData();
 

@@ -76,6 +76,10 @@ void TdmS::SetUpShopComponents()
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);
     }
+    taStore.SetName(u"taStore"_s);
+    taStore.SetTableName(u"STORE.DB"_s);
+    taStore.SetReadOnly(true);
+    RegisterDataSet(&taStore, data::TModuleDb::Shared);
     tmOrderStates.SetName(u"tmOrderStates"_s);
     tmOrderStates.AddFieldDef(u"StateID"_s, TFieldType::ftInteger);
     tmOrderStates.AddFieldDef(u"Stav"_s, TFieldType::ftString, 25);
@@ -226,7 +230,7 @@ void TdmS::OpenShopData()
         }
         tmOrderStates.First();
     }
-    for (TFTable* t : {&taCustomers, &qeOrderHeader, &qeOrderDetail})
+    for (TFTable* t : {&taCustomers, &taStore, &qeOrderHeader, &qeOrderDetail})
         if (!t->Active())
             t->Open();
 }
@@ -235,7 +239,7 @@ void TdmS::CloseShopData()
 {
     if (qeOrderHeader.Active())
         qeOrderHeader.CheckBrowseMode();
-    for (TFTable* t : {&qeOrderDetail, &qeOrderHeader, &taCustomers})
+    for (TFTable* t : {&qeOrderDetail, &qeOrderHeader, &taStore, &taCustomers})
         t->Close();
     tmOrderStates.Close();
 }

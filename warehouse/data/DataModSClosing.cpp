@@ -223,10 +223,15 @@ bool TdmSSklad::CloseWarehouseYear(db::Database& work, const QDate& datum, const
         errorText = QString::fromUtf8(e.what());
         return false;
     }
+    RefreshYearEndTables();
+    return true;
+}
+
+void TdmSSklad::RefreshYearEndTables()
+{
     for (TFTable* table : {&taCenik, &taPohyby, &taCenikR, &taSklOperH, &taSklOperP, &taObjH, &taObjP})
         if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
             table->Refresh();
-    return true;
 }
 
 }  // namespace pelorn::warehouse

@@ -17,6 +17,7 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -107,6 +108,16 @@ private:
     bool m_ok = false;
 };
 
+// The default registers write their table held for exclusive batch work
+// like the import steps; when it cannot be held (the user cancelled the
+// retry question) the module's entry ends and nothing of the step is
+// written.
+void HoldOrEnd(TExclusiveTargets& targets)
+{
+    if (!targets.Held())
+        throw dataset::EAbort();
+}
+
 struct TStockKind {
     QString Sklad, TypPolozky, Heading, ReceiptText;
 };
@@ -191,6 +202,8 @@ void TdmSSklad::CreateDefaultSklPar()
         fields << u"SPTypP"_s + letter << u"SVTypP"_s + letter << u"IPTypP"_s + letter << u"IVTypP"_s + letter;
         values << u"PRP"_s << u"PRV"_s << QString::fromUtf16(k.ip) << QString::fromUtf16(k.iv);
     }
+    TExclusiveTargets targets({&taSklPar});
+    HoldOrEnd(targets);
     auto tx = database.begin();
     if (database.rowCount(table) == 0) {
         QStringList all = fields;
@@ -203,6 +216,7 @@ void TdmSSklad::CreateDefaultSklPar()
     }
     ForgetSklParOfUnit();
     tx.commit();
+    targets.Release();
     if (taSklPar.Active())
         taSklPar.Refresh();
 }
@@ -231,6 +245,8 @@ void TdmSSklad::CreateDefaultTypyPohybu()
     };
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taTypyPoh.TableName());
+    TExclusiveTargets targets({&taTypyPoh});
+    HoldOrEnd(targets);
     auto tx = database.begin();
     for (const Typ& t : types) {
         // A type of the same code keeps its values.
@@ -244,6 +260,7 @@ void TdmSSklad::CreateDefaultTypyPohybu()
              QDateTime::currentDateTime()}));
     }
     tx.commit();
+    targets.Release();
     if (taTypyPoh.Active())
         taTypyPoh.Refresh();
 }
@@ -252,6 +269,8 @@ void TdmSSklad::CreateDefaultSklady()
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taSklady.TableName());
+    TExclusiveTargets targets({&taSklady});
+    HoldOrEnd(targets);
     auto tx = database.begin();
     DeleteAll(database, table);
     for (const auto& [sklad, nazev] : {std::pair{u"00001"_s, u"Zboží"_s}, std::pair{u"00002"_s, u"Materiál"_s},
@@ -259,6 +278,7 @@ void TdmSSklad::CreateDefaultSklady()
         database.exec(SqlBuilder::insert(table, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"UID"_s, u"Zmeneno"_s},
                                          {sklad, nazev, u"00001"_s, CurrentUid(), QDateTime::currentDateTime()}));
     tx.commit();
+    targets.Release();
     if (taSklady.Active())
         taSklady.Refresh();
 }
@@ -274,9 +294,12 @@ struct TSeries {
 
 namespace {
 
-void CreateSeries(db::Database& database, const QString& table, const QString& mena,
-                         std::initializer_list<TSeries> series, bool report)
+void CreateSeries(TFTable& rady, db::Database& database, const QString& mena, std::initializer_list<TSeries> series,
+                  bool report)
 {
+    const QString table = database.requireTable(rady.TableName());
+    TExclusiveTargets targets({&rady});
+    HoldOrEnd(targets);
     auto tx = database.begin();
     for (const TSeries& s : series) {
         const QString rada = QString::fromUtf16(s.rada);
@@ -293,6 +316,9 @@ void CreateSeries(db::Database& database, const QString& table, const QString& m
                                           QDateTime::currentDateTime()}));
     }
     tx.commit();
+    targets.Release();
+    if (rady.Active())
+        rady.Refresh();
 }
 
 }  // namespace
@@ -300,23 +326,19 @@ void CreateSeries(db::Database& database, const QString& table, const QString& m
 void TdmSSklad::CreateDefaultSklOperRady()
 {
     db::Database& database = SharedDb();
-    CreateSeries(database, database.requireTable(m_ledger.taDoklRady.TableName()), GetFirmaMena(),
+    CreateSeries(m_ledger.taDoklRady, database, GetFirmaMena(),
                  {{u"sprij", u"Příjemka na sklad", u"SO", u"N", 0},
                   {u"svyd", u"Výdejka ze skladu", u"SO", u"R", 0},
                   {u"probj", u"Přijatá objednávka", u"O", u"O", 0},
                   {u"vyobj", u"Vystavená objednávka", u"O", u"V", 0}},
                  true);
-    if (m_ledger.taDoklRady.Active())
-        m_ledger.taDoklRady.Refresh();
 }
 
 void TdmSSklad::CreateDefaultInvPrevRady()
 {
     db::Database& database = SharedDb();
-    CreateSeries(database, database.requireTable(m_ledger.taDoklRady.TableName()), GetFirmaMena(),
+    CreateSeries(m_ledger.taDoklRady, database, GetFirmaMena(),
                  {{u"inv", u"Inventura", u"SO", u"I", 1}, {u"prev", u"Skladový převod", u"SO", u"S", 1}}, false);
-    if (m_ledger.taDoklRady.Active())
-        m_ledger.taDoklRady.Refresh();
 }
 
 // --- price-list rows and the opening stock ------------------------------------------------

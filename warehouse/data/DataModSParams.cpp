@@ -2,7 +2,9 @@
 
 #include "data/DataModUtils.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -427,6 +429,34 @@ QString TdmSSklad::ZdrojObjednavkyText(const QString& zdroj)
 bool TdmSSklad::IsStockDocumentType(const QString& typDokladu)
 {
     return typDokladu == u"F"_s || typDokladu == u"D"_s || typDokladu == u"J"_s;
+}
+
+void TdmSSklad::StoreSklParValues(const std::vector<std::pair<QString, QVariant>>& values)
+{
+    if (!taSklPar.Active())
+        taSklPar.Open();
+    taSklPar.CheckBrowseMode();
+    taSklPar.Refresh();
+    try {
+        if (taSklPar.IsEmpty()) {
+            taSklPar.Append();
+        } else {
+            taSklPar.First();
+            taSklPar.Edit();
+        }
+        for (const auto& [name, value] : values) {
+            dataset::TField* field = taSklPar.FieldByName(name);
+            if (value.typeId() == QMetaType::QString && field->DataType() == dataset::TFieldType::ftString)
+                field->SetText(value.toString());
+            else
+                field->SetValue(value);
+        }
+        taSklPar.Post();
+    } catch (...) {
+        if (taSklPar.State() != dataset::TDataSetState::dsBrowse)
+            taSklPar.Cancel();
+        throw;
+    }
 }
 
 }  // namespace pelorn::warehouse

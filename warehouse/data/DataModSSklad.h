@@ -308,6 +308,13 @@ public:
     // The one parameter row, in the reading order; true with empty values
     // when there is none.
     bool ReadSklParRecord(TSRecord& values);
+    // The values of the parameter row (field, value) stored through the
+    // row's dataset and so through every check before it is stored; a
+    // company without its row gets it now. Codes typed as text go through
+    // the fields' text rules (upper case). A refusal (errors, a warning the
+    // user chose to correct, another station's lock) leaves the stored row
+    // as it was and the dataset browsing, and reaches the caller.
+    void StoreSklParValues(const std::vector<std::pair<QString, QVariant>>& values);
     bool GetSklParCenikDefaults(TSRecord& values);
     // The eight movement types of a group, in the order Z V M P O L S N.
     bool GetSklParTypyPohybu(bool isReceipt, bool isTransfer, bool isInventory, QStringList& types);
@@ -852,6 +859,8 @@ public:
     // the reason.
     bool CloseWarehouseYear(db::Database& work, const QDate& datum, const QString& rada, const QString& typPohybu,
                             QString& errorText);
+    // The tables the closing changes, read again (those being edited stay).
+    void RefreshYearEndTables();
 
     // --- conversion of older data (DataModSImport.cpp) -------------------------------------
     // The layout key of an older source's version index: 5 to 13 "Pelorn5"
@@ -874,6 +883,10 @@ public:
     // "Zboží", "00002" "Materiál" and "00003" "Výrobky" (replacing the
     // register), the series of stock documents and orders (one that exists
     // is named in an information box) and of inventories and transfers.
+    // Each holds its table for exclusive batch work while it writes; when
+    // the table cannot be held (another station uses it and the user
+    // cancelled the retry question) it raises the silent abort, which ends
+    // the module's entry with nothing of the step written.
     void CreateDefaultSklPar();
     void CreateDefaultTypyPohybu();
     void CreateDefaultSklady();

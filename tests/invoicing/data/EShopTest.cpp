@@ -517,8 +517,15 @@ TEST_P(EShopData, TheWindowsDatasets)
                        Cp1250(u"CustomerNumber;Title;FirstName;LastName;City\n7;Ing.;Jan;Černý;Třebíč\n"_s));
     StoreShopOrders(*m_shared, u"0001"_s, OrdersFile());
     StoreShopOrders(*m_shared, u"0002"_s, OrdersFile());
+    Insert(u"STORE.DB"_s, {u"ItemID"_s, u"CatalogueNumber"_s, u"Name"_s, u"IDES"_s},
+           {5, u"A1"_s, u"Šroub M6"_s, u"00001_A1"_s});
     TdmS& s = *m_sklad;
     s.OpenShopData();
+    // The catalogue is open with the shop's data, for reading only.
+    ASSERT_TRUE(s.taStore.Active());
+    EXPECT_EQ(s.taStore.RecordCount(), 1);
+    EXPECT_EQ(s.taStore.FieldByName(u"CatalogueNumber"_s)->AsString(), u"A1"_s);
+    EXPECT_FALSE(s.taStore.CanModify());
     QList<int> states;
     for (s.tmOrderStates.First(); !s.tmOrderStates.Eof(); s.tmOrderStates.Next())
         states << s.tmOrderStates.FieldByName(u"StateID"_s)->AsInteger();
@@ -578,6 +585,8 @@ TEST_P(EShopData, TheWindowsDatasets)
     EXPECT_EQ(Count(u"ORDERS.DB"_s, {u"EStore"_s}, {u"0002"_s}), 3);
     EXPECT_EQ(h.RecordCount(), 1);
     s.CloseShopData();
+    EXPECT_FALSE(s.taStore.Active());
+    EXPECT_FALSE(h.Active());
 }
 
 PELORN_DATA_BOTH_ENGINES(EShopData);

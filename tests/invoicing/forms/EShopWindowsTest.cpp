@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -203,6 +204,39 @@ TEST_P(EShopWindows, DataWindowOnBothTabs)
     EXPECT_TRUE(w.actUpdateOrders->isEnabled());
     EXPECT_FALSE(w.actOpenObjedn->isEnabled());  // no order made yet
     shell::test::SaveScreenshot(&w, u"eshop-orders"_s);
+
+    // The state column's drop-down: the six states in their order, the
+    // order's own chosen; a state picked is stored when the row is left.
+    RowOf(w.grMain, 1001);
+    w.grMain->SetSelectedIndex(state);
+    ASSERT_TRUE(w.grMain->DropDownLookupList());
+    QComboBox* list = w.grMain->LookupList();
+    ASSERT_NE(list, nullptr);
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i)
+        offered << list->itemText(i);
+    EXPECT_EQ(offered, (QStringList{u"Přijatá"_s, u"Vyřizuje se"_s, u"Expedováno"_s, u"Částečně vyřízená"_s,
+                                    u"Nelze vyřídit"_s, u"Stornováno"_s}));
+    EXPECT_EQ(list->currentText(), u"Expedováno"_s);
+    shell::test::SaveScreenshot(&w, u"eshop-state-list"_s);
+    emit list->activated(3);
+    Flush();
+    EXPECT_EQ(w.grMain->model()->index(dispatched, state).data().toString(), u"Částečně vyřízená"_s);
+    w.grMain->HandleKey(Qt::Key_Down, Qt::NoModifier);
+    Flush();
+    EXPECT_EQ(dmS->qeOrderHeader.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(m_shared->scalar(u"select %1 from %2 where %3 = 1001 and %4 = 0"_s.arg(
+                                   db::quoteIdentifier(u"State_ID"_s),
+                                   db::quoteIdentifier(m_shared->requireTable(u"ORDERS.DB"_s)),
+                                   db::quoteIdentifier(u"OrderNumber"_s), db::quoteIdentifier(u"ItemID"_s)))
+                  .toInt(),
+              3);
+    // A state the list does not know shows empty.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"ORDERS.DB"_s), {u"State_ID"_s}, {7},
+                                          db::SqlBuilder::equals({u"OrderNumber"_s}, {1002})));
+    dmS->qeOrderHeader.Refresh();
+    Flush();
+    EXPECT_EQ(w.grMain->model()->index(RowOf(w.grMain, 1002), state).data().toString(), QString());
 
     w.SelectTab(1);
     EXPECT_FALSE(w.actUpdateOrders->isEnabled());

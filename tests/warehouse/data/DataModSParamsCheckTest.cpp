@@ -2,6 +2,8 @@
 
 #include "data/DataModLsys.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
 
 #include <QDir>
 
@@ -235,6 +237,51 @@ TEST_P(SklParChecks, StoreRunsTheChecks)
         }
         EXPECT_EQ(view.shown.join(u'\n'), c.shown);
     }
+    data::SetErrorWarningListView(previous);
+}
+
+// A company without its parameter row (a new one) gets it through the
+// store of the values, checked as every store: a missing e-shop series
+// refuses it and nothing is stored; once right, the row is made with the
+// codes in upper case, and a later store changes that one row.
+TEST_P(SklParChecks, StoringTheValuesMakesTheRowOfANewCompany)
+{
+    AnsweringDiscrepancies view;
+    data::TErrorWarningListView* previous = data::SetErrorWarningListView(&view);
+    TFTable& par = m_sklad->taSklPar;
+    std::vector<std::pair<QString, QVariant>> valid;
+    for (int i = 0; i < par.FieldCount(); ++i) {
+        dataset::TField* f = par.Fields(i);
+        if (f->FieldKind() == dataset::TFieldKind::fkData && !f->IsNull() && f->FieldName() != u"ID"_s)
+            valid.emplace_back(f->FieldName(), f->Value());
+    }
+    par.Cancel();
+    m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"SPARAMSKL.DB"_s))));
+    par.Refresh();
+    ASSERT_TRUE(par.IsEmpty());
+    AddSeries(u"eobj"_s, u"0001"_s, u"O"_s);
+    const auto rows = [&] { return m_shared->rowCount(m_shared->requireTable(u"SPARAMSKL.DB"_s)); };
+
+    auto values = valid;
+    values.emplace_back(u"EObchod"_s, true);
+    values.emplace_back(u"EDoklRadaObj"_s, u"nic"_s);
+    EXPECT_THROW(m_sklad->StoreSklParValues(values), dataset::EAbort);
+    EXPECT_EQ(view.shown.join(u'\n'), u"Nesrovnalosti - Parametry skladu: Dokladová řada pro E-shop neexistuje"_s);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(par.State(), dataset::TDataSetState::dsBrowse);
+
+    values.back().second = u"eobj"_s;
+    values.emplace_back(u"PTypPohybuZ"_s, u"prij"_s);
+    m_sklad->StoreSklParValues(values);
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"EObchod"_s, {}, {}).toBool());
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"EDoklRadaObj"_s, {}, {}).toString(), u"eobj"_s);
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"PTypPohybuZ"_s, {}, {}).toString(), u"PRIJ"_s);
+
+    m_sklad->StoreSklParValues({{u"EObchod"_s, false}});
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(Value(u"SPARAMSKL.DB"_s, u"EObchod"_s, {}, {}).toBool());
+    EXPECT_FALSE(par.FieldByName(u"EObchod"_s)->AsBoolean());
     data::SetErrorWarningListView(previous);
 }
 

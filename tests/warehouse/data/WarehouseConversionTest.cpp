@@ -10,6 +10,9 @@
 #include "data/DataTestSupport.h"
 #include "data/tables/MakeTables.h"
 #include "exchange/fand/FandTestFiles.h"
+#include "exchange/fand/QGFandCatalog.h"
+#include "exchange/fand/QGFandData.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -19,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -342,16 +348,42 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
         q.raw(u"delete from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
         m_shared->exec(q);
     }
-    const QStringList before = snapshot();
+    const auto parameters = [&] { return J(Rows(u"SPARAMSKL.DB"_s, {u"SPTypPZ"_s, u"IVTypPN"_s})); };
+    m_shared->exec(SqlBuilder::update(m_shared->requireTable(u"SPARAMSKL.DB"_s), {u"SPTypPZ"_s}, {u"JINY"_s}));
+    const QStringList before = snapshot() + QStringList{parameters(), J(Rows(u"LDOKLADY.DB"_s, {u"Rada"_s}))};
     {
         const std::unique_ptr<db::Database> station = OtherStation();
         m_boxes.shown.clear();
-        // The series boxes come first; every retry question is cancelled.
         m_boxes.answers.assign(10, IDCANCEL);
-        m_sklad->ImportPelorn5xData(options, {}, {});
+        // The entry ends at its first register, whose series table cannot
+        // be held.
+        EXPECT_THROW(m_sklad->ImportPelorn5xData(options, {}, {}), dataset::EAbort);
+        EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 1) << J(m_boxes.shown).toStdString();
+        // Each default register alone ends the same way.
+        for (const auto& create : std::vector<std::function<void()>>{
+                 [&] { m_sklad->CreateDefaultSklPar(); }, [&] { m_sklad->CreateDefaultTypyPohybu(); },
+                 [&] { m_sklad->CreateDefaultSklady(); }, [&] { m_sklad->CreateDefaultSklOperRady(); },
+                 [&] { m_sklad->CreateDefaultInvPrevRady(); }})
+            EXPECT_THROW(create(), dataset::EAbort);
+        // The import steps refuse alone and write nothing.
+        exchange::TPelorn5xCatalog catalog(m_old.path() + u'/', 13);
+        catalog.SetActive(true);
+        int errors = 0;
+        for (const QString& name : {u"SCISPOH"_s, u"SCISSKL"_s, u"SCENIK"_s}) {
+            SCOPED_TRACE(name.toStdString());
+            const std::unique_ptr<exchange::TFandData> file =
+                m_sklad->OpenFandFile(catalog, 13, QString(), m_old.path() + u'/', Old(u"FIRMA"_s), Old(u"FIRMA"_s),
+                                      name);
+            ASSERT_NE(file, nullptr);
+            const bool done = name == u"SCISPOH"_s   ? m_sklad->ImportPelornDosMovementTypes(*file, errors, {}, 1)
+                              : name == u"SCISSKL"_s ? m_sklad->ImportPelornDosWarehouses(*file, errors, {}, 1)
+                                                     : m_sklad->ImportPelornDosPriceLists(*file, Old(u"FIRMA"_s),
+                                                                                          errors, {});
+            EXPECT_FALSE(done);
+        }
     }
-    EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 3) << J(m_boxes.shown).toStdString();
-    EXPECT_EQ(J(snapshot()), J(before));
+    EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 1 + 5 + 3) << J(m_boxes.shown).toStdString();
+    EXPECT_EQ(J(snapshot() + QStringList{parameters(), J(Rows(u"LDOKLADY.DB"_s, {u"Rada"_s}))}), J(before));
     m_boxes.answers.clear();
 }
 

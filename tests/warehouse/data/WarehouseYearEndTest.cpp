@@ -1,0 +1,92 @@
+// The warehouse's part of the ledger's year-end closing: it runs in the
+// closing's unit of work, so that a refusal of the warehouse leaves the
+// ledger's part undone too, and a closing that succeeds carries the stock
+// into its opening receipt together with the ledger's opening documents.
+#include "warehouse/data/StockPostingATestSupport.h"
+
+#include "data/QboAccessRights.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/WorkDatabase.h"
+#include "warehouse/data/QSYearEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelorn::warehouse::test {
+namespace {
+
+class WarehouseYearEnd : public StockPostingTest {
+protected:
+    void SetUp() override
+    {
+        StockPostingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_ledger->SetFirmaKind(u"F"_s);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+               {u"PK"_s, u"Pokladna"_s, u"1"_s, u"P"_s});
+        for (const auto& [cislo, datum] : {std::pair{u"1"_s, D(2)}, std::pair{u"2"_s, D(20)}})
+            Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
+                   {u"SP"_s, cislo, u"SP"_s + cislo, datum, u"N"_s});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"3"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
+        m_ledger->taDoklRady.Refresh();
+        m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                                              : std::make_unique<db::WorkDatabase>(m_dir.path());
+    }
+    void TearDown() override
+    {
+        m_work.reset();
+        StockPostingTest::TearDown();
+    }
+    QStringList StockDocuments()
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DokladS"_s, u"KdyUskutUP"_s, u"Text"_s});
+        q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).raw(u" order by "_s).ident(u"KdyUskutUP"_s);
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next())
+            rows << u"%1|%2|%3"_s.arg(st.text(0), st.timestamp(1).date().toString(Qt::ISODate), st.text(2));
+        return rows;
+    }
+    qint64 CashDocuments() { return m_shared->rowCount(m_shared->requireTable(u"CPOKL.DB"_s)); }
+    QDate PeriodStart() { return Value(u"LFIRMA.DB"_s, u"UcetniObdobiOd"_s, {}, {}).toDate(); }
+
+    std::unique_ptr<db::WorkDatabase> m_work;
+};
+
+PELORN_DATA_BOTH_ENGINES(WarehouseYearEnd);
+
+TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
+{
+    const QStringList before = StockDocuments();
+    ASSERT_EQ(before.size(), 2);
+    QString error;
+    // An issue series for the opening receipt: the warehouse refuses, and
+    // the cash series' opening document of the ledger's part goes too.
+    EXPECT_EQ(m_documents->YearEndClosing(u"ID"_s, D(10), error,
+                                          {WarehouseYearEndModule(*m_sklad, m_work->database(), u"SV"_s, u"PSP"_s)}),
+              documents::TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, u"Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."_s);
+    EXPECT_EQ(StockDocuments(), before);
+    EXPECT_EQ(CashDocuments(), 0);
+    EXPECT_FALSE(PeriodStart().isValid() && PeriodStart() == D(11));
+
+    ASSERT_EQ(m_documents->YearEndClosing(u"ID"_s, D(10), error,
+                                          {WarehouseYearEndModule(*m_sklad, m_work->database(), u"SP"_s, u"PSP"_s)}),
+              documents::TdmC::TMaintResult::Done)
+        << error.toStdString();
+    const QStringList after = StockDocuments();
+    ASSERT_EQ(after.size(), 2) << after.join(u'\n').toStdString();
+    EXPECT_TRUE(after[0].startsWith(u"SP3|2008-03-11|Počáteční stav k: "_s)) << after[0].toStdString();
+    EXPECT_EQ(after[1], u"SP2|2008-03-20|"_s);
+    EXPECT_EQ(CashDocuments(), 1);
+    EXPECT_EQ(PeriodStart(), D(11));
+}
+
+}  // namespace
+}  // namespace pelorn::warehouse::test
