@@ -431,6 +431,11 @@ private:
     QString m_pzEditStartRada, m_pzEditStartCislo;
 
     TJournalUnit* m_journalUnit = nullptr;  // not owned
+    // The deferrals of refreshes alive, and whether a refresh of the
+    // core's tables or of the internal documents was left for their end.
+    int m_refreshDeferrals = 0;
+    bool m_coreRefreshDue = false, m_intDoklRefreshDue = false;
+    void RefreshInternalDocumentTables();
     std::unique_ptr<data::TNotifyEvents> m_intDoklNotify, m_intDoklSDNotify, m_denikNotify, m_uzavOpNotify;
 
     // ======== cash documents, the shared paid-document rules and the payment checks ========
@@ -579,6 +584,23 @@ public:
     // unit: true with Message = Doklad = the designation; false with the
     // reason in Message and nothing stored.
     bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
+    // While one lives, the internal documents and postings made leave the
+    // module's open tables (documents, journal, series, chart and the
+    // rest the core refreshes) as they are; when the last one ends, each
+    // of them that was due is refreshed once. A run that makes thousands
+    // of documents in its own transaction holds one around the run, so
+    // that no table is read again per document. Errors of the final
+    // refresh go to the error boundary.
+    class TRefreshDeferral {
+    public:
+        explicit TRefreshDeferral(TdmC& module);
+        TRefreshDeferral(const TRefreshDeferral&) = delete;
+        TRefreshDeferral& operator=(const TRefreshDeferral&) = delete;
+        ~TRefreshDeferral();
+
+    private:
+        TdmC& m_module;
+    };
     // Writes the pairing mark into the paying record ("P", "ID", "B" with
     // its key) and its journal lines in one unit; a failure (another
     // station's lock among them) is shown in an error box and answers false.

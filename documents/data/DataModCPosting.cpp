@@ -102,6 +102,10 @@ QString TdmC::AgendaName(const QString& agenda)
 
 void TdmC::RefreshAfterCore()
 {
+    if (m_refreshDeferrals > 0) {
+        m_coreRefreshDue = true;
+        return;
+    }
     const auto refresh = [this]() {
         for (TFTable* t : {&taDenik, &taPZ})
             if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)

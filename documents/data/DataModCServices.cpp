@@ -11,6 +11,7 @@
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -20,6 +21,7 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -183,11 +185,31 @@ bool TdmC::CreateInternalDocument(const TInternalDocumentData& d, QString& messa
         return false;
     }
     message = doklad;
+    if (m_refreshDeferrals > 0)
+        m_intDoklRefreshDue = true;
+    else
+        RefreshInternalDocumentTables();
+    return true;
+}
+
+void TdmC::RefreshInternalDocumentTables()
+{
     if (taIntDokl.Active() && taIntDokl.State() == TDataSetState::dsBrowse)
         taIntDokl.Refresh();
-    if (l.taDoklRady.Active() && l.taDoklRady.State() == TDataSetState::dsBrowse)
-        l.taDoklRady.Refresh();
-    return true;
+    if (ledger::dmL && ledger::dmL->taDoklRady.Active() && ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
+        ledger::dmL->taDoklRady.Refresh();
+}
+
+TdmC::TRefreshDeferral::TRefreshDeferral(TdmC& module) : m_module(module) { ++m_module.m_refreshDeferrals; }
+
+TdmC::TRefreshDeferral::~TRefreshDeferral()
+{
+    if (--m_module.m_refreshDeferrals > 0)
+        return;
+    if (std::exchange(m_module.m_intDoklRefreshDue, false))
+        dataset::GuardedCall([this] { m_module.RefreshInternalDocumentTables(); });
+    if (std::exchange(m_module.m_coreRefreshDue, false))
+        dataset::GuardedCall([this] { m_module.RefreshAfterCore(); });
 }
 
 bool TdmC::SetPairingMarkOfPayment(const QString& agenda, const QString& doklad, int klic, const QString& parZnak)

@@ -450,7 +450,7 @@ void TfmSPrijateDokl::FormCreate()
             // painting: a read per painted cell would cost a look-up
             // through the whole list up to the row.
             dataset::GuardedCall([&] {
-                if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RecordOfRow(row))
+                if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(row))
                     t.WithRecord(*rec, read);
             });
         }

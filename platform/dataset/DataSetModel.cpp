@@ -66,6 +66,9 @@ void TDataSetModel::Reset() {
             m_rowCount = ds->RecordCount();
             m_inserting = ds->State() == TDataSetState::dsInsert;
             if (m_inserting) m_currentRow = m_rowCount;
+            // At the end of the view (Last) the row is known without
+            // counting the rows before it.
+            else if (ds->Eof() && ds->AtLastRecord()) m_currentRow = m_rowCount - 1;
             else if (!ds->IsEmpty()) m_currentRow = ds->RecNo() - 1;
         });
     }

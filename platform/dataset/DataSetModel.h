@@ -33,10 +33,11 @@ public:
     // Moves the dataset to the record of a row (posting a pending edit).
     // Answers false when the move failed (the failure is reported).
     bool SetCurrentRow(int row);
-    // The record the view shows on a row other than the current one, from
-    // the blocks the model reads for painting (read when missing); null
-    // past the end. Valid until the model reads again.
-    const TRecordBuffer* RecordOfRow(int row) const { return RowRecord(row); }
+    // The stored record of a row as the model holds it for painting (read
+    // with its block of rows when first asked for), or null past the end:
+    // a window that styles its rows by their values reads them here rather
+    // than from the table again.
+    const TRecordBuffer* RowRecord(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,7 +56,6 @@ private:
     void Scrolled(int distance);
     void RecordChanged();
     void StateChanged();
-    const TRecordBuffer* RowRecord(int row) const;
     void RebuildColumns();
 
     TDataSource m_source;

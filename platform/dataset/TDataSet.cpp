@@ -511,6 +511,15 @@ int TDataSet::RecNo() {
     return InternalRecNo(m_current);
 }
 
+bool TDataSet::AtLastRecord() {
+    CheckActive();
+    if (m_state == TDataSetState::dsInsert || !m_hasCurrent) return false;
+    TRecordBuffer last;
+    const bool found = FetchFirstAccepted(true, last);
+    ResyncCursor();
+    return found && CompareBookmarks(last.bookmark, m_current.bookmark) == 0;
+}
+
 int TDataSet::InternalRecordCount() {
     int n = 0;
     TRecordBuffer rec;

@@ -79,6 +79,9 @@ public:
     int RecordCount();
     // 1-based position of the current record; 0 without one.
     int RecNo();
+    // Whether the current record is the last of the view: one read of the
+    // view's end, not a count of the rows before it.
+    bool AtLastRecord();
 
     // Modification, in the platform's order of events. Post and Delete are
     // each one unit of work with every write their events make (TSaveUnit,

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <set>
 #include <tuple>
@@ -383,6 +384,9 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     // before it are kept; the posted period is written only when every
     // group was posted.
     QString failure;
+    // The documents module's tables are refreshed once, after the run's
+    // commit or rollback, not after each of its documents.
+    std::optional<documents::TdmC::TRefreshDeferral> deferral(std::in_place, m_c);
     try {
         db::Database& database = Shared();
         auto run = database.begin();
@@ -461,6 +465,7 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
         result.Last.clear();
         failure = QString::fromUtf8(e.what());
     }
+    deferral.reset();
     for (TFTable* table : {&m_s.taPohyby, &m_s.taSklOperH, &m_s.taSklOperP})
         if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
             table->Refresh();

@@ -576,10 +576,8 @@ void TfmSCenik::FormCreate()
                 read();
                 return;
             }
-            std::vector<dataset::TRecordBuffer> rec;
-            t.PeekRecords(row, 1, rec);
-            if (!rec.empty())
-                t.WithRecord(rec.front(), read);
+            if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(row))
+                t.WithRecord(*rec, read);
         });
     };
     // Reservations of issued invoices on silver (not the selected cell).
@@ -598,10 +596,8 @@ void TfmSCenik::FormCreate()
                 read();
                 return;
             }
-            std::vector<dataset::TRecordBuffer> rec;
-            t.PeekRecords(row, 1, rec);
-            if (!rec.empty())
-                t.WithRecord(rec.front(), read);
+            if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(row))
+                t.WithRecord(*rec, read);
         });
     };
     FirmaChanged();

@@ -222,8 +222,9 @@ void TfmSPohyb::FormCreate()
                                  u"FirmaNazev"_s, u"caNazevAgendy"_s, u"Zauctovano"_s});
     TfmAbsDbNvg::FormCreate();
     // Struck out when cancelled, red when the stock went below zero or the
-    // time order of the item's movements is broken; the painted row is read
-    // from the view.
+    // time order of the item's movements is broken; the painted row's values
+    // are those the grid's model already read for the row (a read of its own
+    // per cell would seek the row's position in the view anew each time).
     const auto styleOf = [](TFDBGrid* grid, int row) {
         TPohybRowStyle style;
         TFTable& t = invoicing::dmS->taPohyby;
@@ -238,10 +239,8 @@ void TfmSPohyb::FormCreate()
             read();
         else
             dataset::GuardedCall([&] {
-                std::vector<dataset::TRecordBuffer> rec;
-                t.PeekRecords(row, 1, rec);
-                if (!rec.empty())
-                    t.WithRecord(rec.front(), read);
+                if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(row))
+                    t.WithRecord(*rec, read);
             });
         return style;
     };

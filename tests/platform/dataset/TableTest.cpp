@@ -672,6 +672,35 @@ TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 121").toString(), "abcdefghijklmnopqrst");
 }
 
+// At the end of the view the model puts the current row last without
+// counting; a row stored after it since (the dataset still at its end)
+// is counted in.
+TEST_P(Table, ItemModelRowOfTheLastRecord) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 150; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    TDataSetModel model(&t);
+    t.Last();
+    EXPECT_TRUE(t.AtLastRecord());
+    EXPECT_EQ(model.CurrentRow(), 149);
+    EXPECT_EQ(model.data(model.index(149, 0)).toString(), "300");
+    ASSERT_NE(model.RowRecord(149), nullptr);
+    EXPECT_EQ(model.RowRecord(150), nullptr);
+    db.addFirma(301, QStringLiteral("F301"));
+    t.Refresh();
+    EXPECT_TRUE(t.Eof());
+    EXPECT_FALSE(t.AtLastRecord());
+    EXPECT_EQ(model.rowCount(), 151);
+    EXPECT_EQ(model.CurrentRow(), 149);
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 300);
+    t.First();
+    EXPECT_FALSE(t.AtLastRecord());
+    EXPECT_EQ(model.CurrentRow(), 0);
+}
+
 // While a record is edited or inserted, the grid shows the edit buffer in
 // that record's row only; every other row shows its own stored values.
 TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {

@@ -260,6 +260,50 @@ TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)
     EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).isNull());
 }
 
+// The documents module's open tables are read again once, after the run,
+// not after each internal document: the documents and the series' next
+// number show the whole run, a failed run's kept part included.
+TEST_P(StockPostingA, OpenDocumentTablesAreRefreshedOnceAfterTheRun)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 10});
+    Add({2, u"SV"_s, u"2"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
+    Add({3, u"SV"_s, u"3"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 30});
+    TFTable& documents = m_documents->taIntDokl;
+    TFTable& series = m_ledger->taDoklRady;
+    if (!documents.Active())
+        documents.Open();
+    ASSERT_TRUE(series.Active());
+    int refreshed = 0;
+    documents.AfterRefresh = [&](dataset::TDataSet&) { ++refreshed; };
+    std::vector<int> seenInGroups;
+    TStockPostingA::SetGroupHook([&](int group) {
+        seenInGroups.push_back(refreshed);
+        if (group == 3 && seenInGroups.size() == 6)
+            throw std::runtime_error("Zápis byl odmítnut");
+    });
+    TStockPostingAResult result;
+    ASSERT_TRUE(m_posting->Run(Options(), result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 3);
+    EXPECT_EQ(seenInGroups, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(documents.RecordCount(), 3);
+    ASSERT_TRUE(series.Locate(u"Rada"_s, u"ID"_s));
+    EXPECT_EQ(series.FieldByName(u"PristiCislo"_s)->AsString(), u"4"_s);
+
+    // A run whose third group fails keeps the first two, and the tables
+    // show them.
+    Add({4, u"SV"_s, u"4"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 10});
+    Add({5, u"SV"_s, u"5"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
+    Add({6, u"SV"_s, u"6"_s, 1, D(6), u"131000"_s, u"112000"_s, 1, 30});
+    EXPECT_FALSE(m_posting->Run(Options(), result));
+    EXPECT_EQ(result.Created, 2);
+    EXPECT_EQ(refreshed, 2);
+    EXPECT_EQ(documents.RecordCount(), 5);
+    ASSERT_TRUE(series.Locate(u"Rada"_s, u"ID"_s));
+    EXPECT_EQ(series.FieldByName(u"PristiCislo"_s)->AsString(), u"6"_s);
+    documents.AfterRefresh = nullptr;
+}
+
 TEST_P(StockPostingA, ZeroGroupIsNeitherPostedNorMarked)
 {
     Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 100});
