@@ -26,6 +26,7 @@
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
@@ -55,6 +56,7 @@
 #include "warehouse/forms/QFSParamPage.h"
 #include "warehouse/forms/QFSklOper.h"
 #include "warehouse/registers/QSRegisters.h"
+#include "warehouse/posting/QFLUzavPruv.h"
 #include "warehouse/posting/QFSSkladyAPruv.h"
 #include "shell/framework/QFMsgList.h"
 #include "shell/framework/QFormServices.h"
@@ -315,6 +317,12 @@ void InstallModuleServices(TfmMain& main) {
         if (invoicing::dmS && documents::dmC)
             warehouse::ShowSSkladyAPruvForm(*invoicing::dmS, *documents::dmC);
     });
+    // The data closing, with the warehouse part when the warehouse module is open.
+    RegisterMainCommand(QStringLiteral("miLUzaverkaDat"), [] {
+        if (documents::dmC)
+            warehouse::ShowLUzavPruvForm(*documents::dmC, invoicing::dmS,
+                                         invoicing::dmS ? &reports::ReportWorkDatabase() : nullptr);
+    });
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
             if (fmMain) fmMain->CloseAfterBackup();
@@ -348,6 +356,7 @@ void UninstallModuleServices() {
     warehouse::forms::UnregisterSParamPage();
     warehouse::registers::UnregisterWarehouseRegisters();
     RegisterMainCommand(QStringLiteral("miPruvodceA"), {});
+    RegisterMainCommand(QStringLiteral("miLUzaverkaDat"), {});
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

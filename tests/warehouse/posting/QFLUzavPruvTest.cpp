@@ -1,0 +1,136 @@
+// The data-closing wizard through its real window offscreen, over the stock
+// posting fixture's company: wrong warehouse inputs are refused before
+// anything runs, and a confirmed run closes the ledger and the stock.
+#include "warehouse/posting/QFLUzavPruv.h"
+
+#include "warehouse/data/StockPostingATestSupport.h"
+
+#include "shell/framework/FrameworkTestSupport.h"
+
+#include "platform/db/WorkDatabase.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelorn::warehouse {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class LUzavPruvWindow : public test::StockPostingTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        StockPostingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
+        m_ledger->SetFirmaKind(u"F"_s);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+               {u"PK"_s, u"Pokladna"_s, u"1"_s, u"P"_s});
+        for (const auto& [cislo, datum] : {std::pair{u"1"_s, D(2)}, std::pair{u"2"_s, D(20)}})
+            Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
+                   {u"SP"_s, cislo, u"SP"_s + cislo, datum, u"N"_s});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"3"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
+        m_ledger->taDoklRady.Refresh();
+        m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                                              : std::make_unique<db::WorkDatabase>(m_dir.path());
+        m_form = std::make_unique<TfmLUzavPruv>(*m_documents, m_sklad.get(), &m_work->database());
+        m_form->show();
+        m_form->feDatum->setDate(D(10));
+        m_form->edRadaID->setText(u"ID"_s);
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        shell::test::Flush();
+        m_work.reset();
+        SetMsgBoxHandler(m_previousBoxes);
+        StockPostingTest::TearDown();
+    }
+    QStringList StockDocuments()
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DokladS"_s, u"KdyUskutUP"_s});
+        q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).raw(u" order by "_s).ident(u"KdyUskutUP"_s);
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next())
+            rows << u"%1|%2"_s.arg(st.text(0), st.timestamp(1).date().toString(Qt::ISODate));
+        return rows;
+    }
+
+    std::unique_ptr<db::WorkDatabase> m_work;
+    std::unique_ptr<TfmLUzavPruv> m_form;
+    test::ScriptedBoxes m_boxes;
+    TMsgBoxHandler* m_previousBoxes = nullptr;
+};
+PELORN_DATA_BOTH_ENGINES(LUzavPruvWindow);
+
+TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
+{
+    EXPECT_EQ(m_form->windowTitle(), u"Průvodce datovou uzávěrkou"_s);
+    ASSERT_TRUE(m_form->WarehouseShown());
+    EXPECT_TRUE(m_form->gbSklad->isVisible());
+    const QStringList before = StockDocuments();
+    ASSERT_EQ(before.size(), 2);
+
+    // An issue series and a movement type that is no opening state: each
+    // refused with its message before any question, nothing changed.
+    struct Case {
+        QString rada, typ, message;
+    };
+    const Case cases[] = {
+        {u"SV"_s, u"PSP"_s,
+         u"Průvodce datovou uzávěrkou: Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."_s},
+        {u"SP"_s, u"XX"_s,
+         u"Průvodce datovou uzávěrkou: Typ pohybu XX není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."_s},
+    };
+    for (const Case& c : cases) {
+        m_boxes.shown.clear();
+        m_form->edRadaPrijemek->setText(c.rada);
+        m_form->edTypPohybu->setText(c.typ);
+        EXPECT_FALSE(m_form->btProvestClick());
+        EXPECT_EQ(m_boxes.shown, QStringList{c.message});
+        EXPECT_EQ(StockDocuments(), before);
+    }
+
+    // Valid inputs, but the question answered No: nothing runs.
+    m_form->edRadaPrijemek->setText(u"SP"_s);
+    m_form->edTypPohybu->setText(u"PSP"_s);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_FALSE(m_form->btProvestClick());
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Průvodce datovou uzávěrkou: Opravdu provést datovou uzávěrku k 10.3.2008? "
+                                         u"Doklady do tohoto data budou odstraněny."_s});
+    EXPECT_EQ(StockDocuments(), before);
+
+    // Confirmed: the stock up to the date goes into the opening receipt of
+    // the next day, and the ledger's period starts then.
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    ASSERT_TRUE(m_form->btProvestClick()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(m_boxes.shown.size(), 2);
+    EXPECT_EQ(m_boxes.shown.value(1), u"Průvodce datovou uzávěrkou: Datová uzávěrka k 10.3.2008 byla provedena."_s);
+    EXPECT_EQ(StockDocuments(), (QStringList{u"SP3|2008-03-11"_s, u"SP2|2008-03-20"_s}));
+    EXPECT_EQ(Value(u"LFIRMA.DB"_s, u"UcetniObdobiOd"_s, {}, {}).toDate(), D(11));
+
+    // A second closing of the same date is refused with the closing's reason.
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    EXPECT_FALSE(m_form->btProvestClick());
+    EXPECT_EQ(m_boxes.shown.value(1), u"Průvodce datovou uzávěrkou: Uzávěrka k 10.3.2008 již byla provedena."_s);
+    EXPECT_EQ(StockDocuments(), (QStringList{u"SP3|2008-03-11"_s, u"SP2|2008-03-20"_s}));
+}
+
+}  // namespace
+}  // namespace pelorn::warehouse

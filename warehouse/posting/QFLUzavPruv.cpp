@@ -1,0 +1,157 @@
+#include "warehouse/posting/QFLUzavPruv.h"
+
+#include "documents/data/DataModC.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+#include "warehouse/data/DataModSSklad.h"
+#include "warehouse/data/QSYearEnd.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace pelorn::warehouse {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kUzavPruvCaption = u"Průvodce datovou uzávěrkou"_s;
+
+// Restores the cursor however the closing ends.
+struct TUzavWaitCursor {
+    TUzavWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TUzavWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TUzavWaitCursor(const TUzavWaitCursor&) = delete;
+    TUzavWaitCursor& operator=(const TUzavWaitCursor&) = delete;
+};
+
+}  // namespace
+
+TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Database* work, QWidget* parent)
+    : QDialog(parent), m_documents(documents), m_sklad(sklad), m_work(work)
+{
+    setObjectName(u"fmLUzavPruv"_s);
+    setWindowTitle(kUzavPruvCaption);
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(u"Datová uzávěrka uzavře účetní období k zadanému datu: doklady do tohoto data "
+                             u"budou odstraněny a zůstatky převedeny do počátečních stavů následujícího dne."_s,
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* form = new QFormLayout;
+    feDatum = new QDateEdit(this);
+    feDatum->setObjectName(u"feDatum"_s);
+    feDatum->setCalendarPopup(true);
+    feDatum->setDisplayFormat(u"d.M.yyyy"_s);
+    feDatum->setDate(QDate(QDate::currentDate().year() - 1, 12, 31));
+    form->addRow(u"&Datum uzávěrky:"_s, feDatum);
+    edRadaID = new QLineEdit(this);
+    edRadaID->setObjectName(u"edRadaID"_s);
+    form->addRow(u"Řada &interních dokladů pro počáteční stavy:"_s, edRadaID);
+    layout->addLayout(form);
+
+    gbSklad = new QGroupBox(u"Sklad"_s, this);
+    gbSklad->setObjectName(u"gbSklad"_s);
+    auto* skladForm = new QFormLayout(gbSklad);
+    edRadaPrijemek = new QLineEdit(gbSklad);
+    edRadaPrijemek->setObjectName(u"edRadaPrijemek"_s);
+    skladForm->addRow(u"Řada &příjemek počátečního stavu:"_s, edRadaPrijemek);
+    edTypPohybu = new QLineEdit(gbSklad);
+    edTypPohybu->setObjectName(u"edTypPohybu"_s);
+    skladForm->addRow(u"&Typ pohybu počátečního stavu:"_s, edTypPohybu);
+    layout->addWidget(gbSklad);
+    // The warehouse part is offered only to a company with stock tables.
+    m_warehouse = m_sklad && m_work && m_sklad->IsOpen() && m_sklad->dbS()
+                  && m_sklad->dbS()->tableExists(m_sklad->taSklOperH.TableName());
+    gbSklad->setVisible(m_warehouse);
+
+    laStav = new QLabel(this);
+    laStav->setObjectName(u"laStav"_s);
+    layout->addWidget(laStav);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btProvest = new QPushButton(u"&Provést"_s, this);
+    btProvest->setObjectName(u"btProvest"_s);
+    btProvest->setDefault(true);
+    btStorno = new QPushButton(u"&Storno"_s, this);
+    btStorno->setObjectName(u"btStorno"_s);
+    buttons->addWidget(btProvest);
+    buttons->addWidget(btStorno);
+    layout->addLayout(buttons);
+    connect(btProvest, &QPushButton::clicked, this, [this] {
+        if (btProvestClick())
+            accept();
+    });
+    connect(btStorno, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfmLUzavPruv::btProvestClick()
+{
+    const QDate datum = feDatum->date();
+    const QString radaID = edRadaID->text().trimmed();
+    const QString radaPrijemek = edRadaPrijemek->text().trimmed();
+    const QString typPohybu = edTypPohybu->text().trimmed();
+    std::vector<documents::TYearEndModule> modules;
+    if (m_warehouse) {
+        // The warehouse inputs are checked before anything runs.
+        if (!m_sklad->IsReceiptSeries(radaPrijemek)) {
+            MsgBoxWarning(
+                kUzavPruvCaption,
+                u"Dokladová řada %1 není řadou skladových příjemek. Vyberte řadu příjemek."_s.arg(radaPrijemek));
+            edRadaPrijemek->setFocus();
+            return false;
+        }
+        if (!m_sklad->IsOpeningMovementType(typPohybu)) {
+            MsgBoxWarning(
+                kUzavPruvCaption,
+                u"Typ pohybu %1 není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."_s.arg(typPohybu));
+            edTypPohybu->setFocus();
+            return false;
+        }
+        modules.push_back(WarehouseYearEndModule(*m_sklad, *m_work, radaPrijemek, typPohybu));
+    }
+    const QString datumText = datum.toString(u"d.M.yyyy"_s);
+    if (MsgBoxQuestion(
+            kUzavPruvCaption,
+            u"Opravdu provést datovou uzávěrku k %1? Doklady do tohoto data budou odstraněny."_s.arg(datumText))
+        != IDYES)
+        return false;
+    laStav->setText(u"Probíhá datová uzávěrka ..."_s);
+    laStav->repaint();
+    QString error;
+    documents::TdmC::TMaintResult result = documents::TdmC::TMaintResult::Refused;
+    try {
+        TUzavWaitCursor wait;
+        result = m_documents.YearEndClosing(radaID, datum, error, modules);
+    } catch (const std::exception& e) {
+        // The closing's unit was rolled back; what the routine raised is shown.
+        error = u"Datová uzávěrka nebyla provedena: %1"_s.arg(QString::fromUtf8(e.what()));
+        result = documents::TdmC::TMaintResult::Refused;
+    }
+    laStav->clear();
+    if (result != documents::TdmC::TMaintResult::Done) {
+        MsgBoxError(kUzavPruvCaption, error.isEmpty() ? u"Datová uzávěrka nebyla provedena."_s : error);
+        return false;
+    }
+    MsgBoxInfo(kUzavPruvCaption, u"Datová uzávěrka k %1 byla provedena."_s.arg(datumText));
+    return true;
+}
+
+void ShowLUzavPruvForm(documents::TdmC& documents, TdmSSklad* sklad, db::Database* work)
+{
+    TfmLUzavPruv dialog(documents, sklad, work, QApplication::activeWindow());
+    dialog.exec();
+}
+
+}  // namespace pelorn::warehouse
