@@ -211,7 +211,7 @@ void TfmSParamPage::LoadPage()
         case TKind::Int: static_cast<QSpinBox*>(b.Control)->setValue(field ? field->AsInteger() : 0); break;
         case TKind::Float: static_cast<QDoubleSpinBox*>(b.Control)->setValue(field ? field->AsFloat() : 0.0); break;
         }
-    }
+    }    m_loaded = Values();
 }
 
 std::vector<std::pair<QString, QVariant>> TfmSParamPage::Values() const
@@ -233,6 +233,8 @@ std::vector<std::pair<QString, QVariant>> TfmSParamPage::Values() const
 bool TfmSParamPage::CheckPage(QString& reason)
 {
     reason.clear();
+    if (Values() == m_loaded)
+        return true;
     if (!SParamFirmaOpen()) {
         reason = SParamNoFirmaText();
         return false;
@@ -244,6 +246,8 @@ bool TfmSParamPage::SavePage(QString& reason)
 {
     if (!CheckPage(reason))
         return false;
+    if (Values() == m_loaded)
+        return true;
     // The parameters' own checks show their discrepancies; a refusal ends
     // the save without a further message.
     invoicing::dmS->StoreSklParValues(Values());

@@ -46,6 +46,9 @@ private:
     void AddFormRow(QGridLayout* grid, int& row, const QString& label, const QString& field, TKind kind, int size);
 
     std::vector<TBinding> m_bindings;
+    // The values as loaded: a page left as it was stores nothing, so the
+    // other pages of a company without warehouse parameters still save.
+    std::vector<std::pair<QString, QVariant>> m_loaded;
 };
 
 // Adds (removes) the page to the company settings.

@@ -508,9 +508,11 @@ TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)
     TfmFirmaNastaveni* window = fmFirmaNastaveni;
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nastavení firmy"));
-    // The six pages of the company module and the documents module's
-    // account recount.
-    EXPECT_EQ(window->pcStranky->count(), 7);
+    // The six pages of the company module, the documents module's account
+    // recount and the warehouse parameters; the warehouse page, left as it
+    // is in a company without warehouse parameters, does not stop the save.
+    EXPECT_EQ(window->pcStranky->count(), 8);
+    EXPECT_NE(window->PageByCaption(QStringLiteral("Sklad")), nullptr);
     EXPECT_NE(window->PageByCaption(QStringLiteral("Přepočet")), nullptr);
 
     auto* ident = static_cast<TfmFirmaIdentPage*>(window->PageByCaption(QStringLiteral("Firma")));
