@@ -6,6 +6,10 @@
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include "company/forms/QFFirmaNastaveni.h"
+#include "data/DataModG.h"
+#include "data/QGRegisters.h"
+#include "platform/db/Storage.h"
+#include "data/DataTestSupport.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -16,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +74,21 @@ TEST_P(SParamPage, ANewCompanyGetsItsParametersAndTheShopFromThePage)
     TFTable& par = invoicing::dmS->taSklPar;
     if (par.Active())
         par.Refresh();
+    // The shipped field descriptions, as a company's opening applies them:
+    // the checks name the fields by their captions.
+    {
+        QTemporaryDir dir;
+        std::unique_ptr<db::Database> local =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, dir.path()));
+        ASSERT_NE(local, nullptr);
+        data::SetGeneralDatabases(local.get(), &programDb());
+        {
+            data::TdmG general;
+            general.SetFirmaKind(true, u"J"_s);
+            general.ApplyDisplayLabels(*invoicing::dmS);
+        }
+        data::SetGeneralDatabases(nullptr, nullptr);
+    }
 
     auto page = std::make_unique<TfmSParamPage>();
     page->Create();
@@ -92,7 +112,7 @@ TEST_P(SParamPage, ANewCompanyGetsItsParametersAndTheShopFromThePage)
     EXPECT_TRUE(page->CheckPage(reason)) << reason.toStdString();
     EXPECT_THROW(page->SavePage(reason), dataset::EAbort);
     ASSERT_EQ(m_discrepancies.lines.size(), 1) << m_discrepancies.lines.join(u'\n').toStdString();
-    EXPECT_TRUE(m_discrepancies.lines.first().startsWith(u"Nezadaná hodnota údaje"_s))
+    EXPECT_TRUE(m_discrepancies.lines.first().startsWith(u"Nezadaná hodnota údaje Řada objednávek z E-shopu."_s))
         << m_discrepancies.lines.first().toStdString();
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(shell::TestMainCondition(u"EObchod"_s));
