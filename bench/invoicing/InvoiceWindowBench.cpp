@@ -21,6 +21,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "bench/BenchWindows.h"
 #include "shell/framework/QAllFormList.h"
 #include "shell/framework/QFMainLink.h"
 
@@ -43,46 +44,8 @@ namespace {
 
 constexpr int kItemsPerInvoice = 10;
 
-void Flush()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// The program's main window as far as the windows need one: an MDI area
-// and the list of open windows.
-class TBenchMain : public shell::TMainFormLink {
-public:
-    TBenchMain()
-    {
-        Window.resize(1200, 900);
-        Area = new QMdiArea(&Window);
-        Area->setGeometry(0, 0, 1200, 900);
-        Window.show();
-        shell::SetMainFormLink(this);
-    }
-    ~TBenchMain() override
-    {
-        Area->closeAllSubWindows();
-        Flush();
-        shell::SetMainFormLink(nullptr);
-    }
-    QWidget* MainWidget() override { return &Window; }
-    QMdiArea* MdiArea() override { return Area; }
-    shell::TAllFormList& AllFormList() override { return List; }
-    shell::TColor RootColorForm() const override { return 0x00FFFFFFu; }
-    bool ShowHints() const override { return false; }
-    bool SepThousand() const override { return false; }
-    void UpdateAllMenus() override {}
-    void UpdateWindowMenu() override {}
-    bool IsMainDestroying() const override { return false; }
-
-    QWidget Window;
-    QMdiArea* Area;
-    shell::TAllFormList List;
-};
+using bench::Flush;
+using bench::TBenchMain;
 
 // Invoice i (from 0) lies in series "FP" when even, "FX" when odd, numbered
 // in its series from 1; its designation is the series and the number.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell/framework/QAllFormList.h"
+#include "shell/framework/QFMainLink.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QWidget>
+
+// What the window benchmarks share: the events a window posts handled, and
+// the program's main window as far as the windows need one.
+namespace pelorn::bench {
+
+// Runs the posted events, the deferred deletions among them.
+inline void Flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// An MDI area and the list of open windows, set as the main window while
+// it lives.
+class TBenchMain : public shell::TMainFormLink {
+public:
+    TBenchMain()
+    {
+        Window.resize(1200, 900);
+        Area = new QMdiArea(&Window);
+        Area->setGeometry(0, 0, 1200, 900);
+        Window.show();
+        shell::SetMainFormLink(this);
+    }
+    ~TBenchMain() override
+    {
+        Area->closeAllSubWindows();
+        Flush();
+        shell::SetMainFormLink(nullptr);
+    }
+    QWidget* MainWidget() override { return &Window; }
+    QMdiArea* MdiArea() override { return Area; }
+    shell::TAllFormList& AllFormList() override { return List; }
+    shell::TColor RootColorForm() const override { return 0x00FFFFFFu; }
+    bool ShowHints() const override { return false; }
+    bool SepThousand() const override { return false; }
+    void UpdateAllMenus() override {}
+    void UpdateWindowMenu() override {}
+    bool IsMainDestroying() const override { return false; }
+
+    QWidget Window;
+    QMdiArea* Area;
+    shell::TAllFormList List;
+};
+
+}  // namespace pelorn::bench
