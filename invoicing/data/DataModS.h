@@ -24,6 +24,8 @@ class TNotifyEvents;
 
 namespace pelorn::invoicing {
 
+class TIssuedRowWriter;
+
 // The access entities of the invoice agendas: a header and its items.
 inline constexpr int kEntityPrijateFaktury = 2030;
 inline constexpr int kEntityVydaneFaktury = 2040;
@@ -184,8 +186,11 @@ public:
     bool DeletePZForInvoice(const QString& agenda, bool& notFound);
     // The receivable of an issued invoice from its stored values (a row the
     // issued-invoice commands read), new or rewritten, in the caller's unit;
-    // a database failure throws.
-    void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew);
+    // a database failure throws. A new receivable and its payments row go
+    // through the writers when given (CPZ and CPZZ, kept by a caller that
+    // writes many), else through statements of their own.
+    void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew,
+                              TIssuedRowWriter* pzWriter = nullptr, TIssuedRowWriter* pzzWriter = nullptr);
 
     // --- ending of invoices (DataModSEnding.cpp) --------------------------------------
     // Ends the current received (issued) invoice of a stock-moving type in

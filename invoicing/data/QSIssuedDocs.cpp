@@ -17,6 +17,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <exception>
 #include <stdexcept>
@@ -75,7 +76,8 @@ struct TSource {
 
 // ---- the receivable of a generated invoice -----------------------------------------------
 
-void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew)
+void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew,
+                                TIssuedRowWriter* pzWriter, TIssuedRowWriter* pzzWriter)
 {
     // The header fields of another name on the receivable, as the header's save maps them.
     static const std::pair<const char*, const char*> mapped[] = {
@@ -118,8 +120,14 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
     if (createNew) {
         fields << u"Uhrazeno"_s << u"UhrazVlastni"_s;
         values << 0.0 << 0.0;
-        db.exec(SqlBuilder::insert(pz, fields, values));
-        db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
+        if (pzWriter)
+            pzWriter->Insert({fields, values});
+        else
+            db.exec(SqlBuilder::insert(pz, fields, values));
+        if (pzzWriter)
+            pzzWriter->Insert({pzzFields, pzzValues});
+        else
+            db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
     } else {
         db.exec(SqlBuilder::update(pz, fields, values, key));
         db.exec(SqlBuilder::update(pzz, pzzFields, pzzValues, key));
@@ -223,11 +231,16 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     if (targetType.isEmpty() && !read.empty())
         targetType = TargetType(read.front().Header.Text(u"TypDokladu"_s));
 
-    const auto kindAccount = [&db, &ledger](const QString& druh) {
+    // The credit account of each kind, read once per kind.
+    std::map<QString, QString> kindAccounts;
+    const auto kindAccount = [&db, &ledger, &kindAccounts](const QString& druh) {
+        const auto known = kindAccounts.find(druh);
+        if (known != kindAccounts.end())
+            return known->second;
         SqlBuilder q;
         q.raw(u"select "_s).ident(u"UcetD"_s).raw(u" from "_s).ident(db.requireTable(ledger.taDruhy.TableName()));
         q.where(SqlBuilder::equals({u"Druh"_s}, {druh}));
-        return db.scalar(q).toString();
+        return kindAccounts.emplace(druh, db.scalar(q).toString()).first->second;
     };
 
     // The highest number of the target series, read when the first document
@@ -235,14 +248,174 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     // the last number given otherwise.
     QString highest;
     bool highestKnown = false;
-    TIssuedRowWriter headerWriter(db, headers), itemWriter(db, items);
+    // The rows of every document go through statements prepared once for
+    // the run.
+    TIssuedRowWriter headerWriter(db, headers), itemWriter(db, items), settleWriter(db, items);
+    TIssuedRowWriter pzWriter(db, pz), pzzWriter(db, db.requireTable(u"CPZZ.DB"_s));
+    // (The values given here only make the statements' parameters; each
+    // use binds its own.)
+    const SqlBuilder anyKey = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {target, target});
+    db::Statement linkHeader = db.prepare(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target}, anyKey));
+    db::Statement linkPZ = db.prepare(SqlBuilder::update(pz, {u"SouvisejiciDoklad"_s}, {target}, anyKey));
+    const auto link = [](db::Statement& st, const QString& designation, const QString& rada, const QString& cislo) {
+        st.reset();
+        st.bind(1, designation);
+        st.bind(2, rada);
+        st.bind(3, cislo);
+        st.exec();
+    };
     const int count = int(read.size());
-    // The documents commit in chunks: each document under a savepoint of its
-    // own (a failing one leaves nothing and the others go on), the series'
-    // next number advanced in the chunk's unit after its last document.
+
+    // One document: its header numbered with the retry, its receivable, the
+    // source's link, its items and the settlement item. Careful: under a
+    // savepoint of the caller's, the header's insert under one of its own,
+    // so that a refused number is retried in the same unit on any engine.
+    // Otherwise a refused number is retried in place only where the refusal
+    // undid just that statement (the database file); on a server it spoils
+    // the unit, and the failure goes to the caller.
+    const auto makeDocument = [&](int index, bool careful) {
+        const TSource& source = read.at(size_t(index));
+        const QString sourceType = source.Header.Text(u"TypDokladu"_s).trimmed();
+        const QString sourceRada = source.Header.Text(kDoklSRada).trimmed();
+        const QString sourceCislo = source.Header.Text(kDoklSCislo).trimmed();
+        const bool advance = sourceType == u"P"_s || sourceType == u"Z"_s;
+        const bool invoice = sourceType == u"F"_s;
+        QString cislo;
+        const QDate taxDate = !invoice && source.DatumPoslUhrady.isValid() ? source.DatumPoslUhrady : today;
+
+        TIssuedRow h = source.Header;
+        const auto setDesignation = [&](const QString& number) {
+            cislo = number;
+            h.Set(kDoklSRada, target);
+            h.Set(kDoklSCislo, number);
+            h.Set(u"DokladS"_s, target + number);
+            h.Set(u"VarSym"_s, VarSymOfNumber(number));
+            h.Set(u"ParZnak"_s, target + number);
+        };
+        h.Set(u"KdyVyhotUD"_s, today);
+        h.Set(u"KdyUskutUP"_s, taxDate);
+        h.Set(u"DatumDPH"_s, taxDate);
+        h.Set(u"SouvisejiciDoklad"_s, sourceRada + sourceCislo);
+        h.Set(u"ZpusobUctovani"_s, u"P"_s);
+        h.Set(u"Uctovano"_s, u"N"_s);
+        h.Set(u"ZpracovatDPH"_s, true);
+        h.Set(u"DatumSpl"_s, today.addDays(dueDays));
+        h.Set(u"TypDokladu"_s, targetType);
+        h.Set(u"Ukonceno"_s, false);
+        h.Set(u"DokladSkladu"_s, QString());
+        h.Set(u"Zmeneno"_s, QDateTime::currentDateTime());
+        if (data::CurrentUser)
+            h.Set(u"UID"_s, data::CurrentUser->ID());
+        if (doubleEntry) {
+            h.Set(u"UcetMD"_s, seriesAccount);
+            h.Set(u"UcetDal"_s, kindAccount(h.Text(u"Druh"_s)));
+        }
+        if (advance) {
+            h.Set(u"Zalohy"_s, source.Header.Number(u"Celkem"_s));
+            h.Set(u"ZalohyVlastni"_s, source.Header.Number(u"CelkemVlastni"_s));
+        } else if (invoice) {
+            for (const QString& name : {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
+                                        u"DPHs"_s, u"BezDane"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s,
+                                        u"DPHsJ"_s, u"BezDaneJ"_s})
+                if (!h.Value(name).isNull())
+                    h.Set(name, -h.Number(name));
+        }
+        h.Set(u"PocetPolozek"_s, int(source.Items.size()) + (advance ? 1 : 0));
+
+        // The number after the highest of the series now; a number
+        // another station took meanwhile is followed by the next one.
+        for (int attempt = 0;; ++attempt) {
+            if (!highestKnown) {
+                highest = ledger.HighestDocumentNumber(m_s.taVydaneFaktH, kDoklSRada, kDoklSCislo, target);
+                highestKnown = true;
+            }
+            setDesignation(highest.isEmpty() ? u"0001"_s : IncAlphaNum(highest));
+            if (NumberHook())
+                NumberHook()(target, cislo);
+            std::optional<db::Savepoint> part;
+            if (careful)
+                part.emplace(db);
+            try {
+                headerWriter.Insert(h);
+                if (part)
+                    part->release();
+                break;
+            } catch (const db::EngineError& e) {
+                if (!e.isKeyViolation() || attempt >= 9 || (!part && db.isServer()))
+                    throw;
+                if (part)
+                    part->rollback();
+                highestKnown = false;
+            }
+        }
+        m_s.WriteVydaneFaktPZRow([&h](const QString& name) { return h.Value(name); }, true, &pzWriter, &pzzWriter);
+
+        // The source names its new document.
+        link(linkHeader, target + cislo, sourceRada, sourceCislo);
+        link(linkPZ, target + cislo, sourceRada, sourceCislo);
+
+        int lastKlic = 0;
+        for (TIssuedRow item : source.Items) {
+            item.Set(kDoklSRada, target);
+            item.Set(kDoklSCislo, cislo);
+            if (invoice)
+                for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
+                    if (!item.Value(name).isNull())
+                        item.Set(name, -item.Number(name));
+            item.Set(u"ZalohaProforma"_s, false);
+            if (doubleEntry) {
+                item.Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
+                item.Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
+            }
+            lastKlic = std::max(lastKlic, item.Value(u"Klic"_s).toInt());
+            itemWriter.Insert(item);
+        }
+        if (advance) {
+            TIssuedRow settle;
+            const QString text = sourceType == u"P"_s ? u"Zaplacená záloha (proforma faktura %1)"_s
+                                                      : u"Zaplacená záloha (zál. faktura %1)"_s;
+            const bool foreign = h.Text(u"Mena"_s) != firmaMena && !h.Text(u"Mena"_s).isEmpty();
+            settle.Names = {kDoklSRada,     kDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
+                            u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
+                            foreign ? u"JednCenaC"_s : u"JednCena"_s};
+            settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
+                             true, source.Header.Number(u"Celkem"_s)};
+            if (doubleEntry) {
+                settle.Names << u"UcetMD"_s << u"UcetDal"_s;
+                settle.Values << h.Value(u"UcetMD"_s) << h.Value(u"UcetDal"_s);
+            }
+            settleWriter.Insert(settle);
+        }
+        if (GenerateHook())
+            GenerateHook()(index);
+        return cislo;
+    };
+
+    // The documents commit in chunks, the series' next number advanced in
+    // the chunk's unit after its last document. A chunk first goes without
+    // savepoints (a savepoint per document costs more than its rows); when a
+    // document fails, the chunk is undone and its documents so far are made
+    // again one by one, each under a savepoint of its own, so that the
+    // failing one leaves nothing and the others stay; the rest of that chunk
+    // goes the same way. Called inside a caller's unit, every document has
+    // its savepoint from the start (undoing a chunk would spoil that unit).
+    const bool nested = db.transactionDepth() > 0;
     std::optional<db::Transaction> chunk;
     std::vector<TIssuedKey> chunkCreated;
-    int inChunk = 0;
+    int inChunk = 0, chunkStart = 0;
+    bool careful = nested;
+    const auto carefully = [&](int index) {
+        try {
+            db::Savepoint document(db);
+            const QString cislo = makeDocument(index, true);
+            document.release();
+            highest = cislo;
+            chunkCreated.push_back({target, cislo});
+        } catch (const std::exception& e) {
+            result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
+            highestKnown = false;
+        }
+    };
     const auto endChunk = [&] {
         if (!chunk)
             return;
@@ -267,127 +440,32 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             result.Stopped = true;
             break;
         }
-        if (!chunk)
+        if (!chunk) {
             chunk.emplace(db.begin());
-        const TSource& source = read.at(size_t(index));
-        const QString sourceType = source.Header.Text(u"TypDokladu"_s).trimmed();
-        const QString sourceRada = source.Header.Text(kDoklSRada).trimmed();
-        const QString sourceCislo = source.Header.Text(kDoklSCislo).trimmed();
-        const bool advance = sourceType == u"P"_s || sourceType == u"Z"_s;
-        const bool invoice = sourceType == u"F"_s;
-        QString cislo;
-        try {
-            db::Savepoint document(db);
-            const QDate taxDate = !invoice && source.DatumPoslUhrady.isValid() ? source.DatumPoslUhrady : today;
-
-            TIssuedRow h = source.Header;
-            const auto setDesignation = [&](const QString& number) {
-                cislo = number;
-                h.Set(kDoklSRada, target);
-                h.Set(kDoklSCislo, number);
-                h.Set(u"DokladS"_s, target + number);
-                h.Set(u"VarSym"_s, VarSymOfNumber(number));
-                h.Set(u"ParZnak"_s, target + number);
-            };
-            h.Set(u"KdyVyhotUD"_s, today);
-            h.Set(u"KdyUskutUP"_s, taxDate);
-            h.Set(u"DatumDPH"_s, taxDate);
-            h.Set(u"SouvisejiciDoklad"_s, sourceRada + sourceCislo);
-            h.Set(u"ZpusobUctovani"_s, u"P"_s);
-            h.Set(u"Uctovano"_s, u"N"_s);
-            h.Set(u"ZpracovatDPH"_s, true);
-            h.Set(u"DatumSpl"_s, today.addDays(dueDays));
-            h.Set(u"TypDokladu"_s, targetType);
-            h.Set(u"Ukonceno"_s, false);
-            h.Set(u"DokladSkladu"_s, QString());
-            h.Set(u"Zmeneno"_s, QDateTime::currentDateTime());
-            if (data::CurrentUser)
-                h.Set(u"UID"_s, data::CurrentUser->ID());
-            if (doubleEntry) {
-                h.Set(u"UcetMD"_s, seriesAccount);
-                h.Set(u"UcetDal"_s, kindAccount(h.Text(u"Druh"_s)));
-            }
-            if (advance) {
-                h.Set(u"Zalohy"_s, source.Header.Number(u"Celkem"_s));
-                h.Set(u"ZalohyVlastni"_s, source.Header.Number(u"CelkemVlastni"_s));
-            } else if (invoice) {
-                for (const QString& name : {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
-                                            u"DPHs"_s, u"BezDane"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s,
-                                            u"DPHsJ"_s, u"BezDaneJ"_s})
-                    if (!h.Value(name).isNull())
-                        h.Set(name, -h.Number(name));
-            }
-            h.Set(u"PocetPolozek"_s, int(source.Items.size()) + (advance ? 1 : 0));
-
-            // The number after the highest of the series now; a number
-            // another station took meanwhile is followed by the next one.
-            for (int attempt = 0;; ++attempt) {
-                if (!highestKnown) {
-                    highest = ledger.HighestDocumentNumber(m_s.taVydaneFaktH, kDoklSRada, kDoklSCislo, target);
-                    highestKnown = true;
-                }
-                setDesignation(highest.isEmpty() ? u"0001"_s : IncAlphaNum(highest));
-                if (NumberHook())
-                    NumberHook()(target, cislo);
-                db::Savepoint part(db);
+            chunkStart = index;
+            careful = nested;
+        }
+        if (careful) {
+            carefully(index);
+        } else {
+            try {
+                const QString cislo = makeDocument(index, false);
+                highest = cislo;
+                chunkCreated.push_back({target, cislo});
+            } catch (const std::exception&) {
+                chunkCreated.clear();
+                highestKnown = false;
                 try {
-                    headerWriter.Insert(h);
-                    part.release();
-                    break;
-                } catch (const db::EngineError& e) {
-                    if (!e.isKeyViolation() || attempt >= 9)
-                        throw;
-                    part.rollback();
-                    highestKnown = false;
+                    chunk->rollback();
+                } catch (const std::exception&) {
+                    // The unit is gone either way; the documents are made again in a new one.
                 }
+                chunk.reset();
+                chunk.emplace(db.begin());
+                careful = true;
+                for (int again = chunkStart; again <= index; ++again)
+                    carefully(again);
             }
-            m_s.WriteVydaneFaktPZRow([&h](const QString& name) { return h.Value(name); }, true);
-
-            // The source names its new document.
-            const SqlBuilder sourceKey = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {sourceRada, sourceCislo});
-            db.exec(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
-            db.exec(SqlBuilder::update(pz, {u"SouvisejiciDoklad"_s}, {target + cislo}, sourceKey));
-
-            int lastKlic = 0;
-            for (TIssuedRow item : source.Items) {
-                item.Set(kDoklSRada, target);
-                item.Set(kDoklSCislo, cislo);
-                if (invoice)
-                    for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
-                        if (!item.Value(name).isNull())
-                            item.Set(name, -item.Number(name));
-                item.Set(u"ZalohaProforma"_s, false);
-                if (doubleEntry) {
-                    item.Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
-                    item.Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
-                }
-                lastKlic = std::max(lastKlic, item.Value(u"Klic"_s).toInt());
-                itemWriter.Insert(item);
-            }
-            if (advance) {
-                TIssuedRow settle;
-                const QString text = sourceType == u"P"_s ? u"Zaplacená záloha (proforma faktura %1)"_s
-                                                          : u"Zaplacená záloha (zál. faktura %1)"_s;
-                const bool foreign = h.Text(u"Mena"_s) != firmaMena && !h.Text(u"Mena"_s).isEmpty();
-                settle.Names = {kDoklSRada,     kDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
-                                u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
-                                foreign ? u"JednCenaC"_s : u"JednCena"_s};
-                settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
-                                 true, source.Header.Number(u"Celkem"_s)};
-                if (doubleEntry) {
-                    settle.Names << u"UcetMD"_s << u"UcetDal"_s;
-                    settle.Values << h.Value(u"UcetMD"_s) << h.Value(u"UcetDal"_s);
-                }
-                InsertIssuedRow(db, items, settle);
-            }
-            if (GenerateHook())
-                GenerateHook()(index);
-            document.release();
-            highest = cislo;
-            chunkCreated.push_back({target, cislo});
-        } catch (const std::exception& e) {
-            result.Errors << u"Chyba při generování faktur: "_s + ErrorText(e);
-            highestKnown = false;
         }
         if (++inChunk >= GenerateChunk)
             endChunk();
