@@ -7,10 +7,12 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -42,53 +44,89 @@ const QStringList kLineColumns = {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s
                                   u"Jednotka"_s, u"JednCena"_s, u"RecyklPopl"_s, u"ProcSlevy"_s, u"ZakladDPH"_s,
                                   u"SazbaDPH"_s, u"CelkemDPH"_s, u"AOdmenyN"_s};
 
-// A company file with 10,000 issued invoices of 20 lines each, the header
-// and line datasets over it (the line dataset following the header) with
-// the calculated fields the writer reads, and the pack written from them:
-// the header walked with its controls disabled, each invoice's lines read
-// by the writer's bound query of the line table.
+enum class Engine { Sqlite, Postgres };
+
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
+
+// Appends rows by one prepared insert of kBatch rows at a time (the last
+// batch by a statement of its own): the same SQL on both engines, and few
+// round trips to a server.
+class TBatchInsert {
+public:
+    static constexpr int kBatch = 100;
+
+    TBatchInsert(db::Database& database, const QString& table, const QStringList& fields)
+        : m_database(database), m_fields(fields)
+    {
+        QStringList quoted;
+        for (const QString& f : fields)
+            quoted << db::quoteIdentifier(f);
+        m_head = u"insert into "_s + db::quoteIdentifier(database.requireTable(table)) + u" ("_s
+                 + quoted.join(u", "_s) + u") values "_s;
+    }
+    void Add(QVariantList row)
+    {
+        m_rows.append(std::move(row));
+        if (m_rows.size() == kBatch)
+            Flush();
+    }
+    void Flush()
+    {
+        if (m_rows.isEmpty())
+            return;
+        const QString marks = u"("_s + QStringList(m_fields.size(), u"?"_s).join(u", "_s) + u")"_s;
+        db::Statement st = m_database.prepare(m_head + QStringList(m_rows.size(), marks).join(u", "_s));
+        int index = 0;
+        for (const QVariantList& row : std::as_const(m_rows))
+            for (const QVariant& value : row)
+                st.bind(++index, value);
+        st.exec();
+        m_rows.clear();
+    }
+
+private:
+    db::Database& m_database;
+    QStringList m_fields;
+    QString m_head;
+    QList<QVariantList> m_rows;
+};
+
+QString Number8(int i) { return QString::number(i).rightJustified(8, u'0'); }
+
+// A company database (a file, or a schema on the test server) with 10,000
+// issued invoices of 20 lines each, the header and line datasets over it
+// (the line dataset following the header) with the calculated fields the
+// writer reads, and the pack written from them: the header walked with its
+// controls disabled, each invoice's lines read by the writer's bound query
+// of the line table.
 struct Fixture {
     QTemporaryDir dir;
+    QString schema;
     std::unique_ptr<db::Database> database;
     std::unique_ptr<dataset::TTable> header, lines;
     std::unique_ptr<dataset::TDataSource> headerSource;
     data::TBoFirma firma{nullptr};
     QString pack;
 
-    Fixture()
+    explicit Fixture(Engine engine)
     {
         database = std::make_unique<db::Database>(u"PelornSS"_s);
         db::DatabaseOptions o = db::Database::defaultOptions();
         o.create = true;
         database->setOptions(o);
-        database->setPath(dir.filePath(u"Pelorn-S.db"_s));
+        if (engine == Engine::Postgres) {
+            schema = u"pelorn_bench_xml_%1"_s.arg(QCoreApplication::applicationPid());
+            database->setServer(benchServer(), schema);
+        } else {
+            database->setPath(dir.filePath(u"Pelorn-S.db"_s));
+        }
         database->open();
         tables::MakeTablesS(*database);
-        const QString svfh = database->requireTable(u"SVFH.DB"_s), svfp = database->requireTable(u"SVFP.DB"_s);
-        db::Transaction tx = database->begin();
-        database->exec(
-            u"with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
-            " insert into %1 (DoklSRada, DoklSCislo, DokladS, Agenda, TypDokladu, KdyVyhotUD, DatumSpl, DatumDPH,"
-            " VarSym, Objednavka, ZpusobUhrady, Mena, BaUcet, KodBanky, FirmaNazev, FirmaJmeno, FirmaUlice, FirmaMisto,"
-            " FirmaPSC, FirmaStat, FirmaICO, FirmaDIC, PrijemceNazev, PrijemceUlice, PrijemceMisto, CenySDPH,"
-            " SazbaDPHz, SazbaDPHs, ZaklDPHz, DPHz, ZaklDPHs, DPHs, BezDane, Zaokrouhleni, CelkemVlastni, PocetPolozek)"
-            " select 'FV', printf('%08d', i), 'FV' || printf('%08d', i), 'VF', 'F', date('2008-01-01', '+' || (i % 366)"
-            " || ' days'), date('2008-01-15', '+' || (i % 366) || ' days'), date('2008-01-01', '+' || (i % 366) ||"
-            " ' days'), printf('%08d', i), 'OV' || i, 'B', 'CZK', '123456789', '0800', 'Odběratel č. ' || (i % 500),"
-            " 'Jan Novák', 'Dlouhá ' || i, 'Brno', '602 00', 'CZ', '12345678', 'CZ12345678', 'Sklad Příjem',"
-            " 'Krátká 1', 'Olomouc', 0, 19, 9, 1000 + i % 100, 190 + (i % 100) * 0.19, 500, 45, 100, 0.4,"
-            " 1835.4 + i % 100 + (i % 100) * 0.19, 20 from r"_s.arg(svfh),
-            {kInvoices});
-        database->exec(
-            u"with recursive r(i) as (select 0 union all select i + 1 from r where i < ?)"
-            " insert into %1 (DoklSRada, DoklSCislo, Klic, Sklad, PolozkaSkladu, CarovyKod, Text, Mnozstvi, Jednotka,"
-            " JednCena, ProcSlevy, ZakladDPH, SazbaDPH, CelkemDPH, RecyklPopl, AOdmenyN)"
-            " select 'FV', printf('%08d', i / 20 + 1), i % 20 + 1, '00001', 'P' || (i % 997), '859000' || (i % 997),"
-            " 'Zboží č. ' || (i % 997) || ' – šroub pozinkovaný', 1 + i % 5, 'ks', 10 + i % 90, 0,"
-            " (1 + i % 5) * (10 + i % 90), 19, (1 + i % 5) * (10 + i % 90) * 0.19, 0, 0 from r"_s.arg(svfp),
-            {kInvoices * kLines - 1});
-        tx.commit();
-
+        Fill();
+        if (engine == Engine::Postgres)
+            for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s})
+                database->exec(u"analyze "_s + db::quoteIdentifier(schema) + u"."_s
+                               + db::quoteIdentifier(database->requireTable(table)));
         header = std::make_unique<dataset::TTable>(database.get());
         header->SetTableName(u"SVFH.DB"_s);
         for (const char* name : {"CaOznDPHz", "CaOznDphs", "CaOznDPH0"})
@@ -124,6 +162,57 @@ struct Fixture {
         Write(pack);
     }
 
+    ~Fixture()
+    {
+        lines.reset();
+        headerSource.reset();
+        header.reset();
+        if (database && !schema.isEmpty()) {
+            database->close();
+            db::Database admin;
+            admin.setServer(benchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+        }
+    }
+
+    void Fill()
+    {
+        db::Transaction tx = database->begin();
+        TBatchInsert headers(
+            *database, u"SVFH.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
+             u"DatumSpl"_s, u"DatumDPH"_s, u"VarSym"_s, u"Objednavka"_s, u"ZpusobUhrady"_s, u"Mena"_s, u"BaUcet"_s,
+             u"KodBanky"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s, u"FirmaMisto"_s, u"FirmaPSC"_s,
+             u"FirmaStat"_s, u"FirmaICO"_s, u"FirmaDIC"_s, u"PrijemceNazev"_s, u"PrijemceUlice"_s,
+             u"PrijemceMisto"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s});
+        const QDate issued(2008, 1, 1), due(2008, 1, 15);
+        for (int i = 1; i <= kInvoices; ++i) {
+            const int day = i % 366, cents = i % 100;
+            headers.Add({u"FV"_s, Number8(i), u"FV"_s + Number8(i), u"VF"_s, u"F"_s, issued.addDays(day),
+                         due.addDays(day), issued.addDays(day), Number8(i), u"OV%1"_s.arg(i), u"B"_s, u"CZK"_s,
+                         u"123456789"_s, u"0800"_s, u"Odběratel č. %1"_s.arg(i % 500), u"Jan Novák"_s,
+                         u"Dlouhá %1"_s.arg(i), u"Brno"_s, u"602 00"_s, u"CZ"_s, u"12345678"_s, u"CZ12345678"_s,
+                         u"Sklad Příjem"_s, u"Krátká 1"_s, u"Olomouc"_s, false, 19.0, 9.0, 1000.0 + cents,
+                         190 + cents * 0.19, 500.0, 45.0, 100.0, 0.4, 1835.4 + cents + cents * 0.19, kLines});
+        }
+        headers.Flush();
+        TBatchInsert items(*database, u"SVFP.DB"_s,
+                           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
+                            u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"ProcSlevy"_s,
+                            u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"RecyklPopl"_s, u"AOdmenyN"_s});
+        for (int i = 0; i < kInvoices * kLines; ++i) {
+            const int item = i % 997;
+            const double quantity = 1 + i % 5, price = 10 + i % 90;
+            items.Add({u"FV"_s, Number8(i / kLines + 1), i % kLines + 1, u"00001"_s, u"P%1"_s.arg(item),
+                       u"859000%1"_s.arg(item), u"Zboží č. %1 – šroub pozinkovaný"_s.arg(item), quantity, u"ks"_s,
+                       price, 0.0, quantity * price, 19.0, quantity * price * 0.19, 0.0, 0.0});
+        }
+        items.Flush();
+        tx.commit();
+    }
+
     void Write(const QString& file)
     {
         TXmlWriterSources s;
@@ -148,15 +237,32 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
+// The fixture of an engine, made once; null (the benchmark skipped) when
+// the engine cannot be reached.
+std::unique_ptr<Fixture> fixtures[2];
+
+Fixture* fixture(benchmark::State& state, Engine engine)
 {
-    static Fixture f;
-    return f;
+    std::unique_ptr<Fixture>& f = fixtures[engine == Engine::Postgres ? 1 : 0];
+    if (!f) {
+        try {
+            f = std::make_unique<Fixture>(engine);
+        } catch (const db::EngineError& e) {
+            state.SkipWithError(e.message().toStdString().c_str());
+            return nullptr;
+        }
+    }
+    return f.get();
 }
 
-void BM_WriteInvoicePack(benchmark::State& state)
+
+
+void BM_WriteInvoicePack(benchmark::State& state, Engine engine)
 {
-    Fixture& f = fixture();
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
     const QString file = f.dir.filePath(u"Znovu.xml"_s);
     for (auto _ : state)
         f.Write(file);
@@ -166,9 +272,12 @@ void BM_WriteInvoicePack(benchmark::State& state)
 // The same walk over the header and line datasets without the writer: what
 // the dataset layer's navigation (the line dataset follows each header)
 // costs of the write.
-void BM_WalkDatasets(benchmark::State& state)
+void BM_WalkDatasets(benchmark::State& state, Engine engine)
 {
-    Fixture& f = fixture();
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
     dataset::TTable& header = *f.header;
     dataset::TTable& lines = *f.lines;
     for (auto _ : state) {
@@ -190,9 +299,12 @@ void BM_WalkDatasets(benchmark::State& state)
 
 // The floor: the same header rows and, per header, its line rows read with
 // plain SQL, every value taken as the writer takes it.
-void BM_ReadInvoiceRowsFloor(benchmark::State& state)
+void BM_ReadInvoiceRowsFloor(benchmark::State& state, Engine engine)
 {
-    Fixture& f = fixture();
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
     db::Database& database = *f.database;
     const QString svfh = database.requireTable(u"SVFH.DB"_s), svfp = database.requireTable(u"SVFP.DB"_s);
     for (auto _ : state) {
@@ -226,9 +338,12 @@ void BM_ReadInvoiceRowsFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInvoices * kLines);
 }
 
-void BM_ListAndReadPack(benchmark::State& state)
+void BM_ListAndReadPack(benchmark::State& state, Engine engine)
 {
-    Fixture& f = fixture();
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
     for (auto _ : state) {
         const auto reader = TInvoiceXMLWriter::CreateFromFile(f.pack);
         QList<TDocumentEntry> list;
@@ -244,9 +359,12 @@ void BM_ListAndReadPack(benchmark::State& state)
 }
 
 // The floor: one QXmlStreamReader pass over the same file.
-void BM_StreamReaderPassFloor(benchmark::State& state)
+void BM_StreamReaderPassFloor(benchmark::State& state, Engine engine)
 {
-    Fixture& f = fixture();
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
     for (auto _ : state) {
         QFile file(f.pack);
         if (!file.open(QIODevice::ReadOnly))
@@ -264,12 +382,36 @@ void BM_StreamReaderPassFloor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kInvoices * kLines);
 }
 
-BENCHMARK(BM_WriteInvoicePack)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WalkDatasets)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ReadInvoiceRowsFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_ListAndReadPack)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StreamReaderPassFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
+void Register()
+{
+    // The pack is read the same whatever database it was written from:
+    // listing and reading it runs once, from the file's pack.
+    using TBench = void (*)(benchmark::State&, Engine);
+    const auto add = [](const char* name, TBench bench, Engine engine, int iterations) {
+        benchmark::RegisterBenchmark(name, bench, engine)->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
+    add("BM_WriteInvoicePack/sqlite", BM_WriteInvoicePack, Engine::Sqlite, 1);
+    add("BM_WalkDatasets/sqlite", BM_WalkDatasets, Engine::Sqlite, 1);
+    add("BM_ReadInvoiceRowsFloor/sqlite", BM_ReadInvoiceRowsFloor, Engine::Sqlite, 2);
+    add("BM_ListAndReadPack", BM_ListAndReadPack, Engine::Sqlite, 2);
+    add("BM_StreamReaderPassFloor", BM_StreamReaderPassFloor, Engine::Sqlite, 2);
+    if (!benchServer().isEmpty()) {
+        add("BM_WriteInvoicePack/postgres", BM_WriteInvoicePack, Engine::Postgres, 1);
+        add("BM_ReadInvoiceRowsFloor/postgres", BM_ReadInvoiceRowsFloor, Engine::Postgres, 2);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Register();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    // The server's schema goes while the application still runs.
+    for (std::unique_ptr<Fixture>& f : fixtures)
+        f.reset();
+    benchmark::Shutdown();
+    return 0;
+}
