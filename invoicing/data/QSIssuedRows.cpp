@@ -30,18 +30,28 @@ TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table)
         m_names << f.name;
         m_types.push_back(int(f.type));
     }
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(m_names).raw(u" from "_s).ident(m_table);
+    m_select = q.sql();
 }
 
 std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, const QStringList& orderBy)
 {
     SqlBuilder q;
-    q.raw(u"select "_s).identList(m_names).raw(u" from "_s).ident(m_table);
+    q.raw(m_select);
     if (!condition.isEmpty())
         q.where(condition);
     if (!orderBy.isEmpty())
         q.raw(u" order by "_s).identList(orderBy);
+    if (!m_last.isValid() || q.sql() != m_lastSql) {
+        m_last = m_database.prepare(q.sql());
+        m_lastSql = q.sql();
+    } else {
+        m_last.reset();
+    }
+    db::Statement& st = m_last;
+    st.bindAll(q.values());
     std::vector<TIssuedRow> rows;
-    db::Statement st = m_database.prepare(q);
     while (st.next()) {
         TIssuedRow row;
         row.Names = m_names;

@@ -43,6 +43,11 @@ private:
     QString m_table;
     QStringList m_names;
     std::vector<int> m_types;
+    // The select of every field, made once; the statement of the last read,
+    // run again when the next read has the same condition and order (only
+    // the values differ), as when documents are read one by one.
+    QString m_select, m_lastSql;
+    db::Statement m_last;
 };
 
 std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const db::SqlBuilder& condition,

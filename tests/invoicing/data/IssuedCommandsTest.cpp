@@ -283,6 +283,38 @@ TEST_P(IssuedCommands, TheRowWriterStoresWhatAWholeRowInsertStores)
                                                  u"4|null|B|null"_s, u"5|Podložka|null|1.25"_s}));
 }
 
+// The receivable and payments row a generated invoice gets through the
+// run's prepared writers are those a statement of their own writes from
+// the invoice's stored header (but the time of the change).
+TEST_P(IssuedCommands, TheReceivableOfAGeneratedInvoiceIsTheOneItsStoredHeaderGives)
+{
+    Header(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    Paid(u"ZF08"_s, u"0007"_s, 1210.0, QDate(2008, 3, 10));
+    invoicing::TSIssuedDocs docs(S());
+    const auto result = docs.Generate({{u"ZF08"_s, u"0007"_s}}, u"FV08"_s);
+    ASSERT_EQ(result.Created.size(), 1u);
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QVariantList designation{result.Created.front().Rada, result.Created.front().Cislo};
+    const auto stored = [&](const QString& table) {
+        QStringList row = Row(table, key, designation);
+        row.removeIf([](const QString& v) {
+            return v.startsWith(u"Zmeneno="_s, Qt::CaseInsensitive) || v.startsWith(u"rowid="_s, Qt::CaseInsensitive);
+        });
+        return row;
+    };
+    const QStringList receivable = stored(u"CPZ.DB"_s), payments = stored(u"CPZZ.DB"_s);
+    ASSERT_FALSE(receivable.isEmpty());
+    ASSERT_FALSE(payments.isEmpty());
+    for (const QString& table : {u"CPZ.DB"_s, u"CPZZ.DB"_s})
+        m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(table), db::SqlBuilder::equals(key, designation)));
+    const std::vector<invoicing::TIssuedRow> header = invoicing::ReadIssuedRows(
+        *m_shared, m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals(key, designation));
+    ASSERT_EQ(header.size(), 1u);
+    S().WriteVydaneFaktPZRow([&header](const QString& name) { return header.front().Value(name); }, true);
+    EXPECT_EQ(stored(u"CPZ.DB"_s), receivable);
+    EXPECT_EQ(stored(u"CPZZ.DB"_s), payments);
+}
+
 TEST_P(IssuedCommands, CreditNoteFromAnInvoiceNegatesAmountsWithoutASettlementItem)
 {
     Header(u"FV08"_s, u"0041"_s, u"F"_s);
