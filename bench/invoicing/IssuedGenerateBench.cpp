@@ -1,8 +1,8 @@
 // Final invoices made from 1,000 marked advance invoices of 10 items each
-// (each new invoice in its own unit of work: the header numbered with the
-// retry, its receivable, its items and the settlement item, the source's
-// link and receivable, the series' next number) against plain SQL inserting
-// the same headers and items in one transaction.
+// (in units of work of 100 invoices: each header numbered with the retry,
+// its receivable, its items and the settlement item, the source's link and
+// receivable; the series' next number once per unit) against plain SQL
+// inserting the same headers and items in one transaction.
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSIssuedCommands.h"
 
