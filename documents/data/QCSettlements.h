@@ -60,8 +60,7 @@ struct TPZKey {
     QString DoklSRada, DoklSCislo;
 };
 
-// One payment of a receivable or payable up to a date, as the revaluation
-// sums them.
+// One payment of a receivable or payable up to a date.
 struct TPZPayment {
     QString SmerPlatby, Mena, MenaCizi;
     double Uhrazeno = 0.0, UhrazenoVlastni = 0.0, UhrazenoCizi = 0.0;
