@@ -1,7 +1,7 @@
 // The revaluation of open foreign-currency receivables and payables at a
-// balance-sheet date, without making its internal documents: the payments of
-// every record gathered from the five payment sources and every record
-// computed, against one plain SQL query summing the payments per paid
+// balance-sheet date, without making its internal documents: the candidate
+// records read with the sums of their payments from the five payment sources
+// and every candidate computed, against one plain SQL query summing the payments per paid
 // document up to the date on the same file. 100,000 records, a tenth of them
 // in euros, and 300,000 payments.
 #include "documents/data/QCSettlements.h"
@@ -273,7 +273,7 @@ void Revaluation(benchmark::State& state, Engine engine)
     Company company(engine);
     Modules modules(company);
     TNoQuestions ui;
-    double run = 0, floor = 0, sum = 0;
+    double run = 0, floor = 0;
     size_t found = 0;
     for (auto _ : state) {
         documents::TPZSettlements settlements(*modules.dmC, ui);
@@ -284,12 +284,7 @@ void Revaluation(benchmark::State& state, Engine engine)
         t.restart();
         benchmark::DoNotOptimize(PlainSums(*company.shared));
         floor = Seconds(t);
-        // The payments' grouped sum alone, the largest part of the run.
-        t.restart();
-        benchmark::DoNotOptimize(settlements.SumPaymentsToDate(kStart, kDate).size());
-        sum = Seconds(t);
     }
-    state.counters["payments_sum_s"] = sum;
     state.counters["revaluation_s"] = run;
     state.counters["floor_s"] = floor;
     state.counters["ratio"] = floor > 0 ? run / floor : 0;

@@ -8,6 +8,8 @@
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QVariantList>
@@ -178,11 +180,12 @@ public:
     TPostResult PostDocumentToJournal(const TJournalPosting& posting);
     // Posts many documents one after the other as PostDocumentToJournal
     // does, with the same lines and turnovers. Inside a journal unit
-    // (TJournalUnit) the earlier lines of a group of documents are read by
-    // one statement before the group's rows are written (on a server one
-    // round trip a group instead of one a document); a document whose
-    // earlier lines an earlier document of its group writes or removes
-    // starts a new group. Without a unit each document is posted alone.
+    // (TJournalUnit) the earlier lines of a group of documents are read
+    // before the group's rows are written, a hundred documents a statement
+    // (on a server the group waits once for the rows on their way, not once
+    // a document); a document whose earlier lines an earlier document of its
+    // group writes or removes starts a new group. Without a unit each
+    // document is posted alone.
     // Answers Written when every document was, else the first other answer
     // (the documents after it are not posted).
     TPostResult PostDocumentsToJournal(const std::vector<TJournalPosting>& postings);
@@ -222,6 +225,10 @@ public:
         // whole series of every document).
         int m_journalRows = 0;
         int m_nextStatistics = 1000;
+        // The change stamp of the unit's rows, taken again once a second (the
+        // local time costs a look at the time zone file each time).
+        QDateTime m_stamp;
+        QElapsedTimer m_stampAge;
         friend class TdmC;
     };
     // A test hook: runs between the journal rows and the turnover writes of
@@ -391,6 +398,9 @@ private:
     QStringList VatTypeAccounts(const QString& typDPH);
     // The stored name of CDENIK, once per journal unit.
     QString JournalTable();
+    // The change stamp of a journal row: now, or inside a journal unit the
+    // unit's stamp of this second.
+    QDateTime JournalRowStamp();
     TJournalLine LineOf(dataset::TDataSet& denik) const;
     TJournalLine LineOfOldValues(dataset::TDataSet& denik, const QVariantList& old) const;
     // The journal holds an unsaved record: the error box and true.

@@ -330,7 +330,7 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
                               p.Uhrada,
                               date.isValid() ? QVariant(date.month()) : QVariant(),
                               date.isValid() ? QVariant(date.year()) : QVariant(),
-                              QDateTime::currentDateTime()};
+                              JournalRowStamp()};
     const SqlBuilder insert = SqlBuilder::insert(JournalTable(), fields, values);
     if (m_journalUnit) {
         database.queue(insert);
@@ -367,6 +367,18 @@ QString TdmC::JournalTable()
     if (m_journalUnit->m_journalTable.isEmpty())
         m_journalUnit->m_journalTable = SharedDb().requireTable(u"CDENIK.DB"_s);
     return m_journalUnit->m_journalTable;
+}
+
+QDateTime TdmC::JournalRowStamp()
+{
+    if (!m_journalUnit)
+        return QDateTime::currentDateTime();
+    TJournalUnit& unit = *m_journalUnit;
+    if (!unit.m_stampAge.isValid() || unit.m_stampAge.elapsed() >= 1000) {
+        unit.m_stamp = QDateTime::currentDateTime();
+        unit.m_stampAge.start();
+    }
+    return unit.m_stamp;
 }
 
 QStringList TdmC::VatTypeAccounts(const QString& typDPH)
@@ -467,9 +479,13 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
     }
     // A group's look-up runs before any of its rows is written, so a
     // document whose old identification an earlier one of the group writes
-    // or removes waits for the next group. A few hundred keys keep the
-    // statement small for both engines.
-    constexpr size_t kGroup = 100;
+    // or removes waits for the next group. The group's earlier lines are read
+    // by statements of a hundred keys each (a long "or" of keys plans slowly
+    // on a server), sent one after the other before the group writes: on a
+    // server only the first waits for the rows still on their way, so the
+    // group's rows travel while the program prepares them instead of the
+    // program waiting for them every hundred documents.
+    constexpr size_t kLookupKeys = 100;
     const auto keyOf = [](const QString& rada, const QString& cislo, int klic) {
         return rada.left(5) + u'\t' + cislo.left(11) + u'\t' + QString::number(klic);
     };
@@ -479,7 +495,7 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
         std::vector<const TJournalPosting*> reads;  // the group's postings that remove earlier lines
         QSet<QString> touched;
         size_t end = begin;
-        for (; end < postings.size() && group.size() < kGroup; ++end) {
+        for (; end < postings.size(); ++end) {
             const TJournalPosting& p = postings[end];
             const QString oldKey = keyOf(p.OldDoklRada, p.OldDoklCislo, p.OldKlic);
             if (!p.BatchMode && touched.contains(oldKey))
@@ -492,8 +508,15 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
         for (const TJournalPosting& p : group)
             if (!p.BatchMode)
                 reads.push_back(&p);
-        const std::vector<std::vector<TStoredLine>> earlier =
-            reads.empty() ? std::vector<std::vector<TStoredLine>>{} : ReadEarlierLines(reads);
+        std::vector<std::vector<TStoredLine>> earlier;
+        earlier.reserve(reads.size());
+        for (size_t from = 0; from < reads.size(); from += kLookupKeys) {
+            const auto first = reads.begin() + std::ptrdiff_t(from);
+            const auto last = reads.begin() + std::ptrdiff_t(std::min(reads.size(), from + kLookupKeys));
+            const std::vector<const TJournalPosting*> chunk(first, last);
+            for (std::vector<TStoredLine>& lines : ReadEarlierLines(chunk))
+                earlier.push_back(std::move(lines));
+        }
         size_t read = 0;
         for (const TJournalPosting& p : group) {
             const std::vector<TStoredLine>* lines = p.BatchMode ? nullptr : &earlier[read++];

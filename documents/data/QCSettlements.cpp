@@ -6,6 +6,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
+#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -145,22 +146,102 @@ std::vector<TPZSettlements::TRecord> TPZSettlements::ReadAllRecords()
     return out;
 }
 
-std::vector<TPZSettlements::TRecord> TPZSettlements::ReadRevaluationCandidates(const QString& home, const QDate& start,
-                                                                             const QDate& date)
+namespace {
+
+// The candidate condition of the revaluation on the receivables and
+// payables table under the alias A: a foreign currency, the accounting
+// date in the range, no advance. (Cancelled records and records marked as
+// paid are left out by the caller: a server plans the conditions on those
+// flags as if they left next to no rows, and then runs the sums once per
+// candidate.)
+void RevaluationCondition(SqlBuilder& q, const QString& a, const QString& home, const QDate& start,
+                          const QDate& date)
 {
-    // Only foreign-currency records with an accounting date in the range can
-    // be revalued; the other conditions are judged on the rows read.
+    const auto col = [&](const QString& name) -> SqlBuilder& { return q.raw(a + u'.').ident(name); };
+    col(u"Mena"_s).raw(u" is not null and "_s);
+    col(u"Mena"_s).raw(u" <> '' and "_s);
+    col(u"Mena"_s).raw(u" <> "_s).value(home).raw(u" and "_s);
+    col(u"KdyUcPripad"_s).raw(u" between "_s).value(start).raw(u" and "_s).value(date).raw(u" and ("_s);
+    col(u"TypDokladu"_s).raw(u" is null or "_s);
+    col(u"TypDokladu"_s).raw(u" not in ('P', 'Z', 'J'))"_s);
+}
+
+}  // namespace
+
+std::vector<TPZSettlements::TCandidate> TPZSettlements::ReadRevaluationCandidates(const QString& home,
+                                                                                const QDate& start,
+                                                                                const QDate& date)
+{
+    // One statement: the candidates (c), the payments of the five sources
+    // that point at one of them and are dated in the range (u), summed per
+    // candidate (t), and the candidates' rows with their sums. Only the
+    // candidates' payments are joined to their series and headers and
+    // grouped. Each amount is rounded to hundredths before it is added, so
+    // the sums are exact; a payment in the other direction than the record
+    // counts negative. The currency sum takes a bank item's foreign amount
+    // when it is in the record's currency, else the payment's amount when
+    // the payment's currency (of its series, or its own) is the record's.
+    // Keys compare by their bytes: the columns' Czech collation holds only
+    // identical texts equal, so the matches are the same.
     db::Database& database = *m_module.dbS();
+    const auto name = [&](const QString& t) { return database.requireTable(t); };
+    const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
+    const QString pz = name(u"CPZ.DB"_s);
     SqlBuilder q;
-    q.raw(u"select "_s).identList(kRecordFields).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
-    q.raw(u" where "_s).ident(u"Mena"_s).raw(u" is not null and "_s).ident(u"Mena"_s).raw(u" <> '' and "_s);
-    q.ident(u"Mena"_s).raw(u" <> "_s).value(home).raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" between "_s);
-    q.value(start).raw(u" and "_s).value(date);
-    q.raw(u" order by "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s});
-    std::vector<TRecord> out;
+    q.raw(u"with c(k0, k1, s, m) as (select p."_s).ident(u"DoklSRada"_s).raw(u", p."_s).ident(u"DoklSCislo"_s);
+    q.raw(u", p."_s).ident(u"SmerPlatby"_s).raw(u", p."_s).ident(u"Mena"_s).raw(u" from "_s).ident(pz);
+    q.raw(u" p where "_s);
+    RevaluationCondition(q, u"p"_s, home, start, date);
+    q.raw(u"), u(k0, k1, g, v, a, mena, cz, mc, m) as ("_s);
+    struct Source {
+        const char* table;
+        const char* header;  // the header of an item, joined by series and number
+        bool seriesCurrency;  // the currency of the payment's series, else its own
+        bool foreign;  // a bank item's foreign amount and currency
+    };
+    const Source sources[] = {{"CPOKL.DB", nullptr, true, false},
+                              {"CBANKAP.DB", nullptr, true, true},
+                              {"CINTDOKL.DB", nullptr, false, false},
+                              {"CPOKLSD.DB", "CPOKL.DB", true, false},
+                              {"CINTDOKLSD.DB", "CINTDOKL.DB", false, false}};
+    bool first = true;
+    for (const Source& s : sources) {
+        if (!first)
+            q.raw(u" union all "_s);
+        first = false;
+        q.raw(u"select c.k0, c.k1, case when coalesce(p.\"SmerPlatby\", '') = coalesce(c.s, '') then 1 else -1 "
+              "end, p.\"CastkaVlastni\", p.\"Castka\", "_s);
+        q.raw(s.seriesCurrency ? u"r.\"Mena\""_s : u"p.\"Mena\""_s);
+        q.raw(s.foreign ? u", p.\"CastkaCizi\", p.\"MenaCizi\""_s : u", null, null"_s);
+        q.raw(u", c.m from "_s).ident(name(QString::fromLatin1(s.table)));
+        q.raw(u" p join c on c.k0 = p.\"DoklSRada\""_s + bytes + u" and c.k1 = p.\"DoklSCislo\""_s + bytes);
+        if (s.header)
+            q.raw(u" join "_s).ident(name(QString::fromLatin1(s.header)))
+                .raw(u" h on h.\"DoklRada\" = p.\"DoklRada\" and h.\"DoklCislo\" = p.\"DoklCislo\""_s);
+        if (s.seriesCurrency)
+            q.raw(u" left join "_s).ident(name(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s);
+        q.raw(u" where p.\"KdyUcPripad\" between "_s).value(start).raw(u" and "_s).value(date);
+    }
+    q.raw(u"), t(k0, k1, h, f) as (select k0"_s + bytes + u", k1"_s + bytes +
+          u", sum(g * round(v * 100)), sum(g * case when mc = m then round(cz * 100) when mena = m then "
+          "round(a * 100) else 0 end) from u group by 1, 2) select "_s);
+    for (int i = 0; i < kRecordFields.size(); ++i)
+        q.raw(i ? u", p."_s : u"p."_s).ident(kRecordFields[i]);
+    q.raw(u", t.h, t.f from "_s).ident(pz).raw(u" p left join t on t.k0 = p.\"DoklSRada\""_s + bytes +
+                                                 u" and t.k1 = p.\"DoklSCislo\""_s + bytes + u" where "_s);
+    RevaluationCondition(q, u"p"_s, home, start, date);
+    q.raw(u" order by p."_s).ident(u"DoklSRada"_s).raw(u", p."_s).ident(u"DoklSCislo"_s);
+    std::vector<TCandidate> out;
     db::Statement st = database.prepare(q);
-    while (st.next())
-        out.push_back(ReadRecord(st));
+    const int sums = static_cast<int>(kRecordFields.size());
+    const auto hundredths = [&st](int i) { return st.isNull(i) ? std::int64_t(0) : std::llround(st.real(i)); };
+    while (st.next()) {
+        TCandidate c;
+        c.Record = ReadRecord(st);
+        c.PaidHome = hundredths(sums);
+        c.PaidCurrency = hundredths(sums + 1);
+        out.push_back(std::move(c));
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -59,8 +60,7 @@ struct TPZKey {
     QString DoklSRada, DoklSCislo;
 };
 
-// One payment of a receivable or payable up to a date, as the revaluation
-// sums them.
+// One payment of a receivable or payable up to a date.
 struct TPZPayment {
     QString SmerPlatby, Mena, MenaCizi;
     double Uhrazeno = 0.0, UhrazenoVlastni = 0.0, UhrazenoCizi = 0.0;
@@ -105,15 +105,12 @@ public:
         QString Error;
     };
     // The records to revalue at Date (books opened at Start), in the
-    // table's order, with the payments gathered once; nothing is written.
+    // table's order; the candidates and the sums of their payments are read
+    // by one statement. Nothing is written.
     std::vector<TRevaluation> ComputeRevaluations(const QDate& start, const QDate& date);
     // Every payment of every receivable and payable dated From to To (both
     // included) from the five payment sources, in one pass per source.
     TPZPayments CollectPaymentsToDate(const QDate& from, const QDate& to);
-    // The same payments summed by the engine per paid document, direction,
-    // currency and foreign currency of a bank item, each sum in whole
-    // hundredths; the entries carry no date.
-    TPZPayments SumPaymentsToDate(const QDate& from, const QDate& to);
 
     // One payment order with an item for each marked record that still has
     // something to pay (the current record alone when none is marked), the
@@ -176,10 +173,19 @@ private:
     using TDocument = TdmC::TInternalDocumentData;
     std::vector<TRecord> ReadRecords(const std::vector<TPZKey>& keys);
     std::vector<TRecord> ReadAllRecords();
-    // The records the revaluation at Date may concern: in a currency other
-    // than Home, with an accounting date from Start to Date; in the table's
-    // order.
-    std::vector<TRecord> ReadRevaluationCandidates(const QString& home, const QDate& start, const QDate& date);
+    // The records the revaluation at Date may concern, in the table's order:
+    // in a currency other than Home, with an accounting date from Start to
+    // Date, no advance; each with
+    // the sums of its payments from Start to Date in whole hundredths, in
+    // the record's own direction (a payment the other way counts negative):
+    // in home currency, and in the record's currency.
+    struct TCandidate {
+        TRecord Record;
+        std::int64_t PaidHome = 0, PaidCurrency = 0;
+    };
+    std::vector<TCandidate> ReadRevaluationCandidates(const QString& home, const QDate& start, const QDate& date);
+    std::vector<TRevaluation> ComputeRevaluations(const QDate& start, const QDate& date,
+                                                  std::vector<TRecord>* candidates);
     // The documents and the adjustment of one record in one unit of work.
     TUnitOutcome SettleRecord(const TRecord& record, const std::vector<TDocument>& documents, double uhrazeno,
                               double uhrazVlastni, const QString& pairAgenda = {}, const QString& pairDoklad = {},

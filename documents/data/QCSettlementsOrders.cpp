@@ -11,7 +11,6 @@
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
-#include "platform/db/ByteCollation.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -108,64 +107,26 @@ TPZPayments TPZSettlements::CollectPaymentsToDate(const QDate& from, const QDate
     return payments;
 }
 
-TPZPayments TPZSettlements::SumPaymentsToDate(const QDate& from, const QDate& to)
-{
-    db::Database& database = *m_module.dbS();
-    const QStringList sources = PaymentSources(database);
-    // One statement: the five sources joined and summed per paid document,
-    // direction and currencies, each amount rounded to hundredths before
-    // it is added so that the sums are exact. The texts group by their
-    // bytes: the columns' Czech collation holds only identical texts equal,
-    // so the groups are the same, without a collation call per comparison.
-    const QString bytes = u" collate "_s + db::quoteIdentifier(QString::fromLatin1(db::kCollationBytes));
-    QString sql = u"with u(c0, c1, c2, c3, c4, c5, c6, c7, c8) as ("_s + sources.join(u" union all "_s) +
-                  u") select c0%1, c1%1, c2%1, c6%1, c8%1, sum(round(c3 * 100)), sum(round(c4 * 100)), "
-                  "sum(round(c7 * 100)) from u where c1 is not null and c1%1 <> '' group by 1, 2, 3, 4, 5"_s.arg(
-                      bytes);
-    db::Statement st = database.prepare(sql);
-    for (int i = 0; i < sources.size(); ++i) {
-        st.bind(2 * i + 1, from);
-        st.bind(2 * i + 2, to);
-    }
-    TPZPayments payments;
-    const auto hundredths = [&st](int i) { return st.isNull(i) ? 0.0 : FromHundredths(std::llround(st.real(i))); };
-    while (st.next()) {
-        TPZPayment p;
-        p.SmerPlatby = st.isNull(2) ? QString() : st.text(2);
-        p.Mena = st.isNull(3) ? QString() : st.text(3);
-        p.MenaCizi = st.isNull(4) ? QString() : st.text(4);
-        p.UhrazenoVlastni = hundredths(5);
-        p.Uhrazeno = hundredths(6);
-        p.UhrazenoCizi = hundredths(7);
-        payments[st.text(0) + u'\t' + st.text(1)].push_back(p);
-    }
-    return payments;
-}
-
 // --- the revaluation at the balance-sheet date ----------------------------------------------
 
 std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(const QDate& start, const QDate& date)
 {
+    return ComputeRevaluations(start, date, nullptr);
+}
+
+std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(const QDate& start, const QDate& date,
+                                                                              std::vector<TRecord>* candidates)
+{
     ledger::TdmL& l = *ledger::dmL;
     const QString home = l.FirmaString(u"Mena"_s);
-    const std::vector<TRecord> records = ReadRevaluationCandidates(home, start, date);
-    const TPZPayments payments = SumPaymentsToDate(start, date);
+    std::vector<TCandidate> found = ReadRevaluationCandidates(home, start, date);
     std::map<QString, double> rates;  // the date's rate of each currency, looked up once
     std::vector<TRevaluation> out;
-    for (const TRecord& r : records) {
+    for (const TCandidate& c : found) {
+        const TRecord& r = c.Record;
         if (r.Mena == home || r.Mena.isEmpty())
             continue;
-        double homeSum = 0.0, currencySum = 0.0;
-        const auto found = payments.find(r.DoklSRada + u'\t' + r.DoklSCislo);
-        if (found != payments.end())
-            for (const TPZPayment& p : found->second) {
-                const double sign = p.SmerPlatby == r.SmerPlatby ? 1.0 : -1.0;
-                homeSum += sign * p.UhrazenoVlastni;
-                if (r.Mena == p.MenaCizi)
-                    currencySum += sign * p.UhrazenoCizi;
-                else if (r.Mena == p.Mena)
-                    currencySum += sign * p.Uhrazeno;
-            }
+        const double homeSum = FromHundredths(c.PaidHome), currencySum = FromHundredths(c.PaidCurrency);
         const double openHome = r.CelkemVlastni - homeSum - r.ZalohyVlastni - r.UhrazenoDriveVlastni;
         const double openCurrency = r.Celkem - currencySum - r.Zalohy - r.UhrazenoDrive;
         if (r.TypDokladu == u"P"_s || r.TypDokladu == u"Z"_s || r.TypDokladu == u"J"_s || r.Stornovano ||
@@ -191,6 +152,12 @@ std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(co
         }
         out.push_back(v);
     }
+    if (candidates) {
+        candidates->clear();
+        candidates->reserve(found.size());
+        for (TCandidate& c : found)
+            candidates->push_back(std::move(c.Record));
+    }
     return out;
 }
 
@@ -215,8 +182,8 @@ int TPZSettlements::SettleExchangeDifferences()
                << u"Doklad, ze dne, zúčtovací doklad, měna, kurz k datu zúčtování,\r\nk úhradě v cizí měně přepocteno "
                   "kurzem, k úhradě ve vlastní měně,\r\nčástka zúčtování, účet MD/D"_s
                << QString();
-    const std::vector<TRevaluation> found = ComputeRevaluations(start, date);
-    const std::vector<TRecord> all = ReadRevaluationCandidates(ledger::dmL->FirmaString(u"Mena"_s), start, date);
+    std::vector<TRecord> all;
+    const std::vector<TRevaluation> found = ComputeRevaluations(start, date, &all);
     std::unordered_map<QString, const TRecord*> byKey;
     for (const TRecord& r : all)
         byKey[r.DoklSRada + u'\t' + r.DoklSCislo] = &r;

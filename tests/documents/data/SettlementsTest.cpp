@@ -487,6 +487,104 @@ TEST_P(Settlements, RevaluationAtTheBalanceSheetDate)
                                       "žádný rozdíl k zúčtování."_s);
 }
 
+// Only the payments of the candidates count, each by its own series and
+// number: records in home currency, outside the dates, cancelled, advances
+// and records marked as paid are not revalued though payments point at
+// them, a designation that reads the same ("FV8" + "0" against "FV" + "80")
+// is another record, and a payment after the date, one pointing at no
+// record and a summary item without its header count nowhere.
+TEST_P(Settlements, RevaluationSumsOnlyThePaymentsOfItsCandidates)
+{
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 12, 31), 25.5});
+    const auto euro = [](const QString& rada, const QString& cislo, const QString& smer) {
+        return Record{rada, cislo, smer, 1000.0, 0.0, u"EUR"_s, 26000.0, 0.0, 26.0};
+    };
+    AddRecord(euro(u"FV"_s, u"80"_s, u"P"_s));
+    AddRecord(euro(u"FP"_s, u"80"_s, u"V"_s));
+    AddRecord(euro(u"FV8"_s, u"0"_s, u"P"_s));
+    AddRecord({u"FV"_s, u"81"_s, u"P"_s, 1000.0, 0.0});  // home currency
+    Record early = euro(u"FV"_s, u"82"_s, u"P"_s);
+    early.kdyUcPripad = QDate(2007, 12, 20);
+    AddRecord(early);
+    Record cancelled = euro(u"FV"_s, u"83"_s, u"P"_s);
+    cancelled.stornovano = true;
+    AddRecord(cancelled);
+    Record advance = euro(u"FV"_s, u"84"_s, u"P"_s);
+    advance.typ = u"Z"_s;
+    AddRecord(advance);
+    Record marked = euro(u"FV"_s, u"85"_s, u"P"_s);
+    marked.uhrazenoVse = true;
+    AddRecord(marked);
+
+    int klic = 0;
+    const auto bank = [&](const QString& rada, const QString& cislo, const QString& smer, double cizi,
+                          double vlastni, const QDate& date) {
+        Insert(u"CBANKAP.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+                u"Castka"_s, u"CastkaVlastni"_s, u"CastkaCizi"_s, u"MenaCizi"_s, u"KdyUcPripad"_s},
+               {u"BU"_s, u"1"_s, ++klic, rada, cislo, smer, vlastni, vlastni, cizi, u"EUR"_s, date});
+    };
+    const auto internal = [&](const QString& cislo, const QString& smer, double castka, double vlastni,
+                              const QDate& date) {
+        Insert(u"CINTDOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+                u"Castka"_s, u"CastkaVlastni"_s, u"Mena"_s, u"KdyUcPripad"_s},
+               {u"IX"_s, QString::number(++klic), u"IX"_s + QString::number(klic), u"FV"_s, cislo, smer, castka,
+                vlastni, u"EUR"_s, date});
+    };
+    // FV80: 300 EUR by bank, 2 600 CZK in cash, a refund of 100 EUR, 1 300
+    // CZK by a cash summary item and 50 EUR by an internal summary item;
+    // 100 EUR after the date and a cash summary item without its header.
+    bank(u"FV"_s, u"80"_s, u"P"_s, 300.0, 7800.0, QDate(2008, 3, 1));
+    Insert(u"CPOKL.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+            u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s},
+           {u"PK"_s, u"1"_s, u"PK1"_s, u"FV"_s, u"80"_s, u"P"_s, 2600.0, 2600.0, QDate(2008, 4, 1)});
+    internal(u"80"_s, u"V"_s, 100.0, 2600.0, QDate(2008, 7, 1));
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"PK"_s, u"2"_s, u"PK2"_s});
+    for (const auto& [cislo, date] : {std::pair{u"2"_s, QDate(2008, 8, 1)}, std::pair{u"3"_s, QDate(2008, 8, 2)}})
+        Insert(u"CPOKLSD.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+                u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s},
+               {u"PK"_s, cislo, ++klic, u"FV"_s, u"80"_s, u"P"_s, 1300.0, 1300.0, date});
+    Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"IS"_s, u"1"_s, u"IS1"_s});
+    Insert(u"CINTDOKLSD.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
+            u"Castka"_s, u"CastkaVlastni"_s, u"Mena"_s, u"KdyUcPripad"_s},
+           {u"IS"_s, u"1"_s, ++klic, u"FV"_s, u"80"_s, u"P"_s, 50.0, 1300.0, u"EUR"_s, QDate(2008, 9, 1)});
+    bank(u"FV"_s, u"80"_s, u"P"_s, 100.0, 2550.0, QDate(2009, 1, 5));
+    // FP80: 200 EUR paid; FV8/0: 500 EUR received.
+    bank(u"FP"_s, u"80"_s, u"V"_s, 200.0, 5200.0, QDate(2008, 5, 1));
+    bank(u"FV8"_s, u"0"_s, u"P"_s, 500.0, 13000.0, QDate(2008, 5, 2));
+    // Payments of records that are no candidates, and of no record.
+    for (const char* cislo : {"81", "82", "83", "84", "85", "99"}) {
+        bank(u"FV"_s, QString::fromLatin1(cislo), u"P"_s, 400.0, 10400.0, QDate(2008, 6, 1));
+        internal(QString::fromLatin1(cislo), u"V"_s, 10.0, 260.0, QDate(2008, 6, 2));
+    }
+
+    const std::vector<TPZSettlements::TRevaluation> found =
+        m_settlements->ComputeRevaluations(QDate(2008, 1, 1), QDate(2008, 12, 31));
+    struct Expected {
+        const char *rada, *cislo;
+        double openHome, revalued;
+    };
+    // Open in EUR times 25.5 against the open home amount.
+    const Expected expected[] = {{"FP", "80", 26000.0 - 5200.0, 800.0 * 25.5},
+                                 {"FV", "80", 26000.0 - (7800.0 + 2600.0 - 2600.0 + 1300.0 + 1300.0),
+                                  (1000.0 - (300.0 - 100.0 + 50.0)) * 25.5},
+                                 {"FV8", "0", 26000.0 - 13000.0, 500.0 * 25.5}};
+    ASSERT_EQ(found.size(), std::size(expected));
+    for (size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(expected[i].rada + std::string("/") + expected[i].cislo);
+        EXPECT_EQ(found[i].Key.DoklSRada, QString::fromLatin1(expected[i].rada));
+        EXPECT_EQ(found[i].Key.DoklSCislo, QString::fromLatin1(expected[i].cislo));
+        EXPECT_DOUBLE_EQ(found[i].Rate, 25.5);
+        EXPECT_DOUBLE_EQ(found[i].OpenHome, expected[i].openHome);
+        EXPECT_DOUBLE_EQ(found[i].Revalued, expected[i].revalued);
+        EXPECT_TRUE(found[i].Error.isEmpty()) << found[i].Error.toStdString();
+    }
+}
+
 // --- the payment order from marked records ----------------------------------------------------
 
 TEST_P(Settlements, PaymentOrderFromMarkedRecords)
