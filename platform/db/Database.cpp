@@ -611,6 +611,19 @@ QString Database::findTable(const QString& name)
     return connection().findTable(stored);
 }
 
+QStringList Database::findStatementTables(const QStringList& words)
+{
+    QStringList stored;
+    stored.reserve(words.size());
+    for (const QString& w : words)
+        stored << storedTableName(w);
+    QStringList found = connection().findStatementTables(stored);
+    for (int i = 0; i < found.size(); ++i)
+        if (stored.at(i).isEmpty())
+            found[i].clear();
+    return found;
+}
+
 QString Database::requireTable(const QString& name)
 {
     const QString stored = findTable(name);

@@ -173,6 +173,10 @@ public:
     // empty string when there is no such table. Accepts "Lagendy.DB" too.
     QString findTable(const QString& name);
     bool tableExists(const QString& name) { return !findTable(name).isEmpty(); }
+    // findTable() of each word of a statement that has just run (the words
+    // in their order, each once): its answer for the same words is kept
+    // where the engine keeps the tables it found.
+    QStringList findStatementTables(const QStringList& words);
     // Like findTable(), but raises TableMissing.
     QString requireTable(const QString& name);
     // Stored names of the program's tables (the layer's own tables left out).
