@@ -243,6 +243,10 @@ private:
     int m_useLockFd = -1;
     int m_generation = 0;  // counts connections, so statements of a closed one never return to the cache
     std::unordered_map<QString, std::vector<std::unique_ptr<driver::DriverStatement>>> m_cache;
+    // Definitions read, by stored name, while the connection's
+    // tablesGeneration() is m_defsGeneration (a server's: each costs a request).
+    std::unordered_map<QString, TableDef> m_defs;
+    std::int64_t m_defsGeneration = -1;
     int m_txDepth = 0;
     bool m_txDoomed = false;
     int m_savepoints = 0;  // names the next savepoint

@@ -134,6 +134,12 @@ public:
             stored << findTable(w);
         return stored;
     }
+    // A number that moves whenever the connection forgets the tables it
+    // found (its own changes of tables or of the catalogue, a rollback, a
+    // table missing or already there); what is read of the catalogue may be
+    // kept while it stays. -1: nothing may be kept (the engine looks tables
+    // up at no cost).
+    virtual std::int64_t tablesGeneration() const { return -1; }
     // The program's tables, the layer's own tables left out, in name order.
     virtual QStringList tableNames() = 0;
     // Names of the indexes made on a table (not the engine's own).

@@ -429,7 +429,9 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
                         t.schemaChange = true;
                     else
                         namingTables = firstWord == QLatin1String("drop") ? 2 : 1;
-                } else if (folded == QLatin1String("pelorn_tables") && firstWord != QLatin1String("select")) {
+                } else if ((folded == QLatin1String("pelorn_tables") || folded == QLatin1String("pelorn_fields")
+                            || folded == QLatin1String("pelorn_indexes") || folded == QLatin1String("pelorn_checks"))
+                           && firstWord != QLatin1String("select")) {
                     t.catalogueWrite = true;
                 } else if (folded == QLatin1String("into")
                            && (firstWord == QLatin1String("select") || firstWord == QLatin1String("with"))) {
@@ -740,8 +742,6 @@ private:
     // Runs the prepared statement once with the values bound.
     PGresult* execute();
 
-    std::int64_t m_shape;  // the connection's shape generation the statement was prepared at
-    bool m_stale = false;
 
     PgConnection* m_conn;  // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
@@ -761,6 +761,8 @@ private:
     mutable bool m_described = false;
     int m_row = -1;
     bool m_readOnly = true;
+    std::int64_t m_shape;  // the connection's shape generation the statement was prepared at
+    bool m_stale = false;
 };
 
 class PgConnection final : public DriverConnection {
@@ -1021,6 +1023,7 @@ public:
         // The statements' answers may hold the old spelling.
         m_statementTables[0].clear();
         m_statementTables[1].clear();
+        ++m_tablesGeneration;
     }
     // Forgets the tables found (after a statement that may make, drop or
     // rename tables or respell them in the catalogue, after a transaction
@@ -1033,6 +1036,8 @@ public:
         m_found[1].clear();
         m_statementTables[0].clear();
         m_statementTables[1].clear();
+        m_listed[0] = m_listed[1] = false;
+        ++m_tablesGeneration;
         if (catalogue)
             m_catalogued[0] = m_catalogued[1] = false;
     }
@@ -1107,67 +1112,81 @@ public:
         PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
         if (PQsetClientEncoding(m_conn, "UTF8") != 0)
             raise(m_conn, nullptr, m_display);
+        // Few requests: a station opens its databases often, and each request
+        // waits for the server.
         run("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'; set standard_conforming_strings = on;"
-            " set application_name = 'Pelorn'");
-        setBusyTimeout(o.busyTimeoutMs);
+            " set application_name = 'Pelorn'; set lock_timeout = "
+            + QByteArray::number(std::max(o.busyTimeoutMs, 0)));
         // The server holds this key for as long as the connection lives: it
         // tells other stations whether this one is alive (record locks).
+        // Whether the schema is there, and what of its collations and
+        // functions is missing, come with it.
         m_sessionKey = std::int64_t(QRandomGenerator::system()->generate64() >> 2) + 1;
-        query("select pg_advisory_lock($1::int8)", {QByteArray::number(qlonglong(m_sessionKey))});
         const QByteArray schema = m_schema.toUtf8();
-        const bool exists = !queryText("select nspname from pg_namespace where nspname = $1", {schema}).isEmpty();
+        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
+        static const char* const kMissingObjects =
+            "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
+            " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = s.oid)"
+            " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = s.oid)";
+        ResultPtr first = query(QByteArray(QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (")
+                                           + kMissingObjects
+                                           + ") from (select 1) x left join pg_namespace s on s.nspname = $2")
+                                    .constData(),
+                                {QByteArray::number(qlonglong(m_sessionKey)), schema});
+        const bool exists = QByteArray(PQgetvalue(first.get(), 0, 1)) == "true";
+        const bool complete = exists && PQgetisnull(first.get(), 0, 2);
         if (!exists && !o.create)
             throw EngineError::make(EngineErrorCode::DatabaseMissing, m_display);
-        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
         // Makes the schema and its collations and functions once; stations
         // starting together wait for each other here.
-        run("begin");
-        try {
-            query("select pg_advisory_xact_lock($1::int4, 0)", {QByteArray::number(kUseLockClass)});
-            if (o.create && !o.readOnly)
-                run("create schema if not exists " + quoted);
-            run("set local search_path = " + quoted);
-            if (!o.readOnly) {
-                const QString missing = queryText(
-                    "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
-                    " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
-                    " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
-                    {quoted});
-                if (!missing.isEmpty())
-                    run(QByteArray(
-                        "create collation if not exists cz (provider = icu, locale = 'cs-CZ');"
-                        "create collation if not exists cz_ci (provider = icu, locale = 'cs-CZ-u-ks-level2',"
-                        " deterministic = false);"
-                        "create collation if not exists nocase (provider = icu, locale = 'und-u-ks-level2',"
-                        " deterministic = false);"
-                        // The fast search's folding, as foldForSearch() does it
-                        // in the program: no accents, lower case.
-                        "create or replace function pelorn_fold(text) returns text language sql immutable strict"
-                        " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
-                        " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
-                        " $f$;"));
+        if (!complete && !(o.readOnly && exists)) {
+            run("begin");
+            try {
+                query("select pg_advisory_xact_lock($1::int4, 0)", {QByteArray::number(kUseLockClass)});
+                if (o.create && !o.readOnly)
+                    run("create schema if not exists " + quoted);
+                run("set local search_path = " + quoted);
+                if (!o.readOnly) {
+                    const QString missing = queryText(
+                        "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
+                        " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
+                        " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
+                        {quoted});
+                    if (!missing.isEmpty())
+                        run(QByteArray(
+                            "create collation if not exists cz (provider = icu, locale = 'cs-CZ');"
+                            "create collation if not exists cz_ci (provider = icu, locale = 'cs-CZ-u-ks-level2',"
+                            " deterministic = false);"
+                            "create collation if not exists nocase (provider = icu, locale = 'und-u-ks-level2',"
+                            " deterministic = false);"
+                            // The fast search's folding, as foldForSearch() does it
+                            // in the program: no accents, lower case.
+                            "create or replace function pelorn_fold(text) returns text language sql immutable strict"
+                            " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
+                            " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
+                            " $f$;"));
+                }
+                run("commit");
+            } catch (...) {
+                settle(true);
+                countRequests(1, true);
+                PQclear(PQexec(m_conn, "rollback"));
+                forgetTables(true);
+                throw;
             }
-            run("commit");
-        } catch (...) {
-            settle(true);
-            countRequests(1, true);
-            PQclear(PQexec(m_conn, "rollback"));
-            forgetTables(true);
-            throw;
         }
         // Work tables (temporary) come last, so they never hide a table of
-        // the schema; "work.<table>" names them directly.
-        run("set search_path = " + quoted + ", pg_temp");
+        // the schema; "work.<table>" names them directly. lastval() answers
+        // the row identity of the last insert; defined from the start.
+        run("set search_path = " + quoted + ", pg_temp;"
+            " create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')"
+            + (o.readOnly ? QByteArray("; set default_transaction_read_only = on") : QByteArray()));
         // Every open connection holds the schema's use lock shared; exclusive
         // use takes it exclusively.
         const QString shared = queryText("select pg_try_advisory_lock_shared($1::int4, $2::int4)::text",
                                          {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
         if (shared != QLatin1String("true"))
             throw EngineError::make(EngineErrorCode::DatabaseInUse, m_display);
-        // lastval() answers the row identity of the last insert; defined from the start.
-        run("create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')");
-        if (o.readOnly)
-            run("set default_transaction_read_only = on");
     }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql) override
@@ -1335,10 +1354,17 @@ public:
     // drops meanwhile is still found here; the statements using it then fail
     // as missing, and that failure forgets it. A table not found is asked
     // for again each time: another station may have made it since.
+    //
+    // The first look-up (and the first after the tables found were
+    // forgotten) takes every table of the catalogue at once: a company's
+    // data modules open dozens of tables, each of which would otherwise cost
+    // a request.
     QString findTable(const QString& name) override
     {
         const int side = m_wantTemp ? 1 : 0;
         const QString folded = name.toLower();
+        if (!m_listed[side])
+            listTables(side);
         const auto known = m_found[side].constFind(folded);
         if (known != m_found[side].constEnd())
             return known.value();
@@ -1370,6 +1396,37 @@ public:
         learnSpelling(stored);
         m_found[side].insert(folded, stored);
         return stored;
+    }
+    // Puts the tables of the side's catalogue into m_found, spelled as the
+    // catalogue keeps them: one request (two when the catalogue is not yet
+    // known to be there). Each is found by its name (the server's index of
+    // names; a list of the schema's tables would read every table of the
+    // database). Tables the catalogue does not know are looked up one by one.
+    void listTables(int side)
+    {
+        m_listed[side] = true;
+        if (!m_catalogued[side]) {
+            m_catalogued[side] =
+                queryText("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+                          " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text",
+                          {})
+                == QLatin1String("true");
+            if (!m_catalogued[side])
+                return;
+        }
+        ResultPtr r = query("select c.relname::text, t.TableName from pelorn_tables t join pg_class c"
+                            " on c.relname = (lower(t.TableName) collate \"C\")::name and c.relkind in ('r', 'p')"
+                            " and c.relnamespace = current_schema()::regnamespace"
+                            // The layer's own tables, which the catalogue does not name.
+                            " union all select c.relname::text, c.relname::text from pg_class c"
+                            " where c.relname in ('pelorn_tables', 'pelorn_fields', 'pelorn_indexes', 'pelorn_checks',"
+                            " 'pelorn_locks') and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
+                            {});
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+            learnSpelling(stored);
+            m_found[side].insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), stored);
+        }
     }
     // Looks up tables by their folded names in one request (two the first
     // time the catalogue is asked about); the ones found join m_found.
@@ -1452,6 +1509,7 @@ public:
         m_statementTables[side].insert(key, stored);
         return stored;
     }
+    std::int64_t tablesGeneration() const override { return m_tablesGeneration; }
     QStringList tableNames() override
     {
         ResultPtr r = query("select coalesce(t.TableName, c.relname) from pg_class c"
@@ -1587,6 +1645,10 @@ private:
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
+    // m_found holds every table of the side (listTables()) as listed.
+    mutable bool m_listed[2] = {false, false};
+    // Moves whenever tables found are forgotten (tablesGeneration()).
+    mutable std::int64_t m_tablesGeneration = 0;
     // findStatementTables() answers by the statement's folded words, per side.
     mutable QHash<QString, QStringList> m_statementTables[2];
     static constexpr qsizetype kStatementTablesKept = 4096;
@@ -1659,6 +1721,7 @@ public:
     void ensureCatalog() override { as([&] { m_pg.ensureCatalog(); }); }
     void ensureLockTable() override { as([&] { m_pg.ensureLockTable(); }); }
     QString findTable(const QString& name) override { return as([&] { return m_pg.findTable(name); }); }
+    std::int64_t tablesGeneration() const override { return m_pg.tablesGeneration(); }
     QStringList findStatementTables(const QStringList& words) override
     {
         return as([&] { return m_pg.findStatementTables(words); });
