@@ -1036,7 +1036,6 @@ public:
         m_found[1].clear();
         m_statementTables[0].clear();
         m_statementTables[1].clear();
-        m_listed[0] = m_listed[1] = false;
         ++m_tablesGeneration;
         if (catalogue)
             m_catalogued[0] = m_catalogued[1] = false;
@@ -1354,17 +1353,10 @@ public:
     // drops meanwhile is still found here; the statements using it then fail
     // as missing, and that failure forgets it. A table not found is asked
     // for again each time: another station may have made it since.
-    //
-    // The first look-up (and the first after the tables found were
-    // forgotten) takes every table of the catalogue at once: a company's
-    // data modules open dozens of tables, each of which would otherwise cost
-    // a request.
     QString findTable(const QString& name) override
     {
         const int side = m_wantTemp ? 1 : 0;
         const QString folded = name.toLower();
-        if (!m_listed[side])
-            listTables(side);
         const auto known = m_found[side].constFind(folded);
         if (known != m_found[side].constEnd())
             return known.value();
@@ -1396,37 +1388,6 @@ public:
         learnSpelling(stored);
         m_found[side].insert(folded, stored);
         return stored;
-    }
-    // Puts the tables of the side's catalogue into m_found, spelled as the
-    // catalogue keeps them: one request (two when the catalogue is not yet
-    // known to be there). Each is found by its name (the server's index of
-    // names; a list of the schema's tables would read every table of the
-    // database). Tables the catalogue does not know are looked up one by one.
-    void listTables(int side)
-    {
-        m_listed[side] = true;
-        if (!m_catalogued[side]) {
-            m_catalogued[side] =
-                queryText("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
-                          " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text",
-                          {})
-                == QLatin1String("true");
-            if (!m_catalogued[side])
-                return;
-        }
-        ResultPtr r = query("select c.relname::text, t.TableName from pelorn_tables t join pg_class c"
-                            " on c.relname = (lower(t.TableName) collate \"C\")::name and c.relkind in ('r', 'p')"
-                            " and c.relnamespace = current_schema()::regnamespace"
-                            // The layer's own tables, which the catalogue does not name.
-                            " union all select c.relname::text, c.relname::text from pg_class c"
-                            " where c.relname in ('pelorn_tables', 'pelorn_fields', 'pelorn_indexes', 'pelorn_checks',"
-                            " 'pelorn_locks') and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
-                            {});
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
-            const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
-            learnSpelling(stored);
-            m_found[side].insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), stored);
-        }
     }
     // Looks up tables by their folded names in one request (two the first
     // time the catalogue is asked about); the ones found join m_found.
@@ -1645,8 +1606,6 @@ private:
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
-    // m_found holds every table of the side (listTables()) as listed.
-    mutable bool m_listed[2] = {false, false};
     // Moves whenever tables found are forgotten (tablesGeneration()).
     mutable std::int64_t m_tablesGeneration = 0;
     // findStatementTables() answers by the statement's folded words, per side.

@@ -372,8 +372,8 @@ TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
     }
     before = serverRequestCount();
     EXPECT_EQ(db.tableDef(QStringLiteral("Lfirmy")).langDriver, QStringLiteral("ascii"));
-    // The list of the tables (after a rollback, first whether the catalogue
-    // is there) and the definition.
+    // The table looked up again (after a rollback, with whether the
+    // catalogue is there) and the definition.
     EXPECT_LE(serverRequestCount().roundTrips - before.roundTrips, 3);
 
     auto kept = [&db] {
@@ -474,8 +474,8 @@ TEST_F(Server, WordsOfAStatementCostOneRequestOnce)
     a.tableNames();  // the catalogue is known
     ServerRequestCount before = serverRequestCount();
     EXPECT_EQ(a.findStatementTables(words), expected);
-    // The list of the tables (after a rollback, first whether the catalogue
-    // is there) and the definition.
+    // The table looked up again (after a rollback, with whether the
+    // catalogue is there) and the definition.
     EXPECT_LE(serverRequestCount().roundTrips - before.roundTrips, 3);
     before = serverRequestCount();
     EXPECT_EQ(a.findStatementTables(words), expected);
