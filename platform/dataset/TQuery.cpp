@@ -124,10 +124,14 @@ void TQuery::InternalInitFieldDefs(std::vector<TFieldDef>& defs) {
     QHash<QString, QString> textSpelling;  // folded word -> its first spelling in the text
     while (it.hasNext()) {
         const QString w = it.next().captured(0);
-        if (seen.contains(w, Qt::CaseInsensitive)) continue;
+        if (textSpelling.contains(w.toLower())) continue;
         seen << w;
         textSpelling.insert(w.toLower(), w);
-        const QString table = m_db->findTable(w);
+    }
+    // All words in one look-up (one request to a server, none for words
+    // asked before).
+    const QStringList tables = m_db->findStatementTables(seen);
+    for (const QString& table : tables) {
         if (table.isEmpty()) continue;
         const db::TableDef def = m_db->tableDef(table);
         for (const db::FieldDef& f : def.fields) {

@@ -276,6 +276,8 @@ void Database::close()
     if (m_session)
         m_session->removeDatabase(this);
     m_cache.clear();
+    m_defs.clear();
+    m_defsGeneration = -1;
     if (m_conn->inTransaction()) {
         try {
             m_conn->execScript(QStringLiteral("rollback"));
@@ -611,6 +613,19 @@ QString Database::findTable(const QString& name)
     return connection().findTable(stored);
 }
 
+QStringList Database::findStatementTables(const QStringList& words)
+{
+    QStringList stored;
+    stored.reserve(words.size());
+    for (const QString& w : words)
+        stored << storedTableName(w);
+    QStringList found = connection().findStatementTables(stored);
+    for (int i = 0; i < found.size(); ++i)
+        if (stored.at(i).isEmpty())
+            found[i].clear();
+    return found;
+}
+
 QString Database::requireTable(const QString& name)
 {
     const QString stored = findTable(name);
@@ -780,6 +795,19 @@ void Database::dropTable(const QString& name)
 TableDef Database::tableDef(const QString& name)
 {
     const QString stored = requireTable(name);
+    // Kept while the connection keeps the tables it found: every change of
+    // the catalogue or of a table by this connection, and any rollback,
+    // moves the generation.
+    const std::int64_t generation = connection().tablesGeneration();
+    if (generation >= 0) {
+        if (generation != m_defsGeneration) {
+            m_defs.clear();
+            m_defsGeneration = generation;
+        }
+        const auto kept = m_defs.find(stored);
+        if (kept != m_defs.end())
+            return kept->second;
+    }
     TableDef def;
     def.name = stored;
     // The four parts of the catalogue in one statement (one request to a
@@ -849,6 +877,8 @@ TableDef Database::tableDef(const QString& name)
             def.fields.push_back(FieldDef{column.first, ft, ft == FieldType::String ? 255 : 1});
         }
     }
+    if (generation >= 0 && connection().tablesGeneration() == generation)
+        m_defs.emplace(stored, def);
     return def;
 }
 

@@ -173,6 +173,10 @@ public:
     // empty string when there is no such table. Accepts "Lagendy.DB" too.
     QString findTable(const QString& name);
     bool tableExists(const QString& name) { return !findTable(name).isEmpty(); }
+    // findTable() of each word of a statement that has just run (the words
+    // in their order, each once): its answer for the same words is kept
+    // where the engine keeps the tables it found.
+    QStringList findStatementTables(const QStringList& words);
     // Like findTable(), but raises TableMissing.
     QString requireTable(const QString& name);
     // Stored names of the program's tables (the layer's own tables left out).
@@ -239,6 +243,10 @@ private:
     int m_useLockFd = -1;
     int m_generation = 0;  // counts connections, so statements of a closed one never return to the cache
     std::unordered_map<QString, std::vector<std::unique_ptr<driver::DriverStatement>>> m_cache;
+    // Definitions read, by stored name, while the connection's
+    // tablesGeneration() is m_defsGeneration (a server's: each costs a request).
+    std::unordered_map<QString, TableDef> m_defs;
+    std::int64_t m_defsGeneration = -1;
     int m_txDepth = 0;
     bool m_txDoomed = false;
     int m_savepoints = 0;  // names the next savepoint

@@ -121,6 +121,25 @@ public:
     virtual void ensureLockTable() = 0;
     // The stored name of a table looked up without case; empty when none.
     virtual QString findTable(const QString& name) = 0;
+    // The stored names of the words of a statement that has just run, each
+    // looked up as findTable() does (empty for a word that names no table).
+    // The answer for the same words may be kept as long as the tables found
+    // are kept: the statement ran, so every table it names was found when
+    // it was first asked for, and the other words are no table of it.
+    virtual QStringList findStatementTables(const QStringList& words)
+    {
+        QStringList stored;
+        stored.reserve(words.size());
+        for (const QString& w : words)
+            stored << findTable(w);
+        return stored;
+    }
+    // A number that moves whenever the connection forgets the tables it
+    // found (its own changes of tables or of the catalogue, a rollback, a
+    // table missing or already there); what is read of the catalogue may be
+    // kept while it stays. -1: nothing may be kept (the engine looks tables
+    // up at no cost).
+    virtual std::int64_t tablesGeneration() const { return -1; }
     // The program's tables, the layer's own tables left out, in name order.
     virtual QStringList tableNames() = 0;
     // Names of the indexes made on a table (not the engine's own).

@@ -207,6 +207,13 @@ struct Translated {
     // The statement writes the catalogue of tables: the spelling of the
     // tables it names by its values may change.
     bool catalogueWrite = false;
+    // The tables a "create", "alter" or "drop table" makes, changes or drops
+    // (folded); `schemaChange` for a schema made, changed or dropped.
+    QStringList changedTables;
+    bool schemaChange = false;
+    // The statement's unquoted and quoted words, folded, sorted, each once:
+    // whether it names a table changed since it was prepared.
+    std::vector<QString> words;
 };
 
 Translated translate(const QString& in, const QSet<QString>& workAliases)
@@ -235,6 +242,29 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
     int depth = 0;
     QString previousWord;
     QString firstWord;  // of the statement the text is at
+    // After "create/alter table": 1 while its table's name is to come; after
+    // "drop table": 2 for the names of its list.
+    int namingTables = 0;
+    // Takes a word that names a table of a "create/alter/drop table"
+    // (answers true), or ends the names. "work.t" and "pg_temp.t" name t.
+    auto ddlName = [&](const QString& folded, qsizetype next) {
+        if (!namingTables)
+            return false;
+        static const QSet<QString> skipped = {QStringLiteral("if"), QStringLiteral("not"), QStringLiteral("exists"),
+                                              QStringLiteral("only")};
+        if (skipped.contains(folded))
+            return true;
+        if (next < n && in.at(next) == QLatin1Char('.'))
+            return true;  // the schema of the name that follows
+        if (folded == QLatin1String("cascade") || folded == QLatin1String("restrict")) {
+            namingTables = 0;
+            return true;
+        }
+        t.changedTables << folded;
+        if (namingTables == 1)
+            namingTables = 0;
+        return true;
+    };
     auto inOrder = [&] { return !orders.empty() && orders.back().depth == depth; };
     auto endItem = [&] {
         OrderBy& o = orders.back();
@@ -269,6 +299,8 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
                 orders.clear();
                 firstWord.clear();
             }
+            if (c != QLatin1Char(',') || depth > 0)
+                namingTables = 0;
             if (c == QLatin1Char(')'))
                 depth = std::max(0, depth - 1);
             out += c;
@@ -312,6 +344,10 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
             }
             i = std::min(j + 1, n);
             const QString folded = afterCollate ? name : name.toLower();
+            if (!afterCollate) {
+                t.words.push_back(folded);
+                ddlName(folded, i);
+            }
             if (!afterCollate && workPrefix(folded, i))
                 out += QLatin1String("pg_temp");
             else
@@ -377,17 +413,25 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
             const QString folded = w.toLower();
             i = j;
             if (!afterCollate) {
+                t.words.push_back(folded);
                 if (firstWord.isEmpty()) {
                     firstWord = folded;
                     if (folded == QLatin1String("rollback"))
                         t.tablesChange = t.drops = true;
+                } else if (ddlName(folded, i)) {
                 } else if ((folded == QLatin1String("table") || folded == QLatin1String("schema"))
                            && (firstWord == QLatin1String("create") || firstWord == QLatin1String("alter")
                                || firstWord == QLatin1String("drop"))) {
                     // Not an index, a sequence or a collation: a table or a schema.
                     t.tablesChange = true;
                     t.drops = t.drops || firstWord == QLatin1String("drop");
-                } else if (folded == QLatin1String("pelorn_tables") && firstWord != QLatin1String("select")) {
+                    if (folded == QLatin1String("schema"))
+                        t.schemaChange = true;
+                    else
+                        namingTables = firstWord == QLatin1String("drop") ? 2 : 1;
+                } else if ((folded == QLatin1String("pelorn_tables") || folded == QLatin1String("pelorn_fields")
+                            || folded == QLatin1String("pelorn_indexes") || folded == QLatin1String("pelorn_checks"))
+                           && firstWord != QLatin1String("select")) {
                     t.catalogueWrite = true;
                 } else if (folded == QLatin1String("into")
                            && (firstWord == QLatin1String("select") || firstWord == QLatin1String("with"))) {
@@ -442,6 +486,8 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
         endItem();
         orders.pop_back();
     }
+    std::sort(t.words.begin(), t.words.end());
+    t.words.erase(std::unique(t.words.begin(), t.words.end()), t.words.end());
     t.sql = out.toUtf8();
     return t;
 }
@@ -472,7 +518,8 @@ class PgConnection;
 
 class PgStatement final : public DriverStatement {
 public:
-    PgStatement(PgConnection* conn, std::weak_ptr<int> alive, QString sql, Translated t, QByteArray name, bool temp)
+    PgStatement(PgConnection* conn, std::weak_ptr<int> alive, QString sql, Translated t, QByteArray name, bool temp,
+                std::int64_t shape)
         : m_conn(conn)
         , m_alive(std::move(alive))
         , m_temp(temp)
@@ -482,6 +529,7 @@ public:
         , m_values(size_t(m_t.parameters))
         , m_null(size_t(m_t.parameters), true)
         , m_binary(size_t(m_t.parameters), 0)
+        , m_shape(shape)
     {
     }
     ~PgStatement() override;
@@ -686,6 +734,14 @@ private:
     };
     void prepareGroup();
     void sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, const QByteArray& name);
+    // Prepares the statement again when a table it names changed its shape
+    // since it was prepared (by this connection, or by another station as
+    // the server's refusal showed: m_stale).
+    void prepareAgainIfChanged();
+    void prepareAgain();
+    // Runs the prepared statement once with the values bound.
+    PGresult* execute();
+
 
     PgConnection* m_conn;  // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
@@ -705,6 +761,8 @@ private:
     mutable bool m_described = false;
     int m_row = -1;
     bool m_readOnly = true;
+    std::int64_t m_shape;  // the connection's shape generation the statement was prepared at
+    bool m_stale = false;
 };
 
 class PgConnection final : public DriverConnection {
@@ -917,6 +975,43 @@ public:
         }
     }
     void learnSpelling(const QString& stored) { m_spelling.insert(stored.toLower(), stored); }
+    // A statement that makes, changes or drops tables has run (or is about
+    // to): the prepared statements naming those tables are prepared again
+    // before they run next, since the server refuses a prepared statement
+    // whose table changed the shape of its rows ("cached plan must not
+    // change result type"). A rollback after such a statement, and a change
+    // of a schema, concern every statement.
+    void noteTablesChanged(const Translated& t, bool rollback)
+    {
+        if (!t.changedTables.isEmpty() || t.schemaChange || (rollback && m_changedInTransaction)) {
+            ++m_shapeGeneration;
+            for (const QString& table : t.changedTables)
+                m_changedAt.insert(table, m_shapeGeneration);
+            if (t.schemaChange || rollback)
+                m_allChangedAt = m_shapeGeneration;
+        }
+        if (!t.changedTables.isEmpty() || t.schemaChange)
+            m_changedInTransaction = true;
+    }
+    // After a commit or rollback that left no transaction open.
+    void noteTransactionEnded()
+    {
+        if (!inTransactionNow())
+            m_changedInTransaction = false;
+    }
+    std::int64_t shapeGeneration() const { return m_shapeGeneration; }
+    // True when a table among `words` changed after generation `since`.
+    bool changedSince(const std::vector<QString>& words, std::int64_t since) const
+    {
+        if (m_allChangedAt > since)
+            return true;
+        for (const QString& w : words) {
+            const auto at = m_changedAt.constFind(w);
+            if (at != m_changedAt.constEnd() && at.value() > since)
+                return true;
+        }
+        return false;
+    }
     // Forgets the tables a statement writing the catalogue names by its values.
     void forgetTables(const std::vector<QByteArray>& values) const
     {
@@ -925,6 +1020,10 @@ public:
             m_found[0].remove(folded);
             m_found[1].remove(folded);
         }
+        // The statements' answers may hold the old spelling.
+        m_statementTables[0].clear();
+        m_statementTables[1].clear();
+        ++m_tablesGeneration;
     }
     // Forgets the tables found (after a statement that may make, drop or
     // rename tables or respell them in the catalogue, after a transaction
@@ -935,6 +1034,9 @@ public:
     {
         m_found[0].clear();
         m_found[1].clear();
+        m_statementTables[0].clear();
+        m_statementTables[1].clear();
+        ++m_tablesGeneration;
         if (catalogue)
             m_catalogued[0] = m_catalogued[1] = false;
     }
@@ -969,8 +1071,10 @@ public:
     // statements allowed); answers the last result.
     ResultPtr run(const QByteArray& sql)
     {
-        if (sql.contains("create ") || sql.contains("drop ") || sql.startsWith("rollback"))
+        if (sql.contains("create ") || sql.contains("drop ") || sql.startsWith("rollback")) {
             forgetTables(sql.contains("drop ") || sql.startsWith("rollback"));
+            noteTablesChanged(translate(QString::fromUtf8(sql), m_workAliases), sql.startsWith("rollback"));
+        }
         syncPath(m_wantTemp);
         countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), sql.constData()));
@@ -1007,67 +1111,81 @@ public:
         PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
         if (PQsetClientEncoding(m_conn, "UTF8") != 0)
             raise(m_conn, nullptr, m_display);
+        // Few requests: a station opens its databases often, and each request
+        // waits for the server.
         run("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'; set standard_conforming_strings = on;"
-            " set application_name = 'Pelorn'");
-        setBusyTimeout(o.busyTimeoutMs);
+            " set application_name = 'Pelorn'; set lock_timeout = "
+            + QByteArray::number(std::max(o.busyTimeoutMs, 0)));
         // The server holds this key for as long as the connection lives: it
         // tells other stations whether this one is alive (record locks).
+        // Whether the schema is there, and what of its collations and
+        // functions is missing, come with it.
         m_sessionKey = std::int64_t(QRandomGenerator::system()->generate64() >> 2) + 1;
-        query("select pg_advisory_lock($1::int8)", {QByteArray::number(qlonglong(m_sessionKey))});
         const QByteArray schema = m_schema.toUtf8();
-        const bool exists = !queryText("select nspname from pg_namespace where nspname = $1", {schema}).isEmpty();
+        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
+        static const char* const kMissingObjects =
+            "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
+            " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = s.oid)"
+            " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = s.oid)";
+        ResultPtr first = query(QByteArray(QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (")
+                                           + kMissingObjects
+                                           + ") from (select 1) x left join pg_namespace s on s.nspname = $2")
+                                    .constData(),
+                                {QByteArray::number(qlonglong(m_sessionKey)), schema});
+        const bool exists = QByteArray(PQgetvalue(first.get(), 0, 1)) == "true";
+        const bool complete = exists && PQgetisnull(first.get(), 0, 2);
         if (!exists && !o.create)
             throw EngineError::make(EngineErrorCode::DatabaseMissing, m_display);
-        const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
         // Makes the schema and its collations and functions once; stations
         // starting together wait for each other here.
-        run("begin");
-        try {
-            query("select pg_advisory_xact_lock($1::int4, 0)", {QByteArray::number(kUseLockClass)});
-            if (o.create && !o.readOnly)
-                run("create schema if not exists " + quoted);
-            run("set local search_path = " + quoted);
-            if (!o.readOnly) {
-                const QString missing = queryText(
-                    "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
-                    " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
-                    " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
-                    {quoted});
-                if (!missing.isEmpty())
-                    run(QByteArray(
-                        "create collation if not exists cz (provider = icu, locale = 'cs-CZ');"
-                        "create collation if not exists cz_ci (provider = icu, locale = 'cs-CZ-u-ks-level2',"
-                        " deterministic = false);"
-                        "create collation if not exists nocase (provider = icu, locale = 'und-u-ks-level2',"
-                        " deterministic = false);"
-                        // The fast search's folding, as foldForSearch() does it
-                        // in the program: no accents, lower case.
-                        "create or replace function pelorn_fold(text) returns text language sql immutable strict"
-                        " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
-                        " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
-                        " $f$;"));
+        if (!complete && !(o.readOnly && exists)) {
+            run("begin");
+            try {
+                query("select pg_advisory_xact_lock($1::int4, 0)", {QByteArray::number(kUseLockClass)});
+                if (o.create && !o.readOnly)
+                    run("create schema if not exists " + quoted);
+                run("set local search_path = " + quoted);
+                if (!o.readOnly) {
+                    const QString missing = queryText(
+                        "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
+                        " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
+                        " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
+                        {quoted});
+                    if (!missing.isEmpty())
+                        run(QByteArray(
+                            "create collation if not exists cz (provider = icu, locale = 'cs-CZ');"
+                            "create collation if not exists cz_ci (provider = icu, locale = 'cs-CZ-u-ks-level2',"
+                            " deterministic = false);"
+                            "create collation if not exists nocase (provider = icu, locale = 'und-u-ks-level2',"
+                            " deterministic = false);"
+                            // The fast search's folding, as foldForSearch() does it
+                            // in the program: no accents, lower case.
+                            "create or replace function pelorn_fold(text) returns text language sql immutable strict"
+                            " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
+                            " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
+                            " $f$;"));
+                }
+                run("commit");
+            } catch (...) {
+                settle(true);
+                countRequests(1, true);
+                PQclear(PQexec(m_conn, "rollback"));
+                forgetTables(true);
+                throw;
             }
-            run("commit");
-        } catch (...) {
-            settle(true);
-            countRequests(1, true);
-            PQclear(PQexec(m_conn, "rollback"));
-            forgetTables(true);
-            throw;
         }
         // Work tables (temporary) come last, so they never hide a table of
-        // the schema; "work.<table>" names them directly.
-        run("set search_path = " + quoted + ", pg_temp");
+        // the schema; "work.<table>" names them directly. lastval() answers
+        // the row identity of the last insert; defined from the start.
+        run("set search_path = " + quoted + ", pg_temp;"
+            " create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')"
+            + (o.readOnly ? QByteArray("; set default_transaction_read_only = on") : QByteArray()));
         // Every open connection holds the schema's use lock shared; exclusive
         // use takes it exclusively.
         const QString shared = queryText("select pg_try_advisory_lock_shared($1::int4, $2::int4)::text",
                                          {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
         if (shared != QLatin1String("true"))
             throw EngineError::make(EngineErrorCode::DatabaseInUse, m_display);
-        // lastval() answers the row identity of the last insert; defined from the start.
-        run("create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')");
-        if (o.readOnly)
-            run("set default_transaction_read_only = on");
     }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql) override
@@ -1081,15 +1199,19 @@ public:
         ResultPtr r = wrap(PQprepare(raw(), name.constData(), t.sql.constData(), 0, nullptr));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             fail(r.get(), sql);
-        return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp);
+        return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp,
+                                             m_shapeGeneration);
     }
     void execScript(const QString& sql) override
     {
         const Translated t = translate(sql, m_workAliases);
         if (t.tablesChange || t.catalogueWrite)
             forgetTables(t.drops);
+        const QByteArray head = t.sql.trimmed().toLower();
+        const bool rollback = head.startsWith("rollback");
+        noteTablesChanged(t, rollback);
         // A rollback discards the transaction with whatever failed on the way.
-        if (t.sql.trimmed().toLower().startsWith("rollback"))
+        if (rollback)
             settle(true);
         syncPath(m_wantTemp);
         countRequests(1, true);
@@ -1101,9 +1223,14 @@ public:
         // was asked to end: a commit of it must not look like success.
         if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK") {
             forgetTables(true);
-            if (t.sql.trimmed().toLower().startsWith("commit"))
+            if (!rollback)
+                noteTablesChanged(Translated(), true);
+            noteTransactionEnded();
+            if (head.startsWith("commit"))
                 throw EngineError::make(EngineErrorCode::TransactionAborted);
         }
+        if (head.startsWith("commit") || head.startsWith("end") || rollback)
+            noteTransactionEnded();
     }
     std::int64_t lastInsertRowId() const override
     {
@@ -1262,6 +1389,88 @@ public:
         m_found[side].insert(folded, stored);
         return stored;
     }
+    // Looks up tables by their folded names in one request (two the first
+    // time the catalogue is asked about); the ones found join m_found.
+    void lookUpTables(const QStringList& folded, int side)
+    {
+        QByteArray names = "{";
+        for (const QString& f : folded) {
+            if (names.size() > 1)
+                names += ',';
+            QByteArray v = f.toUtf8();
+            v.replace('\\', "\\\\").replace('"', "\\\"");
+            names += '"' + v + '"';
+        }
+        names += '}';
+        if (!m_catalogued[side]) {
+            ResultPtr r = query("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
+                                " (select count(*) from pg_class c where c.relname = any($1::text[])"
+                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)",
+                                {names});
+            m_catalogued[side] = QByteArray(PQgetvalue(r.get(), 0, 0)) == "true";
+            if (std::strtoll(PQgetvalue(r.get(), 0, 1), nullptr, 10) == 0)
+                return;
+            if (!m_catalogued[side]) {
+                // No catalogue: the server's names are the stored ones.
+                ResultPtr t = query("select c.relname::text from pg_class c where c.relname = any($1::text[])"
+                                    " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
+                                    {names});
+                for (int i = 0; i < PQntuples(t.get()); ++i) {
+                    const QString stored = QString::fromUtf8(PQgetvalue(t.get(), i, 0));
+                    learnSpelling(stored);
+                    m_found[side].insert(stored, stored);
+                }
+                return;
+            }
+        }
+        ResultPtr r = query("select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text else"
+                            " coalesce((select t.TableName from pelorn_tables t"
+                            " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
+                            " from pg_class c where c.relname = any($1::text[]) and c.relkind in ('r', 'p')"
+                            " and c.relnamespace = current_schema()::regnamespace",
+                            {names});
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+            learnSpelling(stored);
+            m_found[side].insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), stored);
+        }
+    }
+    // The words of a statement that ran: the tables not found before are
+    // asked for in one request, and the answer for the same words is kept
+    // with the tables found (see findTable()). A word kept as no table of
+    // the statement cannot hide one of its tables: those existed when the
+    // statement first ran and were found then.
+    QStringList findStatementTables(const QStringList& words) override
+    {
+        const int side = m_wantTemp ? 1 : 0;
+        QString key;
+        QStringList folded;
+        folded.reserve(words.size());
+        for (const QString& w : words) {
+            folded << w.toLower();
+            key += folded.back() + QLatin1Char(' ');
+        }
+        const auto kept = m_statementTables[side].constFind(key);
+        if (kept != m_statementTables[side].constEnd())
+            return kept.value();
+        QStringList unknown;
+        for (const QString& f : folded)
+            if (!f.isEmpty() && !m_found[side].contains(f) && !unknown.contains(f))
+                unknown << f;
+        if (!unknown.isEmpty())
+            lookUpTables(unknown, side);
+        QStringList stored;
+        stored.reserve(folded.size());
+        for (const QString& f : folded)
+            stored << m_found[side].value(f);
+        // Kept while the tables found are: forgetTables() drops both.
+        if (m_statementTables[side].size() >= kStatementTablesKept)
+            m_statementTables[side].clear();
+        m_statementTables[side].insert(key, stored);
+        return stored;
+    }
+    std::int64_t tablesGeneration() const override { return m_tablesGeneration; }
     QStringList tableNames() override
     {
         ResultPtr r = query("select coalesce(t.TableName, c.relname) from pg_class c"
@@ -1389,9 +1598,19 @@ private:
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_tempFirst = false;
     QHash<QString, QString> m_spelling;  // folded table name -> as the program spells it
+    // Changes of tables' shapes by this connection (noteTablesChanged()).
+    std::int64_t m_shapeGeneration = 0;
+    std::int64_t m_allChangedAt = 0;
+    QHash<QString, std::int64_t> m_changedAt;  // folded table -> generation of its last change
+    bool m_changedInTransaction = false;
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
+    // Moves whenever tables found are forgotten (tablesGeneration()).
+    mutable std::int64_t m_tablesGeneration = 0;
+    // findStatementTables() answers by the statement's folded words, per side.
+    mutable QHash<QString, QStringList> m_statementTables[2];
+    static constexpr qsizetype kStatementTablesKept = 4096;
 };
 
 // The work database of a server connection: the same server session, its
@@ -1461,6 +1680,11 @@ public:
     void ensureCatalog() override { as([&] { m_pg.ensureCatalog(); }); }
     void ensureLockTable() override { as([&] { m_pg.ensureLockTable(); }); }
     QString findTable(const QString& name) override { return as([&] { return m_pg.findTable(name); }); }
+    std::int64_t tablesGeneration() const override { return m_pg.tablesGeneration(); }
+    QStringList findStatementTables(const QStringList& words) override
+    {
+        return as([&] { return m_pg.findStatementTables(words); });
+    }
     QStringList tableNames() override { return as([&] { return m_pg.tableNames(); }); }
     QStringList tableIndexes(const QString& t) override { return as([&] { return m_pg.tableIndexes(t); }); }
     QList<QPair<QString, QString>> tableColumns(const QString& t) override
@@ -1518,27 +1742,82 @@ void PgStatement::describe() const
     m_described = m_description && PQresultStatus(m_description.get()) == PGRES_COMMAND_OK;
 }
 
+void PgStatement::prepareAgainIfChanged()
+{
+    if (m_stale || (m_shape != m_conn->shapeGeneration() && m_conn->changedSince(m_t.words, m_shape)))
+        prepareAgain();
+    m_shape = m_conn->shapeGeneration();
+}
+
+void PgStatement::prepareAgain()
+{
+    m_conn->sendHeldRows();
+    const QByteArray name = m_conn->prepareText(m_t.sql, m_temp, m_sql);
+    m_conn->deallocate(m_name);
+    m_name = name;
+    if (!m_groupName.isEmpty())
+        m_conn->deallocate(m_groupName);
+    m_groupName.clear();
+    m_groupRows = 0;
+    m_groupChecked = false;
+    m_description.reset();
+    m_described = false;
+    m_stale = false;
+}
+
+PGresult* PgStatement::execute()
+{
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_null[i] ? nullptr : m_values[i].constData();
+        lengths[i] = int(m_values[i].size());
+    }
+    m_conn->syncPath(m_temp);
+    countRequests(1, true);
+    return PQexecPrepared(m_conn->raw(), m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                          m_binary.data(), 0);
+}
+
+// The server refuses a prepared statement whose table another connection
+// dropped and made anew with rows of another shape.
+bool shapeChanged(const PGresult* r)
+{
+    const char* message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return sqlState(r) == QLatin1String("0A000") && message
+           && std::strcmp(message, "cached plan must not change result type") == 0;
+}
+
 bool PgStatement::step()
 {
     if (!m_result) {
         if (m_alive.expired())
             throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
-        std::vector<const char*> values(m_values.size());
-        std::vector<int> lengths(m_values.size());
-        for (size_t i = 0; i < m_values.size(); ++i) {
-            values[i] = m_null[i] ? nullptr : m_values[i].constData();
-            lengths[i] = int(m_values[i].size());
-        }
-        m_conn->syncPath(m_temp);
+        prepareAgainIfChanged();
         if (m_t.tablesChange)
             m_conn->forgetTables(m_t.drops);
         if (m_t.catalogueWrite)
             m_conn->forgetTables(m_values);
-        countRequests(1, true);
-        PGresult* r = PQexecPrepared(m_conn->raw(), m_name.constData(), int(values.size()), values.data(),
-                                     lengths.data(), m_binary.data(), 0);
+        m_conn->noteTablesChanged(m_t, false);
+        const bool outside = !m_conn->inTransactionNow();
+        PGresult* r = execute();
         m_result = wrap(r);
-        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && shapeChanged(r)) {
+            // Outside a transaction nothing was undone: prepared anew, the
+            // statement runs once more. Inside one the unit of work fails
+            // (the server ended it); the statement is prepared anew when it
+            // runs next.
+            m_stale = true;
+            if (outside) {
+                m_result.reset();
+                prepareAgain();
+                r = execute();
+                m_result = wrap(r);
+                st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+            }
+        }
+        m_shape = m_conn->shapeGeneration();
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             ResultPtr failed = std::move(m_result);
             m_result = wrap(nullptr);
@@ -1633,8 +1912,14 @@ void PgStatement::queue()
         throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
     m_result.reset();
     m_row = -1;
-    if (m_t.tablesChange)
-        m_conn->forgetTables(m_t.drops);
+    prepareAgainIfChanged();
+    if (m_t.tablesChange) {
+        // Runs at once (below), so that what it changes is noted in order.
+        while (step()) {
+        }
+        reset();
+        return;
+    }
     if (m_t.catalogueWrite)
         m_conn->forgetTables(m_values);
     // A single-row insert inside a transaction is held and goes out with the

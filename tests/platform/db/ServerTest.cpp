@@ -358,10 +358,23 @@ TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
     const TableDef first = db.tableDef(QStringLiteral("Lfirmy"));
     ServerRequestCount before = serverRequestCount();
     const TableDef again = db.tableDef(QStringLiteral("LFIRMY.DB"));
-    EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 1);
+    EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 0) << "kept while nothing changed";
     ASSERT_EQ(again.fields.size(), 4u);
     EXPECT_EQ(again.fields[3].name, QStringLiteral("Castka"));
     EXPECT_EQ(again.indexes.size(), first.indexes.size());
+    // A change of the catalogue, and a unit of work undone, read it again.
+    db.setLanguageDriver(QStringLiteral("Lfirmy"), QStringLiteral("ascii"));
+    EXPECT_EQ(db.tableDef(QStringLiteral("Lfirmy")).langDriver, QStringLiteral("ascii"));
+    {
+        auto tx = db.begin();
+        db.setLanguageDriver(QStringLiteral("Lfirmy"), QStringLiteral("czech"));
+        EXPECT_EQ(db.tableDef(QStringLiteral("Lfirmy")).langDriver, QStringLiteral("czech"));
+    }
+    before = serverRequestCount();
+    EXPECT_EQ(db.tableDef(QStringLiteral("Lfirmy")).langDriver, QStringLiteral("ascii"));
+    // The table looked up again (after a rollback, with whether the
+    // catalogue is there) and the definition.
+    EXPECT_LE(serverRequestCount().roundTrips - before.roundTrips, 3);
 
     auto kept = [&db] {
         // Not naming the table itself: this statement is one of them too.
@@ -381,6 +394,123 @@ TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
     for (int i = 0; i < 400; ++i)
         db.scalar(QStringLiteral("select %1 from Lfirmy").arg(i));
     EXPECT_LE(kept(), 256 + 32);
+}
+
+// A table dropped and made anew, or changed, by a plain statement (not
+// dropTable()) or by another station: the statements kept that name it read
+// the table as it is now. The server refuses a prepared statement whose
+// table's rows changed their shape.
+TEST_F(Server, StatementsFollowTablesChangedByPlainStatements)
+{
+    Database& a = station(QStringLiteral("A"));
+    Database& b = station(QStringLiteral("B"));
+    a.exec(QStringLiteral("create table Lagendy (Kod integer, Nazev text)"));
+    a.exec(QStringLiteral("insert into Lagendy values (1, 'Pokladna')"));
+    const QString all = QStringLiteral("select * from Lagendy where Kod = ?");
+    auto columnsOf = [&](Database& db, int kod) {
+        Statement st = db.prepare(all);
+        st.bind(1, kod);
+        EXPECT_TRUE(st.next()) << kod;
+        QStringList values;
+        for (int c = 0; c < st.columnCount(); ++c)
+            values << st.value(c).toString();
+        return values;
+    };
+    EXPECT_EQ(columnsOf(a, 1), (QStringList{QStringLiteral("1"), QStringLiteral("Pokladna")}));
+
+    // Own statements, outside and inside a unit of work.
+    a.exec(QStringLiteral("drop table Lagendy"));
+    a.exec(QStringLiteral("create table Lagendy (Kod integer, Nazev text, Pozn text)"));
+    a.exec(QStringLiteral("insert into Lagendy values (2, 'Banka', 'nová')"));
+    EXPECT_EQ(columnsOf(a, 2), (QStringList{QStringLiteral("2"), QStringLiteral("Banka"), QStringLiteral("nová")}));
+    {
+        auto tx = a.begin();
+        a.exec(QStringLiteral("alter table Lagendy add column Poradi integer"));
+        a.exec(QStringLiteral("update Lagendy set Poradi = 5"));
+        EXPECT_EQ(columnsOf(a, 2).size(), 4);
+        tx.commit();
+    }
+    {
+        auto tx = a.begin();
+        a.exec(QStringLiteral("alter table Lagendy drop column Pozn"));
+        EXPECT_EQ(columnsOf(a, 2), (QStringList{QStringLiteral("2"), QStringLiteral("Banka"), QStringLiteral("5")}));
+    }  // undone: the column is back
+    EXPECT_EQ(columnsOf(a, 2).size(), 4);
+
+    // Another station: outside a unit of work the statement is prepared
+    // anew at once; inside one the unit fails and the next one reads.
+    b.exec(QStringLiteral("drop table Lagendy"));
+    b.exec(QStringLiteral("create table Lagendy (Kod integer, Nazev text)"));
+    b.exec(QStringLiteral("insert into Lagendy values (3, 'Pošta')"));
+    EXPECT_EQ(columnsOf(a, 3), (QStringList{QStringLiteral("3"), QStringLiteral("Pošta")}));
+    b.exec(QStringLiteral("alter table Lagendy add column Pozn text"));
+    try {
+        auto tx = a.begin();
+        columnsOf(a, 3);
+        FAIL() << "a statement of the old shape was read in a unit of work";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.code(), EngineErrorCode::InvalidStatement) << e.message().toStdString();
+    }
+    {
+        auto tx = a.begin();
+        EXPECT_EQ(columnsOf(a, 3), (QStringList{QStringLiteral("3"), QStringLiteral("Pošta"), QString()}));
+        tx.commit();
+    }
+}
+
+// The words of a statement that ran are looked up in one request, and the
+// same words again in none, until the connection's tables may have changed.
+TEST_F(Server, WordsOfAStatementCostOneRequestOnce)
+{
+    Database& a = station(QStringLiteral("A"));
+    Database& b = station(QStringLiteral("B"));
+    a.createTable(agendyDef());
+    a.createTable(firmyDef());
+    const QStringList words = {QStringLiteral("select"), QStringLiteral("Nazev"), QStringLiteral("from"),
+                               QStringLiteral("LAGENDY"), QStringLiteral("join"), QStringLiteral("lfirmy"),
+                               QStringLiteral("on"), QStringLiteral("Klic"), QStringLiteral("Kod")};
+    const QStringList expected = {QString(), QString(), QString(), QStringLiteral("Lagendy"), QString(),
+                                  QStringLiteral("Lfirmy"), QString(), QString(), QString()};
+    a.tableNames();  // the catalogue is known
+    ServerRequestCount before = serverRequestCount();
+    EXPECT_EQ(a.findStatementTables(words), expected);
+    // The table looked up again (after a rollback, with whether the
+    // catalogue is there) and the definition.
+    EXPECT_LE(serverRequestCount().roundTrips - before.roundTrips, 3);
+    before = serverRequestCount();
+    EXPECT_EQ(a.findStatementTables(words), expected);
+    EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 0);
+
+    // Another station's new table: the words of a statement naming it are
+    // asked for (a statement that ran before did not name it as a table).
+    b.createTable(unkeyedDef());
+    EXPECT_EQ(a.findTable(QStringLiteral("Ltexty")), QStringLiteral("Ltexty"));
+    QStringList withTexts = words;
+    withTexts << QStringLiteral("ltexty");
+    QStringList expectedWithTexts = expected;
+    expectedWithTexts << QStringLiteral("Ltexty");
+    EXPECT_EQ(a.findStatementTables(withTexts), expectedWithTexts);
+
+    // Own drop and a unit undone forget the answers.
+    a.dropTable(QStringLiteral("Lfirmy"));
+    QStringList withoutFirmy = expected;
+    withoutFirmy[5].clear();
+    EXPECT_EQ(a.findStatementTables(words), withoutFirmy);
+    {
+        auto tx = a.begin();
+        a.createTable(firmyDef());
+        EXPECT_EQ(a.findStatementTables(words), expected);
+    }
+    EXPECT_EQ(a.findStatementTables(words), withoutFirmy);
+
+    // The work database's side keeps its own answers.
+    WorkDatabase work(a);
+    Database& w = work.database();
+    w.createTable(firmyDef());
+    QStringList onlyFirmy(words.size());
+    onlyFirmy[5] = QStringLiteral("Lfirmy");
+    EXPECT_EQ(w.findStatementTables(words), onlyFirmy);
+    EXPECT_EQ(a.findStatementTables(words), withoutFirmy);
 }
 
 }  // namespace
