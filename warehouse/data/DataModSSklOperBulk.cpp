@@ -44,7 +44,10 @@ const QStringList& LineFields()
         u"Stredisko"_s,  u"Vykon"_s,      u"Zakazka"_s,    u"UID"_s,            u"Inventura"_s,   u"Prevod"_s,
         u"StrediskoP"_s, u"VykonP"_s,     u"ZakazkaP"_s,   u"PCMnozstvi"_s,     u"Uctovano"_s,    u"DokladUctA"_s,
         u"DatumUctA"_s,  u"SkladP"_s,     u"PolozkaSkladuP"_s, u"TextP"_s,      u"JednotkaP"_s,   u"MnozstviP"_s,
-        u"ZaklJednVJednP"_s, u"JednCenaP"_s, u"CelkemP"_s, u"PohybP"_s};
+        u"ZaklJednVJednP"_s, u"JednCenaP"_s, u"CelkemP"_s, u"PohybP"_s,
+        // The numbers and flags no rule fills, stored as 0 as a line's save stores them.
+        u"KlicSklad"_s, u"ID"_s, u"CastkavCizi"_s, u"SazbaDPH"_s, u"FillerN1"_s, u"FillerN2"_s, u"FillerI1"_s,
+        u"FillerI2"_s, u"FillerB1"_s, u"FillerB2"_s};
     return fields;
 }
 
@@ -377,14 +380,14 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
          data::SklOperLineTotal(line.JednCena, line.Mnozstvi), adit, line.Pohyb, line.NazevPohybu,
          h.Values.Stornovano, line.Prijem, line.PocStav, line.UcetMD, line.UcetDal, line.Odepisovat,
          TextOrNull(line.Poznamka), m_zmeneno, line.Stredisko, line.Vykon, line.Zakazka, m_uid, line.Inventura,
-         line.Prevod, line.StrediskoP, line.VykonP, line.ZakazkaP, line.Inventura ? QVariant(line.PCMnozstvi) : Null(),
+         line.Prevod, line.StrediskoP, line.VykonP, line.ZakazkaP, line.PCMnozstvi,
          line.Uctovano, line.Uctovano ? TextOrNull(line.DokladUctA) : Null(),
          line.Uctovano ? DateOrNull(line.DatumUctA) : Null(), prevod ? TextOrNull(line.SkladP) : Null(),
          prevod ? TextOrNull(line.PolozkaSkladuP) : Null(), prevod ? TextOrNull(line.TextP) : Null(),
-         prevod ? TextOrNull(line.JednotkaP) : Null(), prevod ? QVariant(line.MnozstviP) : Null(),
-         prevod ? QVariant(line.ZaklJednVJednP) : Null(), prevod && line.JednCenaP != 0.0 ? QVariant(line.JednCenaP) : Null(),
-         prevod ? QVariant(data::SklOperLineTotal(line.JednCenaP, line.MnozstviP)) : Null(),
-         prevod ? TextOrNull(line.PohybP) : Null()});
+         prevod ? TextOrNull(line.JednotkaP) : Null(), prevod ? line.MnozstviP : 0.0,
+         prevod ? line.ZaklJednVJednP : 0.0, prevod ? line.JednCenaP : 0.0,
+         prevod ? data::SklOperLineTotal(line.JednCenaP, line.MnozstviP) : 0.0, prevod ? TextOrNull(line.PohybP) : Null(),
+         0, 0, 0.0, 0.0, 0.0, 0.0, 0, 0, false, false});
     m_documents.emplace(h.Rada, h.Cislo);
 
     // Each movement valued on its item's stock as the run has moved it, and

@@ -117,8 +117,9 @@ TEST_P(DocumentServices, BulkInternalDocumentsAreThoseMadeOneByOne)
         while (st.next()) {
             QStringList row;
             for (int i = 0; i < st.columnCount(); ++i)
+                // The stamp, and the row number a server table keeps.
                 if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0
-                    && st.columnName(i).compare(u"DatumCasZmenyDeniku"_s, Qt::CaseInsensitive) != 0)
+                    && st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive) != 0)
                     row << st.columnName(i) + u'=' + (st.isNull(i) ? QString() : st.value(i).toString());
             out << row.join(u'|');
         }

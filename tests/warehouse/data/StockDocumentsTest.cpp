@@ -1123,12 +1123,13 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
         return out;
     };
     const auto snapshot = [&] {
-        return rows(u"SKLOPERP.DB"_s, {u"Klic"_s, u"KlicSkladP"_s, u"Zmeneno"_s},
+        // The keys, the stamps and the row number a server table keeps apart.
+        return rows(u"SKLOPERP.DB"_s, {u"Klic"_s, u"KlicSkladP"_s, u"Zmeneno"_s, u"rowid"_s},
                     {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s})
-               + rows(u"SPOHYBY.DB"_s, {u"Klic"_s, u"KlicPol"_s, u"Zmeneno"_s},
+               + rows(u"SPOHYBY.DB"_s, {u"Klic"_s, u"KlicPol"_s, u"Zmeneno"_s, u"rowid"_s},
                       {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s})
-               + rows(u"SCENIK.DB"_s, {u"Zmeneno"_s}, {u"Sklad"_s, u"PolozkaSkladu"_s})
-               + rows(u"SKLOPERH.DB"_s, {u"Zmeneno"_s}, {u"DoklSRada"_s, u"DoklSCislo"_s});
+               + rows(u"SCENIK.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"Sklad"_s, u"PolozkaSkladu"_s})
+               + rows(u"SKLOPERH.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"DoklSRada"_s, u"DoklSCislo"_s});
     };
     const auto reopen = [this] {
         for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taPohyby}) {
@@ -1183,8 +1184,14 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
         bulk.Finish();
         const QStringList filled = snapshot();
         ASSERT_EQ(filled.size(), typed.size());
-        for (qsizetype i = 0; i < typed.size(); ++i)
-            EXPECT_EQ(filled.at(i), typed.at(i)) << i;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const QStringList a = filled.at(i).split(u'|'), b = typed.at(i).split(u'|');
+            QStringList differences;
+            for (qsizetype f = 0; f < std::max(a.size(), b.size()); ++f)
+                if (a.value(f) != b.value(f))
+                    differences << a.value(f) + u" (line rules: "_s + b.value(f) + u')';
+            EXPECT_TRUE(differences.isEmpty()) << i << ": " << differences.join(u", "_s).toStdString();
+        }
         unit.commit();
     }
     // The documents' view shows the totals once the unit has committed.
@@ -1214,7 +1221,7 @@ TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.polozka.toStdString());
         TSklOperLineValues line;
-        if (!bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = c.polozka, .Mnozstvi = c.mnozstvi}, line, error)) {
+        if (!bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = c.polozka, .Mnozstvi = c.mnozstvi, .Jednotka = {}, .JednCena = {}}, line, error)) {
             EXPECT_EQ(error, c.message);
             continue;
         }
@@ -1224,9 +1231,9 @@ TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
     }
     // The last pieces go; the stock of the run is what the next line sees.
     TSklOperLineValues line;
-    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 3}, line, error));
+    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 3, .Jednotka = {}, .JednCena = {}}, line, error));
     EXPECT_TRUE(bulk.AppendLine(line, error)) << error.toStdString();
-    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 1}, line, error));
+    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 1, .Jednotka = {}, .JednCena = {}}, line, error));
     EXPECT_FALSE(bulk.AppendLine(line, error));
     bulk.Finish();
     unit.commit();
