@@ -1120,6 +1120,8 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
                     row << st.columnName(i) + u'=' + (st.isNull(i) ? QString() : st.value(i).toString());
             out << row.join(u'|');
         }
+        // In the order of their values: the keys the two ways take differ.
+        out.sort();
         return out;
     };
     const auto snapshot = [&] {
