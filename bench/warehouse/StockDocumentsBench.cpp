@@ -203,7 +203,7 @@ void IssueLinesBulk(benchmark::State& state, Engine engine)
                 for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
                     warehouse::TSklOperLineValues line;
                     if (!bulk.FillLine({.Sklad = S("00001"), .PolozkaSkladu = ItemCode((n * 7) % kItems),
-                                        .Mnozstvi = double(1 + n % 3)},
+                                        .Mnozstvi = double(1 + n % 3), .Jednotka = {}, .JednCena = {}},
                                        line, error)
                         || !bulk.AppendLine(line, error))
                         throw std::runtime_error("bench: " + error.toStdString());
