@@ -146,7 +146,10 @@ db::Database& TdmLsys::KeyDb() {
     return *database;
 }
 
-int TdmLsys::KeyGenNext(const QString& name) {
+int TdmLsys::KeyGenNext(const QString& name) { return KeyGenBlock(name, 1); }
+
+int TdmLsys::KeyGenBlock(const QString& name, int count) {
+    count = std::max(1, count);
     db::Database& database = KeyDb();
     const QString table = TableRef(database, taKlice.TableName());
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -163,7 +166,7 @@ int TdmLsys::KeyGenNext(const QString& name) {
         if (!value.isNull()) {
             const int key = std::max(1, value.toInt());
             database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = ? WHERE \"Nazev\" = ?").arg(table),
-                          {key + 1, name});
+                          {key + count, name});
             tx.commit();
             return key;
         }

@@ -71,6 +71,10 @@ public:
     // name; otherwise an error box ("Systémová chyba KeyGenNext\nGenerátor
     // pro <name> nenalezen.") and a silent abort: no record gets key 0.
     int KeyGenNext(const QString& name);
+    // A block of Count consecutive keys of the generator Name taken in one
+    // step, as KeyGenNext takes one (a bulk writer's rows): the first of
+    // them; the generator then stands after the last.
+    int KeyGenBlock(const QString& name, int count);
     bool SyncKeyGenerator(dataset::TTable* table);
     // OldValue −1 when the generator was missing; both −1 for a null table.
     bool SyncKeyGeneratorEx(dataset::TTable* table, int& oldValue, int& newValue);

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSklOperLineBulk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -176,6 +177,48 @@ void IssueLines(benchmark::State& state, Engine engine, bool oneUnit)
     }
     state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
+// The same lines filled by the program through the bulk writer of lines:
+// the headers stored through their rules, the lines filled from the items
+// and written with their movements, the items' stock and the totals in the
+// one unit of work.
+void IssueLinesBulk(benchmark::State& state, Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto c = std::make_unique<Company>(engine);
+        TFTable& h = c->dmS->taSklOperH;
+        state.ResumeTiming();
+        db::Transaction unit(*c->shared);
+        {
+            warehouse::TSklOperLineBulk bulk(*c->dmS);
+            int n = 0;
+            QString error;
+            for (int d = 0; d < Documents(); ++d) {
+                h.Append();
+                h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
+                h.Post();
+                if (!bulk.BeginDocument(h.FieldByName(S("DoklSRada"))->AsString(),
+                                        h.FieldByName(S("DoklSCislo"))->AsString(), error))
+                    throw std::runtime_error("bench: " + error.toStdString());
+                for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
+                    warehouse::TSklOperLineValues line;
+                    if (!bulk.FillLine({.Sklad = S("00001"), .PolozkaSkladu = ItemCode((n * 7) % kItems),
+                                        .Mnozstvi = double(1 + n % 3), .Jednotka = {}, .JednCena = {}},
+                                       line, error)
+                        || !bulk.AppendLine(line, error))
+                        throw std::runtime_error("bench: " + error.toStdString());
+                }
+            }
+            bulk.Finish();
+            unit.commit();
+        }
+        state.PauseTiming();
+        c.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
+}
+
 void IssueLinesTyped(benchmark::State& state, Engine engine) { IssueLines(state, engine, false); }
 void IssueLinesOneUnit(benchmark::State& state, Engine engine) { IssueLines(state, engine, true); }
 
@@ -238,6 +281,7 @@ void registerAll(Engine engine)
     };
     add("StockDocuments/IssueLines", IssueLinesTyped);
     add("StockDocuments/IssueLinesOneUnit", IssueLinesOneUnit);
+    add("StockDocuments/IssueLinesBulk", IssueLinesBulk);
     add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
 }
 

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -200,6 +201,7 @@ public:
     // turnovers, which Commit writes once per touched row before the
     // commit. A failure reaches the caller; nothing is kept unless Commit
     // ran.
+    class TInternalDocumentBulk;
     class TJournalUnit {
     public:
         explicit TJournalUnit(TdmC& module);
@@ -230,6 +232,7 @@ public:
         QDateTime m_stamp;
         QElapsedTimer m_stampAge;
         friend class TdmC;
+        friend class TInternalDocumentBulk;
     };
     // A test hook: runs between the journal rows and the turnover writes of
     // each unit of the core.
@@ -594,6 +597,57 @@ public:
     // unit: true with Message = Doklad = the designation; false with the
     // reason in Message and nothing stored.
     bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
+    // Internal documents made in bulk inside the caller's unit of work (a
+    // run that makes thousands of them), each as CreateInternalDocument
+    // makes it: the same checks, the first free number of the series, the
+    // document, its journal lines and their turnovers. The series, the
+    // accounts, the registers and the used numbers are read once for the
+    // run, the documents and journal lines go in by prepared statements
+    // with their values queued, and the turnovers, the series' next numbers
+    // and the journal's change stamp are written once, by Finish. A caller
+    // that undoes a part of the run alone (a savepoint of its own) puts the
+    // run back with Restore to a Mark taken before that part.
+    class TInternalDocumentBulk {
+    public:
+        explicit TInternalDocumentBulk(TdmC& module);
+        TInternalDocumentBulk(const TInternalDocumentBulk&) = delete;
+        TInternalDocumentBulk& operator=(const TInternalDocumentBulk&) = delete;
+        ~TInternalDocumentBulk();
+        // True with Message = Doklad = the designation; false with the
+        // reason and nothing written.
+        bool Create(const TInternalDocumentData& data, QString& message, QString& doklad);
+        struct TSeriesMark {
+            QString Pristi;
+            bool Dirty = false;
+            std::size_t Added = 0;
+        };
+        struct TMark {
+            TJournalTurnovers Turnovers;
+            std::map<QString, TSeriesMark> Series;
+        };
+        TMark Mark() const;
+        void Restore(const TMark& mark);
+        // Writes what the run collected; inside the caller's unit, before
+        // its commit.
+        void Finish();
+
+    private:
+        struct TSeries {
+            QString Pristi;
+            bool Dirty = false;
+            QSet<QString> Used;
+            std::vector<QString> Added;
+        };
+        bool Known(const QString& table, const QString& field, const QString& value);
+        TdmC& m_module;
+        std::unique_ptr<TJournalUnit> m_unit;
+        std::map<QString, TSeries> m_series;
+        QHash<QString, bool> m_known;
+        QHash<QString, int> m_pocetAU;  // -1: not in the chart
+        bool m_previousUserEdit = true;
+        bool m_finished = false;
+        QString m_mena;
+    };
     // While one lives, the internal documents and postings made leave the
     // module's open tables (documents, journal, series, chart and the
     // rest the core refreshes) as they are; when the last one ends, each

@@ -78,6 +78,10 @@ TEST_P(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
     EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 1);
     EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 2);
     EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 3);
+    // A block of keys: its first, the generator after its last.
+    EXPECT_EQ(m_lsys->KeyGenBlock(QStringLiteral("KJIZDY.DB"), 5), 3);
+    EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 8);
+    EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 8);
 }
 
 TEST_P(Lsys, MissingGeneratorIsCreatedFromItsTable) {

@@ -107,16 +107,8 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
         [&] {
             TSRecord item;
             const bool itemFound = ReadCenikRecord(row.Sklad, row.PolozkaSkladu, item);
-            // The movement's stock price and the stock after it, as the
-            // valuation step gives them on the item's stored state.
-            TStockState state = StateOf(item);
-            const TStockStepResult step = StockStep(
-                state,
-                {.Datum = row.Datum, .Prijem = row.Prijem, .Prevod = row.Prevod, .JednotkovaCena = row.JednotkovaCena,
-                 .ZaklJednVJedn = row.ZaklJednVJedn, .AditMnozstvi = row.AditMnozstvi - (sameItem ? oldAdit : 0.0),
-                 .Firma = row.Firma, .FirmaNazev = row.FirmaNazev},
-                false);
-            const bool porus = BreaksTimeOrder(item, row.Datum, row.Prijem);
+            const TPohybValuation step = PohybValuationOf(item, row, row.AditMnozstvi - (sameItem ? oldAdit : 0.0));
+            const bool porus = step.PorusCasPosl;
 
             TSFieldValues values = {
                 {u"DoklRada"_s, row.DoklRada},         {u"DoklCislo"_s, row.DoklCislo},
@@ -196,7 +188,34 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText, co
     if (!knownItem && !ReadCenikRecord(c.Sklad, c.PolozkaSkladu, read))
         return ok;
     const TSRecord& item = knownItem ? *knownItem : read;
+    TSPohybChange own = c;
+    own.OldAditMnozstvi = oldAdit;
+    const TCenikStockUpdate update = CenikStockUpdateOf(item, own, GetSklParOceneniSkladu());
+    QString message;
+    ok = WriteCenikStockUpdate(c.Sklad, c.PolozkaSkladu, update, message, false) && ok;
+    errorText += message;
+    return ok;
+}
 
+TdmSSklad::TPohybValuation TdmSSklad::PohybValuationOf(const TSRecord& item, const TSPohybRow& row,
+                                                       double aditMnozstvi)
+{
+    // The movement's stock price and the stock after it, as the valuation
+    // step gives them on the item's stored state.
+    TStockState state = StateOf(item);
+    const TStockStepResult step = StockStep(
+        state,
+        {.Datum = row.Datum, .Prijem = row.Prijem, .Prevod = row.Prevod, .JednotkovaCena = row.JednotkovaCena,
+         .ZaklJednVJedn = row.ZaklJednVJedn, .AditMnozstvi = aditMnozstvi, .Firma = row.Firma,
+         .FirmaNazev = row.FirmaNazev},
+        false);
+    return {step.SkladovaCena, step.AktStavSkl, BreaksTimeOrder(item, row.Datum, row.Prijem)};
+}
+
+TdmSSklad::TCenikStockUpdate TdmSSklad::CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& c,
+                                                           bool oceneni)
+{
+    const double oldAdit = c.OldAditMnozstvi;
     TCenikStockUpdate update;
     update.Prepocet = item.Bool(u"Prepocet"_s) || BreaksTimeOrder(item, c.Datum, c.Prijem) || c.Revalued;
     TStockState state = StateOf(item);
@@ -209,7 +228,7 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText, co
                                   .Firma = c.Firma,
                                   .FirmaNazev = c.FirmaNazev};
     // A marked item keeps its stock price until it is recalculated.
-    StockStep(state, movement, GetSklParOceneniSkladu() && !update.Prepocet);
+    StockStep(state, movement, oceneni && !update.Prepocet);
 
     update.Mnozstvi = state.Mnozstvi;
     update.SkladovaCena = state.SkladovaCena;
@@ -247,10 +266,7 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText, co
     update.DatPosPohybu = Later(state.DatPosNakupu, state.DatPosProdeje);
     update.PosNakcena = state.PosNakcena;
     update.PosProdCena = state.PosProdCena;
-    QString message;
-    ok = WriteCenikStockUpdate(c.Sklad, c.PolozkaSkladu, update, message, false) && ok;
-    errorText += message;
-    return ok;
+    return update;
 }
 
 // --- removal ------------------------------------------------------------------------------------------

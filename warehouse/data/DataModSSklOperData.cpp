@@ -414,6 +414,13 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
                 u"Text"_s,      u"JednCena"_s,     u"PCMnozstvi"_s, u"Jednotka"_s,  u"TypPolozky"_s, u"UcetMD"_s,
                 u"Inventura"_s, u"ZaklJednVJedn"_s, u"Prevod"_s,   u"Prijem"_s,     u"PocStav"_s,  u"AditMnozstvi"_s,
                 u"Celkem"_s,    u"Odepisovat"_s,   u"Stornovano"_s, u"Uctovano"_s,  u"Zmeneno"_s};
+            // The keys of all lines taken at once; one statement for every
+            // line, its values bound and queued.
+            int klic = data::dmLsys && !rows.empty()
+                           ? data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(rows.size()))
+                           : 0;
+            const QString insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size())).sql();
+            const QDateTime zmeneno = QDateTime::currentDateTime();
             for (const TSStockRow& row : rows) {
                 if (split && row.Sklad != currentSklad) {
                     finish();
@@ -421,12 +428,12 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
                         return false;
                     currentSklad = row.Sklad;
                 }
-                const int klic = data::dmLsys ? data::dmLsys->KeyGenNext(taSklOperP.TableName()) : 0;
-                database.exec(SqlBuilder::insert(
-                    lines, fields,
-                    {hRada, hCislo, klic, klic, row.Sklad, row.PolozkaSkladu, row.Nazev, row.SkladovaCena,
-                     row.Mnozstvi, row.Jednotka, row.TypPolozky, metoda == u"A"_s ? QVariant(row.Ucet) : QVariant(),
-                     true, 1.0, false, false, false, 0.0, 0.0, true, false, false, QDateTime::currentDateTime()}));
+                database.queue(insert, {hRada, hCislo, klic, klic, row.Sklad, row.PolozkaSkladu, row.Nazev,
+                                        row.SkladovaCena, row.Mnozstvi, row.Jednotka, row.TypPolozky,
+                                        metoda == u"A"_s ? QVariant(row.Ucet) : QVariant(), true, 1.0, false, false,
+                                        false, 0.0, 0.0, true, false, false, zmeneno});
+                if (klic > 0)
+                    ++klic;
                 if (g_inventoryLineHook)
                     g_inventoryLineHook();
             }

@@ -949,19 +949,32 @@ static THeaderTotals ComputeHeaderTotals(TdmSSklad& module, db::Database& databa
     return t;
 }
 
+const QStringList& TdmSSklad::SklOperHeaderTotalFields()
+{
+    static const QStringList fields = {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Uctovano"_s, u"DokladUctA"_s,
+                                       u"DatumUctA"_s};
+    return fields;
+}
+
+QVariantList TdmSSklad::StoreSklOperHeaderTotals(const QString& rada, const QString& cislo, bool methodA)
+{
+    db::Database& database = SharedDb();
+    const THeaderTotals t = ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()), rada,
+                                                cislo, methodA);
+    const QVariantList values = {t.CelkemVlastni, t.PocetPolozek, t.Uctovano, t.DokladUctA,
+                                 t.DatumUctA.isValid() ? QVariant(t.DatumUctA) : QVariant()};
+    database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), SklOperHeaderTotalFields(), values,
+                                     SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+    return values;
+}
+
 void TdmSSklad::WriteSklOperHeaderTotals()
 {
     TFTable& p = taSklOperP;
     const QString rada = FText(p, u"DoklSRada"_s);
     const QString cislo = FText(p, u"DoklSCislo"_s);
-    db::Database& database = SharedDb();
-    const THeaderTotals t =
-        ComputeHeaderTotals(*this, database, database.requireTable(p.TableName()), rada, cislo, SklOperMethodA());
-    const QStringList fields = {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s};
-    const QVariantList values = {t.CelkemVlastni, t.PocetPolozek, t.Uctovano, t.DokladUctA,
-                                 t.DatumUctA.isValid() ? QVariant(t.DatumUctA) : QVariant()};
-    database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), fields, values,
-                                     SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+    const QStringList& fields = SklOperHeaderTotalFields();
+    const QVariantList values = StoreSklOperHeaderTotals(rada, cislo, SklOperMethodA());
     if (Editing(taSklOperH)) {
         for (int i = 0; i < fields.size(); ++i)
             taSklOperH.FieldByName(fields.at(i))->SetValue(values.at(i));
@@ -971,7 +984,15 @@ void TdmSSklad::WriteSklOperHeaderTotals()
             if (index < m_sklOperHOld.size())
                 m_sklOperHOld[index] = taSklOperH.FieldByName(f)->Value();
         }
-    } else if (taSklOperH.Active()) {
+    } else {
+        RefreshSklOperHeaderAfterUnit();
+    }
+}
+
+void TdmSSklad::RefreshSklOperHeaderAfterUnit()
+{
+    db::Database& database = SharedDb();
+    if (taSklOperH.Active()) {
         // The header's view shows the stored totals once the unit of work
         // has committed: once for all the lines a unit stores, not after
         // each of them.
@@ -992,10 +1013,12 @@ void TdmSSklad::WriteSklOperHeaderTotals()
         // Inside a transaction that the save units do not own (lines a
         // program stores in a unit of its own), the line's commit writes
         // nothing yet: the view follows the outermost commit.
-        if (database.transactionDepth() > 1)
+        if (database.transactionDepth() > 1 || (!unit && database.transactionDepth() == 1))
             db::runAfterOutermostCommit(database, [refresh] { dataset::GuardedCall(refresh); });
         else if (unit)
             unit->AfterCommit(refresh);
+        else
+            refresh();
     }
 }
 

@@ -595,6 +595,18 @@ public:
     // movement's item as read in this unit and not written since (null: it
     // is read here).
     bool ApplyPohybToCenik(const TSPohybChange& change, QString& errorText, const TSRecord* item = nullptr);
+    // What a movement is valued at on the item's stored state (its stock
+    // price, the stock after it, and whether it breaks the item's time
+    // order), the movement moving AditMnozstvi base units.
+    struct TPohybValuation {
+        double SkladovaCena = 0.0, AktStavSkl = 0.0;
+        bool PorusCasPosl = false;
+    };
+    static TPohybValuation PohybValuationOf(const TSRecord& item, const TSPohybRow& row, double aditMnozstvi);
+    // The item's stock, prices and supplier after the change (its old
+    // quantity OldAditMnozstvi taken back on the same item), with the stock
+    // valuation on or off: what ApplyPohybToCenik writes.
+    static TCenikStockUpdate CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& change, bool oceneni);
     // Takes a quantity off an item (marking it when the movement lay before
     // its last one and CheckDate); false with "Nebyla nalezena ceníková
     // položka číslo: %s. Operaci nelze provést." when the item is missing.
@@ -936,6 +948,7 @@ public:
     // The price-list bulk commands walk the view and write through the
     // module's readers and writers.
     friend class TCenikBulk;
+    friend class TSklOperLineBulk;
 
 protected:
     db::Database& SharedDb() const;
@@ -1006,6 +1019,14 @@ private:
     // lines carry (inside the unit of the line's save), and into the header
     // buffer when it is being edited.
     void WriteSklOperHeaderTotals();
+    // The totals and posted state of a stored document from its stored
+    // lines, written into its stored header (bound, in the caller's unit):
+    // the values of SklOperHeaderTotalFields.
+    static const QStringList& SklOperHeaderTotalFields();
+    QVariantList StoreSklOperHeaderTotals(const QString& rada, const QString& cislo, bool methodA);
+    // The header's view reads the stored totals again once the outermost
+    // unit of work has committed.
+    void RefreshSklOperHeaderAfterUnit();
     bool IsSklOperInPeriod() const;
     // Double-entry books kept by stock method "A": lines carry accounts.
     bool SklOperMethodA();

@@ -140,6 +140,15 @@ int TSRecord::IndexOf(const QString& field) const
     return -1;
 }
 
+void TSRecord::Set(const QString& field, const QVariant& value)
+{
+    const int i = IndexOf(field);
+    if (i < 0)
+        throw std::logic_error("TSRecord: no field " + field.toStdString());
+    m_values[i] = m_empty.at(i);
+    Assign(i, value);
+}
+
 QVariant TSRecord::Value(const QString& field) const
 {
     const int i = IndexOf(field);

@@ -27,6 +27,8 @@ public:
     void Reset();
     // Takes the row's values (a NULL stays the field's empty value).
     void Assign(int index, const QVariant& value);
+    // Sets a defined field's value (a writer's change kept in memory).
+    void Set(const QString& field, const QVariant& value);
 
     const QStringList& Fields() const { return m_fields; }
     bool Has(const QString& field) const { return m_fields.contains(field, Qt::CaseInsensitive); }

@@ -298,11 +298,11 @@ bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& do
     return m_s.MarkSklOperPostedState(mark, error, od, doDne);
 }
 
-bool TStockPostingA::PostGroup(const TStockPostingAGroup& group, int number, const TStockPostingAOptions& options,
-                               const QString& text, QString& doklad, QString& error)
+bool TStockPostingA::PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group,
+                               int number, const TStockPostingAOptions& options, const QString& text, QString& doklad,
+                               QString& error, std::set<std::pair<QString, QString>>& headers)
 {
     db::Database& database = Shared();
-    auto tx = database.begin();
     documents::TdmC::TInternalDocumentData d;
     d.Rada = options.Rada;
     d.Date = options.DatumDo;
@@ -316,30 +316,30 @@ bool TStockPostingA::PostGroup(const TStockPostingAGroup& group, int number, con
     d.Zakazka = group.Zakazka;
     d.PostAutomatically = true;
     QString message;
-    if (!m_c.CreateInternalDocument(d, message, doklad)) {
+    if (!internal.Create(d, message, doklad)) {
         error = message;
-        tx.rollback();
         return false;
     }
-    const SqlBuilder markMovement =
-        SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s), {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
-                           {true, doklad, options.DatumDo}, SqlBuilder::equals({u"Klic"_s}, {qint64(0)}));
-    const SqlBuilder markItem = SqlBuilder::update(
-        database.requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
-        {true, doklad, options.DatumDo},
-        SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {QString(), QString(), 0}));
-    std::set<std::pair<QString, QString>> headers;
+    if (m_markMovement.isEmpty()) {
+        m_markMovement = SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s),
+                                            {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
+                                            {true, QString(), QDate()}, SqlBuilder::equals({u"Klic"_s}, {qint64(0)}))
+                             .sql();
+        m_markItem = SqlBuilder::update(database.requireTable(u"SKLOPERP.DB"_s),
+                                        {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, {true, QString(), QDate()},
+                                        SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                           {QString(), QString(), 0}))
+                         .sql();
+    }
     for (const TStockPostingAGroup::TMovement& m : group.Movements) {
-        database.queue(markMovement.sql(), {true, doklad, options.DatumDo, m.Klic});
+        database.queue(m_markMovement, {true, doklad, options.DatumDo, m.Klic});
         if (m.Agenda == u"SO"_s && !m.DoklRada.isEmpty()) {
-            database.queue(markItem.sql(), {true, doklad, options.DatumDo, m.DoklRada, m.DoklCislo, m.KlicPol});
+            database.queue(m_markItem, {true, doklad, options.DatumDo, m.DoklRada, m.DoklCislo, m.KlicPol});
             headers.emplace(m.DoklRada, m.DoklCislo);
         }
     }
-    UpdateHeaders(database, {headers.begin(), headers.end()});
     if (s_groupHook)
         s_groupHook(number);
-    tx.commit();
     return true;
 }
 
@@ -390,6 +390,12 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     try {
         db::Database& database = Shared();
         auto run = database.begin();
+        // The run's internal documents are made in bulk: their turnovers,
+        // the series' number and the journal's stamp are written once, after
+        // the last group; a group undone takes its part of them back.
+        documents::TdmC::TInternalDocumentBulk internal(m_c);
+        // The stock documents whose items the kept groups marked.
+        std::set<std::pair<QString, QString>> headers;
         for (int i = 0; i < result.Groups && failure.isEmpty(); ++i) {
             const TStockPostingAGroup& g = groups[std::size_t(i)];
             if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
@@ -405,17 +411,22 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
             QString doklad, error;
             bool ok = false;
             {
+                const documents::TdmC::TInternalDocumentBulk::TMark mark = internal.Mark();
+                std::set<std::pair<QString, QString>> groupHeaders;
                 db::Savepoint part(database);
                 try {
-                    ok = PostGroup(g, result.Created + 1, options, text, doklad, error);
+                    ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, groupHeaders);
                 } catch (const std::exception& e) {
                     error = QString::fromUtf8(e.what());
                     ok = false;
                 }
-                if (ok)
+                if (ok) {
                     part.release();
-                else
+                    headers.insert(groupHeaders.begin(), groupHeaders.end());
+                } else {
                     part.rollback();
+                    internal.Restore(mark);
+                }
             }
             if (!ok) {
                 result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
@@ -429,6 +440,11 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
             result.Last = doklad;
             ++result.Created;
         }
+        internal.Finish();
+        // The posted state of the documents the kept groups marked; a run
+        // without failure sets that of every document of the period below.
+        if (!failure.isEmpty())
+            UpdateHeaders(database, {headers.begin(), headers.end()});
         if (failure.isEmpty()) {
             if (progress)
                 progress(3, result.Groups, result.Groups);

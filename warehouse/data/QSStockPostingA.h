@@ -1,11 +1,15 @@
 #pragma once
 
+#include "documents/data/DataModC.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace pelorn::db {
@@ -14,9 +18,6 @@ class Database;
 namespace pelorn::invoicing {
 class TdmS;
 }  // namespace pelorn::invoicing
-namespace pelorn::documents {
-class TdmC;
-}  // namespace pelorn::documents
 
 namespace pelorn::warehouse {
 
@@ -141,13 +142,15 @@ public:
     static void SetGroupHook(std::function<void(int group)> hook);
 
 private:
-    bool PostGroup(const TStockPostingAGroup& group, int number, const TStockPostingAOptions& options,
-                   const QString& text, QString& doklad, QString& error);
+    bool PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group, int number,
+                   const TStockPostingAOptions& options, const QString& text, QString& doklad, QString& error,
+                   std::set<std::pair<QString, QString>>& headers);
     void UpdateHeaders(db::Database& database, const std::vector<std::pair<QString, QString>>& headers);
     db::Database& Shared();
 
     invoicing::TdmS& m_s;
     documents::TdmC& m_c;
+    QString m_markMovement, m_markItem;  // the marking statements, made once
 };
 
 }  // namespace pelorn::warehouse

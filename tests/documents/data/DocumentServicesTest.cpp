@@ -1,8 +1,12 @@
 #include "documents/data/PaymentsTestSupport.h"
 
 #include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 
 #include <functional>
+#include <vector>
 
 namespace pelorn::documents {
 namespace {
@@ -85,6 +89,86 @@ TEST_P(DocumentServices, CreateInternalDocument)
     EXPECT_EQ(doklad, u"ID5"_s);
     EXPECT_EQ(Text(u"CINTDOKL.DB"_s, u"ZpusobUctovani"_s, u"\"DoklCislo\" = '5'"_s), u"N"_s);
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '5'"_s), 0);
+}
+
+// Internal documents made in bulk are those CreateInternalDocument makes one
+// by one: the same documents, journal lines, turnovers and series number;
+// a document refused writes nothing, and a part of the run undone by the
+// caller's savepoint is taken back from what the run writes at its end.
+TEST_P(DocumentServices, BulkInternalDocumentsAreThoseMadeOneByOne)
+{
+    std::vector<TdmC::TInternalDocumentData> documents;
+    for (const double amount : {750.0, 1234.565, 99.99}) {
+        TdmC::TInternalDocumentData d = Data();
+        d.Amount = amount;
+        d.Text = u"Sklad %1"_s.arg(amount);
+        documents.push_back(d);
+    }
+    documents[1].UcetMD = u"314000"_s;
+    documents[2].PostAutomatically = false;
+    TdmC::TInternalDocumentData refused = Data();
+    refused.UcetD = u"999000"_s;
+    const auto rows = [this](const QString& table, const QStringList& order) {
+        db::SqlBuilder q;
+        q.raw(u"select * from "_s).ident(m_shared->requireTable(table));
+        q.append(db::SqlBuilder::orderBy(order, std::vector<bool>(std::size_t(order.size()), false)));
+        db::Statement st = m_shared->prepare(q);
+        QStringList out;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                // The stamp, and the row number a server table keeps.
+                if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0
+                    && st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive) != 0)
+                    row << st.columnName(i) + u'=' + (st.isNull(i) ? QString() : st.value(i).toString());
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    const auto snapshot = [&] {
+        return rows(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s})
+               + rows(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s})
+               + rows(u"LROZVRH.DB"_s, {u"Ucet"_s}) + rows(u"LDRUHY.DB"_s, {u"Druh"_s})
+               + rows(u"LDOKLADY.DB"_s, {u"Rada"_s});
+    };
+
+    QStringList oneByOne;
+    {
+        db::Transaction unit(*m_shared);
+        QString message, doklad;
+        EXPECT_FALSE(m_documents->CreateInternalDocument(refused, message, doklad));
+        for (const auto& d : documents)
+            ASSERT_TRUE(m_documents->CreateInternalDocument(d, message, doklad)) << message.toStdString();
+        oneByOne = snapshot();
+        unit.rollback();
+    }
+    {
+        db::Transaction unit(*m_shared);
+        TdmC::TInternalDocumentBulk bulk(*m_documents);
+        QString message, doklad;
+        EXPECT_FALSE(bulk.Create(refused, message, doklad));
+        EXPECT_EQ(message, u"Neexistující nebo nezadaný účet 999000"_s);
+        for (const auto& d : documents) {
+            // A document made and undone before each kept one.
+            const TdmC::TInternalDocumentBulk::TMark mark = bulk.Mark();
+            {
+                db::Savepoint part(*m_shared);
+                ASSERT_TRUE(bulk.Create(documents[0], message, doklad)) << message.toStdString();
+                part.rollback();
+            }
+            bulk.Restore(mark);
+            ASSERT_TRUE(bulk.Create(d, message, doklad)) << message.toStdString();
+            EXPECT_EQ(message, doklad);
+        }
+        EXPECT_EQ(doklad, u"ID6"_s);
+        bulk.Finish();
+        const QStringList inBulk = snapshot();
+        ASSERT_EQ(inBulk.size(), oneByOne.size());
+        for (qsizetype i = 0; i < inBulk.size(); ++i)
+            EXPECT_EQ(inBulk.at(i), oneByOne.at(i)) << i;
+        unit.commit();
+    }
+    ExpectTotalsEqualRecount();
 }
 
 TEST_P(DocumentServices, PairingMarkAndRenumbering)

@@ -10,11 +10,13 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSklOperLineBulk.h"
 #include "warehouse/data/QSklOperMovements.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <functional>
 
 using namespace pelorn;
@@ -1076,6 +1078,170 @@ TEST_P(StockDocuments, DeletingAHeaderReleasesItsSerialNumbers)
     EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString(), QString());
     EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
     EXPECT_DOUBLE_EQ(Stock(), 10);
+}
+
+// The lines a program fills, written by the bulk writer, store exactly what
+// the line rules store one line at a time: the same scenario runs through
+// both, each in a unit of work that is then rolled back, and every stored
+// row they leave is compared (the keys and the stamps apart).
+TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
+{
+    SetSklPar({u"OceneniSkladu"_s}, {true});
+    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
+                           u"GenerovatPohyb"_s, u"Mnozstvi"_s, u"SkladovaCena"_s},
+           {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0, 0.0});
+    struct TLine {
+        QString polozka, jednotka;
+        double mnozstvi;
+        std::optional<double> cena;
+    };
+    const struct {
+        QString rada, sklad;
+        int day;
+        std::vector<TLine> lines;
+    } documents[] = {
+        {u"PRI"_s, {}, 1, {{u"Z1"_s, {}, 10, 100.0}, {u"Z1"_s, u"bal"_s, 2, 1150.0}, {u"A1"_s, {}, 5, 80.0},
+                           {u"T9"_s, {}, 7, 30.0}}},
+        // Issues at the items' stock prices.
+        {u"VYD"_s, {}, 2, {{u"Z1"_s, {}, 4, {}}, {u"A1"_s, {}, 3, {}}, {u"Z1"_s, u"bal"_s, 1, {}}}},
+        // Transfers into 00002: Z1 is there, T9 is made there.
+        {u"PRE"_s, u"00002"_s, 3, {{u"Z1"_s, {}, 2, {}}, {u"T9"_s, {}, 5, {}}}},
+    };
+    const auto rows = [this](const QString& table, const QStringList& skipped, const QStringList& order) {
+        db::SqlBuilder q;
+        q.raw(u"select * from "_s).ident(m_shared->requireTable(table));
+        q.append(db::SqlBuilder::orderBy(order, std::vector<bool>(std::size_t(order.size()), false)));
+        db::Statement st = m_shared->prepare(q);
+        QStringList out;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                if (!skipped.contains(st.columnName(i), Qt::CaseInsensitive))
+                    row << st.columnName(i) + u'=' + (st.isNull(i) ? QString() : st.value(i).toString());
+            out << row.join(u'|');
+        }
+        // In the order of their values: the keys the two ways take differ.
+        out.sort();
+        return out;
+    };
+    const auto snapshot = [&] {
+        // The keys, the stamps and the row number a server table keeps apart.
+        return rows(u"SKLOPERP.DB"_s, {u"Klic"_s, u"KlicSkladP"_s, u"Zmeneno"_s, u"rowid"_s},
+                    {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s})
+               + rows(u"SPOHYBY.DB"_s, {u"Klic"_s, u"KlicPol"_s, u"Zmeneno"_s, u"rowid"_s},
+                      {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s})
+               + rows(u"SCENIK.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"Sklad"_s, u"PolozkaSkladu"_s})
+               + rows(u"SKLOPERH.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"DoklSRada"_s, u"DoklSCislo"_s});
+    };
+    const auto reopen = [this] {
+        for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taPohyby}) {
+            t->Close();
+            m_sklad->OpenTable(*t);
+        }
+    };
+
+    // One line at a time through the line rules.
+    QStringList typed;
+    {
+        db::Transaction unit(*m_shared);
+        TFTable& p = m_sklad->taSklOperP;
+        for (const auto& d : documents) {
+            NewDocument(d.rada, D(d.day), d.sklad);
+            for (const TLine& l : d.lines) {
+                p.Append();
+                p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+                p.FieldByName(u"PolozkaSkladu"_s)->SetValue(l.polozka);
+                if (!l.jednotka.isEmpty())
+                    p.FieldByName(u"Jednotka"_s)->SetValue(l.jednotka);
+                p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(l.mnozstvi);
+                if (l.cena)
+                    p.FieldByName(u"JednCena"_s)->SetAsFloat(*l.cena);
+                ASSERT_TRUE(PostLine()) << l.polozka.toStdString() << m_boxes.shown.join(u'\n').toStdString()
+                                        << m_discrepancies.lines.join(u'\n').toStdString();
+            }
+        }
+        typed = snapshot();
+        unit.rollback();
+    }
+    reopen();
+    ASSERT_EQ(CountRows(u"SKLOPERP.DB"_s), 0);
+
+    // The same lines filled by the program in bulk.
+    {
+        db::Transaction unit(*m_shared);
+        TSklOperLineBulk bulk(*m_sklad);
+        for (const auto& d : documents) {
+            NewDocument(d.rada, D(d.day), d.sklad);
+            QString error;
+            ASSERT_TRUE(bulk.BeginDocument(d.rada, u"1"_s, error)) << error.toStdString();
+            for (const TLine& l : d.lines) {
+                TSklOperLineValues line;
+                ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = l.polozka, .Mnozstvi = l.mnozstvi,
+                                           .Jednotka = l.jednotka, .JednCena = l.cena},
+                                          line, error))
+                    << error.toStdString();
+                ASSERT_TRUE(bulk.AppendLine(line, error)) << l.polozka.toStdString() << error.toStdString();
+            }
+        }
+        bulk.Finish();
+        const QStringList filled = snapshot();
+        ASSERT_EQ(filled.size(), typed.size());
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            const QStringList a = filled.at(i).split(u'|'), b = typed.at(i).split(u'|');
+            QStringList differences;
+            for (qsizetype f = 0; f < std::max(a.size(), b.size()); ++f)
+                if (a.value(f) != b.value(f))
+                    differences << a.value(f) + u" (line rules: "_s + b.value(f) + u')';
+            EXPECT_TRUE(differences.isEmpty()) << i << ": " << differences.join(u", "_s).toStdString();
+        }
+        unit.commit();
+    }
+    // The documents' view shows the totals once the unit has committed.
+    m_sklad->taSklOperH.Refresh();
+    EXPECT_GT(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 0);
+    EXPECT_DOUBLE_EQ(Stock(u"T9"_s, u"00002"_s), 5);
+}
+
+TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
+{
+    Receive(3);
+    NewDocument(u"VYD"_s, D(2));
+    db::Transaction unit(*m_shared);
+    TSklOperLineBulk bulk(*m_sklad);
+    QString error;
+    ASSERT_TRUE(bulk.BeginDocument(u"VYD"_s, u"1"_s, error)) << error.toStdString();
+    const struct {
+        QString polozka;
+        double mnozstvi, zakl;
+        QString message;
+    } cases[] = {
+        {u"Z1"_s, 5, 1, u"Na skladě není požadované množství  5.000 jednotek. Změňte požadované množství"_s},
+        {u"Z1"_s, 1, 0, TdmSSklad::ZaklJednVJednError()},
+        {u"NIC"_s, 1, 1,
+         u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.polozka.toStdString());
+        TSklOperLineValues line;
+        if (!bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = c.polozka, .Mnozstvi = c.mnozstvi, .Jednotka = {}, .JednCena = {}}, line, error)) {
+            EXPECT_EQ(error, c.message);
+            continue;
+        }
+        line.ZaklJednVJedn = c.zakl;
+        EXPECT_FALSE(bulk.AppendLine(line, error));
+        EXPECT_EQ(error, c.message);
+    }
+    // The last pieces go; the stock of the run is what the next line sees.
+    TSklOperLineValues line;
+    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 3, .Jednotka = {}, .JednCena = {}}, line, error));
+    EXPECT_TRUE(bulk.AppendLine(line, error)) << error.toStdString();
+    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 1, .Jednotka = {}, .JednCena = {}}, line, error));
+    EXPECT_FALSE(bulk.AppendLine(line, error));
+    bulk.Finish();
+    unit.commit();
+    EXPECT_DOUBLE_EQ(Stock(), 0);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 1);
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"VYD1"_s}).toInt(), 1);
 }
 
 }  // namespace

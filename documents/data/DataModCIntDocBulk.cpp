@@ -1,0 +1,273 @@
+// Internal documents made in bulk by a run of another module (the stock
+// posting): each document as CreateInternalDocument makes it, the reads,
+// the turnovers and the series' numbers taken once for the run.
+#include "documents/data/DataModC.h"
+
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
+#include "ledger/data/DataModL.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <QDateTime>
+
+namespace pelorn::documents {
+
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+TdmC::TInternalDocumentBulk::TInternalDocumentBulk(TdmC& module) : m_module(module)
+{
+    if (module.IsFirmaOpen() && ledger::dmL)
+        m_mena = ledger::dmL->FirmaString(u"Mena"_s);
+    m_previousUserEdit = module.m_denikUserEdit;
+    module.m_denikUserEdit = false;
+    m_unit = std::make_unique<TJournalUnit>(module);
+}
+
+TdmC::TInternalDocumentBulk::~TInternalDocumentBulk()
+{
+    m_unit.reset();
+    m_module.m_denikUserEdit = m_previousUserEdit;
+}
+
+bool TdmC::TInternalDocumentBulk::Known(const QString& table, const QString& field, const QString& value)
+{
+    const QString key = table + u'\t' + value;
+    const auto found = m_known.constFind(key);
+    if (found != m_known.constEnd())
+        return *found;
+    db::Database& database = m_module.SharedDb();
+    SqlBuilder q;
+    q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({field}, {value}));
+    const bool known = !database.scalar(q).isNull();
+    m_known.insert(key, known);
+    return known;
+}
+
+TdmC::TInternalDocumentBulk::TMark TdmC::TInternalDocumentBulk::Mark() const
+{
+    TMark mark;
+    if (m_unit)
+        mark.Turnovers = m_unit->m_turnovers;
+    for (const auto& [rada, s] : m_series)
+        mark.Series.emplace(rada, TSeriesMark{s.Pristi, s.Dirty, s.Added.size()});
+    return mark;
+}
+
+void TdmC::TInternalDocumentBulk::Restore(const TMark& mark)
+{
+    if (m_unit)
+        m_unit->m_turnovers = mark.Turnovers;
+    for (auto it = m_series.begin(); it != m_series.end();) {
+        const auto kept = mark.Series.find(it->first);
+        if (kept == mark.Series.end()) {
+            // First used after the mark: read again when next asked for.
+            it = m_series.erase(it);
+            continue;
+        }
+        TSeries& s = it->second;
+        while (s.Added.size() > kept->second.Added) {
+            s.Used.remove(s.Added.back());
+            s.Added.pop_back();
+        }
+        s.Pristi = kept->second.Pristi;
+        s.Dirty = kept->second.Dirty;
+        ++it;
+    }
+}
+
+bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString& message, QString& doklad)
+{
+    message.clear();
+    doklad.clear();
+    if (!m_unit) {
+        message = u"Hromadné vytváření interních dokladů je již ukončeno."_s;
+        return false;
+    }
+    if (!m_module.IsFirmaOpen()) {
+        message = u"Data účetních dokladů nejsou otevřena (není otevřena žádná firma)."_s;
+        return false;
+    }
+    ledger::TdmL& l = *ledger::dmL;
+    db::Database& database = m_module.SharedDb();
+    // Every check before the first write, as one document's.
+    if (!Known(u"LDOKLADY.DB"_s, u"Rada"_s, d.Rada)) {
+        message = u"Neexistující dokladová řada %1 pro zaúčtování"_s.arg(d.Rada);
+        return false;
+    }
+    if (!l.IsDateInZpracovavaneObdobi(d.Date)) {
+        message = u"Datum %1 je mimo zpracovávané období"_s.arg(d.Date.toString(u"d.M.yyyy"_s));
+        return false;
+    }
+    if (!d.Druh.isEmpty() && !Known(u"LDRUHY.DB"_s, u"Druh"_s, d.Druh)) {
+        message = u"Neexistující druh %1"_s.arg(d.Druh);
+        return false;
+    }
+    const bool doubleEntry = l.IsDoubleEntry();
+    if (doubleEntry) {
+        for (const QString& ucet : {d.UcetMD, d.UcetD}) {
+            auto found = m_pocetAU.constFind(ucet);
+            if (found == m_pocetAU.constEnd()) {
+                SqlBuilder q;
+                q.raw(u"select "_s).ident(u"PocetAU"_s).raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s));
+                q.raw(u" where "_s).append(SqlBuilder::equals({u"Ucet"_s}, {ucet}));
+                db::Statement st = database.prepare(q);
+                const int pocetAU = !st.next() ? -1 : st.isNull(0) ? 0 : int(st.integer(0));
+                found = m_pocetAU.insert(ucet, pocetAU);
+            }
+            if (ucet.isEmpty() || *found < 0) {
+                message = u"Neexistující nebo nezadaný účet %1"_s.arg(ucet);
+                return false;
+            }
+            if (*found != 0) {
+                message = u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                          "analytické účty, použijte analytický účet."_s.arg(ucet);
+                return false;
+            }
+        }
+    }
+    const struct {
+        QString value, table, field, text;
+    } registers[] = {{d.Stredisko, u"LSTRED.DB"_s, u"Stredisko"_s, u"Neexistující středisko %1"_s},
+                     {d.Vykon, u"LVYKONY.DB"_s, u"Vykon"_s, u"Neexistující výkon %1"_s},
+                     {d.Zakazka, u"LZAKAZKY.DB"_s, u"Zakazka"_s, u"Neexistující zakázka %1"_s}};
+    for (const auto& r : registers)
+        if (!r.value.isEmpty() && !Known(r.table, r.field, r.value)) {
+            message = r.text.arg(r.value);
+            return false;
+        }
+    if (m_module.taDenik.Active() && m_module.taDenik.State() != dataset::TDataSetState::dsBrowse) {
+        message = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                  "nejprve rozpracovaný záznam v deníku."_s;
+        return false;
+    }
+
+    // The first free number of the series, from its next number on.
+    const QString table = database.requireTable(u"CINTDOKL.DB"_s);
+    auto series = m_series.find(d.Rada);
+    if (series == m_series.end()) {
+        TSeries s;
+        SqlBuilder next;
+        next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(database.requireTable(u"LDOKLADY.DB"_s));
+        next.raw(u" where "_s).append(SqlBuilder::equals({u"Rada"_s}, {d.Rada}));
+        s.Pristi = database.scalar(next).toString();
+        SqlBuilder used;
+        used.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(table);
+        used.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s}, {d.Rada}));
+        db::Statement st = database.prepare(used);
+        while (st.next())
+            s.Used.insert(st.text(0));
+        series = m_series.emplace(d.Rada, std::move(s)).first;
+    }
+    TSeries& s = series->second;
+    QString cislo = s.Pristi.isEmpty() ? u"1"_s : s.Pristi;
+    while (s.Used.contains(cislo))
+        cislo = IncAlphaNum(cislo);
+    doklad = d.Rada + cislo;
+
+    const QString mode = d.PostAutomatically ? u"A"_s : u"N"_s;
+    QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"DoklSRada"_s,
+                       u"DoklSCislo"_s, u"TypDokladuS"_s, u"ParZnak"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                       u"Druh"_s, u"SmerPlatby"_s, u"Firma"_s, u"UcetMD"_s, u"UcetD"_s, u"Castka"_s,
+                       u"CastkaVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Text"_s, u"Poznamka"_s,
+                       u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
+                       u"ZpracovatDPH"_s, u"SlozenyDokl"_s, u"PocetPolozek"_s, u"Zmeneno"_s};
+    QVariantList values{d.Rada, cislo, doklad, d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo,
+                        d.DoklSRada, d.DoklSCislo, d.TypDokladuS, d.ParZnak, d.Date, d.Date, d.Druh,
+                        d.SmerPlatby, d.Firma, d.UcetMD, d.UcetD, d.Amount, d.Amount, m_mena,
+                        1.0, 1, d.Text, d.Poznamka, d.Stredisko, d.Vykon, d.Zakazka, mode, mode,
+                        d.ZpracovatDPH, false, 0, QDateTime::currentDateTime()};
+    if (d.ZpracovatDPH) {
+        fields << u"ZaklDPHz"_s << u"DPHz"_s << u"ZaklDPHs"_s << u"DPHs"_s << u"BezDane"_s << u"DatumDPH"_s
+               << u"TypDPH"_s << u"ESazbaDPHz"_s << u"ESazbaDPHs"_s;
+        values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH
+               << d.ESazbaDPHz << d.ESazbaDPHs;
+    }
+    // One text per shape of the row; its values bound and queued.
+    database.queue(SqlBuilder::insert(table, fields, QVariantList(fields.size())).sql(), values);
+    if (d.PostAutomatically) {
+        TJournalPosting p;
+        p.OldDoklRada = p.DoklRada = d.Rada;
+        p.OldDoklCislo = p.DoklCislo = cislo;
+        p.KdyUcPripad = d.Date;
+        p.Agenda = u"ID"_s;
+        p.Doklad = doklad;
+        p.DokladS = d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo;
+        p.TypDokladuS = d.TypDokladuS;
+        p.DoklSRada = d.DoklSRada;
+        p.DoklSCislo = d.DoklSCislo;
+        p.ParZnak = d.ParZnak;
+        p.Text = d.Text;
+        p.Druh = d.Druh;
+        p.SmerPlatby = d.SmerPlatby;
+        p.Firma = d.Firma;
+        p.Stredisko = d.Stredisko;
+        p.Vykon = d.Vykon;
+        p.Zakazka = d.Zakazka;
+        p.Poznamka = d.Poznamka;
+        p.Celkem = d.Amount;
+        QString updated;
+        // A new document has no journal lines to take back.
+        const std::vector<TStoredLine> none;
+        if (doubleEntry) {
+            // Rounded to hundredths, as the core rounds a document's posting.
+            p.Celkem = RoundEx(-2, d.Amount);
+            p.UcetMD = d.UcetMD;
+            p.UcetD = d.UcetD;
+            p.WithVatLines = d.ZpracovatDPH;
+            p.TypDPH = d.TypDPH;
+            p.DPHz = RoundEx(-2, d.DPHz);
+            p.DPHs = RoundEx(-2, d.DPHs);
+            m_module.WriteDocumentLines(m_unit->m_turnovers, updated, p, &none);
+        } else {
+            p.Sloupec = l.LookupDruhSloupec(d.Druh);
+            p.DPH = d.ZpracovatDPH ? l.VatTypeAmountOrZero(d.TypDPH, d.DPHz + d.DPHs) : 0.0;
+            const TJournalSettings settings = m_module.JournalSettings();
+            std::optional<double> dph;
+            if (settings.PlatDPH && p.DPH != 0.0)
+                dph = p.DPH;
+            m_module.InsertJournalRow(m_unit->m_turnovers, p, 0, {}, {}, false, p.Celkem, p.Sloupec, dph);
+        }
+    }
+    // The series' next number past the one used.
+    if (ledger::TdmL::CompareDocumentNumbers(s.Pristi, cislo) <= 0) {
+        s.Pristi = IncAlphaNum(cislo);
+        s.Dirty = true;
+    }
+    s.Used.insert(cislo);
+    s.Added.push_back(cislo);
+    message = doklad;
+    return true;
+}
+
+void TdmC::TInternalDocumentBulk::Finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    db::Database& database = m_module.SharedDb();
+    const QString series = database.requireTable(u"LDOKLADY.DB"_s);
+    for (const auto& [rada, s] : m_series)
+        if (s.Dirty)
+            database.exec(SqlBuilder::update(series, {u"PristiCislo"_s}, {s.Pristi},
+                                             SqlBuilder::equals({u"Rada"_s}, {rada})));
+    bool made = false;
+    for (const auto& [rada, s] : m_series)
+        made = made || !s.Added.empty();
+    if (!made) {
+        // Nothing was made: the journal and its stamp stay as they were.
+        m_unit->m_tx->commit();
+        m_unit.reset();
+        return;
+    }
+    m_unit->Commit();
+    if (m_module.m_refreshDeferrals > 0)
+        m_module.m_intDoklRefreshDue = true;
+    else
+        m_module.RefreshInternalDocumentTables();
+}
+
+}  // namespace pelorn::documents

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "warehouse/data/QSRecord.h"
+#include "warehouse/data/QSklOperMovements.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <utility>
+
+namespace pelorn::warehouse {
+
+class TdmSSklad;
+class TCenikItemLocks;
+
+// What a program asks of a new line of an item; the line rules give the
+// rest from the item, the document and the warehouse parameters.
+struct TSklOperItemLine {
+    QString Sklad;  // empty: the only warehouse, when there is one
+    QString PolozkaSkladu;
+    double Mnozstvi = 0.0;
+    QString Jednotka;               // empty: the item's own unit
+    std::optional<double> JednCena;  // empty: the item's stock price in the line's unit
+};
+
+// The lines a program fills into stock documents (an invoice ended into
+// stock, an order loaded, the opening stock, an inventory) written in bulk,
+// inside the caller's unit of work, with the same rows the line rules write
+// one line at a time: the line, its movements valued on the item's stock,
+// the items' stock, prices and supplier, and the documents' totals and
+// posted state. The rows go in by prepared statements kept for the run,
+// their values queued; each item is read once (and held by its record lock
+// until this object ends), the parameters, movement types and keys are
+// taken once for the run, the items are written once each and the totals
+// once per document, by Finish.
+//
+// A line that is refused (an item that is not in the price list, a unit of
+// no base units, a missing movement type, an issue above the stock, an item
+// another station holds) writes nothing. An engine failure reaches the
+// caller as the engine's exception; its unit of work then rolls back. Keep
+// the object until the unit has committed or rolled back: it holds the
+// items' record locks.
+class TSklOperLineBulk {
+public:
+    explicit TSklOperLineBulk(TdmSSklad& module);
+    TSklOperLineBulk(const TSklOperLineBulk&) = delete;
+    TSklOperLineBulk& operator=(const TSklOperLineBulk&) = delete;
+    ~TSklOperLineBulk();
+
+    // The stored document the following lines go under; false with the
+    // reason when there is none.
+    bool BeginDocument(const QString& rada, const QString& cislo, QString& errorText);
+    // The values the line rules give a new line of the item under the
+    // current document (as typing the item, its unit, the quantity and the
+    // price does); false with the reason when the item is not in the price
+    // list.
+    bool FillLine(const TSklOperItemLine& item, TSklOperLineValues& line, QString& errorText);
+    // Stores a line of the current document (its keys taken when it has
+    // none) with its movements and their effect on the items; an issue is
+    // tested against the item's stock under its lock, as a line's save
+    // does. False with the reason and nothing of the line written.
+    bool AppendLine(TSklOperLineValues& line, QString& errorText);
+    // Writes the items' stock and the documents' totals; inside the unit of
+    // work, before its commit. The document view follows after the commit.
+    void Finish();
+
+private:
+    struct THeader {
+        QString Rada, Cislo;
+        TSklOperHeaderValues Values;
+        bool Prijem = false;
+        QString Stredisko, Vykon, Zakazka;
+    };
+    struct TItem {
+        TSRecord Record;
+        bool Found = false, Dirty = false;
+    };
+    struct TKeyBlock {
+        QString Name;
+        int Next = 0, End = 0, Size = 4;
+    };
+    TItem& Item(const QString& sklad, const QString& polozkaSkladu);
+    void WriteItem(const std::pair<QString, QString>& key, TItem& item);
+    int TakeKey(TKeyBlock& block);
+    QString TypPohybu(bool prijem, const QString& typPolozky, bool prevod);
+    const TSRecord* TypPohybuInfo(const QString& typPohybu);
+
+    TdmSSklad& m_module;
+    std::unique_ptr<TCenikItemLocks> m_locks;
+    std::optional<THeader> m_header;
+    std::map<std::pair<QString, QString>, TItem> m_items;
+    std::set<std::pair<QString, QString>> m_documents;
+    std::map<std::tuple<bool, QString, bool>, QString> m_typy;
+    QHash<QString, std::optional<TSRecord>> m_typyInfo;
+    TKeyBlock m_lineKeys, m_pohybKeys;
+    bool m_methodA = false, m_oceneni = false, m_minusProdej = false, m_firmaOpen = false;
+    QString m_onlySklad;
+    QVariant m_uid;
+    QDateTime m_zmeneno;
+    QString m_lineInsert, m_pohybInsert, m_itemUpdate;
+};
+
+}  // namespace pelorn::warehouse
