@@ -181,6 +181,7 @@ void TfmCDocWindow::BuildPages()
     // window that the focus came from the header.
     m_grid2->installEventFilter(this);
     m_grid2->SetDataSource(&m_dsItems);
+    SuspendHiddenItemsGrid(true);
     FDBGrid1()->OnCalcCellColor = nullptr;
 }
 
@@ -768,8 +769,19 @@ bool TfmCDocWindow::HeaderEditorsEnabled() const
     return m_headerBox->isEnabled();
 }
 
+void TfmCDocWindow::SuspendHiddenItemsGrid(bool hidden)
+{
+    if (dataset::TDataSetModel* model = m_grid2->DataSetModel())
+        model->SetSuspended(hidden);
+}
+
 void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
 {
+    // The items' grid reads the items only while it is shown: unlinked on
+    // the list page they are every item of the book.
+    const bool itemsGrid = to == TDocPage::Items || to == TDocPage::AllItems;
+    if (!itemsGrid)
+        SuspendHiddenItemsGrid(true);
     // The item current now, to be found again after the links change.
     m_note = {};
     if (m_items.Active() && !m_items.IsEmpty() && IsItemPage(from)) {
@@ -814,7 +826,9 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     SetHeaderEditors(!HeaderLockedOn(to));
     FDBGrid1()->setVisible(to == TDocPage::List);
     m_itemsArea->setVisible(IsItemPage(to));
-    m_grid2->setVisible(to == TDocPage::Items || to == TDocPage::AllItems);
+    m_grid2->setVisible(itemsGrid);
+    if (itemsGrid)
+        SuspendHiddenItemsGrid(false);
     m_itemDetail->setVisible(to == TDocPage::Detail);
     m_paZauctovaniPolozky->setVisible(to == TDocPage::ItemPosting);
     m_paZauctovani->setVisible(to == TDocPage::Posting);

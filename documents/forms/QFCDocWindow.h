@@ -280,6 +280,8 @@ private:
     void ApplyPage(TDocPage from, TDocPage to);
     void LinkItemsToHeader();
     void UnlinkItems();
+    // While hidden the items' grid reads nothing (see ApplyPage).
+    void SuspendHiddenItemsGrid(bool hidden);
     void SetItemsWritable(bool writable);
     void SetHeaderEditors(bool enabled);
     void LocateNoted();

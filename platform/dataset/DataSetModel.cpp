@@ -61,7 +61,7 @@ void TDataSetModel::Reset() {
     m_currentRow = -1;
     m_inserting = false;
     TDataSet* ds = DataSet();
-    if (ds && ds->Active()) {
+    if (ds && ds->Active() && !m_suspended) {
         GuardedCall([&] {
             m_rowCount = ds->RecordCount();
             m_inserting = ds->State() == TDataSetState::dsInsert;
@@ -76,7 +76,14 @@ void TDataSetModel::Reset() {
     emit currentRowChanged(m_currentRow);
 }
 
+void TDataSetModel::SetSuspended(bool value) {
+    if (value == m_suspended) return;
+    m_suspended = value;
+    Reset();
+}
+
 void TDataSetModel::Scrolled(int distance) {
+    if (m_suspended) return;
     const int old = m_currentRow;
     if (old < 0) {
         Reset();
@@ -97,6 +104,7 @@ void TDataSetModel::RecordChanged() {
 }
 
 void TDataSetModel::StateChanged() {
+    if (m_suspended) return;
     TDataSet* ds = DataSet();
     const bool inserting = ds && ds->State() == TDataSetState::dsInsert;
     if (inserting != m_inserting) Reset();
@@ -104,6 +112,7 @@ void TDataSetModel::StateChanged() {
 }
 
 const TRecordBuffer* TDataSetModel::RowRecord(int row) const {
+    if (m_suspended || row < 0) return nullptr;
     const int block = row / kBlock;
     auto it = m_blocks.find(block);
     if (it == m_blocks.end()) {

@@ -38,6 +38,10 @@ public:
     // a window that styles its rows by their values reads them here rather
     // than from the table again.
     const TRecordBuffer* RowRecord(int row) const;
+    // While suspended (its grid is not shown) the model shows no rows and
+    // reads nothing, however the dataset changes; resuming reads it again.
+    void SetSuspended(bool value);
+    bool Suspended() const { return m_suspended; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -65,6 +69,7 @@ private:
     int m_currentRow = -1;
     bool m_inserting = false;
     bool m_destroying = false;
+    bool m_suspended = false;
     mutable QHash<int, std::vector<TRecordBuffer>> m_blocks;
     mutable std::vector<int> m_blockOrder;
 };

@@ -1004,6 +1004,11 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     DoBeforeScroll();
     TRecordBuffer rec = NewBuffer();
     if (!InternalFindRecord(fields, values, options, rec)) return false;
+    MakeFoundCurrent(std::move(rec));
+    return true;
+}
+
+void TDataSet::MakeFoundCurrent(TRecordBuffer rec) {
     TRecordBuffer positioned = NewBuffer();
     if (InternalGotoBookmark(rec.bookmark, positioned)) {
         RecordAccepted(positioned);
@@ -1015,7 +1020,6 @@ bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLoca
     m_eof = false;
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterScroll();
-    return true;
 }
 
 bool TDataSet::LocatePrefixFrom(const QString& fieldName, const QString& prefix) {
@@ -1028,17 +1032,7 @@ bool TDataSet::LocatePrefixFrom(const QString& fieldName, const QString& prefix)
     if (handled) {
         if (!found) return false;
         DoBeforeScroll();
-        TRecordBuffer positioned = NewBuffer();
-        if (InternalGotoBookmark(rec.bookmark, positioned)) {
-            RecordAccepted(positioned);
-            SetCurrent(std::move(positioned));
-        } else {
-            SetCurrent(std::move(rec));
-        }
-        m_bof = false;
-        m_eof = false;
-        DataEvent(TDataEvent::deDataSetChange);
-        DoAfterScroll();
+        MakeFoundCurrent(std::move(rec));
         return true;
     }
     const TBookmark start = GetBookmark();

@@ -333,6 +333,10 @@ private:
     // Fetches through the filter: the next accepted record in a direction.
     bool FetchAccepted(bool forward, TRecordBuffer& rec);
     bool FetchFirstAccepted(bool fromEnd, TRecordBuffer& rec);
+    // Makes a record that a search found current (read again through its
+    // bookmark when the cursor can) and tells the data sources; the
+    // searches run BeforeScroll before they look.
+    void MakeFoundCurrent(TRecordBuffer rec);
     void SetCurrent(TRecordBuffer rec);
     void ClearCurrent();
     void BeginInsertAppend(bool append);

@@ -94,6 +94,19 @@ bool prefixIndexed(const db::TableDef& def, const TField* field) {
     return false;
 }
 
+// Whether an index of the table orders the field in the Czech
+// case-insensitive order, so that an equality is a seek only when it is
+// compared without case too.
+bool ciIndexed(const db::TableDef& def, const TField* field) {
+    for (const db::IndexDef& ix : def.indexes) {
+        if (!ix.caseInsensitive()) continue;
+        for (const QString& name : ix.fields) {
+            if (name.compare(field->FieldName(), Qt::CaseInsensitive) == 0) return true;
+        }
+    }
+    return false;
+}
+
 // Appends SQL with "?" placeholders and their values to a builder.
 void appendWithParams(SqlBuilder& q, const QString& sql, const QVariantList& params) {
     const QStringList parts = sql.split(QLatin1Char('?'));
@@ -321,6 +334,7 @@ void TTable::InternalOpen() {
         m_masterApplied = true;
     }
     BuildWhere();
+    ForgetPositions();
     m_window.clear();
     m_pos = -1;
     m_inGap = false;
@@ -331,6 +345,7 @@ void TTable::InternalClose() {
         if (db::RecordLocks* locks = RecordLocks()) locks->release(m_stored, m_lockedKey);
         m_lockedKey.clear();
     }
+    ForgetPositions();
     m_window.clear();
     m_pos = -1;
     m_inGap = false;
@@ -499,7 +514,12 @@ SqlBuilder TTable::Equal(const OrderCol& c, const QVariant& v) const {
 std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward) const {
     std::vector<SqlBuilder> terms;
     const int n = static_cast<int>(std::min<size_t>(m_order.size(), key.size()));
-    for (int i = n - 1; i >= 0; --i) {
+    // The leading columns that the master link or the range fix hold no
+    // row before or after a key of the view: their terms are left out, so
+    // that the engine seeks the fixed values instead of walking the range
+    // of the first of them.
+    const int from = KeyInFixedColumns(key) ? static_cast<int>(m_fixedValues.size()) : 0;
+    for (int i = n - 1; i >= from; --i) {
         SqlBuilder prefix;
         for (int j = 0; j < i; ++j) prefix = SqlBuilder::combine(prefix, QStringLiteral("and"), Equal(m_order[j], key[j]));
         const OrderCol& c = m_order[i];
@@ -524,6 +544,22 @@ std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward
         for (const SqlBuilder& b : bounds) terms.push_back(SqlBuilder::combine(prefix, QStringLiteral("and"), b));
     }
     return terms;
+}
+
+bool TTable::KeyInFixedColumns(const QVariantList& key) const {
+    if (m_fixedValues.isEmpty() || key.size() < m_fixedValues.size()) return false;
+    for (int i = 0; i < m_fixedValues.size(); ++i) {
+        const QVariant& a = key[i];
+        const QVariant& b = m_fixedValues[i];
+        if (a.isNull() || b.isNull()) {
+            if (a.isNull() != b.isNull()) return false;
+        } else if (m_order[i].ci && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
+            if (db::compareCzech(a.toString(), b.toString(), true) != 0) return false;
+        } else if (a != b) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The rows whose key (from column From on) lies at or after (Lower) or at or
@@ -558,9 +594,11 @@ SqlBuilder TTable::BoundCondition(const std::vector<OrderCol>& cols, const QVari
 
 void TTable::BuildWhere() {
     SqlBuilder where;
+    m_fixedValues.clear();
     if (m_masterApplied) {
         for (int i = 0; i < m_masterValues.size() && i < static_cast<int>(m_order.size()) - 1; ++i) {
             where = SqlBuilder::combine(where, QStringLiteral("and"), Equal(m_order[i], m_masterValues[i]));
+            m_fixedValues << m_masterValues[i];
         }
     }
     if (m_rangeActive) {
@@ -575,6 +613,7 @@ void TTable::BuildWhere() {
         int i = 0;
         while (i < n && !start[i].isNull() && start[i] == end[i] && !m_order[i].ci) {
             where = SqlBuilder::combine(where, QStringLiteral("and"), Equal(m_order[i], start[i]));
+            if (i >= m_fixedValues.size()) m_fixedValues << start[i];
             ++i;
         }
         where = SqlBuilder::combine(where, QStringLiteral("and"), BoundCondition(m_order, start, i, true));
@@ -617,8 +656,7 @@ db::SqlBuilder TTable::ViewCondition(bool* complete) const {
 }
 
 void TTable::InternalFilterChanged() {
-    m_peekEnd = -1;
-    m_peekEndKey.clear();
+    ForgetPositions();
     BuildWhere();
     m_window.clear();
     m_pos = -1;
@@ -977,8 +1015,7 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
         step.done();
     }
     m_lastRowId = rowid;
-    m_peekEnd = -1;
-    m_peekEndKey.clear();
+    ForgetPositions();
     if (!m_pkFields.empty()) {
         QVariantList pk;
         for (int fi : m_pkFields) pk << StorageValue(Fields(fi), rec.values.at(fi));
@@ -1018,8 +1055,7 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
         throw;
     }
     if (locks && !ownLock) locks->release(m_stored, key);
-    m_peekEnd = -1;
-    m_peekEndKey.clear();
+    ForgetPositions();
     m_gapKey = RowKey(row);
     m_inGap = true;
     m_window.clear();
@@ -1027,8 +1063,7 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
 }
 
 void TTable::InternalRefresh() {
-    m_peekEnd = -1;
-    m_peekEndKey.clear();
+    ForgetPositions();
     m_window.clear();
     m_pos = -1;
     m_inGap = false;
@@ -1062,6 +1097,13 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
             } else if (s.isEmpty()) {
                 c.raw(QStringLiteral("(")).ident(f->FieldName()).raw(QStringLiteral(" is null or ")).ident(f->FieldName());
                 c.raw(QStringLiteral(" = '')"));
+            } else if (collate.isEmpty() && ciIndexed(m_def, f)) {
+                // The exact value beside the same comparison without case,
+                // which an index built without case seeks; alone the exact
+                // comparison reads the whole table.
+                c.ident(f->FieldName()).raw(QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI) +
+                                            QStringLiteral(" = ")).value(s);
+                c.raw(QStringLiteral(" and ")).ident(f->FieldName()).raw(QStringLiteral(" = ")).value(s);
             } else {
                 c.ident(f->FieldName()).raw(collate + QStringLiteral(" = ")).value(s);
             }
@@ -1197,24 +1239,120 @@ bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, 
     }
 }
 
+// ---------------------------------------------------------------- positions
+
+void TTable::CheckKnownPositions() {
+    const db::ChangeStamp stamp = m_db->changeStamp();
+    if (stamp == m_knownStamp) return;
+    ForgetPositions();
+    m_knownStamp = stamp;
+}
+
+void TTable::ForgetPositions() {
+    m_knownCount = -1;
+    m_known.clear();
+}
+
+void TTable::LearnPosition(int pos, const QVariantList& key) {
+    for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+        if (it->pos == pos) {
+            m_known.erase(it);
+            break;
+        }
+    }
+    constexpr size_t kKnownMax = 16;
+    if (m_known.size() >= kKnownMax) m_known.pop_front();
+    m_known.push_back(Known{pos, key});
+}
+
+qint64 TTable::CountTerms(const std::vector<SqlBuilder>& terms, qint64 limit) const {
+    qint64 n = 0;
+    for (const SqlBuilder& term : terms) {
+        if (n >= limit) break;
+        SqlBuilder q;
+        q.raw(QStringLiteral("select count(*) from (select 1 from ")).ident(m_stored);
+        q.where(SqlBuilder::combine(m_where, QStringLiteral("and"), term));
+        q.raw(QStringLiteral(" limit ")).value(limit - n).raw(QStringLiteral(") pelorn_c"));
+        n += m_db->scalar(q).toLongLong();
+    }
+    return n;
+}
+
 int TTable::InternalRecordCount() {
     if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
         return TDataSet::InternalRecordCount();
     }
+    CheckKnownPositions();
     SqlBuilder q;
     q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
     q.where(m_where);
-    return static_cast<int>(m_db->scalar(q).toLongLong());
+    m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
+    return m_knownCount;
 }
 
+// Rows of the view by position, read from the nearest place of known
+// position: the first row, the last (the row count known), or a row whose
+// position was counted or read before. An offset walk from the start costs
+// the rows before the first one read, so rows near the end or near the
+// current record are read by seeking from there instead.
 void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) {
     if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
         TDataSet::InternalPeekRecords(first, count, out);
         return;
     }
+    CheckKnownPositions();
+    const int end = first + count;
+    // The rows walked over and not returned, by each way.
+    int cost = first;
+    bool fromEnd = false;
+    const Known* from = nullptr;
+    if (m_knownCount >= 0 && m_knownCount - end < cost) {
+        cost = std::max(0, m_knownCount - end);
+        fromEnd = true;
+    }
+    for (const Known& k : m_known) {
+        const int c = k.pos < first ? first - k.pos - 1 : k.pos >= end ? k.pos - end : 0;
+        if (c < cost) {
+            cost = c;
+            from = &k;
+            fromEnd = false;
+        }
+    }
     std::vector<Row> rows;
-    if (first == m_peekEnd && !m_peekEndKey.isEmpty()) {
-        FetchAfter(m_peekEndKey, true, count, rows);
+    if (from) {
+        const int p = from->pos;
+        const QVariantList key = from->key;
+        if (first < p) {
+            std::vector<Row> before;
+            FetchAfter(key, false, p - first, before);
+            // Read backwards from the row before P; kept up to the end asked for.
+            for (int i = static_cast<int>(before.size()) - 1; i >= 0; --i) {
+                if (p - 1 - i < end) rows.push_back(std::move(before[i]));
+            }
+        }
+        if (first <= p && p < end) {
+            SqlBuilder self;
+            self.raw(QStringLiteral("rowid = ")).value(key.last());
+            Fetch(self, true, 1, rows);
+        }
+        if (end > p + 1) {
+            std::vector<Row> after;
+            FetchAfter(key, true, end - p - 1, after);
+            const int skip = std::max(0, first - p - 1);
+            for (int i = skip; i < static_cast<int>(after.size()); ++i) rows.push_back(std::move(after[i]));
+        }
+    } else if (fromEnd) {
+        const int hi = std::min(end, m_knownCount);
+        if (hi > first) {
+            SqlBuilder q;
+            q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from ")).ident(m_stored);
+            q.where(m_where);
+            q.append(OrderBy(false));
+            q.raw(QStringLiteral(" limit ")).value(hi - first).raw(QStringLiteral(" offset ")).value(m_knownCount - hi);
+            db::Statement st = m_db->prepare(q);
+            while (st.next()) rows.push_back(ReadRow(st));
+            std::reverse(rows.begin(), rows.end());
+        }
     } else {
         SqlBuilder q;
         q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from ")).ident(m_stored);
@@ -1225,8 +1363,8 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
         while (st.next()) rows.push_back(ReadRow(st));
     }
     if (!rows.empty()) {
-        m_peekEnd = first + static_cast<int>(rows.size());
-        m_peekEndKey = RowKey(rows.back());
+        LearnPosition(first, RowKey(rows.front()));
+        LearnPosition(first + static_cast<int>(rows.size()) - 1, RowKey(rows.back()));
     }
     for (Row& r : rows) {
         CalculateFields(r.rec);
@@ -1234,20 +1372,44 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
     }
 }
 
+// The position of the current record, counted from the nearer end of the
+// view: the rows before it and the rows after it are counted in growing
+// bounds until one of the counts ends, so that a record near the end costs
+// about as little as one near the start.
 int TTable::InternalRecNo(const TRecordBuffer& current) {
     if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
         return TDataSet::InternalRecNo(current);
     }
+    CheckKnownPositions();
     Row row;
     if (!ReadByBookmark(current.bookmark, true, row)) return 0;
-    qint64 before = 0;
-    for (const SqlBuilder& term : AfterTerms(RowKey(row), false)) {
-        SqlBuilder q;
-        q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
-        q.where(SqlBuilder::combine(m_where, QStringLiteral("and"), term));
-        before += m_db->scalar(q).toLongLong();
+    const QVariantList key = RowKey(row);
+    for (const Known& k : m_known) {
+        if (k.key == key) return k.pos + 1;
     }
-    return static_cast<int>(before) + 1;
+    const std::vector<SqlBuilder> before = AfterTerms(key, false);
+    const std::vector<SqlBuilder> after = AfterTerms(key, true);
+    int pos = 0;
+    for (qint64 bound = 1024;; bound *= 8) {
+        const qint64 b = CountTerms(before, bound);
+        if (b < bound) {
+            pos = static_cast<int>(b);
+            break;
+        }
+        const qint64 a = CountTerms(after, bound);
+        if (a < bound) {
+            if (m_knownCount < 0) {
+                SqlBuilder q;
+                q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
+                q.where(m_where);
+                m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
+            }
+            pos = m_knownCount - 1 - static_cast<int>(a);
+            break;
+        }
+    }
+    LearnPosition(pos, key);
+    return pos + 1;
 }
 
 // ---------------------------------------------------------------- ranges, master

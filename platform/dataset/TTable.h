@@ -3,6 +3,7 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
@@ -167,6 +168,8 @@ private:
     db::SqlBuilder OrderBy(bool forward) const;
     db::SqlBuilder Equal(const OrderCol& c, const QVariant& v) const;
     std::vector<db::SqlBuilder> AfterTerms(const QVariantList& key, bool forward) const;
+    // Whether a key has the values of the leading columns the view fixes.
+    bool KeyInFixedColumns(const QVariantList& key) const;
     db::SqlBuilder BoundCondition(const std::vector<OrderCol>& cols, const QVariantList& values, int from,
                                   bool lower) const;
     void Fetch(const db::SqlBuilder& extra, bool forward, int limit, std::vector<Row>& out) const;
@@ -181,6 +184,19 @@ private:
     QString LockKey(const TBookmark& bookmark) const;
     QVariantList KeyOf(const TRecordBuffer& rec, qint64 rowid) const;
     QVariantList RowKey(const Row& row) const;
+    // Rows of the view in the terms, counted up to Limit.
+    qint64 CountTerms(const std::vector<db::SqlBuilder>& terms, qint64 limit) const;
+    // Positions of the view known without counting again: the row count
+    // and rows whose position was counted or read. They hold while the
+    // engine's change stamp stays as it was when they were learnt; a change
+    // of the view or a write of this table forgets them.
+    struct Known {
+        int pos = 0;
+        QVariantList key;
+    };
+    void CheckKnownPositions();
+    void ForgetPositions();
+    void LearnPosition(int pos, const QVariantList& key);
     void SetWindow(std::vector<Row> rows, int pos);
     void TrimWindow();
     void CheckDatabase() const;
@@ -225,8 +241,10 @@ private:
     qint64 m_lastRowId = 0;
     int m_runBatch = 64;         // rows of the next fetch in the walk's direction
     bool m_runForward = true;
-    int m_peekEnd = -1;          // position after the last record peeked
-    QVariantList m_peekEndKey;   // its key, to continue by seeking
+    db::ChangeStamp m_knownStamp;  // the stamp under which the known positions hold
+    int m_knownCount = -1;         // rows of the view; -1: not known
+    std::deque<Known> m_known;     // rows of known position, the latest last
+    QVariantList m_fixedValues;    // the values of the leading columns the view fixes
 };
 
 }  // namespace pelorn::dataset

@@ -151,8 +151,13 @@ TEST_P(DocumentWindows, PagesRelinkTheItemsAndKeepTheCurrentOne)
     StoreCash(u"PR"_s, 100.0);
     TfmCPokladna& w = OpenCash();
     SelectSeries(w, u"PK"_s);
+    // The items' grid reads the items only while it is shown.
+    EXPECT_TRUE(w.FDBGrid2()->DataSetModel()->Suspended());
+    EXPECT_EQ(w.FDBGrid2()->model()->rowCount(), 0);
     ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     EXPECT_EQ(m_documents->taPokladnaSD.MasterSource(), &m_documents->dsPokladna);
+    EXPECT_FALSE(w.FDBGrid2()->DataSetModel()->Suspended());
+    EXPECT_EQ(w.FDBGrid2()->model()->rowCount(), m_documents->taPokladnaSD.RecordCount());
     EXPECT_FALSE(w.ItemsReadOnly());
     EXPECT_TRUE(w.HeaderEditorsEnabled());
     shell::test::SaveScreenshot(&w, u"cash-items"_s);
@@ -165,6 +170,7 @@ TEST_P(DocumentWindows, PagesRelinkTheItemsAndKeepTheCurrentOne)
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
     EXPECT_FALSE(w.ItemsReadOnly());
     EXPECT_EQ(m_documents->taPokladnaSD.MasterSource(), nullptr);
+    EXPECT_TRUE(w.FDBGrid2()->DataSetModel()->Suspended());
     // F7 between the list and the items.
     w.ChangeGrid();
     EXPECT_EQ(w.CurrentPage(), TDocPage::Items);

@@ -735,6 +735,174 @@ TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 6").toString(), "nova");
 }
 
+// Record numbers and rows read by position are counted from the nearer
+// end of the view or from a row of known position; each must agree with
+// the view read in order from its start, in every order (NULLs, duplicates, a descending index,
+// a range), at both ends, in the middle and across the end, and again after
+// another station stored a row (what was known no longer holds).
+TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView) {
+    constexpr int kRows = 2100;  // beyond twice the first bound of a count
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= kRows; ++i) {
+            const QVariant mesto = i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 4));
+            db.database().exec("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)",
+                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto,
+                                i % 5});
+        }
+        tx.commit();
+    }
+    const auto peekKeys = [&](int first, int count) {
+        std::vector<TRecordBuffer> recs;
+        t.PeekRecords(first, count, recs);
+        QList<int> out;
+        for (const TRecordBuffer& r : recs) out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
+        return out;
+    };
+    struct Case {
+        const char* index;
+        bool range;  // Mesto "M1" only
+    };
+    for (const Case& c : {Case{"ixNazev", false}, Case{"ixMesto", false}, Case{"ixPocet", false},
+                          Case{"ixMesto", true}}) {
+        SCOPED_TRACE(std::string(c.index) + (c.range ? " range" : ""));
+        t.Close();
+        t.SetIndexName(QString::fromLatin1(c.index));
+        if (c.range) t.SetRange({"M1"}, {"M1"});
+        else t.CancelRange();
+        t.Open();
+        // The view in one ordered read from its start (nothing known yet).
+        const QList<int> order = peekKeys(0, kRows);
+        const int n = static_cast<int>(order.size());
+        ASSERT_GT(n, 10);
+        for (const int pos : {3, n / 2, n - 1100, n - 8}) {
+            if (pos < 0 || pos >= n) continue;
+            SCOPED_TRACE(pos);
+            ASSERT_TRUE(t.Locate("Klic", order[pos]));
+            EXPECT_EQ(t.RecNo(), pos + 1);
+            EXPECT_EQ(t.RecNo(), pos + 1) << "known the second time";
+            // Around the record found: across it, before it, after it.
+            for (const auto& [first, count] : {std::pair{pos - 30, 64}, {pos - 90, 20}, {pos + 5, 20}, {pos, 1}}) {
+                if (first < 0) continue;
+                EXPECT_EQ(peekKeys(first, count), order.mid(first, count)) << first << "+" << count;
+            }
+        }
+        EXPECT_EQ(t.RecordCount(), n);
+        EXPECT_EQ(peekKeys(n - 64, 64), order.mid(n - 64));
+        EXPECT_EQ(peekKeys(n - 10, 64), order.mid(n - 10)) << "across the end";
+        EXPECT_TRUE(peekKeys(n, 5).isEmpty());
+        EXPECT_EQ(peekKeys(n / 2, 64), order.mid(n / 2, 64));
+        EXPECT_EQ(peekKeys(n / 2 + 64, 64), order.mid(n / 2 + 64, 64)) << "the next block";
+    }
+    // Another station stores a row before the current one: the positions
+    // known before no longer hold.
+    t.Close();
+    t.CancelRange();
+    t.SetIndexName(QString());
+    t.Open();
+    ASSERT_TRUE(t.Locate("Klic", kRows - 3));
+    EXPECT_EQ(t.RecNo(), kRows - 3);
+    EXPECT_EQ(t.RecordCount(), kRows);
+    EXPECT_EQ(peekKeys(kRows - 2, 2), QList<int>({kRows - 1, kRows}));
+    auto other = db.openSecond();
+    other->exec("insert into Firmy (Klic, Nazev) values (?, ?)", {0, "nula"});
+    EXPECT_EQ(t.RecNo(), kRows - 2);
+    EXPECT_EQ(peekKeys(kRows - 1, 2), QList<int>({kRows - 1, kRows}));
+    EXPECT_EQ(peekKeys(0, 2), QList<int>({0, 1}));
+    // A write of this connection through another dataset does the same.
+    TTable second(&db.database());
+    second.SetTableName("Firmy");
+    second.Open();
+    ASSERT_TRUE(second.Locate("Klic", 1));
+    second.Delete();
+    EXPECT_EQ(t.RecNo(), kRows - 3);
+    EXPECT_EQ(peekKeys(0, 2), QList<int>({0, 2}));
+}
+
+// A detail's positions and walks stay within its master's record: the
+// counts and seeks leave out the columns the link fixes.
+TEST_P(Table, DetailPositionsStayWithinTheMaster) {
+    {
+        auto tx = db.database().begin();
+        for (int f = 1; f <= 3; ++f) {
+            db.addFirma(f, QStringLiteral("F%1").arg(f));
+            for (int r = 1; r <= 40; ++r) db.addPolozka(f, r * 2, QStringLiteral("%1/%2").arg(f).arg(r));
+        }
+        tx.commit();
+    }
+    t.Open();
+    TDataSource masterSource(&t);
+    TTable detail(&db.database());
+    detail.SetTableName("Polozky");
+    detail.SetMasterSource(&masterSource);
+    detail.SetMasterFields("Klic");
+    detail.Open();
+    ASSERT_TRUE(t.Locate("Klic", 2));
+    EXPECT_EQ(detail.RecordCount(), 40);
+    ASSERT_TRUE(detail.Locate("Radek", 60));
+    EXPECT_EQ(detail.RecNo(), 30);
+    detail.First();
+    EXPECT_EQ(detail.RecNo(), 1);
+    detail.Prior();
+    EXPECT_TRUE(detail.Bof());
+    EXPECT_EQ(detail.FieldByName("Text")->AsString(), "2/1");
+    detail.Last();
+    detail.Next();
+    EXPECT_TRUE(detail.Eof());
+    EXPECT_EQ(detail.FieldByName("Text")->AsString(), "2/40");
+    EXPECT_EQ(detail.RecNo(), 40);
+    QStringList back;
+    for (detail.Last(); !detail.Bof(); detail.Prior()) back.prepend(detail.FieldByName("Text")->AsString());
+    EXPECT_EQ(back.size(), 40);
+    EXPECT_EQ(back.first(), "2/1");
+    std::vector<TRecordBuffer> recs;
+    detail.PeekRecords(35, 10, recs);
+    ASSERT_EQ(recs.size(), 5u);
+    EXPECT_EQ(recs.back().values.at(detail.FieldByName("Text")->Index()).toString(), "2/40");
+}
+
+// A suspended model (its grid not shown) shows no rows and reads nothing,
+// however the dataset moves; resumed, it shows the view and its current row.
+TEST_P(Table, SuspendedItemModelReadsNothing) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 30; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    // Every record read through the view is judged by the filter.
+    int judged = 0;
+    t.SetOnFilterRecord([&](TDataSet&, bool& accept) {
+        ++judged;
+        accept = true;
+    });
+    t.SetFiltered(true);
+    const auto moves = [&] {
+        judged = 0;
+        t.Refresh();
+        t.First();
+        t.MoveBy(7);
+        EXPECT_TRUE(t.Locate("Klic", 20));
+        return judged;
+    };
+    const int withoutModel = moves();
+    TDataSetModel model(&t);
+    EXPECT_EQ(model.rowCount(), 30);
+    model.SetSuspended(true);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.CurrentRow(), -1);
+    EXPECT_EQ(moves(), withoutModel) << "the suspended model read no rows";
+    EXPECT_EQ(model.RowRecord(0), nullptr);
+    t.Edit();
+    t.FieldByName("Nazev")->SetAsString("x");
+    t.Post();
+    EXPECT_EQ(model.rowCount(), 0);
+    model.SetSuspended(false);
+    EXPECT_EQ(model.rowCount(), 30);
+    EXPECT_EQ(model.CurrentRow(), 19);
+    EXPECT_EQ(model.data(model.index(19, 1)).toString(), "x");
+}
+
 TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {
     base.addFirma(1, "Alfa");
     base.addFirma(2, "Beta");
