@@ -3,6 +3,7 @@
 #include "platform/dataset/ErrorBoundary.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace pelorn::dataset {
 
@@ -13,10 +14,15 @@ constexpr int kMaxBlocks = 32;
 // Whether the data set's current record is the view's first row: one row
 // read (a block of rows with their calculated fields would cost more than
 // the count it saves while a window is being set up and not yet painted).
+// A row that cannot be read answers no, and the row is counted instead.
 bool AtFirstRow(TDataSet& ds) {
     if (ds.IsEmpty() || ds.State() == TDataSetState::dsInsert) return false;
     std::vector<TRecordBuffer> first;
-    ds.PeekRecords(0, 1, first);
+    try {
+        ds.PeekRecords(0, 1, first);
+    } catch (const std::exception&) {
+        return false;
+    }
     return !first.empty() && ds.CompareBookmarks(first.front().bookmark, ds.GetBookmark()) == 0;
 }
 }  // namespace
