@@ -1,8 +1,10 @@
-// The stock movements browser and the price-list window on a large company
-// (100,000 items in 10 warehouses, 1,000,000 movements) against the same
-// steps on a small one (100 items, 1,000 movements): the windows read their
-// tables through keyset cursors, so a step must not grow with the tables.
+// The stock movements browser, the price-list window and the stock documents
+// window on a large company (100,000 items in 10 warehouses, 1,000,000
+// movements, 100,000 stock documents) against the same steps on a small one
+// (100 items, 1,000 movements, 100 documents): the windows read their tables
+// through keyset cursors, so a step must not grow with the tables.
 #include "warehouse/forms/QFSCenik.h"
+#include "warehouse/forms/QFSklOper.h"
 #include "warehouse/registers/QSPohyb.h"
 #include "warehouse/registers/QSRegisters.h"
 
@@ -16,6 +18,7 @@
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLNavigator.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
@@ -25,6 +28,7 @@
 #include "shell/framework/QFMainLink.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -92,6 +96,27 @@ void Fill(db::Database& database, int items, int movements)
                                 S("AktStavSkl"), S("PorusCasPosl"), S("SmerToku")};
     const QString move =
         db::SqlBuilder::insert(database.requireTable(S("SPOHYBY.DB")), fields, QVariantList(fields.size())).sql();
+    // Stock documents, a tenth of the movements' count, in two series;
+    // every seventh cancelled and every eleventh in progress, so that the
+    // list's rows are styled by their own flags.
+    for (const auto& [rada, typ] : {std::pair{S("PRI"), S("N")}, std::pair{S("VYD"), S("R")}})
+        database.queue(db::SqlBuilder::insert(database.requireTable(S("LDOKLADY.DB")),
+                                              {S("Rada"), S("Nazev"), S("PristiCislo"), S("Agenda"), S("TypDokladu")},
+                                              {rada, S("Řada ") + rada, S("1"), S("SO"), typ}));
+    const QStringList docFields = {S("DoklSRada"),  S("DoklSCislo"), S("DokladS"),    S("Agenda"),
+                                   S("TypDokladu"), S("Sklad"),      S("KdyUskutUP"), S("Text"),
+                                   S("CelkemVlastni"), S("Stornovano"), S("Rozpracovano"), S("PocetPolozek")};
+    const QString doc =
+        db::SqlBuilder::insert(database.requireTable(S("SKLOPERH.DB")), docFields, QVariantList(docFields.size()))
+            .sql();
+    for (int d = 0; d < movements / 10; ++d) {
+        const bool receipt = d % 2 == 0;
+        const QString rada = receipt ? S("PRI") : S("VYD");
+        const QString cislo = QString::asprintf("%07d", d / 2 + 1);
+        database.queue(doc, {rada, cislo, rada + cislo, S("SO"), receipt ? S("N") : S("R"), Sklad(d),
+                             QDate(2008, 1, 1).addDays(d * 365 / (movements / 10)), S("Doklad %1").arg(d),
+                             100.0 + d % 97, d % 7 == 3, d % 11 == 5, 0});
+    }
     for (int i = 0; i < movements; ++i) {
         const int k = i % 100 == 0 ? 0 : int((qint64(i) * 7919) % items);
         const QString cislo = QString::asprintf("%07d", i / 10);
@@ -147,6 +172,7 @@ Company& company(int items, int movements)
     data::SetCurrentFirma(c->firma.get());
     data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
     data::CurrentUser->SetRight(data::FirmaAll, warehouse::registers::kEntitySkladoveSeznamy, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightFull);  // the stock documents
     QString error;
     c->dmL = std::make_unique<ledger::TdmL>();
     c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
@@ -283,6 +309,61 @@ void PriceListMovementsTab(benchmark::State& state)
     });
 }
 
+// One step in the opened stock documents window at the root "Vše" on the
+// first document (set up outside the timing), timed alone: the list's rows
+// are painted with the window's colour rules (cancelled struck out, in
+// progress red), each painted row read once.
+template <class Step>
+void StockDocumentsStep(benchmark::State& state, Step step)
+{
+    company(Items(state), Movements(state));
+    TBenchMain main;
+    warehouse::forms::ShowSklOperForm();
+    Flush();
+    warehouse::forms::TfmSklOper* w = warehouse::forms::fmSklOper;
+    if (!w) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        w->twNavig()->setCurrentItem(w->twNavig()->topLevelItem(0));
+        invoicing::dmS->taSklOperH.First();
+        Flush();
+        state.ResumeTiming();
+        step(state, *w);
+        Flush();
+    }
+    shell::FreeForm(w);
+    Flush();
+}
+
+// The last stock document (Ctrl+End in the list), its page painted.
+void StockDocumentsLast(benchmark::State& state)
+{
+    StockDocumentsStep(state, [](benchmark::State& s, warehouse::forms::TfmSklOper&) {
+        invoicing::dmS->taSklOperH.Last();
+        Flush();
+        if (!invoicing::dmS->taSklOperH.Eof())
+            s.SkipWithError("not at the last document");
+    });
+}
+
+// Ten pages down the list by the keyboard from the first document, each
+// page painted.
+void StockDocumentsPages(benchmark::State& state)
+{
+    StockDocumentsStep(state, [](benchmark::State&, warehouse::forms::TfmSklOper& w) {
+        TFDBGrid* grid = w.FDBGrid1();
+        grid->setFocus();
+        for (int i = 0; i < 10; ++i) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid, &press);
+            QCoreApplication::processEvents();
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -300,13 +381,15 @@ int main(int argc, char** argv)
     invoicing::forms::RegisterInvoicingFormsServices();
     warehouse::registers::RegisterWarehouseRegisters();
     warehouse::forms::RegisterCenikFormServices();
+    warehouse::forms::RegisterWarehouseFormsServices();
     // Grouped by size, so that each company is made once: the small one
     // (100 items, 1,000 movements), then the large one.
     const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
         {"MovementsBrowser", MovementsBrowser}, {"PriceListOpen", PriceListOpen},
         {"PriceListSwitch", PriceListSwitch},   {"PriceListSearch", PriceListSearch},
         {"PriceListLocate", PriceListLocate},   {"PriceListLast", PriceListLast},
-        {"PriceListMovementsTab", PriceListMovementsTab}};
+        {"PriceListMovementsTab", PriceListMovementsTab}, {"StockDocumentsLast", StockDocumentsLast},
+        {"StockDocumentsPages", StockDocumentsPages}};
     const int large = qEnvironmentVariableIntValue("PELORN_BENCH_MOVEMENTS");
     const std::pair<int, int> sizes[] = {{100, 1000}, {100000, large > 0 ? large : 1000000}};
     for (const auto& [items, movements] : sizes)
@@ -316,6 +399,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
     benchmark::RunSpecifiedBenchmarks();
+    warehouse::forms::UnregisterWarehouseFormsServices();
     warehouse::forms::UnregisterCenikFormServices();
     warehouse::registers::UnregisterWarehouseRegisters();
     invoicing::forms::UnregisterInvoicingFormsServices();

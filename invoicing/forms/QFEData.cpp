@@ -108,7 +108,7 @@ TfmEData::TfmEData(QWidget* parent) : TfmAbsMdi(parent)
     grCustomers->SetReadOnly(true);
     grMain->OnCalcCellColor = [](TFDBGrid* grid, int dataCol, int dataRow, bool& highlighted, bool,
                                  QColor& background) {
-        if (highlighted || !dmS || !grid->DataSetModel())
+        if (highlighted || !dmS || !grid->DataSetModel() || grid->DataSetModel()->DataSet() != &dmS->qeOrderHeader)
             return;
         TFTable& t = dmS->qeOrderHeader;
         QVariant stateId;
@@ -116,11 +116,10 @@ TfmEData::TfmEData(QWidget* parent) : TfmAbsMdi(parent)
         if (dataRow == grid->DataSetModel()->CurrentRow()) {
             read();
         } else {
+            // The row as the grid's model read it for painting.
             dataset::GuardedCall([&] {
-                std::vector<dataset::TRecordBuffer> rec;
-                t.PeekRecords(dataRow, 1, rec);
-                if (!rec.empty())
-                    t.WithRecord(rec.front(), read);
+                if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(dataRow))
+                    t.WithRecord(*rec, read);
             });
         }
         dataset::TField* field = grid->ColumnField(dataCol);

@@ -3,12 +3,28 @@
 #include "platform/dataset/ErrorBoundary.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace pelorn::dataset {
 
 namespace {
 constexpr int kBlock = 64;
 constexpr int kMaxBlocks = 32;
+
+// Whether the data set's current record is the view's first row: one row
+// read (a block of rows with their calculated fields would cost more than
+// the count it saves while a window is being set up and not yet painted).
+// A row that cannot be read answers no, and the row is counted instead.
+bool AtFirstRow(TDataSet& ds) {
+    if (ds.IsEmpty() || ds.State() == TDataSetState::dsInsert) return false;
+    std::vector<TRecordBuffer> first;
+    try {
+        ds.PeekRecords(0, 1, first);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return !first.empty() && ds.CompareBookmarks(first.front().bookmark, ds.GetBookmark()) == 0;
+}
 }  // namespace
 
 class TDataSetModel::Link : public TDataLink {
@@ -69,6 +85,8 @@ void TDataSetModel::Reset() {
             // At the end of the view (Last) the row is known without
             // counting the rows before it.
             else if (ds->Eof() && ds->AtLastRecord()) m_currentRow = m_rowCount - 1;
+            // So is it at the start (First, a detail following its master).
+            else if (ds->Bof() && AtFirstRow(*ds)) m_currentRow = 0;
             else if (!ds->IsEmpty()) m_currentRow = ds->RecNo() - 1;
         });
     }

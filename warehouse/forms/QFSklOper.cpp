@@ -312,19 +312,20 @@ void TfmSklOper::FormCreate()
 {
     TfmCDocWindow::FormCreate();
     // Rows struck out by their own cancellation; red while the document is
-    // work in progress. The painted row is read from the view.
+    // work in progress. The painted row's values are those the grid's model
+    // already read for the row (a read of its own per cell would seek the
+    // row's position in the view anew each time).
     const auto rowValues = [](TFDBGrid* grid, TFTable& t, int row, const std::function<void()>& read) {
-        if (t.State() != TDataSetState::dsBrowse || !grid->DataSetModel())
+        const dataset::TDataSetModel* model = grid->DataSetModel();
+        if (t.State() != TDataSetState::dsBrowse || !model || model->DataSet() != &t)
             return;
-        if (row == grid->DataSetModel()->CurrentRow()) {
+        if (row == model->CurrentRow()) {
             read();
             return;
         }
         dataset::GuardedCall([&] {
-            std::vector<dataset::TRecordBuffer> rec;
-            t.PeekRecords(row, 1, rec);
-            if (!rec.empty())
-                t.WithRecord(rec.front(), read);
+            if (const dataset::TRecordBuffer* rec = model->RowRecord(row))
+                t.WithRecord(*rec, read);
         });
     };
     const auto styleOf = [rowValues](TFDBGrid* grid, int row) {

@@ -254,6 +254,27 @@ TEST_P(ObjednavkyWindow, RecalcOrderStates)
     m_boxes.answers = {IDCANCEL};
     w.RecalcOrderStates();
     EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Operace byla přerušena uživatelem"_s);
+    // Each painted row in the colour of its own state, the current one's
+    // ("N") and the other's ("C") alike.
+    Flush();
+    TFDBGrid* grid = w.FDBGrid1();
+    int stav = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"Stav"_s)
+            stav = c;
+    ASSERT_GE(stav, 0);
+    QStringList states;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString state = grid->model()->index(row, stav).data().toString();
+        states << state;
+        QColor background(Qt::white);
+        bool highlighted = false;
+        grid->OnCalcCellColor(grid, stav, row, highlighted, false, background);
+        const QColor expected = ObjStavBackground(state);
+        EXPECT_EQ(background, expected.isValid() ? expected : QColor(Qt::white)) << state.toStdString();
+    }
+    states.sort();
+    EXPECT_EQ(states, (QStringList{u"C"_s, u"N"_s}));
 }
 
 // Tab images: an order without lines shows 7 on "&Položky", with a line 6;

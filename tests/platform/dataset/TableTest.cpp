@@ -701,6 +701,32 @@ TEST_P(Table, ItemModelRowOfTheLastRecord) {
     EXPECT_EQ(model.CurrentRow(), 0);
 }
 
+// At the start of the view the model puts the current row first, known by
+// the view's first row; a row stored before it since (the dataset still
+// saying it is at its start) is counted in.
+TEST_P(Table, ItemModelRowOfTheFirstRecord) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 150; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    TDataSetModel model(&t);
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(model.CurrentRow(), 0);
+    t.Last();
+    t.First();
+    EXPECT_EQ(model.CurrentRow(), 0);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "2");
+    db.addFirma(1, QStringLiteral("F0"));
+    t.Refresh();
+    EXPECT_TRUE(t.Bof());
+    EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_EQ(model.rowCount(), 151);
+    EXPECT_EQ(model.CurrentRow(), 1);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1");
+}
+
 // While a record is edited or inserted, the grid shows the edit buffer in
 // that record's row only; every other row shows its own stored values.
 TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {

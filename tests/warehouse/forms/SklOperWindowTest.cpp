@@ -267,10 +267,11 @@ TEST_P(SklOperWindow, OpensWithItsTabsSeriesAndMenuEntry)
     shell::test::SaveScreenshot(&w, u"stock-documents-list"_s);
 }
 
-TEST_P(SklOperWindow, PanelsFollowTheKindOfDocument)
+TEST_P(SklOperWindow, PanelsAndRowStylesFollowEachDocument)
 {
     const QString prijemka = NewDocument(u"PRI"_s);
     NewLine(u"A1"_s, 5);
+    NewLine(u"A1"_s, 2);
     const QString prevod = NewDocument(u"PRE"_s, u"00002"_s);
     NewLine(u"A1"_s, 1, u"00002"_s);
     const QString inventura = NewDocument(u"INV"_s);
@@ -299,6 +300,51 @@ TEST_P(SklOperWindow, PanelsFollowTheKindOfDocument)
     // Stock method B: no posting group, no item accounts.
     EXPECT_TRUE(w.paUctovanoA()->isHidden());
     EXPECT_TRUE(w.ItemEdit(u"UcetMD"_s)->isHidden());
+
+    // Each painted row by its own flags, not by the current document's:
+    // the transfer and one line of the receipt cancelled, the inventory in
+    // progress.
+    const auto set = [this](const QString& table, const QStringList& fields, const QVariantList& values,
+                            const QStringList& keyFields, const QVariantList& keys) {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields, values,
+                                              db::SqlBuilder::equals(keyFields, keys)));
+    };
+    set(u"SKLOPERH.DB"_s, {u"Stornovano"_s}, {true}, {u"DokladS"_s}, {prevod});
+    set(u"SKLOPERH.DB"_s, {u"Rozpracovano"_s}, {true}, {u"DokladS"_s}, {inventura});
+    set(u"SKLOPERP.DB"_s, {u"Stornovano"_s, u"Text"_s}, {true, u"Zrušená"_s}, {u"DoklSRada"_s, u"Mnozstvi"_s},
+        {u"PRI"_s, 2.0});
+    set(u"SKLOPERP.DB"_s, {u"Text"_s}, {u"Platná"_s}, {u"DoklSRada"_s, u"Mnozstvi"_s}, {u"PRI"_s, 5.0});
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, prijemka));
+    Flush();
+    const auto styleOfRow = [](TFDBGrid* grid, const QString& field, const QString& value) {
+        int column = -1;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field)
+                column = c;
+        std::pair<bool, bool> style{false, false};
+        bool found = false;
+        for (int row = 0; column >= 0 && row < grid->model()->rowCount(); ++row) {
+            if (grid->model()->index(row, column).data().toString() != value)
+                continue;
+            found = true;
+            QFont font;
+            grid->OnCalcCellFont(grid, column, row, font);
+            bool highlighted = false;
+            QColor background(Qt::white);
+            grid->OnCalcCellColor(grid, column, row, highlighted, false, background);
+            style = {font.strikeOut(), background == QColor(0xFF, 0xD0, 0xD0)};
+        }
+        EXPECT_TRUE(found) << value.toStdString();
+        return style;
+    };
+    for (const auto& [doklad, strike, red] : {std::tuple{prijemka, false, false}, std::tuple{prevod, true, false},
+                                              std::tuple{inventura, false, true}})
+        EXPECT_EQ(styleOfRow(w.FDBGrid1(), u"DokladS"_s, doklad), std::pair(strike, red)) << doklad.toStdString();
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    Flush();
+    for (const auto& [text, strike] : {std::pair{u"Platná"_s, false}, std::pair{u"Zrušená"_s, true}})
+        EXPECT_EQ(styleOfRow(w.FDBGrid2(), u"Text"_s, text), std::pair(strike, false)) << text.toStdString();
 }
 
 TEST_P(SklOperWindow, MethodAGroupAndPostingStateLock)
