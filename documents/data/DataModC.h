@@ -554,8 +554,8 @@ public:
         TBankItemsBatch(const TBankItemsBatch&) = delete;
         TBankItemsBatch& operator=(const TBankItemsBatch&) = delete;
         ~TBankItemsBatch();
-        // Stores the item being inserted in taBankaP; an item being edited,
-        // or a table that confirms its posts, goes through Post().
+        // Stores the item being inserted in taBankaP (without the post's
+        // confirmation question); an item being edited goes through Post().
         void Store();
         struct TState;  // the batch's statements and locks
 

@@ -158,7 +158,9 @@ void TdmC::TBankItemsBatch::Store()
 {
     TdmC& m = m_module;
     TFTable& ds = m.taBankaP;
-    if (ds.State() != TDataSetState::dsInsert || ds.ConfirmUsrPost()) {
+    // A record the program filled is stored without the user's "save the
+    // record?" question (as the master totals store their rows).
+    if (ds.State() != TDataSetState::dsInsert) {
         ds.Post();
         return;
     }
