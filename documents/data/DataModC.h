@@ -543,10 +543,10 @@ public:
     // the paid documents wait for RecalcBankaFromItems (DeferBankRecount is
     // on for the batch's lifetime). It works inside the caller's journal
     // unit (TJournalUnit), which it requires: a refused item raises, and
-    // the unit then stores nothing of the batch. Each receivable or
-    // payable it pays is locked for other stations from its first payment
-    // to the batch's end, so the batch's updates never meet another
-    // station's edit of it. At its end the items' and the receivables'
+    // the unit then stores nothing of the batch. The record lock of the
+    // receivable or payable an item pays is taken for its update and given
+    // back, as an edit of its row does: another station's edit refuses the
+    // item as it refuses Post(). At its end the items' and the receivables'
     // tables are read anew once.
     class TBankItemsBatch {
     public:

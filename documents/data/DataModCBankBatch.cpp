@@ -21,7 +21,6 @@
 #include "platform/db/Statement.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <exception>
 #include <optional>
@@ -83,10 +82,9 @@ struct TdmC::TBankItemsBatch::TState {
     std::vector<TField*> Fields;
     db::Statement InsertItem;
     db::Statement MovePaid;
-    // The record locks of the paid documents, taken at their first payment.
+    // The record locks of the paid documents (none without a session).
     db::RecordLocks* Locks = nullptr;
     QString PZTable;
-    QSet<QString> LockedPZ;
 };
 
 TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state(std::make_unique<TState>())
@@ -132,14 +130,6 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
     TState& st = *m_state;
     m.m_bankItemsBatch = nullptr;
     m.DeferBankRecount = st.PreviousDefer;
-    if (st.Locks)
-        for (const QString& key : st.LockedPZ) {
-            try {
-                st.Locks->release(st.PZTable, key);
-            } catch (const std::exception&) {
-                // A lock left behind ends with the session.
-            }
-        }
     // The tables show what the batch stored; a batch ended by a failure
     // leaves them to the caller, who reads them after the rollback.
     if (std::uncaught_exceptions() > 0)
@@ -225,21 +215,37 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
         return true;
     m_paidDocsToRefresh << rada + u'\t' + cislo;
     try {
-        if (batch.Locks) {
-            const QString key = PaidDocumentLockKey(rada, cislo);
-            // A lock this station holds already (its own edit) stays its own.
-            if (!key.isEmpty() && !batch.LockedPZ.contains(key) && !batch.Locks->holds(batch.PZTable, key)) {
-                try {
-                    batch.Locks->acquire(batch.PZTable, key);
-                } catch (const db::EngineError& e) {
-                    QString user;
-                    if (e.isLockConflict(&user) && !user.isEmpty())
-                        dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
-                    throw;
-                }
-                batch.LockedPZ.insert(key);
+        // The row's record lock for the update, as an edit of the row takes
+        // and gives it back; a lock this station holds already (its own
+        // edit of the row) stays its own.
+        const QString key = PaidDocumentLockKey(rada, cislo);
+        bool locked = false;
+        if (batch.Locks && !batch.Locks->holds(batch.PZTable, key)) {
+            try {
+                batch.Locks->acquire(batch.PZTable, key);
+            } catch (const db::EngineError& e) {
+                QString user;
+                if (e.isLockConflict(&user) && !user.isEmpty())
+                    dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+                throw;
             }
+            locked = true;
         }
+        struct TRelease {
+            TBankItemsBatch::TState& Batch;
+            const QString& Key;
+            bool Locked;
+            ~TRelease()
+            {
+                if (!Locked)
+                    return;
+                try {
+                    Batch.Locks->release(Batch.PZTable, Key);
+                } catch (const std::exception&) {
+                    // A lock left behind ends with the session.
+                }
+            }
+        } release{batch, key, locked};
         const auto number = [&ds](const QString& name) {
             const QVariant v = ds.FieldByName(name)->Value();
             return v.isNull() ? 0.0 : v.toDouble();

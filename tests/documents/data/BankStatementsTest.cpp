@@ -748,7 +748,7 @@ TEST_P(BankItemsBatch, StoresAsPostDoes)
 
 // A receivable another station edits: the batch refuses its payment as the
 // one-by-one store does (the question whose default keeps editing), and
-// stores nothing of it; the lock the batch takes goes with the batch.
+// stores nothing of it; the lock it takes for the update it gives back.
 TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
 {
     TdmC& m = *m_documents;
@@ -783,20 +783,18 @@ TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
     ASSERT_FALSE(refusedBy[0].isEmpty());
     EXPECT_TRUE(refusedBy[0].first().contains(u"Svoboda"_s)) << refusedBy[0].first().toStdString();
     EXPECT_EQ(refusedBy[1], refusedBy[0]);
-    // Released by the other station, the batch pays it and holds its lock
-    // until its end (the lock row is written in the unit under way, so the
-    // other station meets it once the unit is stored).
+    // Released by the other station, the batch pays it; its lock for the
+    // update is given back at once, as a store of the row gives it back.
     theirs.releaseAll();
     {
         TdmC::TJournalUnit unit(m);
         TdmC::TBankItemsBatch batch(m);
         Fill({"PR", "2008001", 600.0, "A"});
         batch.Store();
-        EXPECT_TRUE(mine.holds(pzTable, key));
+        EXPECT_FALSE(mine.holds(pzTable, key));
         m.RecalcBankaFromItems();
         unit.Commit();
     }
-    EXPECT_FALSE(mine.holds(pzTable, key));
     EXPECT_TRUE(theirs.tryAcquire(pzTable, key));
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 600.0);
     m.taPZ.SetRecordLocks(nullptr);
