@@ -3,7 +3,8 @@
 // amounts, the posting and the statement's totals), ten statements of
 // 10,000 items in one unit of work per statement, against plain SQL
 // writing the same item rows, journal rows and paid-amount updates in one
-// transaction; and the cost of an item early and late in a statement.
+// transaction; and the cost of an item early and late in a statement. The
+// items are stored one by one (Post) and in the batch form of the items.
 #include "documents/data/DataModC.h"
 
 #include "bench/ledger/BenchChart.h"
@@ -31,6 +32,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -178,7 +180,7 @@ int ReceivableOf(int i) { return 1 + (i / 3) % kReceivables; }
 // unit of work with its totals recounted once at its end. The counters
 // compare the mean cost of the statement's first 100 items with that of
 // its last 100.
-void StoreItems(benchmark::State& state, Engine engine)
+void StoreItemsWith(benchmark::State& state, Engine engine, bool batchForm)
 {
     Company& c = company(engine);
     documents::TdmC& m = *c.dmC;
@@ -204,6 +206,9 @@ void StoreItems(benchmark::State& state, Engine engine)
                 h.Append();
                 h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 25));
                 h.Post();
+                std::optional<documents::TdmC::TBankItemsBatch> batch;
+                if (batchForm)
+                    batch.emplace(m);
                 for (int k = 0; k < kStatementItems && i + k < n; ++k) {
                     const int at = i + k;
                     item.start();
@@ -218,7 +223,10 @@ void StoreItems(benchmark::State& state, Engine engine)
                     if (p.FieldByName(u"Text"_s)->AsString().isEmpty())
                         p.FieldByName(u"Text"_s)->SetValue(u"Platba %1"_s.arg(at));
                     p.FieldByName(u"ZpusobUctovani"_s)->SetValue(Pays(at) ? u"A"_s : u"N"_s);
-                    p.Post();
+                    if (batch)
+                        batch->Store();
+                    else
+                        p.Post();
                     const qint64 ns = item.nsecsElapsed();
                     if (statementsStored == 0 && k < 100)
                         firstNs += ns;
@@ -226,6 +234,7 @@ void StoreItems(benchmark::State& state, Engine engine)
                         lastNs += ns;
                 }
                 m.RecalcBankaFromItems();
+                batch.reset();
                 unit.Commit();
                 ++statementsStored;
             }
@@ -240,6 +249,10 @@ void StoreItems(benchmark::State& state, Engine engine)
     state.counters["last/first"] = firstNs ? double(lastNs) / double(firstNs) : 0.0;
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+// The items one by one through Post, and in the batch form.
+void StoreItems(benchmark::State& state, Engine engine) { StoreItemsWith(state, engine, false); }
+void StoreItemsBatch(benchmark::State& state, Engine engine) { StoreItemsWith(state, engine, true); }
 
 // The floor: the same headers, items, journal lines of the posted items and
 // updates of the paid receivables by plain SQL in one transaction.
@@ -302,6 +315,7 @@ void registerAll(Engine engine)
                       ? qEnvironmentVariableIntValue("PELORN_BENCH_BANK_ITEMS")
                       : 100000;
     add("StoreBankItemsThroughRules", StoreItems)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
+    add("StoreBankItemsBatch", StoreItemsBatch)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
     add("StoreBankItemsSql", StoreItemsSql)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 

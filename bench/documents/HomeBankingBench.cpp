@@ -1,6 +1,6 @@
 // The import of an ABO statement file through the bank statement rules
-// against plain SQL inserting the same resulting rows, and the ABO reader
-// alone.
+// against plain SQL inserting the same resulting rows, and the ABO and the
+// ČSOB XML readers alone.
 #include "documents/bankfiles/HBStatementRows.h"
 #include "documents/data/DataModC.h"
 #include "documents/homebanking/QCHBImport.h"
@@ -286,6 +286,47 @@ void ReadAbo(benchmark::State& state)
                                                    benchmark::Counter::kIsRate);
 }
 
+// A ČSOB XML statement file of the same movements (statements of 250, every
+// third paying by its variable symbol), windows-1250 as the bank writes it.
+QByteArray XmlCsobFile(int n)
+{
+    QString text = u"<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n<FINSTA>\r\n"_s;
+    for (int i = 0; i < n; ++i) {
+        if (i % kItemsPerStatement == 0) {
+            if (i > 0)
+                text += u"</FINSTA03>\r\n"_s;
+            text += u"<FINSTA03>\r\n<S25_CISLO_UCTU>1234567890/0300</S25_CISLO_UCTU>\r\n<S28_CISLO_VYPISU>%1"
+                    "</S28_CISLO_VYPISU>\r\n<S62_DATUM>25.03.2008</S62_DATUM>\r\n"_s.arg(i / kItemsPerStatement + 1);
+        }
+        const QString vs = i % 3 == 0 ? QString::number(8000001 + (i / 3) % kReceivables) : QString();
+        text += u"<FINSTA05>\r\n<S61_CD_INDIK>C</S61_CD_INDIK>\r\n<S61_CASTKA>%1</S61_CASTKA>\r\n"
+                "<PART_ACCNO>987654321</PART_ACCNO>\r\n<PART_BANK_ID>0100</PART_BANK_ID>\r\n"
+                "<S86_VARSYMOUR>%2</S86_VARSYMOUR>\r\n<S86_KONSTSYM>0308</S86_KONSTSYM>\r\n"
+                "<PART_ACC_ID>Platba %3 – účet</PART_ACC_ID>\r\n<DPROCD>24.03.2008</DPROCD>\r\n"
+                "<DOM_ZAHR>DOM</DOM_ZAHR>\r\n</FINSTA05>\r\n"_s.arg(i % 3 == 0 ? u"1210,00"_s : u"100,00"_s, vs)
+                    .arg(i);
+    }
+    text += u"</FINSTA03>\r\n</FINSTA>\r\n"_s;
+    return EncodeWindows1250(text);
+}
+
+// The XML reader alone, movements per second (each movement an element of
+// eleven values, against a line of the ABO file).
+void ReadXmlCsob(benchmark::State& state)
+{
+    const QByteArray file = XmlCsobFile(int(state.range(0)));
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        const documents::bankfiles::THBParseResult r = documents::bankfiles::ParseHBXmlCsob(file, u"1234567890"_s);
+        rows = r.Rows.size();
+        benchmark::DoNotOptimize(r.Rows.data());
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["movements/s"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+    state.counters["bytes"] = double(file.size());
+}
+
 void registerAll(Engine engine)
 {
     const QString suffix = engine == Engine::Postgres ? u"Postgres"_s : QString();
@@ -308,6 +349,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RegisterBenchmark("ReadAboFile", ReadAbo)->Arg(100000)->Unit(benchmark::kMillisecond);
+    // One small statement (the size of a fuzz input) and a large file.
+    benchmark::RegisterBenchmark("ReadXmlCsobFile", ReadXmlCsob)->Arg(10)->Arg(100000)->Unit(
+        benchmark::kMicrosecond);
     registerAll(Engine::Sqlite);
     if (!benchServer().isEmpty())
         registerAll(Engine::Postgres);

@@ -545,6 +545,37 @@ public:
     void taBankaPCalcFields(dataset::TDataSet& ds);
     bool LinkBankaItems();
     bool UnlinkBankaItems();
+    // The batch form of the statement items (a statement import, a bulk
+    // store of many items). While one lives, an item filled in taBankaP
+    // through its field rules is stored by Store() in place of Post(), by
+    // the rules of the item's save and with the rows Post() writes: the
+    // calculated fields, the key, the checks (when Interactive), the paid
+    // document's amounts and the posting. The item row and the paid
+    // amounts go by statements prepared once for the batch, the journal
+    // lines by the core's; the statement's totals and the payment dates of
+    // the paid documents wait for RecalcBankaFromItems (DeferBankRecount is
+    // on for the batch's lifetime). It works inside the caller's journal
+    // unit (TJournalUnit), which it requires: a refused item raises, and
+    // the unit then stores nothing of the batch. The record lock of the
+    // receivable or payable an item pays is taken for its update and given
+    // back, as an edit of its row does: another station's edit refuses the
+    // item as it refuses Post(). At its end the items' and the receivables'
+    // tables are read anew once.
+    class TBankItemsBatch {
+    public:
+        explicit TBankItemsBatch(TdmC& module);
+        TBankItemsBatch(const TBankItemsBatch&) = delete;
+        TBankItemsBatch& operator=(const TBankItemsBatch&) = delete;
+        ~TBankItemsBatch();
+        // Stores the item being inserted in taBankaP (without the post's
+        // confirmation question); an item being edited goes through Post().
+        void Store();
+        struct TState;  // the batch's statements and locks
+
+    private:
+        TdmC& m_module;
+        std::unique_ptr<TState> m_state;
+    };
     QVariantList OldBankaValues, OldBankaPValues;
     QString BankaEditStartRada, BankaEditStartCislo;
 
@@ -716,6 +747,10 @@ private:
                                 const QString& rada, const QString& cislo, const QString& doklad);
     bool m_bankHeaderLockedByItem = false;
     bool m_bankRateChange = false;
+    TBankItemsBatch* m_bankItemsBatch = nullptr;  // not owned; the batch alive
+    // The paid amounts of a batch item (TBankItemsBatch): false after the
+    // user chose to store the item without them.
+    bool BatchPaidDocument(TBankItemsBatch::TState& batch, dataset::TDataSet& ds);
     // The currency of the series a bank item is filled under, read once
     // while the item is being filled (its calculated fields are worked out
     // again for every value it is given; the series do not change

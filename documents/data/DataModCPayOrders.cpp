@@ -5,6 +5,7 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
+#include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"

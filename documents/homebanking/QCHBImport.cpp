@@ -336,6 +336,9 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
         db::Database& database = *c.dbS();
         try {
             TdmC::TJournalUnit unit(c);
+            // The items go in the batch form: rows and paid amounts by
+            // statements prepared once for the file.
+            TdmC::TBankItemsBatch batch(c);
             int itemNo = 0;
             QStringList otherAccounts;
             bool headerWritten = false;
@@ -389,7 +392,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                     {row.SmerPlatby, row.BaUcet, row.KodBanky, row.VS, row.KS, row.SS, row.Text, QString(), row.AV,
                      row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
                      row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
-                    homeCurrency);
+                    homeCurrency, &batch);
                 if (row.Castka == 0.0 || row.SmerPlatby.isEmpty()) {
                     const QString t = u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
                                       "vytvořené výpisy."_s;

@@ -58,7 +58,7 @@ QString ImportPostingMode(dataset::TDataSet& item)
     return l.FirmaString(u"ImplZpusobUctovani"_s);
 }
 
-void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrency)
+void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrency, TdmC::TBankItemsBatch* batch)
 {
     TFTable& p = module.taBankaP;
     p.Append();
@@ -102,7 +102,10 @@ void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrenc
         f(u"DatumOdepsani"_s)->SetValue(item.DatumOdepsani);
     f(u"Uctovano"_s)->SetValue(u"N"_s);
     f(u"ZpracovatDPH"_s)->SetValue(false);
-    p.Post();
+    if (batch)
+        batch->Store();
+    else
+        p.Post();
 }
 
 }  // namespace pelorn::documents::homebanking::detail

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/data/DataModC.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -7,9 +9,6 @@
 #include <memory>
 #include <optional>
 
-namespace pelorn::documents {
-class TdmC;
-}
 namespace pelorn::dataset {
 class TDataSet;
 class TDataSource;
@@ -53,8 +52,10 @@ struct TImportedItem {
 // other symbols, texts, currency, posting mode) and stores it through the
 // item rules: the paid document, the posting and the statement's totals
 // move in the save. HomeCurrency: the series keeps the company's currency
-// (otherwise the rule converts at the statement's rate).
-void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrency);
+// (otherwise the rule converts at the statement's rate). With a batch the
+// item is stored in its batch form, otherwise by the item's Post.
+void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrency,
+                       TdmC::TBankItemsBatch* batch = nullptr);
 // The posting mode of an imported item: "A" in a household; otherwise "P"
 // (later) when its kind, or in double-entry books its kind or an account,
 // is missing, and the company's default mode when it is complete.

@@ -554,6 +554,254 @@ TEST_P(BankStatements, SecondStationHoldsTheHeader)
     }
 }
 
+// The batch form of the items against their one-by-one store: the same
+// items, filled through the same field rules with the questions off (as an
+// import fills them), are stored one by one by Post into one statement and
+// by the batch form into another. Both give the same item rows, journal
+// lines, header totals, and the same moves of the paid amounts, series
+// totals and turnovers, and the same payment dates.
+class BankItemsBatch : public BankStatements {
+protected:
+    void SetUp() override
+    {
+        BankStatements::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AddAgendaSeries();
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"U19"_s, u"U"_s, u"343300"_s, u"343300"_s});
+        m_ledger->taSDph.Refresh();
+    }
+    struct Item {
+        const char* druh;
+        const char* varSym;
+        double castka;
+        const char* mode;
+        const char* menaCizi = "";
+        double castkaCizi = 0.0;
+        bool vat = false;
+    };
+    // Fills a new item in the order of the statement import.
+    void Fill(const Item& item)
+    {
+        TFTable& p = m_documents->taBankaP;
+        p.Append();
+        p.FieldByName(u"Druh"_s)->SetValue(QString::fromLatin1(item.druh));
+        p.FieldByName(u"CastkaVlastni"_s)->SetValue(item.castka);
+        if (*item.varSym)
+            p.FieldByName(u"VarSym"_s)->SetValue(QString::fromLatin1(item.varSym));
+        if (*item.menaCizi) {
+            p.FieldByName(u"MenaCizi"_s)->SetValue(QString::fromLatin1(item.menaCizi));
+            p.FieldByName(u"CastkaCizi"_s)->SetValue(item.castkaCizi);
+        }
+        if (item.vat) {
+            p.FieldByName(u"DatumDPH"_s)->SetAsDate(QDate(2008, 3, 10));
+            p.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+            p.FieldByName(u"TypDPH"_s)->SetValue(u"U19"_s);
+            p.FieldByName(u"ZaklDPHz"_s)->SetValue(1000.0);
+            p.FieldByName(u"DPHz"_s)->SetValue(190.0);
+        }
+        if (p.FieldByName(u"Text"_s)->AsString().isEmpty())
+            p.FieldByName(u"Text"_s)->SetValue(u"Platba"_s);
+        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(QString::fromLatin1(item.mode));
+    }
+    // The rows of a statement's items or journal lines in key order, each
+    // column but the statement's number, the key (the journal's relative
+    // to the statement's first), the designation and the stamps.
+    QStringList RowsOf(const QString& table, const QString& cislo)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(u"select * from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ? order by "
+                                             "\"Klic\""_s.arg(db::quoteIdentifier(m_shared->requireTable(table))) +
+                                             (table == u"CDENIK.DB"_s ? u", \"Poradi\""_s : QString()));
+        st.bind(1, u"BU"_s);
+        st.bind(2, cislo);
+        std::int64_t first = -1;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString name = st.columnName(i).toLower();
+                if (name == u"klic"_s) {
+                    if (first < 0)
+                        first = st.int64(i);
+                    row << u"klic=%1"_s.arg(st.int64(i) - first);
+                    continue;
+                }
+                if (name == u"doklcislo"_s || name == u"doklad"_s || name == u"zmeneno"_s || name == u"rowid"_s)
+                    continue;
+                row << name + u'=' + st.value(i).toString();
+            }
+            out << row.join(u' ');
+        }
+        return out;
+    }
+    // The derived values by name (test::Derived's rows): amounts in
+    // hundredths, dates and states as texts; the statements' own rows left
+    // out (each run has its statement).
+    static QMap<QString, QString> Values(const QStringList& derived)
+    {
+        QMap<QString, QString> out;
+        for (const QString& row : derived) {
+            const QStringList parts = row.split(u' ');
+            if (parts.value(0) == u"CBANKA.DB"_s)
+                continue;
+            QString key = parts.value(0);
+            for (const QString& part : parts.mid(1)) {
+                const QString name = part.section(u'=', 0, 0);
+                if (name == u"Rada"_s || name.startsWith(u"Dokl"_s) || name == u"Ucet"_s || name == u"Druh"_s ||
+                    name == u"Sloupec"_s)
+                    key += u' ' + part;
+                else
+                    out[key + u' ' + name] = part.section(u'=', 1);
+            }
+        }
+        return out;
+    }
+    // What moved from Before to After: amounts by their difference, other
+    // values where they changed.
+    static QStringList Moves(const QMap<QString, QString>& before, const QMap<QString, QString>& after)
+    {
+        QStringList out;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            const QString old = before.value(it.key());
+            const bool amount = !it.key().section(u' ', -1).startsWith(u"Datum"_s) &&
+                                !it.key().section(u' ', -1).startsWith(u"Stav"_s);
+            if (amount) {
+                const qint64 d = it.value().toLongLong() - old.toLongLong();
+                if (d != 0)
+                    out << it.key() + u" += "_s + QString::number(d);
+            }
+        }
+        return out;
+    }
+    QMap<QString, QString> Now() { return Values(test::Derived(*m_shared)); }
+    QString StatementTotals(const QString& cislo)
+    {
+        QStringList out;
+        for (const QString& field : {u"PocetPolozek"_s, u"CelkemKredit"_s, u"CelkemDebet"_s, u"ZaznamPS"_s})
+            out << Scalar(u"select %1 from %2 where \"DoklRada\" = 'BU' and \"DoklCislo\" = ?"_s.arg(
+                              db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))),
+                          {cislo})
+                       .toString();
+        return out.join(u' ');
+    }
+};
+
+TEST_P(BankItemsBatch, StoresAsPostDoes)
+{
+    const Item items[] = {
+        {"PR", "2008001", 600.0, "A"},                  // pays FV1 by its symbol
+        {"PR", "", 100.0, "N"},                         // pays nothing, posted later
+        {"VY", "2008002", 200.0, "A"},                  // an expense paying FP1
+        {"VY", "", 50.0, "A"},                          // an expense of its own
+        {"PR", "2008003", 2500.0, "A", "EUR", 100.0},   // a receivable in euros
+        {"PR", "7777777", 70.0, "A"},                   // a symbol no document carries
+        {"PR", "", 1190.0, "A", "", 0.0, true},         // with VAT
+        {"PR", "2008001", 10.0, "A"},                   // FV1 again in the same statement
+    };
+    TdmC& m = *m_documents;
+    TdmC::TQuietScope quiet(m);
+    // One by one: each item its own save, the statement recounted by each.
+    const QMap<QString, QString> start = Now();
+    NewStatement();
+    for (const Item& item : items) {
+        Fill(item);
+        m.taBankaP.Post();
+    }
+    const QMap<QString, QString> afterPost = Now();
+    // The batch form: one unit, the statement recounted once.
+    {
+        TdmC::TJournalUnit unit(m);
+        NewStatement();
+        TdmC::TBankItemsBatch batch(m);
+        for (const Item& item : items) {
+            Fill(item);
+            batch.Store();
+            EXPECT_EQ(m.taBankaP.State(), dataset::TDataSetState::dsBrowse);
+        }
+        m.RecalcBankaFromItems();
+        unit.Commit();
+    }
+    const QMap<QString, QString> afterBatch = Now();
+    EXPECT_EQ(m.taBankaP.RecordCount(), int(std::size(items)));
+
+    const QStringList itemsPost = RowsOf(u"CBANKAP.DB"_s, u"1"_s);
+    ASSERT_EQ(itemsPost.size(), int(std::size(items)));
+    EXPECT_EQ(RowsOf(u"CBANKAP.DB"_s, u"2"_s), itemsPost);
+    const QStringList linesPost = RowsOf(u"CDENIK.DB"_s, u"1"_s);
+    EXPECT_GE(linesPost.size(), 7);
+    EXPECT_EQ(RowsOf(u"CDENIK.DB"_s, u"2"_s), linesPost);
+    EXPECT_EQ(StatementTotals(u"2"_s), StatementTotals(u"1"_s));
+    const QStringList moved = Moves(start, afterPost);
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
+    EXPECT_EQ(Moves(afterPost, afterBatch), moved);
+    // The payment dates: set by each store, and by the batch's recount.
+    for (auto it = afterPost.cbegin(); it != afterPost.cend(); ++it) {
+        if (it.key().section(u' ', -1).startsWith(u"Datum"_s)) {
+            EXPECT_EQ(afterBatch.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(afterPost.value(u"CPZ.DB DoklSRada=FV DoklSCislo=1 DatumPoslUhrady"_s), u"2008-03-10"_s);
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+}
+
+// A receivable another station edits: the batch refuses its payment as the
+// one-by-one store does (the question whose default keeps editing), and
+// stores nothing of it; the lock it takes for the update it gives back.
+TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
+{
+    TdmC& m = *m_documents;
+    TdmC::TQuietScope quiet(m);
+    NewStatement();
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    m.taPZ.SetRecordLocks(&mine);
+    ASSERT_TRUE(m.taPZ.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"FV"_s, u"1"_s}));
+    const QString pzTable = m_shared->requireTable(u"CPZ.DB"_s);
+    const QString key = m.taPZ.CurrentRecordKey();
+    theirs.acquire(pzTable, key);
+    const QStringList before = test::Derived(*m_shared);
+    QStringList refusedBy[2];
+    for (int batchForm = 0; batchForm < 2; ++batchForm) {
+        SCOPED_TRACE(batchForm ? "batch" : "post");
+        m_answers.texts.clear();
+        {
+            TdmC::TJournalUnit unit(m);
+            std::optional<TdmC::TBankItemsBatch> batch;
+            if (batchForm)
+                batch.emplace(m);
+            Fill({"PR", "2008001", 600.0, "A"});
+            EXPECT_THROW(batch ? batch->Store() : m.taBankaP.Post(), dataset::EAbort);
+            m.taBankaP.Cancel();
+        }
+        refusedBy[batchForm] = m_answers.texts;
+        EXPECT_EQ(test::Derived(*m_shared), before);
+    }
+    ASSERT_FALSE(refusedBy[0].isEmpty());
+    EXPECT_TRUE(refusedBy[0].first().contains(u"Svoboda"_s)) << refusedBy[0].first().toStdString();
+    EXPECT_EQ(refusedBy[1], refusedBy[0]);
+    // Released by the other station, the batch pays it; its lock for the
+    // update is given back at once, as a store of the row gives it back.
+    theirs.releaseAll();
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        Fill({"PR", "2008001", 600.0, "A"});
+        batch.Store();
+        EXPECT_FALSE(mine.holds(pzTable, key));
+        m.RecalcBankaFromItems();
+        unit.Commit();
+    }
+    EXPECT_TRUE(theirs.tryAcquire(pzTable, key));
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 600.0);
+    m.taPZ.SetRecordLocks(nullptr);
+}
+
+PELORN_DATA_BOTH_ENGINES(BankItemsBatch);
+
 PELORN_DATA_BOTH_ENGINES(BankStatements);
 
 }  // namespace

@@ -1,0 +1,266 @@
+// The batch form of the bank statement items: an item filled through its
+// field rules is stored by the rules of its save, its row and the paid
+// amounts of the document it pays written by statements prepared once for
+// the whole batch.
+#include "documents/data/DataModC.h"
+
+#include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FDBTable.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/StorageValues.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <QDateTime>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace pelorn::documents {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TField;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kBatchItemsCaption = u"Položky bankovních výpisů"_s;
+
+// The null fields of a record filled as the table's post fills them
+// (numbers 0, flags false; strings already read as the empty text).
+void FillNullFieldsAsPost(TDataSet& ds)
+{
+    using dataset::TFieldType;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        TField* f = ds.Fields(i);
+        if (f->FieldKind() != dataset::TFieldKind::fkData || f->ReadOnly() || !f->IsNull())
+            continue;
+        switch (f->DataType()) {
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            f->SetValue(0);
+            break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            f->SetValue(0.0);
+            break;
+        case TFieldType::ftBoolean:
+            f->SetValue(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The record lock key of a receivable or payable as an edit of its row
+// takes it: the primary key's values (series, number) joined by a tab.
+QString PaidDocumentLockKey(const QString& doklSRada, const QString& doklSCislo)
+{
+    return doklSRada + u'\t' + doklSCislo;
+}
+
+}  // namespace
+
+struct TdmC::TBankItemsBatch::TState {
+    bool PreviousDefer = false;
+    // The stored fields of an item, in the order of the prepared insert.
+    std::vector<TField*> Fields;
+    db::Statement InsertItem;
+    db::Statement MovePaid;
+    // The record locks of the paid documents (none without a session).
+    db::RecordLocks* Locks = nullptr;
+    QString PZTable;
+};
+
+TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state(std::make_unique<TState>())
+{
+    if (!module.m_journalUnit)
+        throw std::logic_error("TBankItemsBatch needs a journal unit");
+    if (module.m_bankItemsBatch)
+        throw std::logic_error("TBankItemsBatch already open");
+    TState& st = *m_state;
+    db::Database& database = module.SharedDb();
+    TFTable& items = module.taBankaP;
+    QStringList names;
+    QVariantList placeholders;
+    for (int i = 0; i < items.FieldCount(); ++i) {
+        TField* f = items.Fields(i);
+        if (f->FieldKind() != dataset::TFieldKind::fkData)
+            continue;
+        st.Fields.push_back(f);
+        names << f->FieldName();
+        placeholders << QVariant();
+    }
+    st.InsertItem = database.prepare(SqlBuilder::insert(database.requireTable(u"CBANKAP.DB"_s), names, placeholders).sql());
+    st.PZTable = database.requireTable(u"CPZ.DB"_s);
+    // The row's two paid amounts move by one write, as the master totals
+    // move them (a missing amount counts 0), and the row is stamped as a
+    // store of it stamps it.
+    SqlBuilder move;
+    move.raw(u"update "_s).ident(st.PZTable).raw(u" set "_s);
+    move.ident(u"Uhrazeno"_s).raw(u" = coalesce("_s).ident(u"Uhrazeno"_s).raw(u", 0) + ?, "_s);
+    move.ident(u"UhrazVlastni"_s).raw(u" = coalesce("_s).ident(u"UhrazVlastni"_s).raw(u", 0) + ?, "_s);
+    move.ident(u"Zmeneno"_s).raw(u" = ? where "_s).ident(u"DoklSRada"_s).raw(u" = ? and "_s);
+    move.ident(u"DoklSCislo"_s).raw(u" = ?"_s);
+    st.MovePaid = database.prepare(move.sql());
+    st.Locks = module.taPZ.RecordLocks();
+    st.PreviousDefer = module.DeferBankRecount;
+    module.DeferBankRecount = true;
+    module.m_bankItemsBatch = this;
+}
+
+TdmC::TBankItemsBatch::~TBankItemsBatch()
+{
+    TdmC& m = m_module;
+    TState& st = *m_state;
+    m.m_bankItemsBatch = nullptr;
+    m.DeferBankRecount = st.PreviousDefer;
+    // The tables show what the batch stored; a batch ended by a failure
+    // leaves them to the caller, who reads them after the rollback.
+    if (std::uncaught_exceptions() > 0)
+        return;
+    for (TFTable* t : {&m.taBankaP, &m.taPZ}) {
+        try {
+            if (t->Active() && t->State() == TDataSetState::dsBrowse)
+                t->Refresh();
+        } catch (const std::exception&) {
+            // The next read shows it.
+        }
+    }
+}
+
+void TdmC::TBankItemsBatch::Store()
+{
+    TdmC& m = m_module;
+    TFTable& ds = m.taBankaP;
+    // A record the program filled is stored without the user's "save the
+    // record?" question (as the master totals store their rows).
+    if (ds.State() != TDataSetState::dsInsert) {
+        ds.Post();
+        return;
+    }
+    TState& st = *m_state;
+    // The post's own check of the right to add a record.
+    if (const int entity = m.AccessEntity(ds); entity > 0 && data::CurrentUser)
+        data::CurrentUser->AppendRefusal(entity).RaiseIfRefused();
+    // --- the item's save rules, in the order of its BeforePost
+    if (!ds.AutoCalcFields()) {
+        ds.SetAutoCalcFields(true);
+        TField* klic = ds.FieldByName(u"Klic"_s);
+        klic->SetValue(klic->Value());
+    }
+    if (ds.FieldByName(u"KdyUcPripad"_s)->IsNull() && m.taBanka.Active() && !m.taBanka.IsEmpty())
+        ds.FieldByName(u"KdyUcPripad"_s)->SetValue(m.taBanka.FieldByName(u"KdyVystaveno"_s)->Value());
+    if (m.HasUnsavedDependencies())
+        dataset::Abort();
+    if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
+        if (data::MasterSumUpdateIdle() && m.Interactive) {
+            data::TCheckList errors, warnings;
+            m.CheckBankaPErrors(errors, nullptr, true);
+            m.CheckBankaPWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(kBatchItemsCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+        m.AssignItemKey(ds, u"CBANKAP.DB"_s);
+        m.BatchPaidDocument(st, ds);
+        if (!m.PostBankaPToJournal(false))
+            dataset::Abort();
+    }
+    // --- the table's part of the post
+    if (ds.InitNullValues())
+        FillNullFieldsAsPost(ds);
+    if (ds.OnSysBeforePost)
+        ds.OnSysBeforePost(ds);
+    for (size_t i = 0; i < st.Fields.size(); ++i)
+        st.InsertItem.bind(int(i) + 1, dataset::StorageValue(st.Fields[i], st.Fields[i]->Value()));
+    st.InsertItem.queue();
+    // --- after the row: the paid documents' dates wait for the statement's recount
+    m.m_deferredPaidDocs << std::exchange(m.m_paidDocsToRefresh, {});
+    // The record is stored: the insert buffer goes without the cancel's rules.
+    {
+        TStoreEvents quiet(ds);
+        quiet.DetachTable(TStoreEvents::stBeforeCancel | TStoreEvents::stAfterCancel | TStoreEvents::stBeforeScroll |
+                          TStoreEvents::stAfterScroll);
+        ds.Cancel();
+        quiet.AttachTable();
+    }
+    m.OldBankaPValues.clear();
+    m.PaidDocChosenByVarSym = false;
+    ds.SetAutoCalcFields(true);
+    m.m_bankItemSeriesCurrency.Filling = false;
+}
+
+bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
+{
+    if (SkipPaidDocuments())
+        return true;
+    const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+    if (cislo.isEmpty())
+        return true;
+    m_paidDocsToRefresh << rada + u'\t' + cislo;
+    try {
+        // The row's record lock for the update, as an edit of the row takes
+        // and gives it back; a lock this station holds already (its own
+        // edit of the row) stays its own.
+        const QString key = PaidDocumentLockKey(rada, cislo);
+        bool locked = false;
+        if (batch.Locks && !batch.Locks->holds(batch.PZTable, key)) {
+            try {
+                batch.Locks->acquire(batch.PZTable, key);
+            } catch (const db::EngineError& e) {
+                QString user;
+                if (e.isLockConflict(&user) && !user.isEmpty())
+                    dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+                throw;
+            }
+            locked = true;
+        }
+        struct TRelease {
+            TBankItemsBatch::TState& Batch;
+            const QString& Key;
+            bool Locked;
+            ~TRelease()
+            {
+                if (!Locked)
+                    return;
+                try {
+                    Batch.Locks->release(Batch.PZTable, Key);
+                } catch (const std::exception&) {
+                    // A lock left behind ends with the session.
+                }
+            }
+        } release{batch, key, locked};
+        const auto number = [&ds](const QString& name) {
+            const QVariant v = ds.FieldByName(name)->Value();
+            return v.isNull() ? 0.0 : v.toDouble();
+        };
+        batch.MovePaid.bindAll({number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), QDateTime::currentDateTime(),
+                                rada, cislo});
+        batch.MovePaid.exec();
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A failed update leaves the paid document as it was.
+        return data::AskSaveWithoutMasterUpdate(kBatchItemsCaption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
+                                                QString::fromUtf8(e.what()));
+    }
+    return true;
+}
+
+}  // namespace pelorn::documents
