@@ -106,7 +106,12 @@ QString PaymentStateText(const TPZState& pz, const QString& homeCurrency, const 
 struct TYearEndModule {
     std::function<bool(const QDate& d, QString& errorText)> Run;
     std::function<void()> Refresh;
+    // The caption of the part's step in the closing's progress.
+    QString Caption;
 };
+// The step of the year-end closing about to run: its caption, its number
+// (from 1) and the number of the closing's steps.
+using TYearEndProgress = std::function<void(const QString& caption, int step, int count)>;
 
 class TdmC : public data::TdmAbsS {
 public:
@@ -942,8 +947,10 @@ public:
     // payables removed with their invoices, the others' payments moved and
     // those posted in the closed period marked "M"; then the other
     // modules' parts, in their order. Refused as YearEndAccounts is.
+    // Progress, when given, is told each step before it runs.
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText,
-                                const std::vector<TYearEndModule>& otherModules);
+                                const std::vector<TYearEndModule>& otherModules,
+                                const TYearEndProgress& progress = {});
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText);
     // The routines of the closing, each inside the unit under way.
     void YearEndClosingOperations(db::Database& database, const QDate& d);
@@ -980,7 +987,8 @@ private:
         QString KonecnyRozvazny, PocatecniRozvazny, ZiskuAZtrat, HV;
     };
     TMaintResult RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly,
-                            const std::vector<TYearEndModule>& otherModules = {});
+                            const std::vector<TYearEndModule>& otherModules = {},
+                            const TYearEndProgress& progress = {});
     void YearEndAccountsIn(db::Database& database, const TJournalSettings& settings, const TYearEndAccounts& accounts,
                            const QString& series, const QDate& d);
     // Right, exclusive use and preparation of a service; runs Work.

@@ -177,13 +177,15 @@ TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, Q
 }
 
 TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, QString& errorText,
-                                        const std::vector<TYearEndModule>& otherModules)
+                                        const std::vector<TYearEndModule>& otherModules,
+                                        const TYearEndProgress& progress)
 {
-    return RunYearEnd(series, d, errorText, false, otherModules);
+    return RunYearEnd(series, d, errorText, false, otherModules, progress);
 }
 
 TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly,
-                                    const std::vector<TYearEndModule>& otherModules)
+                                    const std::vector<TYearEndModule>& otherModules,
+                                    const TYearEndProgress& progress)
 {
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     const TJournalSettings settings = JournalSettings();
@@ -246,26 +248,47 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
             errorText = u"Uzávěrka k %1 již byla provedena."_s.arg(d.toString(u"d.M.yyyy"_s));
             return false;
         }
+        // The steps the closing runs, told to Progress one by one.
+        const bool subledger = !accountsOnly && settings.IsDoubleEntry();
+        const bool closingOperations = !accountsOnly && !settings.IsDoubleEntry() && !household;
+        const int count = (subledger || closingOperations ? 1 : 0) + (household ? 0 : 1)
+                          + (accountsOnly ? 0 : 4 + static_cast<int>(otherModules.size()));
+        int step = 0;
+        const auto announce = [&](const QString& caption) {
+            ++step;
+            if (progress)
+                progress(caption, step, count);
+        };
+        const QString cashCaption = ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s;
+        const QString pzCaption = ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s;
         auto tx = database.begin();
-        if (!accountsOnly) {
-            if (settings.IsDoubleEntry())
-                YearEndSubledgerBalances(database, d);
-            else if (!household)
-                YearEndClosingOperations(database, d);
-            MaintenanceTestPoint("year-end routine");
+        if (subledger) {
+            announce(u"Saldokonto"_s);
+            YearEndSubledgerBalances(database, d);
+        } else if (closingOperations) {
+            announce(u"Uzávěrkové operace"_s);
+            YearEndClosingOperations(database, d);
         }
-        if (!household)
+        if (!accountsOnly)
+            MaintenanceTestPoint("year-end routine");
+        if (!household) {
+            announce(u"Interní doklady"_s);
             YearEndAccountsIn(database, settings, accounts, series, d);
+        }
         if (!accountsOnly) {
-            for (const auto& routine : std::vector<std::function<void()>>{
-                     [&] { YearEndCash(database, d, settings); }, [&] { YearEndBank(database, d, settings); },
-                     [&] { YearEndPaymentOrders(database, d); }, [&] { YearEndPZ(database, d, settings); }}) {
+            for (const auto& [caption, routine] : std::vector<std::pair<QString, std::function<void()>>>{
+                     {cashCaption, [&] { YearEndCash(database, d, settings); }},
+                     {u"Bankovní výpisy"_s, [&] { YearEndBank(database, d, settings); }},
+                     {u"Příkazy k úhradě"_s, [&] { YearEndPaymentOrders(database, d); }},
+                     {pzCaption, [&] { YearEndPZ(database, d, settings); }}}) {
                 MaintenanceTestPoint("year-end routine");
+                announce(caption);
                 routine();
             }
             // The other modules' parts; a refusal rolls everything back.
             for (const TYearEndModule& module : otherModules) {
                 MaintenanceTestPoint("year-end routine");
+                announce(module.Caption);
                 if (module.Run && !module.Run(d, errorText))
                     return false;
             }

@@ -50,6 +50,10 @@ const TStartingFile kFiles[] = {
     {"Lmeny.csv", "Lmeny.DB", false},     {"Lrozvrh.csv", "Lrozvrh.DB", false},
     {"Lsdph.csv", "Lsdph.DB", false},     {"Lsloupce.csv", "LSloupce.DB", false},
     {"Ltridy.csv", "Ltridy.DB", false},
+    // The warehouse's standard registers: its three warehouses and the
+    // standard movement types (transfers, inventories, the opening state
+    // after a closing), as the conversion of older data makes them.
+    {"Ssklady.csv", "SSKLADY.DB", false}, {"Styppoh.csv", "STYPPOH.DB", false},
 };
 
 const QString kPro = u"Pro"_s;
@@ -94,6 +98,10 @@ const db::TableDef& TableDefOf(const QString& tableName, bool local)
     for (const auto& def : local ? tables::TablesLsys() : tables::TablesL())
         if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
             return def;
+    if (!local)
+        for (const auto& def : tables::TablesS())
+            if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                return def;
     Fail(u"Tabulka %1 počátečních dat neexistuje."_s.arg(tableName));
 }
 

@@ -40,6 +40,29 @@ bool TdmSSklad::IsOpeningMovementType(const QString& typPohybu)
     return GetTypPohybuInfo(typPohybu, values) && values.Bool(u"PocStav"_s);
 }
 
+TdmSSklad::TYearEndInput TdmSSklad::CheckYearEndInputs(const QString& rada, const QString& typPohybu,
+                                                       QString& errorText)
+{
+    errorText.clear();
+    if (rada.trimmed().isEmpty()) {
+        errorText = u"Není zadána řada příjemek počátečního stavu. Vyberte řadu skladových příjemek."_s;
+        return TYearEndInput::Rada;
+    }
+    if (!IsReceiptSeries(rada)) {
+        errorText = u"Dokladová řada %1 není řadou skladových příjemek. Vyberte řadu příjemek."_s.arg(rada);
+        return TYearEndInput::Rada;
+    }
+    if (typPohybu.trimmed().isEmpty()) {
+        errorText = u"Není zadán typ pohybu počátečního stavu. Vyberte pohyb počátečního stavu."_s;
+        return TYearEndInput::TypPohybu;
+    }
+    if (!IsOpeningMovementType(typPohybu)) {
+        errorText = u"Typ pohybu %1 není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."_s.arg(typPohybu);
+        return TYearEndInput::TypPohybu;
+    }
+    return TYearEndInput::None;
+}
+
 void TdmSSklad::DeleteSklDocumentsToDate(const QDate& datum)
 {
     db::Database& database = SharedDb();
@@ -176,15 +199,8 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
 bool TdmSSklad::CloseWarehouseYear(db::Database& work, const QDate& datum, const QString& rada,
                                    const QString& typPohybu, QString& errorText)
 {
-    errorText.clear();
-    if (!IsReceiptSeries(rada)) {
-        errorText = u"Dokladová řada %1 není řadou skladových příjemek. Vyberte řadu příjemek."_s.arg(rada);
+    if (CheckYearEndInputs(rada, typPohybu, errorText) != TYearEndInput::None)
         return false;
-    }
-    if (!IsOpeningMovementType(typPohybu)) {
-        errorText = u"Typ pohybu %1 není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."_s.arg(typPohybu);
-        return false;
-    }
     db::Database& database = SharedDb();
     try {
         // The stock at the date first, in the work database of this instance.

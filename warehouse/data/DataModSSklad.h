@@ -852,6 +852,11 @@ public:
     bool IsReceiptSeries(const QString& rada);
     // The movement type is an opening-state type.
     bool IsOpeningMovementType(const QString& typPohybu);
+    // The closing's two warehouse inputs checked before anything runs: the
+    // receipt series, then the opening movement type, each required and of
+    // its kind. The first that fails is answered with its message.
+    enum class TYearEndInput { None, Rada, TypPohybu };
+    TYearEndInput CheckYearEndInputs(const QString& rada, const QString& typPohybu, QString& errorText);
     // Stock documents and orders up to the date with their lines, and the
     // reservation rows of orders up to it (those of invoices stay), in the
     // caller's unit; engine errors reach the caller.

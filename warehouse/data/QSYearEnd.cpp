@@ -12,6 +12,7 @@ documents::TYearEndModule WarehouseYearEndModule(TdmSSklad& sklad, db::Database&
         return sklad.CloseWarehouseYear(work, d, rada, typPohybu, errorText);
     };
     module.Refresh = [&sklad] { sklad.RefreshYearEndTables(); };
+    module.Caption = QStringLiteral("Sklad");
     return module;
 }
 

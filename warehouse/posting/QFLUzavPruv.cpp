@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,6 +79,10 @@ TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Dat
     laStav = new QLabel(this);
     laStav->setObjectName(u"laStav"_s);
     layout->addWidget(laStav);
+    pbPrubeh = new QProgressBar(this);
+    pbPrubeh->setObjectName(u"pbPrubeh"_s);
+    pbPrubeh->setVisible(false);
+    layout->addWidget(pbPrubeh);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -105,18 +110,11 @@ bool TfmLUzavPruv::btProvestClick()
     std::vector<documents::TYearEndModule> modules;
     if (m_warehouse) {
         // The warehouse inputs are checked before anything runs.
-        if (!m_sklad->IsReceiptSeries(radaPrijemek)) {
-            MsgBoxWarning(
-                kUzavPruvCaption,
-                u"Dokladová řada %1 není řadou skladových příjemek. Vyberte řadu příjemek."_s.arg(radaPrijemek));
-            edRadaPrijemek->setFocus();
-            return false;
-        }
-        if (!m_sklad->IsOpeningMovementType(typPohybu)) {
-            MsgBoxWarning(
-                kUzavPruvCaption,
-                u"Typ pohybu %1 není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."_s.arg(typPohybu));
-            edTypPohybu->setFocus();
+        QString message;
+        const TdmSSklad::TYearEndInput wrong = m_sklad->CheckYearEndInputs(radaPrijemek, typPohybu, message);
+        if (wrong != TdmSSklad::TYearEndInput::None) {
+            MsgBoxWarning(kUzavPruvCaption, message);
+            (wrong == TdmSSklad::TYearEndInput::Rada ? edRadaPrijemek : edTypPohybu)->setFocus();
             return false;
         }
         modules.push_back(WarehouseYearEndModule(*m_sklad, *m_work, radaPrijemek, typPohybu));
@@ -129,17 +127,28 @@ bool TfmLUzavPruv::btProvestClick()
         return false;
     laStav->setText(u"Probíhá datová uzávěrka ..."_s);
     laStav->repaint();
+    pbPrubeh->setValue(0);
+    pbPrubeh->setVisible(true);
+    // Each step of the closing is shown as it begins.
+    const documents::TYearEndProgress progress = [this](const QString& caption, int step, int count) {
+        pbPrubeh->setMaximum(count);
+        pbPrubeh->setValue(step - 1);
+        laStav->setText(caption);
+        pbPrubeh->repaint();
+        laStav->repaint();
+    };
     QString error;
     documents::TdmC::TMaintResult result = documents::TdmC::TMaintResult::Refused;
     try {
         TUzavWaitCursor wait;
-        result = m_documents.YearEndClosing(radaID, datum, error, modules);
+        result = m_documents.YearEndClosing(radaID, datum, error, modules, progress);
     } catch (const std::exception& e) {
         // The closing's unit was rolled back; what the routine raised is shown.
         error = u"Datová uzávěrka nebyla provedena: %1"_s.arg(QString::fromUtf8(e.what()));
         result = documents::TdmC::TMaintResult::Refused;
     }
     laStav->clear();
+    pbPrubeh->setVisible(false);
     if (result != documents::TdmC::TMaintResult::Done) {
         MsgBoxError(kUzavPruvCaption, error.isEmpty() ? u"Datová uzávěrka nebyla provedena."_s : error);
         return false;

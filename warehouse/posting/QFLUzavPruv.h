@@ -6,6 +6,7 @@ class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace pelorn::db {
@@ -38,6 +39,8 @@ public:
     QLineEdit* edRadaPrijemek;
     QLineEdit* edTypPohybu;
     QLabel* laStav;
+    // The closing's steps while it runs.
+    QProgressBar* pbPrubeh;
     QPushButton* btProvest;
     QPushButton* btStorno;
 

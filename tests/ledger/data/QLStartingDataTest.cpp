@@ -250,6 +250,18 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
             EXPECT_EQ(Dangling(s, u"Ldruhy.DB"_s, u"TypDPH"_s, u"Lsdph.DB"_s, u"TypDPH"_s), 0);
             EXPECT_EQ(Dangling(s, u"Ldruhy.DB"_s, u"Sloupec"_s, u"LSloupce.DB"_s, u"Sloupec"_s), 0);
             EXPECT_EQ(s.rowCount(s.requireTable(u"Lrozvrh.DB"_s)) > 0, c.doubleEntry);
+            // A company that keeps stock starts with the warehouse's three
+            // warehouses and standard movement types, among them the
+            // opening state after a closing; a household keeps no stock.
+            const bool stock = kind != u"H"_s;
+            EXPECT_EQ(s.rowCount(s.requireTable(u"SSKLADY.DB"_s)), stock ? 3 : 0);
+            EXPECT_EQ(s.rowCount(s.requireTable(u"STYPPOH.DB"_s)), stock ? 13 : 0);
+            if (stock) {
+                EXPECT_EQ(s.scalar(u"select Nazev from "_s + db::quoteIdentifier(s.requireTable(u"STYPPOH.DB"_s))
+                                   + u" where TypPohybu = ? and PocStav = ? and Prijem = ?"_s,
+                                   {u"PSPMR"_s, true, true}),
+                          QVariant(u"Počáteční stav po uzávěrce"_s));
+            }
             if (c.doubleEntry) {
                 for (const char* field : {"UcetMD", "UcetD"})
                     EXPECT_EQ(Dangling(s, u"Ldruhy.DB"_s, QString::fromLatin1(field), u"Lrozvrh.DB"_s, u"Ucet"_s), 0);

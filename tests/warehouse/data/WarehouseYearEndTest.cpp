@@ -76,16 +76,63 @@ TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
     EXPECT_EQ(CashDocuments(), 0);
     EXPECT_FALSE(PeriodStart().isValid() && PeriodStart() == D(11));
 
+    QStringList steps;
+    int count = 0;
     ASSERT_EQ(m_documents->YearEndClosing(u"ID"_s, D(10), error,
-                                          {WarehouseYearEndModule(*m_sklad, m_work->database(), u"SP"_s, u"PSP"_s)}),
+                                          {WarehouseYearEndModule(*m_sklad, m_work->database(), u"SP"_s, u"PSP"_s)},
+                                          [&](const QString& caption, int step, int total) {
+                                              steps << caption;
+                                              EXPECT_EQ(step, steps.size());
+                                              count = total;
+                                          }),
               documents::TdmC::TMaintResult::Done)
         << error.toStdString();
+    // Every step of the closing is told before it runs, the warehouse last.
+    EXPECT_EQ(count, steps.size());
+    EXPECT_EQ(steps.join(u'|'), u"Uzávěrkové operace|Interní doklady|Pokladna|Bankovní výpisy|Příkazy k úhradě|"
+                                u"Pohledávky a závazky|Sklad"_s);
     const QStringList after = StockDocuments();
     ASSERT_EQ(after.size(), 2) << after.join(u'\n').toStdString();
     EXPECT_TRUE(after[0].startsWith(u"SP3|2008-03-11|Počáteční stav k: "_s)) << after[0].toStdString();
     EXPECT_EQ(after[1], u"SP2|2008-03-20|"_s);
     EXPECT_EQ(CashDocuments(), 1);
     EXPECT_EQ(PeriodStart(), D(11));
+}
+
+// The closing's warehouse inputs are checked in the data module, the first
+// wrong one answered with its message; the window only shows it.
+TEST_P(WarehouseYearEnd, InputsAreCheckedBeforeTheClosing)
+{
+    using Input = TdmSSklad::TYearEndInput;
+    const struct {
+        const char16_t *rada, *typ;
+        Input wrong;
+        const char16_t* message;
+    } cases[] = {
+        {u"", u"PSP", Input::Rada,
+         u"Není zadána řada příjemek počátečního stavu. Vyberte řadu skladových příjemek."},
+        {u"SV", u"PSP", Input::Rada, u"Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."},
+        {u"XX", u"", Input::Rada, u"Dokladová řada XX není řadou skladových příjemek. Vyberte řadu příjemek."},
+        {u"SP", u"", Input::TypPohybu,
+         u"Není zadán typ pohybu počátečního stavu. Vyberte pohyb počátečního stavu."},
+        {u"SP", u"VYD", Input::TypPohybu,
+         u"Typ pohybu VYD není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."},
+        {u"SP", u"PSP", Input::None, u""},
+    };
+    for (const auto& c : cases) {
+        const QString rada = QString::fromUtf16(c.rada), typ = QString::fromUtf16(c.typ);
+        SCOPED_TRACE((rada + u"/"_s + typ).toStdString());
+        QString message = u"stará"_s;
+        EXPECT_EQ(m_sklad->CheckYearEndInputs(rada, typ, message), c.wrong);
+        EXPECT_EQ(message, QString::fromUtf16(c.message));
+        // The closing refuses with the same message and changes nothing.
+        if (c.wrong != Input::None) {
+            QString error;
+            EXPECT_FALSE(m_sklad->CloseWarehouseYear(m_work->database(), D(10), rada, typ, error));
+            EXPECT_EQ(error, message);
+        }
+    }
+    EXPECT_EQ(StockDocuments().size(), 2);
 }
 
 }  // namespace

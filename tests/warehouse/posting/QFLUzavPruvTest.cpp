@@ -1,6 +1,7 @@
 // The data-closing wizard through its real window offscreen, over the stock
-// posting fixture's company: wrong warehouse inputs are refused before
-// anything runs, and a confirmed run closes the ledger and the stock.
+// posting fixture's company: wrong or missing warehouse inputs are refused
+// before anything runs, and a confirmed run closes the ledger and the stock
+// with its steps shown on the progress bar.
 #include "warehouse/posting/QFLUzavPruv.h"
 
 #include "warehouse/data/StockPostingATestSupport.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,8 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
         QString rada, typ, message;
     };
     const Case cases[] = {
+        {QString(), u"PSP"_s,
+         u"Průvodce datovou uzávěrkou: Není zadána řada příjemek počátečního stavu. Vyberte řadu skladových příjemek."_s},
         {u"SV"_s, u"PSP"_s,
          u"Průvodce datovou uzávěrkou: Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."_s},
         {u"SP"_s, u"XX"_s,
@@ -121,6 +125,10 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
     ASSERT_TRUE(m_form->btProvestClick()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(m_boxes.shown.size(), 2);
     EXPECT_EQ(m_boxes.shown.value(1), u"Průvodce datovou uzávěrkou: Datová uzávěrka k 10.3.2008 byla provedena."_s);
+    // The bar went through the closing's seven steps and is hidden again.
+    EXPECT_EQ(m_form->pbPrubeh->maximum(), 7);
+    EXPECT_EQ(m_form->pbPrubeh->value(), 6);
+    EXPECT_FALSE(m_form->pbPrubeh->isVisible());
     EXPECT_EQ(StockDocuments(), (QStringList{u"SP3|2008-03-11"_s, u"SP2|2008-03-20"_s}));
     EXPECT_EQ(Value(u"LFIRMA.DB"_s, u"UcetniObdobiOd"_s, {}, {}).toDate(), D(11));
 
