@@ -633,6 +633,12 @@ public:
     // unit: true with Message = Doklad = the designation; false with the
     // reason in Message and nothing stored.
     bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
+    // The stored row of an internal document numbered cislo in currency
+    // mena, and the journal posting of its header; both ways of making
+    // internal documents write the same row and post the same lines.
+    static void InternalDocumentRow(const TInternalDocumentData& d, const QString& cislo, const QString& mena,
+                                    QStringList& fields, QVariantList& values);
+    static TJournalPosting InternalDocumentPosting(const TInternalDocumentData& d, const QString& cislo);
     // Internal documents made in bulk inside the caller's unit of work (a
     // run that makes thousands of them), each as CreateInternalDocument
     // makes it: the same checks, the first free number of the series, the

@@ -168,47 +168,13 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
         cislo = IncAlphaNum(cislo);
     doklad = d.Rada + cislo;
 
-    const QString mode = d.PostAutomatically ? u"A"_s : u"N"_s;
-    QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"DoklSRada"_s,
-                       u"DoklSCislo"_s, u"TypDokladuS"_s, u"ParZnak"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-                       u"Druh"_s, u"SmerPlatby"_s, u"Firma"_s, u"UcetMD"_s, u"UcetD"_s, u"Castka"_s,
-                       u"CastkaVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Text"_s, u"Poznamka"_s,
-                       u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                       u"ZpracovatDPH"_s, u"SlozenyDokl"_s, u"PocetPolozek"_s, u"Zmeneno"_s};
-    QVariantList values{d.Rada, cislo, doklad, d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo,
-                        d.DoklSRada, d.DoklSCislo, d.TypDokladuS, d.ParZnak, d.Date, d.Date, d.Druh,
-                        d.SmerPlatby, d.Firma, d.UcetMD, d.UcetD, d.Amount, d.Amount, m_mena,
-                        1.0, 1, d.Text, d.Poznamka, d.Stredisko, d.Vykon, d.Zakazka, mode, mode,
-                        d.ZpracovatDPH, false, 0, QDateTime::currentDateTime()};
-    if (d.ZpracovatDPH) {
-        fields << u"ZaklDPHz"_s << u"DPHz"_s << u"ZaklDPHs"_s << u"DPHs"_s << u"BezDane"_s << u"DatumDPH"_s
-               << u"TypDPH"_s << u"ESazbaDPHz"_s << u"ESazbaDPHs"_s;
-        values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH
-               << d.ESazbaDPHz << d.ESazbaDPHs;
-    }
+    QStringList fields;
+    QVariantList values;
+    InternalDocumentRow(d, cislo, m_mena, fields, values);
     // One text per shape of the row; its values bound and queued.
     database.queue(SqlBuilder::insert(table, fields, QVariantList(fields.size())).sql(), values);
     if (d.PostAutomatically) {
-        TJournalPosting p;
-        p.OldDoklRada = p.DoklRada = d.Rada;
-        p.OldDoklCislo = p.DoklCislo = cislo;
-        p.KdyUcPripad = d.Date;
-        p.Agenda = u"ID"_s;
-        p.Doklad = doklad;
-        p.DokladS = d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo;
-        p.TypDokladuS = d.TypDokladuS;
-        p.DoklSRada = d.DoklSRada;
-        p.DoklSCislo = d.DoklSCislo;
-        p.ParZnak = d.ParZnak;
-        p.Text = d.Text;
-        p.Druh = d.Druh;
-        p.SmerPlatby = d.SmerPlatby;
-        p.Firma = d.Firma;
-        p.Stredisko = d.Stredisko;
-        p.Vykon = d.Vykon;
-        p.Zakazka = d.Zakazka;
-        p.Poznamka = d.Poznamka;
-        p.Celkem = d.Amount;
+        TJournalPosting p = InternalDocumentPosting(d, cislo);
         QString updated;
         // A new document has no journal lines to take back.
         const std::vector<TStoredLine> none;
