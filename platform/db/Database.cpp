@@ -496,7 +496,16 @@ void Database::beginTx()
 {
     auto& conn = connection();
     if (m_txDepth == 0) {
-        conn.execScript(conn.beginTransaction());
+        if (!m_attachedLocks.isEmpty() && !m_options.readOnly) {
+            // "begin immediate" would take the write lock of every attached file too. An
+            // attached work database is also written by its own connection, which would
+            // then wait on this unit for ever; only this file's write lock is taken at
+            // once, by a write that changes nothing, and an attached file's when this
+            // unit first writes it.
+            conn.execScript(QStringLiteral("begin deferred; delete from main.pelorn_tables where 0"));
+        } else {
+            conn.execScript(conn.beginTransaction());
+        }
         m_txDoomed = false;
         NoteTransactionBegun(this);
         DropAfterCommitActions(this);

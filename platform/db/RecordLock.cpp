@@ -279,9 +279,30 @@ ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
                     + lockValues(db) + QStringLiteral(")"),
                 lockRow(db, allRecords(), allRecords(), owner, m_token));
         tx.commit();
-        // SQLite's own lock: held from the next write until exclusive use ends.
-        if (!server)
-            db.connection().execScript(QStringLiteral("pragma locking_mode=exclusive; begin immediate; commit"));
+        // SQLite's own lock on this file, held from the next write until exclusive use ends.
+        // Only on the main schema: the work database attached to this connection is also
+        // open on the program's own work connection, and an exclusive lock on it would wait
+        // for that connection for ever.
+        if (!server) {
+            const bool callersUnit = db.connection().inTransaction();
+            try {
+                db.connection().execScript(
+                    QStringLiteral("pragma main.locking_mode=exclusive; begin immediate; commit"));
+            } catch (...) {
+                // A commit refused for a reader elsewhere leaves the transaction open and the
+                // connection in exclusive mode, which would keep every other reader out.
+                try {
+                    if (!callersUnit && db.connection().inTransaction())
+                        db.connection().execScript(QStringLiteral("rollback"));
+                    db.connection().execScript(
+                        QStringLiteral("pragma main.locking_mode=normal; select count(*) from main.sqlite_schema"));
+                    db.exec(QStringLiteral("delete from pelorn_locks where Token = ?"), {m_token});
+                } catch (const EngineError&) {
+                    // Closing the connection ends both.
+                }
+                throw;
+            }
+        }
     } catch (...) {
         giveBack();
         throw;
@@ -299,7 +320,8 @@ ExclusiveUse::~ExclusiveUse()
             return;
         }
         // Normal locking takes effect when the database is next read.
-        m_db.connection().execScript(QStringLiteral("pragma locking_mode=normal; select count(*) from sqlite_schema"));
+        m_db.connection().execScript(
+            QStringLiteral("pragma main.locking_mode=normal; select count(*) from main.sqlite_schema"));
     } catch (const EngineError&) {
         // Closing the connection releases the lock as well.
     }

@@ -415,10 +415,15 @@ TEST_P(Engines, WorkTablesJoinCompanyTablesAndStayPrivate)
     EXPECT_EQ(other.rowCount(QStringLiteral("Lagendy")), 2);
     EXPECT_EQ(other.tableNames(), QStringList{QStringLiteral("Lagendy")});
 
-    // (SQLite: the work file is a second connection, which waits for the
-    // company's transaction like any other writer; the server shares one.)
-    if (server()) {
+    // The work tables' own connection writes while the company's unit is open
+    // (SQLite: a second connection to the attached file; the server shares one).
+    {
         auto tx = company.begin();
+        if (!server()) {
+            // The company's file is held for writing from the start of the unit.
+            other.connection().setBusyTimeout(50);
+            EXPECT_THROW(other.exec(QStringLiteral("insert into Lagendy values (9, 'jinde')")), EngineError);
+        }
         company.exec(QStringLiteral("update Lagendy set Nazev = 'Hotovost' where Kod = 1"));
         {
             auto wtx = w.begin();

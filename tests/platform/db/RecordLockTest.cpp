@@ -1,9 +1,12 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/EngineError.h"
+#include "platform/db/Driver.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/WorkDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSysInfo>
 
 namespace pelorn::db::test {
@@ -114,6 +117,61 @@ TEST_F(Locks, ExclusiveUseNeedsTheOnlyConnectionAndDeletesNoFile)
     // never tell anything safely (the log files are SQLite's own business).
     EXPECT_TRUE(QFileInfo::exists(dbFile));
     EXPECT_TRUE(QFileInfo::exists(dbFile + QStringLiteral(".use")));
+}
+
+// The program's company connection has its work database attached, and the work
+// database's own connection keeps reading it. Exclusive use of the company file
+// must neither wait for that connection nor shut it out.
+TEST_F(Locks, ExclusiveUseLeavesTheAttachedWorkDatabaseToItsOwnConnection)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    db.exec(QStringLiteral("create table Doklady(a)"));
+    WorkDatabase work(folder());
+    work.database().exec(QStringLiteral("create table Tmp(a)"));
+    work.attachTo(db);
+    db.exec(QStringLiteral("insert into work.Tmp values (1)"));
+    EXPECT_EQ(work.database().scalar(QStringLiteral("select count(*) from Tmp")).toInt(), 1);
+
+    db.connection().setBusyTimeout(200);
+    QElapsedTimer took;
+    took.start();
+    {
+        ExclusiveUse ex(db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9});
+        db.exec(QStringLiteral("insert into Doklady values (1)"));
+        db.exec(QStringLiteral("insert into work.Tmp values (2)"));
+        work.database().exec(QStringLiteral("insert into Tmp values (3)"));
+        EXPECT_EQ(work.database().scalar(QStringLiteral("select count(*) from Tmp")).toInt(), 3);
+    }
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from work.Tmp")).toInt(), 3);
+}
+
+// Another connection that opened the file past the program's use lock keeps a read
+// open: exclusive use is refused, and the refusal leaves neither an open transaction,
+// nor SQLite's exclusive mode, nor the lock of every record behind.
+TEST_F(Locks, RefusedExclusiveUseLeavesTheDatabaseAsItWas)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    db.exec(QStringLiteral("create table Doklady(a)"));
+    db.exec(QStringLiteral("insert into Doklady values (1), (2)"));
+    db.connection().setBusyTimeout(50);
+    std::unique_ptr<driver::DriverConnection> reader =
+        driver::sqliteDriver().open(file(QStringLiteral("Pelorn-S.db")), driver::ConnectionOptions{});
+    {
+        std::unique_ptr<driver::DriverStatement> open = reader->prepare(QStringLiteral("select a from Doklady"));
+        ASSERT_TRUE(open->step());  // the read stays open
+        EXPECT_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}), EngineError);
+        EXPECT_FALSE(db.connection().inTransaction());
+        EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from pelorn_locks")).toInt(), 0);
+    }
+    // Normal locking again: the other connection reads and writes as before.
+    reader->execScript(QStringLiteral("insert into Doklady values (3)"));
+    std::unique_ptr<driver::DriverStatement> count = reader->prepare(QStringLiteral("select count(*) from Doklady"));
+    ASSERT_TRUE(count->step());
+    EXPECT_EQ(count->columnInt64(0), 3);
+    count.reset();
+    reader.reset();
+    EXPECT_NO_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}));
 }
 
 TEST_F(Locks, ExclusiveUseRefusedWhileAnotherStationHoldsRecordLocks)

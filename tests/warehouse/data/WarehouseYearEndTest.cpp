@@ -36,9 +36,16 @@ protected:
         m_ledger->taDoklRady.Refresh();
         m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
                                               : std::make_unique<db::WorkDatabase>(m_dir.path());
+        // The company's connection has the work database attached, as in the
+        // running program, while the warehouse writes its work tables through
+        // the work database's own connection inside the closing's unit.
+        if (!m_shared->folder().isEmpty())
+            m_work->attachTo(*m_shared);
     }
     void TearDown() override
     {
+        if (m_shared && m_shared->attachedSchemas().contains(u"work"_s))
+            m_shared->detach(u"work"_s);
         m_work.reset();
         StockPostingTest::TearDown();
     }
