@@ -17,6 +17,7 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLStartingData.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -183,6 +184,20 @@ std::unique_ptr<TFandData> TdmSSklad::OpenFandFile(TFandCatalog& catalog, int ve
 
 // --- default registers ----------------------------------------------------------------
 
+namespace {
+
+// The standard warehouses and movement types are the rows a new company
+// that keeps stock starts with.
+std::vector<ledger::TStartingRow> StandardRegisterRows(const QString& tableName)
+{
+    for (ledger::TStartingTable& t : ledger::StartingData(u"P"_s, 0))
+        if (t.tableName.compare(tableName, Qt::CaseInsensitive) == 0)
+            return std::move(t.rows);
+    throw Exception(u"Chybí počáteční data tabulky %1."_s.arg(tableName));
+}
+
+}  // namespace
+
 void TdmSSklad::CreateDefaultSklPar()
 {
     db::Database& database = SharedDb();
@@ -223,41 +238,18 @@ void TdmSSklad::CreateDefaultSklPar()
 
 void TdmSSklad::CreateDefaultTypyPohybu()
 {
-    struct Typ {
-        const char16_t *code, *name;
-        bool prijem, pocStav, prevod;
-        const char16_t* ucet;
-    };
-    static const Typ types[] = {
-        {u"PSPMR", u"Počáteční stav po uzávěrce", true, true, false, u"701"},
-        {u"PRV", u"Převod výdej mezi sklady", false, false, true, u"131"},
-        {u"PRP", u"Převod příjem mezi sklady", true, false, true, u"131"},
-        {u"INVPZ", u"Inventura přebytek zboží", true, false, false, u"132"},
-        {u"INVMZ", u"Inventura manko zboží", false, false, false, u"132"},
-        {u"INVPM", u"Inventura přebytek materiálu", true, false, false, u"112"},
-        {u"INVMM", u"Inventura manko materiálu", false, false, false, u"112"},
-        {u"INVPV", u"Inventura přebytek výrobků", true, false, false, u"123"},
-        {u"INVMV", u"Inventura manko výrobků", false, false, false, u"123"},
-        {u"INVPP", u"Inventura přebytek polotovarů", true, false, false, u"122"},
-        {u"INVMP", u"Inventura manko polotovarů", false, false, false, u"122"},
-        {u"INVPO", u"Inventura přebytek obalů", true, false, false, u"112"},
-        {u"INVMO", u"Inventura manko obalů", false, false, false, u"112"},
-    };
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taTypyPoh.TableName());
     TExclusiveTargets targets({&taTypyPoh});
     HoldOrEnd(targets);
     auto tx = database.begin();
-    for (const Typ& t : types) {
+    for (const ledger::TStartingRow& row : StandardRegisterRows(taTypyPoh.TableName())) {
         // A type of the same code keeps its values.
-        const QString code = QString::fromUtf16(t.code);
+        const QVariant code = row.values.value(row.fields.indexOf(u"TypPohybu"_s));
         if (database.rowCount(table, SqlBuilder::equals({u"TypPohybu"_s}, {code})) > 0)
             continue;
-        database.exec(SqlBuilder::insert(
-            table, {u"TypPohybu"_s, u"Nazev"_s, u"Prijem"_s, u"PocStav"_s, u"Prevod"_s, u"Ucet"_s, u"UID"_s,
-                    u"Zmeneno"_s},
-            {code, QString::fromUtf16(t.name), t.prijem, t.pocStav, t.prevod, QString::fromUtf16(t.ucet), CurrentUid(),
-             QDateTime::currentDateTime()}));
+        database.exec(SqlBuilder::insert(table, row.fields + QStringList{u"UID"_s, u"Zmeneno"_s},
+                                         row.values + QVariantList{CurrentUid(), QDateTime::currentDateTime()}));
     }
     tx.commit();
     targets.Release();
@@ -273,10 +265,9 @@ void TdmSSklad::CreateDefaultSklady()
     HoldOrEnd(targets);
     auto tx = database.begin();
     DeleteAll(database, table);
-    for (const auto& [sklad, nazev] : {std::pair{u"00001"_s, u"Zboží"_s}, std::pair{u"00002"_s, u"Materiál"_s},
-                                       std::pair{u"00003"_s, u"Výrobky"_s}})
-        database.exec(SqlBuilder::insert(table, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"UID"_s, u"Zmeneno"_s},
-                                         {sklad, nazev, u"00001"_s, CurrentUid(), QDateTime::currentDateTime()}));
+    for (const ledger::TStartingRow& row : StandardRegisterRows(taSklady.TableName()))
+        database.exec(SqlBuilder::insert(table, row.fields + QStringList{u"UID"_s, u"Zmeneno"_s},
+                                         row.values + QVariantList{CurrentUid(), QDateTime::currentDateTime()}));
     tx.commit();
     targets.Release();
     if (taSklady.Active())
