@@ -518,6 +518,8 @@ class PgConnection;
 
 class PgStatement final : public DriverStatement {
 public:
+    // The statement is prepared on the server together with its first run
+    // (or description): one round trip instead of two.
     PgStatement(PgConnection* conn, std::weak_ptr<int> alive, QString sql, Translated t, QByteArray name, bool temp,
                 std::int64_t shape)
         : m_conn(conn)
@@ -733,26 +735,36 @@ private:
         std::vector<int> binary;
     };
     void prepareGroup();
-    void sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, const QByteArray& name);
+    // Sends rows as one statement: the group insert or (`group` false) the
+    // statement itself.
+    void sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, bool group);
     // Prepares the statement again when a table it names changed its shape
     // since it was prepared (by this connection, or by another station as
     // the server's refusal showed: m_stale).
     void prepareAgainIfChanged();
     void prepareAgain();
-    // Runs the prepared statement once with the values bound.
+    // Runs the statement once with the values bound (preparing it first in
+    // the same round trip when the server does not know it yet).
     PGresult* execute();
+    // False when the server does not know the statement by m_name (not yet
+    // prepared, or its preparation sent without waiting failed).
+    bool known();
+    bool groupKnown();
 
 
     PgConnection* m_conn;  // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
     std::vector<HeldRow> m_held;
     QByteArray m_groupName;  // of the prepared insert of kGroupRows rows; empty until needed
+    QByteArray m_groupSql;  // its text
+    bool m_groupPrepared = false;
     int m_groupRows = 0;  // rows in one group; 0: the statement is no single-row insert
     bool m_groupChecked = false;
     bool m_temp;  // a statement of the work database (temporary tables first)
     QString m_sql;
     Translated m_t;
     QByteArray m_name;  // of the server's prepared statement
+    bool m_prepared = false;  // the preparation of m_name was sent
     std::vector<QByteArray> m_values;
     std::vector<bool> m_null;
     std::vector<int> m_binary;
@@ -811,8 +823,13 @@ public:
     // answer; the first error among them is raised then, with the SQL of the
     // statement that failed. The transaction is then doomed on the server.
     // Answers false when no transaction is open: the caller runs it as usual.
-    bool queuePrepared(const QByteArray& name, bool temp, const std::vector<const char*>& values,
-                       const std::vector<int>& lengths, const std::vector<int>& formats, const QString& sql)
+    // With `prepareSql` the statement is prepared first, also without
+    // waiting, and `*prepared` is set as soon as that is sent; when the
+    // preparation fails, the name is noted as unknown to the server
+    // (preparationLost()).
+    bool queuePrepared(const QByteArray& name, const QByteArray& prepareSql, bool* prepared, bool temp,
+                       const std::vector<const char*>& values, const std::vector<int>& lengths,
+                       const std::vector<int>& formats, const QString& sql)
     {
         if (!m_pipeline && PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
             return false;
@@ -823,6 +840,17 @@ public:
                 raise(m_conn, nullptr, m_display);
             m_pipeline = true;
         }
+        if (!prepareSql.isEmpty()) {
+            countRequests(1, false);
+            m_pendingSql.push_back(Pending{sql, name});
+            if (PQsendPrepare(m_conn, name.constData(), prepareSql.constData(), 0, nullptr) != 1) {
+                const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+                m_pendingSql.pop_back();
+                settle(true);
+                throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+            }
+            *prepared = true;
+        }
         countRequests(1, false);
         if (PQsendQueryPrepared(m_conn, name.constData(), int(values.size()), values.data(), lengths.data(),
                                 formats.data(), 0) != 1) {
@@ -830,7 +858,7 @@ public:
             settle(true);
             throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
         }
-        m_pendingSql.push_back(sql);
+        m_pendingSql.push_back(Pending{sql, {}});
         for (int length : lengths)
             m_pendingBytes += size_t(std::max(length, 0));
         if (!m_settling && (m_pendingSql.size() >= kPipelineStatements || m_pendingBytes >= kPipelineBytes))
@@ -861,7 +889,7 @@ public:
         }
         if (!m_pipeline)
             return;
-        std::vector<QString> pending;
+        std::vector<Pending> pending;
         pending.swap(m_pendingSql);
         m_pendingBytes = 0;
         ResultPtr failure = wrap(nullptr);
@@ -881,19 +909,28 @@ public:
                 PQclear(r);
                 break;
             }
+            const bool preparation = index < pending.size() && !pending[index].prepared.isEmpty();
+            if (preparation && st != PGRES_COMMAND_OK)
+                m_unprepared.insert(pending[index].prepared);
             if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-                const std::int64_t n = std::strtoll(PQcmdTuples(r), nullptr, 10);
-                m_changes = n;
-                m_total += n;
+                if (!preparation) {
+                    const std::int64_t n = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                    m_changes = n;
+                    m_total += n;
+                }
                 PQclear(r);
             } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
                 failure = wrap(r);
-                failedSql = index < pending.size() ? pending[index] : QString();
+                failedSql = index < pending.size() ? pending[index].sql : QString();
             } else {
                 PQclear(r);
             }
             ++index;
         }
+        // Preparations whose answer never came (a lost server) are unknown too.
+        for (; index < pending.size(); ++index)
+            if (!pending[index].prepared.isEmpty())
+                m_unprepared.insert(pending[index].prepared);
         if (!broken)
             PQexitPipelineMode(m_conn);
         m_pipeline = false;
@@ -906,16 +943,58 @@ public:
         if (broken)
             raise(m_conn, nullptr, m_display);
     }
-    // Prepares statement text already in the server's dialect; answers its name.
-    QByteArray prepareText(const QByteArray& sql, bool temp, const QString& originalSql)
+    // Prepares statement text already in the server's dialect under `name`
+    // and, in the same round trip, sends what `then` sends (a run or a
+    // description of it); answers that request's result. Raises the error
+    // of a failed preparation (the name stays unknown to the server then).
+    template <typename Then>
+    ResultPtr prepareWith(const QByteArray& name, const QByteArray& sql, bool temp, const QString& originalSql,
+                          Then&& then)
     {
-        QByteArray name = nextStatementName();
+        PGconn* conn = raw();  // settles what is on its way
         syncPath(temp);
-        countRequests(1, true);
-        ResultPtr r = wrap(PQprepare(raw(), name.constData(), sql.constData(), 0, nullptr));
-        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-            fail(r.get(), originalSql);
-        return name;
+        if (PQenterPipelineMode(conn) != 1)
+            raise(conn, nullptr, m_display);
+        countRequests(2, true);
+        const bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), 0, nullptr) == 1
+                          && then(conn) == 1 && PQpipelineSync(conn) == 1;
+        ResultPtr prepared = wrap(nullptr);
+        ResultPtr answer = wrap(nullptr);
+        int results = 0;
+        bool broken = !sent;
+        while (!broken) {
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                broken = PQstatus(conn) == CONNECTION_BAD;
+                continue;
+            }
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (results == 0)
+                prepared = wrap(r);
+            else if (results == 1)
+                answer = wrap(r);
+            else
+                PQclear(r);
+            ++results;
+        }
+        if (!broken)
+            PQexitPipelineMode(conn);
+        if (broken || !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            if (!broken && prepared)
+                fail(prepared.get(), originalSql);
+            const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+        }
+        return answer;
+    }
+    // True (once) when the preparation of `name`, sent without waiting,
+    // failed: the server does not know the statement.
+    bool preparationLost(const QByteArray& name)
+    {
+        return !m_unprepared.isEmpty() && m_unprepared.remove(name);
     }
     // Ends a prepared statement. The names gather and go to the server
     // together, in one request for every kDeallocateBatch statements, so
@@ -1193,12 +1272,8 @@ public:
         Translated t = translate(sql, m_workAliases);
         if (t.sql.trimmed().isEmpty())
             throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("prázdný příkaz"));
+        // Prepared on the server with its first run.
         QByteArray name = nextStatementName();
-        syncPath(m_wantTemp);
-        countRequests(1, true);
-        ResultPtr r = wrap(PQprepare(raw(), name.constData(), t.sql.constData(), 0, nullptr));
-        if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
-            fail(r.get(), sql);
         return std::make_unique<PgStatement>(this, m_alive, sql, std::move(t), std::move(name), m_wantTemp,
                                              m_shapeGeneration);
     }
@@ -1583,7 +1658,14 @@ private:
 
     PGconn* m_conn;
     mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
-    mutable std::vector<QString> m_pendingSql;  // of each statement on its way
+    // Each request on its way: its statement's SQL and, for a preparation,
+    // the name it prepares.
+    struct Pending {
+        QString sql;
+        QByteArray prepared;
+    };
+    mutable std::vector<Pending> m_pendingSql;
+    mutable QSet<QByteArray> m_unprepared;  // preparations sent without waiting that failed
     mutable size_t m_pendingBytes = 0;
     mutable std::vector<QByteArray> m_deallocate;
     mutable bool m_settling = false;
@@ -1728,17 +1810,42 @@ PgStatement::~PgStatement()
         // The server is gone; the unit of work fails with the connection.
     }
     m_conn->forget(this);
-    m_conn->deallocate(m_name);
-    if (!m_groupName.isEmpty())
+    if (known())
+        m_conn->deallocate(m_name);
+    if (groupKnown())
         m_conn->deallocate(m_groupName);
+}
+
+bool PgStatement::known()
+{
+    if (m_prepared && m_conn->preparationLost(m_name))
+        m_prepared = false;
+    return m_prepared;
+}
+
+bool PgStatement::groupKnown()
+{
+    if (m_groupPrepared && m_conn->preparationLost(m_groupName))
+        m_groupPrepared = false;
+    return m_groupPrepared;
 }
 
 void PgStatement::describe() const
 {
     if (m_result || m_described || m_alive.expired())
         return;
-    countRequests(1, true);
-    m_description = wrap(PQdescribePrepared(m_conn->raw(), m_name.constData()));
+    auto* self = const_cast<PgStatement*>(this);
+    if (!self->known()) {
+        // Prepared and described in one round trip.
+        const QByteArray& name = m_name;
+        m_description = m_conn->prepareWith(name, m_t.sql, m_temp, m_sql, [&name](PGconn* conn) {
+            return PQsendDescribePrepared(conn, name.constData());
+        });
+        self->m_prepared = true;
+    } else {
+        countRequests(1, true);
+        m_description = wrap(PQdescribePrepared(m_conn->raw(), m_name.constData()));
+    }
     m_described = m_description && PQresultStatus(m_description.get()) == PGRES_COMMAND_OK;
 }
 
@@ -1752,12 +1859,16 @@ void PgStatement::prepareAgainIfChanged()
 void PgStatement::prepareAgain()
 {
     m_conn->sendHeldRows();
-    const QByteArray name = m_conn->prepareText(m_t.sql, m_temp, m_sql);
-    m_conn->deallocate(m_name);
-    m_name = name;
-    if (!m_groupName.isEmpty())
+    // Under a new name, prepared with the next run.
+    if (known())
+        m_conn->deallocate(m_name);
+    m_name = m_conn->nextStatementName();
+    m_prepared = false;
+    if (groupKnown())
         m_conn->deallocate(m_groupName);
     m_groupName.clear();
+    m_groupSql.clear();
+    m_groupPrepared = false;
     m_groupRows = 0;
     m_groupChecked = false;
     m_description.reset();
@@ -1772,6 +1883,14 @@ PGresult* PgStatement::execute()
     for (size_t i = 0; i < m_values.size(); ++i) {
         values[i] = m_null[i] ? nullptr : m_values[i].constData();
         lengths[i] = int(m_values[i].size());
+    }
+    if (!known()) {
+        ResultPtr r = m_conn->prepareWith(m_name, m_t.sql, m_temp, m_sql, [&](PGconn* conn) {
+            return PQsendQueryPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                       m_binary.data(), 0);
+        });
+        m_prepared = true;
+        return r.release();
     }
     m_conn->syncPath(m_temp);
     countRequests(1, true);
@@ -1861,12 +1980,20 @@ void PgStatement::prepareGroup()
         }
         sql += ')';
     }
-    m_groupName = m_conn->prepareText(sql, m_temp, m_sql);
+    // Prepared with the first group sent.
+    m_groupName = m_conn->nextStatementName();
+    m_groupSql = sql;
+    m_groupPrepared = false;
     m_groupRows = rows;
 }
 
-void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, const QByteArray& name)
+void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, bool group)
 {
+    const QByteArray& name = group ? m_groupName : m_name;
+    // Prepared on the way when the server does not know the statement yet.
+    QByteArray prepareSql;
+    if (group ? !groupKnown() : !known())
+        prepareSql = group ? m_groupSql : m_t.sql;
     const size_t width = m_values.size();
     std::vector<const char*> values(count * width);
     std::vector<int> lengths(count * width);
@@ -1879,7 +2006,8 @@ void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size
             formats[r * width + c] = row.binary[c];
         }
     }
-    if (!m_conn->queuePrepared(name, m_temp, values, lengths, formats, m_sql))
+    if (!m_conn->queuePrepared(name, prepareSql, group ? &m_groupPrepared : &m_prepared, m_temp, values, lengths,
+                               formats, m_sql))
         throw EngineError::make(EngineErrorCode::TransactionAborted);
 }
 
@@ -1894,9 +2022,9 @@ void PgStatement::sendHeldRows()
     m_conn->forget(this);
     size_t at = 0;
     for (; held.size() - at >= size_t(m_groupRows); at += size_t(m_groupRows))
-        sendGroup(held, at, size_t(m_groupRows), m_groupName);
+        sendGroup(held, at, size_t(m_groupRows), true);
     for (; at < held.size(); ++at)
-        sendGroup(held, at, 1, m_name);
+        sendGroup(held, at, 1, false);
 }
 
 void PgStatement::discardHeldRows()
@@ -1937,13 +2065,16 @@ void PgStatement::queue()
             return;
         }
     }
+    // Rows another statement holds were queued first: they go first.
+    m_conn->sendHeldRows();
     std::vector<const char*> values(m_values.size());
     std::vector<int> lengths(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) {
         values[i] = m_null[i] ? nullptr : m_values[i].constData();
         lengths[i] = int(m_values[i].size());
     }
-    if (m_conn->queuePrepared(m_name, m_temp, values, lengths, m_binary, m_sql)) {
+    if (m_conn->queuePrepared(m_name, known() ? QByteArray() : m_t.sql, &m_prepared, m_temp, values, lengths,
+                              m_binary, m_sql)) {
         m_readOnly = false;
         return;
     }

@@ -396,6 +396,94 @@ TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
     EXPECT_LE(kept(), 256 + 32);
 }
 
+// A statement new to the connection is prepared together with its first
+// run (or its description) in one round trip; inside a unit of work its
+// preparation goes out with its rows without waiting. A preparation that
+// failed raises its error from that run, or from the commit, and the
+// statement is prepared again when it runs next.
+TEST_F(Server, NewStatementIsPreparedWithItsFirstRunInOneRoundTrip)
+{
+    Database& db = station(QStringLiteral("A"));
+    db.createTable(firmyDef());
+    const auto trips = [](const ServerRequestCount& since) { return serverRequestCount().roundTrips - since.roundTrips; };
+    const QString count = QStringLiteral("select count(*) from Lfirmy where Klic > ?");
+    ServerRequestCount before = serverRequestCount();
+    EXPECT_EQ(db.scalar(count, {0}).toInt(), 0);
+    EXPECT_EQ(trips(before), 1);
+    EXPECT_EQ(serverRequestCount().requests - before.requests, 2) << "prepared and run";
+    before = serverRequestCount();
+    EXPECT_EQ(db.scalar(count, {-1}).toInt(), 0);
+    EXPECT_EQ(trips(before), 1);
+    EXPECT_EQ(serverRequestCount().requests - before.requests, 1) << "kept: run only";
+    {
+        // Columns asked for before the first row.
+        Statement st = db.prepare(QStringLiteral("select Klic, Nazev from Lfirmy order by Klic"));
+        before = serverRequestCount();
+        EXPECT_EQ(st.columnCount(), 2);
+        EXPECT_EQ(st.columnName(1).toLower(), QStringLiteral("nazev"));
+        EXPECT_EQ(trips(before), 1);
+        EXPECT_FALSE(st.next());
+        EXPECT_EQ(trips(before), 2);
+    }
+
+    // A table missing at the first run: the error names it as written, and
+    // the same statement runs once the table is there.
+    const QString payments = QStringLiteral("select count(*) from Lplatby");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db.scalar(payments);
+            FAIL() << "a statement on a missing table ran";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::TableMissing);
+            EXPECT_EQ(e.message(), QStringLiteral("Tabulka Lplatby neexistuje."));
+        }
+    }
+    db.exec(QStringLiteral("create table Lplatby (Kod integer)"));
+    EXPECT_EQ(db.scalar(payments).toInt(), 0);
+
+    // Queued in a unit of work: no wait until the commit, and the rows of
+    // the inserts held for a multi-row insert reach the server before the
+    // statement queued after them.
+    const QString insert = QStringLiteral("insert into Lplatby (Kod) values (?)");
+    const QString update = QStringLiteral("update Lchyby set Kod = Kod + ?");
+    {
+        auto tx = db.begin();
+        before = serverRequestCount();
+        for (int kod = 1; kod <= 3; ++kod)
+            db.queue(insert, {kod});
+        db.queue(QStringLiteral("update Lplatby set Kod = Kod * ?"), {10});
+        EXPECT_EQ(trips(before), 0);
+        tx.commit();
+        EXPECT_LE(trips(before), 2);
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select sum(Kod) from Lplatby")).toInt(), 60);
+    // A queued statement whose preparation fails fails the unit of work ...
+    {
+        auto tx = db.begin();
+        db.queue(insert, {4});
+        db.queue(update, {1});
+        try {
+            tx.commit();
+            FAIL() << "a unit of work with a statement on a missing table was committed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::TableMissing);
+            EXPECT_EQ(e.message(), QStringLiteral("Tabulka Lchyby neexistuje."));
+        }
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lplatby")), 3);
+    // ... and is prepared again with its next run.
+    db.exec(QStringLiteral("create table Lchyby (Kod integer)"));
+    db.exec(QStringLiteral("insert into Lchyby values (5)"));
+    {
+        auto tx = db.begin();
+        db.queue(update, {1});
+        db.queue(insert, {4});
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select Kod from Lchyby")).toInt(), 6);
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lplatby")), 4);
+}
+
 // A table dropped and made anew, or changed, by a plain statement (not
 // dropTable()) or by another station: the statements kept that name it read
 // the table as it is now. The server refuses a prepared statement whose
