@@ -300,46 +300,53 @@ bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& do
         auto tx = database.begin();
         const QString heads = database.requireTable(u"SKLOPERH.DB"_s);
         const QString items = database.requireTable(u"SKLOPERP.DB"_s);
-        // The lines of the header being updated, and those posted among them.
-        const auto lines = [&](SqlBuilder& q) {
-            q.raw(u" from "_s).ident(items).raw(u" p where p."_s).ident(u"DoklSRada"_s).raw(u" = "_s).ident(heads);
-            q.raw(u"."_s).ident(u"DoklSRada"_s).raw(u" and p."_s).ident(u"DoklSCislo"_s).raw(u" = "_s).ident(heads);
-            q.raw(u"."_s).ident(u"DoklSCislo"_s);
+        // Every header of the period with the posting documents of its
+        // lines (a header without lines gives one row of Null): one
+        // posting document among them makes it "A" with it, more "P", both
+        // dated the end of the period; none "N".
+        SqlBuilder q;
+        q.raw(u"select h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s).raw(u", p."_s);
+        q.ident(u"DokladUctA"_s).raw(u" from "_s).ident(heads).raw(u" h left join "_s).ident(items);
+        q.raw(u" p on p."_s).ident(u"DoklSRada"_s).raw(u" = h."_s).ident(u"DoklSRada"_s).raw(u" and p."_s);
+        q.ident(u"DoklSCislo"_s).raw(u" = h."_s).ident(u"DoklSCislo"_s).raw(u" where h."_s).ident(u"KdyUskutUP"_s);
+        q.raw(u" >= "_s).value(od).raw(u" and h."_s).ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(doDne);
+        q.raw(u" order by h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s);
+        struct THeader {
+            QString Rada, Cislo, Doklad;
+            bool More = false;
         };
-        const auto posted = [&](SqlBuilder& q) {
-            lines(q);
-            q.raw(u" and p."_s).ident(u"DokladUctA"_s).raw(u" <> ''"_s);
-        };
-        const auto inPeriod = [&](SqlBuilder& q) {
-            q.raw(u" where "_s).ident(u"KdyUskutUP"_s).raw(u" >= "_s).value(od).raw(u" and "_s);
-            q.ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(doDne);
-        };
-        // One posting document among the lines: "A" with it; more: "P";
-        // both dated the end of the period.
-        SqlBuilder distinct;
-        distinct.raw(u"count(distinct nullif(p."_s).ident(u"DokladUctA"_s).raw(u", ''))"_s);
-        SqlBuilder some;
-        some.raw(u"update "_s).ident(heads).raw(u" set "_s).ident(u"Uctovano"_s).raw(u" = (select case "_s);
-        some.append(distinct).raw(u" when 1 then 'A' else 'P' end"_s);
-        lines(some);
-        some.raw(u"), "_s).ident(u"DokladUctA"_s).raw(u" = (select case "_s).append(distinct);
-        some.raw(u" when 1 then max(nullif(p."_s).ident(u"DokladUctA"_s).raw(u", '')) end"_s);
-        lines(some);
-        some.raw(u"), "_s).ident(u"DatumUctA"_s).raw(u" = "_s).value(doDne);
-        inPeriod(some);
-        some.raw(u" and exists (select 1"_s);
-        posted(some);
-        some.raw(u")"_s);
-        database.exec(some);
-        // No posted line: "N", neither document nor date.
-        SqlBuilder none;
-        none.raw(u"update "_s).ident(heads).raw(u" set "_s).ident(u"Uctovano"_s).raw(u" = 'N', "_s);
-        none.ident(u"DokladUctA"_s).raw(u" = null, "_s).ident(u"DatumUctA"_s).raw(u" = null"_s);
-        inPeriod(none);
-        none.raw(u" and not exists (select 1"_s);
-        posted(none);
-        none.raw(u")"_s);
-        database.exec(none);
+        std::vector<THeader> found;
+        {
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                const QString rada = st.text(0), cislo = st.text(1);
+                if (found.empty() || found.back().Rada != rada || found.back().Cislo != cislo)
+                    found.push_back({rada, cislo, QString(), false});
+                THeader& h = found.back();
+                const QString doklad = st.isNull(2) ? QString() : st.text(2);
+                if (doklad.isEmpty())
+                    continue;
+                if (h.Doklad.isEmpty())
+                    h.Doklad = doklad;
+                else if (doklad != h.Doklad)
+                    h.More = true;
+            }
+        }
+        // One text, its values queued.
+        const QString update = SqlBuilder::update(heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+                                                  QVariantList(3),
+                                                  SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                                                     {QString(), QString()}))
+                                   .sql();
+        const QVariant noText(QMetaType::fromType<QString>()), noDate(QMetaType::fromType<QDate>());
+        for (const THeader& h : found) {
+            if (h.Doklad.isEmpty())
+                database.queue(update, {u"N"_s, noText, noDate, h.Rada, h.Cislo});
+            else if (h.More)
+                database.queue(update, {u"P"_s, noText, doDne, h.Rada, h.Cislo});
+            else
+                database.queue(update, {u"A"_s, h.Doklad, doDne, h.Rada, h.Cislo});
+        }
         tx.commit();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());

@@ -133,9 +133,9 @@ public:
 
     // The posted state of every stock-document header dated in the period,
     // from its items (one document "A" with it, more "P", none "N"), dated
-    // the end of the period: what TdmS::MarkSklOperPostedState sets, by two
-    // statements over the whole period instead of one per header. The
-    // caller refreshes the open tables.
+    // the end of the period: what TdmS::MarkSklOperPostedState sets, with
+    // the updates of the headers queued (on a server none waits for its
+    // answer). The caller refreshes the open tables.
     bool UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
                                     const TStockPostingAProgress& progress = {});
 
