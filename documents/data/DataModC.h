@@ -226,6 +226,7 @@ public:
         // The journal table's stored name, found once per unit (on a server
         // every look-up is a round trip that also flushes queued rows).
         QString m_journalTable;
+        QString m_journalInsert;  // the text of the insert of a journal row
         // The journal rows the unit has written, and the count at which the
         // journal's statistics are next renewed (a server never analyses a
         // table that grows inside an open unit; its look-ups would read the
@@ -648,7 +649,7 @@ public:
     // with their values queued, and the turnovers, the series' next numbers
     // and the journal's change stamp are written once, by Finish. A caller
     // that undoes a part of the run alone (a savepoint of its own) puts the
-    // run back with Restore to a Mark taken before that part.
+    // run back with Restore to the Mark taken before that part.
     class TInternalDocumentBulk {
     public:
         explicit TInternalDocumentBulk(TdmC& module);
@@ -664,10 +665,15 @@ public:
             std::size_t Added = 0;
         };
         struct TMark {
-            TJournalTurnovers Turnovers;
+            std::uint64_t Generation = 0;
             std::map<QString, TSeriesMark> Series;
         };
-        TMark Mark() const;
+        // Marks do not nest: Restore takes back the documents made since
+        // the last Mark, which must be the one given. Both cost what the
+        // documents made since the mark before touched, not what the run
+        // collected: the turnovers of the documents before a mark are set
+        // apart, those after it are dropped by Restore.
+        TMark Mark();
         void Restore(const TMark& mark);
         // Writes what the run collected; inside the caller's unit, before
         // its commit.
@@ -683,9 +689,15 @@ public:
         bool Known(const QString& table, const QString& field, const QString& value);
         TdmC& m_module;
         std::unique_ptr<TJournalUnit> m_unit;
+        // The turnovers of the documents made before the last mark; the
+        // unit's own collect those made since.
+        TJournalTurnovers m_kept;
+        std::uint64_t m_generation = 0;  // of the last mark
         std::map<QString, TSeries> m_series;
         QHash<QString, bool> m_known;
         QHash<QString, int> m_pocetAU;  // -1: not in the chart
+        QString m_table;                       // the documents' stored name
+        QHash<qsizetype, QString> m_insertTexts;  // by the number of fields
         bool m_previousUserEdit = true;
         bool m_finished = false;
         QString m_mena;

@@ -47,11 +47,14 @@ bool TdmC::TInternalDocumentBulk::Known(const QString& table, const QString& fie
     return known;
 }
 
-TdmC::TInternalDocumentBulk::TMark TdmC::TInternalDocumentBulk::Mark() const
+TdmC::TInternalDocumentBulk::TMark TdmC::TInternalDocumentBulk::Mark()
 {
     TMark mark;
-    if (m_unit)
-        mark.Turnovers = m_unit->m_turnovers;
+    if (m_unit) {
+        m_kept.Merge(m_unit->m_turnovers);
+        m_unit->m_turnovers.Clear();
+    }
+    mark.Generation = ++m_generation;
     for (const auto& [rada, s] : m_series)
         mark.Series.emplace(rada, TSeriesMark{s.Pristi, s.Dirty, s.Added.size()});
     return mark;
@@ -59,8 +62,9 @@ TdmC::TInternalDocumentBulk::TMark TdmC::TInternalDocumentBulk::Mark() const
 
 void TdmC::TInternalDocumentBulk::Restore(const TMark& mark)
 {
+    Q_ASSERT_X(mark.Generation == m_generation, "TInternalDocumentBulk::Restore", "not the last mark");
     if (m_unit)
-        m_unit->m_turnovers = mark.Turnovers;
+        m_unit->m_turnovers.Clear();
     for (auto it = m_series.begin(); it != m_series.end();) {
         const auto kept = mark.Series.find(it->first);
         if (kept == mark.Series.end()) {
@@ -146,7 +150,9 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
     }
 
     // The first free number of the series, from its next number on.
-    const QString table = database.requireTable(u"CINTDOKL.DB"_s);
+    if (m_table.isEmpty())
+        m_table = database.requireTable(u"CINTDOKL.DB"_s);
+    const QString& table = m_table;
     auto series = m_series.find(d.Rada);
     if (series == m_series.end()) {
         TSeries s;
@@ -171,8 +177,12 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
     QStringList fields;
     QVariantList values;
     InternalDocumentRow(d, cislo, m_mena, fields, values);
-    // One text per shape of the row; its values bound and queued.
-    database.queue(SqlBuilder::insert(table, fields, QVariantList(fields.size())).sql(), values);
+    // One text per shape of the row (with VAT fields or without); its
+    // values bound and queued.
+    QString& insert = m_insertTexts[fields.size()];
+    if (insert.isEmpty())
+        insert = SqlBuilder::insert(table, fields, QVariantList(fields.size())).sql();
+    database.queue(insert, values);
     if (d.PostAutomatically) {
         TJournalPosting p = InternalDocumentPosting(d, cislo);
         QString updated;
@@ -229,6 +239,8 @@ void TdmC::TInternalDocumentBulk::Finish()
         m_unit.reset();
         return;
     }
+    m_unit->m_turnovers.Merge(m_kept);
+    m_kept.Clear();
     m_unit->Commit();
     if (m_module.m_refreshDeferrals > 0)
         m_module.m_intDoklRefreshDue = true;

@@ -331,9 +331,11 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
                               date.isValid() ? QVariant(date.month()) : QVariant(),
                               date.isValid() ? QVariant(date.year()) : QVariant(),
                               JournalRowStamp()};
-    const SqlBuilder insert = SqlBuilder::insert(JournalTable(), fields, values);
     if (m_journalUnit) {
-        database.queue(insert);
+        // One text for the unit's rows: the values bound to it are queued.
+        if (m_journalUnit->m_journalInsert.isEmpty())
+            m_journalUnit->m_journalInsert = SqlBuilder::insert(JournalTable(), fields, QVariantList(fields.size())).sql();
+        database.queue(m_journalUnit->m_journalInsert, values);
         // Renewed at 1,000 rows and whenever the unit's rows have doubled:
         // a few analyses in a unit of any size.
         if (++m_journalUnit->m_journalRows >= m_journalUnit->m_nextStatistics) {
@@ -341,7 +343,7 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
             db::updateStatistics(database, JournalTable());
         }
     } else
-        database.exec(insert);
+        database.exec(SqlBuilder::insert(JournalTable(), fields, values));
     if (p.BatchMode)
         return;
     TJournalLine line;

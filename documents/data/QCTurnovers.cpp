@@ -121,6 +121,28 @@ void TJournalTurnovers::Clear()
     m_touchedPZ.clear();
 }
 
+void TJournalTurnovers::Merge(const TJournalTurnovers& other)
+{
+    const auto add = [](auto& into, const auto& from) {
+        for (const auto& [key, d] : from) {
+            auto& to = into[key];
+            for (std::size_t i = 0; i < d.size(); ++i)
+                to[i] += d[i];
+        }
+    };
+    const auto addOne = [](auto& into, const auto& from) {
+        for (const auto& [key, d] : from)
+            into[key] += d;
+    };
+    add(m_accounts, other.m_accounts);
+    add(m_synthetic, other.m_synthetic);
+    addOne(m_columns, other.m_columns);
+    addOne(m_vatColumns, other.m_vatColumns);
+    addOne(m_kinds, other.m_kinds);
+    add(m_pz, other.m_pz);
+    m_touchedPZ.insert(other.m_touchedPZ.begin(), other.m_touchedPZ.end());
+}
+
 void TJournalTurnovers::Flush(db::Database& database, const TTurnoverCaptions& captions, QString& updatedTable)
 {
     TRowLocks locks(database);

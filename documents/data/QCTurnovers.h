@@ -38,6 +38,8 @@ public:
              bool skipPaid);
     bool IsEmpty() const;
     void Clear();
+    // Adds the deltas another collection holds to these.
+    void Merge(const TJournalTurnovers& other);
 
     // Writes every collected delta with bound updates inside the open unit
     // of Database. A missing account or column raises "Neexistuje nadřízený

@@ -290,12 +290,71 @@ void TStockPostingA::UpdateHeaders(db::Database& database, const std::vector<std
 bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
                                                 const TStockPostingAProgress& progress)
 {
-    // The invoicing module's marking: one unit of work, DatumUctA the end of
-    // the period.
-    invoicing::TdmS::TMarkProgress mark;
+    error.clear();
+    if (progress && !progress(4, 0, 1)) {
+        error = u"Operace byla přerušena uživatelem"_s;
+        return false;
+    }
+    try {
+        db::Database& database = Shared();
+        auto tx = database.begin();
+        const QString heads = database.requireTable(u"SKLOPERH.DB"_s);
+        const QString items = database.requireTable(u"SKLOPERP.DB"_s);
+        // Every header of the period with the posting documents of its
+        // lines (a header without lines gives one row of Null): one
+        // posting document among them makes it "A" with it, more "P", both
+        // dated the end of the period; none "N".
+        SqlBuilder q;
+        q.raw(u"select h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s).raw(u", p."_s);
+        q.ident(u"DokladUctA"_s).raw(u" from "_s).ident(heads).raw(u" h left join "_s).ident(items);
+        q.raw(u" p on p."_s).ident(u"DoklSRada"_s).raw(u" = h."_s).ident(u"DoklSRada"_s).raw(u" and p."_s);
+        q.ident(u"DoklSCislo"_s).raw(u" = h."_s).ident(u"DoklSCislo"_s).raw(u" where h."_s).ident(u"KdyUskutUP"_s);
+        q.raw(u" >= "_s).value(od).raw(u" and h."_s).ident(u"KdyUskutUP"_s).raw(u" <= "_s).value(doDne);
+        q.raw(u" order by h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s);
+        struct THeader {
+            QString Rada, Cislo, Doklad;
+            bool More = false;
+        };
+        std::vector<THeader> found;
+        {
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                const QString rada = st.text(0), cislo = st.text(1);
+                if (found.empty() || found.back().Rada != rada || found.back().Cislo != cislo)
+                    found.push_back({rada, cislo, QString(), false});
+                THeader& h = found.back();
+                const QString doklad = st.isNull(2) ? QString() : st.text(2);
+                if (doklad.isEmpty())
+                    continue;
+                if (h.Doklad.isEmpty())
+                    h.Doklad = doklad;
+                else if (doklad != h.Doklad)
+                    h.More = true;
+            }
+        }
+        // One text, its values queued.
+        const QString update = SqlBuilder::update(heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+                                                  QVariantList(3),
+                                                  SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                                                     {QString(), QString()}))
+                                   .sql();
+        const QVariant noText(QMetaType::fromType<QString>()), noDate(QMetaType::fromType<QDate>());
+        for (const THeader& h : found) {
+            if (h.Doklad.isEmpty())
+                database.queue(update, {u"N"_s, noText, noDate, h.Rada, h.Cislo});
+            else if (h.More)
+                database.queue(update, {u"P"_s, noText, doDne, h.Rada, h.Cislo});
+            else
+                database.queue(update, {u"A"_s, h.Doklad, doDne, h.Rada, h.Cislo});
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        return false;
+    }
     if (progress)
-        mark = [&progress](int position, int count) { return progress(4, position, count); };
-    return m_s.MarkSklOperPostedState(mark, error, od, doDne);
+        progress(4, 1, 1);
+    return true;
 }
 
 bool TStockPostingA::PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group,
@@ -371,7 +430,6 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     result.Groups = int(groups.size());
     if (progress)
         progress(2, 0, result.Groups);
-    const int step = ProgressStep(result.Groups);
     const QString baseText = [&] {
         try {
             return DocumentText(options.Rada, QString(), false);
@@ -379,107 +437,34 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
             return u"Účtování skladu A"_s;
         }
     }();
-    // The whole run in one transaction, each group in a part of it of its
-    // own: a failing group is undone alone and ends the run, the groups
-    // before it are kept; the posted period is written only when every
-    // group was posted.
-    QString failure;
+    // The whole run is one transaction: a failing group is undone alone and
+    // ends the run, the groups before it are kept, and the posted period is
+    // written only when every group was posted. A group that the documents
+    // module refuses (its checks come before any write) and a stop by the
+    // user leave nothing to undo. An error of the engine inside a group
+    // does: the run is first made without a savepoint per group (two
+    // statements each, and on a server each waits for the answers of the
+    // writes on their way); when the engine fails, that pass is undone
+    // whole and the run is made again with each group in a savepoint.
     // The documents module's tables are refreshed once, after the run's
     // commit or rollback, not after each of its documents.
     std::optional<documents::TdmC::TRefreshDeferral> deferral(std::in_place, m_c);
-    try {
-        db::Database& database = Shared();
-        auto run = database.begin();
-        // The run's internal documents are made in bulk: their turnovers,
-        // the series' number and the journal's stamp are written once, after
-        // the last group; a group undone takes its part of them back.
-        documents::TdmC::TInternalDocumentBulk internal(m_c);
-        // The stock documents whose items the kept groups marked.
-        std::set<std::pair<QString, QString>> headers;
-        for (int i = 0; i < result.Groups && failure.isEmpty(); ++i) {
-            const TStockPostingAGroup& g = groups[std::size_t(i)];
-            if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
-                failure = u"Operace byla přerušena uživatelem"_s;
-                break;
-            }
-            // A group of a zero total makes no document and stays unposted.
-            if (RoundEx(-2, g.Celkem) == 0.0) {
-                ++result.Skipped;
-                continue;
-            }
-            const QString text = options.PoDokladech ? baseText + u' ' + g.Doklad : baseText;
-            QString doklad, error;
-            bool ok = false;
-            {
-                const documents::TdmC::TInternalDocumentBulk::TMark mark = internal.Mark();
-                std::set<std::pair<QString, QString>> groupHeaders;
-                db::Savepoint part(database);
-                try {
-                    ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, groupHeaders);
-                } catch (const std::exception& e) {
-                    error = QString::fromUtf8(e.what());
-                    ok = false;
-                }
-                if (ok) {
-                    part.release();
-                    headers.insert(groupHeaders.begin(), groupHeaders.end());
-                } else {
-                    part.rollback();
-                    internal.Restore(mark);
-                }
-            }
-            if (!ok) {
-                result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
-                                    .arg(result.First, result.Last);
-                result.Lines << u"Nastala chyba při generování interních dokladů:\r\n%1"_s.arg(error);
-                failure = error;
-                break;
-            }
-            if (result.First.isEmpty())
-                result.First = doklad;
-            result.Last = doklad;
-            ++result.Created;
-        }
-        internal.Finish();
-        // The posted state of the documents the kept groups marked; a run
-        // without failure sets that of every document of the period below.
-        if (!failure.isEmpty())
-            UpdateHeaders(database, {headers.begin(), headers.end()});
-        if (failure.isEmpty()) {
-            if (progress)
-                progress(3, result.Groups, result.Groups);
-            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
-                                .arg(result.First, result.Last);
-            result.Lines << u"Pohyby a skladové operace aktualizovány"_s;
-            QString error;
-            db::Savepoint part(database);
-            if (!UpdateSklOperHeaderPosting(options.DatumOd, options.DatumDo, error)) {
-                part.rollback();
-                result.Lines << u"Při aktualizaci hlaviček skladových operací nastala chyba: %1"_s.arg(error);
-                failure = error;
-            } else {
-                part.release();
+    const TStockPostingAResult started = result;
+    QString failure;
+    for (const bool careful : {false, true}) {
+        result = started;
+        try {
+            failure = RunPass(groups, options, baseText, careful, result, progress);
+            break;
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+            if (careful) {
+                // Nothing of this run was kept.
+                result.Created = 0;
+                result.First.clear();
+                result.Last.clear();
             }
         }
-        if (failure.isEmpty()) {
-            if (progress)
-                progress(5, 0, 0);
-            result.Lines << u"Hlavičky skladových operací byly aktualizovány"_s;
-            QStringList fields{u"DatumOdZauctA"_s, u"DatumDoZauctA"_s};
-            QVariantList values{options.DatumOd, options.DatumDo};
-            if (options.Uzavrit) {
-                fields << u"ZauctSklADo"_s;
-                values << options.DatumDo;
-            }
-            database.exec(SqlBuilder::update(database.requireTable(u"SPARAMSKL.DB"_s), fields, values));
-        }
-        run.commit();
-    } catch (const std::exception& e) {
-        // Nothing of this run was kept.
-        result.Created = 0;
-        result.First.clear();
-        result.Last.clear();
-        failure = QString::fromUtf8(e.what());
     }
     deferral.reset();
     for (TFTable* table : {&m_s.taPohyby, &m_s.taSklOperH, &m_s.taSklOperP})
@@ -492,6 +477,109 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     result.Lines << u"Zaúčtování metodou A bylo provedeno"_s;
     result.Ok = true;
     return true;
+}
+
+QString TStockPostingA::RunPass(const std::vector<TStockPostingAGroup>& groups, const TStockPostingAOptions& options,
+                                const QString& baseText, bool careful, TStockPostingAResult& result,
+                                const TStockPostingAProgress& progress)
+{
+    QString failure;
+    db::Database& database = Shared();
+    auto run = database.begin();
+    // The run's internal documents are made in bulk: their turnovers, the
+    // series' number and the journal's stamp are written once, after the
+    // last group; a group undone takes its part of them back.
+    documents::TdmC::TInternalDocumentBulk internal(m_c);
+    // The stock documents whose items the kept groups marked.
+    std::set<std::pair<QString, QString>> headers;
+    const int step = ProgressStep(result.Groups);
+    for (int i = 0; i < result.Groups; ++i) {
+        const TStockPostingAGroup& g = groups[std::size_t(i)];
+        if (progress && (i + 1) % step == 0 && !progress(2, i + 1, result.Groups)) {
+            failure = u"Operace byla přerušena uživatelem"_s;
+            break;
+        }
+        // A group of a zero total makes no document and stays unposted.
+        if (RoundEx(-2, g.Celkem) == 0.0) {
+            ++result.Skipped;
+            continue;
+        }
+        const QString text = options.PoDokladech ? baseText + u' ' + g.Doklad : baseText;
+        QString doklad, error;
+        bool ok = false;
+        if (careful) {
+            const documents::TdmC::TInternalDocumentBulk::TMark mark = internal.Mark();
+            std::set<std::pair<QString, QString>> groupHeaders;
+            db::Savepoint part(database);
+            try {
+                ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, groupHeaders);
+                // The answers of the group's writes, before the savepoint
+                // is released: an error among them is this group's.
+                if (ok)
+                    database.scalar(u"select 1"_s);
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+                ok = false;
+            }
+            if (ok) {
+                part.release();
+                headers.insert(groupHeaders.begin(), groupHeaders.end());
+            } else {
+                part.rollback();
+                internal.Restore(mark);
+            }
+        } else {
+            // A refusal writes nothing; an error of the engine leaves the
+            // pass to be undone whole.
+            ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, headers);
+        }
+        if (!ok) {
+            result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                                .arg(result.First, result.Last);
+            result.Lines << u"Nastala chyba při generování interních dokladů:\r\n%1"_s.arg(error);
+            failure = error;
+            break;
+        }
+        if (result.First.isEmpty())
+            result.First = doklad;
+        result.Last = doklad;
+        ++result.Created;
+    }
+    internal.Finish();
+    if (!failure.isEmpty()) {
+        // The posted state of the documents the kept groups marked; a run
+        // without failure sets that of every document of the period below.
+        UpdateHeaders(database, {headers.begin(), headers.end()});
+    } else {
+        if (progress)
+            progress(3, result.Groups, result.Groups);
+        result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)
+                            .arg(result.First, result.Last);
+        result.Lines << u"Pohyby a skladové operace aktualizovány"_s;
+        QString error;
+        db::Savepoint part(database);
+        if (!UpdateSklOperHeaderPosting(options.DatumOd, options.DatumDo, error)) {
+            part.rollback();
+            result.Lines << u"Při aktualizaci hlaviček skladových operací nastala chyba: %1"_s.arg(error);
+            failure = error;
+        } else {
+            part.release();
+        }
+    }
+    if (failure.isEmpty()) {
+        if (progress)
+            progress(5, 0, 0);
+        result.Lines << u"Hlavičky skladových operací byly aktualizovány"_s;
+        QStringList fields{u"DatumOdZauctA"_s, u"DatumDoZauctA"_s};
+        QVariantList values{options.DatumOd, options.DatumDo};
+        if (options.Uzavrit) {
+            fields << u"ZauctSklADo"_s;
+            values << options.DatumDo;
+        }
+        database.exec(SqlBuilder::update(database.requireTable(u"SPARAMSKL.DB"_s), fields, values));
+    }
+    run.commit();
+    return failure;
 }
 
 }  // namespace pelorn::warehouse

@@ -133,7 +133,9 @@ public:
 
     // The posted state of every stock-document header dated in the period,
     // from its items (one document "A" with it, more "P", none "N"), dated
-    // the end of the period (TdmS::MarkSklOperPostedState).
+    // the end of the period: what TdmS::MarkSklOperPostedState sets, with
+    // the updates of the headers queued (on a server none waits for its
+    // answer). The caller refreshes the open tables.
     bool UpdateSklOperHeaderPosting(const QDate& od, const QDate& doDne, QString& error,
                                     const TStockPostingAProgress& progress = {});
 
@@ -142,6 +144,12 @@ public:
     static void SetGroupHook(std::function<void(int group)> hook);
 
 private:
+    // One try of the run in a transaction of its own, each group in a
+    // savepoint when Careful: the failure that ended it (empty when none);
+    // an error of the engine escapes (undone whole) unless Careful.
+    QString RunPass(const std::vector<TStockPostingAGroup>& groups, const TStockPostingAOptions& options,
+                    const QString& baseText, bool careful, TStockPostingAResult& result,
+                    const TStockPostingAProgress& progress);
     bool PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group, int number,
                    const TStockPostingAOptions& options, const QString& text, QString& doklad, QString& error,
                    std::set<std::pair<QString, QString>>& headers);

@@ -149,11 +149,13 @@ TEST_P(DocumentServices, BulkInternalDocumentsAreThoseMadeOneByOne)
         EXPECT_FALSE(bulk.Create(refused, message, doklad));
         EXPECT_EQ(message, u"Neexistující nebo nezadaný účet 999000"_s);
         for (const auto& d : documents) {
-            // A document made and undone before each kept one.
+            // Two documents (of other accounts too) made and undone before
+            // each kept one.
             const TdmC::TInternalDocumentBulk::TMark mark = bulk.Mark();
             {
                 db::Savepoint part(*m_shared);
                 ASSERT_TRUE(bulk.Create(documents[0], message, doklad)) << message.toStdString();
+                ASSERT_TRUE(bulk.Create(documents[1], message, doklad)) << message.toStdString();
                 part.rollback();
             }
             bulk.Restore(mark);

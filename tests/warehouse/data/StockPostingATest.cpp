@@ -142,8 +142,31 @@ TEST_P(StockPostingA, MarkedHeaderStatesFollowTheRunsOfPostingDocuments)
            {u"SV"_s, u"9"_s, D(5, 4), u"N"_s});
     Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"DokladUctA"_s},
            {u"SV"_s, u"9"_s, 1, u"00001"_s, u"A"_s});
-    std::vector<std::pair<int, int>> told;
+    const auto expectStates = [&] {
+        for (const auto& c : cases) {
+            EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"Uctovano"_s).toString(), c.uctovano) << c.cislo.toStdString();
+            EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DokladUctA"_s).toString(), c.dokladUctA)
+                << c.cislo.toStdString();
+            // The end of the period, not the date of the last posted line.
+            EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DatumUctA"_s).toDate(), c.dated ? D(31) : QDate())
+                << c.cislo.toStdString();
+        }
+        EXPECT_EQ(HeaderField(u"SV"_s, u"9"_s, u"Uctovano"_s).toString(), u"N"_s);
+        EXPECT_TRUE(HeaderField(u"SV"_s, u"9"_s, u"DatumUctA"_s).isNull());
+    };
+    // The posting run's statements over the whole period.
     QString error;
+    ASSERT_TRUE(m_posting->UpdateSklOperHeaderPosting(D(1), D(31), error)) << error.toStdString();
+    {
+        SCOPED_TRACE("the posting run");
+        expectStates();
+    }
+    // The invoicing module's walk header by header sets the same, from the
+    // states the headers had.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s),
+                                          {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, {u"A"_s, u"OLD"_s, D(1)},
+                                          db::SqlBuilder::equals({u"KdyUskutUP"_s}, {D(5)})));
+    std::vector<std::pair<int, int>> told;
     ASSERT_TRUE(m_sklad->MarkSklOperPostedState(
         [&](int position, int count) {
             told.emplace_back(position, count);
@@ -151,15 +174,10 @@ TEST_P(StockPostingA, MarkedHeaderStatesFollowTheRunsOfPostingDocuments)
         },
         error, D(1), D(31)))
         << error.toStdString();
-    for (const auto& c : cases) {
-        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"Uctovano"_s).toString(), c.uctovano) << c.cislo.toStdString();
-        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DokladUctA"_s).toString(), c.dokladUctA) << c.cislo.toStdString();
-        // The end of the period, not the date of the last posted line.
-        EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DatumUctA"_s).toDate(), c.dated ? D(31) : QDate())
-            << c.cislo.toStdString();
+    {
+        SCOPED_TRACE("header by header");
+        expectStates();
     }
-    EXPECT_EQ(HeaderField(u"SV"_s, u"9"_s, u"Uctovano"_s).toString(), u"N"_s);
-    EXPECT_TRUE(HeaderField(u"SV"_s, u"9"_s, u"DatumUctA"_s).isNull());
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.front(), std::make_pair(0, 5));
     EXPECT_EQ(told.back(), std::make_pair(5, 5));
@@ -233,6 +251,17 @@ TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)
     EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A skončilo s chybou: \r\nZápis byl odmítnut"_s);
     EXPECT_EQ(Documents(), (QStringList{u"ID1 40.00 Zaúčtování skladu [] "_s, u"ID2 10.00 Zaúčtování skladu [] "_s}));
     const int journal = JournalRows();
+    EXPECT_EQ(journal, 2);
+    // The turnovers hold the two kept documents and nothing of the third.
+    const auto turnovers = [this] {
+        QStringList out;
+        for (const QString& ucet : {u"504000"_s, u"132000"_s, u"131000"_s, u"112000"_s})
+            out << u"%1 %2/%3"_s.arg(ucet)
+                       .arg(Value(u"LROZVRH.DB"_s, u"ObratMD"_s, {u"Ucet"_s}, {ucet}).toDouble())
+                       .arg(Value(u"LROZVRH.DB"_s, u"ObratD"_s, {u"Ucet"_s}, {ucet}).toDouble());
+        return out;
+    };
+    EXPECT_EQ(turnovers(), (QStringList{u"504000 10/0"_s, u"132000 0/10"_s, u"131000 40/0"_s, u"112000 0/40"_s}));
     for (int klic : {4, 1})
         EXPECT_TRUE(MoveField(klic, u"Zauctovano"_s).toBool()) << klic;
     for (int klic : {2, 3}) {
@@ -256,7 +285,8 @@ TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)
     EXPECT_EQ(Documents().size(), 3);
     EXPECT_TRUE(MoveField(2, u"Zauctovano"_s).toBool());
     EXPECT_FALSE(MoveField(3, u"Zauctovano"_s).toBool());
-    EXPECT_GT(JournalRows(), journal);
+    EXPECT_EQ(JournalRows(), journal + 1);
+    EXPECT_EQ(turnovers(), (QStringList{u"504000 30/0"_s, u"132000 0/30"_s, u"131000 40/0"_s, u"112000 0/40"_s}));
     EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).isNull());
 }
 
@@ -278,7 +308,8 @@ TEST_P(StockPostingA, OpenDocumentTablesAreRefreshedOnceAfterTheRun)
     std::vector<int> seenInGroups;
     TStockPostingA::SetGroupHook([&](int group) {
         seenInGroups.push_back(refreshed);
-        if (group == 3 && seenInGroups.size() == 6)
+        // The third group of the second run, however often it is tried.
+        if (group == 3 && seenInGroups.size() > 3)
             throw std::runtime_error("Zápis byl odmítnut");
     });
     TStockPostingAResult result;
