@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -258,27 +257,16 @@ public:
         for (size_t i = 0; i < leaves.size(); ++i)
             Leaf(leaves[i], values[i]);
     }
-    // Content written past the writer into the current element: what the
-    // file `spilled` holds from its start (when there is one), then bytes.
-    void ForeignChildren(QIODevice& device, QIODevice* spilled, const QByteArray& bytes)
+    // Content written past the writer into the current element: the blocks,
+    // then bytes, each sent to the device as it stands.
+    void ForeignChildren(QIODevice& device, const std::vector<QByteArray>& blocks, const QByteArray& bytes)
     {
         CloseTag();
         Flush();
-        if (spilled) {
-            if (!spilled->seek(0))
+        for (const QByteArray& block : blocks)
+            if (!m_error && device.write(block) != block.size())
                 m_error = true;
-            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
-            while (!m_error) {
-                const qint64 n = spilled->read(chunk.data(), chunk.size());
-                if (n < 0)
-                    m_error = true;
-                if (n <= 0)
-                    break;
-                if (device.write(chunk.constData(), n) != n)
-                    m_error = true;
-            }
-        }
-        if (device.write(bytes) != bytes.size())
+        if (!m_error && device.write(bytes) != bytes.size())
             m_error = true;
         m_open.back().HasChildren = true;
     }
@@ -436,8 +424,8 @@ std::unique_ptr<TQXMLDocument> TQXMLDocument::CreateFromFile(const QString& file
 void TQXMLDocument::BuildHeader()
 {
     GetSourceInfo(m_vendor, m_product, m_version);
+    m_blocks.clear();
     m_documents.clear();
-    m_spilled.reset();
 }
 
 void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
@@ -524,27 +512,14 @@ void TQXMLDocument::AddDocument()
     }
     m_out.reset();
     m_rowsOpen = false;
-    if (m_documents.size() >= kSpillBytes)
-        SpillDocuments();
-}
-
-void TQXMLDocument::SpillDocuments()
-{
-    // A pack of many documents is not held in memory: the finished documents
-    // go to a temporary file, from which SaveToFile copies them. When that
-    // file cannot take them they stay in memory.
-    if (!m_spilled) {
-        auto spilled = std::make_unique<QTemporaryFile>();
-        if (!spilled->open())
-            return;
-        m_spilled = std::move(spilled);
+    if (m_documents.size() >= kBlockBytes) {
+        // The block is full: the next documents go into a new one, with room
+        // for the block and a large document past it (memory not written to
+        // is never taken).
+        m_blocks.push_back(std::move(m_documents));
+        m_documents = QByteArray();
+        m_documents.reserve(2 * kBlockBytes);
     }
-    const qint64 end = m_spilled->size();
-    if (!m_spilled->seek(end) || m_spilled->write(m_documents) != m_documents.size() || !m_spilled->flush()) {
-        m_spilled->resize(end);
-        return;
-    }
-    m_documents.clear();
 }
 
 void TQXMLDocument::AddRows()
@@ -587,8 +562,8 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
     out.End();
     out.End();
     out.Start(u"DOCUMENTS"_s);
-    if (m_spilled || !m_documents.isEmpty())
-        out.ForeignChildren(file, m_spilled.get(), m_documents);
+    if (!m_blocks.empty() || !m_documents.isEmpty())
+        out.ForeignChildren(file, m_blocks, m_documents);
     out.End();
     out.End();
     out.Trailer(file);

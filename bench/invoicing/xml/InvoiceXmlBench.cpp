@@ -218,6 +218,8 @@ struct Fixture {
         TXmlWriterSources s;
         s.Header = header.get();
         s.Lines = lines.get();
+        // The fields the line table's calculated fields are computed from.
+        s.LineCalcInputs = QStringList{u"ZakladDPH"_s, u"CelkemDPH"_s};
         s.Firma = &firma;
         s.UserName = u"Jana Účetní"_s;
         s.Vendor = u"Výrobce"_s;
