@@ -8,12 +8,15 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 #include <unordered_map>
+
+#include <unistd.h>
 
 namespace pelorn::invoicing::xml {
 
@@ -193,6 +196,31 @@ private:
 
 // ---- writing ----------------------------------------------------------------------------
 
+namespace {
+
+// Copies the whole of `from` behind what `to` holds by copy_file_range:
+// the bytes go from file to file inside the kernel. Answers how many bytes
+// were copied (from the start of `from`; fewer than its size when the
+// kernel cannot copy between these files, and the rest is left to the
+// caller), or -1 when the target cannot be positioned after them.
+qint64 KernelCopy(QFile& from, QFileDevice& to)
+{
+    const qint64 size = from.size();
+    const int in = from.handle(), out = to.handle();
+    if (in < 0 || out < 0)
+        return 0;
+    loff_t inAt = 0, outAt = to.pos();
+    while (inAt < size) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(size - inAt), 0);
+        if (n <= 0)
+            break;
+    }
+    return inAt == 0 || to.seek(outAt) ? qint64(inAt) : -1;
+}
+
+}  // namespace
+
+
 // Writes elements one per line, indented by two spaces per level, with CR LF
 // line ends; an element without text or children is written "<X/>". The
 // output is UTF-8 made here, straight into a byte buffer: no stream writer,
@@ -257,16 +285,34 @@ public:
         for (size_t i = 0; i < leaves.size(); ++i)
             Leaf(leaves[i], values[i]);
     }
-    // Content written past the writer into the current element: the blocks,
-    // then bytes, each sent to the device as it stands.
-    void ForeignChildren(QIODevice& device, const std::vector<QByteArray>& blocks, const QByteArray& bytes)
+    // Content written past the writer into the current element: what the
+    // file `spilled` holds from its start (when there is one), then bytes.
+    // A spilled file goes into a file device by the kernel's own copy where
+    // it can (no pass through this process's memory), else by reading and
+    // writing.
+    void ForeignChildren(QIODevice& device, QFile* spilled, const QByteArray& bytes)
     {
         CloseTag();
         Flush();
-        for (const QByteArray& block : blocks)
-            if (!m_error && device.write(block) != block.size())
+        if (spilled) {
+            qint64 copied = 0;
+            auto* target = qobject_cast<QFileDevice*>(&device);
+            if (target && spilled->flush() && target->flush())
+                copied = KernelCopy(*spilled, *target);
+            if (copied < 0 || !spilled->seek(copied))
                 m_error = true;
-        if (!m_error && device.write(bytes) != bytes.size())
+            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
+            while (!m_error) {
+                const qint64 n = spilled->read(chunk.data(), chunk.size());
+                if (n < 0)
+                    m_error = true;
+                if (n <= 0)
+                    break;
+                if (device.write(chunk.constData(), n) != n)
+                    m_error = true;
+            }
+        }
+        if (device.write(bytes) != bytes.size())
             m_error = true;
         m_open.back().HasChildren = true;
     }
@@ -424,8 +470,8 @@ std::unique_ptr<TQXMLDocument> TQXMLDocument::CreateFromFile(const QString& file
 void TQXMLDocument::BuildHeader()
 {
     GetSourceInfo(m_vendor, m_product, m_version);
-    m_blocks.clear();
     m_documents.clear();
+    m_spilled.reset();
 }
 
 void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
@@ -512,14 +558,29 @@ void TQXMLDocument::AddDocument()
     }
     m_out.reset();
     m_rowsOpen = false;
-    if (m_documents.size() >= kBlockBytes) {
-        // The block is full: the next documents go into a new one, with room
-        // for the block and a large document past it (memory not written to
-        // is never taken).
-        m_blocks.push_back(std::move(m_documents));
-        m_documents = QByteArray();
-        m_documents.reserve(2 * kBlockBytes);
+    if (m_documents.size() >= kSpillBytes)
+        SpillDocuments();
+}
+
+void TQXMLDocument::SpillDocuments()
+{
+    // A pack of many documents is not held in memory: the finished documents
+    // go to a temporary file, from which SaveToFile copies them. When that
+    // file cannot take them they stay in memory.
+    if (!m_spilled) {
+        auto spilled = std::make_unique<QTemporaryFile>();
+        if (!spilled->open())
+            return;
+        m_spilled = std::move(spilled);
     }
+    const qint64 end = m_spilled->size();
+    if (!m_spilled->seek(end) || m_spilled->write(m_documents) != m_documents.size() || !m_spilled->flush()) {
+        m_spilled->resize(end);
+        return;
+    }
+    // The buffer keeps its room for the next documents: fresh memory costs a
+    // page fault per page on first touch.
+    m_documents.truncate(0);
 }
 
 void TQXMLDocument::AddRows()
@@ -562,8 +623,8 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
     out.End();
     out.End();
     out.Start(u"DOCUMENTS"_s);
-    if (!m_blocks.empty() || !m_documents.isEmpty())
-        out.ForeignChildren(file, m_blocks, m_documents);
+    if (m_spilled || !m_documents.isEmpty())
+        out.ForeignChildren(file, m_spilled.get(), m_documents);
     out.End();
     out.End();
     out.Trailer(file);

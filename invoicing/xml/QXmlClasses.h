@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QFile;
+
 namespace pelorn::invoicing::xml {
 
 // A file that cannot be loaded or saved: no name, missing, too large, not a
@@ -163,13 +165,12 @@ private:
 
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
-    // Finished documents as UTF-8 in blocks of about kBlockBytes, held until
-    // SaveToFile writes them once into the file: full blocks in m_blocks,
-    // the newest in m_documents. Blocks, so that a growing pack is never
-    // moved as a whole.
-    static constexpr qsizetype kBlockBytes = qsizetype(1) << 20;
-    std::vector<QByteArray> m_blocks;
+    // Finished documents as UTF-8: those past kSpillBytes in m_spilled, the
+    // newer ones in m_documents.
+    static constexpr qsizetype kSpillBytes = qsizetype(1) << 20;
+    void SpillDocuments();
     QByteArray m_documents;
+    std::unique_ptr<QFile> m_spilled;
     std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
     bool m_rowsOpen = false;
 

@@ -67,8 +67,9 @@ TEST_F(XmlDocument, BaseWritesEveryAlwaysElementEmptyAndNoIfSetElement)
         EXPECT_EQ(XmllintErrors(schema, file), QString()) << file.toStdString();
 }
 
-// A pack of many documents is held in several blocks of memory: the saved
-// pack is the same byte for byte, also when saved twice.
+// A pack of many documents is not held in memory whole: the finished
+// documents go to a temporary file on the way, and the saved pack is the
+// same byte for byte, also when saved twice.
 TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
 {
     const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {ExpectedDocument({}, {})}));
