@@ -2,9 +2,13 @@
 // (in units of work of 100 invoices: each header numbered with the retry,
 // its receivable, its items and the settlement item, the source's link and
 // receivable; the series' next number once per unit) against plain SQL
-// inserting the same headers and items in one transaction.
+// inserting the same header and item rows (every value the generation
+// stores, taken from a run of it) in one transaction; and against plain SQL
+// writing every row the generation writes (the receivables too, and the
+// sources' links).
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSIssuedCommands.h"
+#include "invoicing/data/QSIssuedRows.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -23,7 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <stdexcept>
 
 using namespace pelorn;
 using namespace Qt::Literals::StringLiterals;
@@ -215,27 +221,107 @@ void BM_FinalInvoicesFromAdvances(benchmark::State& state, Engine engine)
     }
 }
 
-// The floor: the same headers, items and settlement items inserted by
-// prepared statements in one transaction.
+// The rows a generation stored, every value as stored, and the plain SQL
+// that writes them again: per table one prepared insert of the fields that
+// hold a value in any of its rows.
+struct TStoredRows {
+    struct TTableRows {
+        QString table;
+        QStringList fields;
+        std::vector<QVariantList> rows;
+    };
+    std::vector<TTableRows> tables;
+    std::vector<invoicing::TIssuedKey> sources;  // for the links: each source names its invoice
+    QStringList designations;                    // of the invoices, in the order of the sources
+
+    static TStoredRows Of(Company& c, const QStringList& tableNames)
+    {
+        db::Database& db = *c.shared;
+        invoicing::TSIssuedDocs docs(*c.dmS);
+        const auto result = docs.Generate(c.sources, u"FV"_s);
+        if (result.Created.size() != size_t(kAdvances))
+            throw std::runtime_error("not every invoice was made");
+        TStoredRows stored;
+        stored.sources = c.sources;
+        for (const invoicing::TIssuedKey& key : result.Created)
+            stored.designations << key.Rada + key.Cislo;
+        for (const QString& name : tableNames) {
+            const QString table = db.requireTable(name);
+            const std::vector<invoicing::TIssuedRow> rows = invoicing::ReadIssuedRows(
+                db, table, db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV"_s}), {u"DoklSRada"_s, u"DoklSCislo"_s});
+            TTableRows t{name, {}, {}};
+            if (rows.empty())
+                continue;
+            std::vector<int> used;
+            for (int i = 0; i < rows.front().Names.size(); ++i)
+                for (const invoicing::TIssuedRow& row : rows)
+                    if (!row.Values.at(i).isNull()) {
+                        used.push_back(i);
+                        t.fields << row.Names.at(i);
+                        break;
+                    }
+            for (const invoicing::TIssuedRow& row : rows) {
+                QVariantList values;
+                for (const int i : used)
+                    values << row.Values.at(i);
+                t.rows.push_back(std::move(values));
+            }
+            stored.tables.push_back(std::move(t));
+        }
+        c.Reset();
+        return stored;
+    }
+
+    // The rows inserted, and with links the sources' two links set, in one
+    // transaction.
+    void Write(db::Database& db, bool links) const
+    {
+        db::Transaction tx = db.begin();
+        for (const TTableRows& t : tables) {
+            db::Statement insert = InsertStatement(db, t.table, t.fields);
+            for (const QVariantList& row : t.rows)
+                Exec(insert, row);
+        }
+        if (links) {
+            const auto key = db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"FV"_s});
+            for (const QString& name : {u"SVFH.DB"_s, u"CPZ.DB"_s}) {
+                db::Statement link =
+                    db.prepare(db::SqlBuilder::update(db.requireTable(name), {u"SouvisejiciDoklad"_s}, {u"FV"_s}, key));
+                for (size_t n = 0; n < sources.size(); ++n)
+                    Exec(link, {designations.at(qsizetype(n)), sources[n].Rada, sources[n].Cislo});
+            }
+        }
+        tx.commit();
+    }
+};
+
+// The floor: the same header and item rows (the settlement items among
+// them) inserted by prepared statements in one transaction.
 void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 {
     auto c = MakeCompanyOrSkip(state, engine);
     if (!c)
         return;
-    db::Database& db = *c->shared;
+    const TStoredRows stored = TStoredRows::Of(*c, {u"SVFH.DB"_s, u"SVFP.DB"_s});
     for (auto _ : state) {
-        {
-            db::Transaction tx = db.begin();
-            db::Statement headers = InsertStatement(db, u"SVFH.DB"_s, kHeaderFields);
-            db::Statement items = InsertStatement(db, u"SVFP.DB"_s, kItemFields);
-            for (int n = 1; n <= kAdvances; ++n) {
-                const QString cislo = QString::number(n).rightJustified(7, u'0');
-                Exec(headers, HeaderValues(u"FV"_s, cislo, u"F"_s));
-                for (int k = 1; k <= kItems + 1; ++k)
-                    Exec(items, ItemValues(u"FV"_s, cislo, k));
-            }
-            tx.commit();
-        }
+        stored.Write(*c->shared, false);
+        state.PauseTiming();
+        c->Reset();
+        state.ResumeTiming();
+    }
+}
+
+// Every row the generation writes by plain SQL in one transaction: the
+// headers, items, receivables and their payments rows, and the sources'
+// links in their headers and receivables.
+void BM_PlainSqlAllRows(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    const TStoredRows stored = TStoredRows::Of(*c, {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"CPZZ.DB"_s});
+    for (auto _ : state) {
+        stored.Write(*c->shared, true);
         state.PauseTiming();
         c->Reset();
         state.ResumeTiming();
@@ -244,20 +330,17 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    benchmark::RegisterBenchmark("BM_FinalInvoicesFromAdvances/sqlite", BM_FinalInvoicesFromAdvances, Engine::Sqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("BM_PlainSqlFloor/sqlite", BM_PlainSqlFloor, Engine::Sqlite)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+    using TBench = void (*)(benchmark::State&, Engine);
+    const auto add = [](const char* name, TBench bench, Engine engine) {
+        benchmark::RegisterBenchmark(name, bench, engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+    };
+    add("BM_FinalInvoicesFromAdvances/sqlite", BM_FinalInvoicesFromAdvances, Engine::Sqlite);
+    add("BM_PlainSqlFloor/sqlite", BM_PlainSqlFloor, Engine::Sqlite);
+    add("BM_PlainSqlAllRows/sqlite", BM_PlainSqlAllRows, Engine::Sqlite);
     if (!benchServer().isEmpty()) {
-        benchmark::RegisterBenchmark("BM_FinalInvoicesFromAdvances/postgres", BM_FinalInvoicesFromAdvances,
-                                     Engine::Postgres)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-        benchmark::RegisterBenchmark("BM_PlainSqlFloor/postgres", BM_PlainSqlFloor, Engine::Postgres)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+        add("BM_FinalInvoicesFromAdvances/postgres", BM_FinalInvoicesFromAdvances, Engine::Postgres);
+        add("BM_PlainSqlFloor/postgres", BM_PlainSqlFloor, Engine::Postgres);
+        add("BM_PlainSqlAllRows/postgres", BM_PlainSqlAllRows, Engine::Postgres);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <exception>
 #include <stdexcept>
 
@@ -210,23 +211,61 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     const int dueDays = m_s.GetFirmaSplatnostPohl();
     const QDate today = QDate::currentDate();
 
-    // Every source read whole before anything is written.
+    // Every source read whole before anything is written: the headers, the
+    // items and the receivables' last payment dates of up to kReadBatch
+    // sources of one series by one statement each (a statement per source
+    // cost a round trip each on a server). A source whose stored key does
+    // not come back as it was asked for is read by itself.
     std::vector<TSource> read;
     TIssuedRowReader headerReader(db, headers), itemReader(db, items);
-    for (const TIssuedKey& key : sources) {
-        const SqlBuilder where = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {key.Rada, key.Cislo});
-        std::vector<TIssuedRow> h = headerReader.Read(where);
-        if (h.empty())
-            continue;
-        TSource source;
-        source.Header = std::move(h.front());
-        source.Items = itemReader.Read(where, {u"Klic"_s});
-        SqlBuilder q;
-        q.raw(u"select "_s).ident(u"DatumPoslUhrady"_s).raw(u" from "_s).ident(pz).where(where);
-        db::Statement st = db.prepare(q);
-        if (st.next() && !st.isNull(0))
-            source.DatumPoslUhrady = st.date(0);
-        read.push_back(std::move(source));
+    {
+        constexpr qsizetype kReadBatch = 100;
+        using TKey = std::pair<QString, QString>;
+        std::map<TKey, TSource> byKey;
+        std::map<QString, QVariantList> numbers;  // of each series, each once
+        std::set<TKey> asked;
+        for (const TIssuedKey& key : sources)
+            if (asked.insert({key.Rada, key.Cislo}).second)
+                numbers[key.Rada] << key.Cislo;
+        for (const auto& [rada, all] : numbers)
+            for (qsizetype from = 0; from < all.size(); from += kReadBatch) {
+                SqlBuilder where;
+                where.ident(kDoklSRada).raw(u" = "_s).value(rada).raw(u" and "_s).ident(kDoklSCislo);
+                where.raw(u" in ("_s).valueList(all.mid(from, kReadBatch)).raw(u")"_s);
+                for (TIssuedRow& h : headerReader.Read(where)) {
+                    TKey key{h.Text(kDoklSRada), h.Text(kDoklSCislo)};
+                    byKey[std::move(key)].Header = std::move(h);
+                }
+                for (TIssuedRow& item : itemReader.Read(where, {kDoklSRada, kDoklSCislo, u"Klic"_s}))
+                    if (const auto it = byKey.find({item.Text(kDoklSRada), item.Text(kDoklSCislo)}); it != byKey.end())
+                        it->second.Items.push_back(std::move(item));
+                SqlBuilder q;
+                q.raw(u"select "_s).identList({kDoklSRada, kDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
+                q.ident(pz).where(where);
+                db::Statement st = db.prepare(q);
+                while (st.next())
+                    if (const auto it = byKey.find({st.text(0), st.text(1)}); it != byKey.end() && !st.isNull(2))
+                        it->second.DatumPoslUhrady = st.date(2);
+            }
+        for (const TIssuedKey& key : sources) {
+            if (const auto it = byKey.find({key.Rada, key.Cislo}); it != byKey.end()) {
+                read.push_back(it->second);
+                continue;
+            }
+            const SqlBuilder where = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {key.Rada, key.Cislo});
+            std::vector<TIssuedRow> h = headerReader.Read(where);
+            if (h.empty())
+                continue;
+            TSource source;
+            source.Header = std::move(h.front());
+            source.Items = itemReader.Read(where, {u"Klic"_s});
+            SqlBuilder q;
+            q.raw(u"select "_s).ident(u"DatumPoslUhrady"_s).raw(u" from "_s).ident(pz).where(where);
+            db::Statement st = db.prepare(q);
+            if (st.next() && !st.isNull(0))
+                source.DatumPoslUhrady = st.date(0);
+            read.push_back(std::move(source));
+        }
     }
     if (targetType.isEmpty() && !read.empty())
         targetType = TargetType(read.front().Header.Text(u"TypDokladu"_s));

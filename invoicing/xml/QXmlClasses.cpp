@@ -16,6 +16,8 @@
 #include <span>
 #include <unordered_map>
 
+#include <unistd.h>
+
 namespace pelorn::invoicing::xml {
 
 using namespace Qt::Literals::StringLiterals;
@@ -194,6 +196,31 @@ private:
 
 // ---- writing ----------------------------------------------------------------------------
 
+namespace {
+
+// Copies the whole of `from` behind what `to` holds by copy_file_range:
+// the bytes go from file to file inside the kernel. Answers how many bytes
+// were copied (from the start of `from`; fewer than its size when the
+// kernel cannot copy between these files, and the rest is left to the
+// caller), or -1 when the target cannot be positioned after them.
+qint64 KernelCopy(QFile& from, QFileDevice& to)
+{
+    const qint64 size = from.size();
+    const int in = from.handle(), out = to.handle();
+    if (in < 0 || out < 0)
+        return 0;
+    loff_t inAt = 0, outAt = to.pos();
+    while (inAt < size) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(size - inAt), 0);
+        if (n <= 0)
+            break;
+    }
+    return inAt == 0 || to.seek(outAt) ? qint64(inAt) : -1;
+}
+
+}  // namespace
+
+
 // Writes elements one per line, indented by two spaces per level, with CR LF
 // line ends; an element without text or children is written "<X/>". The
 // output is UTF-8 made here, straight into a byte buffer: no stream writer,
@@ -260,12 +287,19 @@ public:
     }
     // Content written past the writer into the current element: what the
     // file `spilled` holds from its start (when there is one), then bytes.
-    void ForeignChildren(QIODevice& device, QIODevice* spilled, const QByteArray& bytes)
+    // A spilled file goes into a file device by the kernel's own copy where
+    // it can (no pass through this process's memory), else by reading and
+    // writing.
+    void ForeignChildren(QIODevice& device, QFile* spilled, const QByteArray& bytes)
     {
         CloseTag();
         Flush();
         if (spilled) {
-            if (!spilled->seek(0))
+            qint64 copied = 0;
+            auto* target = qobject_cast<QFileDevice*>(&device);
+            if (target && spilled->flush() && target->flush())
+                copied = KernelCopy(*spilled, *target);
+            if (copied < 0 || !spilled->seek(copied))
                 m_error = true;
             QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
             while (!m_error) {
@@ -544,7 +578,9 @@ void TQXMLDocument::SpillDocuments()
         m_spilled->resize(end);
         return;
     }
-    m_documents.clear();
+    // The buffer keeps its room for the next documents: fresh memory costs a
+    // page fault per page on first touch.
+    m_documents.truncate(0);
 }
 
 void TQXMLDocument::AddRows()

@@ -39,6 +39,18 @@ QString LookupText(db::Database& database, const QString& table, const QString& 
 
 }  // namespace
 
+const QStringList& DataModuleLineCalcInputs()
+{
+    // The item amounts of the invoicing data module (unit price, foreign
+    // unit price, quantity, discount, recycling and author fees, VAT rate)
+    // and the order lines' total, VAT and state of the warehouse data
+    // module. Test XmlWriters.LinesReadByTheirFieldsWriteWhatWholeLinesWrite
+    // keeps this list whole.
+    static const QStringList inputs = {u"JednCena"_s,   u"JednCenaC"_s, u"Mnozstvi"_s, u"ProcSlevy"_s,
+                                       u"RecyklPopl"_s, u"AOdmenyN"_s,  u"SazbaDPH"_s, u"Stav"_s};
+    return inputs;
+}
+
 TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::TdmL& ledger,
                                      const data::TBoFirma* firma, data::TdmLsys& lsys, db::Database& shared,
                                      db::Database* banks)
@@ -46,6 +58,7 @@ TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::
     TXmlWriterSources s;
     s.Header = &header;
     s.Lines = &lines;
+    s.LineCalcInputs = DataModuleLineCalcInputs();
     s.Firma = firma;
     s.FirmaSettings = &ledger.taFirma;
     s.FirmaAccount = &ledger.taFirmaUct;
@@ -118,14 +131,28 @@ TDataSet* TXmlWriterBase::DocumentLines()
     if (!m_lineQuery) {
         // The table's rows of one document by its key, in the primary key's
         // order; the calculated fields and their handler are the table's,
-        // so a line reads as it does in the table.
+        // so a line reads as it does in the table. Only the stored fields
+        // the writer and the handler read are fetched when the handler's
+        // are known: a line row is wide, and its other values would be
+        // converted and copied for every line.
         db::Database& database = *table->Database();
         const QString stored = database.requireTable(table->TableName());
+        const db::TableDef def = database.tableDef(stored);
         QStringList order;
-        for (const db::IndexDef& index : database.tableDef(stored).indexes)
+        for (const db::IndexDef& index : def.indexes)
             if (index.primary())
                 order = index.fields;
-        QString sql = u"select * from "_s + db::quoteIdentifier(stored) + u" where "_s;
+        QString columns = u"*"_s;
+        if (m_sources.LineCalcInputs) {
+            const QStringList wanted = RowFields() + *m_sources.LineCalcInputs;
+            QStringList read;
+            for (const db::FieldDef& f : def.fields)
+                if (wanted.contains(f.name, Qt::CaseInsensitive))
+                    read << db::quoteIdentifier(f.name);
+            if (!read.isEmpty())
+                columns = read.join(u", "_s);
+        }
+        QString sql = u"select "_s + columns + u" from "_s + db::quoteIdentifier(stored) + u" where "_s;
         sql += db::quoteIdentifier(u"DoklSRada"_s) + u" = :DoklSRada and "_s;
         sql += db::quoteIdentifier(u"DoklSCislo"_s) + u" = :DoklSCislo"_s;
         if (!order.isEmpty()) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace pelorn::data {
 class TBoFirma;
@@ -35,11 +36,17 @@ namespace pelorn::invoicing::xml {
 // its calculated fields and their handler: Lines itself never moves and
 // need not follow Header (a caller walking many headers may disable
 // Header's controls, so that no detail re-reads its rows on each move).
+// That query reads the stored fields the writer writes and those named by
+// LineCalcInputs; without LineCalcInputs it reads every stored field.
 // Any other dataset, and a filtered table, is walked from its first row to
 // its end and must follow Header.
 struct TXmlWriterSources {
     dataset::TDataSet* Header = nullptr;         // SVFH or SOBJH; not owned
     dataset::TDataSet* Lines = nullptr;          // SVFP or SOBJP; not owned
+    // The stored line fields that the calculated fields' handler of Lines
+    // reads (beside those the writer writes). Unset: unknown, every stored
+    // field of a line is read.
+    std::optional<QStringList> LineCalcInputs;
     const data::TBoFirma* Firma = nullptr;       // the open company; null: its values empty
     dataset::TDataSet* FirmaSettings = nullptr;  // LFIRMA; not owned; null: register data empty
     dataset::TDataSet* FirmaAccount = nullptr;   // LFIRMAUC on its current row; not owned
@@ -52,6 +59,11 @@ struct TXmlWriterSources {
     QString UserName;  // the logged-on user's display name
     QString Vendor, Product, Version;
 };
+
+// The stored fields of issued-invoice and order lines that the data
+// modules' calculated line fields (CaCelkem, CaCelkemC, CaDPH, CaStavNazev
+// and the like) are computed from.
+const QStringList& DataModuleLineCalcInputs();
 
 // The sources of the open company: the ledger's LFIRMA and LFIRMAUC, memo
 // texts of the accounting system, the banks register in Banks (null: no
@@ -75,6 +87,8 @@ protected:
     ~TXmlWriterBase() override;
 
     void AddRows() override;
+    // The stored line fields GetRowValues reads.
+    virtual QStringList RowFields() const = 0;
     void GetSourceInfo(QString& vendor, QString& product, QString& version) override;
 
     // The current header's or line's field as the format's text; empty or

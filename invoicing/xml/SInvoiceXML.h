@@ -36,6 +36,7 @@ public:
 protected:
     explicit TInvoiceXMLWriter(TXmlWriterSources sources);
 
+    QStringList RowFields() const override;
     void GetRowValues(TRowValues& v) override;
     void GetHeaderValues(THeaderValues& v) override;
     void GetTextValues(TTextValues& v) override;

@@ -79,6 +79,12 @@ void TOrderXMLWriter::GetTotalsValues(TTotalsValues& v)
 
 void TOrderXMLWriter::GetTextValues(TTextValues& v) { Texts(v); }
 
+QStringList TOrderXMLWriter::RowFields() const
+{
+    return {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
+            u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s};
+}
+
 void TOrderXMLWriter::GetRowValues(TRowValues& v)
 {
     const QString sklad = LineText(u"Sklad"_s), polozka = LineText(u"PolozkaSkladu"_s);

@@ -33,6 +33,7 @@ public:
 protected:
     explicit TOrderXMLWriter(TXmlWriterSources sources);
 
+    QStringList RowFields() const override;
     void GetRowValues(TRowValues& v) override;
     void GetHeaderValues(THeaderValues& v) override;
     void GetTextValues(TTextValues& v) override;

@@ -213,11 +213,18 @@ struct Fixture {
         tx.commit();
     }
 
-    void Write(const QString& file)
+    // wholeLines: every stored field of a line read, not only those the
+    // writer and the handler read (the writer's earlier reading, for
+    // comparison).
+    void Write(const QString& file, bool wholeLines = false)
     {
         TXmlWriterSources s;
         s.Header = header.get();
         s.Lines = lines.get();
+        // The fields the line table's calculated fields are computed from.
+        s.LineCalcInputs = QStringList{u"ZakladDPH"_s, u"CelkemDPH"_s};
+        if (wholeLines)
+            s.LineCalcInputs.reset();
         s.Firma = &firma;
         s.UserName = u"Jana Účetní"_s;
         s.Vendor = u"Výrobce"_s;
@@ -266,6 +273,19 @@ void BM_WriteInvoicePack(benchmark::State& state, Engine engine)
     const QString file = f.dir.filePath(u"Znovu.xml"_s);
     for (auto _ : state)
         f.Write(file);
+    state.SetItemsProcessed(state.iterations() * kInvoices * kLines);
+}
+
+// The same pack written with every stored field of each line read.
+void BM_WriteInvoicePackWholeLines(benchmark::State& state, Engine engine)
+{
+    Fixture* fixturePtr = fixture(state, engine);
+    if (!fixturePtr)
+        return;
+    Fixture& f = *fixturePtr;
+    const QString file = f.dir.filePath(u"Cele.xml"_s);
+    for (auto _ : state)
+        f.Write(file, true);
     state.SetItemsProcessed(state.iterations() * kInvoices * kLines);
 }
 
@@ -391,6 +411,7 @@ void Register()
         benchmark::RegisterBenchmark(name, bench, engine)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     };
     add("BM_WriteInvoicePack/sqlite", BM_WriteInvoicePack, Engine::Sqlite, 1);
+    add("BM_WriteInvoicePackWholeLines/sqlite", BM_WriteInvoicePackWholeLines, Engine::Sqlite, 1);
     add("BM_WalkDatasets/sqlite", BM_WalkDatasets, Engine::Sqlite, 1);
     add("BM_ReadInvoiceRowsFloor/sqlite", BM_ReadInvoiceRowsFloor, Engine::Sqlite, 2);
     add("BM_ListAndReadPack", BM_ListAndReadPack, Engine::Sqlite, 2);

@@ -357,6 +357,38 @@ TEST_P(IssuedCommands, ThreeMarkedAdvancesGetConsecutiveNumbers)
     EXPECT_EQ(db::dateFromStored(H(u"FV08"_s, u"0002"_s, u"KdyUskutUP"_s).toString()), QDate::currentDate());
 }
 
+// The sources are read a series at a time; the documents are still made in
+// the order the sources were marked, each from its own source with its own
+// items and payment date, and a source that does not exist is left out.
+TEST_P(IssuedCommands, SourcesOfTwoSeriesAreMadeInTheOrderMarked)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0001"_s})
+                       .where(db::SqlBuilder::equals({u"Rada"_s}, {u"FV08"_s})));
+    Header(u"ZF08"_s, u"0002"_s, u"Z"_s);
+    Header(u"PF08"_s, u"0001"_s, u"P"_s);
+    Header(u"ZF08"_s, u"0001"_s, u"Z"_s);
+    Item(u"ZF08"_s, u"0001"_s, 3, u"Kladivo"_s, 1, 50.0);
+    Paid(u"ZF08"_s, u"0002"_s, 1210.0, QDate(2008, 3, 10));
+    Paid(u"PF08"_s, u"0001"_s, 1210.0, QDate(2008, 3, 12));
+    invoicing::TSIssuedDocs docs(S());
+    const auto result = docs.Generate(
+        {{u"ZF08"_s, u"0002"_s}, {u"PF08"_s, u"0001"_s}, {u"ZF08"_s, u"0009"_s}, {u"ZF08"_s, u"0001"_s}}, u"FV08"_s);
+    EXPECT_TRUE(result.Errors.isEmpty()) << result.Errors.join(u'\n').toStdString();
+    EXPECT_EQ(Designations(result.Created), u"FV080001 FV080002 FV080003"_s);
+    const QString sources[] = {u"ZF080002"_s, u"PF080001"_s, u"ZF080001"_s};
+    const QDate taxDates[] = {QDate(2008, 3, 10), QDate(2008, 3, 12), QDate::currentDate()};
+    for (int i = 0; i < 3; ++i) {
+        const QString cislo = u"000%1"_s.arg(i + 1);
+        EXPECT_EQ(H(u"FV08"_s, cislo, u"SouvisejiciDoklad"_s).toString(), sources[i]) << i;
+        EXPECT_EQ(db::dateFromStored(H(u"FV08"_s, cislo, u"KdyUskutUP"_s).toString()), taxDates[i]) << i;
+    }
+    EXPECT_EQ(Items(u"FV08"_s, u"0002"_s).last(), u"Zaplacená záloha (proforma faktura 0001)|1|1210|0|0|1"_s);
+    EXPECT_EQ(Items(u"FV08"_s, u"0003"_s),
+              (QStringList{u"Šroub|2|300|600|126|0"_s, u"Montáž|1|400|400|84|0"_s, u"Kladivo|1|50|50|10.5|0"_s,
+                           u"Zaplacená záloha (zál. faktura 0001)|1|1210|0|0|1"_s}));
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FV08"_s}).toString(), u"0004"_s);
+}
+
 // A document that fails in the middle of its unit leaves nothing of its own
 // and the source as it was; the run goes on with the next one; a stop asked
 // between documents ends the run.

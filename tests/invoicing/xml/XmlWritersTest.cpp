@@ -8,7 +8,9 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/tables/MakeTables.h"
+#include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
 
 #include <QFile>
 
@@ -557,6 +559,80 @@ TEST_P(XmlWriters, EachInvoiceGetsItsOwnLinesWhileTheLineTableStays)
     EXPECT_EQ(std::vector<double>({rows[1].Quantity, rows[1].UnitPrice, rows[1].Discount,
                                    rows[1].UnitPriceAfterDiscount, rows[1].LineNet, rows[1].LineVAT}),
               std::vector<double>({1, 200, 25, 150, 150, 28.5}));
+}
+
+// The writer reads each document's lines with only the stored fields it
+// writes and those the data modules' line handlers compute from. Lines whose
+// every stored field holds a value of its own give the same pack, byte for
+// byte, as the lines read whole (every stored field, as the writer read them
+// before), for an invoice and for an order.
+TEST_P(XmlWriters, LinesReadByTheirFieldsWriteWhatWholeLinesWrite)
+{
+    const auto fill = [this](const QString& table, const QString& rada, const QString& cislo) {
+        const db::TableDef def = m_shared->tableDef(m_shared->requireTable(table));
+        for (const int klic : {4, 5}) {
+            QStringList names;
+            QVariantList values;
+            int n = 0;
+            for (const db::FieldDef& f : def.fields) {
+                ++n;
+                QVariant v;
+                if (f.name.compare(u"DoklSRada"_s, Qt::CaseInsensitive) == 0)
+                    v = rada;
+                else if (f.name.compare(u"DoklSCislo"_s, Qt::CaseInsensitive) == 0)
+                    v = cislo;
+                else if (f.name.compare(u"Klic"_s, Qt::CaseInsensitive) == 0)
+                    v = klic;
+                else
+                    switch (f.type) {
+                    case db::FieldType::String:
+                    case db::FieldType::BlobMemo:
+                        v = (QString::number(klic) + u"Ž"_s + f.name).left(std::max(1, f.size));
+                        break;
+                    case db::FieldType::BlobBinary: continue;
+                    case db::FieldType::Bool: v = (n + klic) % 2 == 0; break;
+                    case db::FieldType::Int16:
+                    case db::FieldType::Int32: v = n + klic; break;
+                    case db::FieldType::Float:
+                    case db::FieldType::Money: v = 1.25 * n + klic; break;
+                    case db::FieldType::Date: v = QDate(2008, 11, 1).addDays(n + klic); break;
+                    case db::FieldType::Time: v = QTime(10, (n + klic) % 60); break;
+                    case db::FieldType::Timestamp:
+                        v = QDateTime(QDate(2008, 11, 1), QTime(10, (n + klic) % 60));
+                        break;
+                    }
+                names << f.name;
+                values << v;
+            }
+            Insert(table, names, values);
+        }
+    };
+    fill(u"SVFP.DB"_s, u"FV"_s, u"2008001"_s);
+    fill(u"SOBJP.DB"_s, u"OV"_s, u"15"_s);
+    for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktP),
+                               static_cast<dataset::TTable*>(&m_sklad->taObjP)})
+        t->Refresh();
+    for (const bool invoice : {true, false}) {
+        QByteArray packs[2];
+        for (const bool whole : {false, true}) {
+            TXmlWriterSources s = Sources(invoice);
+            ASSERT_TRUE(s.LineCalcInputs.has_value());
+            if (whole)
+                s.LineCalcInputs.reset();
+            std::unique_ptr<TQXMLDocument> writer;
+            if (invoice)
+                writer = TInvoiceXMLWriter::Create(s);
+            else
+                writer = TOrderXMLWriter::Create(s);
+            writer->AddDocument();
+            const QString path = m_dir.filePath(whole ? u"cele.xml"_s : u"pole.xml"_s);
+            writer->SaveToFile(path);
+            packs[whole ? 1 : 0] = Read(path);
+        }
+        EXPECT_EQ(packs[0].count("<Row>"), invoice ? 5 : 4) << invoice;
+        EXPECT_TRUE(packs[0].contains("4Ž")) << invoice;
+        EXPECT_EQ(packs[0], packs[1]) << invoice;
+    }
 }
 
 // The writer reads the header's current row at the time of AddDocument: a
