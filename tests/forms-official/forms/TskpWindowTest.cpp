@@ -11,11 +11,14 @@
 #include "foundation/FStrUtils.h"
 #include "shell/framework/FrameworkTestSupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,17 @@ TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
     EXPECT_TRUE(m_form->PrintHtml().contains(u"<td>Popis1</td><td>Nafta &lt;motorová&gt; &amp; olej</td>"_s));
     EXPECT_FALSE(m_form->SaveToFile(dir.filePath(u"chybí/x.frm"_s), error));
     EXPECT_FALSE(error.isEmpty());
+
+    // "Náhled" lays the form out in the print preview.
+    QString previewTitle;
+    QTimer::singleShot(0, m_form, [&previewTitle] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewTitle = preview->windowTitle();
+            preview->reject();
+        }
+    });
+    m_form->btNahled->click();
+    EXPECT_EQ(previewTitle, u"Náhled - Intrastat - odeslání"_s);
 }
 
 // A text that is no form data text, or a user without the right to create
