@@ -3,6 +3,7 @@
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "forms-official/forms/QFKTiskopisy.h"
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/DataModS.h"
 #include "ledger/data/DataModL.h"
@@ -10,7 +11,6 @@
 #include "reports/data/QRepHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
-#include "shell/framework/QFShowRTF.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -414,8 +414,9 @@ void TfmSIntrastatPruv::btnShowFormClick()
     const int row = lbTiskopisy->currentRow();
     if (row < 0 || row >= int(m_sheets.size()))
         return;
-    shell::ShowRtfText(m_sheets[size_t(row)].Caption, m_sheets[size_t(row)].Lines.join(u'\n'), QString(), 0,
-                       QString());
+    // The sheet becomes a new official form of the company, shown for
+    // saving and printing.
+    forms_official::OpenTskpWithData(m_sheets[size_t(row)].Text());
 }
 
 bool ShowSIntrastatPruvForm()

@@ -25,7 +25,8 @@ namespace pelorn::warehouse::registers {
 // arrivals and dispatches (state 3). The check and the sheets are the
 // data module's (invoicing/data/QSIntrastat.h); the wizard asks for the
 // period, shows the counts, the outcome and the protocol, and lists the
-// sheets with the values of the one chosen.
+// sheets with the values of the one chosen; a sheet opened becomes an
+// official form of the company.
 class TfmSIntrastatPruv : public shell::TfmAbsMdiPruv {
     Q_OBJECT
 public:
@@ -44,7 +45,8 @@ public:
     void DatesChanged();
     // The protocol of the last check in the text viewer (save, print, mail).
     void btKontrolaReportClick();
-    // The chosen sheet's data text in the text viewer.
+    // The chosen sheet opened as a new official form (OpenTskpWithData);
+    // nothing without a chosen sheet.
     void btnShowFormClick();
 
     const invoicing::TIntrastatCheckResult& CheckResult() const { return m_check; }

@@ -10,6 +10,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "forms-official/forms/QFKAbsTskp.h"
 #include "foundation/FDBTable.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -29,6 +30,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -79,6 +82,8 @@ protected:
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             for (int entity : {kEntitySkladoveSeznamy, kEntityKodyIntrastatu})
                 data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, forms_official::kEntityTiskopisy, true, forms_official::kRightTskpNew);
         invoicing::forms::RegisterInvoicingFormsServices();
         RegisterWarehouseRegisters();
     }
@@ -382,7 +387,8 @@ TEST_P(IntrastatWizard, PeriodPage)
     EXPECT_TRUE(w->rbMesic[2]->isChecked());
 }
 
-// Without records: 0 / 0 / 0, the text without errors and two negative sheets.
+// Without records: 0 / 0 / 0, the text without errors and two negative
+// sheets; a sheet opened becomes an official form.
 TEST_P(IntrastatWizard, WithoutRecordsToNegativeSheets)
 {
     TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
@@ -410,6 +416,27 @@ TEST_P(IntrastatWizard, WithoutRecordsToNegativeSheets)
     EXPECT_EQ(w->tbHodnoty->item(0, 0)->text(), u"DefID"_s);
     EXPECT_EQ(w->tbHodnoty->item(0, 1)->text(), u"ni_05IntrastatPrijeti"_s);
     SavePicture(w, u"IntrastatPruv-tiskopisy"_s);
+
+    // "Otevřít" stores the chosen sheet as a new official form of the
+    // company and shows it.
+    w->lbTiskopisy->setCurrentRow(1);
+    w->btnShowForm->click();
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"Ktskp.DB"_s, u"\"DefID\" = ? AND \"DefGroup\" = ? AND \"RokZdanovaciObdobi\" = 2008"_s,
+                        {u"ni_05IntrastatOdesl"_s, u"Statistika"_s}),
+              1);
+    forms_official::TfmKAbsTskp* form = nullptr;
+    for (QMdiSubWindow* sub : m_main->Area->subWindowList())
+        if (auto* f = qobject_cast<forms_official::TfmKAbsTskp*>(sub->widget()))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"Intrastat - odeslání"_s);
+    EXPECT_EQ(form->Data().ValueOf(u"NegativHl"_s), u"TRUE"_s);
+    EXPECT_EQ(form->Row().Body, w->Sheets()[1].Text() + u"\r\n"_s);
+    shell::FreeForm(form);
+    Flush();
+
     w->bibZpet->click();
     EXPECT_EQ(w->PageIndex, 1);
 }

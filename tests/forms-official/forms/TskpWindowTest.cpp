@@ -1,0 +1,162 @@
+// A new official form handed over as a form data text: stored in the
+// company's forms table and shown read-only in the official-form window,
+// which writes it to a file and as a PDF document (offscreen).
+#include "forms-official/forms/QFKAbsTskp.h"
+#include "forms-official/forms/QFKTiskopisy.h"
+
+#include "data/DataModuleTestSupport.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "foundation/FStrUtils.h"
+#include "shell/framework/FrameworkTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelorn::forms_official {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+
+const QString kSheet = u"[FormHead]\r\nDefID=ni_05IntrastatOdesl\r\nGroup=Statistika\r\n[Values]\r\nRok=2008\r\n"
+                       u"Mesic=2\r\nNazev=Firma s.r.o.\r\nPocRadku=1\r\nKodZbozi1=27101941\r\n"
+                       u"Popis1=Nafta <motorová> & olej\r\n"_s;
+
+class TskpWindow : public data::test::CompanyEngineTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        data::test::CompanyEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenModules();
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        m_boxes = std::make_unique<shell::test::TRecordingBoxes>();
+        for (int right : {kRightTskpNew, kRightTskpPrint, kRightTskpExport})
+            data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
+    }
+    void TearDown() override
+    {
+        if (m_form)
+            shell::FreeForm(m_form);
+        Flush();
+        m_boxes.reset();
+        m_main.reset();
+        data::test::CompanyEngineTest::TearDown();
+    }
+    QPointer<TfmKAbsTskp> m_form;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<shell::test::TRecordingBoxes> m_boxes;
+};
+
+// The store is tested on both engines with the data; the window on one.
+INSTANTIATE_TEST_SUITE_P(Sqlite, TskpWindow, ::testing::Values(data::test::Engine::Sqlite),
+                         data::test::engineName);
+
+TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
+{
+    m_form = OpenTskpWithData(kSheet);
+    ASSERT_NE(m_form, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes->Texts.isEmpty());
+    Flush();
+    EXPECT_EQ(CountRows(kTskpTable), 1);
+    EXPECT_EQ(CountRows(kTskpTable, u"\"Klic\" = ? AND \"DefID\" = ?"_s, {m_form->Klic(), u"ni_05IntrastatOdesl"_s}),
+              1);
+    EXPECT_EQ(m_form->windowTitle(), u"Intrastat - odeslání"_s);
+    EXPECT_TRUE(m_form->ReadOnly());
+    EXPECT_TRUE(m_form->imZamek->isVisible());
+    EXPECT_TRUE(m_form->laHeader->text().startsWith(u"Tiskopis: ni_05IntrastatOdesl, skupina: Statistika, pořízeno: "_s))
+        << m_form->laHeader->text().toStdString();
+
+    // The values in the order of the text, none editable.
+    QTableWidget* grid = m_form->tbHodnoty;
+    ASSERT_EQ(grid->rowCount(), 6);
+    EXPECT_EQ(grid->item(0, 0)->text(), u"Rok"_s);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"2008"_s);
+    EXPECT_EQ(grid->item(5, 0)->text(), u"Popis1"_s);
+    EXPECT_EQ(grid->item(5, 1)->text(), u"Nafta <motorová> & olej"_s);
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_FALSE(grid->item(r, c)->flags() & Qt::ItemIsEditable) << r << "," << c;
+    EXPECT_TRUE(m_form->btUlozit->isVisibleTo(m_form) && m_form->btUlozit->isEnabled());
+    EXPECT_TRUE(m_form->btTisk->isVisibleTo(m_form) && m_form->btTisk->isEnabled());
+    EXPECT_TRUE(m_form->btNahled->isVisibleTo(m_form) && m_form->btNahled->isEnabled());
+    shell::test::SaveScreenshot(m_form, u"KAbsTskp"_s);
+
+    // Saved as the data text (windows-1250, CR LF) and as a PDF document.
+    QTemporaryDir dir;
+    QString error;
+    const QString frm = dir.filePath(u"Intrastat.frm"_s);
+    ASSERT_TRUE(m_form->SaveToFile(frm, error)) << error.toStdString();
+    QFile data(frm);
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+    EXPECT_EQ(DecodeWindows1250(data.readAll()), kSheet);
+    const QString pdf = dir.filePath(u"Intrastat.pdf"_s);
+    ASSERT_TRUE(m_form->SaveToFile(pdf, error)) << error.toStdString();
+    QFile printed(pdf);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
+    EXPECT_GT(printed.size(), 1000);
+    EXPECT_FALSE(QFile::exists(pdf + u".part"_s));
+    // The printed form carries the values, escaped for the layout.
+    EXPECT_TRUE(m_form->PrintHtml().contains(u"<td>Popis1</td><td>Nafta &lt;motorová&gt; &amp; olej</td>"_s));
+    EXPECT_FALSE(m_form->SaveToFile(dir.filePath(u"chybí/x.frm"_s), error));
+    EXPECT_FALSE(error.isEmpty());
+
+    // "Náhled" lays the form out in the print preview.
+    QString previewTitle;
+    QTimer::singleShot(0, m_form, [&previewTitle] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewTitle = preview->windowTitle();
+            preview->reject();
+        }
+    });
+    m_form->btNahled->click();
+    EXPECT_EQ(previewTitle, u"Náhled - Intrastat - odeslání"_s);
+}
+
+// A text that is no form data text, or a user without the right to create
+// a form: the reason in an error box, no window, no row.
+TEST_P(TskpWindow, NothingOpensOrIsStoredOnARefusal)
+{
+    m_form = OpenTskpWithData(u"DefID=ni_05IntrastatOdesl\r\n"_s);
+    EXPECT_EQ(m_form, nullptr);
+    EXPECT_EQ(m_boxes->Texts, QStringList{u"Tiskopis nelze vytvořit.\nData tiskopisu musí začínat oddílem [FormHead] "
+                                          u"(řádek 1: DefID=ni_05IntrastatOdesl)."_s});
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, kRightTskpNew);
+    m_form = OpenTskpWithData(kSheet);
+    EXPECT_EQ(m_form, nullptr);
+    ASSERT_EQ(m_boxes->Texts.size(), 2);
+    EXPECT_EQ(m_boxes->Texts[1], data::TBoUser::RightRefusal(kRightTskpNew, kEntityTiskopisy).Message());
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+}
+
+// Without the print and export rights the window only shows the values.
+TEST_P(TskpWindow, PrintingAndSavingFollowTheRights)
+{
+    for (int right : {kRightTskpPrint, kRightTskpExport})
+        data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, right);
+    m_form = OpenTskpWithData(kSheet);
+    ASSERT_NE(m_form, nullptr);
+    EXPECT_FALSE(m_form->btTisk->isVisibleTo(m_form));
+    EXPECT_FALSE(m_form->btNahled->isVisibleTo(m_form));
+    EXPECT_FALSE(m_form->btUlozit->isVisibleTo(m_form));
+    EXPECT_EQ(m_form->tbHodnoty->rowCount(), 6);
+}
+
+}  // namespace
+}  // namespace pelorn::forms_official
