@@ -774,6 +774,33 @@ private:
     // The paid amounts of a batch item (TBankItemsBatch): false after the
     // user chose to store the item without them.
     bool BatchPaidDocument(TBankItemsBatch::TState& batch, dataset::TDataSet& ds);
+    // A register's value as TDataSet::Lookup gives it (the kinds, the
+    // series' currency and type, the chart, the VAT types, the currencies,
+    // the columns). While a bank items batch lives each value is read once
+    // for the batch, at its first use, as the posting unit keeps the VAT
+    // types: on a file the unit holds the shared data's write lock, so no
+    // other station changes a register until it ends; on a server a change
+    // another station commits meanwhile counts from the next batch (one
+    // file reads one state of the registers). The batch itself writes none
+    // of the values read this way (never a series' next number or totals).
+    // Outside a batch every call reads anew.
+    QVariant RegisterValue(dataset::TDataSet& reg, const QString& keyField, const QVariant& key,
+                           const QString& field);
+    // TdmL::GetPostingAccounts, read once per series and kind for a batch.
+    bool PostingAccountsOf(const QString& rada, const QString& druh, QString& ucetD, QString& ucetMD);
+    // TdmL::LookupDoklRadyAgenda, read once per series for a batch.
+    QString SeriesAgendaOf(const QString& rada);
+    // TdmL::SplitDocumentNumberToFields; a batch reads the series codes
+    // once (a designation of no series is refused by TdmL as always).
+    void SplitPaidDesignation(dataset::TField* designation, const QString& caption, dataset::TField* numberField,
+                              dataset::TField* seriesField);
+    QHash<QString, QVariant> m_batchRegisters;
+    std::optional<QStringList> m_batchSeriesCodes;
+    struct TPostingAccounts {
+        bool Found = false;
+        QString UcetD, UcetMD;
+    };
+    QHash<QString, TPostingAccounts> m_batchPostingAccounts;
     // The currency of the series a bank item is filled under, read once
     // while the item is being filled (its calculated fields are worked out
     // again for every value it is given; the series do not change

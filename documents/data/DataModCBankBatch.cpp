@@ -121,6 +121,9 @@ TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state
     st.Locks = module.taPZ.RecordLocks();
     st.PreviousDefer = module.DeferBankRecount;
     module.DeferBankRecount = true;
+    module.m_batchRegisters.clear();
+    module.m_batchPostingAccounts.clear();
+    module.m_batchSeriesCodes.reset();
     module.m_bankItemsBatch = this;
 }
 
@@ -129,6 +132,9 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
     TdmC& m = m_module;
     TState& st = *m_state;
     m.m_bankItemsBatch = nullptr;
+    m.m_batchRegisters.clear();
+    m.m_batchPostingAccounts.clear();
+    m.m_batchSeriesCodes.reset();
     m.DeferBankRecount = st.PreviousDefer;
     // The tables show what the batch stored; a batch ended by a failure
     // leaves them to the caller, who reads them after the rollback.
@@ -261,6 +267,67 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
                                                 QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+QVariant TdmC::RegisterValue(TDataSet& reg, const QString& keyField, const QVariant& key, const QString& field)
+{
+    if (!m_bankItemsBatch)
+        return reg.Lookup(keyField, key, field);
+    // The register (by its dataset), the key field, the key (a null key
+    // apart from an empty one) and the field asked for.
+    const QString id = QString::number(quintptr(&reg), 16) + u'\x1f' + keyField + u'\x1f' +
+                       (key.isNull() ? u"N"_s : u"V"_s + key.toString()) + u'\x1f' + field;
+    if (const auto found = m_batchRegisters.constFind(id); found != m_batchRegisters.constEnd())
+        return *found;
+    const QVariant value = reg.Lookup(keyField, key, field);
+    m_batchRegisters.insert(id, value);
+    return value;
+}
+
+bool TdmC::PostingAccountsOf(const QString& rada, const QString& druh, QString& ucetD, QString& ucetMD)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    if (!m_bankItemsBatch)
+        return l.GetPostingAccounts(rada, druh, ucetD, ucetMD);
+    const QString id = rada + u'\x1f' + druh;
+    auto found = m_batchPostingAccounts.constFind(id);
+    if (found == m_batchPostingAccounts.constEnd()) {
+        TPostingAccounts a;
+        a.Found = l.GetPostingAccounts(rada, druh, a.UcetD, a.UcetMD);
+        found = m_batchPostingAccounts.insert(id, a);
+    }
+    ucetD = found->UcetD;
+    ucetMD = found->UcetMD;
+    return found->Found;
+}
+
+QString TdmC::SeriesAgendaOf(const QString& rada)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    if (!m_bankItemsBatch)
+        return l.LookupDoklRadyAgenda(rada);
+    const QString id = u"agenda\x1f"_s + rada;
+    if (const auto found = m_batchRegisters.constFind(id); found != m_batchRegisters.constEnd())
+        return found->toString();
+    const QString agenda = l.LookupDoklRadyAgenda(rada);
+    m_batchRegisters.insert(id, agenda);
+    return agenda;
+}
+
+void TdmC::SplitPaidDesignation(TField* designation, const QString& caption, TField* numberField, TField* seriesField)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    if (m_bankItemsBatch) {
+        if (!m_batchSeriesCodes)
+            m_batchSeriesCodes = l.SeriesCodes();
+        QString rada, cislo;
+        if (ledger::TdmL::SplitDocumentNumber(designation->AsString(), *m_batchSeriesCodes, rada, cislo)) {
+            seriesField->SetAsString(rada);
+            numberField->SetAsString(cislo);
+            return;
+        }
+    }
+    l.SplitDocumentNumberToFields(designation, caption, numberField, seriesField);
 }
 
 }  // namespace pelorn::documents

@@ -278,7 +278,7 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     TField* dokladSField = f(u"DokladS"_s);
     const QString dokladS = dokladSField->AsString();
     f(u"ZpracovatDPH"_s)->SetValue(!f(u"DatumDPH"_s)->IsNull() && dokladS.isEmpty());
-    l.SplitDocumentNumberToFields(dokladSField, c.Caption, f(u"DoklSCislo"_s), f(u"DoklSRada"_s));
+    SplitPaidDesignation(dokladSField, c.Caption, f(u"DoklSCislo"_s), f(u"DoklSRada"_s));
     if (dokladS.isEmpty())
         return;
     TAskOff askOff(AskOnFieldChange);
@@ -301,7 +301,7 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
         MsgBoxWarning(c.Caption, u"Upozornění: uhrazovaný doklad %1 je již uhrazen."_s.arg(d.DokladS));
     f(u"TypDokladuS"_s)->SetValue(d.TypDokladu);
     if (l.IsDoubleEntry()) {
-        const QString agenda = l.LookupDoklRadyAgenda(f(u"DoklSRada"_s)->AsString());
+        const QString agenda = SeriesAgendaOf(f(u"DoklSRada"_s)->AsString());
         f(u"Druh"_s)->SetValue(l.GetDefaultDruhForDocument(agenda, d.TypDokladu, d.Druh, d.SmerPlatby));
         if (d.TypDokladu != u"P"_s && d.TypDokladu != u"Z"_s)
             f(u"ParZnak"_s)->SetValue(d.ParZnak.isEmpty() ? dokladS : d.ParZnak);
@@ -381,7 +381,7 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
     const QString druh = f(u"Druh"_s)->AsString();
     const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
     if (!druh.isEmpty()) {
-        QString smer = l.taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString();
+        QString smer = RegisterValue(l.taDruhy, u"Druh"_s, druh, u"SmerPlatby"_s).toString();
         if (credit)
             smer = smer == u"P"_s ? u"V"_s : u"P"_s;
         f(u"SmerPlatby"_s)->SetValue(smer);
@@ -392,7 +392,7 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
         if (traits.KindOwnAccounts)
             found = druh.isEmpty() || l.LookupDruhAccounts(druh, ucetMD, ucetD);
         else
-            found = !druh.isEmpty() && l.GetPostingAccounts(c.Rada, druh, ucetD, ucetMD);
+            found = !druh.isEmpty() && PostingAccountsOf(c.Rada, druh, ucetD, ucetMD);
         if (found) {
             TStoreEvents quiet(ds);
             quiet.DetachFields(TStoreEvents::sfOnValidate);
@@ -404,13 +404,14 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
         f(u"Sloupec"_s)->SetValue(l.LookupDruhSloupec(druh));
     }
     if (traits.KindNameIntoText && !druh.isEmpty() && druh == l.FirmaString(u"DruhPS"_s))
-        f(u"Text"_s)->SetValue(l.taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s).toString());
+        f(u"Text"_s)->SetValue(RegisterValue(l.taDruhy, u"Druh"_s, druh, u"Nazev"_s).toString());
     if (ds.State() != TDataSetState::dsEdit || l.IsHousehold())
         return;
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
     if (!JournalSettings().PlatDPH && !(firma && firma->PlatDPH()))
         return;
-    const QString kindVat = druh.isEmpty() ? QString() : l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
+    const QString kindVat =
+        druh.isEmpty() ? QString() : RegisterValue(l.taDruhy, u"Druh"_s, druh, u"TypDPH"_s).toString();
     if (kindVat == f(u"TypDPH"_s)->AsString())
         return;
     if (AskOnFieldChange && MsgBoxQuestion(c.Caption, u"Nastavit typ DPH podle druhu účtování?"_s) != IDYES)
@@ -473,8 +474,8 @@ bool TdmC::PaymentFieldDefault(TField* field, QVariant& value)
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString name = field->FieldName();
     const QString druh = f(u"Druh"_s)->AsString();
-    const auto kind = [&l, &druh](const QString& fieldName) {
-        return druh.isEmpty() ? QVariant() : l.taDruhy.Lookup(u"Druh"_s, druh, fieldName);
+    const auto kind = [this, &l, &druh](const QString& fieldName) {
+        return druh.isEmpty() ? QVariant() : RegisterValue(l.taDruhy, u"Druh"_s, druh, fieldName);
     };
     if (name == u"ParZnak"_s) {
         // Advances keep their pairing mark.
@@ -537,7 +538,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
     std::optional<bool> druhKnown;
     const auto druhFound = [&]() {
         if (!druhKnown)
-            druhKnown = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"Druh"_s).isNull();
+            druhKnown = !druh.isEmpty() && !RegisterValue(l.taDruhy, u"Druh"_s, druh, u"Druh"_s).isNull();
         return *druhKnown;
     };
     if (full) {
@@ -568,7 +569,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
             errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
                        f(u"SmerPlatby"_s));
         if (is(u"SmerPlatby"_s) && druhFound() && !credit &&
-            l.taDruhy.Lookup(u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
+            RegisterValue(l.taDruhy, u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
             errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
                        "seznamu druhů."_s,
                        f(u"SmerPlatby"_s));
@@ -581,11 +582,11 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                 const QString ucet = f(name)->AsString();
                 if (!is(name) || ucet.isEmpty())
                     continue;
-                if (l.taRozvrh.Lookup(u"Ucet"_s, ucet, u"Ucet"_s).isNull())
+                if (RegisterValue(l.taRozvrh, u"Ucet"_s, ucet, u"Ucet"_s).isNull())
                     errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
                                "rozvrhu."_s.arg(ucet),
                                f(name));
-                else if (l.taRozvrh.Lookup(u"Ucet"_s, ucet, u"PocetAU"_s).toInt() != 0)
+                else if (RegisterValue(l.taRozvrh, u"Ucet"_s, ucet, u"PocetAU"_s).toInt() != 0)
                     errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
                                "analytické účty, použijte analytický účet."_s.arg(ucet),
                                f(name));
@@ -599,7 +600,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                                      : u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "
                                        "druhů, zadejte znovu druh účtování. Sloupec se nastaví automaticky."_s,
                            f(u"Sloupec"_s));
-            if (!sloupec.isEmpty() && l.taSloupce.Lookup(u"Sloupec"_s, sloupec, u"Sloupec"_s).isNull())
+            if (!sloupec.isEmpty() && RegisterValue(l.taSloupce, u"Sloupec"_s, sloupec, u"Sloupec"_s).isNull())
                 errors.Add(household ? u"Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
                                        "doplňte do seznamu skupin."_s
                                      : u"Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte "
@@ -624,7 +625,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
             errors.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
                        "klávesou F12)."_s,
                        f(u"TypDPH"_s));
-        else if (hasDate && l.taSDph.Lookup(u"TypDPH"_s, typ, u"TypDPH"_s).isNull())
+        else if (hasDate && RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"TypDPH"_s).isNull())
             errors.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s
                            .arg(typ),
                        f(u"TypDPH"_s));
@@ -637,7 +638,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                        "DPH, u nezdanitelného plnění smažte datum DPH."_s,
                        f(u"DatumDPH"_s));
         if (hasDate && !typ.isEmpty() && !credit) {
-            const QString plneni = l.taSDph.Lookup(u"TypDPH"_s, typ, u"Plneni"_s).toString();
+            const QString plneni = RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"Plneni"_s).toString();
             const bool fits = smer == u"P"_s   ? plneni == u"U"_s
                               : smer == u"V"_s ? plneni.startsWith(u'P') || plneni.startsWith(u'V')
                                                : true;
@@ -729,7 +730,7 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
                      f(u"ZpracovatDPH"_s));
     const double vlastni = amount(u"CastkaVlastni"_s);
     if (full) {
-        const bool foreignType = l.taSDph.Lookup(u"TypDPH"_s, typ, u"Zahranicni"_s).toBool();
+        const bool foreignType = RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"Zahranicni"_s).toBool();
         const double celkemV = amount(u"ZaklDPHz"_s) + amount(u"DPHz"_s) + amount(u"ZaklDPHs"_s) + amount(u"DPHs"_s) +
                                amount(u"BezDane"_s);
         if (hasDate && (amount(u"ZaklDPHz"_s) != 0.0 || amount(u"ZaklDPHs"_s) != 0.0) && !foreignType &&

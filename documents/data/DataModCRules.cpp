@@ -226,8 +226,8 @@ void TdmC::OfferRateAndVatDate(TDataSet& ds)
     QString caption;
     QString mena;
     bool ratePart = true;
-    const auto seriesCurrency = [&l, &ds]() {
-        return l.taDoklRady.Lookup(u"Rada"_s, ds.FieldByName(u"DoklRada"_s)->AsString(), u"Mena"_s).toString();
+    const auto seriesCurrency = [this, &l, &ds]() {
+        return RegisterValue(l.taDoklRady, u"Rada"_s, ds.FieldByName(u"DoklRada"_s)->AsString(), u"Mena"_s).toString();
     };
     if (&ds == &taPokladna) {
         caption = l.CashCaption();

@@ -172,6 +172,11 @@ public:
     // prefixes the designation, and the rest. An empty designation gives
     // true with both empty; no matching series false with both empty.
     bool SplitDocumentNumber(const QString& designation, QString& rada, QString& cislo);
+    // The same split against the series codes read before (SeriesCodes), for
+    // many designations split while the series list stays as it is.
+    static bool SplitDocumentNumber(const QString& designation, const QStringList& seriesCodes, QString& rada,
+                                    QString& cislo);
+    QStringList SeriesCodes();
     // Stores the split of the designation into the series and number fields.
     // A series not in the list is shown in the discrepancy list
     // "Nesrovnalosti - " + Caption and aborts silently.

@@ -114,16 +114,33 @@ bool TdmL::SplitDocumentNumber(const QString& designation, QString& rada, QStrin
     cislo.clear();
     if (designation.isEmpty())
         return true;
+    return SplitDocumentNumber(designation, SeriesCodes(), rada, cislo);
+}
+
+QStringList TdmL::SeriesCodes()
+{
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).ident(u"Rada"_s).raw(u" from "_s).ident(database.requireTable(taDoklRady.TableName()));
     db::Statement st = database.prepare(q);
+    QStringList codes;
+    while (st.next())
+        codes << st.text(0);
+    return codes;
+}
+
+bool TdmL::SplitDocumentNumber(const QString& designation, const QStringList& seriesCodes, QString& rada,
+                               QString& cislo)
+{
+    rada.clear();
+    cislo.clear();
+    if (designation.isEmpty())
+        return true;
+    // The longest code the designation starts with.
     QString best;
-    while (st.next()) {
-        const QString code = st.text(0);
+    for (const QString& code : seriesCodes)
         if (!code.isEmpty() && code.size() > best.size() && designation.startsWith(code, Qt::CaseSensitive))
             best = code;
-    }
     if (best.isEmpty())
         return false;
     rada = best;
