@@ -309,8 +309,10 @@ void RecordLocks::releaseAll()
 
 bool RecordLocks::holds(const QString& table, const QString& recordKey) const
 {
+    // The key first: it differs from most held ones at once, where the
+    // table compared without case would be read to its end.
     return std::any_of(m_held.begin(), m_held.end(), [&](const auto& h) {
-        return h.first.compare(table, Qt::CaseInsensitive) == 0 && h.second == recordKey;
+        return h.second == recordKey && h.first.compare(table, Qt::CaseInsensitive) == 0;
     });
 }
 

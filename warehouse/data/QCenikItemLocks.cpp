@@ -36,7 +36,7 @@ bool TCenikItemLocks::AcquireAll(const std::vector<std::pair<QString, QString>>&
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     QStringList fresh;
     for (const QString& key : keys)
-        if (!m_locks->holds(m_table, key))
+        if (!m_takenKeys.contains(key) && !m_locks->holds(m_table, key))
             fresh << key;
     if (fresh.isEmpty())
         return true;
@@ -48,8 +48,11 @@ bool TCenikItemLocks::AcquireAll(const std::vector<std::pair<QString, QString>>&
         // then taken on its own, as before.
         return false;
     }
-    if (taken)
+    if (taken) {
         m_taken << fresh;
+        for (const QString& key : fresh)
+            m_takenKeys.insert(key);
+    }
     return taken;
 }
 
@@ -65,7 +68,7 @@ bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QS
             continue;
         // The key the datasets lock a price-list row by.
         const QString key = item.first + u'\t' + item.second;
-        if (m_locks->holds(m_table, key))
+        if (m_takenKeys.contains(key) || m_locks->holds(m_table, key))
             continue;
         db::LockInfo holder;
         bool taken = false;
@@ -87,6 +90,7 @@ bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QS
             return false;
         }
         m_taken << key;
+        m_takenKeys.insert(key);
     }
     return true;
 }

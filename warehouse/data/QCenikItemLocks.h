@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ private:
     db::RecordLocks* m_locks;  // not owned; null when the data take no record locks
     QString m_table;
     QStringList m_taken;
+    // The keys of m_taken, for a look-up that does not grow with the count.
+    QSet<QString> m_takenKeys;
 };
 
 }  // namespace pelorn::warehouse

@@ -690,7 +690,7 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rada.toStdString());
         // The price list as it stands before, to write the lines again from.
-        std::vector<std::pair<QStringList, QVariantList>> before;
+        std::vector<std::tuple<QString, QStringList, QVariantList>> before;
         for (const QString& p : {u"A1"_s, u"B'2"_s}) {
             db::SqlBuilder q;
             q.raw(u"select * from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
@@ -704,7 +704,7 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
                     names << st.columnName(i);
                     values << (st.isNull(i) ? QVariant() : st.value(i));
                 }
-            before.emplace_back(names, values);
+            before.emplace_back(p, names, values);
         }
         AddInvoice(c.received, u"0001"_s, c.odepsat, c.rozpustit, c.items);
         ASSERT_TRUE(c.received ? S().EndPrijateFakt() : S().EndVydaneFakt());
@@ -767,10 +767,9 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
             db::Transaction unit(*m_shared);
             m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SPOHYBY.DB"_s),
                                                   db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, doc)));
-            for (const auto& [names, values] : before)
+            for (const auto& [polozka, names, values] : before)
                 m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), names, values,
-                                                      db::SqlBuilder::equals(kItemFields, {values.at(names.indexOf(u"Sklad"_s, 0, Qt::CaseInsensitive)),
-                                                                                           values.at(names.indexOf(u"PolozkaSkladu"_s, 0, Qt::CaseInsensitive))})));
+                                                      db::SqlBuilder::equals(kItemFields, {u"00001"_s, polozka})));
             db::SqlBuilder hq;
             hq.raw(u"select * from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).where(db::SqlBuilder::equals(kEndingKey, doc));
             db::Statement hst = m_shared->prepare(hq);
