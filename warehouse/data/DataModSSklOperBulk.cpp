@@ -343,6 +343,11 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
     line.DoklSRada = h.Rada;
     line.DoklSCislo = h.Cislo;
     const bool prevod = h.Values.TypDokladu == u"S"_s;
+    // The line's keys first: its movements name them.
+    if (line.Klic == 0) {
+        line.Klic = TakeKey(m_lineKeys);
+        line.KlicSkladP = TakeKey(m_lineKeys);
+    }
     // The movements, built as the line's save builds them.
     TSklOperMovements movements;
     const bool moving = line.Odepisovat && h.Values.Agenda == u"SO"_s;
@@ -395,10 +400,6 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
             m_module.CopyCenikItemToSklad(line.Sklad, movements.CreateInSklad, line.PolozkaSkladu, messages);
             m_items.erase(target);
         }
-    }
-    if (line.Klic == 0) {
-        line.Klic = TakeKey(m_lineKeys);
-        line.KlicSkladP = TakeKey(m_lineKeys);
     }
     const bool received = line.Prijem;
     const double adit = data::SignedQuantity(received, line.Mnozstvi, line.ZaklJednVJedn);
