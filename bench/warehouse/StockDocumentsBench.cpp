@@ -10,6 +10,7 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QSklOperLineBulk.h"
@@ -56,6 +57,9 @@ struct Company {
     std::unique_ptr<data::TBoFirma> firma;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<invoicing::TdmS> dmS;
+    // The record locks of the price-list items, as a station logged on
+    // takes them.
+    std::unique_ptr<db::RecordLocks> locks;
 
     explicit Company(Engine engine)
     {
@@ -117,6 +121,9 @@ struct Company {
             rada = S("VYD");
             return true;
         });
+        db::RecordLocks::ensureLockTable(*shared);
+        locks = std::make_unique<db::RecordLocks>(*shared, db::LockOwner{S("Bench"), S("ST1"), 1});
+        dmS->taCenik.SetRecordLocks(locks.get());
         for (TFTable* t : {&dmS->taSklOperH, &dmS->taSklOperP}) {
             t->SetConfirmUsrPost(false);
             if (!t->Active())
@@ -126,6 +133,9 @@ struct Company {
     ~Company()
     {
         ledger::TdmL::SetSelectDoklRadaHandler({});
+        if (dmS)
+            dmS->taCenik.SetRecordLocks(nullptr);
+        locks.reset();
         dmS.reset();
         dmL.reset();
         lsys.reset();
@@ -197,6 +207,11 @@ void IssueLinesBulk(benchmark::State& state, Engine engine)
                 h.Append();
                 h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
                 h.Post();
+                // The document's items read and locked together.
+                std::vector<std::pair<QString, QString>> items;
+                for (int l = 0; l < kLinesPerDocument; ++l)
+                    items.emplace_back(S("00001"), ItemCode(((n + l) * 7) % kItems));
+                bulk.PrepareItems(items);
                 if (!bulk.BeginDocument(h.FieldByName(S("DoklSRada"))->AsString(),
                                         h.FieldByName(S("DoklSCislo"))->AsString(), error))
                     throw std::runtime_error("bench: " + error.toStdString());

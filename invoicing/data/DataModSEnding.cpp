@@ -20,6 +20,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSklOperLineBulk.h"
 #include "warehouse/data/QSklOperMovements.h"
 #include "warehouse/data/QSkladRules.h"
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace pelorn::invoicing {
@@ -202,18 +204,21 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
     if (!received && agenda != u"VF"_s)
         return true;
     db::Database& database = SharedDb();
-    const QString operH = database.requireTable(taSklOperH.TableName());
-    const QString operP = database.requireTable(taSklOperP.TableName());
     QString hRada, hCislo;
     Ledger().SplitDocumentNumber(sklOperDoklad, hRada, hCislo);
-    TStoredRow header;
+    // The lines, their movements and the items' stock go in bulk, inside
+    // the caller's unit of work; the invoice's goods move whatever the
+    // stock, and the caller stores the document's totals.
+    warehouse::TSklOperLineBulk bulk(*this);
+    bulk.SetAvailabilityTested(false);
+    if (!bulk.BeginDocument(hRada, hCislo, errorText))
+        return false;
+    bool prijem = false;
     {
         SqlBuilder q;
-        q.raw(u"select * from "_s).ident(operH).where(SqlBuilder::equals(kKey, {hRada, hCislo}));
-        if (!header.Read(database, q)) {
-            errorText = u"Požadovaný záznam nelze aktualizovat. Záznam neexistuje."_s;
-            return false;
-        }
+        q.raw(u"select "_s).ident(u"Prijem"_s).raw(u" from "_s);
+        q.ident(database.requireTable(taSklOperH.TableName())).where(SqlBuilder::equals(kKey, {hRada, hCislo}));
+        prijem = database.scalar(q).toBool();
     }
     TStoredRow invoice;
     {
@@ -223,23 +228,27 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
             .where(SqlBuilder::equals(kKey, {invoiceRada, invoiceCislo}));
         invoice.Read(database, q);
     }
-    const bool prijem = header.Bool(u"Prijem"_s);
     const bool bezDPH = GetSklParCenyBezDPH();
     const double odepsat = invoice.Float(u"CelkemOdepsat"_s), rozpustit = invoice.Float(u"CelkemRozpustit"_s);
 
-    const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,       u"KlicSkladP"_s,  u"Sklad"_s,
-                                u"PolozkaSkladu"_s, u"Text"_s,  u"Jednotka"_s,   u"Mnozstvi"_s,    u"ZaklJednVJedn"_s,
-                                u"JednCena"_s, u"AditMnozstvi"_s, u"Celkem"_s,   u"Odepisovat"_s,  u"TypPolozky"_s,
-                                u"Pohyb"_s,    u"NazevPohybu"_s, u"Prijem"_s,    u"PocStav"_s,     u"Prevod"_s,
-                                u"Inventura"_s, u"Stredisko"_s, u"Vykon"_s,      u"Zakazka"_s,     u"Stornovano"_s,
-                                u"Uctovano"_s, u"UID"_s,        u"Zmeneno"_s};
-    const SqlBuilder insert = SqlBuilder::insert(operP, fields, QVariantList(fields.size()));
-    const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
     const QString itemsTable =
         database.requireTable(received ? taPrijateFaktP.TableName() : taVydaneFaktP.TableName());
-    for (const TInvoiceItem& i : ReadInvoiceItems(database, itemsTable, invoiceRada, invoiceCislo, received)) {
-        if (i.PolozkaSkladu.isEmpty() || !i.Odepsat)
-            continue;
+    std::vector<TInvoiceItem> items = ReadInvoiceItems(database, itemsTable, invoiceRada, invoiceCislo, received);
+    std::erase_if(items, [](const TInvoiceItem& i) { return i.PolozkaSkladu.isEmpty() || !i.Odepsat; });
+    {
+        std::vector<std::pair<QString, QString>> moved;
+        for (const TInvoiceItem& i : items)
+            moved.emplace_back(i.Sklad, i.PolozkaSkladu);
+        bulk.PrepareItems(moved);
+    }
+    // The invoice item names its line, as a line loaded from a stock
+    // document does: a later ending reprices this line.
+    const QString linkItem =
+        SqlBuilder::update(itemsTable, {u"KlicSklad"_s}, {0},
+                           SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {QString(), QString(), 0}))
+            .sql();
+    QHash<QString, std::optional<warehouse::TSRecord>> typy;
+    for (const TInvoiceItem& i : items) {
         // A unit must hold a positive number of base units.
         if (i.ZaklJednVJedn <= 0.0) {
             errorText = ZaklJednVJednError();
@@ -250,35 +259,38 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
                                      : (i.Mnozstvi != 0.0 ? base / i.Mnozstvi : 0.0);
         QString pohyb;
         SklParTypPohybu(prijem, i.TypPolozky, false, false, pohyb);
-        warehouse::TSRecord typ;
-        const bool typFound = !pohyb.isEmpty() && GetTypPohybuInfo(pohyb, typ);
-        if (!data::dmLsys)
-            throw std::logic_error("TdmS: no key generators");
-        const int klic = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-        const int klicP = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-        const bool linePrijem = typFound ? typ.Bool(u"Prijem"_s) : prijem;
-        database.exec(insert.sql(),
-                      {hRada, hCislo, klic, klicP, i.Sklad, i.PolozkaSkladu, i.Text, i.Jednotka, i.Mnozstvi,
-                       i.ZaklJednVJedn, cena, data::SignedQuantity(linePrijem, i.Mnozstvi, i.ZaklJednVJedn),
-                       data::PohybLineTotal(cena, i.Mnozstvi), true, i.TypPolozky, pohyb,
-                       typFound ? QVariant(typ.Text(u"Nazev"_s)) : QVariant(), linePrijem,
-                       typFound && typ.Bool(u"PocStav"_s), false, false, i.Stredisko, i.Vykon, i.Zakazka, false, false,
-                       uid, QDateTime::currentDateTime()});
-        // The invoice item names its line, as a line loaded from a stock
-        // document does: a later ending reprices this line.
-        database.exec(SqlBuilder::update(itemsTable, {u"KlicSklad"_s}, {klic},
-                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                            {invoiceRada, invoiceCislo, i.Klic})));
-    }
-
-    // The movements of the new lines, with their effect on the stock.
-    TSklOperHeaderValues h = TSklOperHeaderValues::Read([&header](const QString& n) { return header.Value(n); });
-    h.Agenda = u"SO"_s;
-    for (const TSklOperLineValues& line : StoredSklOperLines(database, operP, hRada, hCislo)) {
-        QString warning;
-        if (line.Odepisovat && !WriteSklOperLinePohyby(h, line, errorText, warning))
+        auto known = typy.find(pohyb);
+        if (known == typy.end()) {
+            warehouse::TSRecord typ;
+            std::optional<warehouse::TSRecord> found;
+            if (!pohyb.isEmpty() && GetTypPohybuInfo(pohyb, typ))
+                found = typ;
+            known = typy.insert(pohyb, found);
+        }
+        const std::optional<warehouse::TSRecord>& typ = *known;
+        TSklOperLineValues line;
+        line.Sklad = i.Sklad;
+        line.PolozkaSkladu = i.PolozkaSkladu;
+        line.Text = i.Text;
+        line.Jednotka = i.Jednotka;
+        line.Mnozstvi = i.Mnozstvi;
+        line.MnozstviNull = false;
+        line.ZaklJednVJedn = i.ZaklJednVJedn;
+        line.JednCena = cena;
+        line.Odepisovat = true;
+        line.TypPolozky = i.TypPolozky;
+        line.Pohyb = pohyb;
+        line.NazevPohybu = typ ? typ->Text(u"Nazev"_s) : QString();
+        line.Prijem = typ ? typ->Bool(u"Prijem"_s) : prijem;
+        line.PocStav = typ && typ->Bool(u"PocStav"_s);
+        line.Stredisko = i.Stredisko;
+        line.Vykon = i.Vykon;
+        line.Zakazka = i.Zakazka;
+        if (!bulk.AppendLine(line, errorText))
             return false;
+        database.queue(linkItem, {line.Klic, invoiceRada, invoiceCislo, i.Klic});
     }
+    bulk.Finish(false);
     return true;
 }
 

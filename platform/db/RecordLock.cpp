@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -162,6 +164,101 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
     return true;
 }
 
+bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordKeys, LockInfo* holderOut)
+{
+    QStringList wanted;
+    {
+        QSet<QString> held, seen;
+        for (const auto& [t, key] : m_held)
+            if (t.compare(table, Qt::CaseInsensitive) == 0)
+                held.insert(key);
+        for (const QString& key : recordKeys)
+            if (!held.contains(key) && !seen.contains(key)) {
+                seen.insert(key);
+                wanted << key;
+            }
+    }
+    if (wanted.isEmpty())
+        return true;
+    // A refusal takes back whatever this call removed or took, and only
+    // that: inside a unit of work the call is a part of it undone alone.
+    std::optional<Transaction> tx;
+    std::optional<Savepoint> part;
+    if (m_db.transactionDepth() > 0)
+        part.emplace(m_db);
+    else
+        tx.emplace(m_db);
+    if (auto exclusive = holder(ExclusiveUse::allRecords(), ExclusiveUse::allRecords())) {
+        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid()
+                          && (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
+        if (!ours && !isStale(m_db, *exclusive)) {
+            if (holderOut)
+                *holderOut = *exclusive;
+            return false;
+        }
+    }
+    // A few hundred keys a statement keep every statement within the
+    // engines' limits of bound values.
+    constexpr qsizetype kChunk = 200;
+    const auto placeholders = [](qsizetype n, const QString& one) {
+        QStringList list;
+        for (qsizetype i = 0; i < n; ++i)
+            list << one;
+        return list.join(QStringLiteral(", "));
+    };
+    for (qsizetype from = 0; from < wanted.size(); from += kChunk) {
+        const QStringList chunk = wanted.mid(from, kChunk);
+        std::vector<LockInfo> found;
+        {
+            Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
+                                        + QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey in (")
+                                        + placeholders(chunk.size(), QStringLiteral("?")) + QStringLiteral(")"));
+            st.bind(1, table);
+            for (qsizetype i = 0; i < chunk.size(); ++i)
+                st.bind(int(i) + 2, chunk.at(i));
+            while (st.next())
+                found.push_back(readLock(st));
+        }
+        for (const LockInfo& current : found) {
+            if (current.token == m_token)
+                continue;
+            if (!isStale(m_db, current)) {
+                if (holderOut)
+                    *holderOut = current;
+                return false;
+            }
+            m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"),
+                      {current.table, current.recordKey});
+        }
+        QStringList missing;
+        for (const QString& key : chunk)
+            if (std::none_of(found.begin(), found.end(),
+                             [&](const LockInfo& l) { return l.token == m_token && l.recordKey == key; }))
+                missing << key;
+        if (missing.isEmpty())
+            continue;
+        QVariantList values;
+        for (const QString& key : missing)
+            values << lockRow(m_db, table, key, m_owner, m_token);
+        // Another station that found a record free just now may have taken
+        // it first: then not every row goes in, and none is kept.
+        const std::int64_t taken = m_db.exec(
+            QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values ")
+                + placeholders(missing.size(), QStringLiteral("(") + lockValues(m_db) + QStringLiteral(")"))
+                + QStringLiteral(" on conflict(TableName, RecordKey) do nothing"),
+            values);
+        if (taken != missing.size())
+            return false;
+    }
+    if (part)
+        part->release();
+    else
+        tx->commit();
+    for (const QString& key : wanted)
+        m_held.emplace_back(table, key);
+    return true;
+}
+
 void RecordLocks::acquire(const QString& table, const QString& recordKey)
 {
     LockInfo h;
@@ -180,6 +277,30 @@ void RecordLocks::release(const QString& table, const QString& recordKey)
                  m_held.end());
 }
 
+void RecordLocks::release(const QString& table, const QStringList& recordKeys)
+{
+    constexpr qsizetype kChunk = 500;
+    for (qsizetype from = 0; from < recordKeys.size(); from += kChunk) {
+        const QStringList chunk = recordKeys.mid(from, kChunk);
+        QStringList marks;
+        QVariantList values{table, m_token};
+        for (const QString& key : chunk) {
+            marks << QStringLiteral("?");
+            values << key;
+        }
+        m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and Token = ? and RecordKey in (")
+                      + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                  values);
+    }
+    const QSet<QString> released(recordKeys.begin(), recordKeys.end());
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
+                                [&](const auto& h) {
+                                    return h.first.compare(table, Qt::CaseInsensitive) == 0
+                                           && released.contains(h.second);
+                                }),
+                 m_held.end());
+}
+
 void RecordLocks::releaseAll()
 {
     m_db.exec(QStringLiteral("delete from pelorn_locks where Token = ?"), {m_token});
@@ -188,8 +309,10 @@ void RecordLocks::releaseAll()
 
 bool RecordLocks::holds(const QString& table, const QString& recordKey) const
 {
+    // The key first: it differs from most held ones at once, where the
+    // table compared without case would be read to its end.
     return std::any_of(m_held.begin(), m_held.end(), [&](const auto& h) {
-        return h.first.compare(table, Qt::CaseInsensitive) == 0 && h.second == recordKey;
+        return h.second == recordKey && h.first.compare(table, Qt::CaseInsensitive) == 0;
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -58,7 +59,14 @@ public:
     void acquire(const QString& table, const QString& recordKey);
     // As acquire(), but answers false (and the holder) instead of raising.
     bool tryAcquire(const QString& table, const QString& recordKey, LockInfo* holder = nullptr);
+    // Takes the locks of many records of one table in a few statements,
+    // all of them or none: false (with a holder when one is known) when
+    // another owner holds any of them, or another instance has the database
+    // in exclusive use. Keys held already are fine.
+    bool tryAcquireAll(const QString& table, const QStringList& recordKeys, LockInfo* holder = nullptr);
     void release(const QString& table, const QString& recordKey);
+    // Releases this object's locks of the keys in a few statements.
+    void release(const QString& table, const QStringList& recordKeys);
     void releaseAll();
     bool holds(const QString& table, const QString& recordKey) const;
 

@@ -141,8 +141,13 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
                                 u"Pohyb"_s,    u"NazevPohybu"_s, u"Prijem"_s,    u"PocStav"_s,      u"Prevod"_s,
                                 u"Inventura"_s, u"UcetMD"_s,    u"UcetDal"_s,    u"Stornovano"_s,   u"Uctovano"_s,
                                 u"UID"_s,      u"Zmeneno"_s};
-    const SqlBuilder insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size()));
+    const QString insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size())).sql();
     const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
+    struct TStock {
+        QString Sklad, PolozkaSkladu, Nazev, Jednotka, Ucet, TypPolozky;
+        double Mnozstvi = 0.0, Cena = 0.0;
+    };
+    std::vector<TStock> stock;
     {
         SqlBuilder q;
         q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s,
@@ -150,19 +155,27 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
         q.raw(u" from "_s).ident(skontrTable);
         q.append(SqlBuilder::orderBy({u"Sklad"_s, u"PolozkaSkladu"_s}, {false, false}));
         db::Statement st = work.prepare(q);
-        while (st.next()) {
-            if (!data::dmLsys)
-                throw std::logic_error("TdmS: no key generators");
-            const int klic = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            const int klicP = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            const double mnozstvi = st.real(4), cena = st.real(3);
+        while (st.next())
+            stock.push_back({st.text(0), st.text(1), st.text(2), st.text(5), st.text(6), st.text(7), st.real(4),
+                             st.real(3)});
+    }
+    if (!stock.empty()) {
+        if (!data::dmLsys)
+            throw std::logic_error("TdmS: no key generators");
+        // The two keys of every line in one block, each line's pair
+        // following the one before as one key after the other would.
+        const int first = data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(stock.size()) * 2);
+        const QDateTime zmeneno = QDateTime::currentDateTime();
+        for (std::size_t i = 0; i < stock.size(); ++i) {
+            const TStock& s = stock[i];
+            const int klic = first + int(i) * 2;
             database.queue(
-                insert.sql(),
-                {hRada, hCislo, klic, klicP, st.text(0), st.text(1), st.text(2), st.text(5), mnozstvi, 1.0, cena,
-                 mnozstvi, data::PohybLineTotal(cena, mnozstvi), true, st.text(7), typPohybu, typ.Text(u"Nazev"_s),
-                 typ.Bool(u"Prijem"_s), typ.Bool(u"PocStav"_s), false, false,
-                 accounts ? QVariant(st.text(6)) : QVariant(), accounts ? QVariant(typ.Text(u"Ucet"_s)) : QVariant(),
-                 false, false, uid, QDateTime::currentDateTime()});
+                insert,
+                {hRada, hCislo, klic, klic + 1, s.Sklad, s.PolozkaSkladu, s.Nazev, s.Jednotka, s.Mnozstvi, 1.0, s.Cena,
+                 s.Mnozstvi, data::PohybLineTotal(s.Cena, s.Mnozstvi), true, s.TypPolozky, typPohybu,
+                 typ.Text(u"Nazev"_s), typ.Bool(u"Prijem"_s), typ.Bool(u"PocStav"_s), false, false,
+                 accounts ? QVariant(s.Ucet) : QVariant(), accounts ? QVariant(typ.Text(u"Ucet"_s)) : QVariant(),
+                 false, false, uid, zmeneno});
         }
     }
     double total = 0.0;
@@ -188,11 +201,15 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
         h = TSklOperHeaderValues::Read([&st](const QString& n) { return st.value(st.columnIndex(n)); });
     }
     h.Agenda = u"SO"_s;
+    // The movements' keys are counted on from the first and their rows
+    // queued by one statement; the stock follows from them at the end.
+    TPohybBulk pohyby(*this);
     for (const TSklOperLineValues& line : ReadSklOperLines(hRada, hCislo))
         if (!AppendSklOperLinePohyby(h, line)) {
             errorText = u"Typ pohybu %1 neexistuje."_s.arg(line.Pohyb);
             return false;
         }
+    pohyby.Finish();
     return true;
 }
 

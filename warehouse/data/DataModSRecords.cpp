@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 
+#include <map>
 #include <stdexcept>
 
 namespace pelorn::warehouse {
@@ -130,6 +131,44 @@ bool TdmSSklad::ReadByKey(TFTable& table, const QStringList& keyFields, const QV
 bool TdmSSklad::ReadCenikRecord(const QString& sklad, const QString& polozkaSkladu, TSRecord& values)
 {
     return ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu}, CenikFields(), values);
+}
+
+void TdmSSklad::ReadCenikRecords(
+    const std::vector<std::pair<QString, QString>>& items,
+    const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found)
+{
+    db::Database& database = SharedDb();
+    const QString stored = database.requireTable(taCenik.TableName());
+    // The items of each warehouse, a few hundred a statement.
+    std::map<QString, QStringList> bySklad;
+    for (const auto& [sklad, polozka] : items)
+        bySklad[sklad] << polozka;
+    constexpr qsizetype kChunk = 400;
+    TSRecord values;
+    values.Define(database, stored, CenikFields());
+    for (auto& [sklad, polozky] : bySklad) {
+        polozky.removeDuplicates();
+        for (qsizetype from = 0; from < polozky.size(); from += kChunk) {
+            const QStringList chunk = polozky.mid(from, kChunk);
+            SqlBuilder q;
+            q.raw(u"select "_s).ident(u"PolozkaSkladu"_s).raw(u", "_s).identList(CenikFields());
+            q.raw(u" from "_s).ident(stored).raw(u" where "_s).ident(u"Sklad"_s).raw(u" = "_s).value(sklad);
+            q.raw(u" and "_s).ident(u"PolozkaSkladu"_s).raw(u" in ("_s);
+            for (qsizetype i = 0; i < chunk.size(); ++i) {
+                if (i > 0)
+                    q.raw(u", "_s);
+                q.value(chunk.at(i));
+            }
+            q.raw(u")"_s);
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                values.Reset();
+                for (int i = 0; i < CenikFields().size(); ++i)
+                    values.Assign(i, st.isNull(i + 1) ? QVariant() : st.value(i + 1));
+                found({sklad, st.text(0)}, values);
+            }
+        }
+    }
 }
 
 bool TdmSSklad::ReadSkladRecord(const QString& sklad, TSRecord& values)

@@ -144,6 +144,10 @@ TSklOperLineBulk::TItem& TSklOperLineBulk::Item(const QString& sklad, const QStr
     if (it != m_items.end())
         return it->second;
     TItem& item = m_items[key];
+    // Read under the item's lock when it can be had; otherwise the line
+    // that moves the item reads it again once it holds the lock.
+    QString held;
+    item.Fresh = m_locks->Acquire({key}, held);
     item.Found = m_module.ReadCenikRecord(sklad, polozkaSkladu, item.Record);
     return item;
 }
@@ -167,6 +171,27 @@ void TSklOperLineBulk::WriteItem(const std::pair<QString, QString>& key, TItem& 
     values << key.first << key.second;
     m_module.SharedDb().queue(m_itemUpdate, values);
     item.Dirty = false;
+}
+
+void TSklOperLineBulk::PrepareItems(const std::vector<std::pair<QString, QString>>& items)
+{
+    std::vector<std::pair<QString, QString>> unknown;
+    for (const auto& key : items)
+        if (!key.second.isEmpty() && m_items.find(key) == m_items.end())
+            unknown.push_back(key);
+    // Locked first, so that what is read is what no other station changes
+    // until this run's unit of work ends.
+    const bool locked = m_locks->AcquireAll(items);
+    if (!unknown.empty())
+        m_module.ReadCenikRecords(unknown, [&](const std::pair<QString, QString>& key, const TSRecord& record) {
+            // An item the run has read already keeps the state it has moved to.
+            const auto [it, inserted] = m_items.try_emplace(key);
+            if (inserted) {
+                it->second.Record = record;
+                it->second.Found = true;
+                it->second.Fresh = locked;
+            }
+        });
 }
 
 QString TSklOperLineBulk::TypPohybu(bool prijem, const QString& typPolozky, bool prevod)
@@ -318,6 +343,11 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
     line.DoklSRada = h.Rada;
     line.DoklSCislo = h.Cislo;
     const bool prevod = h.Values.TypDokladu == u"S"_s;
+    // The line's keys first: its movements name them.
+    if (line.Klic == 0) {
+        line.Klic = TakeKey(m_lineKeys);
+        line.KlicSkladP = TakeKey(m_lineKeys);
+    }
     // The movements, built as the line's save builds them.
     TSklOperMovements movements;
     const bool moving = line.Odepisovat && h.Values.Agenda == u"SO"_s;
@@ -328,9 +358,15 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
         held.emplace_back(row.Sklad, row.PolozkaSkladu);
     if (!held.empty() && !m_locks->Acquire(held, errorText))
         return false;
+    // An item read before its lock was had is read again under it.
+    for (const auto& key : held)
+        if (auto it = m_items.find(key); it != m_items.end() && !it->second.Fresh && !it->second.Dirty) {
+            it->second.Found = m_module.ReadCenikRecord(key.first, key.second, it->second.Record);
+            it->second.Fresh = true;
+        }
     // The issue under the item's lock, against the stock the run has left.
     const double issued = line.IssuedBaseQuantity(h.Values);
-    if (issued > 0 && !m_minusProdej) {
+    if (issued > 0 && !m_minusProdej && m_availabilityTested) {
         const TItem& item = Item(line.Sklad, line.PolozkaSkladu);
         const TSRecord& r = item.Record;
         const double available = data::AvailableQuantity(0.0, r.Float(u"Blokace"_s), r.Float(u"Mnozstvi"_s));
@@ -364,10 +400,6 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
             m_module.CopyCenikItemToSklad(line.Sklad, movements.CreateInSklad, line.PolozkaSkladu, messages);
             m_items.erase(target);
         }
-    }
-    if (line.Klic == 0) {
-        line.Klic = TakeKey(m_lineKeys);
-        line.KlicSkladP = TakeKey(m_lineKeys);
     }
     const bool received = line.Prijem;
     const double adit = data::SignedQuantity(received, line.Mnozstvi, line.ZaklJednVJedn);
@@ -443,14 +475,16 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
     return true;
 }
 
-void TSklOperLineBulk::Finish()
+void TSklOperLineBulk::Finish(bool headerTotals)
 {
     for (auto& [key, item] : m_items)
         WriteItem(key, item);
-    for (const auto& [rada, cislo] : m_documents)
-        m_module.StoreSklOperHeaderTotals(rada, cislo, m_methodA);
-    if (!m_documents.empty())
-        m_module.RefreshSklOperHeaderAfterUnit();
+    if (headerTotals) {
+        for (const auto& [rada, cislo] : m_documents)
+            m_module.StoreSklOperHeaderTotals(rada, cislo, m_methodA);
+        if (!m_documents.empty())
+            m_module.RefreshSklOperHeaderAfterUnit();
+    }
     m_documents.clear();
 }
 

@@ -253,6 +253,10 @@ public:
     // --- record layer -------------------------------------------------------------
     // The 72 values of a price-list item, in the reading order of the price list.
     bool ReadCenikRecord(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
+    // The same values of many items (Sklad, PolozkaSkladu) in a few
+    // statements; Found is called for each item that exists.
+    void ReadCenikRecords(const std::vector<std::pair<QString, QString>>& items,
+                          const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found);
     // Nazev, Uctovat, PristiCislo, Vyber, UID of a warehouse.
     bool ReadSkladRecord(const QString& sklad, TSRecord& values);
     // Nazev, Ucet, PocStav, Prijem, Prevod, Vyber, UID of a movement type.

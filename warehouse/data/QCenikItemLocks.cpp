@@ -20,8 +20,40 @@ TCenikItemLocks::TCenikItemLocks(db::Database& database, TFTable& cenik)
 
 TCenikItemLocks::~TCenikItemLocks()
 {
-    for (const QString& key : m_taken)
-        m_locks->release(m_table, key);
+    if (!m_taken.isEmpty())
+        m_locks->release(m_table, m_taken);
+}
+
+bool TCenikItemLocks::AcquireAll(const std::vector<std::pair<QString, QString>>& items)
+{
+    if (!m_locks)
+        return true;
+    QStringList keys;
+    for (const auto& item : items)
+        if (!item.first.isEmpty() || !item.second.isEmpty())
+            keys << item.first + u'\t' + item.second;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QStringList fresh;
+    for (const QString& key : keys)
+        if (!m_takenKeys.contains(key) && !m_locks->holds(m_table, key))
+            fresh << key;
+    if (fresh.isEmpty())
+        return true;
+    bool taken = false;
+    try {
+        taken = m_locks->tryAcquireAll(m_table, fresh);
+    } catch (const db::EngineError&) {
+        // A file database another connection is writing to: each item is
+        // then taken on its own, as before.
+        return false;
+    }
+    if (taken) {
+        m_taken << fresh;
+        for (const QString& key : fresh)
+            m_takenKeys.insert(key);
+    }
+    return taken;
 }
 
 bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QString& errorText,
@@ -36,7 +68,7 @@ bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QS
             continue;
         // The key the datasets lock a price-list row by.
         const QString key = item.first + u'\t' + item.second;
-        if (m_locks->holds(m_table, key))
+        if (m_takenKeys.contains(key) || m_locks->holds(m_table, key))
             continue;
         db::LockInfo holder;
         bool taken = false;
@@ -58,6 +90,7 @@ bool TCenikItemLocks::Acquire(std::vector<std::pair<QString, QString>> items, QS
             return false;
         }
         m_taken << key;
+        m_takenKeys.insert(key);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,10 +36,16 @@ public:
     bool Acquire(std::vector<std::pair<QString, QString>> items, QString& errorText,
                  std::pair<QString, QString>* refused = nullptr);
 
+    // Takes the locks of many items in a few statements, all or none;
+    // false when another station holds any of them (Acquire then names it).
+    bool AcquireAll(const std::vector<std::pair<QString, QString>>& items);
+
 private:
     db::RecordLocks* m_locks;  // not owned; null when the data take no record locks
     QString m_table;
     QStringList m_taken;
+    // The keys of m_taken, for a look-up that does not grow with the count.
+    QSet<QString> m_takenKeys;
 };
 
 }  // namespace pelorn::warehouse

@@ -13,6 +13,7 @@
 #include <set>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace pelorn::warehouse {
 
@@ -53,6 +54,14 @@ public:
     TSklOperLineBulk& operator=(const TSklOperLineBulk&) = delete;
     ~TSklOperLineBulk();
 
+    // The items (Sklad, PolozkaSkladu) that the following lines will move,
+    // announced so that they are read in a few statements and locked in a
+    // few more, all of them at once, instead of one by one as each line
+    // comes. When another station holds any of them nothing is locked here
+    // and each line takes its own items as before, so that the line of a
+    // held item is refused with its holder's name. Optional: a line whose
+    // item was not announced reads and locks it itself.
+    void PrepareItems(const std::vector<std::pair<QString, QString>>& items);
     // The stored document the following lines go under; false with the
     // reason when there is none.
     bool BeginDocument(const QString& rada, const QString& cislo, QString& errorText);
@@ -66,9 +75,15 @@ public:
     // tested against the item's stock under its lock, as a line's save
     // does. False with the reason and nothing of the line written.
     bool AppendLine(TSklOperLineValues& line, QString& errorText);
-    // Writes the items' stock and the documents' totals; inside the unit of
-    // work, before its commit. The document view follows after the commit.
-    void Finish();
+    // Writes the items' stock and, unless HeaderTotals is false (a caller
+    // that stores the totals itself), the documents' totals; inside the
+    // unit of work, before its commit. The document view follows after the
+    // commit.
+    void Finish(bool headerTotals = true);
+    // Whether an issue is tested against the item's stock (on by default).
+    // An invoice ended into stock moves what the invoice delivered, whatever
+    // the stock, as its one-by-one movement writer did.
+    void SetAvailabilityTested(bool tested) { m_availabilityTested = tested; }
 
 private:
     struct THeader {
@@ -79,7 +94,9 @@ private:
     };
     struct TItem {
         TSRecord Record;
-        bool Found = false, Dirty = false;
+        // Fresh: read while this station held the item's lock, so that no
+        // other station's change since is missing from it.
+        bool Found = false, Dirty = false, Fresh = false;
     };
     struct TKeyBlock {
         QString Name;
@@ -100,6 +117,7 @@ private:
     QHash<QString, std::optional<TSRecord>> m_typyInfo;
     TKeyBlock m_lineKeys, m_pohybKeys;
     bool m_methodA = false, m_oceneni = false, m_minusProdej = false, m_firmaOpen = false;
+    bool m_availabilityTested = true;
     QString m_onlySklad;
     QVariant m_uid;
     QDateTime m_zmeneno;

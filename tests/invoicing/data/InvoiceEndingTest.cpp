@@ -18,9 +18,12 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
+#include "platform/db/Transaction.h"
+#include "warehouse/data/QSklOperMovements.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <tuple>
 
@@ -623,3 +626,214 @@ TEST_P(InvoiceEnding, StockDocumentTypedIntoAnInvoice)
     EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"Faktura"_s, kEndingKey, {u"SP"_s, u"1"_s}).toString(), u"FP0002"_s);
     h.Cancel();
 }
+
+namespace {
+
+// The rows of a table that a condition selects, each as "field=value" text
+// without the fields left out (keys, stamps, a server's row number), in the
+// order given.
+QStringList DumpRows(db::Database& database, const QString& table, const QStringList& leftOut,
+                     const QStringList& keyFields, const QVariantList& keyValues, const QString& orderField)
+{
+    db::SqlBuilder q;
+    q.raw(u"select * from "_s).ident(database.requireTable(table)).where(db::SqlBuilder::equals(keyFields, keyValues));
+    q.append(db::SqlBuilder::orderBy({orderField}, {false}));
+    db::Statement st = database.prepare(q);
+    QStringList out;
+    while (st.next()) {
+        QStringList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            if (!leftOut.contains(st.columnName(i), Qt::CaseInsensitive))
+                row << st.columnName(i) + u'=' + (st.isNull(i) ? u"<null>"_s : st.value(i).toString());
+        out << row.join(u'|');
+    }
+    return out;
+}
+
+// An invoice ended into stock writes its lines in bulk. The lines carry
+// what the invoice gives them, the invoice items name their lines, and the
+// movements and the price list end exactly as the one-by-one movement
+// writer leaves them when it writes the same lines one at a time: each
+// case runs that writer over the stored lines, from the price list as it
+// stood before the ending, in a unit that is then undone, and compares.
+TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
+{
+    // Items with a stock and a stock price, so that the valuation counts.
+    for (const auto& [polozka, mnozstvi, cena] : {std::tuple{u"A1"_s, 10.0, 80.0}, std::tuple{u"B'2"_s, 4.0, 20.0}})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"SkladovaCena"_s},
+                                              {mnozstvi, cena},
+                                              db::SqlBuilder::equals(kEndingItem, {u"00001"_s, polozka})));
+    const struct {
+        bool received;
+        QString rada;
+        double odepsat, rozpustit;
+        std::vector<TItem> items;
+    } cases[] = {
+        // A receipt: the costs spread over the lines, one line in boxes of 12.
+        {true, u"SP"_s, 300.0, 30.0,
+         {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 3.0, 100.0, true, {}, 0, 12.0},
+          {3, u"L3"_s, u"L"_s, 1.0, 50.0, false}}},
+        // An issue beyond the stock of B'2: the invoice's goods leave
+        // whatever the stock; the same item twice.
+        {false, u"SV"_s, 400.0, 0.0,
+         {{1, u"B'2"_s, u"M"_s, 30.0, 300.0, true}, {2, u"A1"_s, u"Z"_s, 1.0, 100.0, true},
+          {3, u"B'2"_s, u"M"_s, 2.0, 20.0, true}}},
+    };
+    const QStringList kItemFields = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    const auto priceList = [&] {
+        QStringList all;
+        for (const QString& p : {u"A1"_s, u"B'2"_s})
+            all += DumpRows(*m_shared, u"SCENIK.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, kItemFields, {u"00001"_s, p},
+                            u"Sklad"_s);
+        return all;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rada.toStdString());
+        // The price list as it stands before, to write the lines again from.
+        std::vector<std::tuple<QString, QStringList, QVariantList>> before;
+        for (const QString& p : {u"A1"_s, u"B'2"_s}) {
+            db::SqlBuilder q;
+            q.raw(u"select * from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
+            q.where(db::SqlBuilder::equals(kItemFields, {u"00001"_s, p}));
+            db::Statement st = m_shared->prepare(q);
+            ASSERT_TRUE(st.next());
+            QStringList names;
+            QVariantList values;
+            for (int i = 0; i < st.columnCount(); ++i)
+                if (st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive) != 0) {
+                    names << st.columnName(i);
+                    values << (st.isNull(i) ? QVariant() : st.value(i));
+                }
+            before.emplace_back(p, names, values);
+        }
+        AddInvoice(c.received, u"0001"_s, c.odepsat, c.rozpustit, c.items);
+        ASSERT_TRUE(c.received ? S().EndPrijateFakt() : S().EndVydaneFakt());
+        ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+        const QVariantList doc = {c.rada, u"1"_s};
+
+        // Every line as the invoice item gives it, and the item names it.
+        db::SqlBuilder q;
+        q.raw(u"select * from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s)).where(db::SqlBuilder::equals(kEndingKey, doc));
+        q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        std::vector<warehouse::TSklOperLineValues> lines;
+        {
+            db::Statement st = m_shared->prepare(q);
+            while (st.next())
+                lines.push_back(warehouse::TSklOperLineValues::Read(
+                    [&st](const QString& n) { return st.value(st.columnIndex(n)); }));
+        }
+        std::vector<TItem> moved;
+        for (const TItem& i : c.items)
+            if (i.odepsat)
+                moved.push_back(i);
+        ASSERT_EQ(lines.size(), moved.size());
+        double total = 0.0;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const TItem& i = moved[n];
+            const warehouse::TSklOperLineValues& l = lines[n];
+            SCOPED_TRACE(i.klic);
+            const double cena = c.received ? invoicing::TdmS::DistributedUnitPrice(i.zaklad, c.odepsat, c.rozpustit,
+                                                                                   i.mnozstvi)
+                                           : i.zaklad / i.mnozstvi;
+            EXPECT_EQ(l.PolozkaSkladu, i.polozka);
+            EXPECT_EQ(l.Text, u"Položka "_s + i.polozka);
+            EXPECT_EQ(l.TypPolozky, i.typ);
+            EXPECT_DOUBLE_EQ(l.Mnozstvi, i.mnozstvi);
+            EXPECT_DOUBLE_EQ(l.ZaklJednVJedn, i.faktor);
+            EXPECT_DOUBLE_EQ(l.JednCena, cena);
+            EXPECT_DOUBLE_EQ(l.AditMnozstvi, (c.received ? 1 : -1) * i.mnozstvi * i.faktor);
+            EXPECT_EQ(l.Pohyb, c.received ? u"PRIJ"_s : u"VYD"_s);
+            EXPECT_EQ(l.Prijem, c.received);
+            EXPECT_TRUE(l.Odepisovat);
+            EXPECT_FALSE(l.Uctovano);
+            EXPECT_EQ(Value(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s, u"KlicSklad"_s,
+                            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                            {c.received ? u"FP"_s : u"FV"_s, u"0001"_s, i.klic})
+                          .toInt(),
+                      l.Klic);
+            total += cena * i.mnozstvi;
+        }
+        EXPECT_NEAR(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, doc).toDouble(), total, 1e-9);
+        EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, kEndingKey, doc).toInt(), int(lines.size()));
+
+        // The movements and the price list against the one-by-one writer.
+        const QStringList kLeftOut = {u"Klic"_s, u"Zmeneno"_s, u"rowid"_s};
+        const auto movements = [&] {
+            return DumpRows(*m_shared, u"SPOHYBY.DB"_s, kLeftOut, {u"DoklRada"_s, u"DoklCislo"_s}, doc, u"KlicPol"_s);
+        };
+        const QStringList bulk = movements() + priceList();
+        QStringList oneByOne;
+        {
+            db::Transaction unit(*m_shared);
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SPOHYBY.DB"_s),
+                                                  db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, doc)));
+            for (const auto& [polozka, names, values] : before)
+                m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), names, values,
+                                                      db::SqlBuilder::equals(kItemFields, {u"00001"_s, polozka})));
+            db::SqlBuilder hq;
+            hq.raw(u"select * from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).where(db::SqlBuilder::equals(kEndingKey, doc));
+            db::Statement hst = m_shared->prepare(hq);
+            ASSERT_TRUE(hst.next());
+            warehouse::TSklOperHeaderValues h =
+                warehouse::TSklOperHeaderValues::Read([&hst](const QString& n) { return hst.value(hst.columnIndex(n)); });
+            h.Agenda = u"SO"_s;
+            for (const warehouse::TSklOperLineValues& l : lines) {
+                QString error, warning;
+                ASSERT_TRUE(S().WriteSklOperLinePohyby(h, l, error, warning)) << error.toStdString();
+                EXPECT_TRUE(warning.isEmpty()) << warning.toStdString();
+            }
+            oneByOne = movements() + priceList();
+            unit.rollback();
+        }
+        ASSERT_EQ(bulk.size(), oneByOne.size());
+        for (qsizetype r = 0; r < bulk.size(); ++r) {
+            const QStringList a = bulk.at(r).split(u'|'), b = oneByOne.at(r).split(u'|');
+            QStringList differences;
+            for (qsizetype f = 0; f < std::max(a.size(), b.size()); ++f)
+                if (a.value(f) != b.value(f))
+                    differences << a.value(f) + u" (one by one: "_s + b.value(f) + u')';
+            EXPECT_TRUE(differences.isEmpty()) << r << ": " << differences.join(u", "_s).toStdString();
+        }
+        EXPECT_EQ(movements().size(), qsizetype(lines.size()));
+    }
+    // The issue went below the stock of B'2: 4 + 3 * 12 received, 32 issued.
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 8.0);
+}
+
+// A line refused halfway through the ending (its item held by another
+// station) leaves nothing of the ending: no document, line, movement or
+// stock change, and the series as it was; the holder is named.
+TEST_P(InvoiceEnding, ItemHeldElsewhereHalfwayLeavesEverythingAsBefore)
+{
+    AddInvoice(true, u"0001"_s, 300.0, 0.0,
+               {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 4.0, 100.0, true}});
+    const QStringList before = State();
+    const QString series = Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|');
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    S().taCenik.SetRecordLocks(&mine);
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tB'2"_s);
+    ASSERT_TRUE(S().EndPrijateFakt());
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_EQ(m_boxes.shown.at(0), u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nZáznam je "
+                                   u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
+                                   u"později."_s);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|'), series);
+    EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());
+    // Nothing of this station's stays locked; once the other station lets
+    // go, the ending goes through.
+    EXPECT_EQ(mine.locks().size(), 1u);
+    theirs.releaseAll();
+    m_boxes.shown.clear();
+    ASSERT_TRUE(S().EndPrijateFakt());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 12.0);
+    EXPECT_DOUBLE_EQ(Stock(u"B'2"_s), 8.0);
+    EXPECT_TRUE(mine.locks().empty());
+    S().taCenik.SetRecordLocks(nullptr);
+}
+
+}  // namespace

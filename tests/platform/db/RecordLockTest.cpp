@@ -48,6 +48,52 @@ TEST_P(LocksBoth, SecondOwnerIsRefusedWithTheHoldersName)
     EXPECT_EQ(karel.locks().size(), 2u);
 }
 
+// Many records of one table taken together: all of them or none, the
+// holder named, inside a unit of work without spoiling it; the keys held
+// already are fine, and a release of many gives back only this owner's.
+TEST_P(LocksBoth, ManyRecordsAreTakenAllOrNone)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    RecordLocks jana(db, LockOwner{QStringLiteral("Jana"), QStringLiteral("ST-1"), 11});
+    RecordLocks karel(db, LockOwner{QStringLiteral("Karel"), QStringLiteral("ST-2"), 12});
+    const QString table = QStringLiteral("SCENIK");
+    const QStringList keys = {QStringLiteral("00001\tA"), QStringLiteral("00001\tB"), QStringLiteral("00001\tC")};
+    jana.acquire(table, keys.at(1));
+    {
+        auto tx = db.begin();
+        db.exec(QStringLiteral("create table kept (x integer)"));
+        LockInfo holder;
+        EXPECT_FALSE(karel.tryAcquireAll(table, keys, &holder));
+        EXPECT_EQ(holder.user, QStringLiteral("Jana"));
+        // The unit goes on: what it wrote before the refusal commits.
+        db.exec(QStringLiteral("insert into kept values (1)"));
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from kept")).toInt(), 1);
+    EXPECT_EQ(jana.locks().size(), 1u);
+    EXPECT_FALSE(karel.holds(table, keys.at(0)));
+
+    jana.release(table, keys.at(1));
+    karel.acquire(table, keys.at(2));
+    // Many keys, some twice, one held already; more than one statement's worth.
+    QStringList many = keys + keys;
+    for (int i = 0; i < 450; ++i)
+        many << QStringLiteral("00002\t%1").arg(i);
+    EXPECT_TRUE(karel.tryAcquireAll(table, many));
+    EXPECT_EQ(karel.locks().size(), 453u);
+    EXPECT_TRUE(karel.holds(table, QStringLiteral("00002\t449")));
+    LockInfo holder;
+    EXPECT_FALSE(jana.tryAcquire(table, keys.at(0), &holder));
+    EXPECT_EQ(holder.user, QStringLiteral("Karel"));
+
+    jana.acquire(table, QStringLiteral("00003\tX"));
+    karel.release(table, many);
+    EXPECT_FALSE(karel.holds(table, keys.at(0)));
+    const std::vector<LockInfo> left = jana.locks();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().user, QStringLiteral("Jana"));
+}
+
 TEST_F(Locks, SessionClearAndDeadHoldersFreeTheirLocks)
 {
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));

@@ -1184,6 +1184,20 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
             }
         }
         bulk.Finish();
+        // Every movement names its line (a transfer's receipt by the
+        // line's second key), as the line rules' movements do.
+        {
+            const QString pohyby = m_shared->requireTable(u"SPOHYBY.DB"_s);
+            const QString lines = m_shared->requireTable(u"SKLOPERP.DB"_s);
+            db::SqlBuilder q;
+            q.raw(u"select count(*) from "_s).ident(pohyby).raw(u" m where not exists (select 1 from "_s).ident(lines);
+            q.raw(u" l where l."_s).ident(u"DoklSRada"_s).raw(u" = m."_s).ident(u"DoklRada"_s);
+            q.raw(u" and l."_s).ident(u"DoklSCislo"_s).raw(u" = m."_s).ident(u"DoklCislo"_s);
+            q.raw(u" and (l."_s).ident(u"Klic"_s).raw(u" = m."_s).ident(u"KlicPol"_s);
+            q.raw(u" or l."_s).ident(u"KlicSkladP"_s).raw(u" = m."_s).ident(u"KlicPol"_s).raw(u"))"_s);
+            EXPECT_EQ(m_shared->scalar(q).toLongLong(), 0);
+            EXPECT_GT(CountRows(u"SPOHYBY.DB"_s), 0);
+        }
         const QStringList filled = snapshot();
         ASSERT_EQ(filled.size(), typed.size());
         for (qsizetype i = 0; i < typed.size(); ++i) {
