@@ -187,10 +187,21 @@ int Items(const benchmark::State& state) { return int(state.range(0)); }
 int Movements(const benchmark::State& state) { return int(state.range(1)); }
 
 // The movements browser opened, painted and moved to the last movement.
+// One opening before the timing reads the movements' index pages into the
+// engine's cache, as any earlier work of the company would: timed alone, the
+// first opening of a company just made measured the reading of the file
+// (one iteration, 0.1 to 0.5 s from run to run), not the window.
 void MovementsBrowser(benchmark::State& state)
 {
     company(Items(state), Movements(state));
     TBenchMain main;
+    warehouse::registers::ShowSPohybForm();
+    Flush();
+    invoicing::dmS->taPohyby.Last();
+    Flush();
+    if (warehouse::registers::fmSPohyb)
+        shell::FreeForm(warehouse::registers::fmSPohyb.data());
+    Flush();
     for (auto _ : state) {
         warehouse::registers::ShowSPohybForm();
         Flush();

@@ -731,14 +731,15 @@ bool TFDBGrid::RowMarked(int row) {
     bool marked = false;
     TDataSet* ds = DataSet();
     if (ds && ds->State() == TDataSetState::dsBrowse) {
-        std::vector<dataset::TRecordBuffer> rec;
-        ReportedCall([&] { ds->PeekRecords(row, 1, rec); });
-        if (!rec.empty()) {
+        // The row as the model read it for painting: its block of rows is
+        // read once, not a query per row at the row's position.
+        const dataset::TRecordBuffer* rec = m_model->RowRecord(row);
+        if (rec) {
             // The marks are kept sorted in the table's bookmark order.
             int lo = 0, hi = marks->Count() - 1;
             while (lo <= hi) {
                 const int mid = (lo + hi) / 2;
-                const int cmp = ds->CompareBookmarks(marks->GetItem(mid), rec.front().bookmark);
+                const int cmp = ds->CompareBookmarks(marks->GetItem(mid), rec->bookmark);
                 if (cmp == 0) {
                     marked = true;
                     break;

@@ -1260,7 +1260,8 @@ void TTable::LearnPosition(int pos, const QVariantList& key) {
             break;
         }
     }
-    constexpr size_t kKnownMax = 16;
+    // As many as the rows a grid keeps read for painting.
+    constexpr size_t kKnownMax = 2048;
     if (m_known.size() >= kKnownMax) m_known.pop_front();
     m_known.push_back(Known{pos, key});
 }
@@ -1283,6 +1284,8 @@ int TTable::InternalRecordCount() {
         return TDataSet::InternalRecordCount();
     }
     CheckKnownPositions();
+    // Counted already under the same view and data.
+    if (m_knownCount >= 0) return m_knownCount;
     SqlBuilder q;
     q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
     q.where(m_where);
@@ -1363,8 +1366,9 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
         while (st.next()) rows.push_back(ReadRow(st));
     }
     if (!rows.empty()) {
-        LearnPosition(first, RowKey(rows.front()));
-        LearnPosition(first + static_cast<int>(rows.size()) - 1, RowKey(rows.back()));
+        // Every row read: a record found among the rows a grid has read
+        // needs no count of the rows before it.
+        for (size_t i = 0; i < rows.size(); ++i) LearnPosition(first + static_cast<int>(i), RowKey(rows[i]));
     }
     for (Row& r : rows) {
         CalculateFields(r.rec);
@@ -1385,7 +1389,8 @@ int TTable::InternalRecNo(const TRecordBuffer& current) {
     if (!ReadByBookmark(current.bookmark, true, row)) return 0;
     const QVariantList key = RowKey(row);
     for (const Known& k : m_known) {
-        if (k.key == key) return k.pos + 1;
+        // The row id (the order's last column) tells most rows apart at once.
+        if (!key.isEmpty() && k.key.size() == key.size() && k.key.last() == key.last() && k.key == key) return k.pos + 1;
     }
     const std::vector<SqlBuilder> before = AfterTerms(key, false);
     const std::vector<SqlBuilder> after = AfterTerms(key, true);

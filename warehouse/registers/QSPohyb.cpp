@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <functional>
+
 namespace pelorn::warehouse::registers {
 
 using namespace Qt::Literals::StringLiterals;
@@ -347,23 +349,46 @@ void TfmSPohyb::NodeChanged()
     });
 }
 
+namespace {
+
+// The view's order and master link change in several steps; the grid and
+// the detail hear of the new view once, at the end, so that the rows of the
+// view are counted once and not after every step.
+void ChangePohybView(dataset::TDataSet& t, const std::function<void()>& change)
+{
+    t.DisableControls();
+    try {
+        change();
+    } catch (...) {
+        t.EnableControls();
+        throw;
+    }
+    t.EnableControls();
+}
+
+}  // namespace
+
 void TfmSPohyb::ShowWarehouseMovements(const QString& sklad)
 {
     TFTable& t = invoicing::dmS->taPohyby;
-    NavigatorTable().Locate(u"Sklad"_s, sklad);
-    t.SetIndexName(u"ixSklPol"_s);
-    t.SetMasterFields(u"Sklad"_s);
-    t.SetMasterSource(&NavigatorSource());
-    t.Refresh();
+    ChangePohybView(t, [&] {
+        NavigatorTable().Locate(u"Sklad"_s, sklad);
+        t.SetIndexName(u"ixSklPol"_s);
+        t.SetMasterFields(u"Sklad"_s);
+        t.SetMasterSource(&NavigatorSource());
+        t.Refresh();
+    });
 }
 
 void TfmSPohyb::ShowAllWarehouses()
 {
     TFTable& t = invoicing::dmS->taPohyby;
-    t.SetMasterSource(nullptr);
-    t.SetMasterFields(QString());
-    t.SetIndexName(QString());
-    t.Refresh();
+    ChangePohybView(t, [&] {
+        t.SetMasterSource(nullptr);
+        t.SetMasterFields(QString());
+        t.SetIndexName(QString());
+        t.Refresh();
+    });
 }
 
 void TfmSPohyb::RefreshNavigatorFor(TFTable* table)

@@ -727,6 +727,59 @@ TEST_P(Table, ItemModelRowOfTheFirstRecord) {
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "1");
 }
 
+// A record found in the middle of the view gets its own row in the grid,
+// whether its position is known from rows the grid read already or has to
+// be counted: another data set's writes before it in between move it on.
+TEST_P(Table, ItemModelRowOfARecordFoundInTheMiddle) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 300; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    TDataSetModel model(&t);
+    TTable other(&db.database());
+    other.SetTableName("Firmy");
+    other.Open();
+    const auto shows = [&](int klic, int row) {
+        SCOPED_TRACE(klic);
+        ASSERT_TRUE(t.Locate("Klic", klic));
+        EXPECT_EQ(model.CurrentRow(), row);
+        EXPECT_EQ(t.RecNo(), row + 1);
+        EXPECT_EQ(model.data(model.index(row, 0)).toString(), QString::number(klic));
+        for (int r : {row - 1, row + 1}) {
+            const TRecordBuffer* rec = model.RowRecord(r);
+            ASSERT_NE(rec, nullptr);
+            EXPECT_EQ(rec->values.at(0).toInt(), klic + (r - row) * 2) << r;
+        }
+    };
+    // Rows 128 to 191 read for painting: the record of row 149 among them.
+    ASSERT_NE(model.RowRecord(150), nullptr);
+    shows(300, 149);
+    // Not among the rows read.
+    t.First();
+    shows(500, 249);
+    // Two records stored before it by the other data set, one after it.
+    for (int klic : {1, 3, 601}) {
+        other.Append();
+        other.FieldByName("Klic")->SetAsInteger(klic);
+        other.FieldByName("Nazev")->SetAsString(QStringLiteral("N%1").arg(klic));
+        other.Post();
+    }
+    t.Refresh();
+    EXPECT_EQ(model.rowCount(), 303);
+    shows(300, 151);
+    ASSERT_NE(model.RowRecord(260), nullptr);
+    shows(510, 256);
+    // One of them deleted again by the other data set: the rows read
+    // before it are one row further now.
+    ASSERT_TRUE(other.Locate("Klic", 3));
+    other.Delete();
+    shows(512, 256);
+    EXPECT_EQ(model.rowCount(), 302);
+    shows(300, 150);
+}
+
 // While a record is edited or inserted, the grid shows the edit buffer in
 // that record's row only; every other row shows its own stored values.
 TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {

@@ -262,6 +262,10 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
     fmSPohyb->SelectSklad(u"00002"_s);
     EXPECT_EQ(fmSPohyb->SelectedSklad(), u"00002"_s);
     EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 1);
+    // The grid heard of the new view once its steps were done.
+    ASSERT_TRUE(fmSPohyb->FDBGrid1()->DataSetModel());
+    EXPECT_EQ(fmSPohyb->FDBGrid1()->DataSetModel()->rowCount(), 1);
+    EXPECT_EQ(fmSPohyb->FDBGrid1()->DataSetModel()->CurrentRow(), 0);
     SavePicture(fmSPohyb, u"SPohyb"_s);
 
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SSKLADY.DB"_s), {u"Nazev"_s}, {u"Sklad B"_s},
@@ -275,6 +279,7 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
     fmSPohyb->RefreshNavigatorFor(&m_sklad->taSklady);
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
+    EXPECT_EQ(fmSPohyb->FDBGrid1()->DataSetModel()->rowCount(), 2);
 }
 
 // The movement in the read-only detail; the group of method A only for
