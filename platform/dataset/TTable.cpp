@@ -1284,8 +1284,10 @@ int TTable::InternalRecordCount() {
         return TDataSet::InternalRecordCount();
     }
     CheckKnownPositions();
-    // Counted already under the same view and data.
-    if (m_knownCount >= 0) return m_knownCount;
+    // Counted already under the same view and data. The server's change
+    // counter can miss a commit of a transaction begun before it was read,
+    // so there the rows are counted every time.
+    if (m_knownCount >= 0 && !m_db->isServer()) return m_knownCount;
     SqlBuilder q;
     q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
     q.where(m_where);
