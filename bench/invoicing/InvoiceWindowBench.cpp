@@ -185,11 +185,18 @@ void SelectSeries(invoicing::forms::TfmSPrijateDokl& w, const QString& rada)
         }
 }
 
-// The window created and painted on its list.
+// The window created and painted on its list. One opening and closing
+// before the timing takes what the process does once (styles, fonts, the
+// first statements prepared) out of both books' figures alike.
 void Open(benchmark::State& state)
 {
     company(Invoices(state));
     TBenchMain main;
+    invoicing::forms::ShowSPrijateDoklForm();
+    Flush();
+    if (invoicing::forms::fmSPrijateDokl)
+        shell::FreeForm(invoicing::forms::fmSPrijateDokl.data());
+    Flush();
     for (auto _ : state) {
         invoicing::forms::ShowSPrijateDoklForm();
         Flush();
@@ -371,10 +378,19 @@ int main(int argc, char** argv)
     const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
         {"Open", Open},       {"RootSeries", RootSeries},   {"Last", Last},   {"LocateByNumber", LocateByNumber},
         {"ScrollPages", ScrollPages}, {"ItemsOfLast", ItemsOfLast}, {"Floor", Floor}};
+    // Every step the same number of timed iterations on both books, so that
+    // a step slower on the large book is not measured over fewer of them;
+    // repeated (PELORN_BENCH_REPETITIONS, 5 by default) for medians.
     const int large = qEnvironmentVariableIntValue("PELORN_BENCH_INVOICES");
+    const int repetitions = qEnvironmentVariableIntValue("PELORN_BENCH_REPETITIONS");
     for (const int invoices : {100, large > 0 ? large : 100000})
         for (const auto& [name, fn] : steps)
-            benchmark::RegisterBenchmark(name, fn)->Arg(invoices)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+            benchmark::RegisterBenchmark(name, fn)
+                ->Arg(invoices)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(fn == Open ? 5 : fn == Floor ? 200 : 20)
+                ->Repetitions(repetitions > 0 ? repetitions : 5)
+                ->ReportAggregatesOnly(true);
     benchmark::RunSpecifiedBenchmarks();
     invoicing::forms::UnregisterInvoicingFormsServices();
     current().reset();

@@ -397,7 +397,7 @@ void TTable::ApplyOrderChange() {
     BuildOrder();
     if (m_masterApplied) MasterChanged(true);
     BuildWhere();
-    InternalRefresh();
+    ViewChanged();
     if (!bm.isEmpty() && BookmarkValid(bm)) GotoBookmark(bm);
     else ResyncFirst();
 }
@@ -656,11 +656,8 @@ db::SqlBuilder TTable::ViewCondition(bool* complete) const {
 }
 
 void TTable::InternalFilterChanged() {
-    ForgetPositions();
     BuildWhere();
-    m_window.clear();
-    m_pos = -1;
-    m_inGap = false;
+    ViewChanged();
 }
 
 // ---------------------------------------------------------------- reading
@@ -1064,6 +1061,10 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
 
 void TTable::InternalRefresh() {
     ForgetPositions();
+    ClearWindow();
+}
+
+void TTable::ClearWindow() {
     m_window.clear();
     m_pos = -1;
     m_inGap = false;
@@ -1251,6 +1252,39 @@ void TTable::CheckKnownPositions() {
 void TTable::ForgetPositions() {
     m_knownCount = -1;
     m_known.clear();
+    m_viewCounts.clear();
+}
+
+void TTable::ViewChanged() {
+    m_known.clear();
+    m_knownCount = -1;
+    if (m_db && !m_db->isServer()) {
+        for (const ViewCount& v : m_viewCounts) {
+            if (v.where == m_where.sql() && v.values == m_where.values()) {
+                m_knownCount = v.count;
+                break;
+            }
+        }
+    }
+    ClearWindow();
+}
+
+int TTable::CountView() {
+    SqlBuilder q;
+    q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
+    q.where(m_where);
+    m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
+    if (m_db->isServer()) return m_knownCount;
+    for (auto it = m_viewCounts.begin(); it != m_viewCounts.end(); ++it) {
+        if (it->where == m_where.sql() && it->values == m_where.values()) {
+            m_viewCounts.erase(it);
+            break;
+        }
+    }
+    constexpr size_t kViewsMax = 8;
+    if (m_viewCounts.size() >= kViewsMax) m_viewCounts.pop_front();
+    m_viewCounts.push_back(ViewCount{m_where.sql(), m_where.values(), m_knownCount});
+    return m_knownCount;
 }
 
 void TTable::LearnPosition(int pos, const QVariantList& key) {
@@ -1284,15 +1318,10 @@ int TTable::InternalRecordCount() {
         return TDataSet::InternalRecordCount();
     }
     CheckKnownPositions();
-    // Counted already under the same view and data. The server's change
-    // counter can miss a commit of a transaction begun before it was read,
-    // so there the rows are counted every time.
+    // Known while nothing changed since it was counted; a server's count is
+    // taken fresh (its stamp may miss another station's commit).
     if (m_knownCount >= 0 && !m_db->isServer()) return m_knownCount;
-    SqlBuilder q;
-    q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
-    q.where(m_where);
-    m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
-    return m_knownCount;
+    return CountView();
 }
 
 // Rows of the view by position, read from the nearest place of known
@@ -1405,12 +1434,7 @@ int TTable::InternalRecNo(const TRecordBuffer& current) {
         }
         const qint64 a = CountTerms(after, bound);
         if (a < bound) {
-            if (m_knownCount < 0) {
-                SqlBuilder q;
-                q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
-                q.where(m_where);
-                m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
-            }
+            if (m_knownCount < 0) CountView();
             pos = m_knownCount - 1 - static_cast<int>(a);
             break;
         }
@@ -1428,7 +1452,7 @@ void TTable::SetRange(const QVariantList& startValues, const QVariantList& endVa
     m_rangeActive = true;
     if (Active()) {
         BuildWhere();
-        InternalRefresh();
+        ViewChanged();
         ResyncFirst();
     }
 }
@@ -1441,7 +1465,7 @@ void TTable::CancelRange() {
     m_rangeEnd.clear();
     if (Active()) {
         BuildWhere();
-        InternalRefresh();
+        ViewChanged();
         ResyncFirst();
     }
 }
@@ -1481,7 +1505,7 @@ void TTable::MasterChanged(bool force) {
     m_masterValues = values;
     m_masterApplied = apply;
     BuildWhere();
-    InternalRefresh();
+    ViewChanged();
     ResyncFirst();
 }
 

@@ -188,15 +188,31 @@ private:
     qint64 CountTerms(const std::vector<db::SqlBuilder>& terms, qint64 limit) const;
     // Positions of the view known without counting again: the row count
     // and rows whose position was counted or read. They hold while the
-    // engine's change stamp stays as it was when they were learnt; a change
-    // of the view or a write of this table forgets them.
+    // engine's change stamp stays as it was when they were learnt; a write
+    // of this table, a refresh or closing forgets them. A change of the
+    // view forgets the rows' positions but keeps the row counts of the views
+    // shown before, so that coming back to a view (the root of a series
+    // navigator after a series) does not count it again; on a server the
+    // counts are always taken fresh.
     struct Known {
         int pos = 0;
         QVariantList key;
     };
+    struct ViewCount {
+        QString where;        // the view's condition
+        QVariantList values;  // and its bound values
+        int count = 0;
+    };
     void CheckKnownPositions();
     void ForgetPositions();
     void LearnPosition(int pos, const QVariantList& key);
+    // The view's row count counted fresh, remembered for the view.
+    int CountView();
+    // After the view changed: the positions of the old view go, the count
+    // of the new one is taken from the remembered ones when there.
+    void ViewChanged();
+    // The cursor's window emptied: the next read starts afresh.
+    void ClearWindow();
     void SetWindow(std::vector<Row> rows, int pos);
     void TrimWindow();
     void CheckDatabase() const;
@@ -244,6 +260,7 @@ private:
     db::ChangeStamp m_knownStamp;  // the stamp under which the known positions hold
     int m_knownCount = -1;         // rows of the view; -1: not known
     std::deque<Known> m_known;     // rows of known position, the latest last
+    std::deque<ViewCount> m_viewCounts;  // row counts of views, the latest last
     QVariantList m_fixedValues;    // the values of the leading columns the view fixes
 };
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
 using pelorn::dataset::test::EngineTest;
@@ -938,6 +940,117 @@ TEST_P(Table, DetailPositionsStayWithinTheMaster) {
     detail.PeekRecords(35, 10, recs);
     ASSERT_EQ(recs.size(), 5u);
     EXPECT_EQ(recs.back().values.at(detail.FieldByName("Text")->Index()).toString(), "2/40");
+}
+
+// The row count of a view is remembered when the view changes (the root of
+// a series navigator counted once), but a write of this connection or a
+// commit of another station made while another view was shown is counted
+// again on coming back: through a range (a series of the whole book) and
+// through a master link (the items of one document).
+TEST_P(Table, CountsOfEarlierViewsAreTakenAgainAfterAWrite) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 60; ++i) {
+            db.addFirma(i, QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("M%1").arg(i % 3));
+            for (int r = 1; r <= 1 + i % 4; ++r) db.addPolozka(i, r, QStringLiteral("%1/%2").arg(i).arg(r));
+        }
+        tx.commit();
+    }
+    auto other = db.openSecond();
+    TTable second(&db.database());
+    second.SetTableName("Firmy");
+    int next = 1000;
+    // Each write adds or removes a row of the view shown first, while the
+    // other view is shown; Table is the one shown, Klic and Firma the
+    // firm's key and the item's master.
+    struct Write {
+        const char* name;
+        std::function<void(TTable& shown, int klic, int firma)> add;
+    };
+    const std::vector<Write> writes = {
+        {"a post of the table shown",
+         [&](TTable& shown, int klic, int firma) {
+             shown.Append();
+             if (shown.TableName() == "Firmy") {
+                 shown.FieldByName("Klic")->SetAsInteger(klic);
+                 shown.FieldByName("Mesto")->SetAsString("M2");
+             } else {
+                 shown.FieldByName("Firma")->SetAsInteger(firma);
+                 shown.FieldByName("Radek")->SetAsInteger(klic);
+             }
+             shown.Post();
+         }},
+        {"another dataset of this connection",
+         [&](TTable& shown, int klic, int firma) {
+             if (shown.TableName() == "Firmy") {
+                 second.Open();
+                 second.Append();
+                 second.FieldByName("Klic")->SetAsInteger(klic);
+                 second.FieldByName("Mesto")->SetAsString("M0");
+                 second.Post();
+                 second.Close();
+             } else {
+                 db.addPolozka(firma, klic, "nová");
+             }
+         }},
+        {"a statement of this connection deleting",
+         [&](TTable& shown, int, int firma) {
+             if (shown.TableName() == "Firmy") db.database().exec("delete from Firmy where Klic = ?", {3});
+             else db.database().exec("delete from Polozky where Firma = ? and Radek = ?", {firma, 1});
+         }},
+        {"another station's commit",
+         [&](TTable& shown, int klic, int firma) {
+             if (shown.TableName() == "Firmy")
+                 other->exec("insert into Firmy (Klic, Nazev, Mesto) values (?, ?, ?)", {klic, "cizí", "M1"});
+             else other->exec("insert into Polozky (Firma, Radek, Text) values (?, ?, ?)", {firma, klic, "cizí"});
+         }},
+    };
+    const auto count = [&](const QString& sql, const QVariantList& values) {
+        return static_cast<int>(db.database().scalar(sql, values).toLongLong());
+    };
+    // The view is read as a grid does it: counted, its last row and the
+    // position of the current one.
+    const auto expectView = [&](TTable& table, int rows) {
+        EXPECT_EQ(table.RecordCount(), rows);
+        table.Last();
+        EXPECT_EQ(table.RecNo(), rows);
+        std::vector<TRecordBuffer> recs;
+        table.PeekRecords(rows - 1, 5, recs);
+        EXPECT_EQ(recs.size(), 1u);
+    };
+
+    t.SetIndexName("ixMesto");
+    t.Open();
+    TDataSource masterSource(&t);
+    TTable detail(&db.database());
+    detail.SetTableName("Polozky");
+    detail.Open();
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        // Root -> series "M1" (the write while it is shown) -> root.
+        t.CancelRange();
+        expectView(t, count("select count(*) from Firmy", {}));
+        t.SetRange({"M1"}, {"M1"});
+        expectView(t, count("select count(*) from Firmy where Mesto = ?", {"M1"}));
+        w.add(t, ++next, 0);
+        t.CancelRange();
+        expectView(t, count("select count(*) from Firmy", {}));
+
+        // The items of firm 7 -> of firm 6 (the write to firm 7's items
+        // while firm 6's are shown) -> of firm 7.
+        detail.SetMasterSource(&masterSource);
+        detail.SetMasterFields("Klic");
+        t.SetIndexName(QString());
+        ASSERT_TRUE(t.Locate("Klic", 7));
+        expectView(detail, count("select count(*) from Polozky where Firma = ?", {7}));
+        ASSERT_TRUE(t.Locate("Klic", 6));
+        expectView(detail, count("select count(*) from Polozky where Firma = ?", {6}));
+        w.add(detail, ++next, 7);
+        ASSERT_TRUE(t.Locate("Klic", 7));
+        expectView(detail, count("select count(*) from Polozky where Firma = ?", {7}));
+        detail.SetMasterSource(nullptr);
+        t.SetIndexName("ixMesto");
+    }
 }
 
 // A suspended model (its grid not shown) shows no rows and reads nothing,
