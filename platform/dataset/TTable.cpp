@@ -1000,7 +1000,9 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
         WriteStep step(*m_db);
         if (inserting) {
             m_db->exec(SqlBuilder::insert(m_stored, names, values));
-            rowid = m_db->lastInsertRowId();
+            // Only a record without a key is known by its row (on the
+            // server asking for it is a round trip of its own).
+            if (m_pkFields.empty()) rowid = m_db->lastInsertRowId();
         } else {
             const std::int64_t changed = m_db->exec(SqlBuilder::update(m_stored, names, values, BookmarkCondition(rec.bookmark)));
             if (changed == 0) throw EDatabaseError(QStringLiteral("Záznam byl mezitím smazán jiným uživatelem"));

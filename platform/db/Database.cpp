@@ -653,8 +653,12 @@ QString Database::sqlType(FieldType type) const
     return m_conn->columnType(type);
 }
 
-void Database::createIndexes(const TableDef& def, const QString& stored)
+namespace {
+
+// The statements that make the indexes of a table, each ended by ";".
+QString indexScript(driver::DriverConnection& connection, const TableDef& def, const QString& stored)
 {
+    QString script;
     int unnamed = 0;
     for (const IndexDef& ix : def.indexes) {
         QString name = ix.primary() ? QString() : ix.name;
@@ -662,7 +666,7 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
             name = QStringLiteral("ix%1").arg(++unnamed);
         SqlBuilder q;
         q.raw(ix.unique() ? QStringLiteral("create unique index ") : QStringLiteral("create index "));
-        q.ident(sqlIndexName(stored, name)).raw(QStringLiteral(" on ")).ident(stored).raw(QStringLiteral(" ("));
+        q.ident(Database::sqlIndexName(stored, name)).raw(QStringLiteral(" on ")).ident(stored).raw(QStringLiteral(" ("));
         for (int i = 0; i < ix.fields.size(); ++i) {
             const FieldDef* f = def.field(ix.fields.at(i));
             if (i)
@@ -672,13 +676,23 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
                 q.raw(QStringLiteral(" collate ") + QLatin1String(kCollationCzechCI));
             if (ix.descending())
                 q.raw(QStringLiteral(" desc"));
-            q.raw(connection().indexNulls(ix.descending()));
+            q.raw(connection.indexNulls(ix.descending()));
         }
         if (!ix.unique())
-            q.raw(connection().indexTieBreak(ix.descending()));
-        q.raw(QStringLiteral(")"));
-        connection().execScript(q.sql());
+            q.raw(connection.indexTieBreak(ix.descending()));
+        q.raw(QStringLiteral(");\n"));
+        script += q.sql();
     }
+    return script;
+}
+
+}  // namespace
+
+void Database::createIndexes(const TableDef& def, const QString& stored)
+{
+    const QString script = indexScript(connection(), def, stored);
+    if (!script.isEmpty())
+        connection().execScript(script);
 }
 
 // Always inside a unit of work: the catalogue rows are queued.
@@ -749,17 +763,19 @@ void Database::createTable(const TableDef& def)
     const QString extra = connection().tableExtraColumns();
     if (!extra.isEmpty())
         q.raw(QStringLiteral(", ") + extra);
-    q.raw(QStringLiteral(")") + connection().tableOptions());
-    Transaction tx(*this);
-    connection().execScript(q.sql());
-    createIndexes(def, stored);
+    q.raw(QStringLiteral(")") + connection().tableOptions() + QStringLiteral(";\n"));
+    // The table and its indexes go to the engine as one script (on the
+    // server one request).
+    QString script = q.sql() + indexScript(connection(), def, stored);
     if (!extra.isEmpty() && !def.primaryKey()) {
         // A table without a key is walked by its row identity.
         SqlBuilder ix(QStringLiteral("create unique index "));
         ix.ident(sqlIndexName(stored, QStringLiteral("rowid"))).raw(QStringLiteral(" on ")).ident(stored);
         ix.raw(QStringLiteral(" (rowid)"));
-        connection().execScript(ix.sql());
+        script += ix.sql();
     }
+    Transaction tx(*this);
+    connection().execScript(script);
     writeCatalog(def, stored, true);
     tx.commit();
 }
@@ -769,9 +785,12 @@ void Database::rebuildIndexes(const TableDef& def)
     Transaction tx(*this);
     const QString stored = requireTable(def.storedName());
     const QString rowidIndex = sqlIndexName(stored, QStringLiteral("rowid"));
+    QString drops;
     for (const QString& ix : connection().tableIndexes(stored))
         if (ix.compare(rowidIndex, Qt::CaseInsensitive) != 0)
-            connection().execScript(QStringLiteral("drop index ") + quoteIdentifier(ix));
+            drops += QStringLiteral("drop index ") + quoteIdentifier(ix) + QStringLiteral(";\n");
+    if (!drops.isEmpty())
+        connection().execScript(drops);
     createIndexes(def, stored);
     const bool hasFields =
         scalar(QStringLiteral("select count(*) from pelorn_fields where TableName = ?"), {stored}).toLongLong() > 0;

@@ -1138,6 +1138,12 @@ public:
     }
     // Set by the work database's connection while it speaks through this one.
     bool m_wantTemp = false;
+    // Notes a statement that may insert rows (see lastInsertRowId()).
+    void noteSent(const QByteArray& sql) const
+    {
+        if (!m_inserted && sql.toLower().contains("insert"))
+            m_inserted = true;
+    }
     const QString& display() const { return m_display; }
     void setChanges(std::int64_t n)
     {
@@ -1155,6 +1161,7 @@ public:
             noteTablesChanged(translate(QString::fromUtf8(sql), m_workAliases), sql.startsWith("rollback"));
         }
         syncPath(m_wantTemp);
+        noteSent(sql);
         countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -1184,21 +1191,68 @@ public:
         return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
     }
 
+    // Sends statements with text values in one round trip (libpq's pipeline
+    // mode; they run as one implicit transaction) and answers the result of
+    // the last. Raises the first error among them.
+    ResultPtr runTogether(const std::vector<std::pair<QByteArray, std::vector<QByteArray>>>& statements)
+    {
+        PGconn* conn = raw();
+        if (PQenterPipelineMode(conn) != 1)
+            raise(conn, nullptr, m_display);
+        countRequests(std::int64_t(statements.size()), true);
+        bool sent = true;
+        for (const auto& [sql, values] : statements) {
+            std::vector<const char*> ptrs;
+            for (const QByteArray& v : values)
+                ptrs.push_back(v.constData());
+            sent = sent
+                   && PQsendQueryParams(conn, sql.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                                        nullptr, 0)
+                          == 1;
+        }
+        sent = sent && PQpipelineSync(conn) == 1;
+        ResultPtr last = wrap(nullptr);
+        ResultPtr failure = wrap(nullptr);
+        bool broken = !sent;
+        while (!broken) {
+            PGresult* r = PQgetResult(conn);
+            if (!r) {
+                broken = PQstatus(conn) == CONNECTION_BAD;
+                continue;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+                last = wrap(r);
+            else if (st != PGRES_PIPELINE_ABORTED && !failure)
+                failure = wrap(r);
+            else
+                PQclear(r);
+        }
+        if (!broken)
+            PQexitPipelineMode(conn);
+        if (failure)
+            raise(conn, failure.get(), m_display);
+        if (broken || !last)
+            raise(conn, nullptr, m_display);
+        return last;
+    }
+
     void connectSession(const ConnectionOptions& o)
     {
         // The server's notices ("already exists, skipping") are not for the user.
         PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
-        if (PQsetClientEncoding(m_conn, "UTF8") != 0)
-            raise(m_conn, nullptr, m_display);
-        // Few requests: a station opens its databases often, and each request
-        // waits for the server.
-        run("set datestyle = 'ISO, YMD'; set intervalstyle = 'iso_8601'; set standard_conforming_strings = on;"
-            " set application_name = 'Pelorn'; set lock_timeout = "
-            + QByteArray::number(std::max(o.busyTimeoutMs, 0)));
-        // The server holds this key for as long as the connection lives: it
-        // tells other stations whether this one is alive (record locks).
-        // Whether the schema is there, and what of its collations and
-        // functions is missing, come with it.
+        // A station opens its databases often and each request waits for
+        // the server: the session's settings, its key, whether the schema is
+        // there, what of its collations and functions is missing, whether
+        // its catalogue is there, and the schema's use lock go in one round
+        // trip. The server holds the key for as long as the connection
+        // lives: it tells other stations whether this one is alive (record
+        // locks). Every open connection holds the schema's use lock shared;
+        // exclusive use takes it exclusively.
         m_sessionKey = std::int64_t(QRandomGenerator::system()->generate64() >> 2) + 1;
         const QByteArray schema = m_schema.toUtf8();
         const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
@@ -1206,15 +1260,42 @@ public:
             "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
             " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = s.oid)"
             " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = s.oid)";
-        ResultPtr first = query(QByteArray(QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (")
-                                           + kMissingObjects
-                                           + ") from (select 1) x left join pg_namespace s on s.nspname = $2")
-                                    .constData(),
-                                {QByteArray::number(qlonglong(m_sessionKey)), schema});
+        std::vector<std::pair<QByteArray, std::vector<QByteArray>>> statements = {
+            {"set datestyle = 'ISO, YMD'", {}},
+            {"set intervalstyle = 'iso_8601'", {}},
+            {"set standard_conforming_strings = on", {}},
+            {"set application_name = 'Pelorn'", {}},
+            {"set lock_timeout = " + QByteArray::number(std::max(o.busyTimeoutMs, 0)), {}},
+            // Work tables (temporary) come last, so they never hide a table
+            // of the schema; "work.<table>" names them directly.
+            {"set search_path = " + quoted + ", pg_temp", {}},
+        };
+        if (o.readOnly)
+            statements.push_back({"set default_transaction_read_only = on", {}});
+        statements.push_back(
+            {QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (") + kMissingObjects
+                 + "), pg_try_advisory_lock_shared($3::int4, $4::int4)::text,"
+                   " exists (select 1 from pg_class c where c.relname = 'pelorn_tables' and c.relkind in ('r', 'p')"
+                   " and c.relnamespace = s.oid)::text,"
+                   " (select c.relname from pg_class c where c.relname = 'pelorn_checks' and c.relkind in ('r', 'p')"
+                   " and c.relnamespace = s.oid)"
+                   " from (select 1) x left join pg_namespace s on s.nspname = $2",
+             {QByteArray::number(qlonglong(m_sessionKey)), schema, QByteArray::number(kUseLockClass),
+              QByteArray::number(useKey())}});
+        ResultPtr first = runTogether(statements);
         const bool exists = QByteArray(PQgetvalue(first.get(), 0, 1)) == "true";
         const bool complete = exists && PQgetisnull(first.get(), 0, 2);
         if (!exists && !o.create)
             throw EngineError::make(EngineErrorCode::DatabaseMissing, m_display);
+        if (QByteArray(PQgetvalue(first.get(), 0, 3)) != "true")
+            throw EngineError::make(EngineErrorCode::DatabaseInUse, m_display);
+        // What the catalogue's first look-up would ask (findTable()).
+        m_catalogued[0] = QByteArray(PQgetvalue(first.get(), 0, 4)) == "true";
+        if (!PQgetisnull(first.get(), 0, 5)) {
+            const QString checks = QString::fromUtf8(PQgetvalue(first.get(), 0, 5));
+            learnSpelling(checks);
+            m_found[0].insert(checks, checks);
+        }
         // Makes the schema and its collations and functions once; stations
         // starting together wait for each other here.
         if (!complete && !(o.readOnly && exists)) {
@@ -1253,18 +1334,6 @@ public:
                 throw;
             }
         }
-        // Work tables (temporary) come last, so they never hide a table of
-        // the schema; "work.<table>" names them directly. lastval() answers
-        // the row identity of the last insert; defined from the start.
-        run("set search_path = " + quoted + ", pg_temp;"
-            " create temporary sequence if not exists pelorn_rowid minvalue 0 start 0; select nextval('pelorn_rowid')"
-            + (o.readOnly ? QByteArray("; set default_transaction_read_only = on") : QByteArray()));
-        // Every open connection holds the schema's use lock shared; exclusive
-        // use takes it exclusively.
-        const QString shared = queryText("select pg_try_advisory_lock_shared($1::int4, $2::int4)::text",
-                                         {QByteArray::number(kUseLockClass), QByteArray::number(useKey())});
-        if (shared != QLatin1String("true"))
-            throw EngineError::make(EngineErrorCode::DatabaseInUse, m_display);
     }
 
     std::unique_ptr<DriverStatement> prepare(const QString& sql) override
@@ -1290,6 +1359,7 @@ public:
             settle(true);
         syncPath(m_wantTemp);
         countRequests(1, true);
+        noteSent(t.sql);
         ResultPtr r = wrap(PQexec(raw(), t.sql.constData()));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
@@ -1307,8 +1377,14 @@ public:
         if (head.startsWith("commit") || head.startsWith("end") || rollback)
             noteTransactionEnded();
     }
+    // The row identity of the last insert: lastval(), which the identity
+    // column of the table written to sets. A connection that has sent no
+    // insert yet answers 0 without asking (lastval() would fail there and
+    // with it the transaction).
     std::int64_t lastInsertRowId() const override
     {
+        if (!m_inserted)
+            return 0;
         countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), "select lastval()"));
         if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) < 1)
@@ -1687,6 +1763,7 @@ private:
     bool m_changedInTransaction = false;
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
+    mutable bool m_inserted = false;  // a statement that may insert rows was sent
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
     // Moves whenever tables found are forgotten (tablesGeneration()).
     mutable std::int64_t m_tablesGeneration = 0;
@@ -1878,6 +1955,7 @@ void PgStatement::prepareAgain()
 
 PGresult* PgStatement::execute()
 {
+    m_conn->noteSent(m_t.sql);
     std::vector<const char*> values(m_values.size());
     std::vector<int> lengths(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) {
@@ -1989,6 +2067,7 @@ void PgStatement::prepareGroup()
 
 void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, bool group)
 {
+    m_conn->noteSent(m_t.sql);
     const QByteArray& name = group ? m_groupName : m_name;
     // Prepared on the way when the server does not know the statement yet.
     QByteArray prepareSql;
@@ -2067,6 +2146,7 @@ void PgStatement::queue()
     }
     // Rows another statement holds were queued first: they go first.
     m_conn->sendHeldRows();
+    m_conn->noteSent(m_t.sql);
     std::vector<const char*> values(m_values.size());
     std::vector<int> lengths(m_values.size());
     for (size_t i = 0; i < m_values.size(); ++i) {
@@ -2121,8 +2201,11 @@ public:
             throw EngineError::make(EngineErrorCode::InvalidStatement,
                                     QStringLiteral("heslo nepatří do nastavení připojení, uložte je do souboru ~/.pgpass"));
         const QString display = database.isEmpty() ? schema : schema + QLatin1Char('@') + database;
-        const QByteArray appInfo = info;
-        PGconn* conn = PQconnectdb(appInfo.constData());
+        // The client's encoding is set with the connection (the settings
+        // after it override the connection string's).
+        const char* const keywords[] = {"dbname", "client_encoding", nullptr};
+        const char* const values[] = {info.constData(), "UTF8", nullptr};
+        PGconn* conn = PQconnectdbParams(keywords, values, 1);
         if (!conn)
             throw EngineError::make(EngineErrorCode::IoError, display, QStringLiteral("out of memory"));
         auto pg = std::make_unique<PgConnection>(conn, schema, display);

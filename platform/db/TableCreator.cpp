@@ -27,15 +27,17 @@ bool MakeTables(Database& db, const std::vector<TableDef>& tables, const TMakeTa
         const TableDef& def = tables[size_t(i)];
         if (progress && !progress(i + 1, total, def.name))
             return false;
-        if (db.tableExists(def.storedName())) {
-            // Fields and records stay; the indexes are made anew from the
-            // definition in one transaction, so a failure leaves the old ones.
-            db.rebuildIndexes(def);
-            continue;
-        }
+        // A table that is there already is found by the creation's own
+        // look-up (on the server a round trip per look-up).
         try {
             db.createTable(def);
         } catch (const EngineError& e) {
+            if (e.code() == EngineErrorCode::TableExists && db.tableExists(def.storedName())) {
+                // Fields and records stay; the indexes are made anew from the
+                // definition in one transaction, so a failure leaves the old ones.
+                db.rebuildIndexes(def);
+                continue;
+            }
             all = false;
             if (failures)
                 failures->append(def.name + QStringLiteral(": ") + e.message());

@@ -1,5 +1,7 @@
 #include "TestDb.h"
 
+#include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QCoreApplication>
@@ -70,14 +72,38 @@ TestDb::TestDb(Engine engine) : m_engine(engine) {
     m_db->createTable(polozkyDef());
 }
 
+namespace {
+
+// Drops a test schema through one connection the process keeps: a
+// connection costs the server a process of its own. In a session of its
+// own, so that it is none of the tests' databases; both live as long as the
+// process (the server ends the connection then).
+void dropSchema(const QString& schema) {
+    static db::Session* const session = new db::Session;
+    static db::Database* const admin = new db::Database(QStringLiteral("admin"), session);
+    const QString sql = QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade");
+    try {
+        if (!admin->isOpen()) {
+            admin->setServer(testServer(), QStringLiteral("public"));
+            admin->open();
+        }
+        admin->exec(sql);
+    } catch (const db::EngineError&) {
+        // A connection the server ended meanwhile: once more on a new one.
+        admin->close();
+        admin->setServer(testServer(), QStringLiteral("public"));
+        admin->open();
+        admin->exec(sql);
+    }
+}
+
+}  // namespace
+
 TestDb::~TestDb() {
     m_db.reset();
     if (m_schema.isEmpty()) return;
     try {
-        db::Database admin(QStringLiteral("admin"));
-        admin.setServer(testServer(), QStringLiteral("public"));
-        admin.open();
-        admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+        dropSchema(m_schema);
     } catch (const std::exception& e) {
         ADD_FAILURE() << "the test schema stays on the server: " << e.what();
     }

@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include "platform/db/EngineError.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QCoreApplication>
@@ -7,6 +9,28 @@
 #include <QRegularExpression>
 
 namespace pelorn::db::test {
+
+void dropTestSchema(const QString& schema)
+{
+    // In a session of its own, so that it is none of the tests' databases;
+    // both live as long as the process (the server ends the connection then).
+    static Session* const session = new Session;
+    static Database* const admin = new Database(QStringLiteral("admin"), session);
+    const QString sql = QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade");
+    try {
+        if (!admin->isOpen()) {
+            admin->setServer(testServer(), QStringLiteral("public"));
+            admin->open();
+        }
+        admin->exec(sql);
+    } catch (const EngineError&) {
+        // A connection the server ended meanwhile: once more on a new one.
+        admin->close();
+        admin->setServer(testServer(), QStringLiteral("public"));
+        admin->open();
+        admin->exec(sql);
+    }
+}
 
 Database& DbTest::openDb(const QString& fileName, const QString& name)
 {
@@ -80,11 +104,8 @@ void EngineTest::TearDown()
     m_dbs.clear();
     if (!server() || m_schemas.isEmpty())
         return;
-    Database admin(QStringLiteral("admin"));
-    admin.setServer(testServer(), QStringLiteral("public"));
-    admin.open();
     for (const QString& schema : m_schemas)
-        admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(schema) + QStringLiteral(" cascade"));
+        dropTestSchema(schema);
 }
 
 TableDef agendyDef()

@@ -13,6 +13,11 @@
 
 namespace pelorn::db::test {
 
+// Drops a test schema on the test server (with everything in it) through
+// one connection the process keeps: a connection costs the server a
+// process of its own, so every test's own would cost each test that.
+void dropTestSchema(const QString& schema);
+
 // A fresh temporary folder per test with helpers to open databases in it.
 class DbTest : public ::testing::Test {
 protected:

@@ -35,10 +35,7 @@ protected:
         m_dbs.clear();
         if (testServer().isEmpty())
             return;
-        Database admin(QStringLiteral("admin"));
-        admin.setServer(testServer(), QStringLiteral("public"));
-        admin.open();
-        admin.exec(QStringLiteral("drop schema if exists ") + quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+        dropTestSchema(m_schema);
     }
     // A new connection (a station) to the test schema.
     Database& station(const QString& name, bool create = true)
@@ -115,6 +112,61 @@ TEST_F(Server, ConnectionSettingsKeepNoPasswordAndNameMissingPlaces)
     EXPECT_TRUE(db.isServer());
     EXPECT_EQ(db.folder(), QString());
     EXPECT_EQ(db.displayName(), display());
+}
+
+// A station opens its databases often: a connection to a schema that is
+// there asks the server once, and comes up with the session the layer
+// relies on (its settings, the search path, the use lock, the catalogue
+// known). The row identity of the last insert costs nothing before the
+// connection has inserted anything, and answers the row after an insert.
+TEST_F(Server, OpeningTakesOneRoundTripAndSetsTheSession)
+{
+    Database& a = station(QStringLiteral("A"));
+    a.createTable(unkeyedDef());
+    a.createTable(agendyDef());
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        Database b(QStringLiteral("B"));
+        b.setServer(testServer(), m_schema);
+        DatabaseOptions o;
+        o.readOnly = readOnly;
+        b.setOptions(o);
+        ServerRequestCount before = serverRequestCount();
+        b.open();
+        EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 1);
+        before = serverRequestCount();
+        EXPECT_EQ(b.lastInsertRowId(), 0);
+        EXPECT_FALSE(b.findTable(QStringLiteral("pelorn_checks")).isEmpty());
+        EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 0);
+        const auto setting = [&b](const char* name) {
+            return b.scalar(QStringLiteral("select current_setting(?)"), {QString::fromLatin1(name)}).toString();
+        };
+        EXPECT_EQ(setting("DateStyle"), QStringLiteral("ISO, YMD"));
+        EXPECT_EQ(setting("IntervalStyle"), QStringLiteral("iso_8601"));
+        EXPECT_EQ(setting("standard_conforming_strings"), QStringLiteral("on"));
+        EXPECT_EQ(setting("client_encoding"), QStringLiteral("UTF8"));
+        EXPECT_EQ(setting("application_name"), QStringLiteral("Pelorn"));
+        // The server shows a plain lower-case name without quotes.
+        EXPECT_EQ(setting("search_path"), m_schema + QStringLiteral(", pg_temp"));
+        EXPECT_EQ(setting("default_transaction_read_only"), readOnly ? QStringLiteral("on") : QStringLiteral("off"));
+        // The connection holds the schema's use lock shared.
+        EXPECT_EQ(b.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
+                                          " and pid = pg_backend_pid() and mode = 'ShareLock'"))
+                      .toLongLong(),
+                  1);
+        if (readOnly)
+            continue;
+        // A unit of work that asks before inserting goes on unharmed.
+        auto tx = b.begin();
+        EXPECT_EQ(b.lastInsertRowId(), 0);
+        b.exec(QStringLiteral("insert into Lagendy(Kod, Nazev) values (7, 'x')"));
+        b.exec(QStringLiteral("insert into Ltexty(Text) values ('první')"));
+        const std::int64_t row = b.lastInsertRowId();
+        tx.commit();
+        EXPECT_GT(row, 0);
+        EXPECT_EQ(a.scalar(QStringLiteral("select Text from Ltexty where rowid = ?"), {qlonglong(row)}).toString(),
+                  QStringLiteral("první"));
+    }
 }
 
 // A statement that fails inside a unit of work ends the whole transaction on
