@@ -64,6 +64,8 @@ protected:
 
 private:
     void BuildDetailPanel();
+    // FormCreate's work while the movements' controls are held.
+    void CreateView();
     void NodeChanged();
     void ShowWarehouseMovements(const QString& sklad);
     void ShowAllWarehouses();
