@@ -39,22 +39,7 @@ QPointer<TfmSPohyb> fmSPohyb;
 
 namespace {
 constexpr int kSkladRole = Qt::UserRole + 1;
-
-// The view's order and master link change in several steps; the grid and
-// the detail hear of the new view once, at the end, so that the rows of the
-// view are counted once and not after every step.
-void ChangePohybView(dataset::TDataSet& t, const std::function<void()>& change)
-{
-    t.DisableControls();
-    try {
-        change();
-    } catch (...) {
-        t.EnableControls();
-        throw;
-    }
-    t.EnableControls();
 }
-}  // namespace
 
 TPohybRowStyle PohybRowStyle(bool stornovano, double aktStavSkl, bool porusCasPosl)
 {
@@ -219,15 +204,6 @@ void TfmSPohyb::InitAccessEntity()
 
 void TfmSPohyb::FormCreate()
 {
-    // The grid is bound before the warehouse tree chooses its first node,
-    // which sets the view and refreshes it: the grid and the detail hear of
-    // the movements once, when the window is set up, so that the view's
-    // rows are counted once on opening.
-    ChangePohybView(invoicing::dmS->taPohyby, [this] { CreateView(); });
-}
-
-void TfmSPohyb::CreateView()
-{
     invoicing::TdmS& s = *invoicing::dmS;
     AddDataSource(&s.dsPohyby);
     fiMaster().SetDataSource(&s.dsPohyby);
@@ -372,6 +348,25 @@ void TfmSPohyb::NodeChanged()
             ShowWarehouseMovements(sklad);
     });
 }
+
+namespace {
+
+// The view's order and master link change in several steps; the grid and
+// the detail hear of the new view once, at the end, so that the rows of the
+// view are counted once and not after every step.
+void ChangePohybView(dataset::TDataSet& t, const std::function<void()>& change)
+{
+    t.DisableControls();
+    try {
+        change();
+    } catch (...) {
+        t.EnableControls();
+        throw;
+    }
+    t.EnableControls();
+}
+
+}  // namespace
 
 void TfmSPohyb::ShowWarehouseMovements(const QString& sklad)
 {

@@ -64,8 +64,6 @@ protected:
 
 private:
     void BuildDetailPanel();
-    // FormCreate's work while the movements' controls are held.
-    void CreateView();
     void NodeChanged();
     void ShowWarehouseMovements(const QString& sklad);
     void ShowAllWarehouses();
