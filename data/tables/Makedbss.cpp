@@ -258,6 +258,9 @@ TableDef TableSCenik()
     b.AddPrimaryKey({u"Sklad"_s, u"PolozkaSkladu"_s});
     b.AddIndexDesc(u"ixEAN"_s, {u"Sklad"_s, u"CarovyKod"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixNazev"_s, {u"Nazev"_s}, ixCaseInsensitive | ixMaintained);
+    // The item number alone without case: a lookup by an item number typed
+    // in part (whatever the warehouse) seeks it instead of reading the list.
+    b.AddIndexDesc(u"ixPolozkaSkladu"_s, {u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
 

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -442,6 +443,9 @@ void TFDBGrid::SetDataSource(dataset::TDataSource* source) {
         m_model = std::make_unique<dataset::TDataSetModel>(source->DataSet());
         setModel(m_model.get());
         connect(m_model.get(), &dataset::TDataSetModel::currentRowChanged, this, &TFDBGrid::CurrentRowChanged);
+        connect(m_model.get(), &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { m_scrollBeforeReset = verticalScrollBar()->value(); });
+        connect(m_model.get(), &dataset::TDataSetModel::rowsRenumbered, this, &TFDBGrid::RowsRenumbered);
         connect(m_model.get(), &QAbstractItemModel::modelReset, this, [this] {
             m_tabStops.resize(static_cast<size_t>(ColumnCount()), 1);
             ApplyFieldsInfoTabStops();
@@ -692,6 +696,25 @@ void TFDBGrid::CurrentRowChanged(int row) {
         setCurrentIndex(m_model->index(row, SelectedIndex()));
         m_syncing = false;
         scrollTo(currentIndex());
+    }
+    viewport()->update();
+    m_indicator->viewport()->update();
+    PositionCheckBox();
+}
+
+void TFDBGrid::RowsRenumbered(int shift) {
+    if (!m_model) return;
+    m_rowMarks.clear();
+    updateGeometries();
+    const int perRow = verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                           ? 1
+                           : std::max(1, verticalHeader()->defaultSectionSize());
+    verticalScrollBar()->setValue(m_scrollBeforeReset + shift * perRow);
+    const int row = m_model->CurrentRow();
+    if (row >= 0 && ColumnCount() > 0) {
+        m_syncing = true;
+        setCurrentIndex(m_model->index(row, SelectedIndex()));
+        m_syncing = false;
     }
     viewport()->update();
     m_indicator->viewport()->update();

@@ -283,6 +283,8 @@ private:
     friend class THeader;
 
     void CurrentRowChanged(int row);
+    // The model numbered its rows afresh: the same records stay in sight.
+    void RowsRenumbered(int shift);
     void SelectColumn(int column);
     bool MoveRecords(int distance);
     void TabKey();
@@ -335,6 +337,7 @@ private:
     int m_selectedColumn = -1;  // -1: none chosen, the first shown column
     QMenu* m_popupMenu = nullptr;  // not owned
     QHash<int, bool> m_rowMarks;    // rows painted since the last paint began
+    int m_scrollBeforeReset = 0;    // the vertical scroll position as a model reset began
     int m_updateLock = 0;
     int m_layoutLock = 0;
     int m_pressedTitle = -1;

@@ -558,6 +558,22 @@ QString JoinNames(const QString& a, const QString& b)
     return a + u' ' + b;
 }
 
+}  // namespace
+
+QString IntrastatAddress(const TIntrastatReporter& r)
+{
+    QString number = r.CisloPopisne.trimmed();
+    if (!r.CisloOrientacni.trimmed().isEmpty())
+        number += u'/' + r.CisloOrientacni.trimmed();
+    const QString street = (r.Ulice.trimmed() + u' ' + number).trimmed();
+    const QString town = (r.PSC.trimmed() + u' ' + r.Misto.trimmed()).trimmed();
+    if (street.isEmpty())
+        return town;
+    return town.isEmpty() ? street : street + u", "_s + town;
+}
+
+namespace {
+
 QStringList SheetHeader(bool arrival, bool forms2005, const QDate& from, int rows, int totalRows, int sheet,
                         int sheets, const TIntrastatReporter& r, const QDate& today)
 {
@@ -578,11 +594,7 @@ QStringList SheetHeader(bool arrival, bool forms2005, const QDate& from, int row
     lines << u"NegativHl="_s + (rows == 0 ? u"TRUE"_s : u"FALSE"_s);
     const QString jmenoPrijmeni = JoinNames(r.Jmeno, r.Prijmeni);
     lines << u"Nazev="_s + (r.PravnickaOsoba ? r.ObchJmeno : jmenoPrijmeni);
-    QString adresa = r.Ulice + u' ' + r.CisloPopisne;
-    if (!r.CisloOrientacni.isEmpty())
-        adresa += u'/' + r.CisloOrientacni;
-    adresa += u", "_s + r.PSC + u' ' + r.Misto;
-    lines << u"Adresa="_s + adresa;
+    lines << u"Adresa="_s + IntrastatAddress(r);
     lines << u"Telefon="_s + r.Telefon << u"Email="_s + r.Email << u"Fax="_s + r.Fax;
     lines << u"EmailTretiStr="_s << u"TelefonTretiStr="_s << u"FaxTretiStr="_s << u"DICTretiStr="_s;
     lines << u"JmenoPrijmeni="_s + jmenoPrijmeni;

@@ -193,6 +193,12 @@ struct TIntrastatReporter {
 // ledger's company settings row (FullIntrastat, the representative).
 TIntrastatReporter IntrastatReporterOf(const data::TBoFirma* firma, dataset::TDataSet* settings);
 
+// The reporting unit's address as one line of the sheets: the street with
+// its house number ("/" and the street number when there is one), ", ", the
+// postcode and the town; a part left empty is left out with its separator,
+// so that an address not filled in is empty rather than ",".
+QString IntrastatAddress(const TIntrastatReporter& r);
+
 // One sheet: its caption in the forms list and its official-form data text.
 struct TIntrastatSheet {
     QString Caption;

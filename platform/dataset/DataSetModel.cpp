@@ -10,6 +10,9 @@ namespace pelorn::dataset {
 namespace {
 constexpr int kBlock = 64;
 constexpr int kMaxBlocks = 32;
+// A record within this many rows of an end of the view is numbered by
+// counting the rows up to that end; one farther gets an estimated row.
+constexpr int kNearRows = 1024;
 
 // Whether the data set's current record is the view's first row: one row
 // read (a block of rows with their calculated fields would cost more than
@@ -45,8 +48,10 @@ private:
 
 TDataSetModel::TDataSetModel(TDataSet* dataSet, QObject* parent)
     : QAbstractTableModel(parent), m_source(dataSet), m_link(std::make_unique<Link>(*this)) {
+    // Binding an open data set resets the model already (its link becomes
+    // active); a second reset would count the rows again.
     m_link->SetDataSource(&m_source);
-    Reset();
+    if (!m_link->Active()) Reset();
 }
 
 TDataSetModel::~TDataSetModel() {
@@ -76,8 +81,13 @@ void TDataSetModel::Reset() {
     m_rowCount = 0;
     m_currentRow = -1;
     m_inserting = false;
+    m_anchored = false;
+    m_anchor = TRecordBuffer();
+    m_anchorRow = 0;
     TDataSet* ds = DataSet();
-    if (ds && ds->Active() && !m_suspended) {
+    // While the data set's controls are held (a window setting up its view
+    // in steps) nothing is read: releasing them resets the model once.
+    if (ds && ds->Active() && !m_suspended && !ds->ControlsDisabled()) {
         GuardedCall([&] {
             m_rowCount = ds->RecordCount();
             m_inserting = ds->State() == TDataSetState::dsInsert;
@@ -87,7 +97,23 @@ void TDataSetModel::Reset() {
             else if (ds->Eof() && ds->AtLastRecord()) m_currentRow = m_rowCount - 1;
             // So is it at the start (First, a detail following its master).
             else if (ds->Bof() && AtFirstRow(*ds)) m_currentRow = 0;
-            else if (!ds->IsEmpty()) m_currentRow = ds->RecNo() - 1;
+            else if (!ds->IsEmpty()) {
+                // Elsewhere by the rows to the nearer end when that is near;
+                // far from both ends at the middle of the view, the rows
+                // around it read from it.
+                const TRecordBuffer* current = ds->ActiveBuffer();
+                const int recNo = current ? ds->RecNoNear(*current, kNearRows) : 0;
+                if (recNo > 0) {
+                    m_currentRow = recNo - 1;
+                } else if (current && m_rowCount > 2 * kNearRows) {
+                    m_anchored = true;
+                    m_anchor = *current;
+                    m_anchorRow = m_rowCount / 2;
+                    m_currentRow = m_anchorRow;
+                } else {
+                    m_currentRow = ds->RecNo() - 1;
+                }
+            }
         });
     }
     endResetModel();
@@ -130,21 +156,77 @@ void TDataSetModel::StateChanged() {
 }
 
 const TRecordBuffer* TDataSetModel::RowRecord(int row) const {
-    if (m_suspended || row < 0) return nullptr;
+    if (m_suspended || row < 0 || row >= m_rowCount) return nullptr;
     const int block = row / kBlock;
     auto it = m_blocks.find(block);
     if (it == m_blocks.end()) {
-        std::vector<TRecordBuffer> records;
-        GuardedCall([&] { DataSet()->PeekRecords(block * kBlock, kBlock, records); });
+        Block read;
+        bool renumber = false;
+        GuardedCall([&] {
+            if (!m_anchored) {
+                DataSet()->PeekRecords(block * kBlock, kBlock, read.records);
+                return;
+            }
+            const int from = block * kBlock - m_anchorRow;
+            // Rows far from the anchor (the first and the last among them)
+            // are the view's own only at their true rows: the rows are
+            // numbered afresh first and read then.
+            if (from + kBlock < -kNearRows || from > kNearRows) {
+                renumber = true;
+                return;
+            }
+            read.first = DataSet()->PeekRecordsNear(m_anchor, from, kBlock, read.records) - from;
+            // An end of the view within the block (the data set changed
+            // since it was counted) tells the anchor's true row as well.
+            renumber = read.first > 0 || static_cast<int>(read.records.size()) < kBlock - read.first;
+        });
+        if (renumber) {
+            if (!m_renumberQueued) {
+                m_renumberQueued = true;
+                auto* self = const_cast<TDataSetModel*>(this);
+                QMetaObject::invokeMethod(self, [self] { self->Renumber(); }, Qt::QueuedConnection);
+            }
+            // Not kept: read again once numbered.
+            if (read.records.empty()) return nullptr;
+        }
         if (static_cast<int>(m_blocks.size()) >= kMaxBlocks && !m_blockOrder.empty()) {
             m_blocks.remove(m_blockOrder.front());
             m_blockOrder.erase(m_blockOrder.begin());
         }
-        it = m_blocks.insert(block, std::move(records));
+        it = m_blocks.insert(block, std::move(read));
         m_blockOrder.push_back(block);
     }
-    const int offset = row - block * kBlock;
-    return offset < static_cast<int>(it->size()) ? &(*it)[offset] : nullptr;
+    const int offset = row - block * kBlock - it->first;
+    return offset >= 0 && offset < static_cast<int>(it->records.size()) ? &it->records[offset] : nullptr;
+}
+
+void TDataSetModel::Renumber() {
+    m_renumberQueued = false;
+    TDataSet* ds = DataSet();
+    if (!m_anchored || m_destroying || m_suspended || !ds || !ds->Active()) return;
+    // Known when a read reached an end; otherwise (rows far from the anchor
+    // asked for) counted now from the nearer end.
+    int recNo = 0;
+    const bool counted = GuardedCall([&] { recNo = ds->RecNoNear(m_anchor, -1); });
+    beginResetModel();
+    m_anchored = false;
+    m_anchor = TRecordBuffer();
+    m_blocks.clear();
+    m_blockOrder.clear();
+    if (!counted || recNo <= 0) {
+        // The record is no longer in the view (or could not be counted):
+        // no current row, as RecNo would have said.
+        m_anchorRow = 0;
+        if (!m_inserting) m_currentRow = -1;
+        endResetModel();
+        emit currentRowChanged(m_currentRow);
+        return;
+    }
+    const int shift = recNo - 1 - m_anchorRow;
+    m_anchorRow = 0;
+    if (m_currentRow >= 0 && !m_inserting) m_currentRow = std::clamp(m_currentRow + shift, 0, std::max(0, m_rowCount - 1));
+    endResetModel();
+    emit rowsRenumbered(shift);
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const {

@@ -18,6 +18,15 @@ namespace pelorn::dataset {
 // the dataset's rules (Edit, the field's SetText, OnValidate ...); a
 // refusal is reported at the error boundary and leaves the value unchanged.
 // CurrentRow follows the dataset's current record; SetCurrentRow moves it.
+// A model made or reset while the dataset's controls are held shows no rows
+// until they are released.
+//
+// A record far from both ends of a large view (a locate, a search) is not
+// numbered by counting the rows before it: the model puts it at an
+// estimated row (the middle of the view) and reads the rows around it from
+// it. Rows read this way that reach an end of the view give its true row;
+// the model then numbers the rows afresh (a reset with the same record
+// current), so that the rows shown are always the view's rows in order.
 class TDataSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,6 +47,9 @@ public:
     // a window that styles its rows by their values reads them here rather
     // than from the table again.
     const TRecordBuffer* RowRecord(int row) const;
+    // Whether the rows are numbered from an estimated row of a record away
+    // from both ends (see above) rather than from the view's start.
+    bool Estimated() const { return m_anchored; }
     // While suspended (its grid is not shown) the model shows no rows and
     // reads nothing, however the dataset changes; resuming reads it again.
     void SetSuspended(bool value);
@@ -52,6 +64,10 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // The rows were numbered afresh from the view's start: every row moved
+    // by Shift (the current record and the rows shown stay the same
+    // records); CurrentRow is the current record's new row.
+    void rowsRenumbered(int shift);
 
 private:
     class Link;
@@ -61,6 +77,12 @@ private:
     void RecordChanged();
     void StateChanged();
     void RebuildColumns();
+    // Numbers the rows from the view's start once the anchor's row is known.
+    void Renumber();
+    struct Block {
+        int first = 0;  // row of records[0] within the block
+        std::vector<TRecordBuffer> records;
+    };
 
     TDataSource m_source;
     std::unique_ptr<Link> m_link;
@@ -70,7 +92,12 @@ private:
     bool m_inserting = false;
     bool m_destroying = false;
     bool m_suspended = false;
-    mutable QHash<int, std::vector<TRecordBuffer>> m_blocks;
+    // Rows numbered from an anchor record at an estimated row.
+    bool m_anchored = false;
+    TRecordBuffer m_anchor;
+    int m_anchorRow = 0;
+    mutable bool m_renumberQueued = false;
+    mutable QHash<int, Block> m_blocks;
     mutable std::vector<int> m_blockOrder;
 };
 

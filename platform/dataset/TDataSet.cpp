@@ -548,6 +548,30 @@ int TDataSet::InternalRecNo(const TRecordBuffer& current) {
     return found;
 }
 
+int TDataSet::RecNoNear(const TRecordBuffer& rec, int bound) {
+    CheckActive();
+    if (rec.bookmark.isEmpty()) return 0;
+    return bound < 0 ? InternalRecNo(rec) : InternalRecNoNear(rec, bound);
+}
+
+int TDataSet::InternalRecNoNear(const TRecordBuffer& rec, int) { return InternalRecNo(rec); }
+
+int TDataSet::PeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out) {
+    CheckActive();
+    if (count <= 0 || anchor.bookmark.isEmpty()) return from;
+    return InternalPeekRecordsNear(anchor, from, count, out);
+}
+
+int TDataSet::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
+                                      std::vector<TRecordBuffer>& out) {
+    const int pos = InternalRecNo(anchor) - 1;
+    if (pos < 0) return from;
+    const int first = std::max(0, pos + from);
+    const int end = pos + from + count;
+    if (end > first) InternalPeekRecords(first, end - first, out);
+    return first - pos;
+}
+
 void TDataSet::PeekRecords(int first, int count, std::vector<TRecordBuffer>& out) {
     CheckActive();
     if (first < 0 || count <= 0) return;

@@ -190,6 +190,22 @@ public:
     // on, without moving the current record and without events (for
     // grids and models that show many rows).
     void PeekRecords(int first, int count, std::vector<TRecordBuffer>& out);
+    // The 1-based position of Rec, a record of the view (as RecNo answers
+    // for the current one), when the data set tells it without counting
+    // more than about Bound rows: a position it knows, or a record within
+    // Bound rows of either end of the view; 0 otherwise. A negative Bound
+    // counts whatever the distance (RecNo of any record of the view). A
+    // data set without a cheaper way answers as RecNo.
+    int RecNoNear(const TRecordBuffer& rec, int bound);
+    // Reads up to Count records of the view at the offsets From, From + 1 ...
+    // from the record Anchor (a record of the view at offset 0; negative
+    // offsets lie before it), without moving the current record and without
+    // events; for a grid that shows the rows around a record whose position
+    // it does not know. Answers the offset of the first record read: more
+    // than From when the view begins after From; fewer records than asked
+    // come where the view ends. A read that reaches an end of the view lets
+    // the data set know Anchor's position (RecNoNear then tells it).
+    int PeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out);
     // Runs Fn while the fields read Rec instead of the current record
     // (in browse, edit and insert; the edit buffer stays as it is); for
     // painting rows other than the current one.
@@ -268,6 +284,9 @@ protected:
     // Counts or positions; the defaults walk the view.
     virtual int InternalRecordCount();
     virtual int InternalRecNo(const TRecordBuffer& current);
+    virtual int InternalRecNoNear(const TRecordBuffer& rec, int bound);
+    virtual int InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
+                                        std::vector<TRecordBuffer>& out);
     // Called when the filter or its options changed while open; a
     // descendant that evaluates the filter itself rebuilds its view.
     virtual void InternalFilterChanged() {}

@@ -1414,17 +1414,12 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
 // bounds until one of the counts ends, so that a record near the end costs
 // about as little as one near the start.
 int TTable::InternalRecNo(const TRecordBuffer& current) {
-    if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
-        return TDataSet::InternalRecNo(current);
-    }
+    if (FilteredBeyondSql()) return TDataSet::InternalRecNo(current);
     CheckKnownPositions();
     Row row;
     if (!ReadByBookmark(current.bookmark, true, row)) return 0;
     const QVariantList key = RowKey(row);
-    for (const Known& k : m_known) {
-        // The row id (the order's last column) tells most rows apart at once.
-        if (!key.isEmpty() && k.key.size() == key.size() && k.key.last() == key.last() && k.key == key) return k.pos + 1;
-    }
+    if (const int known = KnownPosition(key); known >= 0) return known + 1;
     const std::vector<SqlBuilder> before = AfterTerms(key, false);
     const std::vector<SqlBuilder> after = AfterTerms(key, true);
     int pos = 0;
@@ -1443,6 +1438,96 @@ int TTable::InternalRecNo(const TRecordBuffer& current) {
     }
     LearnPosition(pos, key);
     return pos + 1;
+}
+
+bool TTable::FilteredBeyondSql() const {
+    return Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord());
+}
+
+int TTable::KnownPosition(const QVariantList& key) const {
+    for (const Known& k : m_known) {
+        // The row id (the order's last column) tells most rows apart at once.
+        if (!key.isEmpty() && k.key.size() == key.size() && k.key.last() == key.last() && k.key == key) return k.pos;
+    }
+    return -1;
+}
+
+// As InternalRecNo with the counts from either end stopped at Bound: a
+// record far from both ends and of no known position answers 0 after
+// about 2 x Bound index entries instead of the rows up to the nearer end.
+int TTable::InternalRecNoNear(const TRecordBuffer& rec, int bound) {
+    if (FilteredBeyondSql()) return TDataSet::InternalRecNoNear(rec, bound);
+    CheckKnownPositions();
+    Row row;
+    if (!ReadByBookmark(rec.bookmark, true, row)) return 0;
+    const QVariantList key = RowKey(row);
+    if (const int known = KnownPosition(key); known >= 0) return known + 1;
+    if (bound <= 0) return 0;
+    int pos = -1;
+    if (const qint64 b = CountTerms(AfterTerms(key, false), bound); b < bound) {
+        pos = static_cast<int>(b);
+    } else if (const qint64 a = CountTerms(AfterTerms(key, true), bound); a < bound) {
+        if (m_knownCount < 0) CountView();
+        pos = m_knownCount - 1 - static_cast<int>(a);
+    }
+    if (pos < 0) return 0;
+    LearnPosition(pos, key);
+    return pos + 1;
+}
+
+// The rows around the anchor by seeking the order from its key either way.
+// A read that finds fewer rows before the anchor than asked has reached the
+// start of the view, which gives the anchor's position (so one that finds
+// fewer after it, with the row count); the rows read are then known by
+// position like those read by PeekRecords.
+int TTable::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
+                                    std::vector<TRecordBuffer>& out) {
+    if (FilteredBeyondSql()) return TDataSet::InternalPeekRecordsNear(anchor, from, count, out);
+    CheckKnownPositions();
+    Row self;
+    if (!ReadByBookmark(anchor.bookmark, true, self)) return from;
+    const QVariantList key = RowKey(self);
+    const int end = from + count;
+    std::vector<Row> rows;
+    int first = from;
+    int anchorPos = KnownPosition(key);
+    if (from < 0) {
+        std::vector<Row> before;
+        FetchAfter(key, false, -from, before);
+        const int n = static_cast<int>(before.size());
+        if (n < -from) {
+            first = -n;
+            anchorPos = n;
+        }
+        // Before[i] lies at offset -(i + 1).
+        for (int i = n - 1; i >= 0; --i) {
+            if (-(i + 1) < end) rows.push_back(std::move(before[i]));
+        }
+    }
+    if (from <= 0 && end > 0) rows.push_back(self);
+    if (end > 1) {
+        std::vector<Row> after;
+        FetchAfter(key, true, end - 1, after);
+        const int n = static_cast<int>(after.size());
+        if (n < end - 1 && anchorPos < 0) {
+            if (m_knownCount < 0) CountView();
+            anchorPos = m_knownCount - 1 - n;
+        }
+        const int skip = std::max(0, from - 1);
+        if (rows.empty()) first = skip + 1;
+        for (int i = skip; i < n; ++i) rows.push_back(std::move(after[i]));
+    }
+    if (anchorPos >= 0) {
+        LearnPosition(anchorPos, key);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            LearnPosition(anchorPos + first + static_cast<int>(i), RowKey(rows[i]));
+        }
+    }
+    for (Row& r : rows) {
+        CalculateFields(r.rec);
+        out.push_back(std::move(r.rec));
+    }
+    return first;
 }
 
 // ---------------------------------------------------------------- ranges, master

@@ -139,6 +139,9 @@ protected:
     int InternalRecordCount() override;
     void InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) override;
     int InternalRecNo(const TRecordBuffer& current) override;
+    int InternalRecNoNear(const TRecordBuffer& rec, int bound) override;
+    int InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
+                                std::vector<TRecordBuffer>& out) override;
     void InternalFilterChanged() override;
     bool FilterExpressionHandled() const override { return m_filterInSql; }
     void DoOnNewRecord() override;
@@ -206,6 +209,11 @@ private:
     void CheckKnownPositions();
     void ForgetPositions();
     void LearnPosition(int pos, const QVariantList& key);
+    // The 0-based position of a row of the key when known; -1 otherwise.
+    int KnownPosition(const QVariantList& key) const;
+    // Whether the view is filtered by more than SQL says (positions are
+    // then counted record by record by the base).
+    bool FilteredBeyondSql() const;
     // The view's row count counted fresh, remembered for the view.
     int CountView();
     // After the view changed: the positions of the old view go, the count

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -390,6 +391,11 @@ void TfmSIntrastatPruv::BuildIntrastatForms()
                                                reporter, QDate::currentDate());
     for (const invoicing::TIntrastatSheet& sheet : m_sheets)
         lbTiskopisy->addItem(sheet.Caption);
+    // The list at least as wide as its longest name with the frame and room
+    // for a scroll bar, so that no sheet's name is cut; the values take the
+    // rest.
+    lbTiskopisy->setMinimumWidth(lbTiskopisy->sizeHintForColumn(0) + 2 * lbTiskopisy->frameWidth() +
+                                 lbTiskopisy->verticalScrollBar()->sizeHint().width());
 }
 
 void TfmSIntrastatPruv::ShowSheetValues()

@@ -430,7 +430,7 @@ TEST_P(MakeTablesRun, EveryCreatorMakesItsTablesAsDefined)
     }
     EXPECT_EQ(tables, 151);
     EXPECT_EQ(fields, 3947);
-    EXPECT_EQ(indexes, 356);
+    EXPECT_EQ(indexes, 357);
     for (const auto& [file, count] : perFile)
         EXPECT_EQ(Db(file.c_str()).tableNames().size(), count) << file;
 }

@@ -58,7 +58,7 @@ const std::vector<UnitCase>& Units()
             "SCisRecykl.DB", "SEOddeleni.DB", "SGlobalCeny.DB", "SIntrastat.DB", "SklOperH.DB",
             "SklOperP.DB", "SKodyKN.DB", "SObjH.DB", "SObjP.DB", "SParamSkl.DB", "SPFH.DB", "Spfp.DB",
             "SPohyby.DB", "SREZERV.DB", "SSklady.DB", "SSkupiny.DB", "Store.DB", "StoreLinks.DB",
-            "STypPoh.DB", "Svfh.DB", "Svfp.DB", "SVyrCis.DB", "SVyrobci.DB"}, 1355, 105},
+            "STypPoh.DB", "Svfh.DB", "Svfp.DB", "SVyrCis.DB", "SVyrobci.DB"}, 1355, 106},
         {"M", &TablesM, {"MARMZ.DB", "MDavky.DB", "MDeti.DB", "MDoch.DB", "MDovol.DB", "Mfunkce.DB",
             "MMzdy.DB", "MNAHR.DB", "MNeodpr.DB", "MNESCH.DB", "MNezdC.DB", "Modvody.DB",
             "MOpNezdC.DB", "MOpSloz.DB", "MOpsr.DB", "MPARUCT.DB", "MPARZPR.DB", "Mplankal.DB",
@@ -207,7 +207,7 @@ TEST(TableDefs, TotalsOfAllUnits)
     }
     EXPECT_EQ(tables, 151);
     EXPECT_EQ(fields, 3947);
-    EXPECT_EQ(indexes, 356);
+    EXPECT_EQ(indexes, 357);
     EXPECT_EQ(checks, 1);
 }
 
@@ -335,6 +335,10 @@ TEST(TableDefs, SampledIndexesWithTheirFlagsAndNumbers)
         {"SPFH.DB", "ixRadaVarSym", {u"DoklSRada"_s, u"VarSym"_s}, CI | M, 258, 15, 9},
         {"Cpz.DB", "ixRadaDatum", {u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s}, M, 257, 20, 8},
         {"Mplankal.DB", "PracIndex", {u"Mesic"_s, u"Rok"_s}, CI | M, 256, 8, 2},
+        // The price list's item number alone without case, for the lookup
+        // by an item number typed in part (added to the original's two).
+        {"SCenik.DB", "ixEAN", {u"Sklad"_s, u"CarovyKod"_s}, CI | M, 258, 25, 2},
+        {"SCenik.DB", "ixPolozkaSkladu", {u"PolozkaSkladu"_s}, CI | M, 256, 15, 4},
     };
     for (const Case& c : cases) {
         const TableDef& t = FindTable(QString::fromUtf8(c.table));

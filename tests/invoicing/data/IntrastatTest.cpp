@@ -81,6 +81,33 @@ TEST(IntrastatStatement, FormVersionAndPeriodHelpers)
     EXPECT_EQ(IntrastatWholeMonth(QDate(2008, 3, 2), QDate(2008, 3, 31)), 0);
 }
 
+// The sheets' address line leaves out the parts not filled in with their
+// separators: a company without an address gets an empty line, not ",".
+TEST(IntrastatStatement, AddressOfTheReportingUnit)
+{
+    const struct {
+        const char *ulice, *popisne, *orientacni, *psc, *misto, *expected;
+    } cases[] = {
+        {"Dlouhá", "12", "3a", "110 00", "Praha 1", "Dlouhá 12/3a, 110 00 Praha 1"},
+        {"Dlouhá", "12", "", "110 00", "Praha 1", "Dlouhá 12, 110 00 Praha 1"},
+        {"", "", "", "", "", ""},
+        {"  ", " ", "", " ", "", ""},
+        {"", "", "", "110 00", "Praha 1", "110 00 Praha 1"},
+        {"", "", "", "", "Lhota", "Lhota"},
+        {"Dlouhá", "12", "", "", "", "Dlouhá 12"},
+        {"", "247", "", "", "Lhota", "247, Lhota"},
+    };
+    for (const auto& c : cases) {
+        TIntrastatReporter r;
+        r.Ulice = QString::fromUtf8(c.ulice);
+        r.CisloPopisne = QString::fromUtf8(c.popisne);
+        r.CisloOrientacni = QString::fromUtf8(c.orientacni);
+        r.PSC = QString::fromUtf8(c.psc);
+        r.Misto = QString::fromUtf8(c.misto);
+        EXPECT_EQ(IntrastatAddress(r), QString::fromUtf8(c.expected)) << c.ulice << '|' << c.psc << '|' << c.misto;
+    }
+}
+
 TEST(IntrastatChecks, StatisticalSignOfMineralOils)
 {
     TIntrastatRecord r;

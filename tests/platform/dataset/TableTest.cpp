@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <functional>
+#include <memory>
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
@@ -900,6 +903,155 @@ TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView) {
     EXPECT_EQ(peekKeys(0, 2), QList<int>({0, 2}));
 }
 
+// Rows around a record read from the record itself, and its position told
+// only when it is near an end or known: each must agree with the view read
+// in order from its start, in orders with NULLs, duplicates, a descending
+// index and a range, across both ends of the view; a read that reaches an
+// end makes the position known. A filter SQL cannot say takes the base's
+// record-by-record way with the same answers.
+TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView) {
+    constexpr int kRows = 2600;  // beyond twice the bound, so that the middle is far from both ends
+    constexpr int kBound = 1024;
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= kRows; ++i) {
+            const QVariant mesto = i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 4));
+            db.database().exec("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)",
+                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto,
+                                i % 5});
+        }
+        tx.commit();
+    }
+    const auto keysOf = [&](const std::vector<TRecordBuffer>& recs) {
+        QList<int> out;
+        for (const TRecordBuffer& r : recs) out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
+        return out;
+    };
+    struct Case {
+        const char* index;
+        bool range;   // Mesto "M1" only
+        bool filter;  // a filter of the program's own (odd keys)
+    };
+    for (const Case& c : {Case{"", false, false}, Case{"ixNazev", false, false}, Case{"ixMesto", false, false},
+                          Case{"ixPocet", false, false}, Case{"ixMesto", true, false}, Case{"ixNazev", false, true}}) {
+        SCOPED_TRACE(std::string(c.index) + (c.range ? " range" : "") + (c.filter ? " filter" : ""));
+        t.Close();
+        t.SetIndexName(QString::fromLatin1(c.index));
+        if (c.range) t.SetRange({"M1"}, {"M1"});
+        else t.CancelRange();
+        t.SetOnFilterRecord(c.filter ? TFilterRecordEvent([](TDataSet& ds, bool& accept) {
+            accept = ds.FieldByName("Klic")->AsInteger() % 2 == 1;
+        })
+                                     : TFilterRecordEvent());
+        t.SetFiltered(c.filter);
+        t.Open();
+        std::vector<TRecordBuffer> all;
+        t.PeekRecords(0, kRows, all);
+        const QList<int> order = keysOf(all);
+        const int n = static_cast<int>(order.size());
+        ASSERT_GT(n, 100);
+        for (const int pos : {2, n / 2, n - 5}) {
+            SCOPED_TRACE(pos);
+            t.Refresh();  // nothing known
+            ASSERT_TRUE(t.Locate("Klic", order[pos]));
+            const TRecordBuffer anchor = *t.ActiveBuffer();
+            const bool near = pos < kBound || n - 1 - pos < kBound;
+            if (!c.filter) {
+                EXPECT_EQ(t.RecNoNear(anchor, kBound), near ? pos + 1 : 0);
+            }
+            for (const auto& [from, count] : {std::pair{-30, 64}, {-90, 20}, {5, 20}, {0, 1}, {-1, 1}, {1, 3}}) {
+                std::vector<TRecordBuffer> recs;
+                const int first = t.PeekRecordsNear(anchor, from, count, recs);
+                const int lo = std::max(0, pos + from);
+                EXPECT_EQ(first, lo - pos) << from << "+" << count;
+                EXPECT_EQ(keysOf(recs), order.mid(lo, std::max(0, pos + from + count - lo))) << from << "+" << count;
+            }
+            // Across the end of the view: the anchor's position becomes known.
+            std::vector<TRecordBuffer> tail;
+            EXPECT_EQ(t.PeekRecordsNear(anchor, n - pos - 10, 64, tail), n - pos - 10);
+            EXPECT_EQ(keysOf(tail), order.mid(n - 10));
+            // Kept while nothing changes: on a server any other station's
+            // transaction may make the table forget positions.
+            const bool kept = GetParam() == Engine::Sqlite;
+            if (kept) {
+                EXPECT_EQ(t.RecNoNear(anchor, 0), pos + 1) << "known after the end was reached";
+            }
+            // Across the start likewise.
+            t.Refresh();
+            std::vector<TRecordBuffer> head;
+            EXPECT_EQ(t.PeekRecordsNear(anchor, -pos - 10, 20, head), -pos);
+            EXPECT_EQ(keysOf(head), order.mid(0, 10));
+            if (kept) {
+                EXPECT_EQ(t.RecNoNear(anchor, 0), pos + 1) << "known after the start was reached";
+            }
+            EXPECT_EQ(t.RecNoNear(anchor, -1), pos + 1);
+            // Rows read from the anchor are known by position afterwards.
+            std::vector<TRecordBuffer> byPosition;
+            t.PeekRecords(std::max(0, pos - 3), 5, byPosition);
+            EXPECT_EQ(keysOf(byPosition), order.mid(std::max(0, pos - 3), 5));
+        }
+    }
+}
+
+// A record found far from both ends of a large view gets an estimated row
+// (the middle) without counting the rows before it; the rows around it are
+// the view's rows in order; asking for rows far from it (the first, the
+// last) numbers the rows afresh from the view's start with the same
+// record current. Near an end the row is the true one at once.
+TEST_P(Table, ItemModelEstimatesTheRowOfARecordFarFromBothEnds) {
+    constexpr int kRows = 2600;
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= kRows; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    std::unique_ptr<QCoreApplication> app;
+    int argc = 1;
+    char name[] = "pelorn_dataset_tests";
+    char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    t.Open();
+    TDataSetModel model(&t);
+    QList<int> shifts;
+    QObject::connect(&model, &TDataSetModel::rowsRenumbered, [&](int shift) { shifts << shift; });
+    const auto klicOf = [&](int row) {
+        const TRecordBuffer* rec = model.RowRecord(row);
+        return rec ? rec->values.at(0).toInt() : -1;
+    };
+    // Near the start and near the end: true rows.
+    for (const int klic : {20, kRows - 20}) {
+        ASSERT_TRUE(t.Locate("Klic", klic));
+        EXPECT_FALSE(model.Estimated());
+        EXPECT_EQ(model.CurrentRow(), klic - 1);
+    }
+    for (const int klic : {1500, 1100}) {
+        SCOPED_TRACE(klic);
+        t.Refresh();
+        ASSERT_TRUE(t.Locate("Klic", klic));
+        ASSERT_TRUE(model.Estimated());
+        const int estimate = kRows / 2;
+        EXPECT_EQ(model.CurrentRow(), estimate);
+        EXPECT_EQ(model.rowCount(), kRows);
+        EXPECT_EQ(model.data(model.index(estimate, 0)).toString(), QString::number(klic));
+        for (const int d : {-1, 1, -64, 63, -300, 300, -1000}) EXPECT_EQ(klicOf(estimate + d), klic + d) << d;
+        // Moving by rows keeps the numbering.
+        ASSERT_TRUE(model.SetCurrentRow(estimate + 5));
+        EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), klic + 5);
+        EXPECT_EQ(model.CurrentRow(), estimate + 5);
+        // The first row is far from the record: not read until numbered afresh.
+        EXPECT_EQ(model.RowRecord(0), nullptr);
+        EXPECT_TRUE(model.Estimated());
+        QCoreApplication::sendPostedEvents(&model);
+        EXPECT_FALSE(model.Estimated());
+        ASSERT_FALSE(shifts.isEmpty());
+        EXPECT_EQ(shifts.takeLast(), klic - 1 - estimate);
+        EXPECT_EQ(model.CurrentRow(), klic + 5 - 1);
+        EXPECT_EQ(klicOf(0), 1);
+        EXPECT_EQ(klicOf(kRows - 1), kRows);
+        EXPECT_EQ(klicOf(klic + 5 - 2), klic + 4);
+    }
+}
+
 // A detail's positions and walks stay within its master's record: the
 // counts and seeks leave out the columns the link fixes.
 TEST_P(Table, DetailPositionsStayWithinTheMaster) {
@@ -1093,6 +1245,51 @@ TEST_P(Table, SuspendedItemModelReadsNothing) {
     EXPECT_EQ(model.rowCount(), 30);
     EXPECT_EQ(model.CurrentRow(), 19);
     EXPECT_EQ(model.data(model.index(19, 1)).toString(), "x");
+}
+
+// A model made over an open data set reads its rows once; one made or
+// reset while the data set's controls are held reads nothing until they
+// are released, and then once.
+TEST_P(Table, ItemModelReadsOnceAndNothingWhileControlsAreHeld) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 30; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        tx.commit();
+    }
+    t.Open();
+    // Every record read through the view is judged by the filter.
+    int judged = 0;
+    t.SetOnFilterRecord([&](TDataSet&, bool& accept) {
+        ++judged;
+        accept = true;
+    });
+    t.SetFiltered(true);
+    ASSERT_TRUE(t.Locate("Klic", 20));
+    judged = 0;
+    t.RecordCount();
+    t.RecNo();
+    const int onePass = judged;
+    ASSERT_GT(onePass, 0);
+    judged = 0;
+    {
+        TDataSetModel model(&t);
+        EXPECT_EQ(model.CurrentRow(), 19);
+        EXPECT_EQ(judged, onePass) << "the rows read once";
+    }
+    t.DisableControls();
+    judged = 0;
+    TDataSetModel model(&t);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.CurrentRow(), -1);
+    t.Refresh();
+    ASSERT_TRUE(t.Locate("Klic", 20));
+    const int withoutModel = judged;
+    EXPECT_EQ(model.RowRecord(0), nullptr);
+    EXPECT_EQ(judged, withoutModel) << "nothing read while held";
+    t.EnableControls();
+    EXPECT_EQ(model.rowCount(), 30);
+    EXPECT_EQ(model.CurrentRow(), 19);
+    EXPECT_EQ(judged - withoutModel, onePass);
 }
 
 TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {

@@ -417,6 +417,9 @@ TEST_P(IntrastatWizard, WithoutRecordsToNegativeSheets)
     EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat negativní dovoz 1 z 1"_s);
     EXPECT_EQ(w->lbTiskopisy->item(1)->text(), u"Intrastat negativní vývoz 1 z 1"_s);
     EXPECT_EQ(w->lbTiskopisy->currentRow(), 0);
+    // Every sheet's name shows whole in the list.
+    Flush();
+    EXPECT_GE(w->lbTiskopisy->viewport()->width(), w->lbTiskopisy->sizeHintForColumn(0));
     EXPECT_GT(w->tbHodnoty->rowCount(), 0);
     EXPECT_EQ(w->tbHodnoty->item(0, 0)->text(), u"DefID"_s);
     EXPECT_EQ(w->tbHodnoty->item(0, 1)->text(), u"ni_05IntrastatPrijeti"_s);
