@@ -284,6 +284,7 @@ void ScrollPages(benchmark::State& state)
         const int visible = std::max(1, grid->viewport()->height() / std::max(1, grid->rowHeight(0)));
         const int pages = std::clamp(kSmallBook / visible - 1, 1, 10);
         bench::PageDown(grid, pages);
+        s.counters["pages"] = pages;
         if (Headers().RecNo() <= 1)
             s.SkipWithError("the list did not move");
     });
