@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QWidget>
 
@@ -17,6 +18,18 @@ inline void Flush()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Pages a grid (or any focusable list) down by the keyboard from where it
+// stands, each page handled and painted before the next.
+inline void PageDown(QWidget* grid, int pages)
+{
+    grid->setFocus();
+    for (int i = 0; i < pages; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &press);
         QCoreApplication::processEvents();
     }
 }

@@ -26,13 +26,13 @@
 #include "shell/framework/QFMainLink.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -272,18 +272,21 @@ void LocateByNumber(benchmark::State& state)
     });
 }
 
-// Ten pages down the list by the keyboard from the first invoice, each
-// page painted.
+// Pages down the list by the keyboard from the first invoice, each page
+// painted: as many pages as the small book holds below its first page (at
+// most ten), the same number on both books, so that both move as far.
+constexpr int kSmallBook = 100;
+
 void ScrollPages(benchmark::State& state)
 {
-    WindowStep(state, [](benchmark::State&, invoicing::forms::TfmSPrijateDokl& w) {
+    WindowStep(state, [](benchmark::State& s, invoicing::forms::TfmSPrijateDokl& w) {
         TFDBGrid* grid = w.FDBGrid1();
-        grid->setFocus();
-        for (int i = 0; i < 10; ++i) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-            QCoreApplication::sendEvent(grid, &press);
-            QCoreApplication::processEvents();
-        }
+        const int visible = std::max(1, grid->viewport()->height() / std::max(1, grid->rowHeight(0)));
+        const int pages = std::clamp(kSmallBook / visible - 1, 1, 10);
+        bench::PageDown(grid, pages);
+        s.counters["pages"] = pages;
+        if (Headers().RecNo() <= 1)
+            s.SkipWithError("the list did not move");
     });
 }
 
@@ -383,7 +386,7 @@ int main(int argc, char** argv)
     // repeated (PELORN_BENCH_REPETITIONS, 5 by default) for medians.
     const int large = qEnvironmentVariableIntValue("PELORN_BENCH_INVOICES");
     const int repetitions = qEnvironmentVariableIntValue("PELORN_BENCH_REPETITIONS");
-    for (const int invoices : {100, large > 0 ? large : 100000})
+    for (const int invoices : {kSmallBook, large > 0 ? large : 100000})
         for (const auto& [name, fn] : steps)
             benchmark::RegisterBenchmark(name, fn)
                 ->Arg(invoices)

@@ -28,7 +28,6 @@
 #include "shell/framework/QFMainLink.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -365,13 +364,7 @@ void StockDocumentsLast(benchmark::State& state)
 void StockDocumentsPages(benchmark::State& state)
 {
     StockDocumentsStep(state, [](benchmark::State&, warehouse::forms::TfmSklOper& w) {
-        TFDBGrid* grid = w.FDBGrid1();
-        grid->setFocus();
-        for (int i = 0; i < 10; ++i) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-            QCoreApplication::sendEvent(grid, &press);
-            QCoreApplication::processEvents();
-        }
+        bench::PageDown(w.FDBGrid1(), 10);
     });
 }
 

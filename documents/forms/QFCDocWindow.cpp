@@ -462,6 +462,14 @@ void TfmCDocWindow::SetColumns(TFDBGrid* grid, const QStringList& fields)
     TDataSet* ds = grid->DataSet();
     if (!ds || !ds->Active())
         return;
+    // The titles are measured and the grid laid out once, at the end.
+    struct TLayoutScope {
+        TFDBGrid* Grid;
+        explicit TLayoutScope(TFDBGrid* grid) : Grid(grid) { Grid->BeginLayout(); }
+        ~TLayoutScope() { Grid->EndLayout(); }
+        TLayoutScope(const TLayoutScope&) = delete;
+        TLayoutScope& operator=(const TLayoutScope&) = delete;
+    } layout(grid);
     for (int c = 0; c < grid->ColumnCount(); ++c)
         if (TField* f = grid->ColumnField(c))
             grid->setColumnHidden(c, !fields.contains(f->FieldName()));

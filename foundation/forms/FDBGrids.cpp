@@ -230,8 +230,12 @@ public:
         connect(this, &QHeaderView::sectionClicked, this, [this](int section) {
             m_grid->TitleClicked(section, QApplication::keyboardModifiers());
         });
+        // A resized column may wrap its title otherwise. Within a layout
+        // lock the titles are measured once when its last level ends: a
+        // window hiding or sizing many columns would otherwise measure every
+        // title again for each of them.
         connect(this, &QHeaderView::sectionResized, this, [this] {
-            if (m_grid->m_multiLineHeader) m_grid->UpdateTitleHeight();
+            if (m_grid->m_multiLineHeader && m_grid->m_layoutLock == 0) m_grid->UpdateTitleHeight();
         });
     }
 

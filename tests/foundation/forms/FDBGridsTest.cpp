@@ -583,6 +583,22 @@ TEST_F(GridFixture, LastLayoutLevelRelaysTheTitles) {
     EXPECT_TRUE(grid->updatesEnabled());
 }
 
+TEST_F(GridFixture, ColumnsResizedWithinALayoutLockAreMeasuredAtItsEnd) {
+    QHeaderView* h = grid->horizontalHeader();
+    const int c = Column(QStringLiteral("Nazev"));
+    data.Table().FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(QStringLiteral("Název odběratele nebo dodavatele"));
+    h->resizeSection(c, 400);
+    const int oneLine = h->sizeHint().height();
+    grid->BeginLayout();
+    h->resizeSection(c, 40);
+    EXPECT_EQ(h->sizeHint().height(), oneLine) << "the titles wait for the end of the lock";
+    grid->EndLayout();
+    const int wrapped = h->sizeHint().height();
+    EXPECT_GT(wrapped, oneLine) << "the narrow title wraps once the lock ends";
+    h->resizeSection(c, 400);
+    EXPECT_EQ(h->sizeHint().height(), oneLine) << "without a lock a resize measures at once";
+}
+
 TEST_F(GridFixture, TitlePressWithoutFieldsInformationShowsNoFeedback) {
     QHeaderView* h = grid->horizontalHeader();
     QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
