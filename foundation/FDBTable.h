@@ -238,6 +238,10 @@ public:
     void SetDisplayLabel(const QString& label) { m_displayLabel = label; }
     bool InitNullValues() const { return m_initNullValues; }
     void SetInitNullValues(bool value) { m_initNullValues = value; }
+    // Sets the null stored fields of the record being edited as the post
+    // does with InitNullValues on (numbers 0, flags false); a caller that
+    // writes the record itself fills it the same way.
+    void FillNullValues();
     const QString& AdvFilterDfmText() const { return m_advFilterDfmText; }
     void SetAdvFilterDfmText(const QString& text) { m_advFilterDfmText = text; }
     TExMode ExMode() const { return m_exMode; }
@@ -319,7 +323,6 @@ protected:
     void DoAfterScroll() override;
 
 private:
-    void FillNullValues();
     void Flush();
     // Opens the table in exclusive use; true when it is open exclusively.
     bool ReopenExclusive();

@@ -247,13 +247,25 @@ TTurnoverCaptions TdmC::Captions() const
 bool TdmC::GetPZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
                                      QString& mena)
 {
+    return PZDirectionAndCurrencyFrom({u"CPZZ.DB"_s, u"CPZ.DB"_s}, doklSRada, doklSCislo, smerPlatby, mena);
+}
+
+bool TdmC::PZZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
+                                   QString& mena)
+{
+    return PZDirectionAndCurrencyFrom({u"CPZZ.DB"_s}, doklSRada, doklSCislo, smerPlatby, mena);
+}
+
+bool TdmC::PZDirectionAndCurrencyFrom(std::initializer_list<QString> tables, const QString& doklSRada,
+                                      const QString& doklSCislo, QString& smerPlatby, QString& mena)
+{
     smerPlatby.clear();
     mena.clear();
     db::Database* database = dbS();
     if (!database || !database->isOpen())
         return false;
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
-    for (const QString& table : {u"CPZZ.DB"_s, u"CPZ.DB"_s}) {
+    for (const QString& table : tables) {
         SqlBuilder q;
         q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Mena"_s}).raw(u" from "_s);
         q.ident(database->requireTable(table)).raw(u" where "_s).append(key);
@@ -270,8 +282,13 @@ bool TdmC::GetPZDirectionAndCurrency(const QString& doklSRada, const QString& do
 TJournalLineAmounts TdmC::ComputeJournalLineAmounts(const TJournalLine& line)
 {
     TPaidDocument paid;
+    // A bank items batch posts the item whose paid document it has just
+    // read (the batch writes no direction or currency).
     if (line.Uhrada && !m_skipPaidDocuments)
-        paid.Found = GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby, paid.Mena);
+        paid.Found = m_bankItemsBatch ? PaidDocDirectionAndCurrency(taBankaP, line.DoklSRada, line.DoklSCislo,
+                                                                    paid.SmerPlatby, paid.Mena)
+                                      : GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby,
+                                                                  paid.Mena);
     return documents::ComputeJournalLineAmounts(line, JournalSettings(), paid);
 }
 

@@ -16,6 +16,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 namespace pelorn::db {
 class Transaction;
 class ExclusiveUse;
+class RecordLocks;
 }  // namespace pelorn::db
 namespace pelorn::admin {
 class TUdrzbaItem;
@@ -237,6 +239,13 @@ public:
         // local time costs a look at the time zone file each time).
         QDateTime m_stamp;
         QElapsedTimer m_stampAge;
+        // The record locks of the paid documents a bank items batch moved
+        // that no station held when it moved them: taken together (and
+        // given back) before the unit commits, so that a station that
+        // took one meanwhile refuses the unit.
+        db::RecordLocks* m_paidLocks = nullptr;
+        QString m_paidLocksTable;
+        QStringList m_paidLocksPending;
         friend class TdmC;
         friend class TInternalDocumentBulk;
     };
@@ -287,6 +296,22 @@ public:
     // The number of receivables and payables with the variable symbol, and
     // their designation when there is exactly one.
     int CountPZByVarSym(const QString& varSym, QString& dokladS);
+    // A receivable's or payable's row as the paying records' rules read it:
+    // the values they take over, its amounts (a null counts 0) and its VAT.
+    struct TPaidRow {
+        bool Found = false;
+        QString DoklSRada, DoklSCislo, TypDokladu, SmerPlatby, Mena, Druh, ParZnak, Text, Firma, Stredisko, Vykon,
+            Zakazka, UcetMD, UcetD, DokladS, Agenda, TypDPH;
+        bool Stornovano = false;
+        double Celkem = 0.0, Uhrazeno = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0, CelkemVlastni = 0.0,
+               UhrazVlastni = 0.0, ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0, BezDane = 0.0, ZaklDPHz = 0.0,
+               DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0;
+        QDate DatumDPH;  // invalid when the row has none
+    };
+    // The row of the receivable or payable (Found false when there is
+    // none). While a bank items batch fills an item, the row its variable
+    // symbol found is read once for the item's fill and store.
+    TPaidRow PaidRow(const QString& doklSRada, const QString& doklSCislo);
     // The payment-state text of the current record of taPZ.
     QString PZPaymentStateText();
     bool PostPZToJournal(bool batchMode);
@@ -563,10 +588,13 @@ public:
     // on for the batch's lifetime). It works inside the caller's journal
     // unit (TJournalUnit), which it requires: a refused item raises, and
     // the unit then stores nothing of the batch. The record lock of the
-    // receivable or payable an item pays is taken for its update and given
-    // back, as an edit of its row does: another station's edit refuses the
-    // item as it refuses Post(). At its end the items' and the receivables'
-    // tables are read anew once.
+    // receivable or payable an item pays is looked up at its update:
+    // another station's edit refuses the item as it refuses Post(). A
+    // receivable no station holds is locked, with the others of the unit,
+    // in one step before the unit commits (the update holds the row until
+    // the unit ends anyway); a station that took it meanwhile refuses the
+    // commit. The item keys are taken from the generator in blocks. At its
+    // end the items' and the receivables' tables are read anew once.
     class TBankItemsBatch {
     public:
         explicit TBankItemsBatch(TdmC& module);
@@ -774,6 +802,12 @@ private:
     // The paid amounts of a batch item (TBankItemsBatch): false after the
     // user chose to store the item without them.
     bool BatchPaidDocument(TBankItemsBatch::TState& batch, dataset::TDataSet& ds);
+    // The paid documents' locks the unit's batches left to its end (see
+    // TJournalUnit): raises the refusal when another station holds one.
+    void TakePendingPaidLocks(TJournalUnit& unit);
+    // The paid document's row read for the batch item being filled; gone
+    // when the next fill begins and when the item's paid amounts move.
+    std::optional<TPaidRow> m_batchPaidRow;
     // A register's value as TDataSet::Lookup gives it (the kinds, the
     // series' currency and type, the chart, the VAT types, the currencies,
     // the columns). While a bank items batch lives each value is read once
@@ -810,6 +844,11 @@ private:
     // pays (its calculated amounts need them); other records read them.
     bool PaidDocDirectionAndCurrency(const dataset::TDataSet& ds, const QString& doklSRada,
                                      const QString& doklSCislo, QString& smerPlatby, QString& mena);
+    // GetPZDirectionAndCurrency from the CPZZ row alone; from the tables given, in their order.
+    bool PZZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
+                                 QString& mena);
+    bool PZDirectionAndCurrencyFrom(std::initializer_list<QString> tables, const QString& doklSRada,
+                                    const QString& doklSCislo, QString& smerPlatby, QString& mena);
     struct TSeriesCurrency {
         bool Filling = false;
         QHash<QString, QString> MenaOf;  // series -> its currency

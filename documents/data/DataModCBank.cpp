@@ -174,7 +174,18 @@ bool TdmC::PaidDocDirectionAndCurrency(const TDataSet& ds, const QString& doklSR
     if (&ds != &taBankaP || (!c.Filling && !DeferBankRecount))
         return GetPZDirectionAndCurrency(doklSRada, doklSCislo, smerPlatby, mena);
     if (!c.PaidKnown || c.PaidRada != doklSRada || c.PaidCislo != doklSCislo) {
-        c.PaidFound = GetPZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena);
+        if (m_bankItemsBatch && m_batchPaidRow && m_batchPaidRow->DoklSRada == doklSRada &&
+            m_batchPaidRow->DoklSCislo == doklSCislo) {
+            // The paid document's row is read: only its CPZZ row, which
+            // goes first, is left to look for.
+            c.PaidFound = true;
+            if (!PZZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena)) {
+                c.PaidSmer = m_batchPaidRow->SmerPlatby;
+                c.PaidMena = m_batchPaidRow->Mena;
+            }
+        } else {
+            c.PaidFound = GetPZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena);
+        }
         c.PaidRada = doklSRada;
         c.PaidCislo = doklSCislo;
         c.PaidKnown = true;
@@ -629,6 +640,7 @@ void TdmC::AttachBankRules()
         if (!DeferBankRecount)
             m_bankItemSeriesCurrency = {};
         m_bankItemSeriesCurrency.Filling = true;
+        m_batchPaidRow.reset();
         // A batch fills its items without a window to show them: their
         // calculated fields are worked out once, before the store reads
         // them, not for every value the item is given.

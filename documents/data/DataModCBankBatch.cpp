@@ -22,6 +22,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -39,34 +40,6 @@ namespace {
 
 const QString kBatchItemsCaption = u"Položky bankovních výpisů"_s;
 
-// The null fields of a record filled as the table's post fills them
-// (numbers 0, flags false; strings already read as the empty text).
-void FillNullFieldsAsPost(TDataSet& ds)
-{
-    using dataset::TFieldType;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->FieldKind() != dataset::TFieldKind::fkData || f->ReadOnly() || !f->IsNull())
-            continue;
-        switch (f->DataType()) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-            f->SetValue(0);
-            break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-            f->SetValue(0.0);
-            break;
-        case TFieldType::ftBoolean:
-            f->SetValue(false);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 // The record lock key of a receivable or payable as an edit of its row
 // takes it: the primary key's values (series, number) joined by a tab.
 QString PaidDocumentLockKey(const QString& doklSRada, const QString& doklSCislo)
@@ -82,9 +55,34 @@ struct TdmC::TBankItemsBatch::TState {
     std::vector<TField*> Fields;
     db::Statement InsertItem;
     db::Statement MovePaid;
-    // The record locks of the paid documents (none without a session).
+    // The record locks of the paid documents (none without a session),
+    // and those the batch took: they are given back when it ends.
     db::RecordLocks* Locks = nullptr;
     QString PZTable;
+    QStringList LocksTaken;
+    // The item keys taken from the generator in blocks that grow with the
+    // batch: a few items waste few keys, many ask seldom.
+    int KeyNext = 0, KeyEnd = 0, KeyBlock = 8;
+
+    int TakeKey()
+    {
+        if (KeyNext == KeyEnd) {
+            KeyBlock = std::min(KeyBlock * 2, 1024);
+            KeyNext = data::dmLsys->KeyGenBlock(u"CBANKAP.DB"_s, KeyBlock);
+            KeyEnd = KeyNext + KeyBlock;
+        }
+        return KeyNext++;
+    }
+    void ReleaseLocks()
+    {
+        if (!Locks || LocksTaken.isEmpty())
+            return;
+        try {
+            Locks->release(PZTable, std::exchange(LocksTaken, {}));
+        } catch (const std::exception&) {
+            // A lock left behind ends with the session.
+        }
+    }
 };
 
 TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state(std::make_unique<TState>())
@@ -124,6 +122,7 @@ TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state
     module.m_batchRegisters.clear();
     module.m_batchPostingAccounts.clear();
     module.m_batchSeriesCodes.reset();
+    module.m_batchPaidRow.reset();
     module.m_bankItemsBatch = this;
 }
 
@@ -136,6 +135,8 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
     m.m_batchPostingAccounts.clear();
     m.m_batchSeriesCodes.reset();
     m.DeferBankRecount = st.PreviousDefer;
+    m.m_batchPaidRow.reset();
+    st.ReleaseLocks();
     // The tables show what the batch stored; a batch ended by a failure
     // leaves them to the caller, who reads them after the rollback.
     if (std::uncaught_exceptions() > 0)
@@ -182,14 +183,17 @@ void TdmC::TBankItemsBatch::Store()
             if (data::ShowDiscrepancies(kBatchItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        m.AssignItemKey(ds, u"CBANKAP.DB"_s);
+        if (TField* klic = ds.FieldByName(u"Klic"_s); data::dmLsys && klic->AsInteger() == 0)
+            klic->SetValue(st.TakeKey());
+        else
+            m.AssignItemKey(ds, u"CBANKAP.DB"_s);
         m.BatchPaidDocument(st, ds);
         if (!m.PostBankaPToJournal(false))
             dataset::Abort();
     }
     // --- the table's part of the post
     if (ds.InitNullValues())
-        FillNullFieldsAsPost(ds);
+        ds.FillNullValues();
     if (ds.OnSysBeforePost)
         ds.OnSysBeforePost(ds);
     for (size_t i = 0; i < st.Fields.size(); ++i)
@@ -221,44 +225,43 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
         return true;
     m_paidDocsToRefresh << rada + u'\t' + cislo;
     try {
-        // The row's record lock for the update, as an edit of the row takes
-        // and gives it back; a lock this station holds already (its own
-        // edit of the row) stays its own.
+        // The row's record lock. Another station's lock (or a stale one)
+        // goes the way an edit of the row takes it: refused with its user,
+        // or taken over and kept to the batch's end. A row no station holds
+        // is locked with the unit's others before it commits (its update
+        // holds the row until then anyway). A lock this station holds
+        // already (its own edit of the row) stays its own.
         const QString key = PaidDocumentLockKey(rada, cislo);
-        bool locked = false;
-        if (batch.Locks && !batch.Locks->holds(batch.PZTable, key)) {
-            try {
-                batch.Locks->acquire(batch.PZTable, key);
-            } catch (const db::EngineError& e) {
-                QString user;
-                if (e.isLockConflict(&user) && !user.isEmpty())
-                    dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
-                throw;
-            }
-            locked = true;
-        }
-        struct TRelease {
-            TBankItemsBatch::TState& Batch;
-            const QString& Key;
-            bool Locked;
-            ~TRelease()
-            {
-                if (!Locked)
-                    return;
+        if (batch.Locks && !batch.Locks->holds(batch.PZTable, key) &&
+            !(m_journalUnit && m_journalUnit->m_paidLocksPending.contains(key))) {
+            if (!m_journalUnit || batch.Locks->holder(batch.PZTable, key)) {
                 try {
-                    Batch.Locks->release(Batch.PZTable, Key);
-                } catch (const std::exception&) {
-                    // A lock left behind ends with the session.
+                    batch.Locks->acquire(batch.PZTable, key);
+                } catch (const db::EngineError& e) {
+                    QString user;
+                    if (e.isLockConflict(&user) && !user.isEmpty())
+                        dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+                    throw;
                 }
+                batch.LocksTaken << key;
+            } else {
+                m_journalUnit->m_paidLocks = batch.Locks;
+                m_journalUnit->m_paidLocksTable = batch.PZTable;
+                m_journalUnit->m_paidLocksPending << key;
             }
-        } release{batch, key, locked};
+        }
         const auto number = [&ds](const QString& name) {
             const QVariant v = ds.FieldByName(name)->Value();
             return v.isNull() ? 0.0 : v.toDouble();
         };
         batch.MovePaid.bindAll({number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), QDateTime::currentDateTime(),
                                 rada, cislo});
-        batch.MovePaid.exec();
+        // Sent without waiting for its answer: on a server a failed update
+        // spoils the unit, which then fails as a whole at its next
+        // statement or its commit; on a file it runs at once.
+        batch.MovePaid.queue();
+        // The row read for the item's fill holds the amounts before it.
+        m_batchPaidRow.reset();
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -266,6 +269,11 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
         return data::AskSaveWithoutMasterUpdate(kBatchItemsCaption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
                                                 QString::fromUtf8(e.what()));
     }
+    // The locks left to the unit's end are taken a few hundred at a time,
+    // each group in a few statements; a station holding one refuses the
+    // batch (its unit stores nothing of it).
+    if (m_journalUnit && m_journalUnit->m_paidLocksPending.size() >= 256)
+        TakePendingPaidLocks(*m_journalUnit);
     return true;
 }
 
@@ -328,6 +336,29 @@ void TdmC::SplitPaidDesignation(TField* designation, const QString& caption, TFi
         }
     }
     l.SplitDocumentNumberToFields(designation, caption, numberField, seriesField);
+}
+
+}  // namespace pelorn::documents
+
+namespace pelorn::documents {
+
+void TdmC::TakePendingPaidLocks(TJournalUnit& unit)
+{
+    if (!unit.m_paidLocks || unit.m_paidLocksPending.isEmpty())
+        return;
+    db::RecordLocks& locks = *unit.m_paidLocks;
+    QStringList keys;
+    for (const QString& key : std::exchange(unit.m_paidLocksPending, {}))
+        if (!locks.holds(unit.m_paidLocksTable, key))
+            keys << key;
+    db::LockInfo holder;
+    if (!locks.tryAcquireAll(unit.m_paidLocksTable, keys, &holder)) {
+        if (!holder.user.isEmpty())
+            dataset::TRefusal::RecordLocked(holder.user, holder.station).Raise();
+        throw db::EngineError::recordLocked(holder.user, unit.m_paidLocksTable);
+    }
+    // Taken and given back inside the unit, as the edits of the rows would.
+    locks.release(unit.m_paidLocksTable, keys);
 }
 
 }  // namespace pelorn::documents

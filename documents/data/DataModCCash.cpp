@@ -32,6 +32,7 @@
 #include <cmath>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace pelorn::documents {
 
@@ -416,11 +417,50 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
             }
         }
     }
-    for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it)
-        for (const QString& cislo : it.value()) {
-            const TPaymentSpan span = spans.value(it.key() + u'\t' + cislo);
-            StorePZPaymentState(it.key(), cislo, span.First, span.Last);
+    // The documents' rows are read in the same groups and their dates and
+    // states written by one prepared update each, sent without waiting for
+    // its answer (a failure fails the unit at its next statement or its
+    // commit), as StorePZPaymentState writes them one by one.
+    const QString pzTable = database.requireTable(u"CPZ.DB"_s);
+    const QStringList stateFields{u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s, u"StavUhrad"_s};
+    db::Statement store = database.prepare(
+        SqlBuilder::update(pzTable, stateFields, QVariantList(stateFields.size()),
+                           SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}))
+            .sql());
+    for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
+        const QStringList& numbers = it.value();
+        for (qsizetype from = 0; from < numbers.size(); from += kGroup) {
+            QVariantList group;
+            for (qsizetype i = from; i < std::min(numbers.size(), from + kGroup); ++i)
+                group << numbers[i];
+            SqlBuilder read;
+            read.raw(u"select "_s).identList({u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s,
+                                              u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
+            read.raw(u" from "_s).ident(pzTable).raw(u" where "_s);
+            read.append(SqlBuilder::equals({u"DoklSRada"_s}, {it.key()}));
+            read.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(group).raw(u")"_s);
+            struct TState {
+                QString Cislo, Stav;
+            };
+            std::vector<TState> states;
+            {
+                db::Statement st = database.prepare(read);
+                while (st.next()) {
+                    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+                    const double vyrovnano = real(4) + real(5) + real(6);
+                    states.push_back(
+                        {st.text(0), PaymentStateCode(st.text(1), st.boolean(2), real(3) - vyrovnano, vyrovnano)});
+                }
+            }
+            for (const TState& state : states) {
+                const TPaymentSpan span = spans.value(it.key() + u'\t' + state.Cislo);
+                store.bindAll({span.First.isValid() ? QVariant(span.First) : QVariant(),
+                               span.Last.isValid() ? QVariant(span.Last) : QVariant(), state.Stav, it.key(),
+                               state.Cislo});
+                store.queue();
+            }
         }
+    }
 }
 
 void TdmC::StorePZPaymentState(const QString& doklSRada, const QString& doklSCislo, const QDate& first,

@@ -24,6 +24,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <optional>
 
 namespace pelorn::documents {
 
@@ -115,31 +116,82 @@ void TdmC::RecomputePaidFromPayments(TDataSet& ds)
     ds.FieldByName(u"DatumPoslUhrady"_s)->SetAsDate(paid.DatumPoslUhrady);
 }
 
+namespace {
+
+// The columns of a paid document's row (TdmC::TPaidRow), in its order.
+const QStringList& PaidRowColumns()
+{
+    static const QStringList columns{
+        u"DoklSRada"_s,  u"DoklSCislo"_s,    u"TypDokladu"_s,           u"SmerPlatby"_s,   u"Mena"_s,
+        u"Druh"_s,       u"ParZnak"_s,       u"Text"_s,                 u"Firma"_s,        u"Stredisko"_s,
+        u"Vykon"_s,      u"Zakazka"_s,       u"UcetMD"_s,               u"UcetD"_s,        u"DokladS"_s,
+        u"Agenda"_s,     u"TypDPH"_s,        u"Stornovano"_s,           u"Celkem"_s,       u"Uhrazeno"_s,
+        u"Zalohy"_s,     u"UhrazenoDrive"_s, u"CelkemVlastni"_s,        u"UhrazVlastni"_s, u"ZalohyVlastni"_s,
+        u"UhrazenoDriveVlastni"_s,           u"BezDane"_s,              u"ZaklDPHz"_s,     u"DPHz"_s,
+        u"ZaklDPHs"_s,   u"DPHs"_s,          u"DatumDPH"_s};
+    return columns;
+}
+
+TdmC::TPaidRow PaidRowOf(const db::Statement& st)
+{
+    TdmC::TPaidRow r;
+    r.Found = true;
+    QString* texts[] = {&r.DoklSRada, &r.DoklSCislo, &r.TypDokladu, &r.SmerPlatby, &r.Mena,  &r.Druh,
+                        &r.ParZnak,   &r.Text,       &r.Firma,      &r.Stredisko,  &r.Vykon, &r.Zakazka,
+                        &r.UcetMD,    &r.UcetD,      &r.DokladS,    &r.Agenda,     &r.TypDPH};
+    int column = 0;
+    for (QString* text : texts)
+        *text = st.text(column++);
+    r.Stornovano = st.boolean(column++);
+    double* reals[] = {&r.Celkem,        &r.Uhrazeno,      &r.Zalohy,        &r.UhrazenoDrive,
+                       &r.CelkemVlastni, &r.UhrazVlastni,  &r.ZalohyVlastni, &r.UhrazenoDriveVlastni,
+                       &r.BezDane,       &r.ZaklDPHz,      &r.DPHz,          &r.ZaklDPHs,
+                       &r.DPHs};
+    for (double* real : reals)
+        *real = st.real(column++);
+    r.DatumDPH = st.isNull(column) ? QDate() : st.date(column);
+    return r;
+}
+
+}  // namespace
+
+TdmC::TPaidRow TdmC::PaidRow(const QString& doklSRada, const QString& doklSCislo)
+{
+    if (m_bankItemsBatch && m_batchPaidRow && m_batchPaidRow->DoklSRada == doklSRada &&
+        m_batchPaidRow->DoklSCislo == doklSCislo)
+        return *m_batchPaidRow;
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(PaidRowColumns());
+    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}));
+    db::Statement st = database.prepare(q);
+    TPaidRow row;
+    if (st.next())
+        row = PaidRowOf(st);
+    if (m_bankItemsBatch && row.Found)
+        m_batchPaidRow = row;
+    return row;
+}
+
 bool TdmC::TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
                                    const QDate& kdyUcPripad, TVatBreakdown& vat)
 {
     if (!IsFirmaOpen())
         return false;
-    db::Database& database = SharedDb();
-    SqlBuilder q;
-    q.raw(u"select "_s).identList({u"DatumDPH"_s, u"TypDPH"_s, u"TypDokladu"_s, u"CelkemVlastni"_s, u"BezDane"_s,
-                                   u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}));
-    db::Statement st = database.prepare(q);
-    if (!st.next() || st.isNull(0) || !st.date(0).isValid())
+    const TPaidRow row = PaidRow(doklSRada, doklSCislo);
+    if (!row.Found || !row.DatumDPH.isValid())
         return false;
-    const double celkem = st.real(3);
+    const double celkem = row.CelkemVlastni;
     // A partial payment takes its share of every part.
     const double share = celkem != 0.0 && std::abs(castkaVlastni) < std::abs(celkem) ? castkaVlastni / celkem : 1.0;
-    vat.TypDPH = st.text(1);
-    vat.BezDane = RoundEx(-2, st.real(4) * share);
-    vat.ZaklDPHz = RoundEx(-2, st.real(5) * share);
-    vat.DPHz = RoundEx(-2, st.real(6) * share);
-    vat.ZaklDPHs = RoundEx(-2, st.real(7) * share);
-    vat.DPHs = RoundEx(-2, st.real(8) * share);
-    const QString typ = st.text(2);
-    if (typ == u"P"_s || typ == u"Z"_s) {
+    vat.TypDPH = row.TypDPH;
+    vat.BezDane = RoundEx(-2, row.BezDane * share);
+    vat.ZaklDPHz = RoundEx(-2, row.ZaklDPHz * share);
+    vat.DPHz = RoundEx(-2, row.DPHz * share);
+    vat.ZaklDPHs = RoundEx(-2, row.ZaklDPHs * share);
+    vat.DPHs = RoundEx(-2, row.DPHs * share);
+    if (row.TypDokladu == u"P"_s || row.TypDokladu == u"Z"_s) {
         vat.ZpracovatDPH = true;
         vat.DatumDPH = kdyUcPripad;
     }
@@ -178,20 +230,37 @@ int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
     dokladS.clear();
     try {
         db::Database& database = SharedDb();
+        // A batch item reads the rows themselves: the one it then pays
+        // needs no read of its own.
+        const bool batch = m_bankItemsBatch != nullptr;
         SqlBuilder q;
-        q.raw(u"select "_s).ident(u"DokladS"_s).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+        q.raw(u"select "_s);
+        if (batch)
+            q.identList(PaidRowColumns());
+        else
+            q.ident(u"DokladS"_s);
+        q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
         // The symbol's index is case-insensitive: its comparison finds the
         // candidates by the index, the exact one keeps the symbol as typed.
         q.raw(u" where "_s).ident(u"VarSym"_s).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s);
         q.value(varSym).raw(u" and "_s).ident(u"VarSym"_s).raw(u" = "_s).value(varSym);
         db::Statement st = database.prepare(q);
         int count = 0;
+        std::optional<TPaidRow> only;
         while (st.next()) {
-            if (++count == 1)
+            if (++count != 1)
+                continue;
+            if (batch) {
+                only = PaidRowOf(st);
+                dokladS = only->DokladS;
+            } else {
                 dokladS = st.text(0);
+            }
         }
         if (count != 1)
             dokladS.clear();
+        else if (only)
+            m_batchPaidRow = std::move(only);
         return count;
     } catch (const std::exception&) {
         return 0;

@@ -47,30 +47,30 @@ struct TPaidDoc {
     double CelkemVlastni = 0.0, KUhrade = 0.0, KUhradeVlastni = 0.0;
 };
 
-TPaidDoc ReadPaidDoc(db::Database& database, const QString& rada, const QString& cislo)
+TPaidDoc PaidDocOf(const TdmC::TPaidRow& r)
 {
     TPaidDoc d;
-    SqlBuilder q;
-    q.raw(u"select "_s).identList({u"TypDokladu"_s, u"SmerPlatby"_s, u"Mena"_s, u"Druh"_s, u"ParZnak"_s, u"Text"_s,
-                                   u"Firma"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"UcetMD"_s, u"UcetD"_s,
-                                   u"DokladS"_s, u"Agenda"_s, u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s,
-                                   u"Zalohy"_s, u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"UhrazVlastni"_s,
-                                   u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-    db::Statement st = database.prepare(q);
-    if (!st.next())
+    if (!r.Found)
         return d;
     d.Found = true;
-    QString* texts[] = {&d.TypDokladu, &d.SmerPlatby, &d.Mena,  &d.Druh,   &d.ParZnak, &d.Text,    &d.Firma,
-                        &d.Stredisko,  &d.Vykon,      &d.Zakazka, &d.UcetMD, &d.UcetD,  &d.DokladS, &d.Agenda};
-    for (int i = 0; i < 14; ++i)
-        *texts[i] = st.text(i);
-    d.Stornovano = st.boolean(14);
-    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
-    d.KUhrade = real(15) - real(16) - real(17) - real(18);
-    d.CelkemVlastni = real(19);
-    d.KUhradeVlastni = real(19) - real(20) - real(21) - real(22);
+    d.TypDokladu = r.TypDokladu;
+    d.SmerPlatby = r.SmerPlatby;
+    d.Mena = r.Mena;
+    d.Druh = r.Druh;
+    d.ParZnak = r.ParZnak;
+    d.Text = r.Text;
+    d.Firma = r.Firma;
+    d.Stredisko = r.Stredisko;
+    d.Vykon = r.Vykon;
+    d.Zakazka = r.Zakazka;
+    d.UcetMD = r.UcetMD;
+    d.UcetD = r.UcetD;
+    d.DokladS = r.DokladS;
+    d.Agenda = r.Agenda;
+    d.Stornovano = r.Stornovano;
+    d.KUhrade = r.Celkem - r.Uhrazeno - r.Zalohy - r.UhrazenoDrive;
+    d.CelkemVlastni = r.CelkemVlastni;
+    d.KUhradeVlastni = r.CelkemVlastni - r.UhrazVlastni - r.ZalohyVlastni - r.UhrazenoDriveVlastni;
     return d;
 }
 
@@ -282,7 +282,7 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     if (dokladS.isEmpty())
         return;
     TAskOff askOff(AskOnFieldChange);
-    const TPaidDoc d = ReadPaidDoc(SharedDb(), f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString());
+    const TPaidDoc d = PaidDocOf(PaidRow(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString()));
     if (!d.Found)
         return;
     const QString smer = f(u"SmerPlatby"_s)->AsString();

@@ -71,6 +71,7 @@ void TdmC::TJournalUnit::Commit()
 {
     db::Database& database = m_module.SharedDb();
     QString updated;
+    m_module.TakePendingPaidLocks(*this);
     if (s_betweenHook)
         s_betweenHook();
     m_turnovers.Flush(database, m_module.Captions(), updated);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace pelorn::documents::homebanking {
@@ -338,7 +339,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             TdmC::TJournalUnit unit(c);
             // The items go in the batch form: rows and paid amounts by
             // statements prepared once for the file.
-            TdmC::TBankItemsBatch batch(c);
+            std::optional<TdmC::TBankItemsBatch> batch(std::in_place, c);
             int itemNo = 0;
             QStringList otherAccounts;
             bool headerWritten = false;
@@ -392,7 +393,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                     {row.SmerPlatby, row.BaUcet, row.KodBanky, row.VS, row.KS, row.SS, row.Text, QString(), row.AV,
                      row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
                      row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
-                    homeCurrency, &batch);
+                    homeCurrency, &*batch);
                 if (row.Castka == 0.0 || row.SmerPlatby.isEmpty()) {
                     const QString t = u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
                                       "vytvořené výpisy."_s;
@@ -402,6 +403,8 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             }
             if (headerWritten)
                 c.RecalcBankaFromItems();
+            // The batch gives back its locks inside the unit.
+            batch.reset();
             unit.Commit();
         } catch (const TWriteRefusal& refusal) {
             ok = false;

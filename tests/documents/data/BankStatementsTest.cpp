@@ -1,5 +1,6 @@
 #include "documents/data/AgendaWorkSupport.h"
 #include "documents/data/PaymentsTestSupport.h"
+#include "platform/dataset/Refusal.h"
 
 namespace pelorn::documents {
 namespace {
@@ -797,6 +798,62 @@ TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
     }
     EXPECT_TRUE(theirs.tryAcquire(pzTable, key));
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 600.0);
+    m.taPZ.SetRecordLocks(nullptr);
+}
+
+// A receivable no station held when the batch paid it is locked with the
+// unit's others before the unit commits: a station that took it meanwhile
+// (on a server, where the other station's lock goes in beside the open
+// unit) refuses the commit with its user, and the unit stores nothing.
+// Without it the commit takes and gives back the locks.
+TEST_P(BankItemsBatch, ReceivableLockedBeforeTheCommit)
+{
+    TdmC& m = *m_documents;
+    TdmC::TQuietScope quiet(m);
+    NewStatement();
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m.taPZ.SetRecordLocks(&mine);
+    ASSERT_TRUE(m.taPZ.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"FV"_s, u"1"_s}));
+    const QString pzTable = m_shared->requireTable(u"CPZ.DB"_s);
+    const QString key = m.taPZ.CurrentRecordKey();
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    const double paidBefore = Paid(u"1"_s, u"Uhrazeno"_s);
+    if (m_shared->isServer()) {
+        const QStringList before = test::Derived(*m_shared);
+        bool refused = false;
+        try {
+            TdmC::TJournalUnit unit(m);
+            TdmC::TBankItemsBatch batch(m);
+            Fill({"PR", "2008001", 600.0, "A"});
+            batch.Store();
+            EXPECT_FALSE(mine.holds(pzTable, key));
+            theirs.acquire(pzTable, key);
+            m.RecalcBankaFromItems();
+            unit.Commit();
+        } catch (const dataset::ERefused& e) {
+            refused = true;
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(u"Svoboda"_s)) << e.what();
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(test::Derived(*m_shared), before);
+        EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), paidBefore);
+        theirs.releaseAll();
+    }
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        Fill({"PR", "2008001", 600.0, "A"});
+        batch.Store();
+        Fill({"PR", "2008001", 10.0, "A"});
+        batch.Store();
+        m.RecalcBankaFromItems();
+        unit.Commit();
+    }
+    EXPECT_FALSE(mine.holds(pzTable, key));
+    EXPECT_TRUE(theirs.tryAcquire(pzTable, key));
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), paidBefore + 610.0);
     m.taPZ.SetRecordLocks(nullptr);
 }
 
