@@ -188,10 +188,11 @@ void IssueLines(benchmark::State& state, Engine engine, bool oneUnit)
     state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
 // The same lines filled by the program through the bulk writer of lines:
-// the headers stored through their rules, the lines filled from the items
-// and written with their movements, the items' stock and the totals in the
-// one unit of work.
-void IssueLinesBulk(benchmark::State& state, Engine engine)
+// the headers stored through their rules (or, ProgramHeaders, made as the
+// program makes the documents it fills: an invoice ended into stock, the
+// opening stock), the lines filled from the items and written with their
+// movements, the items' stock and the totals in the one unit of work.
+void IssueLinesBulk(benchmark::State& state, Engine engine, bool programHeaders)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -204,16 +205,28 @@ void IssueLinesBulk(benchmark::State& state, Engine engine)
             int n = 0;
             QString error;
             for (int d = 0; d < Documents(); ++d) {
-                h.Append();
-                h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
-                h.Post();
+                QString rada, cislo;
+                if (programHeaders) {
+                    warehouse::TSSklOperHeader header;
+                    header.Rada = S("VYD");
+                    header.Datum = kDatum;
+                    QString designation;
+                    if (!c->dmS->CreateSklOperHeader(header, designation, error)
+                        || !c->dmL->SplitDocumentNumber(designation, rada, cislo))
+                        throw std::runtime_error("bench: " + error.toStdString());
+                } else {
+                    h.Append();
+                    h.FieldByName(S("KdyUskutUP"))->SetValue(kDatum);
+                    h.Post();
+                    rada = h.FieldByName(S("DoklSRada"))->AsString();
+                    cislo = h.FieldByName(S("DoklSCislo"))->AsString();
+                }
                 // The document's items read and locked together.
                 std::vector<std::pair<QString, QString>> items;
                 for (int l = 0; l < kLinesPerDocument; ++l)
                     items.emplace_back(S("00001"), ItemCode(((n + l) * 7) % kItems));
                 bulk.PrepareItems(items);
-                if (!bulk.BeginDocument(h.FieldByName(S("DoklSRada"))->AsString(),
-                                        h.FieldByName(S("DoklSCislo"))->AsString(), error))
+                if (!bulk.BeginDocument(rada, cislo, error))
                     throw std::runtime_error("bench: " + error.toStdString());
                 for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
                     warehouse::TSklOperLineValues line;
@@ -234,6 +247,8 @@ void IssueLinesBulk(benchmark::State& state, Engine engine)
     state.SetItemsProcessed(state.iterations() * Documents() * kLinesPerDocument);
 }
 
+void IssueLinesBulkRuleHeaders(benchmark::State& state, Engine engine) { IssueLinesBulk(state, engine, false); }
+void IssueLinesBulkProgramHeaders(benchmark::State& state, Engine engine) { IssueLinesBulk(state, engine, true); }
 void IssueLinesTyped(benchmark::State& state, Engine engine) { IssueLines(state, engine, false); }
 void IssueLinesOneUnit(benchmark::State& state, Engine engine) { IssueLines(state, engine, true); }
 
@@ -296,7 +311,8 @@ void registerAll(Engine engine)
     };
     add("StockDocuments/IssueLines", IssueLinesTyped);
     add("StockDocuments/IssueLinesOneUnit", IssueLinesOneUnit);
-    add("StockDocuments/IssueLinesBulk", IssueLinesBulk);
+    add("StockDocuments/IssueLinesBulk", IssueLinesBulkRuleHeaders);
+    add("StockDocuments/IssueLinesBulkProgramHeaders", IssueLinesBulkProgramHeaders);
     add("StockDocuments/IssueLinesFloor", IssueLinesFloor);
 }
 

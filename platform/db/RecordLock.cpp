@@ -160,7 +160,7 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
         return false;
     }
     tx.commit();
-    m_held.emplace_back(table, recordKey);
+    noteHeld(table, recordKey);
     return true;
 }
 
@@ -168,12 +168,9 @@ bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordK
 {
     QStringList wanted;
     {
-        QSet<QString> held, seen;
-        for (const auto& [t, key] : m_held)
-            if (t.compare(table, Qt::CaseInsensitive) == 0)
-                held.insert(key);
+        QSet<QString> seen;
         for (const QString& key : recordKeys)
-            if (!held.contains(key) && !seen.contains(key)) {
+            if (!holds(table, key) && !seen.contains(key)) {
                 seen.insert(key);
                 wanted << key;
             }
@@ -255,7 +252,7 @@ bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordK
     else
         tx->commit();
     for (const QString& key : wanted)
-        m_held.emplace_back(table, key);
+        noteHeld(table, key);
     return true;
 }
 
@@ -270,11 +267,9 @@ void RecordLocks::release(const QString& table, const QString& recordKey)
 {
     m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ? and Token = ?"),
               {table, recordKey, m_token});
-    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
-                                [&](const auto& h) {
-                                    return h.first.compare(table, Qt::CaseInsensitive) == 0 && h.second == recordKey;
-                                }),
-                 m_held.end());
+    forgetHeld([&](const auto& h) {
+        return h.second == recordKey && h.first.compare(table, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void RecordLocks::release(const QString& table, const QStringList& recordKeys)
@@ -293,22 +288,37 @@ void RecordLocks::release(const QString& table, const QStringList& recordKeys)
                   values);
     }
     const QSet<QString> released(recordKeys.begin(), recordKeys.end());
-    m_held.erase(std::remove_if(m_held.begin(), m_held.end(),
-                                [&](const auto& h) {
-                                    return h.first.compare(table, Qt::CaseInsensitive) == 0
-                                           && released.contains(h.second);
-                                }),
-                 m_held.end());
+    forgetHeld([&](const auto& h) {
+        return released.contains(h.second) && h.first.compare(table, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void RecordLocks::releaseAll()
 {
     m_db.exec(QStringLiteral("delete from pelorn_locks where Token = ?"), {m_token});
     m_held.clear();
+    m_heldKeys.clear();
+}
+
+void RecordLocks::noteHeld(const QString& table, const QString& recordKey)
+{
+    m_held.emplace_back(table, recordKey);
+    ++m_heldKeys[recordKey];
+}
+
+void RecordLocks::forgetHeld(const std::function<bool(const std::pair<QString, QString>&)>& gone)
+{
+    for (const auto& held : m_held)
+        if (gone(held))
+            if (auto count = m_heldKeys.find(held.second); count != m_heldKeys.end() && --count.value() <= 0)
+                m_heldKeys.erase(count);
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(), gone), m_held.end());
 }
 
 bool RecordLocks::holds(const QString& table, const QString& recordKey) const
 {
+    if (!m_heldKeys.contains(recordKey))
+        return false;
     // The key first: it differs from most held ones at once, where the
     // table compared without case would be read to its end.
     return std::any_of(m_held.begin(), m_held.end(), [&](const auto& h) {

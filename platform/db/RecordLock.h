@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,11 @@ private:
     LockOwner m_owner;
     QString m_token;  // tells this object's locks from those of any other
     std::vector<std::pair<QString, QString>> m_held;
+    // How many entries of m_held name each record key: a look-up of a key
+    // this object does not hold answers without reading m_held.
+    QHash<QString, int> m_heldKeys;
+    void noteHeld(const QString& table, const QString& recordKey);
+    void forgetHeld(const std::function<bool(const std::pair<QString, QString>&)>& gone);
 };
 
 // Exclusive use of a database for maintenance or restore. Every open Database

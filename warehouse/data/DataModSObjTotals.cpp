@@ -2,6 +2,7 @@
 // order's items into a stock document.
 
 #include "warehouse/data/DataModSSklad.h"
+#include "warehouse/data/QSklOperLineBulk.h"
 
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -464,20 +465,16 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         return true;
     const bool cenyBezDPH = GetSklParCenyBezDPH();
     const bool withAccounts = SklOperMethodA();
-    const bool prijem = taSklOperH.FieldByName(u"Prijem"_s)->AsBoolean();
+    const bool firmaOpen = m_ledger.IsFirmaOpen();
+    TFTable& h = taSklOperH;
+    const bool prijem = h.FieldByName(u"Prijem"_s)->AsBoolean();
+    const QString typDokladu = h.FieldByName(u"TypDokladu"_s)->AsString();
+    const bool prevod = typDokladu == u"S"_s, inventura = typDokladu == u"I"_s;
     const auto at = [&](const QVariantList& row, const QString& name) { return row.at(int(fields.indexOf(name))); };
-    // Every item or none: a refused item takes the others back.
-    TSwitchGuard link(SOObjednavkaLink, false);
-    TSwitchGuard itemRules(SOItemRules, false);
-    TStoreEvents events(p);
-    // At the first store of the document its header is being written in
-    // this unit: the lines stand under it without storing it again.
-    events.DetachTable(taSklOperH.State() == TDataSetState::dsInsert
-                           ? TStoreEvents::stAfterPost | TStoreEvents::stBeforeInsert
-                           : TStoreEvents::stAfterPost);
-    events.DetachFields(TStoreEvents::sfAll);
-    // Inside a save under way the lines are a part of its unit that a
-    // refused line takes back alone; otherwise they are a unit of their own.
+    // Every item or none: a refused item takes the others back. Inside a
+    // save under way (the header's first store) the lines are a part of its
+    // unit that a refused line takes back alone; otherwise they are a unit
+    // of their own.
     std::optional<db::Transaction> tx;
     std::optional<db::Savepoint> part;
     if (dataset::TSaveUnit::Current())
@@ -486,37 +483,89 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         tx.emplace(database.begin());
     bool ok = true;
     try {
+        // The lines go in by the bulk writer of program-filled lines, with
+        // their movements and the items' stock, under the header as it is
+        // being edited.
+        TSklOperLineBulk bulk(*this);
+        bulk.BeginDocument([&h](const QString& name) { return h.FieldByName(name)->Value(); });
+        {
+            std::vector<std::pair<QString, QString>> items;
+            for (const QVariantList& row : rows)
+                items.emplace_back(at(row, u"Sklad"_s).toString(), at(row, u"PolozkaSkladu"_s).toString());
+            bulk.PrepareItems(items);
+        }
+        QHash<QString, std::optional<TSRecord>> typy;
         for (const QVariantList& row : rows) {
-            p.Append();
+            const QString sklad = at(row, u"Sklad"_s).toString();
+            const QString polozka = at(row, u"PolozkaSkladu"_s).toString();
             const double mnozstvi = at(row, u"Mnozstvi"_s).toDouble();
             const double zaklad = at(row, u"ZakladDPH"_s).toDouble();
             const double dph = at(row, u"CelkemDPH"_s).toDouble();
-            for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s, u"Mnozstvi"_s,
-                                        u"ZaklJednVJedn"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s})
-                p.FieldByName(name)->SetValue(at(row, name));
-            p.FieldByName(u"JednCena"_s)
-                ->SetAsFloat(mnozstvi == 0.0 ? 0.0 : (cenyBezDPH ? zaklad : zaklad + dph) / mnozstvi);
-            TSRecord item;
-            GetCenikNakupInfo(at(row, u"Sklad"_s).toString(), at(row, u"PolozkaSkladu"_s).toString(), item);
-            p.FieldByName(u"Odepisovat"_s)->SetAsBoolean(item.Bool(u"GenerovatPohyb"_s));
-            p.FieldByName(u"TypPolozky"_s)->SetValue(item.Text(u"TypPolozky"_s));
-            QString pohyb;
-            SklParTypPohybu(prijem, item.Text(u"TypPolozky"_s), false, false, pohyb);
-            p.FieldByName(u"Pohyb"_s)->SetValue(pohyb);
-            TSRecord typ;
-            if (m_ledger.IsFirmaOpen() && GetTypPohybuInfo(pohyb, typ)) {
-                p.FieldByName(u"Prijem"_s)->SetAsBoolean(typ.Bool(u"Prijem"_s));
-                p.FieldByName(u"PocStav"_s)->SetAsBoolean(typ.Bool(u"PocStav"_s));
-                p.FieldByName(u"NazevPohybu"_s)->SetValue(typ.Text(u"Nazev"_s));
+            // An item missing from the price list gives a line that moves
+            // no stock.
+            TSRecord none;
+            const TSRecord* found = bulk.ItemRecord(sklad, polozka);
+            const TSRecord& item = found ? *found : none;
+            TSklOperLineValues line;
+            line.Sklad = sklad;
+            line.PolozkaSkladu = polozka;
+            line.Text = at(row, u"Text"_s).toString();
+            line.Jednotka = at(row, u"Jednotka"_s).toString();
+            line.MnozstviNull = false;
+            line.Mnozstvi = mnozstvi;
+            // No factor: the item's own unit.
+            const QVariant zakl = at(row, u"ZaklJednVJedn"_s);
+            line.ZaklJednVJedn = zakl.isNull() ? 1.0 : zakl.toDouble();
+            line.JednCena = mnozstvi == 0.0 ? 0.0 : (cenyBezDPH ? zaklad : zaklad + dph) / mnozstvi;
+            line.Stredisko = at(row, u"Stredisko"_s).toString();
+            line.Vykon = at(row, u"Vykon"_s).toString();
+            line.Zakazka = at(row, u"Zakazka"_s).toString();
+            line.StrediskoP = h.FieldByName(u"Stredisko"_s)->AsString().left(5);
+            line.VykonP = h.FieldByName(u"Vykon"_s)->AsString().left(5);
+            line.ZakazkaP = h.FieldByName(u"Zakazka"_s)->AsString().left(5);
+            line.Stornovano = at(row, u"Stornovano"_s).toBool();
+            line.Prevod = prevod;
+            line.Inventura = inventura;
+            line.Prijem = prijem && !prevod && !inventura;
+            if (prevod)
+                line.SkladP = h.FieldByName(u"Sklad"_s)->AsString();
+            line.Odepisovat = found && item.Bool(u"GenerovatPohyb"_s);
+            line.TypPolozky = found ? item.Text(u"TypPolozky"_s) : QString();
+            SklParTypPohybu(prijem, line.TypPolozky, false, false, line.Pohyb);
+            auto known = typy.find(line.Pohyb);
+            if (known == typy.end()) {
+                TSRecord info;
+                std::optional<TSRecord> typ;
+                if (firmaOpen && GetTypPohybuInfo(line.Pohyb, info))
+                    typ = info;
+                known = typy.insert(line.Pohyb, typ);
+            }
+            const std::optional<TSRecord>& typ = *known;
+            if (typ) {
+                line.Prijem = typ->Bool(u"Prijem"_s);
+                line.PocStav = typ->Bool(u"PocStav"_s);
+                line.NazevPohybu = typ->Text(u"Nazev"_s);
             }
             if (withAccounts) {
-                p.FieldByName(u"UcetMD"_s)->SetValue(prijem ? item.Text(u"Ucet"_s) : typ.Text(u"Ucet"_s));
-                p.FieldByName(u"UcetDal"_s)->SetValue(prijem ? typ.Text(u"Ucet"_s) : item.Text(u"Ucet"_s));
+                const QString itemUcet = found ? item.Text(u"Ucet"_s) : QString();
+                const QString typUcet = typ ? typ->Text(u"Ucet"_s) : QString();
+                line.UcetMD = prijem ? itemUcet : typUcet;
+                line.UcetDal = prijem ? typUcet : itemUcet;
             }
-            p.FieldByName(u"Stornovano"_s)->SetAsBoolean(at(row, u"Stornovano"_s).toBool());
-            data::PostWithoutConfirmation(p);
+            QString error;
+            if (!bulk.AppendLine(line, error)) {
+                reason = error;
+                ok = false;
+                break;
+            }
         }
-        RecalcSklOperHeader(false);
+        if (ok) {
+            // The stored header's totals follow the lines in their unit (at
+            // the first store its row is written already), and the header
+            // being edited shows them.
+            bulk.Finish(true);
+            RecalcSklOperHeader(false);
+        }
     } catch (const dataset::EAbort&) {
         ok = false;
     } catch (const std::exception& e) {
@@ -529,21 +578,17 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         if (part)
             part->release();
     } else {
-        if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
-            p.Cancel();
         if (tx)
             tx->rollback();
         if (part)
             part->rollback();
         if (reason.isEmpty())
             reason = u"Položku objednávky nelze uložit."_s;
-        if (p.Active())
-            p.Refresh();
-        if (taSklOperH.State() == TDataSetState::dsBrowse)
-            taSklOperH.Refresh();
+        if (h.State() == TDataSetState::dsBrowse)
+            h.Refresh();
     }
-    events.AttachFields();
-    events.AttachTable();
+    if (p.Active() && p.State() == TDataSetState::dsBrowse)
+        p.Refresh();
     return ok;
 }
 

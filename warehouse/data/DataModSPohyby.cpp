@@ -108,57 +108,16 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
             TSRecord item;
             const bool itemFound = ReadCenikRecord(row.Sklad, row.PolozkaSkladu, item);
             const TPohybValuation step = PohybValuationOf(item, row, row.AditMnozstvi - (sameItem ? oldAdit : 0.0));
-            const bool porus = step.PorusCasPosl;
 
-            TSFieldValues values = {
-                {u"DoklRada"_s, row.DoklRada},         {u"DoklCislo"_s, row.DoklCislo},
-                {u"Agenda"_s, row.Agenda},             {u"KlicPol"_s, row.KlicPol},
-                {u"Doklad"_s, row.Doklad},             {u"Datum"_s, row.Datum},
-                {u"TypPohybu"_s, row.TypPohybu},       {u"NazevPohybu"_s, row.NazevPohybu},
-                {u"SmerToku"_s, row.SmerToku},         {u"Prevod"_s, row.Prevod},
-                {u"PocatecniStav"_s, row.PocatecniStav}, {u"Firma"_s, row.Firma},
-                {u"FirmaNazev"_s, row.FirmaNazev},     {u"FirmaJmeno"_s, row.FirmaJmeno},
-                {u"FirmaOddeleni"_s, row.FirmaOddeleni}, {u"FirmaUlice"_s, row.FirmaUlice},
-                {u"FirmaPSC"_s, row.FirmaPSC},         {u"FirmaMisto"_s, row.FirmaMisto},
-                {u"FirmaStat"_s, row.FirmaStat},       {u"FirmaICO"_s, row.FirmaICO},
-                {u"FirmaDIC"_s, row.FirmaDIC},         {u"Sklad"_s, row.Sklad},
-                {u"PolozkaSkladu"_s, row.PolozkaSkladu}, {u"Nazev"_s, row.Nazev},
-                {u"Stornovano"_s, row.Stornovano},     {u"Mnozstvi"_s, row.Mnozstvi},
-                {u"Jednotka"_s, row.Jednotka},         {u"ZaklJednVJedn"_s, row.ZaklJednVJedn},
-                {u"AditMnozstvi"_s, row.AditMnozstvi}, {u"Celkem"_s, row.Mnozstvi * row.JednotkovaCena},
-                {u"JednotkovaCena"_s, row.JednotkovaCena}, {u"Stredisko"_s, row.Stredisko},
-                {u"Vykon"_s, row.Vykon},               {u"Zakazka"_s, row.Zakazka},
-                {u"Poznamka"_s, row.Poznamka},         {u"UcetMD"_s, row.UcetMD},
-                {u"UcetDal"_s, row.UcetDal},           {u"Faktura"_s, row.Faktura},
-            };
+            TSFieldValues values = PohybRowValues(row);
             // A row saved again unchanged keeps the valuation it was given.
-            if (changed) {
-                values.emplace_back(u"SkladovaCena"_s, step.SkladovaCena);
-                values.emplace_back(u"AktStavSkl"_s, porus ? 0.0 : step.AktStavSkl);
-                values.emplace_back(u"PorusCasPosl"_s, porus);
-            }
+            if (changed)
+                for (auto& value : PohybValuationValues(step))
+                    values.push_back(std::move(value));
             bool ok = WritePohybyRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, values, !exists, false,
                                    pohybError);
             if (ok && changed) {
-                TSPohybChange change;
-                change.Sklad = row.Sklad;
-                change.PolozkaSkladu = row.PolozkaSkladu;
-                change.OldSklad = exists ? old.Text(u"Sklad"_s) : row.Sklad;
-                change.OldPolozkaSkladu = exists ? old.Text(u"PolozkaSkladu"_s) : row.PolozkaSkladu;
-                change.Firma = row.Firma;
-                change.FirmaNazev = row.FirmaNazev;
-                change.JednotkovaCena = row.JednotkovaCena;
-                change.ZaklJednVJedn = row.ZaklJednVJedn;
-                change.Datum = row.Datum;
-                change.OldDatum = exists ? old.Date(u"Datum"_s) : row.Datum;
-                change.SkladovaCena = step.SkladovaCena;
-                change.Prijem = row.Prijem;
-                change.Prevod = row.Prevod;
-                change.AditMnozstvi = row.AditMnozstvi;
-                change.OldAditMnozstvi = oldAdit;
-                change.Revalued = sameItem && row.Prijem
-                    && (old.Float(u"JednotkovaCena"_s) != row.JednotkovaCena
-                        || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old.Date(u"Datum"_s) != row.Datum);
+                const TSPohybChange change = PohybChangeOf(row, step.SkladovaCena, exists ? &old : nullptr);
                 // The movement's own write leaves the item as it was read.
                 ok = ApplyPohybToCenik(change, cenikError, itemFound ? &item : nullptr);
             }
@@ -210,6 +169,86 @@ TdmSSklad::TPohybValuation TdmSSklad::PohybValuationOf(const TSRecord& item, con
          .FirmaNazev = row.FirmaNazev},
         false);
     return {step.SkladovaCena, step.AktStavSkl, BreaksTimeOrder(item, row.Datum, row.Prijem)};
+}
+
+TSFieldValues TdmSSklad::PohybRowValues(const TSPohybRow& row)
+{
+    return {
+        {u"DoklRada"_s, row.DoklRada},         {u"DoklCislo"_s, row.DoklCislo},
+        {u"Agenda"_s, row.Agenda},             {u"KlicPol"_s, row.KlicPol},
+        {u"Doklad"_s, row.Doklad},             {u"Datum"_s, row.Datum},
+        {u"TypPohybu"_s, row.TypPohybu},       {u"NazevPohybu"_s, row.NazevPohybu},
+        {u"SmerToku"_s, row.SmerToku},         {u"Prevod"_s, row.Prevod},
+        {u"PocatecniStav"_s, row.PocatecniStav}, {u"Firma"_s, row.Firma},
+        {u"FirmaNazev"_s, row.FirmaNazev},     {u"FirmaJmeno"_s, row.FirmaJmeno},
+        {u"FirmaOddeleni"_s, row.FirmaOddeleni}, {u"FirmaUlice"_s, row.FirmaUlice},
+        {u"FirmaPSC"_s, row.FirmaPSC},         {u"FirmaMisto"_s, row.FirmaMisto},
+        {u"FirmaStat"_s, row.FirmaStat},       {u"FirmaICO"_s, row.FirmaICO},
+        {u"FirmaDIC"_s, row.FirmaDIC},         {u"Sklad"_s, row.Sklad},
+        {u"PolozkaSkladu"_s, row.PolozkaSkladu}, {u"Nazev"_s, row.Nazev},
+        {u"Stornovano"_s, row.Stornovano},     {u"Mnozstvi"_s, row.Mnozstvi},
+        {u"Jednotka"_s, row.Jednotka},         {u"ZaklJednVJedn"_s, row.ZaklJednVJedn},
+        {u"AditMnozstvi"_s, row.AditMnozstvi}, {u"Celkem"_s, row.Mnozstvi * row.JednotkovaCena},
+        {u"JednotkovaCena"_s, row.JednotkovaCena}, {u"Stredisko"_s, row.Stredisko},
+        {u"Vykon"_s, row.Vykon},               {u"Zakazka"_s, row.Zakazka},
+        {u"Poznamka"_s, row.Poznamka},         {u"UcetMD"_s, row.UcetMD},
+        {u"UcetDal"_s, row.UcetDal},           {u"Faktura"_s, row.Faktura},
+    };
+}
+
+TSFieldValues TdmSSklad::PohybValuationValues(const TPohybValuation& v)
+{
+    // A row that breaks the item's time order has no stock after it until
+    // the recalculation gives it one.
+    return {{u"SkladovaCena"_s, v.SkladovaCena},
+            {u"AktStavSkl"_s, v.PorusCasPosl ? 0.0 : v.AktStavSkl},
+            {u"PorusCasPosl"_s, v.PorusCasPosl}};
+}
+
+TSPohybChange TdmSSklad::PohybChangeOf(const TSPohybRow& row, double skladovaCena, const TSRecord* old)
+{
+    TSPohybChange change;
+    change.Sklad = row.Sklad;
+    change.PolozkaSkladu = row.PolozkaSkladu;
+    change.OldSklad = old ? old->Text(u"Sklad"_s) : row.Sklad;
+    change.OldPolozkaSkladu = old ? old->Text(u"PolozkaSkladu"_s) : row.PolozkaSkladu;
+    change.Firma = row.Firma;
+    change.FirmaNazev = row.FirmaNazev;
+    change.JednotkovaCena = row.JednotkovaCena;
+    change.ZaklJednVJedn = row.ZaklJednVJedn;
+    change.Datum = row.Datum;
+    change.OldDatum = old ? old->Date(u"Datum"_s) : row.Datum;
+    change.SkladovaCena = skladovaCena;
+    change.Prijem = row.Prijem;
+    change.Prevod = row.Prevod;
+    change.AditMnozstvi = row.AditMnozstvi;
+    change.OldAditMnozstvi = old ? old->Float(u"AditMnozstvi"_s) : 0.0;
+    const bool sameItem = !old || (change.OldSklad == row.Sklad && change.OldPolozkaSkladu == row.PolozkaSkladu);
+    change.Revalued = old && sameItem && row.Prijem
+        && (old->Float(u"JednotkovaCena"_s) != row.JednotkovaCena || old->Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn
+            || old->Date(u"Datum"_s) != row.Datum);
+    return change;
+}
+
+TSFieldValues TdmSSklad::CenikStockUpdateValues(const TCenikStockUpdate& v)
+{
+    const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    return {{u"Prepocet"_s, v.Prepocet},
+            {u"Mnozstvi"_s, v.Mnozstvi},
+            {u"SkladovaCena"_s, v.SkladovaCena},
+            {u"NakupniCena"_s, v.NakupniCena},
+            {u"ProdejniCena"_s, v.ProdejniCena},
+            {u"CenaD1"_s, v.CenaD1},
+            {u"CenaD2"_s, v.CenaD2},
+            {u"CenaD3"_s, v.CenaD3},
+            {u"CenaD4"_s, v.CenaD4},
+            {u"Dodavatel"_s, v.Dodavatel},
+            {u"NazevDodavatele"_s, v.NazevDodavatele},
+            {u"DatPosNakupu"_s, date(v.DatPosNakupu)},
+            {u"DatPosProdeje"_s, date(v.DatPosProdeje)},
+            {u"DatPosPohybu"_s, date(v.DatPosPohybu)},
+            {u"PosNakcena"_s, v.PosNakcena},
+            {u"PosProdCena"_s, v.PosProdCena}};
 }
 
 TdmSSklad::TCenikStockUpdate TdmSSklad::CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& c,

@@ -135,8 +135,9 @@ bool TdmSSklad::ReadCenikRecord(const QString& sklad, const QString& polozkaSkla
 
 void TdmSSklad::ReadCenikRecords(
     const std::vector<std::pair<QString, QString>>& items,
-    const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found)
+    const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found, const QStringList& fields)
 {
+    const QStringList& read = fields.isEmpty() ? CenikFields() : fields;
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(taCenik.TableName());
     // The items of each warehouse, a few hundred a statement.
@@ -145,13 +146,13 @@ void TdmSSklad::ReadCenikRecords(
         bySklad[sklad] << polozka;
     constexpr qsizetype kChunk = 400;
     TSRecord values;
-    values.Define(database, stored, CenikFields());
+    values.Define(database, stored, read);
     for (auto& [sklad, polozky] : bySklad) {
         polozky.removeDuplicates();
         for (qsizetype from = 0; from < polozky.size(); from += kChunk) {
             const QStringList chunk = polozky.mid(from, kChunk);
             SqlBuilder q;
-            q.raw(u"select "_s).ident(u"PolozkaSkladu"_s).raw(u", "_s).identList(CenikFields());
+            q.raw(u"select "_s).ident(u"PolozkaSkladu"_s).raw(u", "_s).identList(read);
             q.raw(u" from "_s).ident(stored).raw(u" where "_s).ident(u"Sklad"_s).raw(u" = "_s).value(sklad);
             q.raw(u" and "_s).ident(u"PolozkaSkladu"_s).raw(u" in ("_s);
             for (qsizetype i = 0; i < chunk.size(); ++i) {
@@ -163,7 +164,7 @@ void TdmSSklad::ReadCenikRecords(
             db::Statement st = database.prepare(q);
             while (st.next()) {
                 values.Reset();
-                for (int i = 0; i < CenikFields().size(); ++i)
+                for (int i = 0; i < read.size(); ++i)
                     values.Assign(i, st.isNull(i + 1) ? QVariant() : st.value(i + 1));
                 found({sklad, st.text(0)}, values);
             }
@@ -387,25 +388,7 @@ bool TdmSSklad::SetCenikMnozstvi(const QString& sklad, const QString& polozkaSkl
 bool TdmSSklad::WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu,
                                       const TCenikStockUpdate& v, QString& errorText, bool askUser)
 {
-    const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
-    return WriteCenikRecord(sklad, polozkaSkladu,
-                            {{u"Prepocet"_s, v.Prepocet},
-                             {u"Mnozstvi"_s, v.Mnozstvi},
-                             {u"SkladovaCena"_s, v.SkladovaCena},
-                             {u"NakupniCena"_s, v.NakupniCena},
-                             {u"ProdejniCena"_s, v.ProdejniCena},
-                             {u"CenaD1"_s, v.CenaD1},
-                             {u"CenaD2"_s, v.CenaD2},
-                             {u"CenaD3"_s, v.CenaD3},
-                             {u"CenaD4"_s, v.CenaD4},
-                             {u"Dodavatel"_s, v.Dodavatel},
-                             {u"NazevDodavatele"_s, v.NazevDodavatele},
-                             {u"DatPosNakupu"_s, date(v.DatPosNakupu)},
-                             {u"DatPosProdeje"_s, date(v.DatPosProdeje)},
-                             {u"DatPosPohybu"_s, date(v.DatPosPohybu)},
-                             {u"PosNakcena"_s, v.PosNakcena},
-                             {u"PosProdCena"_s, v.PosProdCena}},
-                            false, askUser, errorText);
+    return WriteCenikRecord(sklad, polozkaSkladu, CenikStockUpdateValues(v), false, askUser, errorText);
 }
 
 bool TdmSSklad::SetCenikRezervace(const QString& sklad, const QString& polozkaSkladu, QString& errorText,

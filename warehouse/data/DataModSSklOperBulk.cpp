@@ -51,30 +51,48 @@ const QStringList& LineFields()
     return fields;
 }
 
-// The fields of a movement row as the movement writer stores a new one.
+QStringList NamesOf(const TSFieldValues& values)
+{
+    QStringList names;
+    for (const auto& [name, value] : values)
+        names << name;
+    return names;
+}
+
+// The fields of a new movement row: its key, the fields the movement
+// writer stores, its valuation and the stamps.
 const QStringList& PohybFieldsWritten()
 {
-    static const QStringList fields = {
-        u"Klic"_s,          u"DoklRada"_s,     u"DoklCislo"_s,     u"Agenda"_s,       u"KlicPol"_s,
-        u"Doklad"_s,        u"Datum"_s,        u"TypPohybu"_s,     u"NazevPohybu"_s,  u"SmerToku"_s,
-        u"Prevod"_s,        u"PocatecniStav"_s, u"Firma"_s,        u"FirmaNazev"_s,   u"FirmaJmeno"_s,
-        u"FirmaOddeleni"_s, u"FirmaUlice"_s,   u"FirmaPSC"_s,      u"FirmaMisto"_s,   u"FirmaStat"_s,
-        u"FirmaICO"_s,      u"FirmaDIC"_s,     u"Sklad"_s,         u"PolozkaSkladu"_s, u"Nazev"_s,
-        u"Stornovano"_s,    u"Mnozstvi"_s,     u"Jednotka"_s,      u"ZaklJednVJedn"_s, u"AditMnozstvi"_s,
-        u"Celkem"_s,        u"JednotkovaCena"_s, u"Stredisko"_s,   u"Vykon"_s,        u"Zakazka"_s,
-        u"Poznamka"_s,      u"UcetMD"_s,       u"UcetDal"_s,       u"Faktura"_s,      u"SkladovaCena"_s,
-        u"AktStavSkl"_s,    u"PorusCasPosl"_s, u"UID"_s,           u"Zmeneno"_s};
+    static const QStringList fields = QStringList{u"Klic"_s} + NamesOf(TdmSSklad::PohybRowValues(TSPohybRow()))
+        + NamesOf(TdmSSklad::PohybValuationValues({})) + QStringList{u"UID"_s, u"Zmeneno"_s};
     return fields;
 }
 
-// The stock, price and supplier fields a movement moves in its item.
+// The stock, price and supplier fields a movement moves in its item, and
+// the stamps.
 const QStringList& ItemStockFields()
 {
-    static const QStringList fields = {
-        u"Prepocet"_s,     u"Mnozstvi"_s,    u"SkladovaCena"_s,    u"NakupniCena"_s,  u"ProdejniCena"_s,
-        u"CenaD1"_s,       u"CenaD2"_s,      u"CenaD3"_s,          u"CenaD4"_s,       u"Dodavatel"_s,
-        u"NazevDodavatele"_s, u"DatPosNakupu"_s, u"DatPosProdeje"_s, u"DatPosPohybu"_s, u"PosNakcena"_s,
-        u"PosProdCena"_s,  u"UID"_s,         u"Zmeneno"_s};
+    static const QStringList fields =
+        NamesOf(TdmSSklad::CenikStockUpdateValues({})) + QStringList{u"UID"_s, u"Zmeneno"_s};
+    return fields;
+}
+
+// The price-list fields the writer reads of the items announced to it:
+// those that fill a line, test its issue, value its movements and move the
+// item's stock, prices and supplier.
+const QStringList& ItemFieldsRead()
+{
+    static const QStringList fields = [] {
+        QStringList f = {u"Nazev"_s,      u"TypPolozky"_s,   u"Jednotka"_s,     u"Jednotka1"_s,   u"MnozstviJ1"_s,
+                         u"Jednotka2"_s,  u"MnozstviJ2"_s,   u"GenerovatPohyb"_s, u"Ucet"_s,      u"Blokace"_s,
+                         u"MinMnozstvi"_s, u"AktualDodav"_s, u"AktualizaceNC"_s, u"AktualizacePC"_s,
+                         u"AktualizaceDC"_s, u"PocetMistZ"_s, u"ZaokrNahoruZ"_s, u"Prirazka"_s,    u"Marze"_s,
+                         u"MarzeD1"_s,    u"MarzeD2"_s,      u"MarzeD3"_s,      u"MarzeD4"_s};
+        for (const auto& [name, value] : TdmSSklad::CenikStockUpdateValues({}))
+            if (!f.contains(name))
+                f << name;
+        return f;
+    }();
     return fields;
 }
 
@@ -191,7 +209,7 @@ void TSklOperLineBulk::PrepareItems(const std::vector<std::pair<QString, QString
                 it->second.Found = true;
                 it->second.Fresh = locked;
             }
-        });
+        }, ItemFieldsRead());
 }
 
 QString TSklOperLineBulk::TypPohybu(bool prijem, const QString& typPolozky, bool prevod)
@@ -219,6 +237,12 @@ const TSRecord* TSklOperLineBulk::TypPohybuInfo(const QString& typPohybu)
     return it->has_value() ? &**it : nullptr;
 }
 
+const TSRecord* TSklOperLineBulk::ItemRecord(const QString& sklad, const QString& polozkaSkladu)
+{
+    const TItem& item = Item(sklad, polozkaSkladu);
+    return item.Found ? &item.Record : nullptr;
+}
+
 bool TSklOperLineBulk::BeginDocument(const QString& rada, const QString& cislo, QString& errorText)
 {
     errorText.clear();
@@ -232,17 +256,23 @@ bool TSklOperLineBulk::BeginDocument(const QString& rada, const QString& cislo, 
         errorText = u"Požadovaný záznam nelze aktualizovat. Záznam neexistuje."_s;
         return false;
     }
-    const auto field = [&st](const QString& n) { return st.value(st.columnIndex(n)); };
+    BeginDocument([&st](const QString& n) { return st.value(st.columnIndex(n)); });
+    m_header->Rada = rada;
+    m_header->Cislo = cislo;
+    return true;
+}
+
+void TSklOperLineBulk::BeginDocument(const TSFieldReader& field)
+{
     THeader h;
-    h.Rada = rada;
-    h.Cislo = cislo;
+    h.Rada = field(u"DoklSRada"_s).toString();
+    h.Cislo = field(u"DoklSCislo"_s).toString();
     h.Values = TSklOperHeaderValues::Read(field);
     h.Prijem = field(u"Prijem"_s).toBool();
     h.Stredisko = field(u"Stredisko"_s).toString();
     h.Vykon = field(u"Vykon"_s).toString();
     h.Zakazka = field(u"Zakazka"_s).toString();
     m_header = std::move(h);
-    return true;
 }
 
 bool TSklOperLineBulk::FillLine(const TSklOperItemLine& request, TSklOperLineValues& line, QString& errorText)
@@ -410,7 +440,7 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
         {line.DoklSRada, line.DoklSCislo, line.Klic, line.KlicSkladP, line.Sklad, line.PolozkaSkladu, line.TypPolozky,
          line.Text, mnozstvi, line.Jednotka, line.ZaklJednVJedn, line.JednCena,
          data::SklOperLineTotal(line.JednCena, line.Mnozstvi), adit, line.Pohyb, line.NazevPohybu,
-         h.Values.Stornovano, line.Prijem, line.PocStav, line.UcetMD, line.UcetDal, line.Odepisovat,
+         line.Stornovano.value_or(h.Values.Stornovano), line.Prijem, line.PocStav, line.UcetMD, line.UcetDal, line.Odepisovat,
          TextOrNull(line.Poznamka), m_zmeneno, line.Stredisko, line.Vykon, line.Zakazka, m_uid, line.Inventura,
          line.Prevod, line.StrediskoP, line.VykonP, line.ZakazkaP, line.PCMnozstvi,
          line.Uctovano, line.Uctovano ? TextOrNull(line.DokladUctA) : Null(),
@@ -428,48 +458,21 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
         TItem& item = Item(row.Sklad, row.PolozkaSkladu);
         const TdmSSklad::TPohybValuation valuation =
             TdmSSklad::PohybValuationOf(item.Record, row, row.AditMnozstvi);
-        database.queue(
-            m_pohybInsert,
-            {TakeKey(m_pohybKeys), row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, row.Doklad, row.Datum,
-             row.TypPohybu, row.NazevPohybu, row.SmerToku, row.Prevod, row.PocatecniStav, row.Firma, row.FirmaNazev,
-             row.FirmaJmeno, row.FirmaOddeleni, row.FirmaUlice, row.FirmaPSC, row.FirmaMisto, row.FirmaStat,
-             row.FirmaICO, row.FirmaDIC, row.Sklad, row.PolozkaSkladu, row.Nazev, row.Stornovano, row.Mnozstvi,
-             row.Jednotka, row.ZaklJednVJedn, row.AditMnozstvi, row.Mnozstvi * row.JednotkovaCena,
-             row.JednotkovaCena, row.Stredisko, row.Vykon, row.Zakazka, row.Poznamka, row.UcetMD, row.UcetDal,
-             row.Faktura, valuation.SkladovaCena, valuation.PorusCasPosl ? 0.0 : valuation.AktStavSkl,
-             valuation.PorusCasPosl, m_uid, m_zmeneno});
+        QVariantList values;
+        values.reserve(PohybFieldsWritten().size());
+        values << TakeKey(m_pohybKeys);
+        for (auto& [name, value] : TdmSSklad::PohybRowValues(row))
+            values << std::move(value);
+        for (auto& [name, value] : TdmSSklad::PohybValuationValues(valuation))
+            values << std::move(value);
+        values << m_uid << m_zmeneno;
+        database.queue(m_pohybInsert, values);
         if (!item.Found)
             continue;
-        TSPohybChange change;
-        change.Sklad = change.OldSklad = row.Sklad;
-        change.PolozkaSkladu = change.OldPolozkaSkladu = row.PolozkaSkladu;
-        change.Firma = row.Firma;
-        change.FirmaNazev = row.FirmaNazev;
-        change.JednotkovaCena = row.JednotkovaCena;
-        change.ZaklJednVJedn = row.ZaklJednVJedn;
-        change.Datum = change.OldDatum = row.Datum;
-        change.SkladovaCena = valuation.SkladovaCena;
-        change.Prijem = row.Prijem;
-        change.Prevod = row.Prevod;
-        change.AditMnozstvi = row.AditMnozstvi;
-        const TdmSSklad::TCenikStockUpdate u = TdmSSklad::CenikStockUpdateOf(item.Record, change, m_oceneni);
-        TSRecord& r = item.Record;
-        r.Set(u"Prepocet"_s, u.Prepocet);
-        r.Set(u"Mnozstvi"_s, u.Mnozstvi);
-        r.Set(u"SkladovaCena"_s, u.SkladovaCena);
-        r.Set(u"NakupniCena"_s, u.NakupniCena);
-        r.Set(u"ProdejniCena"_s, u.ProdejniCena);
-        r.Set(u"CenaD1"_s, u.CenaD1);
-        r.Set(u"CenaD2"_s, u.CenaD2);
-        r.Set(u"CenaD3"_s, u.CenaD3);
-        r.Set(u"CenaD4"_s, u.CenaD4);
-        r.Set(u"Dodavatel"_s, u.Dodavatel);
-        r.Set(u"NazevDodavatele"_s, u.NazevDodavatele);
-        r.Set(u"DatPosNakupu"_s, DateOrNull(u.DatPosNakupu));
-        r.Set(u"DatPosProdeje"_s, DateOrNull(u.DatPosProdeje));
-        r.Set(u"DatPosPohybu"_s, DateOrNull(u.DatPosPohybu));
-        r.Set(u"PosNakcena"_s, u.PosNakcena);
-        r.Set(u"PosProdCena"_s, u.PosProdCena);
+        const TSPohybChange change = TdmSSklad::PohybChangeOf(row, valuation.SkladovaCena, nullptr);
+        for (auto& [name, value] : TdmSSklad::CenikStockUpdateValues(
+                 TdmSSklad::CenikStockUpdateOf(item.Record, change, m_oceneni)))
+            item.Record.Set(name, value);
         item.Dirty = true;
     }
     return true;

@@ -254,9 +254,11 @@ public:
     // The 72 values of a price-list item, in the reading order of the price list.
     bool ReadCenikRecord(const QString& sklad, const QString& polozkaSkladu, TSRecord& values);
     // The same values of many items (Sklad, PolozkaSkladu) in a few
-    // statements; Found is called for each item that exists.
+    // statements, or only the Fields named; Found is called for each item
+    // that exists.
     void ReadCenikRecords(const std::vector<std::pair<QString, QString>>& items,
-                          const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found);
+                          const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found,
+                          const QStringList& fields = {});
     // Nazev, Uctovat, PristiCislo, Vyber, UID of a warehouse.
     bool ReadSkladRecord(const QString& sklad, TSRecord& values);
     // Nazev, Ucet, PocStav, Prijem, Prevod, Vyber, UID of a movement type.
@@ -611,6 +613,16 @@ public:
     // quantity OldAditMnozstvi taken back on the same item), with the stock
     // valuation on or off: what ApplyPohybToCenik writes.
     static TCenikStockUpdate CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& change, bool oceneni);
+    // The movement row's own fields with their values, as every writer of
+    // a line's movement stores them (not the key, the valuation, the stamps).
+    static TSFieldValues PohybRowValues(const TSPohybRow& row);
+    // The valuation fields of a movement row with their values.
+    static TSFieldValues PohybValuationValues(const TPohybValuation& valuation);
+    // The change a movement row valued at SkladovaCena makes in the price
+    // list; Old: the stored row it replaces (null for a new row).
+    static TSPohybChange PohybChangeOf(const TSPohybRow& row, double skladovaCena, const TSRecord* old);
+    // The fields of the update with their values, as they are stored.
+    static TSFieldValues CenikStockUpdateValues(const TCenikStockUpdate& update);
     // Takes a quantity off an item (marking it when the movement lay before
     // its last one and CheckDate); false with "Nebyla nalezena ceníková
     // položka číslo: %s. Operaci nelze provést." when the item is missing.

@@ -65,11 +65,20 @@ public:
     // The stored document the following lines go under; false with the
     // reason when there is none.
     bool BeginDocument(const QString& rada, const QString& cislo, QString& errorText);
+    // The same for a document whose header values come from elsewhere (the
+    // header being edited: its buffer, which may not be stored yet as it
+    // stands).
+    void BeginDocument(const TSFieldReader& header);
     // The values the line rules give a new line of the item under the
     // current document (as typing the item, its unit, the quantity and the
     // price does); false with the reason when the item is not in the price
     // list.
     bool FillLine(const TSklOperItemLine& item, TSklOperLineValues& line, QString& errorText);
+    // The price-list item as the run has it (read once, its stock moved on
+    // by the lines so far): at least the fields a line takes from its item
+    // (Nazev, TypPolozky, the units, GenerovatPohyb, Ucet) and its stock
+    // and prices; null when it is not in the price list.
+    const TSRecord* ItemRecord(const QString& sklad, const QString& polozkaSkladu);
     // Stores a line of the current document (its keys taken when it has
     // none) with its movements and their effect on the items; an issue is
     // tested against the item's stock under its lock, as a line's save

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pelorn::warehouse {
@@ -36,6 +37,10 @@ struct TSklOperLineValues {
     double Mnozstvi = 0.0, ZaklJednVJedn = 1.0, JednCena = 0.0, AditMnozstvi = 0.0, PCMnozstvi = 0.0;
     bool Prijem = false, PocStav = false, Prevod = false, Inventura = false, Odepisovat = false;
     bool Uctovano = false;
+    // The line's own cancellation mark where it is not its document's (a
+    // line loaded from an order keeps the order item's); empty: the
+    // document's. Its movements carry the document's.
+    std::optional<bool> Stornovano;
     QString DokladUctA;
     QDate DatumUctA;
     // The receipt half of a transfer.

@@ -889,6 +889,7 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
                {u"SV"_s, cislo, u"SV"_s + cislo, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
         so.Refresh();
         ASSERT_TRUE(so.Locate(u"DokladS"_s, QString(u"SV"_s + cislo)));
+        const double stock = Item(u"Mnozstvi"_s);
         QString reason;
         ASSERT_TRUE(S().LoadObjednavkaItems(u"OP"_s, u"0001"_s, reason)) << reason.toStdString();
         EXPECT_EQ(Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {cislo}), 1);
@@ -896,7 +897,32 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
         // the stock line keeps its price to hundredths.
         EXPECT_NEAR(Value(u"SKLOPERP.DB"_s, u"JednCena"_s, {u"DoklSCislo"_s}, {cislo}).toDouble(),
                     bezDPH ? 168.07 / 2 : 100.0, 0.0051);
+        // The line moves the stock at once: its movement names it, and the
+        // header being edited shows the totals.
+        const QStringList movement = {u"DoklRada"_s, u"DoklCislo"_s};
+        ASSERT_EQ(Count(u"SPOHYBY.DB"_s, movement, {u"SV"_s, cislo}), 1);
+        EXPECT_EQ(Value(u"SPOHYBY.DB"_s, u"KlicPol"_s, movement, {u"SV"_s, cislo}).toInt(),
+                  Value(u"SKLOPERP.DB"_s, u"Klic"_s, {u"DoklSCislo"_s}, {cislo}).toInt());
+        EXPECT_DOUBLE_EQ(Value(u"SPOHYBY.DB"_s, u"AditMnozstvi"_s, movement, {u"SV"_s, cislo}).toDouble(), -2.0);
+        EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), stock - 2.0);
+        EXPECT_EQ(F(so, u"PocetPolozek"_s)->AsInteger(), 1);
+        so.Cancel();
     }
+    // An order above the stock loads nothing: no line, no movement, the
+    // stock as it was, and the reason.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"Blokace"_s},
+                                          {1.0, 0.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s,
+                              u"Agenda"_s, u"KdyUskutUP"_s},
+           {u"SV"_s, u"3"_s, u"SV3"_s, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+    so.Refresh();
+    ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SV3"_s));
+    QString reason;
+    EXPECT_FALSE(S().LoadObjednavkaItems(u"OP"_s, u"0001"_s, reason));
+    EXPECT_EQ(reason, u"Na skladě není požadované množství  2.000 jednotek. Změňte požadované množství"_s);
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {u"3"_s}), 0);
+    EXPECT_EQ(Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SV"_s, u"3"_s}), 0);
+    EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), 1.0);
 }
 
 }  // namespace
