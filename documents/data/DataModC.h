@@ -664,10 +664,31 @@ public:
     bool CreateInternalDocument(const TInternalDocumentData& data, QString& message, QString& doklad);
     // The stored row of an internal document numbered cislo in currency
     // mena, and the journal posting of its header; both ways of making
-    // internal documents write the same row and post the same lines.
+    // internal documents write the same row and post the same lines. The
+    // row's change stamp is Stamp, or the time now when it is not given.
     static void InternalDocumentRow(const TInternalDocumentData& d, const QString& cislo, const QString& mena,
-                                    QStringList& fields, QVariantList& values);
+                                    QStringList& fields, QVariantList& values, const QDateTime& stamp = {});
     static TJournalPosting InternalDocumentPosting(const TInternalDocumentData& d, const QString& cislo);
+    // What the checks of an internal document look up: whether a register
+    // (the series, the kinds, the centres, activities and contracts) has a
+    // row of that value, and an account's number of analytic sub-accounts
+    // (-1 when the chart has no such account). This one asks the database
+    // each time, as one document does; a bulk run keeps the answers.
+    class TInternalDocumentLookup {
+    public:
+        explicit TInternalDocumentLookup(TdmC& module) : m_module(module) {}
+        TInternalDocumentLookup(const TInternalDocumentLookup&) = delete;
+        TInternalDocumentLookup& operator=(const TInternalDocumentLookup&) = delete;
+        virtual ~TInternalDocumentLookup() = default;
+        virtual bool Exists(const QString& table, const QString& field, const QString& value);
+        virtual int PocetAU(const QString& ucet);
+
+    protected:
+        TdmC& m_module;
+    };
+    // Every check of an internal document before its first write, for both
+    // ways of making one: true when it may be made, false with the reason.
+    bool CheckInternalDocument(const TInternalDocumentData& d, TInternalDocumentLookup& lookup, QString& message);
     // Internal documents made in bulk inside the caller's unit of work (a
     // run that makes thousands of them), each as CreateInternalDocument
     // makes it: the same checks, the first free number of the series, the
@@ -714,16 +735,25 @@ public:
             QSet<QString> Used;
             std::vector<QString> Added;
         };
-        bool Known(const QString& table, const QString& field, const QString& value);
+        // The lookups of the checks, each answer kept for the run.
+        class TKeptLookup final : public TInternalDocumentLookup {
+        public:
+            using TInternalDocumentLookup::TInternalDocumentLookup;
+            bool Exists(const QString& table, const QString& field, const QString& value) override;
+            int PocetAU(const QString& ucet) override;
+
+        private:
+            QHash<QString, bool> m_known;
+            QHash<QString, int> m_pocetAU;  // -1: not in the chart
+        };
         TdmC& m_module;
+        TKeptLookup m_lookup{m_module};
         std::unique_ptr<TJournalUnit> m_unit;
         // The turnovers of the documents made before the last mark; the
         // unit's own collect those made since.
         TJournalTurnovers m_kept;
         std::uint64_t m_generation = 0;  // of the last mark
         std::map<QString, TSeries> m_series;
-        QHash<QString, bool> m_known;
-        QHash<QString, int> m_pocetAU;  // -1: not in the chart
         QString m_table;                       // the documents' stored name
         QHash<qsizetype, QString> m_insertTexts;  // by the number of fields
         bool m_previousUserEdit = true;

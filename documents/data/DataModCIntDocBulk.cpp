@@ -32,19 +32,22 @@ TdmC::TInternalDocumentBulk::~TInternalDocumentBulk()
     m_module.m_denikUserEdit = m_previousUserEdit;
 }
 
-bool TdmC::TInternalDocumentBulk::Known(const QString& table, const QString& field, const QString& value)
+bool TdmC::TInternalDocumentBulk::TKeptLookup::Exists(const QString& table, const QString& field,
+                                                     const QString& value)
 {
-    const QString key = table + u'\t' + value;
-    const auto found = m_known.constFind(key);
-    if (found != m_known.constEnd())
-        return *found;
-    db::Database& database = m_module.SharedDb();
-    SqlBuilder q;
-    q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({field}, {value}));
-    const bool known = !database.scalar(q).isNull();
-    m_known.insert(key, known);
-    return known;
+    const QString key = table + u'\t' + field + u'\t' + value;
+    auto found = m_known.constFind(key);
+    if (found == m_known.constEnd())
+        found = m_known.insert(key, TInternalDocumentLookup::Exists(table, field, value));
+    return *found;
+}
+
+int TdmC::TInternalDocumentBulk::TKeptLookup::PocetAU(const QString& ucet)
+{
+    auto found = m_pocetAU.constFind(ucet);
+    if (found == m_pocetAU.constEnd())
+        found = m_pocetAU.insert(ucet, TInternalDocumentLookup::PocetAU(ucet));
+    return *found;
 }
 
 TdmC::TInternalDocumentBulk::TMark TdmC::TInternalDocumentBulk::Mark()
@@ -98,56 +101,9 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
     ledger::TdmL& l = *ledger::dmL;
     db::Database& database = m_module.SharedDb();
     // Every check before the first write, as one document's.
-    if (!Known(u"LDOKLADY.DB"_s, u"Rada"_s, d.Rada)) {
-        message = u"Neexistující dokladová řada %1 pro zaúčtování"_s.arg(d.Rada);
+    if (!m_module.CheckInternalDocument(d, m_lookup, message))
         return false;
-    }
-    if (!l.IsDateInZpracovavaneObdobi(d.Date)) {
-        message = u"Datum %1 je mimo zpracovávané období"_s.arg(d.Date.toString(u"d.M.yyyy"_s));
-        return false;
-    }
-    if (!d.Druh.isEmpty() && !Known(u"LDRUHY.DB"_s, u"Druh"_s, d.Druh)) {
-        message = u"Neexistující druh %1"_s.arg(d.Druh);
-        return false;
-    }
     const bool doubleEntry = l.IsDoubleEntry();
-    if (doubleEntry) {
-        for (const QString& ucet : {d.UcetMD, d.UcetD}) {
-            auto found = m_pocetAU.constFind(ucet);
-            if (found == m_pocetAU.constEnd()) {
-                SqlBuilder q;
-                q.raw(u"select "_s).ident(u"PocetAU"_s).raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s));
-                q.raw(u" where "_s).append(SqlBuilder::equals({u"Ucet"_s}, {ucet}));
-                db::Statement st = database.prepare(q);
-                const int pocetAU = !st.next() ? -1 : st.isNull(0) ? 0 : int(st.integer(0));
-                found = m_pocetAU.insert(ucet, pocetAU);
-            }
-            if (ucet.isEmpty() || *found < 0) {
-                message = u"Neexistující nebo nezadaný účet %1"_s.arg(ucet);
-                return false;
-            }
-            if (*found != 0) {
-                message = u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                          "analytické účty, použijte analytický účet."_s.arg(ucet);
-                return false;
-            }
-        }
-    }
-    const struct {
-        QString value, table, field, text;
-    } registers[] = {{d.Stredisko, u"LSTRED.DB"_s, u"Stredisko"_s, u"Neexistující středisko %1"_s},
-                     {d.Vykon, u"LVYKONY.DB"_s, u"Vykon"_s, u"Neexistující výkon %1"_s},
-                     {d.Zakazka, u"LZAKAZKY.DB"_s, u"Zakazka"_s, u"Neexistující zakázka %1"_s}};
-    for (const auto& r : registers)
-        if (!r.value.isEmpty() && !Known(r.table, r.field, r.value)) {
-            message = r.text.arg(r.value);
-            return false;
-        }
-    if (m_module.taDenik.Active() && m_module.taDenik.State() != dataset::TDataSetState::dsBrowse) {
-        message = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                  "nejprve rozpracovaný záznam v deníku."_s;
-        return false;
-    }
 
     // The first free number of the series, from its next number on.
     if (m_table.isEmpty())
@@ -176,7 +132,9 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
 
     QStringList fields;
     QVariantList values;
-    InternalDocumentRow(d, cislo, m_mena, fields, values);
+    // The run's rows share the stamp of its journal rows (the time now costs
+    // a look at the time zone file).
+    InternalDocumentRow(d, cislo, m_mena, fields, values, m_module.JournalRowStamp());
     // One text per shape of the row (with VAT fields or without); its
     // values bound and queued.
     QString& insert = m_insertTexts[fields.size()];

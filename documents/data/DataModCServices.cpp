@@ -46,7 +46,7 @@ bool Exists(db::Database& database, const QString& table, const QString& field, 
 void TdmC::SetProtocolHook(TProtocolHook hook) { s_protocolHook = std::move(hook); }
 
 void TdmC::InternalDocumentRow(const TInternalDocumentData& d, const QString& cislo, const QString& mena,
-                               QStringList& fields, QVariantList& values)
+                               QStringList& fields, QVariantList& values, const QDateTime& stamp)
 {
     const QString mode = d.PostAutomatically ? u"A"_s : u"N"_s;
     fields = {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"DoklSRada"_s,
@@ -59,13 +59,75 @@ void TdmC::InternalDocumentRow(const TInternalDocumentData& d, const QString& ci
               d.DoklSRada, d.DoklSCislo, d.TypDokladuS, d.ParZnak, d.Date, d.Date, d.Druh,
               d.SmerPlatby, d.Firma, d.UcetMD, d.UcetD, d.Amount, d.Amount, mena,
               1.0, 1, d.Text, d.Poznamka, d.Stredisko, d.Vykon, d.Zakazka, mode, mode,
-              d.ZpracovatDPH, false, 0, QDateTime::currentDateTime()};
+              d.ZpracovatDPH, false, 0, stamp.isValid() ? stamp : QDateTime::currentDateTime()};
     if (d.ZpracovatDPH) {
         fields << u"ZaklDPHz"_s << u"DPHz"_s << u"ZaklDPHs"_s << u"DPHs"_s << u"BezDane"_s << u"DatumDPH"_s
                << u"TypDPH"_s << u"ESazbaDPHz"_s << u"ESazbaDPHs"_s;
         values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH
                << d.ESazbaDPHz << d.ESazbaDPHs;
     }
+}
+
+bool TdmC::TInternalDocumentLookup::Exists(const QString& table, const QString& field, const QString& value)
+{
+    return documents::Exists(m_module.SharedDb(), table, field, value);
+}
+
+int TdmC::TInternalDocumentLookup::PocetAU(const QString& ucet)
+{
+    db::Database& database = m_module.SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"PocetAU"_s).raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s));
+    q.raw(u" where "_s).append(SqlBuilder::equals({u"Ucet"_s}, {ucet}));
+    db::Statement st = database.prepare(q);
+    return !st.next() ? -1 : st.isNull(0) ? 0 : int(st.integer(0));
+}
+
+bool TdmC::CheckInternalDocument(const TInternalDocumentData& d, TInternalDocumentLookup& lookup, QString& message)
+{
+    ledger::TdmL& l = *ledger::dmL;
+    if (!lookup.Exists(u"LDOKLADY.DB"_s, u"Rada"_s, d.Rada)) {
+        message = u"Neexistující dokladová řada %1 pro zaúčtování"_s.arg(d.Rada);
+        return false;
+    }
+    if (!l.IsDateInZpracovavaneObdobi(d.Date)) {
+        message = u"Datum %1 je mimo zpracovávané období"_s.arg(d.Date.toString(u"d.M.yyyy"_s));
+        return false;
+    }
+    if (!d.Druh.isEmpty() && !lookup.Exists(u"LDRUHY.DB"_s, u"Druh"_s, d.Druh)) {
+        message = u"Neexistující druh %1"_s.arg(d.Druh);
+        return false;
+    }
+    if (l.IsDoubleEntry()) {
+        for (const QString& ucet : {d.UcetMD, d.UcetD}) {
+            const int pocetAU = ucet.isEmpty() ? -1 : lookup.PocetAU(ucet);
+            if (pocetAU < 0) {
+                message = u"Neexistující nebo nezadaný účet %1"_s.arg(ucet);
+                return false;
+            }
+            if (pocetAU != 0) {
+                message = u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                          "analytické účty, použijte analytický účet."_s.arg(ucet);
+                return false;
+            }
+        }
+    }
+    const struct {
+        QString value, table, field, text;
+    } registers[] = {{d.Stredisko, u"LSTRED.DB"_s, u"Stredisko"_s, u"Neexistující středisko %1"_s},
+                     {d.Vykon, u"LVYKONY.DB"_s, u"Vykon"_s, u"Neexistující výkon %1"_s},
+                     {d.Zakazka, u"LZAKAZKY.DB"_s, u"Zakazka"_s, u"Neexistující zakázka %1"_s}};
+    for (const auto& r : registers)
+        if (!r.value.isEmpty() && !lookup.Exists(r.table, r.field, r.value)) {
+            message = r.text.arg(r.value);
+            return false;
+        }
+    if (taDenik.Active() && taDenik.State() != TDataSetState::dsBrowse) {
+        message = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                  "nejprve rozpracovaný záznam v deníku."_s;
+        return false;
+    }
+    return true;
 }
 
 TJournalPosting TdmC::InternalDocumentPosting(const TInternalDocumentData& d, const QString& cislo)
@@ -104,51 +166,9 @@ bool TdmC::CreateInternalDocument(const TInternalDocumentData& d, QString& messa
     ledger::TdmL& l = *ledger::dmL;
     try {
         db::Database& database = SharedDb();
-        // Every check before the first write.
-        if (!Exists(database, u"LDOKLADY.DB"_s, u"Rada"_s, d.Rada)) {
-            message = u"Neexistující dokladová řada %1 pro zaúčtování"_s.arg(d.Rada);
+        TInternalDocumentLookup lookup(*this);
+        if (!CheckInternalDocument(d, lookup, message))
             return false;
-        }
-        if (!l.IsDateInZpracovavaneObdobi(d.Date)) {
-            message = u"Datum %1 je mimo zpracovávané období"_s.arg(d.Date.toString(u"d.M.yyyy"_s));
-            return false;
-        }
-        if (!d.Druh.isEmpty() && !Exists(database, u"LDRUHY.DB"_s, u"Druh"_s, d.Druh)) {
-            message = u"Neexistující druh %1"_s.arg(d.Druh);
-            return false;
-        }
-        if (l.IsDoubleEntry()) {
-            for (const QString& ucet : {d.UcetMD, d.UcetD}) {
-                SqlBuilder q;
-                q.raw(u"select "_s).ident(u"PocetAU"_s).raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s));
-                q.raw(u" where "_s).append(SqlBuilder::equals({u"Ucet"_s}, {ucet}));
-                db::Statement st = database.prepare(q);
-                if (ucet.isEmpty() || !st.next()) {
-                    message = u"Neexistující nebo nezadaný účet %1"_s.arg(ucet);
-                    return false;
-                }
-                if (!st.isNull(0) && st.integer(0) != 0) {
-                    message = u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                              "analytické účty, použijte analytický účet."_s.arg(ucet);
-                    return false;
-                }
-            }
-        }
-        const struct {
-            QString value, table, field, text;
-        } registers[] = {{d.Stredisko, u"LSTRED.DB"_s, u"Stredisko"_s, u"Neexistující středisko %1"_s},
-                         {d.Vykon, u"LVYKONY.DB"_s, u"Vykon"_s, u"Neexistující výkon %1"_s},
-                         {d.Zakazka, u"LZAKAZKY.DB"_s, u"Zakazka"_s, u"Neexistující zakázka %1"_s}};
-        for (const auto& r : registers)
-            if (!r.value.isEmpty() && !Exists(database, r.table, r.field, r.value)) {
-                message = r.text.arg(r.value);
-                return false;
-            }
-        if (taDenik.Active() && taDenik.State() != TDataSetState::dsBrowse) {
-            message = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                      "nejprve rozpracovaný záznam v deníku."_s;
-            return false;
-        }
         // The document, its posting and the series' next number in one unit.
         TJournalUnit unit(*this);
         const QString table = database.requireTable(u"CINTDOKL.DB"_s);

@@ -13,11 +13,14 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace pelorn::warehouse {
 
@@ -234,32 +237,82 @@ std::vector<TStockPostingAGroup> TStockPostingA::Groups(const TStockPostingAOpti
     // and never posted.
     for (const QString& f : {u"PolozkaSkladu"_s, u"UcetMD"_s, u"UcetDal"_s})
         q.raw(u" and coalesce(p."_s).ident(f).raw(u", '') <> ''"_s);
-    q.raw(u" order by s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Doklad"_s).raw(u", p."_s).ident(u"Klic"_s);
+    // No order asked of the engine (a sort of every movement of the period
+    // by collated texts); the groups are put in the order of their keys
+    // and each group's movements in the order of their keys below.
     using TKey = std::tuple<QString, QString, QString, QString, QString, QString, QString>;
-    std::map<TKey, TStockPostingAGroup> groups;
+    struct TKeyHash {
+        std::size_t operator()(const TKey& k) const
+        {
+            return qHashMulti(0, std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k),
+                              std::get<5>(k), std::get<6>(k));
+        }
+    };
+    struct TFound {
+        TStockPostingAGroup Group;
+        std::vector<double> Amounts;  // of the movements, in their order
+    };
+    std::vector<TFound> found;
+    std::unordered_map<TKey, std::size_t, TKeyHash> index;
+    const QString agendaSO = u"SO"_s;
     db::Statement st = database.prepare(q);
     while (st.next()) {
-        const QString sklad = options.PoSkladech ? st.text(0) : QString();
-        const QString doklad = options.PoDokladech ? st.text(2) : QString();
-        const TKey key{doklad, sklad, st.text(7), st.text(8), st.text(9), st.text(10), st.text(11)};
-        TStockPostingAGroup& g = groups[key];
-        if (g.Movements.empty()) {
-            g.Doklad = doklad;
-            g.Sklad = sklad;
-            g.UcetMD = st.text(7);
-            g.UcetDal = st.text(8);
-            g.Stredisko = st.text(9);
-            g.Vykon = st.text(10);
-            g.Zakazka = st.text(11);
+        TKey key{options.PoDokladech ? st.text(2) : QString(), options.PoSkladech ? st.text(0) : QString(),
+                 st.text(7), st.text(8), st.text(9), st.text(10), st.text(11)};
+        auto [at, added] = index.try_emplace(std::move(key), found.size());
+        if (added) {
+            const TKey& k = at->first;
+            TStockPostingAGroup g;
+            g.Doklad = std::get<0>(k);
+            g.Sklad = std::get<1>(k);
+            g.UcetMD = std::get<2>(k);
+            g.UcetDal = std::get<3>(k);
+            g.Stredisko = std::get<4>(k);
+            g.Vykon = std::get<5>(k);
+            g.Zakazka = std::get<6>(k);
+            found.push_back({std::move(g), {}});
         }
+        TFound& f = found[at->second];
         const double zakl = st.isNull(13) ? 1.0 : st.real(13);
-        g.Celkem += st.real(12) * zakl * st.real(14);
-        g.Movements.push_back({st.value(1).toLongLong(), st.text(3), st.text(4), st.text(5), int(st.integer(6))});
+        f.Amounts.push_back(st.real(12) * zakl * st.real(14));
+        TStockPostingAGroup::TMovement m;
+        m.Klic = st.int64(1);
+        m.Agenda = st.text(5);
+        // Only the lines of stock documents are marked with the movement.
+        if (m.Agenda == agendaSO) {
+            m.DoklRada = st.text(3);
+            m.DoklCislo = st.text(4);
+            m.KlicPol = st.integer(6);
+        }
+        f.Group.Movements.push_back(std::move(m));
     }
+    // The groups in the order of their keys; the movements of each by their
+    // key, their amounts summed in that order.
+    std::vector<std::pair<const TKey*, std::size_t>> order;
+    order.reserve(index.size());
+    for (const auto& [key, i] : index)
+        order.emplace_back(&key, i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<TStockPostingAGroup> list;
-    list.reserve(groups.size());
-    for (auto& [key, g] : groups)
-        list.push_back(std::move(g));
+    list.reserve(order.size());
+    for (const auto& [key, i] : order) {
+        TFound& f = found[i];
+        std::vector<TStockPostingAGroup::TMovement>& moves = f.Group.Movements;
+        std::vector<std::size_t> byKey(moves.size());
+        std::iota(byKey.begin(), byKey.end(), std::size_t(0));
+        const auto keyLess = [&moves](std::size_t a, std::size_t b) { return moves[a].Klic < moves[b].Klic; };
+        if (!std::is_sorted(byKey.begin(), byKey.end(), keyLess)) {
+            std::sort(byKey.begin(), byKey.end(), keyLess);
+            std::vector<TStockPostingAGroup::TMovement> sorted;
+            sorted.reserve(moves.size());
+            for (const std::size_t k : byKey)
+                sorted.push_back(std::move(moves[k]));
+            moves = std::move(sorted);
+        }
+        for (const std::size_t k : byKey)
+            f.Group.Celkem += f.Amounts[k];
+        list.push_back(std::move(f.Group));
+    }
     return list;
 }
 
@@ -357,11 +410,15 @@ bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& do
     return true;
 }
 
-bool TStockPostingA::PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group,
-                               int number, const TStockPostingAOptions& options, const QString& text, QString& doklad,
-                               QString& error, std::set<std::pair<QString, QString>>& headers)
+struct TStockPostingA::TMarks {
+    db::Statement Movement, Item;
+};
+
+bool TStockPostingA::PostGroup(documents::TdmC::TInternalDocumentBulk& internal, TMarks& marks,
+                               const TStockPostingAGroup& group, int number, const TStockPostingAOptions& options,
+                               const QString& text, QString& doklad, QString& error,
+                               std::set<std::pair<QString, QString>>& headers)
 {
-    db::Database& database = Shared();
     documents::TdmC::TInternalDocumentData d;
     d.Rada = options.Rada;
     d.Date = options.DatumDo;
@@ -379,22 +436,15 @@ bool TStockPostingA::PostGroup(documents::TdmC::TInternalDocumentBulk& internal,
         error = message;
         return false;
     }
-    if (m_markMovement.isEmpty()) {
-        m_markMovement = SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s),
-                                            {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
-                                            {true, QString(), QDate()}, SqlBuilder::equals({u"Klic"_s}, {qint64(0)}))
-                             .sql();
-        m_markItem = SqlBuilder::update(database.requireTable(u"SKLOPERP.DB"_s),
-                                        {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, {true, QString(), QDate()},
-                                        SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                           {QString(), QString(), 0}))
-                         .sql();
-    }
+    // A document's lines follow each other: its header is noted once.
+    const std::pair<QString, QString>* header = nullptr;
     for (const TStockPostingAGroup::TMovement& m : group.Movements) {
-        database.queue(m_markMovement, {true, doklad, options.DatumDo, m.Klic});
+        marks.Movement.bind(1, true).bind(2, doklad).bind(3, options.DatumDo).bind(4, m.Klic).queue();
         if (m.Agenda == u"SO"_s && !m.DoklRada.isEmpty()) {
-            database.queue(m_markItem, {true, doklad, options.DatumDo, m.DoklRada, m.DoklCislo, m.KlicPol});
-            headers.emplace(m.DoklRada, m.DoklCislo);
+            marks.Item.bind(1, true).bind(2, doklad).bind(3, options.DatumDo);
+            marks.Item.bind(4, m.DoklRada).bind(5, m.DoklCislo).bind(6, m.KlicPol).queue();
+            if (!header || header->first != m.DoklRada || header->second != m.DoklCislo)
+                header = &*headers.emplace(m.DoklRada, m.DoklCislo).first;
         }
     }
     if (s_groupHook)
@@ -490,6 +540,16 @@ QString TStockPostingA::RunPass(const std::vector<TStockPostingAGroup>& groups, 
     // series' number and the journal's stamp are written once, after the
     // last group; a group undone takes its part of them back.
     documents::TdmC::TInternalDocumentBulk internal(m_c);
+    TMarks marks;
+    marks.Movement = database.prepare(
+        SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s), {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
+                           QVariantList(3), SqlBuilder::equals({u"Klic"_s}, {qint64(0)}))
+            .sql());
+    marks.Item = database.prepare(
+        SqlBuilder::update(database.requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+                           QVariantList(3),
+                           SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {QString(), QString(), 0}))
+            .sql());
     // The stock documents whose items the kept groups marked.
     std::set<std::pair<QString, QString>> headers;
     const int step = ProgressStep(result.Groups);
@@ -512,7 +572,7 @@ QString TStockPostingA::RunPass(const std::vector<TStockPostingAGroup>& groups, 
             std::set<std::pair<QString, QString>> groupHeaders;
             db::Savepoint part(database);
             try {
-                ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, groupHeaders);
+                ok = PostGroup(internal, marks, g, result.Created + 1, options, text, doklad, error, groupHeaders);
                 // The answers of the group's writes, before the savepoint
                 // is released: an error among them is this group's.
                 if (ok)
@@ -531,7 +591,7 @@ QString TStockPostingA::RunPass(const std::vector<TStockPostingAGroup>& groups, 
         } else {
             // A refusal writes nothing; an error of the engine leaves the
             // pass to be undone whole.
-            ok = PostGroup(internal, g, result.Created + 1, options, text, doklad, error, headers);
+            ok = PostGroup(internal, marks, g, result.Created + 1, options, text, doklad, error, headers);
         }
         if (!ok) {
             result.Lines << u"Počet vytvořených interních dokladů: %1, doklady (%2 - %3)"_s.arg(result.Created)

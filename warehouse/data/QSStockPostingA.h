@@ -150,15 +150,17 @@ private:
     QString RunPass(const std::vector<TStockPostingAGroup>& groups, const TStockPostingAOptions& options,
                     const QString& baseText, bool careful, TStockPostingAResult& result,
                     const TStockPostingAProgress& progress);
-    bool PostGroup(documents::TdmC::TInternalDocumentBulk& internal, const TStockPostingAGroup& group, int number,
-                   const TStockPostingAOptions& options, const QString& text, QString& doklad, QString& error,
-                   std::set<std::pair<QString, QString>>& headers);
+    // The marking statements of a pass, prepared once, their values bound
+    // and queued per movement.
+    struct TMarks;
+    bool PostGroup(documents::TdmC::TInternalDocumentBulk& internal, TMarks& marks, const TStockPostingAGroup& group,
+                   int number, const TStockPostingAOptions& options, const QString& text, QString& doklad,
+                   QString& error, std::set<std::pair<QString, QString>>& headers);
     void UpdateHeaders(db::Database& database, const std::vector<std::pair<QString, QString>>& headers);
     db::Database& Shared();
 
     invoicing::TdmS& m_s;
     documents::TdmC& m_c;
-    QString m_markMovement, m_markItem;  // the marking statements, made once
 };
 
 }  // namespace pelorn::warehouse

@@ -72,6 +72,20 @@ TEST_P(DocumentServices, CreateInternalDocument)
         EXPECT_EQ(message, QString::fromUtf8(c.message));
         EXPECT_TRUE(doklad.isEmpty());
         EXPECT_EQ(Rows(u"CINTDOKL.DB"_s), 1);
+        // Made in bulk, the same checks refuse it alike (asked twice: the
+        // second answer comes from what the run kept).
+        {
+            TdmC::TInternalDocumentBulk bulk(*m_documents);
+            for (int time = 0; time < 2; ++time) {
+                QString bulkMessage, bulkDoklad;
+                EXPECT_FALSE(bulk.Create(d, bulkMessage, bulkDoklad));
+                EXPECT_EQ(bulkMessage, QString::fromUtf8(c.message));
+                EXPECT_TRUE(bulkDoklad.isEmpty());
+            }
+            bulk.Finish();
+        }
+        EXPECT_EQ(Rows(u"CINTDOKL.DB"_s), 1);
+        EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'ID'"_s), 0);
     }
     // The first free number from the series' next one, posted, the series advanced.
     QString message, doklad;

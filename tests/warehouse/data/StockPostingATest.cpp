@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
+#include <tuple>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 // Readable texts in the failure messages.
@@ -99,6 +102,46 @@ TEST_P(StockPostingA, GroupingAndRounding)
         ASSERT_TRUE(m_posting->Run(Options(c.poDokladech, c.poSkladech), result)) << result.Error.toStdString();
         EXPECT_EQ(Documents(), c.documents);
         tx.rollback();
+    }
+}
+
+// A group's movements come in the order of their keys, whatever order the
+// engine reads them in (added here out of it), with the stock-document line
+// each marks.
+TEST_P(StockPostingA, GroupMovementsFollowTheirKeys)
+{
+    Add({7, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 2, 10});
+    Add({3, u"SV"_s, u"2"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 0.25});
+    Add({5, u"SV"_s, u"1"_s, 2, D(5), u"504000"_s, u"132000"_s, 3, 7});
+    struct Case {
+        const char* name;
+        bool poDokladech;
+        std::vector<std::vector<std::tuple<qint64, QString, int>>> groups;  // key, document, line
+    };
+    const Case cases[] = {
+        {"one group", false, {{{3, u"2"_s, 1}, {5, u"1"_s, 2}, {7, u"1"_s, 1}}}},
+        {"by documents", true, {{{5, u"1"_s, 2}, {7, u"1"_s, 1}}, {{3, u"2"_s, 1}}}},
+    };
+    const std::map<qint64, double> amounts{{7, 2 * 10.0}, {3, 0.25}, {5, 3 * 7.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TStockPostingAGroup> groups = m_posting->Groups(Options(c.poDokladech, false));
+        ASSERT_EQ(groups.size(), c.groups.size());
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            ASSERT_EQ(groups[g].Movements.size(), c.groups[g].size()) << g;
+            double celkem = 0.0;
+            for (std::size_t m = 0; m < groups[g].Movements.size(); ++m) {
+                const TStockPostingAGroup::TMovement& found = groups[g].Movements[m];
+                const auto& [klic, cislo, klicPol] = c.groups[g][m];
+                EXPECT_EQ(found.Klic, klic);
+                EXPECT_EQ(found.Agenda, u"SO"_s);
+                EXPECT_EQ(found.DoklRada, u"SV"_s);
+                EXPECT_EQ(found.DoklCislo, cislo);
+                EXPECT_EQ(found.KlicPol, klicPol);
+                celkem += amounts.at(klic);
+            }
+            EXPECT_EQ(groups[g].Celkem, celkem) << g;
+        }
     }
 }
 
