@@ -137,12 +137,28 @@ private:
     // stay while the datasets stay open, which they do for one write.
     dataset::TField* HeaderField(const QString& name) const;
     dataset::TField* LineField(const QString& name) const;
-    // The lines of the current header, positioned on none: the bound query
-    // over Lines' table, or Lines itself. Null without lines to write.
-    dataset::TDataSet* DocumentLines();
+    // The lines of the current header. Lines itself (walked from its first
+    // row to its end), or the block of the writer's query over Lines'
+    // table positioned on the document's first line (walked while the rows
+    // are the document's: Bounded set). Null without lines to write.
+    dataset::TDataSet* DocumentLines(bool& bounded);
+    // Whether the line query's current row is a line of the document.
+    bool AtDocument(const QString& rada, const QString& cislo) const;
+    // Opens the block of the line query from the document on.
+    void ReadBlock(const QString& rada, const QString& cislo);
     mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
     std::unique_ptr<dataset::TQuery> m_lineQuery;
+    // The line query reads blocks: the lines of the documents of a series
+    // from one document on, whole documents up to about m_blockRows rows
+    // (the table's primary key begins with the document's series and number).
+    bool m_blocks = false;
+    int m_blockRows = 0;
+    // The query's current row is the first line of a document (or its end),
+    // every document before it in the block written whole.
+    bool m_atDocumentStart = false;
+    dataset::TField *m_lineRada = nullptr, *m_lineCislo = nullptr;
     dataset::TDataSet* m_lines = nullptr;  // the line rows being written; not owned
+    const dataset::TDataSet* m_lineFieldsOf = nullptr;  // whose fields m_lineFields holds
 };
 
 }  // namespace pelorn::invoicing::xml
