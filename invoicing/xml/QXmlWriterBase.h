@@ -31,11 +31,15 @@ namespace pelorn::invoicing::xml {
 // What the writers of issued invoices and orders read. The caller positions
 // Header on each document before AddDocument; every look-up runs a query of
 // its own and moves no cursor. When Lines is a table, the lines of each
-// document are read by one bound query of that table's rows with the
+// document are read by a bound query of that table's rows with the
 // header's DoklSRada and DoklSCislo, in the order of its primary key, with
 // its calculated fields and their handler: Lines itself never moves and
 // need not follow Header (a caller walking many headers may disable
 // Header's controls, so that no detail re-reads its rows on each move).
+// When that key begins with DoklSRada and DoklSCislo, one query reads the
+// lines of the following documents of the series too, whole documents, and
+// the next document in the table's order takes its lines from them; a
+// document asked for out of that order is read again from the table.
 // That query reads the stored fields the writer writes and those named by
 // LineCalcInputs; without LineCalcInputs it reads every stored field.
 // Any other dataset, and a filtered table, is walked from its first row to
