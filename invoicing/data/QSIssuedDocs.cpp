@@ -122,11 +122,11 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
         fields << u"Uhrazeno"_s << u"UhrazVlastni"_s;
         values << 0.0 << 0.0;
         if (pzWriter)
-            pzWriter->Insert({fields, values});
+            pzWriter->Insert({fields, values, {}});
         else
             db.exec(SqlBuilder::insert(pz, fields, values));
         if (pzzWriter)
-            pzzWriter->Insert({pzzFields, pzzValues});
+            pzzWriter->Insert({pzzFields, pzzValues, {}});
         else
             db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
     } else {

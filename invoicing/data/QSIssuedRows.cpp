@@ -12,13 +12,13 @@ using namespace Qt::Literals::StringLiterals;
 
 QVariant TIssuedRow::Value(const QString& name) const
 {
-    const int i = Names.indexOf(name);
+    const int i = IndexOf(name);
     return i < 0 ? QVariant() : Values.at(i);
 }
 
 void TIssuedRow::Set(const QString& name, const QVariant& value)
 {
-    const int i = Names.indexOf(name);
+    const int i = IndexOf(name);
     if (i >= 0)
         Values[i] = value;
 }
@@ -30,6 +30,12 @@ TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table)
         m_names << f.name;
         m_types.push_back(int(f.type));
     }
+    auto known = std::make_shared<TIssuedRowNames>();
+    known->Names = m_names;
+    for (int i = 0; i < m_names.size(); ++i)
+        if (!known->Positions.contains(m_names.at(i)))
+            known->Positions.insert(m_names.at(i), i);  // a repeated name: its first position
+    m_known = std::move(known);
     SqlBuilder q;
     q.raw(u"select "_s).identList(m_names).raw(u" from "_s).ident(m_table);
     m_select = q.sql();
@@ -55,6 +61,7 @@ std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, cons
     while (st.next()) {
         TIssuedRow row;
         row.Names = m_names;
+        row.Known = m_known;
         row.Values.reserve(m_names.size());
         for (int i = 0; i < m_names.size(); ++i) {
             if (st.isNull(i)) {

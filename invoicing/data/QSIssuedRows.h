@@ -8,7 +8,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <QHash>
+
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace pelorn::db {
@@ -20,10 +23,26 @@ namespace pelorn::invoicing {
 // Whole rows of a stored table read into memory with the values typed by
 // the table's definition (dates, flags, stamps), written back by bound
 // statements: what the issued-invoice commands copy documents with.
+// The positions of the names of a reader's rows, made once per reader.
+struct TIssuedRowNames {
+    QStringList Names;
+    QHash<QString, int> Positions;
+};
+
 struct TIssuedRow {
     QStringList Names;
     QVariantList Values;
-    int IndexOf(const QString& name) const { return Names.indexOf(name, 0); }
+    // The positions of Names when they are a reader's names unchanged (the
+    // list shared with Known's); a row whose names were changed or made
+    // otherwise is searched name by name. A header row has 150 fields, and
+    // a copied document looks up and sets dozens of them per row.
+    std::shared_ptr<const TIssuedRowNames> Known;
+    int IndexOf(const QString& name) const
+    {
+        if (Known && Names.isSharedWith(Known->Names))
+            return Known->Positions.value(name, -1);
+        return Names.indexOf(name, 0);
+    }
     QVariant Value(const QString& name) const;
     QString Text(const QString& name) const { return Value(name).toString(); }
     double Number(const QString& name) const { return Value(name).toDouble(); }
@@ -42,6 +61,7 @@ private:
     db::Database& m_database;
     QString m_table;
     QStringList m_names;
+    std::shared_ptr<const TIssuedRowNames> m_known;  // of m_names
     std::vector<int> m_types;
     // The select of every field, made once; the statement of the last read,
     // run again when the next read has the same condition and order (only

@@ -16,6 +16,8 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
 
+#include <algorithm>
+
 namespace pelorn::invoicing::xml {
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,7 +104,8 @@ void TXmlWriterBase::GetSourceInfo(QString& vendor, QString& product, QString& v
 void TXmlWriterBase::AddRows()
 {
     TQXMLDocument::AddRows();
-    TDataSet* lines = DocumentLines();
+    bool bounded = false;
+    TDataSet* lines = DocumentLines(bounded);
     if (!lines)
         return;
     lines->DisableControls();
@@ -116,12 +119,67 @@ void TXmlWriterBase::AddRows()
         }
     } enable{lines, m_lines};
     m_lines = lines;
-    for (lines->First(); !lines->Eof(); lines->Next())
+    if (lines != m_lineFieldsOf) {
+        // The fields found by name are those of one dataset.
+        m_lineFields.clear();
+        m_lineFieldsOf = lines;
+    }
+    if (!bounded) {
+        for (lines->First(); !lines->Eof(); lines->Next())
+            WriteRow();
+        return;
+    }
+    // The block is on the document's first line: its lines up to the next
+    // document's first line. A document cut off by a failure leaves the
+    // block where it stopped; the next document reads a block of its own.
+    const QString rada = m_sources.Header->FieldByName(u"DoklSRada"_s)->AsString();
+    const QString cislo = m_sources.Header->FieldByName(u"DoklSCislo"_s)->AsString();
+    m_atDocumentStart = false;
+    for (; !lines->Eof() && AtDocument(rada, cislo); lines->Next())
         WriteRow();
+    m_atDocumentStart = true;
 }
 
-TDataSet* TXmlWriterBase::DocumentLines()
+namespace {
+
+// Rows of the first block of lines; each block read after the one before
+// was written to its end doubles it, up to kMaxBlockRows. A document asked
+// for out of the table's order starts again from kFirstBlockRows, so that
+// documents picked here and there read few rows of others. Larger blocks
+// were slower: the rows of a block of thousands no longer stay in the
+// processor's cache between being read and being written.
+constexpr int kFirstBlockRows = 32;
+constexpr int kMaxBlockRows = 256;
+
+}  // namespace
+
+bool TXmlWriterBase::AtDocument(const QString& rada, const QString& cislo) const
 {
+    return m_lineRada->AsString() == rada && m_lineCislo->AsString() == cislo;
+}
+
+void TXmlWriterBase::ReadBlock(const QString& rada, const QString& cislo)
+{
+    dataset::TQuery& q = *m_lineQuery;
+    q.ParamByName(u"R1"_s).SetValue(rada);
+    q.ParamByName(u"C1"_s).SetValue(cislo);
+    q.ParamByName(u"R2"_s).SetValue(rada);
+    q.ParamByName(u"C2"_s).SetValue(cislo);
+    q.ParamByName(u"N"_s).SetValue(m_blockRows);
+    m_atDocumentStart = false;
+    if (q.Active())
+        q.Refresh();
+    else
+        q.Open();
+    m_lineRada = q.FieldByName(u"DoklSRada"_s);
+    m_lineCislo = q.FieldByName(u"DoklSCislo"_s);
+    q.First();
+    m_atDocumentStart = true;
+}
+
+TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
+{
+    bounded = false;
     TDataSet* lines = m_sources.Lines;
     if (!lines || !lines->Active())
         return nullptr;
@@ -142,9 +200,14 @@ TDataSet* TXmlWriterBase::DocumentLines()
         for (const db::IndexDef& index : def.indexes)
             if (index.primary())
                 order = index.fields;
+        for (QString& field : order)
+            field = field.trimmed();
+        const QString rada = u"DoklSRada"_s, cislo = u"DoklSCislo"_s;
+        m_blocks = order.size() >= 2 && order.at(0).compare(rada, Qt::CaseInsensitive) == 0
+                   && order.at(1).compare(cislo, Qt::CaseInsensitive) == 0;
         QString columns = u"*"_s;
         if (m_sources.LineCalcInputs) {
-            const QStringList wanted = RowFields() + *m_sources.LineCalcInputs;
+            const QStringList wanted = RowFields() + *m_sources.LineCalcInputs + QStringList{rada, cislo};
             QStringList read;
             for (const db::FieldDef& f : def.fields)
                 if (wanted.contains(f.name, Qt::CaseInsensitive))
@@ -152,13 +215,24 @@ TDataSet* TXmlWriterBase::DocumentLines()
             if (!read.isEmpty())
                 columns = read.join(u", "_s);
         }
-        QString sql = u"select "_s + columns + u" from "_s + db::quoteIdentifier(stored) + u" where "_s;
-        sql += db::quoteIdentifier(u"DoklSRada"_s) + u" = :DoklSRada and "_s;
-        sql += db::quoteIdentifier(u"DoklSCislo"_s) + u" = :DoklSCislo"_s;
+        const QString from = u" from "_s + db::quoteIdentifier(stored) + u" where "_s;
+        QString sql = u"select "_s + columns + from;
+        if (m_blocks) {
+            // A block: the lines of the series from the document on, of
+            // every document up to the one that holds the N-th line, so that
+            // each document in the block comes whole. Both conditions are
+            // ranges of the primary key.
+            const QString r = db::quoteIdentifier(rada), c = db::quoteIdentifier(cislo);
+            sql += r + u" = :R1 and "_s + c + u" >= :C1 and "_s + c + u" <= (select max("_s + c + u") from (select "_s
+                   + c + from + r + u" = :R2 and "_s + c + u" >= :C2 order by "_s + c + u" limit :N) as b)"_s;
+        } else {
+            sql += db::quoteIdentifier(rada) + u" = :DoklSRada and "_s;
+            sql += db::quoteIdentifier(cislo) + u" = :DoklSCislo"_s;
+        }
         if (!order.isEmpty()) {
             QStringList quoted;
             for (const QString& field : order)
-                quoted << db::quoteIdentifier(field.trimmed());
+                quoted << db::quoteIdentifier(field);
             sql += u" order by "_s + quoted.join(u", "_s);
         }
         auto query = std::make_unique<dataset::TQuery>(&database);
@@ -168,9 +242,27 @@ TDataSet* TXmlWriterBase::DocumentLines()
         query->OnCalcFields = table->OnCalcFields;
         query->SetSQL(sql);
         m_lineQuery = std::move(query);
-        m_lineFields.clear();
+        m_blockRows = kFirstBlockRows;
+        m_atDocumentStart = false;
     }
     TDataSet* header = m_sources.Header;
+    if (m_blocks) {
+        const QString rada = header->FieldByName(u"DoklSRada"_s)->AsString();
+        const QString cislo = header->FieldByName(u"DoklSCislo"_s)->AsString();
+        dataset::TQuery& q = *m_lineQuery;
+        if (!(m_atDocumentStart && q.Active() && !q.Eof() && AtDocument(rada, cislo))) {
+            // Past the block's end after writing it: the walk follows the
+            // table, the next block is larger; otherwise small again.
+            const bool followed = m_atDocumentStart && q.Active() && q.Eof();
+            m_blockRows = followed ? std::min(m_blockRows * 2, kMaxBlockRows) : kFirstBlockRows;
+            ReadBlock(rada, cislo);
+        }
+        // The block begins at the document, or after it when it has no lines.
+        if (q.Eof() || !AtDocument(rada, cislo))
+            return nullptr;
+        bounded = true;
+        return m_lineQuery.get();
+    }
     m_lineQuery->ParamByName(u"DoklSRada"_s).SetValue(header->FieldByName(u"DoklSRada"_s)->Value());
     m_lineQuery->ParamByName(u"DoklSCislo"_s).SetValue(header->FieldByName(u"DoklSCislo"_s)->Value());
     if (m_lineQuery->Active())

@@ -31,11 +31,15 @@ namespace pelorn::invoicing::xml {
 // What the writers of issued invoices and orders read. The caller positions
 // Header on each document before AddDocument; every look-up runs a query of
 // its own and moves no cursor. When Lines is a table, the lines of each
-// document are read by one bound query of that table's rows with the
+// document are read by a bound query of that table's rows with the
 // header's DoklSRada and DoklSCislo, in the order of its primary key, with
 // its calculated fields and their handler: Lines itself never moves and
 // need not follow Header (a caller walking many headers may disable
 // Header's controls, so that no detail re-reads its rows on each move).
+// When that key begins with DoklSRada and DoklSCislo, one query reads the
+// lines of the following documents of the series too, whole documents, and
+// the next document in the table's order takes its lines from them; a
+// document asked for out of that order is read again from the table.
 // That query reads the stored fields the writer writes and those named by
 // LineCalcInputs; without LineCalcInputs it reads every stored field.
 // Any other dataset, and a filtered table, is walked from its first row to
@@ -137,12 +141,28 @@ private:
     // stay while the datasets stay open, which they do for one write.
     dataset::TField* HeaderField(const QString& name) const;
     dataset::TField* LineField(const QString& name) const;
-    // The lines of the current header, positioned on none: the bound query
-    // over Lines' table, or Lines itself. Null without lines to write.
-    dataset::TDataSet* DocumentLines();
+    // The lines of the current header. Lines itself (walked from its first
+    // row to its end), or the block of the writer's query over Lines'
+    // table positioned on the document's first line (walked while the rows
+    // are the document's: Bounded set). Null without lines to write.
+    dataset::TDataSet* DocumentLines(bool& bounded);
+    // Whether the line query's current row is a line of the document.
+    bool AtDocument(const QString& rada, const QString& cislo) const;
+    // Opens the block of the line query from the document on.
+    void ReadBlock(const QString& rada, const QString& cislo);
     mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
     std::unique_ptr<dataset::TQuery> m_lineQuery;
+    // The line query reads blocks: the lines of the documents of a series
+    // from one document on, whole documents up to about m_blockRows rows
+    // (the table's primary key begins with the document's series and number).
+    bool m_blocks = false;
+    int m_blockRows = 0;
+    // The query's current row is the first line of a document (or its end),
+    // every document before it in the block written whole.
+    bool m_atDocumentStart = false;
+    dataset::TField *m_lineRada = nullptr, *m_lineCislo = nullptr;
     dataset::TDataSet* m_lines = nullptr;  // the line rows being written; not owned
+    const dataset::TDataSet* m_lineFieldsOf = nullptr;  // whose fields m_lineFields holds
 };
 
 }  // namespace pelorn::invoicing::xml

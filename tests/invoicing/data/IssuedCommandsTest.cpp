@@ -237,6 +237,42 @@ TEST_P(IssuedCommands, FinalInvoiceFromAPaidAdvance)
 // The row writer leaves out the nulls of fields without a default and
 // keeps those of a field with one: the rows stored are those of an insert
 // of every field, whatever nulls each row has.
+// Rows read from a table find their fields through the positions the
+// reader knows; a row whose names were changed afterwards finds them in its
+// own names, and a copy changed by Set leaves its source as it was.
+TEST_P(IssuedCommands, ReadRowsFindTheirFieldsByNameBeforeAndAfterTheirNamesChange)
+{
+    Header(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    const std::vector<invoicing::TIssuedRow> read = invoicing::ReadIssuedRows(
+        *m_shared, m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals(key, {u"ZF08"_s, u"0007"_s}));
+    ASSERT_EQ(read.size(), 1u);
+    const invoicing::TIssuedRow& source = read.front();
+    ASSERT_GT(source.Names.size(), 2);
+    for (const QString& name : source.Names)
+        EXPECT_EQ(source.IndexOf(name), source.Names.indexOf(name)) << name.toStdString();
+    EXPECT_EQ(source.IndexOf(u"typdokladu"_s), -1);
+    EXPECT_EQ(source.IndexOf(u"NeniTakovePole"_s), -1);
+
+    invoicing::TIssuedRow row = source;
+    row.Set(u"TypDokladu"_s, u"F"_s);
+    EXPECT_EQ(row.Text(u"TypDokladu"_s), u"F"_s);
+    EXPECT_EQ(source.Text(u"TypDokladu"_s), u"Z"_s);
+
+    // Names swapped in place and one appended: found where they are now.
+    const QString first = row.Names.at(0), second = row.Names.at(1);
+    row.Names.swapItemsAt(0, 1);
+    EXPECT_EQ(row.IndexOf(first), 1);
+    EXPECT_EQ(row.IndexOf(second), 0);
+    row.Names << u"Pridane"_s;
+    row.Values << 5;
+    EXPECT_EQ(row.Value(u"Pridane"_s).toInt(), 5);
+    row.Set(u"Pridane"_s, 6);
+    EXPECT_EQ(row.Value(u"Pridane"_s).toInt(), 6);
+    EXPECT_EQ(source.IndexOf(u"Pridane"_s), -1);
+    EXPECT_EQ(source.IndexOf(first), 0);
+}
+
 TEST_P(IssuedCommands, TheRowWriterStoresWhatAWholeRowInsertStores)
 {
     db::Database& database = *m_shared;

@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace pelorn;
@@ -559,6 +561,86 @@ TEST_P(XmlWriters, EachInvoiceGetsItsOwnLinesWhileTheLineTableStays)
     EXPECT_EQ(std::vector<double>({rows[1].Quantity, rows[1].UnitPrice, rows[1].Discount,
                                    rows[1].UnitPriceAfterDiscount, rows[1].LineNet, rows[1].LineVAT}),
               std::vector<double>({1, 200, 25, 150, 150, 28.5}));
+}
+
+// The writer reads the lines of several documents at a time. Whatever the
+// order the headers are visited in (the table's order, or picked here and
+// there, one twice), each document gets its own lines whole and in order:
+// one without lines, one with more lines than the first block holds, and
+// documents of another series.
+TEST_P(XmlWriters, DocumentsInAnyOrderGetTheirOwnLinesWhole)
+{
+    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,
+                                      u"TypDokladu"_s, u"KdyVyhotUD"_s, u"DatumDPH"_s, u"Mena"_s,
+                                      u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"DPHZaokMist"_s};
+    const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s};
+    // The lines of each document as the table will hold them (2008001 has
+    // its three from the fixture).
+    std::map<QString, std::vector<QString>> expected = {
+        {u"FV2008001"_s, {u"Šroub pozinkovaný M8"_s, u"Montáž a doprava"_s, u"Vratný obal – paleta"_s}}};
+    const std::pair<QString, int> documents[] = {{u"FV2008002"_s, 0}, {u"FV2008003"_s, 45},
+                                                 {u"FV2008004"_s, 2}, {u"FX0001"_s, 1}, {u"FX0002"_s, 3}};
+    for (const auto& [designation, count] : documents) {
+        const QString rada = designation.left(2), cislo = designation.mid(2);
+        Insert(u"SVFH.DB"_s, headerFields,
+               {rada, cislo, designation, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20), u"CZK"_s,
+                19.0, 9.0, -2});
+        std::vector<QString>& texts = expected[designation];
+        // Stored from the last key to the first: read in key order.
+        for (int klic = count; klic >= 1; --klic)
+            Insert(u"SVFP.DB"_s, lineFields,
+                   {rada, cislo, klic, u"Řádek %1/%2"_s.arg(designation).arg(klic), 1.0});
+        for (int klic = 1; klic <= count; ++klic)
+            texts.push_back(u"Řádek %1/%2"_s.arg(designation).arg(klic));
+    }
+    dataset::TTable& header = m_sklad->taVydaneFaktH;
+    header.Refresh();
+    m_sklad->taVydaneFaktP.Refresh();
+
+    const auto written = [this](const QString& name) {
+        const auto reader = TInvoiceXMLWriter::CreateFromFile(m_dir.filePath(name));
+        QList<TDocumentEntry> list;
+        reader->ListDocuments(list);
+        std::vector<std::pair<QString, std::vector<QString>>> out;
+        for (const TDocumentEntry& entry : list) {
+            std::vector<TDocumentRow> rows;
+            reader->ReadRows(entry.Document, rows);
+            std::vector<QString> texts;
+            for (const TDocumentRow& row : rows)
+                texts.push_back(row.LineText);
+            const TXmlElement* id = entry.Document->Find(u"DocumentHeader/DocumentID");
+            out.emplace_back(id ? id->Text() : QString(), std::move(texts));
+        }
+        return out;
+    };
+    // In the table's order.
+    {
+        auto writer = TInvoiceXMLWriter::Create(Sources(true));
+        header.DisableControls();
+        std::vector<std::pair<QString, std::vector<QString>>> want;
+        for (header.First(); !header.Eof(); header.Next()) {
+            writer->AddDocument();
+            want.emplace_back(header.FieldByName(u"DoklSCislo"_s)->AsString(),
+                              expected.at(header.FieldByName(u"DokladS"_s)->AsString()));
+        }
+        header.EnableControls();
+        writer->SaveToFile(m_dir.filePath(u"poradi.xml"_s));
+        ASSERT_EQ(want.size(), expected.size());
+        EXPECT_EQ(written(u"poradi.xml"_s), want);
+    }
+    // Here and there, one document twice.
+    {
+        auto writer = TInvoiceXMLWriter::Create(Sources(true));
+        std::vector<std::pair<QString, std::vector<QString>>> want;
+        for (const QString& designation : {u"FV2008004"_s, u"FV2008001"_s, u"FX0002"_s, u"FV2008003"_s,
+                                           u"FV2008002"_s, u"FX0001"_s, u"FV2008003"_s, u"FV2008004"_s}) {
+            ASSERT_TRUE(header.Locate(u"DokladS"_s, designation));
+            writer->AddDocument();
+            want.emplace_back(designation.mid(2), expected.at(designation));
+        }
+        writer->SaveToFile(m_dir.filePath(u"preskakovane.xml"_s));
+        EXPECT_EQ(written(u"preskakovane.xml"_s), want);
+    }
 }
 
 // The writer reads each document's lines with only the stored fields it
