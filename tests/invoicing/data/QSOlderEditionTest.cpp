@@ -9,13 +9,11 @@
 #include "invoicing/data/QSOlderEdition.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "platform/db/TableDef.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +23,11 @@ namespace {
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
-QString J(const QStringList& lines) { return lines.join(u'\n'); }
-
-class OlderEditionCopy : public WarehouseTest {
+class OlderEditionCopy : public OlderDataTest {
 protected:
     void SetUp() override
     {
-        WarehouseTest::SetUp();
+        OlderDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_old.isValid());
@@ -68,7 +64,7 @@ protected:
     {
         data::ClearWorkLogFile();
         m_oldDb.reset();
-        WarehouseTest::TearDown();
+        OlderDataTest::TearDown();
     }
     // An old table of the current structure, less the fields Without, plus Extra.
     void OldTable(const QString& name, const QStringList& without = {}, const std::vector<db::FieldDef>& extra = {})
@@ -90,21 +86,6 @@ protected:
     {
         m_oldDb->exec(SqlBuilder::insert(m_oldDb->requireTable(table), fields, values));
     }
-    QStringList Rows(const QString& table, const QStringList& fields)
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next()) {
-            QStringList row;
-            for (int i = 0; i < st.columnCount(); ++i)
-                row << (st.isNull(i) ? u"-"_s : st.value(i).toString());
-            rows << row.join(u'|');
-        }
-        rows.sort();
-        return rows;
-    }
     QString Log() const
     {
         QFile file(data::WorkLogFileName());
@@ -113,7 +94,6 @@ protected:
         return QString::fromUtf8(file.readAll());
     }
 
-    QTemporaryDir m_old;
     std::unique_ptr<db::Database> m_oldDb;
 };
 

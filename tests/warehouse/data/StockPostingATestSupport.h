@@ -4,15 +4,19 @@
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/tables/MakeTables.h"
 #include "documents/data/DataModC.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/WorkDatabase.h"
 #include "warehouse/data/QSStockPostingA.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace pelorn::warehouse::test {
 
@@ -140,4 +144,56 @@ protected:
     std::unique_ptr<TStockPostingA> m_posting;
     QStringList m_headers;
 };
+
+// The posting company before its year-end closing: full books, the user
+// may change the company's settings, the cash series "PK", two receipts
+// of series "SP" not posted (SP1 of the 2nd, SP2 of the 20th; the series'
+// next number 3), and the closing's work database (the company's server,
+// or a file in the test's folder).
+class YearEndTest : public StockPostingTest {
+protected:
+    void SetUp() override
+    {
+        StockPostingTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_ledger->SetFirmaKind(u"F"_s);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+               {u"PK"_s, u"Pokladna"_s, u"1"_s, u"P"_s});
+        for (const auto& [cislo, datum] : {std::pair{u"1"_s, D(2)}, std::pair{u"2"_s, D(20)}})
+            Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
+                   {u"SP"_s, cislo, u"SP"_s + cislo, datum, u"N"_s});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"3"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
+        m_ledger->taDoklRady.Refresh();
+        m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                                              : std::make_unique<db::WorkDatabase>(m_dir.path());
+    }
+    void TearDown() override
+    {
+        m_work.reset();
+        StockPostingTest::TearDown();
+    }
+    // The stock documents by date as "designation|date", with "|text" when asked.
+    QStringList StockDocuments(bool withText = false)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList({u"DokladS"_s, u"KdyUskutUP"_s, u"Text"_s});
+        q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).raw(u" order by "_s).ident(u"KdyUskutUP"_s);
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next()) {
+            QString row = u"%1|%2"_s.arg(st.text(0), st.timestamp(1).date().toString(Qt::ISODate));
+            if (withText)
+                row += u'|' + st.text(2);
+            rows << row;
+        }
+        return rows;
+    }
+
+    std::unique_ptr<db::WorkDatabase> m_work;
+};
+
 }  // namespace pelorn::warehouse::test

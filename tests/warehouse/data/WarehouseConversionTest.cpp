@@ -15,7 +15,6 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "warehouse/data/QSFandRows.h"
 
@@ -35,17 +34,15 @@ using db::SqlBuilder;
 using namespace exchange::test;
 using namespace Qt::Literals::StringLiterals;
 
-QString J(const QStringList& lines) { return lines.join(u'\n'); }
-
 
 // Texts of the old files (plain letters, so that no code page matters).
 QByteArray OldText(const QString& text, int width) { return Text(text.toLatin1(), width); }
 
-class WarehouseConversion : public WarehouseTest {
+class WarehouseConversion : public OlderDataTest {
 protected:
     void SetUp() override
     {
-        WarehouseTest::SetUp();
+        OlderDataTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         db::DatabaseOptions options = db::Database::defaultOptions();
@@ -113,7 +110,7 @@ protected:
         m_dmG.reset();
         data::SetGeneralDatabases(nullptr, nullptr);
         m_general.reset();
-        WarehouseTest::TearDown();
+        OlderDataTest::TearDown();
     }
     void Table(const QString& program, const QString& table)
     {
@@ -128,7 +125,6 @@ protected:
             {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
             {program, table, offset, typ, name, size, l1, 0, false}));
     }
-    QString Old(const QString& relative) const { return m_old.filePath(relative); }
     static QByteArray VormItem(const QString& cislo, const QString& nazev, double mnozstvi, double cena,
                                const char* kod)
     {
@@ -149,24 +145,6 @@ protected:
         q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(m_shared->requireTable(u"SPARAMSKL.DB"_s));
         return m_shared->scalar(q);
     }
-    // Rows of a shared table as "a|b|c", sorted as texts.
-    QStringList Rows(const QString& table, const QStringList& fields)
-    {
-        SqlBuilder q;
-        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next()) {
-            QStringList row;
-            for (int i = 0; i < st.columnCount(); ++i)
-                row << (st.isNull(i) ? u"-"_s : st.value(i).toString());
-            rows << row.join(u'|');
-        }
-        rows.sort();
-        return rows;
-    }
-
-    QTemporaryDir m_old;
     std::unique_ptr<db::Database> m_general;
     std::unique_ptr<data::TdmG> m_dmG;
     ScriptedBoxes m_boxes;

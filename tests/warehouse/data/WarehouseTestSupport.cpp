@@ -202,4 +202,20 @@ std::unique_ptr<db::Database> WarehouseTest::OtherStation()
     return other;
 }
 
+QStringList OlderDataTest::Rows(const QString& table, const QStringList& fields)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(table));
+    db::Statement st = m_shared->prepare(q);
+    QStringList rows;
+    while (st.next()) {
+        QStringList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << (st.isNull(i) ? u"-"_s : st.value(i).toString());
+        rows << row.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
 }  // namespace pelorn::warehouse::test

@@ -5,6 +5,8 @@
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 
+#include <QTemporaryDir>
+
 #include <deque>
 #include <memory>
 
@@ -91,6 +93,20 @@ protected:
     std::unique_ptr<db::Database> OtherStation();
 
     std::unique_ptr<invoicing::TdmS> m_sklad;
+};
+
+// The warehouse company beside a folder of older data (m_old) that a test
+// writes, for the conversions of older data into the company.
+class OlderDataTest : public WarehouseTest {
+protected:
+    // Rows of a shared table as "a|b|c" (a null as "-"), sorted as texts.
+    QStringList Rows(const QString& table, const QStringList& fields);
+    // A file or folder of the older data.
+    QString Old(const QString& relative) const { return m_old.filePath(relative); }
+    // Lines as one text, so that a failed comparison shows them one a line.
+    static QString J(const QStringList& lines) { return lines.join(u'\n'); }
+
+    QTemporaryDir m_old;
 };
 
 }  // namespace pelorn::warehouse::test

@@ -20,26 +20,13 @@
 namespace pelorn::warehouse::test {
 namespace {
 
-class WarehouseYearEnd : public StockPostingTest {
+class WarehouseYearEnd : public YearEndTest {
 protected:
     void SetUp() override
     {
-        StockPostingTest::SetUp();
+        YearEndTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_ledger->SetFirmaKind(u"F"_s);
-        for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
-        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
-               {u"PK"_s, u"Pokladna"_s, u"1"_s, u"P"_s});
-        for (const auto& [cislo, datum] : {std::pair{u"1"_s, D(2)}, std::pair{u"2"_s, D(20)}})
-            Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
-                   {u"SP"_s, cislo, u"SP"_s + cislo, datum, u"N"_s});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"3"_s},
-                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
-        m_ledger->taDoklRady.Refresh();
-        m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
-                                              : std::make_unique<db::WorkDatabase>(m_dir.path());
         // The company's connection has the work database attached, as in the
         // running program, while the warehouse writes its work tables through
         // the work database's own connection inside the closing's unit.
@@ -50,31 +37,17 @@ protected:
     {
         if (m_shared && m_shared->attachedSchemas().contains(u"work"_s))
             m_shared->detach(u"work"_s);
-        m_work.reset();
-        StockPostingTest::TearDown();
-    }
-    QStringList StockDocuments()
-    {
-        db::SqlBuilder q;
-        q.raw(u"select "_s).identList({u"DokladS"_s, u"KdyUskutUP"_s, u"Text"_s});
-        q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).raw(u" order by "_s).ident(u"KdyUskutUP"_s);
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next())
-            rows << u"%1|%2|%3"_s.arg(st.text(0), st.timestamp(1).date().toString(Qt::ISODate), st.text(2));
-        return rows;
+        YearEndTest::TearDown();
     }
     qint64 CashDocuments() { return m_shared->rowCount(m_shared->requireTable(u"CPOKL.DB"_s)); }
     QDate PeriodStart() { return Value(u"LFIRMA.DB"_s, u"UcetniObdobiOd"_s, {}, {}).toDate(); }
-
-    std::unique_ptr<db::WorkDatabase> m_work;
 };
 
 PELORN_DATA_BOTH_ENGINES(WarehouseYearEnd);
 
 TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
 {
-    const QStringList before = StockDocuments();
+    const QStringList before = StockDocuments(true);
     ASSERT_EQ(before.size(), 2);
     QString error;
     // An issue series for the opening receipt: the warehouse refuses, and
@@ -83,7 +56,7 @@ TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
                                           {WarehouseYearEndModule(*m_sklad, m_work->database(), u"SV"_s, u"PSP"_s)}),
               documents::TdmC::TMaintResult::Refused);
     EXPECT_EQ(error, u"Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."_s);
-    EXPECT_EQ(StockDocuments(), before);
+    EXPECT_EQ(StockDocuments(true), before);
     EXPECT_EQ(CashDocuments(), 0);
     EXPECT_FALSE(PeriodStart().isValid() && PeriodStart() == D(11));
 
@@ -102,7 +75,7 @@ TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
     EXPECT_EQ(count, steps.size());
     EXPECT_EQ(steps.join(u'|'), u"Uzávěrkové operace|Interní doklady|Pokladna|Bankovní výpisy|Příkazy k úhradě|"
                                 u"Pohledávky a závazky|Sklad"_s);
-    const QStringList after = StockDocuments();
+    const QStringList after = StockDocuments(true);
     ASSERT_EQ(after.size(), 2) << after.join(u'\n').toStdString();
     EXPECT_TRUE(after[0].startsWith(u"SP3|2008-03-11|Počáteční stav k: "_s)) << after[0].toStdString();
     EXPECT_EQ(after[1], u"SP2|2008-03-20|"_s);

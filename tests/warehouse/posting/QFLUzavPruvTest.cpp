@@ -8,8 +8,6 @@
 
 #include "shell/framework/FrameworkTestSupport.h"
 
-#include "platform/db/WorkDatabase.h"
-
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -24,28 +22,15 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-class LUzavPruvWindow : public test::StockPostingTest {
+class LUzavPruvWindow : public test::YearEndTest {
 protected:
     void SetUp() override
     {
         shell::test::EnsureApp();
-        StockPostingTest::SetUp();
+        YearEndTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        m_ledger->SetFirmaKind(u"F"_s);
-        for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
-        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
-               {u"PK"_s, u"Pokladna"_s, u"1"_s, u"P"_s});
-        for (const auto& [cislo, datum] : {std::pair{u"1"_s, D(2)}, std::pair{u"2"_s, D(20)}})
-            Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Uctovano"_s},
-                   {u"SP"_s, cislo, u"SP"_s + cislo, datum, u"N"_s});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"3"_s},
-                                              db::SqlBuilder::equals({u"Rada"_s}, {u"SP"_s})));
-        m_ledger->taDoklRady.Refresh();
-        m_work = m_shared->folder().isEmpty() ? std::make_unique<db::WorkDatabase>(*m_shared)
-                                              : std::make_unique<db::WorkDatabase>(m_dir.path());
         m_form = std::make_unique<TfmLUzavPruv>(*m_documents, m_sklad.get(), &m_work->database());
         m_form->show();
         m_form->feDatum->setDate(D(10));
@@ -55,23 +40,10 @@ protected:
     {
         m_form.reset();
         shell::test::Flush();
-        m_work.reset();
         SetMsgBoxHandler(m_previousBoxes);
-        StockPostingTest::TearDown();
-    }
-    QStringList StockDocuments()
-    {
-        db::SqlBuilder q;
-        q.raw(u"select "_s).identList({u"DokladS"_s, u"KdyUskutUP"_s});
-        q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).raw(u" order by "_s).ident(u"KdyUskutUP"_s);
-        db::Statement st = m_shared->prepare(q);
-        QStringList rows;
-        while (st.next())
-            rows << u"%1|%2"_s.arg(st.text(0), st.timestamp(1).date().toString(Qt::ISODate));
-        return rows;
+        YearEndTest::TearDown();
     }
 
-    std::unique_ptr<db::WorkDatabase> m_work;
     std::unique_ptr<TfmLUzavPruv> m_form;
     test::ScriptedBoxes m_boxes;
     TMsgBoxHandler* m_previousBoxes = nullptr;
