@@ -741,11 +741,13 @@ constexpr char16_t kWindows1250[128] = {
 
 QString DecodeWindows1250(const QByteArray& Bytes)
 {
-    QString out;
-    out.reserve(Bytes.size());
+    // Written in place: a statement file of megabytes is decoded without
+    // an append per byte.
+    QString out(Bytes.size(), Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
     for (char b : Bytes) {
         const auto u = static_cast<unsigned char>(b);
-        out += QChar(u < 0x80 ? char16_t(u) : kWindows1250[u - 0x80]);
+        *d++ = u < 0x80 ? char16_t(u) : kWindows1250[u - 0x80];
     }
     return out;
 }

@@ -199,6 +199,23 @@ QByteArray AboFile(int n)
     return EncodeWindows1250(text);
 }
 
+// What a run of the import or of the floor wrote into its series taken
+// away again, and the receivables unpaid: a repeated run (repetitions)
+// meets the company as the first one did, not its own statement numbers.
+void ClearSeries(Company& c, const QString& rada)
+{
+    db::Database& s = *c.shared;
+    db::Transaction tx(s);
+    for (const QString table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
+        s.exec(u"delete from %1 where \"DoklRada\" = ?"_s.arg(db::quoteIdentifier(s.requireTable(table))), {rada});
+    s.exec(u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
+           "\"DatumPoslUhrady\" = null, \"StavUhrad\" = null"_s.arg(db::quoteIdentifier(s.requireTable(u"CPZ.DB"_s))));
+    s.exec(u"update %1 set \"PristiCislo\" = '08001' where \"Rada\" = ?"_s.arg(
+               db::quoteIdentifier(s.requireTable(u"LDOKLADY.DB"_s))),
+           {rada});
+    tx.commit();
+}
+
 void Import(benchmark::State& state, Engine engine)
 {
     Company& c = company(engine);
@@ -210,6 +227,10 @@ void Import(benchmark::State& state, Engine engine)
     documents::homebanking::THBSeriesSettings settings;
     import.GetRadaHBSettings(u"BU"_s, settings);
     for (auto _ : state) {
+        state.PauseTiming();
+        ClearSeries(c, u"BU"_s);
+        c.dmL->taDoklRady.Refresh();
+        state.ResumeTiming();
         QString message;
         if (!import.ProcessHBFile(file, u"bench.gpc"_s, settings, message))
             state.SkipWithError(message.toUtf8().constData());
@@ -230,6 +251,9 @@ void InsertRowsSql(benchmark::State& state, Engine engine)
                   denik = s.requireTable(u"CDENIK.DB"_s), pz = s.requireTable(u"CPZ.DB"_s);
     const QDate date(2008, 3, 25);
     for (auto _ : state) {
+        state.PauseTiming();
+        ClearSeries(c, u"BS"_s);
+        state.ResumeTiming();
         db::Transaction tx(s);
         QString cislo;
         for (int i = 0; i < n; ++i) {

@@ -23,22 +23,29 @@ QString DisplayAccount(const QString& account) { return ledger::DenormalizeBankA
 THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount, bool internalOrder)
 {
     return RunReader([&](THBParseResult& result) {
-        const QStringList lines = DecodedLines(bytes);
-        if (lines.isEmpty() || !lines.first().startsWith(u"074"_s))
+        // The lines are read as views into the decoded text: a statement
+        // file of many movements is cut without a string per line or field.
+        const QString text = DecodeWindows1250(bytes);
+        const std::vector<QStringView> lines = LineViews(text);
+        if (lines.empty() || !lines.front().startsWith(u"074"))
             BadLine(1, HBStructureMessage());
+        result.Rows.reserve(lines.size());
+        const auto field = [](QStringView line, int from, int to) { return MidView(line, from, to).toString(); };
         QString suffix = u"001"_s;
         QSet<QString> numbers;  // the statement numbers written, upper-cased
         std::optional<THBRow> header;
-        for (int i = 0; i < lines.size(); ++i) {
-            const QString& line = lines[i];
-            const int lineNo = i + 1;
-            const QString type = line.left(3);
-            if (type == u"074"_s) {
+        const QString currency = CurrencySymbol();
+        const QString incoming = u"P"_s, outgoing = u"V"_s;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QStringView line = lines[i];
+            const int lineNo = int(i) + 1;
+            const QStringView type = line.left(3);
+            if (type == u"074") {
                 THBRow row;
-                row.BaUcetFirmy = Mid(line, 4, 19);
+                row.BaUcetFirmy = field(line, 4, 19);
                 if (internalOrder)
                     row.BaUcetFirmy = ledger::AboAccountToStandard(row.BaUcetFirmy);
-                const QString number = Mid(line, 106, 108);
+                const QString number = field(line, 106, 108);
                 const bool repeated = numbers.contains(number.toUpper());
                 if (repeated) {
                     row.CisloVypisu = number + u'/' + suffix;
@@ -46,39 +53,39 @@ THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount,
                 } else
                     row.CisloVypisu = number;
                 numbers.insert(row.CisloVypisu.toUpper());
-                row.DatumVypisu = RequiredDate(u"DDMMYY"_s, Mid(line, 109, 114), lineNo);
+                row.DatumVypisu = RequiredDate(u"DDMMYY"_s, MidView(line, 109, 114), lineNo);
                 header = row;
                 AddHeader(result, std::move(row), seriesAccount);
-            } else if (type == u"075"_s) {
+            } else if (type == u"075") {
                 if (!header)
                     BadLine(lineNo, HBStructureMessage());
                 THBRow row;
                 row.BaUcetFirmy = header->BaUcetFirmy;
                 row.DatumVypisu = header->DatumVypisu;
-                QString account = Mid(line, 20, 35);
+                QString account = field(line, 20, 35);
                 if (internalOrder)
                     account = ledger::AboAccountToStandard(account);
                 row.BaUcet = DisplayAccount(account);
-                row.Castka = HundredthsAmount(Mid(line, 49, 60), lineNo);
-                const QString code = Mid(line, 61, 61);
-                row.SmerPlatby = code == u"2"_s || code == u"4"_s   ? u"P"_s
-                                 : code == u"1"_s || code == u"5"_s ? u"V"_s
-                                                                    : QString();
-                row.VS = StripZeros(Mid(line, 62, 71).trimmed());
-                row.KodBanky = Mid(line, 74, 77);
-                row.KS = Mid(line, 78, 81);
-                row.SS = StripZeros(Mid(line, 82, 91).trimmed());
-                row.Text = Mid(line, 98, 117);
-                row.DatumSpl = DateByMask(u"DDMMYY"_s, Mid(line, 123, 128), lineNo, false);
-                row.MenaPlatby = CurrencySymbol();
-                const QString next = i + 1 < lines.size() ? lines[i + 1] : QString();
-                const QString afterNext = i + 2 < lines.size() ? lines[i + 2] : QString();
-                if (next.startsWith(u"076"_s))
-                    row.DatumOdepsani = DateByMask(u"DDMMYY"_s, Mid(next, 30, 35), lineNo + 1, false);
-                if (next.startsWith(u"078"_s))
-                    row.AV = Mid(next, 4, 33);
-                else if (!next.startsWith(u"075"_s) && afterNext.startsWith(u"078"_s))
-                    row.AV = Mid(afterNext, 4, 33);
+                row.Castka = HundredthsAmount(MidView(line, 49, 60), lineNo);
+                const QStringView code = MidView(line, 61, 61);
+                row.SmerPlatby = code == u"2" || code == u"4"   ? incoming
+                                 : code == u"1" || code == u"5" ? outgoing
+                                                                : QString();
+                row.VS = StripZeros(MidView(line, 62, 71).trimmed());
+                row.KodBanky = field(line, 74, 77);
+                row.KS = field(line, 78, 81);
+                row.SS = StripZeros(MidView(line, 82, 91).trimmed());
+                row.Text = field(line, 98, 117);
+                row.DatumSpl = DateByMask(u"DDMMYY"_s, MidView(line, 123, 128), lineNo, false);
+                row.MenaPlatby = currency;
+                const QStringView next = i + 1 < lines.size() ? lines[i + 1] : QStringView();
+                const QStringView afterNext = i + 2 < lines.size() ? lines[i + 2] : QStringView();
+                if (next.startsWith(u"076"))
+                    row.DatumOdepsani = DateByMask(u"DDMMYY"_s, MidView(next, 30, 35), lineNo + 1, false);
+                if (next.startsWith(u"078"))
+                    row.AV = field(next, 4, 33);
+                else if (!next.startsWith(u"075") && afterNext.startsWith(u"078"))
+                    row.AV = field(afterNext, 4, 33);
                 AddItem(result, std::move(row), lineNo);
             }
         }

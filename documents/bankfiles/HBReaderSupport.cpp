@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace pelorn::documents::bankfiles {
 
 using namespace Qt::Literals::StringLiterals;
@@ -103,15 +105,35 @@ QString CurrencySymbol() { return u"Kč"_s; }
 
 void BadLine(int line, const QString& reason) { throw THBLineError{line, reason}; }
 
+std::vector<QStringView> LineViews(const QString& text)
+{
+    std::vector<QStringView> lines;
+    const auto* d = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines.emplace_back(d + start, i - start);
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // The break after the last line ends it; it opens no empty line.
+    if (start < n)
+        lines.emplace_back(d + start, n - start);
+    return lines;
+}
+
 QStringList DecodedLines(const QByteArray& bytes)
 {
-    QString text = DecodeWindows1250(bytes);
-    text.replace(u"\r\n"_s, u"\n"_s);
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    // The break after the last line ends it; it opens no empty line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    const QString text = DecodeWindows1250(bytes);
+    const std::vector<QStringView> views = LineViews(text);
+    QStringList lines;
+    lines.reserve(qsizetype(views.size()));
+    for (QStringView line : views)
+        lines << line.toString();
     return lines;
 }
 
@@ -122,24 +144,47 @@ QString Mid(const QString& line, int from, int to)
     return line.mid(from - 1, to - from + 1);
 }
 
-QString StripZeros(const QString& text) { return ReplaceLeadingChars(u'0', text, QChar(0)); }
-
-QDate DateByMask(const QString& mask, const QString& text, int line, bool strict)
+QStringView MidView(QStringView line, int from, int to)
 {
-    if (text.trimmed().isEmpty())
+    if (from < 1 || from > line.size() || to < from)
+        return {};
+    return line.mid(from - 1, std::min<qsizetype>(to - from + 1, line.size() - (from - 1)));
+}
+
+QString StripZeros(QStringView text)
+{
+    qsizetype run = 0;
+    while (run < text.size() && text[run] == u'0')
+        ++run;
+    return text.mid(run).toString();
+}
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+QDate DateByMask(const QString& mask, QStringView text, int line, bool strict)
+{
+    const QStringView trimmed = text.trimmed();
+    if (trimmed.isEmpty())
         return {};
     // The mask read by position: a run of one letter takes one or two
     // digits, a longer run exactly its length; anything else stands for
-    // itself. The pattern of each mask is made once.
+    // itself. The pattern of each mask is made once; a mask of fixed
+    // width (no run of one letter) is read by position without it.
     struct TMaskPattern {
         QRegularExpression Pattern;
         QList<QChar> Order;
+        bool Fixed = true;
     };
     static QHash<QString, TMaskPattern> patterns;
     auto it = patterns.find(mask);
     if (it == patterns.end()) {
         QString pattern = u"^"_s;
         QList<QChar> order;
+        bool fixed = true;
         for (qsizetype i = 0; i < mask.size();) {
             const QChar c = mask[i];
             qsizetype n = 1;
@@ -148,35 +193,62 @@ QDate DateByMask(const QString& mask, const QString& text, int line, bool strict
             if (c == u'D' || c == u'M' || c == u'Y') {
                 pattern += n == 1 ? u"([0-9]{1,2})"_s : u"([0-9]{%1})"_s.arg(n);
                 order << c;
+                fixed = fixed && n > 1;
             } else
                 pattern += QRegularExpression::escape(QString(n, c));
             i += n;
         }
-        it = patterns.insert(mask, {QRegularExpression(pattern + u'$'), order});
+        it = patterns.insert(mask, {QRegularExpression(pattern + u'$'), order, fixed});
     }
-    const QList<QChar>& order = it->Order;
-    const QRegularExpressionMatch m = it->Pattern.match(text.trimmed());
     int day = 0, month = 0, year = 0;
-    if (m.hasMatch())
-        for (int k = 0; k < order.size(); ++k) {
-            const QString part = m.captured(k + 1);
-            const int value = part.toInt();
-            if (order[k] == u'D')
-                day = value;
-            else if (order[k] == u'M')
-                month = value;
-            else
-                year = part.size() <= 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
+    bool matched = false;
+    const auto take = [&](QChar letter, int value, qsizetype digits) {
+        if (letter == u'D')
+            day = value;
+        else if (letter == u'M')
+            month = value;
+        else
+            year = digits <= 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
+    };
+    if (it->Fixed) {
+        matched = trimmed.size() == mask.size();
+        for (qsizetype i = 0; matched && i < mask.size();) {
+            const QChar c = mask[i];
+            qsizetype n = 1;
+            while (i + n < mask.size() && mask[i + n] == c)
+                ++n;
+            if (c == u'D' || c == u'M' || c == u'Y') {
+                int value = 0;
+                for (qsizetype k = i; k < i + n && matched; ++k) {
+                    matched = IsAsciiDigit(trimmed[k]);
+                    value = value * 10 + (trimmed[k].unicode() - u'0');
+                }
+                if (matched)
+                    take(c, value, n);
+            } else
+                for (qsizetype k = i; k < i + n && matched; ++k)
+                    matched = trimmed[k] == c;
+            i += n;
         }
+    } else {
+        const QList<QChar>& order = it->Order;
+        const QRegularExpressionMatch m = it->Pattern.match(trimmed.toString());
+        matched = m.hasMatch();
+        if (matched)
+            for (int k = 0; k < order.size(); ++k) {
+                const QString part = m.captured(k + 1);
+                take(order[k], part.toInt(), part.size());
+            }
+    }
     const QDate date(year, month, day);
-    if (m.hasMatch() && date.isValid())
+    if (matched && date.isValid())
         return date;
     if (strict)
         BadLine(line, u"Chybný formát datumu"_s);
     return {};
 }
 
-QDate RequiredDate(const QString& mask, const QString& text, int line)
+QDate RequiredDate(const QString& mask, QStringView text, int line)
 {
     const QDate date = DateByMask(mask, text, line, true);
     if (!date.isValid())
@@ -184,13 +256,18 @@ QDate RequiredDate(const QString& mask, const QString& text, int line)
     return date;
 }
 
-double HundredthsAmount(const QString& text, int line)
+double HundredthsAmount(QStringView text, int line)
 {
-    const QString t = text.trimmed();
-    static const QRegularExpression digits(u"^[0-9]{1,15}$"_s);
-    if (!digits.match(t).hasMatch())
+    const QStringView t = text.trimmed();
+    bool ok = !t.isEmpty() && t.size() <= 15;
+    qint64 hundredths = 0;
+    for (qsizetype i = 0; ok && i < t.size(); ++i) {
+        ok = IsAsciiDigit(t[i]);
+        hundredths = hundredths * 10 + (t[i].unicode() - u'0');
+    }
+    if (!ok)
         BadLine(line, u"Chybná částka „%1“"_s.arg(text));
-    return double(t.toLongLong()) / 100.0;
+    return double(hundredths) / 100.0;
 }
 
 double DecimalAmount(const QString& text, QChar decimal, const QString& ignored, int line, std::optional<double> empty)
@@ -224,27 +301,30 @@ void AddHeader(THBParseResult& result, THBRow row, const QString& seriesAccount)
 
 void AddItem(THBParseResult& result, THBRow row, int line)
 {
-    static const QRegularExpression digits(u"^[0-9]*$"_s);
     const struct {
         QString* Value;
         const char16_t* Name;
     } symbols[] = {{&row.VS, u"variabilní"}, {&row.KS, u"konstantní"}, {&row.SS, u"specifický"}};
     for (const auto& s : symbols) {
         *s.Value = s.Value->trimmed();
-        if (s.Value->size() > 10 || !digits.match(*s.Value).hasMatch())
+        if (s.Value->size() > 10 || !std::all_of(s.Value->cbegin(), s.Value->cend(), IsAsciiDigit))
             BadLine(line, u"Chybný %1 symbol „%2“"_s.arg(QString::fromUtf16(s.Name), *s.Value));
     }
     // Fixed-width fields arrive padded; a stored text keeps no trailing blanks.
-    for (QString* text : {&row.Text, &row.AV, &row.BaUcet, &row.KodBanky, &row.MenaPlatby})
-        *text = ReplaceTrailingChars(u' ', *text, QChar(0));
+    for (QString* text : {&row.Text, &row.AV, &row.BaUcet, &row.KodBanky, &row.MenaPlatby}) {
+        qsizetype n = text->size();
+        while (n > 0 && text->at(n - 1) == u' ')
+            --n;
+        text->truncate(n);
+    }
     row.Hlavicka = false;
-    row.BaUcetFirmy = row.BaUcetFirmy.left(20);
-    row.SmerPlatby = row.SmerPlatby.left(1);
-    row.Text = row.Text.left(40);
-    row.BaUcet = row.BaUcet.left(20);
-    row.KodBanky = row.KodBanky.left(4);
-    row.MenaPlatby = row.MenaPlatby.left(3);
-    row.AV = row.AV.left(30);
+    row.BaUcetFirmy.truncate(20);
+    row.SmerPlatby.truncate(1);
+    row.Text.truncate(40);
+    row.BaUcet.truncate(20);
+    row.KodBanky.truncate(4);
+    row.MenaPlatby.truncate(3);
+    row.AV.truncate(30);
     if (row.Castka < 0.0)
         BadLine(line, u"Záporná částka"_s);
     result.Rows.push_back(std::move(row));

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 // What the statement readers share: the bad line as an exception inside a
 // reader, the cutting and checking of a row's fields, the lines of a text
@@ -23,21 +24,25 @@ struct THBLineError {
 
 // The file's text in windows-1250, cut into lines at CR LF, LF or CR.
 QStringList DecodedLines(const QByteArray& bytes);
+// The same lines as views into Text (the decoded file, which must outlive
+// them): a large file is cut without a string per line.
+std::vector<QStringView> LineViews(const QString& text);
 // The characters From to To (1-based, both included) of a line; a shorter
 // line gives a shorter or empty text.
 QString Mid(const QString& line, int from, int to);
+QStringView MidView(QStringView line, int from, int to);
 // The leading run of "0" removed.
-QString StripZeros(const QString& text);
+QString StripZeros(QStringView text);
 // A date by the mask; an empty (or blank) text gives the null date, a text
 // that is no date is a bad line "Chybný formát datumu" (Strict) or the
 // null date.
-QDate DateByMask(const QString& mask, const QString& text, int line, bool strict);
+QDate DateByMask(const QString& mask, QStringView text, int line, bool strict);
 // A date the record must hold: empty or no date is a bad line "Chybný
 // formát datumu".
-QDate RequiredDate(const QString& mask, const QString& text, int line);
+QDate RequiredDate(const QString& mask, QStringView text, int line);
 // Hundredths written as whole digits (blanks around allowed); anything
 // else is a bad line.
-double HundredthsAmount(const QString& text, int line);
+double HundredthsAmount(QStringView text, int line);
 // A decimal text with the separators given (Decimal, and Ignored removed
 // first); an empty text gives Empty, anything else that is no number is a
 // bad line.

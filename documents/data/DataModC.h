@@ -142,6 +142,14 @@ public:
     // statement once (RecalcBankaFromItems, which also refreshes those
     // payment dates) before it leaves it, inside the same unit of work.
     bool DeferBankRecount = false;
+    // While set as well, the statement's recount leaves those payment dates
+    // to RefreshDeferredPaidDates: an import of many statements refreshes
+    // each paid document once, at the end of its unit of work, instead of
+    // reading the paying tables again for every statement.
+    bool DeferPaidDatesRefresh = false;
+    // The payment dates and state of the documents the deferred items paid,
+    // refreshed now (inside the caller's unit of work).
+    void RefreshDeferredPaidDates();
     // Clears Interactive and AskOnFieldChange for its lifetime and puts the
     // previous values back, also when the work ends by an exception.
     class TQuietScope {

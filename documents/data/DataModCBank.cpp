@@ -223,13 +223,19 @@ void TdmC::taBankaPCalcFields(TDataSet& ds)
     ds.FieldByName(u"CaCelkemV"_s)->SetValue(any ? QVariant(FromHundredths(sum)) : QVariant());
 }
 
-void TdmC::RecalcBankaFromItems()
+void TdmC::RefreshDeferredPaidDates()
 {
-    m_bankItemSeriesCurrency = {};
     if (!m_deferredPaidDocs.isEmpty()) {
         const QStringList docs = std::exchange(m_deferredPaidDocs, {});
         RefreshPZPaymentDates(docs);
     }
+}
+
+void TdmC::RecalcBankaFromItems()
+{
+    m_bankItemSeriesCurrency = {};
+    if (!DeferPaidDatesRefresh)
+        RefreshDeferredPaidDates();
     if (!IsFirmaOpen() || !taBanka.Active() || taBanka.IsEmpty())
         return;
     TDataSet& h = taBanka;

@@ -380,7 +380,11 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
 {
     // The paying records are not indexed by the document they pay: each
     // table is read once for all the documents of a series, with the
-    // numbers bound in groups, instead of once per document.
+    // numbers bound in groups, instead of once per document. Every group
+    // reads a paying table whole, so its groups are large (a file of many
+    // statements refreshes thousands of documents at once); the documents'
+    // own rows are read by their key in smaller groups.
+    constexpr int kScanGroup = 5000;
     constexpr int kGroup = 200;
     QMap<QString, QStringList> numbersOf;  // series -> numbers
     QSet<QString> seen;
@@ -394,9 +398,9 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
     for (const QString& table : kPayingTables) {
         for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
             const QStringList& numbers = it.value();
-            for (qsizetype from = 0; from < numbers.size(); from += kGroup) {
+            for (qsizetype from = 0; from < numbers.size(); from += kScanGroup) {
                 QVariantList group;
-                for (qsizetype i = from; i < std::min(numbers.size(), from + kGroup); ++i)
+                for (qsizetype i = from; i < std::min(numbers.size(), from + kScanGroup); ++i)
                     group << numbers[i];
                 SqlBuilder q;
                 q.raw(u"select "_s).ident(u"DoklSCislo"_s).raw(u", min("_s).ident(u"KdyUcPripad"_s);

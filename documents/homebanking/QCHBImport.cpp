@@ -327,12 +327,23 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
     bool ok = true;
     {
         TdmC::TQuietScope quiet(c);
-        // Each statement is recounted once, when its last item is written.
+        // Each statement is recounted once, when its last item is written;
+        // the payment dates of the documents the file pays are refreshed
+        // once for the whole file, before its unit commits.
         struct TDeferRecount {
             TdmC& Module;
-            bool Previous;
-            explicit TDeferRecount(TdmC& m) : Module(m), Previous(m.DeferBankRecount) { m.DeferBankRecount = true; }
-            ~TDeferRecount() { Module.DeferBankRecount = Previous; }
+            bool Previous, PreviousDates;
+            explicit TDeferRecount(TdmC& m)
+                : Module(m), Previous(m.DeferBankRecount), PreviousDates(m.DeferPaidDatesRefresh)
+            {
+                m.DeferBankRecount = true;
+                m.DeferPaidDatesRefresh = true;
+            }
+            ~TDeferRecount()
+            {
+                Module.DeferBankRecount = Previous;
+                Module.DeferPaidDatesRefresh = PreviousDates;
+            }
         } defer(c);
         db::Database& database = *c.dbS();
         try {
@@ -403,6 +414,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             }
             if (headerWritten)
                 c.RecalcBankaFromItems();
+            c.RefreshDeferredPaidDates();
             // The batch gives back its locks inside the unit.
             batch.reset();
             unit.Commit();

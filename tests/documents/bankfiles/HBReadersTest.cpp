@@ -1,5 +1,6 @@
 #include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/bankfiles/HBPostalOrders.h"
+#include "documents/bankfiles/HBReaderSupport.h"
 #include "documents/bankfiles/HBStatementRows.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,107 @@ THBRow Item(const THBRow& header, const QString& smer, double castka, const QStr
     r.VS = vs;
     r.Text = text;
     return r;
+}
+
+// --- the readers' shared steps -----------------------------------------------------------------
+
+TEST(HBReaderSupport, LinesCutAtEveryBreak)
+{
+    const struct {
+        const char* Text;
+        QStringList Lines;
+    } cases[] = {
+        {"a\r\nb\rc\n\nd", {u"a"_s, u"b"_s, u"c"_s, QString(), u"d"_s}},
+        {"a\r\n", {u"a"_s}},
+        {"", {}},
+        {"\r\r\n", {QString(), QString()}},
+        {"x\n\n", {u"x"_s, QString()}},
+        {"konec", {u"konec"_s}},
+        {"\x8a\x9e\r\n\x8a", {u"Šž"_s, u"Š"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QByteArray bytes(c.Text);
+        EXPECT_EQ(detail::DecodedLines(bytes), c.Lines);
+        const QString text = DecodeWindows1250(bytes);
+        QStringList views;
+        for (QStringView v : detail::LineViews(text))
+            views << v.toString();
+        EXPECT_EQ(views, c.Lines);
+    }
+}
+
+TEST(HBReaderSupport, DatesByTheirMasks)
+{
+    const struct {
+        const char16_t* Mask;
+        const char16_t* Text;
+        QDate Date;  // null: no date (a bad line when strict, unless the text is blank)
+    } cases[] = {
+        {u"DDMMYY", u"250308", QDate(2008, 3, 25)},
+        {u"DDMMYY", u" 311299 ", QDate(1999, 12, 31)},
+        {u"DDMMYY", u"250349", QDate(2049, 3, 25)},
+        {u"DDMMYY", u"250350", QDate(1950, 3, 25)},
+        {u"DDMMYY", u"2503O8", QDate()},
+        {u"DDMMYY", u"25038", QDate()},
+        {u"DDMMYY", u"2503080", QDate()},
+        {u"DDMMYY", u"310208", QDate()},
+        {u"DDMMYY", u"２５0308", QDate()},
+        {u"YYYYMMDD", u"20080325", QDate(2008, 3, 25)},
+        {u"DD.MM.YYYY", u"25.03.2008", QDate(2008, 3, 25)},
+        {u"DD.MM.YYYY", u"25-03-2008", QDate()},
+        {u"YYYY.MM.DD", u"2008.03.25", QDate(2008, 3, 25)},
+        {u"D.M.YYYY", u"5.3.2008", QDate(2008, 3, 5)},
+        {u"D.M.YYYY", u"05.03.2008", QDate(2008, 3, 5)},
+        {u"D.M.YYYY", u"5.3.08", QDate()},
+        {u"DDMMYY", u"   ", QDate()},
+    };
+    for (const auto& c : cases) {
+        const QString mask = QString::fromUtf16(c.Mask), text = QString::fromUtf16(c.Text);
+        SCOPED_TRACE((mask + u' ' + text).toStdString());
+        EXPECT_EQ(detail::DateByMask(mask, text, 7, false), c.Date);
+        const bool blank = text.trimmed().isEmpty();
+        try {
+            EXPECT_EQ(detail::DateByMask(mask, text, 7, true), c.Date);
+            EXPECT_TRUE(c.Date.isValid() || blank);
+        } catch (const detail::THBLineError& e) {
+            EXPECT_FALSE(c.Date.isValid() || blank);
+            EXPECT_EQ(e.Line, 7);
+            EXPECT_EQ(e.Reason, u"Chybný formát datumu"_s);
+        }
+    }
+}
+
+TEST(HBReaderSupport, HundredthsAndLeadingZeros)
+{
+    const struct {
+        const char16_t* Text;
+        double Amount;  // negative: a bad line
+    } cases[] = {
+        {u"000000012345", 123.45}, {u" 12 ", 0.12},           {u"999999999999999", 9999999999999.99},
+        {u"0", 0.0},               {u"1234567890123456", -1}, {u"", -1},
+        {u"12a", -1},              {u"+12", -1},              {u"-12", -1},
+        {u"1 2", -1},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.Text);
+        SCOPED_TRACE(text.toStdString());
+        try {
+            EXPECT_DOUBLE_EQ(detail::HundredthsAmount(text, 3), c.Amount);
+            EXPECT_GE(c.Amount, 0.0);
+        } catch (const detail::THBLineError& e) {
+            EXPECT_LT(c.Amount, 0.0);
+            EXPECT_EQ(e.Line, 3);
+            EXPECT_EQ(e.Reason, u"Chybná částka „%1“"_s.arg(text));
+        }
+    }
+    for (const auto& [text, stripped] : {std::pair{u"000120"_s, u"120"_s}, std::pair{u"000"_s, QString()},
+                                         std::pair{QString(), QString()}, std::pair{u"0a0"_s, u"a0"_s}})
+        EXPECT_EQ(detail::StripZeros(text), stripped);
+    EXPECT_EQ(detail::MidView(u"abcdef", 2, 4), u"bcd");
+    EXPECT_EQ(detail::MidView(u"abcdef", 5, 9), u"ef");
+    EXPECT_TRUE(detail::MidView(u"abc", 4, 9).isEmpty());
+    EXPECT_TRUE(detail::MidView(u"abc", 0, 2).isEmpty());
 }
 
 // --- ABO ------------------------------------------------------------------------------------

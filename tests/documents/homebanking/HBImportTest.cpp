@@ -83,6 +83,7 @@ protected:
     struct TMove {
         double Castka;
         QString Code, VS, Text;
+        QString Date = u"240308"_s;  // the movement's date, DDMMYY
     };
     static QByteArray Abo(const QString& number, const QString& account, const std::vector<TMove>& moves,
                           const QString& date = u"250308"_s)
@@ -97,7 +98,7 @@ protected:
                              {62, 10, m.VS, true, u'0'},
                              {74, 4, u"0100"_s},
                              {98, 20, m.Text},
-                             {123, 6, u"240308"_s}});
+                             {123, 6, m.Date}});
         return bankfiles::test::FileBytes(lines);
     }
     static QString Own() { return u"0000001234567890"_s; }
@@ -258,6 +259,21 @@ TEST_P(HBImport, DateOutsideTheProcessedPeriod)
                                        "29.2.2008). Zpracovávané období můžete změnit v Nastavení\r\n(importovaný "
                                        "soubor:F.GPC)"_s});
     EXPECT_EQ(Rows(u"CBANKA.DB"_s), 0);
+}
+
+// A receivable paid in several statements of one file: its payment dates
+// and state come from all of them, not only from the file's last statement.
+TEST_P(HBImport, PaymentDatesFromEveryStatementOfTheFile)
+{
+    QByteArray file = Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s, u"200308"_s}});
+    file += Abo(u"013"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s, u"260308"_s}}, u"260308"_s);
+    Run({WriteFile(u"D.GPC"_s, file)});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 2);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    EXPECT_EQ(PaidText(u"DatumPrvniUhrady"_s), u"2008-03-20"_s);
+    EXPECT_EQ(PaidText(u"DatumPoslUhrady"_s), u"2008-03-26"_s);
+    EXPECT_EQ(PaidText(u"StavUhrad"_s), u"U"_s);
 }
 
 // A file without statement numbers imported again: the user is asked, and No is the default.
