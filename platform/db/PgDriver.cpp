@@ -969,6 +969,41 @@ public:
             settle();
         return true;
     }
+    // The start of a transaction, a savepoint and its release go out
+    // without waiting for their answers (pipeline mode), with the next
+    // request that waits: their answer says nothing but success, and an
+    // error among them is raised from that request, as a queued write's is.
+    // Rows held for a multi-row insert go out first, so that a savepoint
+    // never comes before a write the unit made earlier. Answers false for
+    // any other statement (the caller runs it as usual).
+    bool queueScript(const QByteArray& text, const QString& sql)
+    {
+        const QByteArray head = text.trimmed().toLower();
+        const bool begin = head == "begin";
+        if (head.contains(';'))
+            return false;
+        if (begin ? inTransactionNow() || PQtransactionStatus(m_conn) != PQTRANS_IDLE
+                  : !(head.startsWith("savepoint ") || head.startsWith("release savepoint ")) || !inTransactionNow())
+            return false;
+        sendHeldRows();
+        if (m_tempFirst != m_wantTemp)
+            syncPath(m_wantTemp);  // settles first
+        if (!m_pipeline) {
+            if (PQenterPipelineMode(m_conn) != 1)
+                raise(m_conn, nullptr, m_display);
+            m_pipeline = true;
+        }
+        countRequests(1, false);
+        if (PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            settle(true);
+            throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+        }
+        m_pendingSql.push_back(Pending{sql, {}});
+        if (!m_settling && m_pendingSql.size() >= kPipelineStatements)
+            settle();
+        return true;
+    }
     // Reads the answers of the statements sent without waiting and leaves
     // pipeline mode. Raises the first error among them, unless `quiet` (a
     // rollback follows and discards the transaction anyway).
@@ -1006,7 +1041,9 @@ public:
             if (preparation && st != PGRES_COMMAND_OK)
                 m_unprepared.insert(pending[index].prepared);
             if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-                if (!preparation) {
+                // Rows changed, by a statement that changes rows (not by a
+                // savepoint or the start of the transaction).
+                if (!preparation && *PQcmdTuples(r.get())) {
                     const std::int64_t n = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
                     m_changes = n;
                     m_total += n;
@@ -1182,6 +1219,32 @@ public:
         if (inTransactionNow())
             m_forgetOnRollback = true;
     }
+    // Forgets what a statement that makes, changes or drops tables, or
+    // writes the catalogue, may have changed: the tables it names when it
+    // names them all (a table of "create", "alter" or "drop table"), every
+    // table otherwise (a schema changed, "select ... into", a catalogue
+    // written by the statement's own text). The other tables found stay: each
+    // change of a company's many tables would otherwise ask for them all again.
+    void forgetChanged(const Translated& t) const
+    {
+        if (t.schemaChange || t.changedTables.isEmpty() || t.catalogueWrite) {
+            forgetTables(t.drops);
+            return;
+        }
+        bool catalogue = false;
+        for (const QString& table : t.changedTables) {
+            m_found[0].remove(table);
+            m_found[1].remove(table);
+            catalogue = catalogue || table.startsWith(QLatin1String("pelorn_"));
+        }
+        m_statementTables[0].clear();
+        m_statementTables[1].clear();
+        ++m_tablesGeneration;
+        if (catalogue && t.drops)
+            m_catalogued[0] = m_catalogued[1] = false;
+        if (inTransactionNow())
+            m_forgetOnRollback = true;
+    }
     // Forgets the tables found (after a statement that may make, drop or
     // rename tables or respell them in the catalogue, after a transaction
     // undone and after any error about a missing table); with `catalogue`
@@ -1238,8 +1301,12 @@ public:
     ResultPtr run(const QByteArray& sql)
     {
         if (sql.contains("create ") || sql.contains("drop ") || sql.startsWith("rollback")) {
-            forgetTables(sql.contains("drop ") || sql.startsWith("rollback"));
-            noteTablesChanged(translate(QString::fromUtf8(sql), m_workAliases), sql.startsWith("rollback"));
+            const Translated t = translate(QString::fromUtf8(sql), m_workAliases);
+            if (sql.startsWith("rollback"))
+                forgetTables(true);
+            else
+                forgetChanged(t);
+            noteTablesChanged(t, sql.startsWith("rollback"));
         }
         syncPath(m_wantTemp);
         noteSent(sql);
@@ -1417,12 +1484,14 @@ public:
     {
         const Translated t = translate(sql, m_workAliases);
         const QByteArray head = t.sql.trimmed().toLower();
+        if (queueScript(t.sql, sql))
+            return;
         const bool rollback = head.startsWith("rollback");
         // A rollback (of the transaction or to a savepoint) forgets what was
         // found only when the transaction changed tables or the catalogue:
         // what the unit of work undoes is then unknown here.
         if (rollback ? m_forgetOnRollback : t.tablesChange || t.catalogueWrite)
-            forgetTables(t.drops);
+            rollback ? forgetTables(true) : forgetChanged(t);
         noteTablesChanged(t, rollback);
         // A rollback discards the transaction with whatever failed on the way.
         if (rollback)
@@ -2097,7 +2166,7 @@ bool PgStatement::step()
             throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
         prepareAgainIfChanged();
         if (m_t.tablesChange)
-            m_conn->forgetTables(m_t.drops);
+            m_conn->forgetChanged(m_t);
         if (m_t.catalogueWrite)
             m_conn->forgetTables(m_values);
         m_conn->noteTablesChanged(m_t, false);

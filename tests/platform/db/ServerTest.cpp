@@ -243,6 +243,65 @@ TEST_F(Server, FirstLookUpTakesEveryTableInOneRequest)
     a.createTable(unkeyedDef());
     EXPECT_EQ(b.findTable(QStringLiteral("LTEXTY")), QStringLiteral("Ltexty"));
     EXPECT_EQ(b.rowCount(QStringLiteral("Ltexty")), 0);
+
+    // A table the station makes or drops itself forgets only that table.
+    b.exec(QStringLiteral("create table Lnove (x integer)"));
+    b.dropTable(QStringLiteral("Lfirmy"));
+    const ServerRequestCount after = serverRequestCount();
+    EXPECT_EQ(b.findTable(QStringLiteral("Lagendy")), QStringLiteral("Lagendy"));
+    EXPECT_EQ(b.findTable(QStringLiteral("Ltexty")), QStringLiteral("Ltexty"));
+    EXPECT_EQ(serverRequestCount().roundTrips - after.roundTrips, 0);
+    EXPECT_TRUE(b.findTable(QStringLiteral("Lfirmy")).isEmpty());
+    EXPECT_FALSE(b.findTable(QStringLiteral("LNOVE")).isEmpty());
+    EXPECT_FALSE(a.findTable(QStringLiteral("lnove")).isEmpty());
+}
+
+// The start of a unit of work, a savepoint and its release wait for no
+// answer: they go to the server with the next request that waits. One that
+// the server refuses fails that request and the unit, never passes unseen;
+// a savepoint undone keeps the rows written before it.
+TEST_F(Server, StartAndSavepointsGoWithTheNextRequest)
+{
+    Database& db = station(QStringLiteral("A"));
+    db.createTable(agendyDef());
+    const auto trips = [](const ServerRequestCount& since) { return serverRequestCount().roundTrips - since.roundTrips; };
+    const QString insert = QStringLiteral("insert into Lagendy values (?, ?)");
+    db.exec(insert, {99, QStringLiteral("prepared before")});
+    ServerRequestCount before = serverRequestCount();
+    {
+        auto tx = db.begin();
+        Savepoint sp(db);
+        db.exec(insert, {1, QStringLiteral("Pokladna")});
+        sp.release();
+        tx.commit();
+    }
+    // The start and the savepoint with the insert, the release with the commit.
+    EXPECT_EQ(trips(before), 4);
+
+    {
+        auto tx = db.begin();
+        db.queue(insert, {2, QStringLiteral("Banka")});
+        Savepoint sp(db);
+        db.queue(insert, {3, QStringLiteral("Pošta")});
+        sp.rollback();
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(Kod::text, ',' order by Kod) from Lagendy")).toString(),
+              QStringLiteral("1,2,99"));
+
+    {
+        auto tx = db.begin();
+        db.connection().execScript(QStringLiteral("release savepoint nikde"));
+        EXPECT_THROW(db.exec(insert, {4, QStringLiteral("Sklad")}), EngineError);
+        try {
+            tx.commit();
+            FAIL() << "the unit of a refused savepoint release was committed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+        }
+    }
+    EXPECT_FALSE(db.connection().inTransaction());
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 3);
 }
 
 // A statement that fails inside a unit of work ends the whole transaction on
