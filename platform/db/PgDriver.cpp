@@ -560,7 +560,7 @@ public:
         return *pool;
     }
 
-    // A parked session of `info`, its answer to the reset read; nullptr when none.
+    // A session this process parked for `info` (reset already); nullptr when none.
     PGconn* take(const QByteArray& info)
     {
         const pid_t self = ::getpid();
