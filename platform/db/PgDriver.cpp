@@ -28,8 +28,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -74,6 +76,30 @@ void countRequests(std::int64_t requests, bool wait)
 ResultPtr wrap(PGresult* r)
 {
     return ResultPtr(r, &PQclear);
+}
+
+// Reads the answers of the requests sent in pipeline mode up to the sync
+// sent after them and leaves pipeline mode: `take` gets each answer in the
+// order of the requests (and owns it). Answers false when the connection
+// broke before the sync came back (pipeline mode then stays).
+template <typename Take>
+bool readPipeline(PGconn* conn, Take&& take)
+{
+    for (;;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            // The end of one request's answer; a lost server ends them all.
+            if (PQstatus(conn) == CONNECTION_BAD)
+                return false;
+            continue;
+        }
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            PQexitPipelineMode(conn);
+            return true;
+        }
+        take(wrap(r));
+    }
 }
 
 QString sqlState(const PGresult* r)
@@ -514,6 +540,82 @@ QByteArray singleRowInsertPrefix(const Translated& t)
     return m.captured(1).toUtf8();
 }
 
+// Server sessions kept after their database closed, for the next open with
+// the same connection text: a new session costs the server a process of
+// its own, and its first statements are slow while the process's caches
+// of the catalogue fill. A session is parked only when it is idle and
+// healthy, and only after "discard all" ended everything it held (its
+// locks, among them the liveness key and the schema's use lock, its
+// temporary tables, prepared statements and settings), so that other
+// stations see it closed as they would after a disconnect. At most
+// kParked sessions are kept per process; a process never takes a session
+// another process parked (a child made by fork shares its parent's
+// sockets). The pool lives as long as the process: the server ends the
+// sessions still parked when the process exits.
+class SessionPool {
+public:
+    static SessionPool& instance()
+    {
+        static auto* pool = new SessionPool;  // never destroyed: connections close after it
+        return *pool;
+    }
+
+    // A session this process parked for `info` (reset already); nullptr when none.
+    PGconn* take(const QByteArray& info)
+    {
+        const pid_t self = ::getpid();
+        const std::lock_guard guard(m_lock);
+        for (auto it = m_parked.rbegin(); it != m_parked.rend(); ++it) {
+            if (it->pid != self || it->info != info)
+                continue;
+            PGconn* conn = it->conn;
+            m_parked.erase(std::next(it).base());
+            return conn;
+        }
+        return nullptr;
+    }
+    // Resets an idle session and parks it (one round trip), or closes it
+    // when it is busy, broken or the pool is full.
+    void give(const QByteArray& info, PGconn* conn)
+    {
+        if (!reset(conn)) {
+            PQfinish(conn);
+            return;
+        }
+        PGconn* closed = nullptr;
+        {
+            const std::lock_guard guard(m_lock);
+            m_parked.push_back(Parked{info, conn, ::getpid()});
+            if (m_parked.size() > kParked) {
+                closed = m_parked.front().conn;
+                m_parked.erase(m_parked.begin());
+            }
+        }
+        if (closed)
+            PQfinish(closed);
+    }
+
+private:
+    static bool reset(PGconn* conn)
+    {
+        if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE
+            || PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn))
+            return false;
+        countRequests(1, true);
+        ResultPtr r = wrap(PQexec(conn, "discard all"));
+        return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK && PQtransactionStatus(conn) == PQTRANS_IDLE;
+    }
+
+    static constexpr size_t kParked = 4;
+    struct Parked {
+        QByteArray info;
+        PGconn* conn;
+        pid_t pid;
+    };
+    std::mutex m_lock;
+    std::vector<Parked> m_parked;
+};
+
 class PgConnection;
 
 class PgStatement final : public DriverStatement {
@@ -779,11 +881,13 @@ private:
 
 class PgConnection final : public DriverConnection {
 public:
-    PgConnection(PGconn* conn, QString schema, QString display)
-        : m_conn(conn), m_schema(std::move(schema)), m_display(std::move(display))
+    // `info` is the connection text the session was made with: the pool
+    // keeps the session under it when the connection closes.
+    PgConnection(PGconn* conn, QByteArray info, QString schema, QString display)
+        : m_conn(conn), m_info(std::move(info)), m_schema(std::move(schema)), m_display(std::move(display))
     {
     }
-    ~PgConnection() override { PQfinish(m_conn); }
+    ~PgConnection() override { SessionPool::instance().give(m_info, m_conn); }
 
     // The connection for a statement that waits for its answer: the writes
     // still on their way are settled first.
@@ -865,6 +969,41 @@ public:
             settle();
         return true;
     }
+    // The start of a transaction, a savepoint and its release go out
+    // without waiting for their answers (pipeline mode), with the next
+    // request that waits: their answer says nothing but success, and an
+    // error among them is raised from that request, as a queued write's is.
+    // Rows held for a multi-row insert go out first, so that a savepoint
+    // never comes before a write the unit made earlier. Answers false for
+    // any other statement (the caller runs it as usual).
+    bool queueScript(const QByteArray& text, const QString& sql)
+    {
+        const QByteArray head = text.trimmed().toLower();
+        const bool begin = head == "begin";
+        if (head.contains(';'))
+            return false;
+        if (begin ? inTransactionNow() || PQtransactionStatus(m_conn) != PQTRANS_IDLE
+                  : !(head.startsWith("savepoint ") || head.startsWith("release savepoint ")) || !inTransactionNow())
+            return false;
+        sendHeldRows();
+        if (m_tempFirst != m_wantTemp)
+            syncPath(m_wantTemp);  // settles first
+        if (!m_pipeline) {
+            if (PQenterPipelineMode(m_conn) != 1)
+                raise(m_conn, nullptr, m_display);
+            m_pipeline = true;
+        }
+        countRequests(1, false);
+        if (PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) {
+            const QString detail = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            settle(true);
+            throw EngineError::make(EngineErrorCode::IoError, m_display, detail);
+        }
+        m_pendingSql.push_back(Pending{sql, {}});
+        if (!m_settling && m_pendingSql.size() >= kPipelineStatements)
+            settle();
+        return true;
+    }
     // Reads the answers of the statements sent without waiting and leaves
     // pipeline mode. Raises the first error among them, unless `quiet` (a
     // rollback follows and discards the transaction anyway).
@@ -895,44 +1034,30 @@ public:
         ResultPtr failure = wrap(nullptr);
         QString failedSql;
         countRequests(0, true);
-        bool broken = PQpipelineSync(m_conn) != 1;
         size_t index = 0;
-        while (!broken) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r) {
-                // The end of one statement's answer; a lost server ends them all.
-                broken = PQstatus(m_conn) == CONNECTION_BAD;
-                continue;
-            }
-            const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
+        const bool broken = PQpipelineSync(m_conn) != 1 || !readPipeline(m_conn, [&](ResultPtr r) {
+            const ExecStatusType st = PQresultStatus(r.get());
             const bool preparation = index < pending.size() && !pending[index].prepared.isEmpty();
             if (preparation && st != PGRES_COMMAND_OK)
                 m_unprepared.insert(pending[index].prepared);
             if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-                if (!preparation) {
-                    const std::int64_t n = std::strtoll(PQcmdTuples(r), nullptr, 10);
+                // Rows changed, by a statement that changes rows (not by a
+                // savepoint or the start of the transaction).
+                if (!preparation && *PQcmdTuples(r.get())) {
+                    const std::int64_t n = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
                     m_changes = n;
                     m_total += n;
                 }
-                PQclear(r);
             } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
-                failure = wrap(r);
+                failure = std::move(r);
                 failedSql = index < pending.size() ? pending[index].sql : QString();
-            } else {
-                PQclear(r);
             }
             ++index;
-        }
+        });
         // Preparations whose answer never came (a lost server) are unknown too.
         for (; index < pending.size(); ++index)
             if (!pending[index].prepared.isEmpty())
                 m_unprepared.insert(pending[index].prepared);
-        if (!broken)
-            PQexitPipelineMode(m_conn);
         m_pipeline = false;
         if (m_deallocate.size() >= kDeallocateBatch)
             sendDeallocations();
@@ -961,27 +1086,13 @@ public:
         ResultPtr prepared = wrap(nullptr);
         ResultPtr answer = wrap(nullptr);
         int results = 0;
-        bool broken = !sent;
-        while (!broken) {
-            PGresult* r = PQgetResult(conn);
-            if (!r) {
-                broken = PQstatus(conn) == CONNECTION_BAD;
-                continue;
-            }
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
+        const bool broken = !sent || !readPipeline(conn, [&](ResultPtr r) {
             if (results == 0)
-                prepared = wrap(r);
+                prepared = std::move(r);
             else if (results == 1)
-                answer = wrap(r);
-            else
-                PQclear(r);
+                answer = std::move(r);
             ++results;
-        }
-        if (!broken)
-            PQexitPipelineMode(conn);
+        });
         if (broken || !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
             if (!broken && prepared)
                 fail(prepared.get(), originalSql);
@@ -1075,8 +1186,10 @@ public:
     // After a commit or rollback that left no transaction open.
     void noteTransactionEnded()
     {
-        if (!inTransactionNow())
+        if (!inTransactionNow()) {
             m_changedInTransaction = false;
+            m_forgetOnRollback = false;
+        }
     }
     std::int64_t shapeGeneration() const { return m_shapeGeneration; }
     // True when a table among `words` changed after generation `since`.
@@ -1103,6 +1216,34 @@ public:
         m_statementTables[0].clear();
         m_statementTables[1].clear();
         ++m_tablesGeneration;
+        if (inTransactionNow())
+            m_forgetOnRollback = true;
+    }
+    // Forgets what a statement that makes, changes or drops tables, or
+    // writes the catalogue, may have changed: the tables it names when it
+    // names them all (a table of "create", "alter" or "drop table"), every
+    // table otherwise (a schema changed, "select ... into", a catalogue
+    // written by the statement's own text). The other tables found stay: each
+    // change of a company's many tables would otherwise ask for them all again.
+    void forgetChanged(const Translated& t) const
+    {
+        if (t.schemaChange || t.changedTables.isEmpty() || t.catalogueWrite) {
+            forgetTables(t.drops);
+            return;
+        }
+        bool catalogue = false;
+        for (const QString& table : t.changedTables) {
+            m_found[0].remove(table);
+            m_found[1].remove(table);
+            catalogue = catalogue || table.startsWith(QLatin1String("pelorn_"));
+        }
+        m_statementTables[0].clear();
+        m_statementTables[1].clear();
+        ++m_tablesGeneration;
+        if (catalogue && t.drops)
+            m_catalogued[0] = m_catalogued[1] = false;
+        if (inTransactionNow())
+            m_forgetOnRollback = true;
     }
     // Forgets the tables found (after a statement that may make, drop or
     // rename tables or respell them in the catalogue, after a transaction
@@ -1113,11 +1254,14 @@ public:
     {
         m_found[0].clear();
         m_found[1].clear();
+        m_listed[0] = m_listed[1] = false;
         m_statementTables[0].clear();
         m_statementTables[1].clear();
         ++m_tablesGeneration;
         if (catalogue)
             m_catalogued[0] = m_catalogued[1] = false;
+        if (inTransactionNow())
+            m_forgetOnRollback = true;
     }
 
     // The search path: the schema first (the database's own statements), or
@@ -1157,8 +1301,12 @@ public:
     ResultPtr run(const QByteArray& sql)
     {
         if (sql.contains("create ") || sql.contains("drop ") || sql.startsWith("rollback")) {
-            forgetTables(sql.contains("drop ") || sql.startsWith("rollback"));
-            noteTablesChanged(translate(QString::fromUtf8(sql), m_workAliases), sql.startsWith("rollback"));
+            const Translated t = translate(QString::fromUtf8(sql), m_workAliases);
+            if (sql.startsWith("rollback"))
+                forgetTables(true);
+            else
+                forgetChanged(t);
+            noteTablesChanged(t, sql.startsWith("rollback"));
         }
         syncPath(m_wantTemp);
         noteSent(sql);
@@ -1213,27 +1361,13 @@ public:
         sent = sent && PQpipelineSync(conn) == 1;
         ResultPtr last = wrap(nullptr);
         ResultPtr failure = wrap(nullptr);
-        bool broken = !sent;
-        while (!broken) {
-            PGresult* r = PQgetResult(conn);
-            if (!r) {
-                broken = PQstatus(conn) == CONNECTION_BAD;
-                continue;
-            }
-            const ExecStatusType st = PQresultStatus(r);
-            if (st == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
+        const bool broken = !sent || !readPipeline(conn, [&](ResultPtr r) {
+            const ExecStatusType st = PQresultStatus(r.get());
             if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
-                last = wrap(r);
+                last = std::move(r);
             else if (st != PGRES_PIPELINE_ABORTED && !failure)
-                failure = wrap(r);
-            else
-                PQclear(r);
-        }
-        if (!broken)
-            PQexitPipelineMode(conn);
+                failure = std::move(r);
+        });
         if (failure)
             raise(conn, failure.get(), m_display);
         if (broken || !last)
@@ -1349,10 +1483,15 @@ public:
     void execScript(const QString& sql) override
     {
         const Translated t = translate(sql, m_workAliases);
-        if (t.tablesChange || t.catalogueWrite)
-            forgetTables(t.drops);
         const QByteArray head = t.sql.trimmed().toLower();
+        if (queueScript(t.sql, sql))
+            return;
         const bool rollback = head.startsWith("rollback");
+        // A rollback (of the transaction or to a savepoint) forgets what was
+        // found only when the transaction changed tables or the catalogue:
+        // what the unit of work undoes is then unknown here.
+        if (rollback ? m_forgetOnRollback : t.tablesChange || t.catalogueWrite)
+            rollback ? forgetTables(true) : forgetChanged(t);
         noteTablesChanged(t, rollback);
         // A rollback discards the transaction with whatever failed on the way.
         if (rollback)
@@ -1367,7 +1506,8 @@ public:
         // A transaction that failed part-way ends with "ROLLBACK" however it
         // was asked to end: a commit of it must not look like success.
         if (QByteArray(PQcmdStatus(r.get())) == "ROLLBACK") {
-            forgetTables(true);
+            if (m_forgetOnRollback)
+                forgetTables(true);
             if (!rollback)
                 noteTablesChanged(Translated(), true);
             noteTransactionEnded();
@@ -1508,7 +1648,11 @@ public:
     {
         const int side = m_wantTemp ? 1 : 0;
         const QString folded = name.toLower();
-        const auto known = m_found[side].constFind(folded);
+        auto known = m_found[side].constFind(folded);
+        if (known == m_found[side].constEnd() && !m_listed[side]) {
+            listTables(side);
+            known = m_found[side].constFind(folded);
+        }
         if (known != m_found[side].constEnd())
             return known.value();
         const QByteArray key = folded.toUtf8();
@@ -1539,6 +1683,27 @@ public:
         learnSpelling(stored);
         m_found[side].insert(folded, stored);
         return stored;
+    }
+    // The first look-up of a side (after connecting, or after everything
+    // found was forgotten) takes every table of the schema with its spelling
+    // in one request: a module opening its tables then asks nothing more.
+    // Only where the catalogue is known to be there; otherwise tables are
+    // asked for one by one, which also asks for the catalogue.
+    void listTables(int side)
+    {
+        if (m_listed[side] || !m_catalogued[side])
+            return;
+        ResultPtr r = query("select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text"
+                            " else coalesce(t.TableName, c.relname::text) end"
+                            " from pg_class c left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
+                            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
+                            {});
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
+            learnSpelling(stored);
+            m_found[side].insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)), stored);
+        }
+        m_listed[side] = true;
     }
     // Looks up tables by their folded names in one request (two the first
     // time the catalogue is asked about); the ones found join m_found.
@@ -1609,6 +1774,10 @@ public:
         for (const QString& f : folded)
             if (!f.isEmpty() && !m_found[side].contains(f) && !unknown.contains(f))
                 unknown << f;
+        if (!unknown.isEmpty() && !m_listed[side]) {
+            listTables(side);
+            unknown.removeIf([&](const QString& f) { return m_found[side].contains(f); });
+        }
         if (!unknown.isEmpty())
             lookUpTables(unknown, side);
         QStringList stored;
@@ -1733,6 +1902,7 @@ private:
     static constexpr size_t kDeallocateBatch = 32;
 
     PGconn* m_conn;
+    QByteArray m_info;
     mutable bool m_pipeline = false;  // in pipeline mode with statements on their way
     // Each request on its way: its statement's SQL and, for a preparation,
     // the name it prepares.
@@ -1761,10 +1931,14 @@ private:
     std::int64_t m_allChangedAt = 0;
     QHash<QString, std::int64_t> m_changedAt;  // folded table -> generation of its last change
     bool m_changedInTransaction = false;
+    // The open transaction changed tables or the catalogue (or forgot tables
+    // found for another reason): its rollback forgets every table found.
+    mutable bool m_forgetOnRollback = false;
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
     mutable bool m_inserted = false;  // a statement that may insert rows was sent
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
+    mutable bool m_listed[2] = {false, false};  // every table of the side was taken into m_found (listTables())
     // Moves whenever tables found are forgotten (tablesGeneration()).
     mutable std::int64_t m_tablesGeneration = 0;
     // findStatementTables() answers by the statement's folded words, per side.
@@ -1992,7 +2166,7 @@ bool PgStatement::step()
             throw EngineError::make(EngineErrorCode::DatabaseMissing, {}, QStringLiteral("connection closed"));
         prepareAgainIfChanged();
         if (m_t.tablesChange)
-            m_conn->forgetTables(m_t.drops);
+            m_conn->forgetChanged(m_t);
         if (m_t.catalogueWrite)
             m_conn->forgetTables(m_values);
         m_conn->noteTablesChanged(m_t, false);
@@ -2203,12 +2377,24 @@ public:
         const QString display = database.isEmpty() ? schema : schema + QLatin1Char('@') + database;
         // The client's encoding is set with the connection (the settings
         // after it override the connection string's).
+        // A session parked by an earlier connection first; one the server
+        // ended meanwhile fails its first request and gives way to a new one.
+        while (PGconn* parked = SessionPool::instance().take(info)) {
+            auto pg = std::make_unique<PgConnection>(parked, info, schema, display);
+            try {
+                pg->connectSession(o);
+                return pg;
+            } catch (const EngineError&) {
+                if (PQstatus(parked) == CONNECTION_OK)
+                    throw;
+            }
+        }
         const char* const keywords[] = {"dbname", "client_encoding", nullptr};
         const char* const values[] = {info.constData(), "UTF8", nullptr};
         PGconn* conn = PQconnectdbParams(keywords, values, 1);
         if (!conn)
             throw EngineError::make(EngineErrorCode::IoError, display, QStringLiteral("out of memory"));
-        auto pg = std::make_unique<PgConnection>(conn, schema, display);
+        auto pg = std::make_unique<PgConnection>(conn, info, schema, display);
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
             const bool missing = detail.contains(QLatin1String("does not exist"));

@@ -169,6 +169,141 @@ TEST_F(Server, OpeningTakesOneRoundTripAndSetsTheSession)
     }
 }
 
+// A station that closes leaves its server session to the next station that
+// opens (a new session costs the server a process): nothing the first one
+// held stays with it (its liveness key and use lock, temporary tables,
+// prepared statements, settings), and other stations see it gone at once.
+// A kept session the server ended meanwhile gives way to a new one.
+TEST_F(Server, ClosedStationsSessionServesTheNextWithNothingItHeld)
+{
+    Database& other = station(QStringLiteral("B"));
+    const auto pidOf = [](Database& db) { return db.scalar(QStringLiteral("select pg_backend_pid()")).toLongLong(); };
+    auto a = std::make_unique<Database>(QStringLiteral("A"));
+    a->setServer(testServer(), m_schema);
+    a->open();
+    const qlonglong pid = pidOf(*a);
+    const std::int64_t key = a->serverSessionKey();
+    a->exec(QStringLiteral("create temporary table pouze_a (x integer)"));
+    a->connection().setBusyTimeout(1234);
+    EXPECT_TRUE(other.serverSessionAlive(key));
+    a.reset();
+    EXPECT_FALSE(other.serverSessionAlive(key)) << "seen gone as soon as it closed";
+
+    Database c(QStringLiteral("C"));
+    c.setServer(testServer(), m_schema);
+    DatabaseOptions ro;
+    ro.readOnly = true;
+    c.setOptions(ro);
+    c.open();
+    EXPECT_EQ(pidOf(c), pid) << "the closed station's session serves again";
+    EXPECT_EQ(c.scalar(QStringLiteral("select coalesce(to_regclass('pg_temp.pouze_a')::text, '-')")).toString(),
+              QStringLiteral("-"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like"
+                                      " '%' || 'tempor' || 'ary%'"))
+                  .toLongLong(),
+              0);
+    EXPECT_EQ(c.scalar(QStringLiteral("select current_setting('lock_timeout')")).toString(), QStringLiteral("10s"));
+    EXPECT_EQ(c.scalar(QStringLiteral("select current_setting('default_transaction_read_only')")).toString(),
+              QStringLiteral("on"));
+    // Its own key and the use lock, nothing of A's.
+    EXPECT_EQ(c.scalar(QStringLiteral("select count(*) from pg_locks where locktype = 'advisory'"
+                                      " and pid = pg_backend_pid()"))
+                  .toLongLong(),
+              2);
+    EXPECT_TRUE(other.serverSessionAlive(c.serverSessionKey()));
+    EXPECT_FALSE(other.serverSessionAlive(key));
+
+    // Kept again when C closes; the server ends it meanwhile.
+    c.close();
+    EXPECT_TRUE(other.scalar(QStringLiteral("select pg_terminate_backend(?, 5000)"), {pid}).toBool());
+    Database d(QStringLiteral("D"));
+    d.setServer(testServer(), m_schema);
+    d.open();
+    EXPECT_NE(pidOf(d), pid);
+    EXPECT_EQ(d.scalar(QStringLiteral("select current_setting('default_transaction_read_only')")).toString(),
+              QStringLiteral("off"));
+}
+
+// A station opening a module's tables asks the server once: the first
+// look-up takes every table of the schema with its spelling. A table not
+// among them is asked for each time, so one another station makes later is
+// found.
+TEST_F(Server, FirstLookUpTakesEveryTableInOneRequest)
+{
+    Database& a = station(QStringLiteral("A"));
+    a.createTable(agendyDef());
+    a.createTable(firmyDef());
+    Database& b = station(QStringLiteral("B"));
+    const ServerRequestCount before = serverRequestCount();
+    EXPECT_EQ(b.findTable(QStringLiteral("LAGENDY")), QStringLiteral("Lagendy"));
+    EXPECT_EQ(b.findTable(QStringLiteral("lfirmy.db")), QStringLiteral("Lfirmy"));
+    EXPECT_EQ(b.findTable(QStringLiteral("pelorn_tables")), QStringLiteral("pelorn_tables"));
+    EXPECT_EQ(serverRequestCount().roundTrips - before.roundTrips, 1);
+    EXPECT_TRUE(b.findTable(QStringLiteral("Ltexty")).isEmpty());
+    a.createTable(unkeyedDef());
+    EXPECT_EQ(b.findTable(QStringLiteral("LTEXTY")), QStringLiteral("Ltexty"));
+    EXPECT_EQ(b.rowCount(QStringLiteral("Ltexty")), 0);
+
+    // A table the station makes or drops itself forgets only that table.
+    b.exec(QStringLiteral("create table Lnove (x integer)"));
+    b.dropTable(QStringLiteral("Lfirmy"));
+    const ServerRequestCount after = serverRequestCount();
+    EXPECT_EQ(b.findTable(QStringLiteral("Lagendy")), QStringLiteral("Lagendy"));
+    EXPECT_EQ(b.findTable(QStringLiteral("Ltexty")), QStringLiteral("Ltexty"));
+    EXPECT_EQ(serverRequestCount().roundTrips - after.roundTrips, 0);
+    EXPECT_TRUE(b.findTable(QStringLiteral("Lfirmy")).isEmpty());
+    EXPECT_FALSE(b.findTable(QStringLiteral("LNOVE")).isEmpty());
+    EXPECT_FALSE(a.findTable(QStringLiteral("lnove")).isEmpty());
+}
+
+// The start of a unit of work, a savepoint and its release wait for no
+// answer: they go to the server with the next request that waits. One that
+// the server refuses fails that request and the unit, never passes unseen;
+// a savepoint undone keeps the rows written before it.
+TEST_F(Server, StartAndSavepointsGoWithTheNextRequest)
+{
+    Database& db = station(QStringLiteral("A"));
+    db.createTable(agendyDef());
+    const auto trips = [](const ServerRequestCount& since) { return serverRequestCount().roundTrips - since.roundTrips; };
+    const QString insert = QStringLiteral("insert into Lagendy values (?, ?)");
+    db.exec(insert, {99, QStringLiteral("prepared before")});
+    ServerRequestCount before = serverRequestCount();
+    {
+        auto tx = db.begin();
+        Savepoint sp(db);
+        db.exec(insert, {1, QStringLiteral("Pokladna")});
+        sp.release();
+        tx.commit();
+    }
+    // The start and the savepoint with the insert, the release with the commit.
+    EXPECT_EQ(trips(before), 4);
+
+    {
+        auto tx = db.begin();
+        db.queue(insert, {2, QStringLiteral("Banka")});
+        Savepoint sp(db);
+        db.queue(insert, {3, QStringLiteral("Pošta")});
+        sp.rollback();
+        tx.commit();
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("select string_agg(Kod::text, ',' order by Kod) from Lagendy")).toString(),
+              QStringLiteral("1,2,99"));
+
+    {
+        auto tx = db.begin();
+        db.connection().execScript(QStringLiteral("release savepoint nikde"));
+        EXPECT_THROW(db.exec(insert, {4, QStringLiteral("Sklad")}), EngineError);
+        try {
+            tx.commit();
+            FAIL() << "the unit of a refused savepoint release was committed";
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.code(), EngineErrorCode::TransactionAborted);
+        }
+    }
+    EXPECT_FALSE(db.connection().inTransaction());
+    EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 3);
+}
+
 // A statement that fails inside a unit of work ends the whole transaction on
 // the server: its commit must say so and keep nothing, never look like success.
 TEST_F(Server, FailedStatementEndsTheUnitOfWorkAndCommitSaysSo)
