@@ -88,6 +88,14 @@ bool CompanyDataFixture<Base>::Server() const {
 }
 
 template <class Base>
+CompanyDataFixture<Base>::CompanyDataFixture() {
+    // The program's schema and its connection go from test to test (the
+    // companies a test makes on the server are dropped after it).
+    if constexpr (std::is_base_of_v<ProgramDataTest, Base>)
+        this->m_keepServerConnections = true;
+}
+
+template <class Base>
 void CompanyDataFixture<Base>::SetUp() {
     Base::SetUp();
     if (this->IsSkipped() || this->HasFatalFailure()) return;
@@ -124,23 +132,22 @@ void CompanyDataFixture<Base>::SetUp() {
     m_local->setOptions(options);
     m_local->setPath(m_localFile);
     m_local->open();
-    m_shared = std::make_unique<db::Database>(QStringLiteral("PelornLsysS"));
-    m_shared->setOptions(options);
-    if constexpr (std::is_base_of_v<ProgramDataTest, Base>) {
-        if (Server()) {
-            m_sharedSchema = this->m_schema + QStringLiteral("_firma");
-            AcquireServerSchema(sharedKey, m_sharedSchema, makeShared);
-            if (this->HasFatalFailure()) return;
-            m_shared->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-        }
-    }
-    if (!Server()) {
+    if (Server()) {
+        // The company's schema keeps its name from test to test, so that its
+        // connection stays open between them: a test pays for the rows it
+        // changed, not for a new connection and its look-ups of the tables.
+        m_sharedSchema = LendServerSchema(sharedKey, makeShared);
+        if (this->HasFatalFailure()) return;
+        m_shared = OpenServerDatabase(QStringLiteral("PelornLsysS"), m_sharedSchema, options);
+    } else {
+        m_shared = std::make_unique<db::Database>(QStringLiteral("PelornLsysS"));
+        m_shared->setOptions(options);
         m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
         CopyBuiltSqliteFile(sharedKey, m_sharedFile, makeShared);
         if (this->HasFatalFailure()) return;
         m_shared->setPath(m_sharedFile);
+        m_shared->open();
     }
-    m_shared->open();
     m_lsys = std::make_unique<TdmLsys>();
     m_agenda = std::make_unique<TdmTestAgenda>();
 }
@@ -152,6 +159,8 @@ template <class Base>
 void CompanyDataFixture<Base>::TearDown() {
     m_agenda.reset();
     m_lsys.reset();
+    if (!m_sharedSchema.isEmpty())
+        KeepServerDatabase(std::move(m_shared));
     m_shared.reset();
     m_local.reset();
     if (!m_sharedSchema.isEmpty())

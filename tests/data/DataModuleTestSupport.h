@@ -46,6 +46,7 @@ private:
 template <class Base>
 class CompanyDataFixture : public Base {
 protected:
+    CompanyDataFixture();
     void SetUp() override;
     void TearDown() override;
     // The shared part lives on the PostgreSQL server.

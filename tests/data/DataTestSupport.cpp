@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -114,6 +115,16 @@ void ProgramDataTest::SetUp()
         CopyBuiltSqliteFile(key, db::storageFile(db::StoragePart::ProgramShared, SharedProgramDataDir()), makeShared);
         return;
     }
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    if (m_keepServerConnections) {
+        m_schema = LendServerSchema(key, makeShared);
+        if (HasFatalFailure())
+            return;
+        m_server = OpenServerDatabase(QStringLiteral("PelornGS"), m_schema, options);
+        SetProgramSharedDatabase(m_server.get());
+        return;
+    }
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_schema = QStringLiteral("pelorn_data_%1_%2")
                    .arg(QCoreApplication::applicationPid())
@@ -122,20 +133,34 @@ void ProgramDataTest::SetUp()
     if (HasFatalFailure())
         return;
     m_server = std::make_unique<db::Database>(QStringLiteral("PelornGS"));
-    db::DatabaseOptions options = db::Database::defaultOptions();
-    options.create = true;
     m_server->setOptions(options);
     m_server->setServer(server, m_schema);
     m_server->open();
     SetProgramSharedDatabase(m_server.get());
 }
 
+namespace {
+bool DropCompanySchemasOf(db::Database* program, const QString& programSchema);
+void DiscardLentSchema(const QString& schema);
+}  // namespace
+
 void ProgramDataTest::TearDown()
 {
     EndInstallation();
     if (!m_schema.isEmpty()) {
-        m_server.reset();
-        ReleaseServerSchema(m_schema);
+        // The schemas of the companies a test made on the server are named
+        // after the program's schema, which a kept schema keeps for the next test.
+        if (m_keepServerConnections && DropCompanySchemasOf(m_server.get(), m_schema)) {
+            KeepServerDatabase(std::move(m_server));
+            ReleaseServerSchema(m_schema);
+        } else if (m_keepServerConnections) {
+            m_server.reset();
+            DiscardLentSchema(m_schema);
+        } else {
+            m_server.reset();
+            ReleaseServerSchema(m_schema);
+        }
+        m_schema.clear();
     }
     SetMsgBoxHandler(m_previousBoxes);
 }
@@ -325,11 +350,32 @@ QString Literal(QString text)
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
+// A connection OpenServerDatabase gave: its schema and the state of its
+// session when it was opened (SessionState).
+struct TOpenedDatabase {
+    QString schema;
+    QString state;
+};
+
 class TSchemaPool : public ::testing::Environment {
 public:
     QHash<QString, QList<TLentSchema>> parked;  // by key
     QHash<QString, TLentSchema> lent;           // by the test's schema name
     int made = 0;
+    // Open connections to lent schemas between their tests.
+    std::vector<std::unique_ptr<db::Database>> kept;
+    QHash<const db::Database*, TOpenedDatabase> opened;
+
+    // Closes the kept connections to Schema (before it is dropped).
+    void ForgetKept(const QString& schema)
+    {
+        std::erase_if(kept, [&](const std::unique_ptr<db::Database>& database) {
+            if (database->serverSchema() != schema)
+                return false;
+            opened.remove(database.get());
+            return true;
+        });
+    }
 
     db::Database& Admin()
     {
@@ -372,6 +418,8 @@ public:
             schemas << it.key() << it->keep;
         parked.clear();
         lent.clear();
+        kept.clear();
+        opened.clear();
         if (!schemas.isEmpty()) {
             try {
                 Drop(schemas);
@@ -447,11 +495,14 @@ QString SchemaStructure(db::Database& admin, const QString& schema, const QStrin
         return QStringLiteral("(select count(*) || '/' || count(*) filter (where age(x.xmin) < age(?2::xid)) from %1 x %2)")
             .arg(catalog, where);
     };
+    // The schema's relations are found once (pg_class has no index by
+    // schema, and a server of many test schemas has a large one); the
+    // catalogs of their parts are then read through their relation indexes.
     const auto ofClass = [&part](const QString& catalog, const QString& column) {
-        return part(catalog, QStringLiteral("join pg_class c on c.oid = x.%1 where c.relnamespace = ?1::regnamespace").arg(column));
+        return part(catalog, QStringLiteral("join c on c.oid = x.%1").arg(column));
     };
     const QStringList parts = {
-        part(QStringLiteral("pg_class"), QStringLiteral("where x.relnamespace = ?1::regnamespace")),
+        part(QStringLiteral("c"), {}),
         ofClass(QStringLiteral("pg_attribute"), QStringLiteral("attrelid")),
         ofClass(QStringLiteral("pg_attrdef"), QStringLiteral("adrelid")),
         ofClass(QStringLiteral("pg_index"), QStringLiteral("indrelid")),
@@ -462,7 +513,12 @@ QString SchemaStructure(db::Database& admin, const QString& schema, const QStrin
         part(QStringLiteral("pg_proc"), QStringLiteral("where x.pronamespace = ?1::regnamespace")),
         part(QStringLiteral("pg_type"), QStringLiteral("where x.typnamespace = ?1::regnamespace")),
     };
-    return admin.scalar(QStringLiteral("select ") + parts.join(QStringLiteral(" || ' ' || ")), {schema, after}).toString();
+    return admin
+        .scalar(QStringLiteral("with c as materialized (select r.oid, r.xmin from pg_class r"
+                               " where r.relnamespace = ?1::regnamespace) select ") +
+                    parts.join(QStringLiteral(" || ' ' || ")),
+                {schema, after})
+        .toString();
 }
 
 QHash<QString, QVariant> SchemaSequences(db::Database& admin, const QString& schema, QHash<QString, qint64>* starts)
@@ -533,6 +589,71 @@ TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QStrin
     s.structure = SchemaStructure(admin, schema, s.builtXid);
     s.sequences = SchemaSequences(admin, schema, &s.starts);
     return s;
+}
+
+// What of a connection's session a test may leave behind for the next user
+// of a kept connection: its advisory locks (the session's own and its use of
+// the schema, and any other it took), the channels it listens to, its
+// temporary tables and the settings it changed.
+QString SessionState(db::Database& database)
+{
+    return database
+        .scalar(QStringLiteral(
+            "select coalesce((select string_agg(l.classid::text || ':' || l.objid::text || ':' || l.objsubid::text"
+            " || ':' || l.mode || ':' || l.granted::text, ',' order by l.classid, l.objid, l.objsubid, l.mode)"
+            " from pg_locks l where l.pid = pg_backend_pid() and l.locktype = 'advisory'), '')"
+            " || '|' || (select count(*) from pg_listening_channels())"
+            " || '|' || (select count(*) from pg_class t where t.relnamespace = pg_my_temp_schema())"
+            " || '|' || coalesce((select string_agg(s.name || '=' || s.setting, ',' order by s.name)"
+            " from pg_settings s where s.source = 'session'), '')"))
+        .toString();
+}
+
+// The pool's key of the schemas lent under their own names.
+QString OwnNameKey(const QString& key) { return QStringLiteral("own-name:") + key; }
+
+// Drops a lent schema instead of lending it again.
+void DiscardLentSchema(const QString& schema)
+{
+    TSchemaPool& pool = SchemaPool();
+    const TLentSchema s = pool.lent.take(schema);
+    pool.ForgetKept(schema);
+    try {
+        pool.Drop({schema, s.keep});
+    } catch (const db::EngineError&) {
+        pool.ForgetAdmin();
+    }
+}
+
+// Drops the schemas of the networked companies registered in the program's
+// schema that are not lent schemas. False when the registrations cannot be
+// read (the program's database closed, or its table gone).
+bool DropCompanySchemasOf(db::Database* program, const QString& programSchema)
+{
+    if (!program || !program->isOpen() || program->serverSchema() != programSchema)
+        return false;
+    TSchemaPool& pool = SchemaPool();
+    QStringList schemas;
+    try {
+        const QString table = program->findTable(QStringLiteral("GFIRMY.DB"));
+        if (table.isEmpty())
+            return false;
+        db::SqlBuilder q;
+        q.raw(QStringLiteral("select ")).ident(QStringLiteral("Adresar")).raw(QStringLiteral(" from ")).ident(table);
+        q.raw(QStringLiteral(" where coalesce(")).ident(QStringLiteral("SitovaData")).raw(QStringLiteral(", 0) = ")).value(1);
+        db::Statement st = program->prepare(q);
+        while (st.next()) {
+            const QString schema = FirmaServerSchema(st.text(0), programSchema);
+            if (!schema.isEmpty() && !pool.lent.contains(schema))
+                schemas << schema;
+        }
+        if (!schemas.isEmpty())
+            pool.Drop(schemas);
+    } catch (const db::EngineError&) {
+        pool.ForgetAdmin();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -607,13 +728,15 @@ void ReleaseServerSchema(const QString& schema)
                 qWarning("schema %s of %s: tables changed, not lent again\n%s", qPrintable(schema), qPrintable(s.key),
                          qPrintable(changes.join(u'\n')));
             }
+            pool.ForgetKept(schema);
             pool.Drop({schema, s.keep});
             return;
         }
         // Back under its own name first: the statements below, the same for
         // every test, are prepared once.
-        admin.connection().execScript(QStringLiteral("alter schema %1 rename to %2")
-                                          .arg(db::quoteIdentifier(schema), db::quoteIdentifier(s.parked)));
+        if (schema != s.parked)
+            admin.connection().execScript(QStringLiteral("alter schema %1 rename to %2")
+                                              .arg(db::quoteIdentifier(schema), db::quoteIdentifier(s.parked)));
         // The tables a test wrote to.
         QStringList changed;
         {
@@ -645,9 +768,84 @@ void ReleaseServerSchema(const QString& schema)
             admin.connection().execScript(QStringLiteral("begin;") + script + QStringLiteral(" commit"));
         pool.parked[s.key].append(s);
     } catch (const db::EngineError&) {
+        pool.ForgetKept(schema);
         pool.ForgetAdmin();
         pool.Drop({schema, s.parked, s.keep});
     }
+}
+
+QString LendServerSchema(const QString& key, const std::function<void(db::Database&)>& build)
+{
+    TSchemaPool& pool = SchemaPool();
+    const QString ownKey = OwnNameKey(key);
+    QList<TLentSchema>& free = pool.parked[ownKey];
+    if (!free.isEmpty()) {
+        const TLentSchema s = free.takeLast();
+        pool.lent.insert(s.parked, s);
+        return s.parked;
+    }
+    const QString name = QStringLiteral("pelorn_lent_%1_%2").arg(QCoreApplication::applicationPid()).arg(++pool.made);
+    pool.Drop({name});
+    {
+        db::Database database(QStringLiteral("PelornBuild"));
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        database.setOptions(options);
+        database.setServer(qEnvironmentVariable("PELORN_TEST_PG"), name);
+        database.open();
+        build(database);
+        if (::testing::Test::HasFatalFailure())
+            return {};
+        db::RecordLocks::ensureLockTable(database);
+    }
+    pool.lent.insert(name, SnapshotSchema(pool.Admin(), ownKey, name, name));
+    return name;
+}
+
+std::unique_ptr<db::Database> OpenServerDatabase(const QString& name, const QString& schema,
+                                                 const db::DatabaseOptions& options)
+{
+    TSchemaPool& pool = SchemaPool();
+    const auto same = [&](const std::unique_ptr<db::Database>& database) {
+        const db::DatabaseOptions& o = database->options();
+        return database->serverSchema() == schema && database->databaseName() == name && o.create == options.create &&
+               o.readOnly == options.readOnly && o.shared == options.shared &&
+               o.busyTimeoutMs == options.busyTimeoutMs && o.cacheKiB == options.cacheKiB;
+    };
+    const auto it = std::find_if(pool.kept.begin(), pool.kept.end(), same);
+    if (it != pool.kept.end()) {
+        std::unique_ptr<db::Database> database = std::move(*it);
+        pool.kept.erase(it);
+        return database;
+    }
+    auto database = std::make_unique<db::Database>(name);
+    database->setOptions(options);
+    database->setServer(qEnvironmentVariable("PELORN_TEST_PG"), schema);
+    database->open();
+    pool.opened.insert(database.get(), {database->serverSchema(), SessionState(*database)});
+    return database;
+}
+
+void KeepServerDatabase(std::unique_ptr<db::Database> database)
+{
+    if (!database)
+        return;
+    TSchemaPool& pool = SchemaPool();
+    const TOpenedDatabase opened = pool.opened.take(database.get());
+    if (opened.schema.isEmpty() || !database->isOpen() || database->serverSchema() != opened.schema ||
+        !pool.lent.contains(opened.schema) || database->transactionDepth() != 0 ||
+        database->connection().inTransaction() || !database->attachedSchemas().isEmpty())
+        return;
+    try {
+        // The next test takes its record locks under its own owner.
+        database->dropRecordLocks();
+        if (SessionState(*database) != opened.state)
+            return;
+    } catch (const db::EngineError&) {
+        return;
+    }
+    pool.opened.insert(database.get(), opened);
+    pool.kept.push_back(std::move(database));
 }
 
 std::unique_ptr<db::Database> OpenGeneralLocalWithRegisters(const QString& file)

@@ -63,6 +63,10 @@ protected:
     TMsgBoxHandler* m_previousBoxes = nullptr;
     std::unique_ptr<db::Database> m_server;  // the server database of a Postgres run
     QString m_schema;
+    // The program's schema keeps its name from test to test and its
+    // connection stays open between them (LendServerSchema); otherwise each
+    // test gets the schema under a name of its own and a new connection.
+    bool m_keepServerConnections = false;
 };
 
 #define PELORN_DATA_BOTH_ENGINES(Suite)                                                           \
@@ -100,10 +104,28 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
 // then gets a new one built). The lent schemas are dropped when the process
 // ends.
 void AcquireServerSchema(const QString& key, const QString& schema, const std::function<void(db::Database&)>& build);
-// Ends a test's use of Schema once every connection to it is closed: a lent
-// schema is made as it was lent and kept for the next test, any other schema
-// is dropped.
+// Ends a test's use of Schema once every connection to it is closed (or
+// kept by KeepServerDatabase): a lent schema is made as it was lent and kept
+// for the next test, any other schema is dropped.
 void ReleaseServerSchema(const QString& schema);
+
+// A schema of Key lent as AcquireServerSchema lends one, but under a name of
+// its own that stays the same from one test to the next, so that the
+// connections to it can stay open between the tests (OpenServerDatabase,
+// KeepServerDatabase). Returns the name (empty after a fatal failure); the
+// test gives it back with ReleaseServerSchema.
+QString LendServerSchema(const QString& key, const std::function<void(db::Database&)>& build);
+// A connection named Name to the lent schema Schema, opened with Options: the
+// one an earlier test of the process kept (KeepServerDatabase) when there is
+// one, else a new one.
+std::unique_ptr<db::Database> OpenServerDatabase(const QString& name, const QString& schema,
+                                                 const db::DatabaseOptions& options);
+// Keeps a connection OpenServerDatabase gave for the next test of its schema
+// when the test left it as it was opened: open on its schema, in no
+// transaction, nothing attached, no temporary tables, and the session's
+// locks, listened channels and settings as they were. Any other connection
+// is closed. Call before ReleaseServerSchema of its schema.
+void KeepServerDatabase(std::unique_ptr<db::Database> database);
 
 // The same without any tables (configuration and folder tests).
 class InstallationTest : public ::testing::Test {
