@@ -241,11 +241,11 @@ public:
 
     int titleHeight = 20;
 
-    QSize sizeHint() const override {
-        QSize s = QHeaderView::sizeHint();
-        s.setHeight(titleHeight);
-        return s;
-    }
+    // The table view takes only the height of its title row's hint, which
+    // is the measured title height. The base class would measure the
+    // contents of up to 200 sections for a width nobody reads, every time
+    // the columns change.
+    QSize sizeHint() const override { return QSize(length(), titleHeight); }
 
     // The widths of the marks a column's title shows within Width.
     void Marks(int column, int width, int& tabKind, bool& sorted, bool& desc) const {
