@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <exception>
@@ -66,11 +67,17 @@ QString ErrorText(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-// One source document held in memory with its items.
+// One source document held in memory: its header and its items, rows of
+// the blocks they were read in (a block holds the rows of up to a hundred
+// sources).
 struct TSource {
-    TIssuedRow Header;
-    std::vector<TIssuedRow> Items;
+    std::shared_ptr<const TIssuedRowBlock> Headers;
+    qsizetype HeaderRow = 0;
+    std::shared_ptr<const TIssuedRowBlock> Items;
+    std::vector<qsizetype> ItemRows;  // in the order of their keys
     QDate DatumPoslUhrady;
+
+    QVariant Header(const QString& name) const { return Headers->Value(HeaderRow, name); }
 };
 
 }  // namespace
@@ -216,29 +223,39 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     // sources of one series by one statement each (a statement per source
     // cost a round trip each on a server). A source whose stored key does
     // not come back as it was asked for is read by itself.
-    std::vector<TSource> read;
+    using TKey = std::pair<QString, QString>;
+    std::map<TKey, TSource> byKey;       // by their stored keys
+    std::map<TKey, TSource> byAskedKey;  // the sources read by themselves
+    std::vector<const TSource*> read;    // in the order the sources were marked
     TIssuedRowReader headerReader(db, headers), itemReader(db, items);
     {
         constexpr qsizetype kReadBatch = 100;
-        using TKey = std::pair<QString, QString>;
-        std::map<TKey, TSource> byKey;
         std::map<QString, QVariantList> numbers;  // of each series, each once
         std::set<TKey> asked;
         for (const TIssuedKey& key : sources)
             if (asked.insert({key.Rada, key.Cislo}).second)
                 numbers[key.Rada] << key.Cislo;
+        const auto keyOf = [](const TIssuedRowBlock& block, qsizetype row) {
+            return TKey{block.Value(row, kDoklSRada).toString(), block.Value(row, kDoklSCislo).toString()};
+        };
         for (const auto& [rada, all] : numbers)
             for (qsizetype from = 0; from < all.size(); from += kReadBatch) {
                 SqlBuilder where;
                 where.ident(kDoklSRada).raw(u" = "_s).value(rada).raw(u" and "_s).ident(kDoklSCislo);
                 where.raw(u" in ("_s).valueList(all.mid(from, kReadBatch)).raw(u")"_s);
-                for (TIssuedRow& h : headerReader.Read(where)) {
-                    TKey key{h.Text(kDoklSRada), h.Text(kDoklSCislo)};
-                    byKey[std::move(key)].Header = std::move(h);
+                const auto headerBlock = std::make_shared<const TIssuedRowBlock>(headerReader.ReadBlock(where));
+                for (qsizetype row = 0; row < headerBlock->Rows(); ++row) {
+                    TSource& source = byKey[keyOf(*headerBlock, row)];
+                    source.Headers = headerBlock;
+                    source.HeaderRow = row;
                 }
-                for (TIssuedRow& item : itemReader.Read(where, {kDoklSRada, kDoklSCislo, u"Klic"_s}))
-                    if (const auto it = byKey.find({item.Text(kDoklSRada), item.Text(kDoklSCislo)}); it != byKey.end())
-                        it->second.Items.push_back(std::move(item));
+                const auto itemBlock = std::make_shared<const TIssuedRowBlock>(
+                    itemReader.ReadBlock(where, {kDoklSRada, kDoklSCislo, u"Klic"_s}));
+                for (qsizetype row = 0; row < itemBlock->Rows(); ++row)
+                    if (const auto it = byKey.find(keyOf(*itemBlock, row)); it != byKey.end()) {
+                        it->second.Items = itemBlock;
+                        it->second.ItemRows.push_back(row);
+                    }
                 SqlBuilder q;
                 q.raw(u"select "_s).identList({kDoklSRada, kDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
                 q.ident(pz).where(where);
@@ -249,26 +266,32 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             }
         for (const TIssuedKey& key : sources) {
             if (const auto it = byKey.find({key.Rada, key.Cislo}); it != byKey.end()) {
-                read.push_back(it->second);
+                read.push_back(&it->second);
+                continue;
+            }
+            if (const auto it = byAskedKey.find({key.Rada, key.Cislo}); it != byAskedKey.end()) {
+                read.push_back(&it->second);
                 continue;
             }
             const SqlBuilder where = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {key.Rada, key.Cislo});
-            std::vector<TIssuedRow> h = headerReader.Read(where);
-            if (h.empty())
+            auto headerBlock = std::make_shared<const TIssuedRowBlock>(headerReader.ReadBlock(where));
+            if (headerBlock->Rows() == 0)
                 continue;
-            TSource source;
-            source.Header = std::move(h.front());
-            source.Items = itemReader.Read(where, {u"Klic"_s});
+            TSource& source = byAskedKey[{key.Rada, key.Cislo}];
+            source.Headers = std::move(headerBlock);
+            source.Items = std::make_shared<const TIssuedRowBlock>(itemReader.ReadBlock(where, {u"Klic"_s}));
+            for (qsizetype row = 0; row < source.Items->Rows(); ++row)
+                source.ItemRows.push_back(row);
             SqlBuilder q;
             q.raw(u"select "_s).ident(u"DatumPoslUhrady"_s).raw(u" from "_s).ident(pz).where(where);
             db::Statement st = db.prepare(q);
             if (st.next() && !st.isNull(0))
                 source.DatumPoslUhrady = st.date(0);
-            read.push_back(std::move(source));
+            read.push_back(&source);
         }
     }
     if (targetType.isEmpty() && !read.empty())
-        targetType = TargetType(read.front().Header.Text(u"TypDokladu"_s));
+        targetType = TargetType(read.front()->Header(u"TypDokladu"_s).toString());
 
     // The credit account of each kind, read once per kind.
     std::map<QString, QString> kindAccounts;
@@ -313,16 +336,18 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     // undid just that statement (the database file); on a server it spoils
     // the unit, and the failure goes to the caller.
     const auto makeDocument = [&](int index, bool careful) {
-        const TSource& source = read.at(size_t(index));
-        const QString sourceType = source.Header.Text(u"TypDokladu"_s).trimmed();
-        const QString sourceRada = source.Header.Text(kDoklSRada).trimmed();
-        const QString sourceCislo = source.Header.Text(kDoklSCislo).trimmed();
+        const TSource& source = *read.at(size_t(index));
+        const QString sourceType = source.Header(u"TypDokladu"_s).toString().trimmed();
+        const QString sourceRada = source.Header(kDoklSRada).toString().trimmed();
+        const QString sourceCislo = source.Header(kDoklSCislo).toString().trimmed();
         const bool advance = sourceType == u"P"_s || sourceType == u"Z"_s;
         const bool invoice = sourceType == u"F"_s;
         QString cislo;
         const QDate taxDate = !invoice && source.DatumPoslUhrady.isValid() ? source.DatumPoslUhrady : today;
 
-        TIssuedRow h = source.Header;
+        // The source's header and items changed for their writes, without
+        // copies of their values.
+        TIssuedEditedRow h(*source.Headers, source.HeaderRow);
         const auto setDesignation = [&](const QString& number) {
             cislo = number;
             h.Set(kDoklSRada, target);
@@ -350,8 +375,8 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             h.Set(u"UcetDal"_s, kindAccount(h.Text(u"Druh"_s)));
         }
         if (advance) {
-            h.Set(u"Zalohy"_s, source.Header.Number(u"Celkem"_s));
-            h.Set(u"ZalohyVlastni"_s, source.Header.Number(u"CelkemVlastni"_s));
+            h.Set(u"Zalohy"_s, source.Header(u"Celkem"_s).toDouble());
+            h.Set(u"ZalohyVlastni"_s, source.Header(u"CelkemVlastni"_s).toDouble());
         } else if (invoice) {
             for (const QString& name : {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
                                         u"DPHs"_s, u"BezDane"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s,
@@ -359,7 +384,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 if (!h.Value(name).isNull())
                     h.Set(name, -h.Number(name));
         }
-        h.Set(u"PocetPolozek"_s, int(source.Items.size()) + (advance ? 1 : 0));
+        h.Set(u"PocetPolozek"_s, int(source.ItemRows.size()) + (advance ? 1 : 0));
 
         // The number after the highest of the series now; a number
         // another station took meanwhile is followed by the next one.
@@ -394,20 +419,25 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
         link(linkPZ, target + cislo, sourceRada, sourceCislo);
 
         int lastKlic = 0;
-        for (TIssuedRow item : source.Items) {
-            item.Set(kDoklSRada, target);
-            item.Set(kDoklSCislo, cislo);
+        std::optional<TIssuedEditedRow> item;
+        for (const qsizetype row : source.ItemRows) {
+            if (item)
+                item->MoveTo(row);
+            else
+                item.emplace(*source.Items, row);
+            item->Set(kDoklSRada, target);
+            item->Set(kDoklSCislo, cislo);
             if (invoice)
                 for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
-                    if (!item.Value(name).isNull())
-                        item.Set(name, -item.Number(name));
-            item.Set(u"ZalohaProforma"_s, false);
+                    if (!item->Value(name).isNull())
+                        item->Set(name, -item->Number(name));
+            item->Set(u"ZalohaProforma"_s, false);
             if (doubleEntry) {
-                item.Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
-                item.Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
+                item->Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
+                item->Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
             }
-            lastKlic = std::max(lastKlic, item.Value(u"Klic"_s).toInt());
-            itemWriter.Insert(item);
+            lastKlic = std::max(lastKlic, item->Value(u"Klic"_s).toInt());
+            itemWriter.Insert(*item);
         }
         if (advance) {
             TIssuedRow settle;
@@ -418,7 +448,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                             u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
                             foreign ? u"JednCenaC"_s : u"JednCena"_s};
             settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
-                             true, source.Header.Number(u"Celkem"_s)};
+                             true, source.Header(u"Celkem"_s).toDouble()};
             if (doubleEntry) {
                 settle.Names << u"UcetMD"_s << u"UcetDal"_s;
                 settle.Values << h.Value(u"UcetMD"_s) << h.Value(u"UcetDal"_s);

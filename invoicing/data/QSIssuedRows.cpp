@@ -4,6 +4,9 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace pelorn::invoicing {
 
 using db::FieldType;
@@ -41,7 +44,7 @@ TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table)
     m_select = q.sql();
 }
 
-std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, const QStringList& orderBy)
+db::Statement& TIssuedRowReader::Run(const SqlBuilder& condition, const QStringList& orderBy)
 {
     SqlBuilder q;
     q.raw(m_select);
@@ -55,35 +58,55 @@ std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, cons
     } else {
         m_last.reset();
     }
-    db::Statement& st = m_last;
-    st.bindAll(q.values());
+    m_last.bindAll(q.values());
+    return m_last;
+}
+
+QVariant TIssuedRowReader::Converted(int i) const
+{
+    const db::Statement& st = m_last;
+    if (st.isNull(i))
+        return {};
+    switch (FieldType(m_types.at(size_t(i)))) {
+    case FieldType::Date: return st.date(i);
+    case FieldType::Time: return st.time(i);
+    case FieldType::Timestamp: return st.timestamp(i);
+    case FieldType::Bool: return st.boolean(i);
+    case FieldType::Int16:
+    case FieldType::Int32: return st.integer(i);
+    case FieldType::Float:
+    case FieldType::Money: return st.real(i);
+    case FieldType::BlobBinary: return st.blob(i);
+    default: return st.text(i);
+    }
+}
+
+std::vector<TIssuedRow> TIssuedRowReader::Read(const SqlBuilder& condition, const QStringList& orderBy)
+{
+    db::Statement& st = Run(condition, orderBy);
     std::vector<TIssuedRow> rows;
+    const int width = int(m_names.size());
     while (st.next()) {
         TIssuedRow row;
         row.Names = m_names;
         row.Known = m_known;
-        row.Values.reserve(m_names.size());
-        for (int i = 0; i < m_names.size(); ++i) {
-            if (st.isNull(i)) {
-                row.Values << QVariant();
-                continue;
-            }
-            switch (FieldType(m_types.at(size_t(i)))) {
-            case FieldType::Date: row.Values << st.date(i); break;
-            case FieldType::Time: row.Values << st.time(i); break;
-            case FieldType::Timestamp: row.Values << st.timestamp(i); break;
-            case FieldType::Bool: row.Values << st.boolean(i); break;
-            case FieldType::Int16:
-            case FieldType::Int32: row.Values << st.integer(i); break;
-            case FieldType::Float:
-            case FieldType::Money: row.Values << st.real(i); break;
-            case FieldType::BlobBinary: row.Values << st.blob(i); break;
-            default: row.Values << st.text(i); break;
-            }
-        }
+        row.Values.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row.Values << Converted(i);
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+TIssuedRowBlock TIssuedRowReader::ReadBlock(const SqlBuilder& condition, const QStringList& orderBy)
+{
+    db::Statement& st = Run(condition, orderBy);
+    TIssuedRowBlock block;
+    block.Names = m_names;
+    block.Known = m_known;
+    while (st.next())
+        block.AppendRow([this](int i) { return Converted(i); });
+    return block;
 }
 
 std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& table, const SqlBuilder& condition,
@@ -92,7 +115,77 @@ std::vector<TIssuedRow> ReadIssuedRows(db::Database& database, const QString& ta
     return TIssuedRowReader(database, table).Read(condition, orderBy);
 }
 
+void TIssuedRowChanges::Set(int position, const QVariant& value)
+{
+    for (auto& [at, changed] : m_changes)
+        if (at == position) {
+            changed = value;
+            return;
+        }
+    m_changes.emplace_back(position, value);
+}
+
+const QVariant* TIssuedRowChanges::Find(int position) const
+{
+    for (const auto& [at, changed] : m_changes)
+        if (at == position)
+            return &changed;
+    return nullptr;
+}
+
+namespace {
+const QVariant kNull;
+}
+
+const QVariant& TIssuedRowBlock::At(qsizetype row, int field) const
+{
+    const TRow& r = m_rows[size_t(row)];
+    const TPage& page = m_pages[r.Page];
+    const auto begin = page.Fields.begin() + r.Begin, end = page.Fields.begin() + r.End;
+    const auto found = std::lower_bound(begin, end, std::uint16_t(field));
+    return found != end && *found == field ? page.Values.at(found - page.Fields.begin()) : kNull;
+}
+
+QVariant TIssuedEditedRow::Value(const QString& name) const
+{
+    const int i = m_block->IndexOf(name);
+    if (i < 0)
+        return {};
+    if (const QVariant* changed = m_changes.Find(i))
+        return *changed;
+    return m_block->At(m_row, i);
+}
+
+void TIssuedEditedRow::Set(const QString& name, const QVariant& value)
+{
+    if (const int i = m_block->IndexOf(name); i >= 0)
+        m_changes.Set(i, value);
+}
+
 void TIssuedRowWriter::Insert(const TIssuedRow& row)
+{
+    if (row.Values.size() != row.Names.size())
+        throw std::invalid_argument("TIssuedRowWriter: a row of more or fewer values than names");
+    UseNames(row.Names);
+    m_row.resize(size_t(row.Values.size()));
+    for (qsizetype i = 0; i < row.Values.size(); ++i)
+        m_row[size_t(i)] = &row.Values.at(i);
+    InsertRow();
+}
+
+void TIssuedRowWriter::Insert(const TIssuedEditedRow& row)
+{
+    const TIssuedRowBlock& block = row.Block();
+    UseNames(block.Names);
+    m_row.assign(size_t(block.Names.size()), &kNull);
+    block.ForEachValue(row.Row(), [this](int field, const QVariant& value) { m_row[size_t(field)] = &value; });
+    for (const auto& [at, value] : row.Changes().All())
+        if (at >= 0 && size_t(at) < m_row.size())
+            m_row[size_t(at)] = &value;
+    InsertRow();
+}
+
+void TIssuedRowWriter::UseNames(const QStringList& names)
 {
     if (!m_defaultsRead) {
         const db::TableDef def = m_database.tableDef(m_table);
@@ -102,16 +195,21 @@ void TIssuedRowWriter::Insert(const TIssuedRow& row)
                 m_defaulted << def.fields.at(size_t(c.fieldNo - 1)).name;
         m_defaultsRead = true;
     }
-    if (row.Names != m_names) {
-        m_names = row.Names;
+    if (names != m_names) {
+        m_names = names;
         m_statements.clear();
         m_hasDefault.clear();
         for (const QString& name : m_names)
             m_hasDefault.push_back(m_defaulted.contains(name, Qt::CaseInsensitive));
     }
-    QByteArray shape(row.Values.size(), '0');
-    for (int i = 0; i < row.Values.size(); ++i)
-        if (!row.Values.at(i).isNull() || (size_t(i) < m_hasDefault.size() && m_hasDefault[size_t(i)]))
+}
+
+void TIssuedRowWriter::InsertRow()
+{
+    const qsizetype width = m_names.size();
+    QByteArray shape(width, '0');
+    for (qsizetype i = 0; i < width; ++i)
+        if (!m_row[size_t(i)]->isNull() || m_hasDefault[size_t(i)])
             shape[i] = '1';
     if (!shape.contains('1'))
         shape.fill('1');  // a row of nulls only: every field, as an insert of the whole row
@@ -119,10 +217,10 @@ void TIssuedRowWriter::Insert(const TIssuedRow& row)
     if (found == m_statements.end()) {
         QStringList names;
         QVariantList values;
-        for (int i = 0; i < row.Values.size(); ++i)
+        for (qsizetype i = 0; i < width; ++i)
             if (shape.at(i) == '1') {
-                names << row.Names.at(i);
-                values << row.Values.at(i);
+                names << m_names.at(i);
+                values << *m_row[size_t(i)];
             }
         found = m_statements.emplace(shape, m_database.prepare(SqlBuilder::insert(m_table, names, values).sql())).first;
     } else {
@@ -130,9 +228,9 @@ void TIssuedRowWriter::Insert(const TIssuedRow& row)
     }
     db::Statement& st = found->second;
     int index = 0;
-    for (int i = 0; i < row.Values.size(); ++i)
+    for (qsizetype i = 0; i < width; ++i)
         if (shape.at(i) == '1')
-            st.bind(++index, row.Values.at(i));
+            st.bind(++index, *m_row[size_t(i)]);
     st.exec();
 }
 

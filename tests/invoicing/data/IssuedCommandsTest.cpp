@@ -31,6 +31,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 // Texts in failure messages as the user reads them.
@@ -317,6 +318,95 @@ TEST_P(IssuedCommands, TheRowWriterStoresWhatAWholeRowInsertStores)
     EXPECT_EQ(stored(u"WRTA.DB"_s), stored(u"WRTB.DB"_s));
     EXPECT_EQ(stored(u"WRTA.DB"_s), (QStringList{u"1|Šroub|A|12.5"_s, u"2|null|null|3"_s, u"3|Matice|null|null"_s,
                                                  u"4|null|B|null"_s, u"5|Podložka|null|1.25"_s}));
+}
+
+// Rows read as a block keep only their values that are not null; read back
+// they are the rows a whole-row read gives. A row of the block edited by
+// Set and written stores what a copy of the row changed the same way
+// stores: its changes (to a value, to null, on a field with a default) and
+// its other values as read, the block itself unchanged.
+TEST_P(IssuedCommands, AnEditedRowOfABlockStoresWhatAChangedCopyStores)
+{
+    db::Database& database = *m_shared;
+    for (const QString& name : {u"WRBS.DB"_s, u"WRBA.DB"_s, u"WRBB.DB"_s}) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(name, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Kod"_s, db::FieldType::String, 5);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddFieldDesc(u"Datum"_s, db::FieldType::Date);
+        b.AddFieldDesc(u"Zaloha"_s, db::FieldType::Bool);
+        b.AddPrimaryKey({u"Klic"_s});
+        db::ValCheckDef check;
+        check.fieldNo = 3;  // Kod
+        check.defaultValue = QVariant(u"X"_s);
+        b.AddValCheckDesc(check);
+        database.createTable(b.Finish());
+    }
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Kod"_s, u"Castka"_s, u"Datum"_s, u"Zaloha"_s};
+    const std::vector<QVariantList> rows{{1, u"Šroub"_s, u"A"_s, 12.5, QDate(2008, 1, 15), true},
+                                         {2, QVariant(), QVariant(), 3.0, QVariant(), false},
+                                         {3, u"Matice"_s, QVariant(), QVariant(), QDate(2008, 2, 1), QVariant()},
+                                         {4, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()}};
+    for (const QVariantList& values : rows)
+        database.exec(db::SqlBuilder::insert(database.requireTable(u"WRBS.DB"_s), names, values));
+    invoicing::TIssuedRowReader reader(database, database.requireTable(u"WRBS.DB"_s));
+    const std::vector<invoicing::TIssuedRow> whole = reader.Read({}, {u"Klic"_s});
+    const invoicing::TIssuedRowBlock block = reader.ReadBlock({}, {u"Klic"_s});
+    ASSERT_EQ(whole.size(), rows.size());
+    ASSERT_EQ(block.Rows(), qsizetype(whole.size()));
+    EXPECT_EQ(block.Names, whole.front().Names);
+    for (qsizetype r = 0; r < block.Rows(); ++r)
+        for (int i = 0; i < block.Names.size(); ++i)
+            EXPECT_EQ(block.At(r, i), whole[size_t(r)].Values.at(i)) << r << " " << block.Names.at(i).toStdString();
+
+    // The changes of each row: a new key, and one row each a value nulled,
+    // a null given a value, a defaulted field nulled and given a value.
+    const std::vector<std::vector<std::pair<QString, QVariant>>> changes{
+        {{u"Nazev"_s, QVariant()}, {u"Castka"_s, -12.5}},
+        {{u"Nazev"_s, u"Podložka"_s}, {u"Zaloha"_s, true}, {u"NeniPole"_s, 1}},
+        {{u"Kod"_s, u"B"_s}, {u"Datum"_s, QVariant()}},
+        {{u"Kod"_s, QVariant()}}};
+    invoicing::TIssuedRowWriter copies(database, database.requireTable(u"WRBA.DB"_s));
+    invoicing::TIssuedRowWriter edits(database, database.requireTable(u"WRBB.DB"_s));
+    std::optional<invoicing::TIssuedEditedRow> edited;
+    for (qsizetype r = 0; r < block.Rows(); ++r) {
+        invoicing::TIssuedRow copy = whole[size_t(r)];
+        if (edited)
+            edited->MoveTo(r);
+        else
+            edited.emplace(block, r);
+        copy.Set(u"Klic"_s, int(100 + r));
+        edited->Set(u"Klic"_s, int(100 + r));
+        for (const auto& [name, value] : changes[size_t(r)]) {
+            copy.Set(name, value);
+            edited->Set(name, value);
+        }
+        for (const QString& name : names)
+            EXPECT_EQ(edited->Value(name), copy.Value(name)) << r << " " << name.toStdString();
+        EXPECT_FALSE(edited->Value(u"NeniPole"_s).isValid());
+        copies.Insert(copy);
+        edits.Insert(*edited);
+    }
+    for (qsizetype r = 0; r < block.Rows(); ++r)
+        for (int i = 0; i < block.Names.size(); ++i)
+            EXPECT_EQ(block.At(r, i), whole[size_t(r)].Values.at(i)) << r;
+    const auto stored = [&database](const QString& table) {
+        QStringList out;
+        for (const invoicing::TIssuedRow& row :
+             invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
+            QStringList values;
+            for (const QVariant& v : row.Values)
+                values << (v.isNull() ? u"null"_s : v.toString());
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    EXPECT_EQ(stored(u"WRBB.DB"_s), stored(u"WRBA.DB"_s));
+    EXPECT_EQ(stored(u"WRBB.DB"_s),
+              (QStringList{u"100|null|A|-12.5|2008-01-15|true"_s, u"101|Podložka|null|3|null|true"_s,
+                           u"102|Matice|B|null|null|null"_s, u"103|null|null|null|null|null"_s}));
 }
 
 // The receivable and payments row a generated invoice gets through the
