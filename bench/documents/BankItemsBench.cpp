@@ -71,6 +71,9 @@ struct Company {
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<documents::TdmC> dmC;
     dataset::TDataSource series;
+    // The statements and items the floor has written in earlier runs
+    // (repetitions): each run goes on with new numbers and keys.
+    int floorStatements = 0, floorItems = 0;
 
     ~Company()
     {
@@ -267,9 +270,10 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         db::Transaction tx(s);
         QString cislo;
+        const int firstKey = c.floorItems + 1;
         for (int i = 0; i < n; ++i) {
             if (i % kStatementItems == 0) {
-                cislo = QString::number(i / kStatementItems + 1);
+                cislo = QString::number(++c.floorStatements);
                 s.queue(db::SqlBuilder::insert(
                     banka, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"CelkemKredit"_s,
                             u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
@@ -283,7 +287,7 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
                          u"VarSym"_s, u"Text"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
                          u"ZpracovatDPH"_s, u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s,
                          u"UcetD"_s},
-                {i + 1, u"BS"_s, cislo, u"P"_s, castka, castka, pays ? QString::number(8000000 + fv) : QString(),
+                {firstKey + i, u"BS"_s, cislo, u"P"_s, castka, castka, pays ? QString::number(8000000 + fv) : QString(),
                  u"Platba %1"_s.arg(i), date, pays ? u"A"_s : u"N"_s, pays ? u"A"_s : u"N"_s, false,
                  pays ? u"FV"_s + QString::number(fv) : QString(), pays ? u"FV"_s : QString(),
                  pays ? QString::number(fv) : QString(), u"PR"_s, u"100001"_s, u"110001"_s}));
@@ -293,7 +297,7 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
                 denik, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
                         u"Agenda"_s, u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s,
                         u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
-                {u"BS"_s, cislo, i + 1, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
+                {u"BS"_s, cislo, firstKey + i, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
                  u"110001"_s, u"P"_s, castka, false, u"FV"_s, QString::number(fv), 3, 2008,
                  QDateTime::currentDateTime()}));
             s.queue(u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
@@ -301,6 +305,7 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
                     {castka, castka, u"FV"_s, QString::number(fv)});
         }
         tx.commit();
+        c.floorItems += n;
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

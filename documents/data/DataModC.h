@@ -68,6 +68,9 @@ struct TJournalPosting {
     bool DeleteAllLines = true;
     int Poradi = 0;   // the base line; VAT lines take Poradi + 1 and + 2
     bool Uhrada = false;  // the lines pay DoklSRada, DoklSCislo
+    // The record's key was just handed out by its generator: no line can
+    // carry it, so there are no earlier lines to look for or remove.
+    bool KeyIsNew = false;
 };
 
 // What a writing operation of the posting core answers.
@@ -315,6 +318,10 @@ public:
                UhrazVlastni = 0.0, ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0, BezDane = 0.0, ZaklDPHz = 0.0,
                DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0;
         QDate DatumDPH;  // invalid when the row has none
+        // The row's CPZZ direction and currency, read with it where the
+        // row names its series (PzzKnown); PzzFound false when it has none.
+        bool PzzKnown = false, PzzFound = false;
+        QString PzzSmerPlatby, PzzMena;
     };
     // The row of the receivable or payable (Found false when there is
     // none). While a bank items batch fills an item, the row its variable
@@ -837,6 +844,9 @@ private:
     bool m_bankHeaderLockedByItem = false;
     bool m_bankRateChange = false;
     TBankItemsBatch* m_bankItemsBatch = nullptr;  // not owned; the batch alive
+    // Set while a batch posts an item whose key it just took from the
+    // generator (TJournalPosting::KeyIsNew).
+    bool m_postingNewKey = false;
     // The paid amounts of a batch item (TBankItemsBatch): false after the
     // user chose to store the item without them.
     bool BatchPaidDocument(TBankItemsBatch::TState& batch, dataset::TDataSet& ds);
@@ -846,6 +856,9 @@ private:
     // The paid document's row read for the batch item being filled; gone
     // when the next fill begins and when the item's paid amounts move.
     std::optional<TPaidRow> m_batchPaidRow;
+    // The text of the paid row's select (PaidRow, CountPZByVarSym) while a
+    // batch lives; made by its first item.
+    QString m_batchPaidRowSelect;
     // A register's value as TDataSet::Lookup gives it (the kinds, the
     // series' currency and type, the chart, the VAT types, the currencies,
     // the columns). While a bank items batch lives each value is read once

@@ -176,10 +176,16 @@ bool TdmC::PaidDocDirectionAndCurrency(const TDataSet& ds, const QString& doklSR
     if (!c.PaidKnown || c.PaidRada != doklSRada || c.PaidCislo != doklSCislo) {
         if (m_bankItemsBatch && m_batchPaidRow && m_batchPaidRow->DoklSRada == doklSRada &&
             m_batchPaidRow->DoklSCislo == doklSCislo) {
-            // The paid document's row is read: only its CPZZ row, which
-            // goes first, is left to look for.
+            // The paid document's row is read, mostly with its CPZZ row,
+            // which goes first; a row without its series looks for it.
             c.PaidFound = true;
-            if (!PZZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena)) {
+            const TPaidRow& row = *m_batchPaidRow;
+            if (row.PzzKnown ? row.PzzFound : PZZDirectionAndCurrency(doklSRada, doklSCislo, c.PaidSmer, c.PaidMena)) {
+                if (row.PzzKnown) {
+                    c.PaidSmer = row.PzzSmerPlatby;
+                    c.PaidMena = row.PzzMena;
+                }
+            } else {
                 c.PaidSmer = m_batchPaidRow->SmerPlatby;
                 c.PaidMena = m_batchPaidRow->Mena;
             }

@@ -123,6 +123,7 @@ TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state
     module.m_batchPostingAccounts.clear();
     module.m_batchSeriesCodes.reset();
     module.m_batchPaidRow.reset();
+    module.m_batchPaidRowSelect.clear();
     module.m_bankItemsBatch = this;
 }
 
@@ -136,6 +137,7 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
     m.m_batchSeriesCodes.reset();
     m.DeferBankRecount = st.PreviousDefer;
     m.m_batchPaidRow.reset();
+    m.m_batchPaidRowSelect.clear();
     st.ReleaseLocks();
     // The tables show what the batch stored; a batch ended by a failure
     // leaves them to the caller, who reads them after the rollback.
@@ -183,15 +185,33 @@ void TdmC::TBankItemsBatch::Store()
             if (data::ShowDiscrepancies(kBatchItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
-        if (TField* klic = ds.FieldByName(u"Klic"_s); data::dmLsys && klic->AsInteger() == 0)
+        bool keyIsNew = false;
+        if (TField* klic = ds.FieldByName(u"Klic"_s); data::dmLsys && klic->AsInteger() == 0) {
             klic->SetValue(st.TakeKey());
-        else
+            keyIsNew = true;
+        } else {
             m.AssignItemKey(ds, u"CBANKAP.DB"_s);
+        }
         m.BatchPaidDocument(st, ds);
-        if (!m.PostBankaPToJournal(false))
+        // A key the generator has just handed out has no journal lines to
+        // look for: the posting writes its lines without reading.
+        const bool previousNewKey = std::exchange(m.m_postingNewKey, keyIsNew);
+        bool posted = false;
+        try {
+            posted = m.PostBankaPToJournal(false);
+        } catch (...) {
+            m.m_postingNewKey = previousNewKey;
+            throw;
+        }
+        m.m_postingNewKey = previousNewKey;
+        if (!posted)
             dataset::Abort();
     }
-    // --- the table's part of the post
+    // --- the table's part of the post. The calculated fields were worked
+    // out for the rules above; what follows sets only stored values (nulls
+    // filled, the stamps) and the row is written from the stored fields, so
+    // they are not worked out again for each value set.
+    ds.SetAutoCalcFields(false);
     if (ds.InitNullValues())
         ds.FillNullValues();
     if (ds.OnSysBeforePost)
@@ -254,8 +274,9 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
             const QVariant v = ds.FieldByName(name)->Value();
             return v.isNull() ? 0.0 : v.toDouble();
         };
-        batch.MovePaid.bindAll({number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), QDateTime::currentDateTime(),
-                                rada, cislo});
+        // The row's stamp is the unit's (renewed each second), as the
+        // journal lines of the unit take theirs.
+        batch.MovePaid.bindAll({number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), JournalRowStamp(), rada, cislo});
         // Sent without waiting for its answer: on a server a failed update
         // spoils the unit, which then fails as a whole at its next
         // statement or its commit; on a file it runs at once.

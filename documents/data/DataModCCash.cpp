@@ -380,12 +380,12 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
 {
     // The paying records are not indexed by the document they pay: each
     // table is read once for all the documents of a series, with the
-    // numbers bound in groups, instead of once per document. Every group
-    // reads a paying table whole, so its groups are large (a file of many
-    // statements refreshes thousands of documents at once); the documents'
-    // own rows are read by their key in smaller groups.
-    constexpr int kScanGroup = 5000;
-    constexpr int kGroup = 200;
+    // numbers bound in groups, instead of once per document. Each group is
+    // a scan of every paying table, so the groups are large (a statement
+    // of 10,000 items pays some thousands of documents: one scan each);
+    // the bound numbers stay well under either engine's limit of a
+    // statement's parameters.
+    constexpr int kGroup = 4000;
     QMap<QString, QStringList> numbersOf;  // series -> numbers
     QSet<QString> seen;
     for (const QString& doc : docs)
@@ -393,31 +393,40 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
             seen.insert(doc);
             numbersOf[doc.section(u'\t', 0, 0)] << doc.section(u'\t', 1);
         }
+    // The groups: a series and up to kGroup of its numbers, made once for
+    // the paying tables' reads and the documents' own.
+    struct TGroup {
+        QString Rada;
+        QVariantList Numbers;
+    };
+    std::vector<TGroup> groups;
+    for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
+        const QStringList& numbers = it.value();
+        for (qsizetype from = 0; from < numbers.size(); from += kGroup) {
+            TGroup& g = groups.emplace_back(TGroup{it.key(), {}});
+            for (qsizetype i = from; i < std::min(numbers.size(), from + kGroup); ++i)
+                g.Numbers << numbers[i];
+        }
+    }
     db::Database& database = SharedDb();
     QHash<QString, TPaymentSpan> spans;  // series \t number -> dates
     for (const QString& table : kPayingTables) {
-        for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
-            const QStringList& numbers = it.value();
-            for (qsizetype from = 0; from < numbers.size(); from += kScanGroup) {
-                QVariantList group;
-                for (qsizetype i = from; i < std::min(numbers.size(), from + kScanGroup); ++i)
-                    group << numbers[i];
-                SqlBuilder q;
-                q.raw(u"select "_s).ident(u"DoklSCislo"_s).raw(u", min("_s).ident(u"KdyUcPripad"_s);
-                q.raw(u"), max("_s).ident(u"KdyUcPripad"_s).raw(u") from "_s).ident(database.requireTable(table));
-                q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s}, {it.key()}));
-                q.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(group).raw(u")"_s);
-                if (table == u"CDENIK.DB"_s)
-                    q.raw(u" and "_s).ident(u"Uhrada"_s).raw(u" = "_s).value(true);
-                q.raw(u" group by "_s).ident(u"DoklSCislo"_s);
-                db::Statement st = database.prepare(q);
-                while (st.next()) {
-                    TPaymentSpan& span = spans[it.key() + u'\t' + st.text(0)];
-                    if (!st.isNull(1))
-                        span.Widen(st.date(1));
-                    if (!st.isNull(2))
-                        span.Widen(st.date(2));
-                }
+        for (const TGroup& g : groups) {
+            SqlBuilder q;
+            q.raw(u"select "_s).ident(u"DoklSCislo"_s).raw(u", min("_s).ident(u"KdyUcPripad"_s);
+            q.raw(u"), max("_s).ident(u"KdyUcPripad"_s).raw(u") from "_s).ident(database.requireTable(table));
+            q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s}, {g.Rada}));
+            q.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(g.Numbers).raw(u")"_s);
+            if (table == u"CDENIK.DB"_s)
+                q.raw(u" and "_s).ident(u"Uhrada"_s).raw(u" = "_s).value(true);
+            q.raw(u" group by "_s).ident(u"DoklSCislo"_s);
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                TPaymentSpan& span = spans[g.Rada + u'\t' + st.text(0)];
+                if (!st.isNull(1))
+                    span.Widen(st.date(1));
+                if (!st.isNull(2))
+                    span.Widen(st.date(2));
             }
         }
     }
@@ -431,38 +440,31 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
         SqlBuilder::update(pzTable, stateFields, QVariantList(stateFields.size()),
                            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}))
             .sql());
-    for (auto it = numbersOf.cbegin(); it != numbersOf.cend(); ++it) {
-        const QStringList& numbers = it.value();
-        for (qsizetype from = 0; from < numbers.size(); from += kGroup) {
-            QVariantList group;
-            for (qsizetype i = from; i < std::min(numbers.size(), from + kGroup); ++i)
-                group << numbers[i];
-            SqlBuilder read;
-            read.raw(u"select "_s).identList({u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s,
-                                              u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
-            read.raw(u" from "_s).ident(pzTable).raw(u" where "_s);
-            read.append(SqlBuilder::equals({u"DoklSRada"_s}, {it.key()}));
-            read.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(group).raw(u")"_s);
-            struct TState {
-                QString Cislo, Stav;
-            };
-            std::vector<TState> states;
-            {
-                db::Statement st = database.prepare(read);
-                while (st.next()) {
-                    const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
-                    const double vyrovnano = real(4) + real(5) + real(6);
-                    states.push_back(
-                        {st.text(0), PaymentStateCode(st.text(1), st.boolean(2), real(3) - vyrovnano, vyrovnano)});
-                }
+    for (const TGroup& g : groups) {
+        SqlBuilder read;
+        read.raw(u"select "_s).identList({u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s,
+                                          u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
+        read.raw(u" from "_s).ident(pzTable).raw(u" where "_s);
+        read.append(SqlBuilder::equals({u"DoklSRada"_s}, {g.Rada}));
+        read.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(g.Numbers).raw(u")"_s);
+        struct TState {
+            QString Cislo, Stav;
+        };
+        std::vector<TState> states;
+        {
+            db::Statement st = database.prepare(read);
+            while (st.next()) {
+                const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
+                const double vyrovnano = real(4) + real(5) + real(6);
+                states.push_back(
+                    {st.text(0), PaymentStateCode(st.text(1), st.boolean(2), real(3) - vyrovnano, vyrovnano)});
             }
-            for (const TState& state : states) {
-                const TPaymentSpan span = spans.value(it.key() + u'\t' + state.Cislo);
-                store.bindAll({span.First.isValid() ? QVariant(span.First) : QVariant(),
-                               span.Last.isValid() ? QVariant(span.Last) : QVariant(), state.Stav, it.key(),
-                               state.Cislo});
-                store.queue();
-            }
+        }
+        for (const TState& state : states) {
+            const TPaymentSpan span = spans.value(g.Rada + u'\t' + state.Cislo);
+            store.bindAll({span.First.isValid() ? QVariant(span.First) : QVariant(),
+                           span.Last.isValid() ? QVariant(span.Last) : QVariant(), state.Stav, g.Rada, state.Cislo});
+            store.queue();
         }
     }
 }
@@ -606,6 +608,7 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
         p.OldDoklRada = p.DoklRada = text(u"DoklRada"_s);
         p.OldDoklCislo = p.DoklCislo = text(u"DoklCislo"_s);
         p.OldKlic = p.Klic = klic;
+        p.KeyIsNew = inserting && klic != 0 && m_postingNewKey;
         if (!batchMode && !inserting && !old.isEmpty() &&
             (OldOf(ds, old, u"DoklRada"_s).toString() != p.DoklRada ||
              OldOf(ds, old, u"DoklCislo"_s).toString() != p.DoklCislo)) {

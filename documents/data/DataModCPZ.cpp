@@ -150,7 +150,49 @@ TdmC::TPaidRow PaidRowOf(const db::Statement& st)
     for (double* real : reals)
         *real = st.real(column++);
     r.DatumDPH = st.isNull(column) ? QDate() : st.date(column);
+    ++column;
+    // The CPZZ row joined to it: known where the row names its series (the
+    // join's equality then finds what a look-up by the key finds).
+    r.PzzKnown = !st.isNull(0);
+    r.PzzFound = r.PzzKnown && !st.isNull(column + 2);
+    if (r.PzzFound) {
+        r.PzzSmerPlatby = st.text(column);
+        r.PzzMena = st.text(column + 1);
+    }
     return r;
+}
+
+// "select <the row's columns and its CPZZ row's> from CPZ p left join CPZZ z":
+// the columns of PaidRowColumns (alias p), then CPZZ's SmerPlatby, Mena
+// and DoklSCislo (null when the row has no CPZZ row). The primary key of
+// CPZZ is the paid document's key, so a row joins at most one.
+SqlBuilder PaidRowSelect(db::Database& database, QString* cachedText)
+{
+    // A batch keeps the text for its items (the tables do not change
+    // while it lives).
+    if (cachedText && !cachedText->isEmpty()) {
+        SqlBuilder cached;
+        cached.raw(*cachedText);
+        return cached;
+    }
+    const QString cpz = database.requireTable(u"CPZ.DB"_s), cpzz = database.requireTable(u"CPZZ.DB"_s);
+    SqlBuilder q;
+    q.raw(u"select "_s);
+    bool first = true;
+    for (const QString& column : PaidRowColumns()) {
+        if (!first)
+            q.raw(u", "_s);
+        first = false;
+        q.raw(u"p."_s).ident(column);
+    }
+    for (const QString& column : {u"SmerPlatby"_s, u"Mena"_s, u"DoklSCislo"_s})
+        q.raw(u", z."_s).ident(column);
+    q.raw(u" from "_s).ident(cpz).raw(u" p left join "_s);
+    q.ident(cpzz).raw(u" z on z."_s).ident(u"DoklSRada"_s).raw(u" = p."_s);
+    q.ident(u"DoklSRada"_s).raw(u" and z."_s).ident(u"DoklSCislo"_s).raw(u" = p."_s).ident(u"DoklSCislo"_s);
+    if (cachedText)
+        *cachedText = q.sql();
+    return q;
 }
 
 }  // namespace
@@ -161,10 +203,21 @@ TdmC::TPaidRow TdmC::PaidRow(const QString& doklSRada, const QString& doklSCislo
         m_batchPaidRow->DoklSCislo == doklSCislo)
         return *m_batchPaidRow;
     db::Database& database = SharedDb();
-    SqlBuilder q;
-    q.raw(u"select "_s).identList(PaidRowColumns());
-    q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}));
+    SqlBuilder q = PaidRowSelect(database, m_bankItemsBatch ? &m_batchPaidRowSelect : nullptr);
+    q.raw(u" where "_s);
+    // The key as SqlBuilder::equals compares it (a null value "is null"),
+    // on the receivables' own columns.
+    const QVariantList key{doklSRada, doklSCislo};
+    const QStringList keyFields{u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (int i = 0; i < 2; ++i) {
+        if (i)
+            q.raw(u" and "_s);
+        q.raw(u"p."_s).ident(keyFields[i]);
+        if (key[i].isNull())
+            q.raw(u" is null"_s);
+        else
+            q.raw(u" = "_s).value(key[i]);
+    }
     db::Statement st = database.prepare(q);
     TPaidRow row;
     if (st.next())
@@ -234,12 +287,12 @@ int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
         // needs no read of its own.
         const bool batch = m_bankItemsBatch != nullptr;
         SqlBuilder q;
-        q.raw(u"select "_s);
-        if (batch)
-            q.identList(PaidRowColumns());
-        else
-            q.ident(u"DokladS"_s);
-        q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+        if (batch) {
+            q = PaidRowSelect(database, &m_batchPaidRowSelect);
+        } else {
+            q.raw(u"select "_s).ident(u"DokladS"_s);
+            q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
+        }
         // The symbol's index is case-insensitive: its comparison finds the
         // candidates by the index, the exact one keeps the symbol as typed.
         q.raw(u" where "_s).ident(u"VarSym"_s).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s);

@@ -422,7 +422,7 @@ TJournalPosting Rounded(const TJournalPosting& posting)
 void TdmC::WriteDocumentLines(TJournalTurnovers& turnovers, QString& updated, const TJournalPosting& p,
                               const std::vector<TStoredLine>* earlier)
 {
-    if (!p.BatchMode) {
+    if (!p.BatchMode && !p.KeyIsNew) {
         if (p.DeleteAllLines)
             RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, false, earlier);
         else
@@ -509,7 +509,7 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
             group.push_back(Rounded(p));
         }
         for (const TJournalPosting& p : group)
-            if (!p.BatchMode)
+            if (!p.BatchMode && !p.KeyIsNew)
                 reads.push_back(&p);
         std::vector<std::vector<TStoredLine>> earlier;
         earlier.reserve(reads.size());
@@ -522,7 +522,7 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
         }
         size_t read = 0;
         for (const TJournalPosting& p : group) {
-            const std::vector<TStoredLine>* lines = p.BatchMode ? nullptr : &earlier[read++];
+            const std::vector<TStoredLine>* lines = p.BatchMode || p.KeyIsNew ? nullptr : &earlier[read++];
             const TPostResult r = RunCoreUnit(p.Agenda, p.BatchMode,
                                               [this, &p, lines](TJournalTurnovers& turnovers, QString& updated) {
                                                   WriteDocumentLines(turnovers, updated, p, lines);
@@ -539,10 +539,10 @@ TPostResult TdmC::PostSingleLineToJournal(const TJournalPosting& posting)
 {
     const TJournalPosting& p = posting;
     return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString&) {
-        if (!p.BatchMode)
+        if (!p.BatchMode && !p.KeyIsNew)
             RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, true);
         // The line 0 is replaced: its old contributions go, the new ones come.
-        if (!p.BatchMode)
+        if (!p.BatchMode && !p.KeyIsNew)
             RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, 0, false);
         const TJournalSettings settings = JournalSettings();
         std::optional<double> dph;

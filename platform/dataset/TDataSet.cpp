@@ -62,15 +62,32 @@ TDataSet::~TDataSet() {
 // ---------------------------------------------------------------- fields
 
 TField* TDataSet::FindField(const QString& name) const {
-    // The rules name fields as they are defined: a plain comparison finds
-    // them at a fraction of the cost of the case-folding one, which stays
-    // for names written otherwise.
-    for (const auto& f : m_fields) {
-        if (f->FieldName() == name) return f.get();
+    // The rules name fields as they are defined: the name as written finds
+    // them; a name written otherwise is compared without case (the first
+    // field of either kind wins, as a walk over the fields in their order
+    // would find it). The rules look fields up by name all the time, so
+    // both are hashed rather than walked, and a name text found before is
+    // found again where its characters lie.
+    const quintptr at = quintptr(name.constData());
+    TFieldNameHit& hit = m_fieldNameHits[((at >> 1) ^ (at >> 8)) % kFieldNameHits];
+    if (hit.Chars == name.constData() && hit.Field->FieldName() == name) return hit.Field;
+    if (m_fieldsNamed > m_fields.size()) {
+        m_fieldsByName.clear();
+        m_fieldsByFoldedName.clear();
+        m_fieldsNamed = 0;
     }
-    for (const auto& f : m_fields) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f.get();
+    for (; m_fieldsNamed < m_fields.size(); ++m_fieldsNamed) {
+        TField* f = m_fields[m_fieldsNamed].get();
+        if (!m_fieldsByName.contains(f->FieldName())) m_fieldsByName.insert(f->FieldName(), f);
+        const QString folded = f->FieldName().toCaseFolded();
+        if (!m_fieldsByFoldedName.contains(folded)) m_fieldsByFoldedName.insert(folded, f);
     }
+    if (const auto found = m_fieldsByName.constFind(name); found != m_fieldsByName.constEnd()) {
+        hit = {name.constData(), *found};
+        return *found;
+    }
+    if (const auto found = m_fieldsByFoldedName.constFind(name.toCaseFolded()); found != m_fieldsByFoldedName.constEnd())
+        return *found;
     return nullptr;
 }
 

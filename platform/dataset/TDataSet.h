@@ -3,10 +3,12 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -383,6 +385,22 @@ private:
     bool m_disabledEventPending = false;
 
     std::vector<std::unique_ptr<TField>> m_fields;
+    // FindField's look-up of m_fields by the name as written and by its
+    // case-folded form (the first field of each); fields are only ever
+    // added, and those added since the last look-up join it then.
+    mutable QHash<QString, TField*> m_fieldsByName;
+    mutable QHash<QString, TField*> m_fieldsByFoldedName;
+    mutable size_t m_fieldsNamed = 0;
+    // The last field found for a name text by where its characters lie: the
+    // rules name fields by literals, whose characters never move, so most
+    // look-ups end here after one comparison of the name (which also makes
+    // a reused address of another text harmless).
+    struct TFieldNameHit {
+        const QChar* Chars = nullptr;
+        TField* Field = nullptr;
+    };
+    static constexpr size_t kFieldNameHits = 128;
+    mutable std::array<TFieldNameHit, kFieldNameHits> m_fieldNameHits{};
     std::vector<TFieldDef> m_fieldDefs;
     std::vector<TDataSource*> m_dataSources;  // not owned
 

@@ -686,6 +686,63 @@ protected:
                        .toString();
         return out.join(u' ');
     }
+    // Stores the items one by one by Post into a new statement (each item
+    // its own save, the statement recounted by each) and by the batch form
+    // into another (one unit, the statement recounted once), and expects the
+    // same item rows, journal lines, statement totals, moves of the paid
+    // amounts, series totals and turnovers, and payment dates. Answers the
+    // moves of the one-by-one store; m_postDates holds its payment dates.
+    template <size_t N>
+    QStringList StoredBothWays(const Item (&items)[N])
+    {
+        TdmC& m = *m_documents;
+        TdmC::TQuietScope quiet(m);
+        const QMap<QString, QString> start = Now();
+        NewStatement();
+        const QString cisloPost = m.taBanka.FieldByName(u"DoklCislo"_s)->AsString();
+        for (const Item& item : items) {
+            Fill(item);
+            m.taBankaP.Post();
+        }
+        const QMap<QString, QString> afterPost = Now();
+        QString cisloBatch;
+        {
+            TdmC::TJournalUnit unit(m);
+            NewStatement();
+            cisloBatch = m.taBanka.FieldByName(u"DoklCislo"_s)->AsString();
+            TdmC::TBankItemsBatch batch(m);
+            for (const Item& item : items) {
+                Fill(item);
+                batch.Store();
+                EXPECT_EQ(m.taBankaP.State(), dataset::TDataSetState::dsBrowse);
+            }
+            m.RecalcBankaFromItems();
+            unit.Commit();
+        }
+        const QMap<QString, QString> afterBatch = Now();
+        EXPECT_EQ(m.taBankaP.RecordCount(), int(N));
+
+        const QStringList itemsPost = RowsOf(u"CBANKAP.DB"_s, cisloPost);
+        EXPECT_EQ(itemsPost.size(), int(N));
+        EXPECT_EQ(RowsOf(u"CBANKAP.DB"_s, cisloBatch), itemsPost);
+        const QStringList linesPost = RowsOf(u"CDENIK.DB"_s, cisloPost);
+        EXPECT_GE(linesPost.size(), int(N) - 1);
+        EXPECT_EQ(RowsOf(u"CDENIK.DB"_s, cisloBatch), linesPost);
+        EXPECT_EQ(StatementTotals(cisloBatch), StatementTotals(cisloPost));
+        const QStringList moved = Moves(start, afterPost);
+        EXPECT_EQ(Moves(afterPost, afterBatch), moved);
+        // The payment dates: set by each store, and by the batch's recount.
+        m_postDates.clear();
+        for (auto it = afterPost.cbegin(); it != afterPost.cend(); ++it) {
+            if (it.key().section(u' ', -1).startsWith(u"Datum"_s)) {
+                EXPECT_EQ(afterBatch.value(it.key()), it.value()) << it.key().toStdString();
+                m_postDates.insert(it.key(), it.value());
+            }
+        }
+        EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+        return moved;
+    }
+    QMap<QString, QString> m_postDates;
 };
 
 TEST_P(BankItemsBatch, StoresAsPostDoes)
@@ -700,51 +757,32 @@ TEST_P(BankItemsBatch, StoresAsPostDoes)
         {"PR", "", 1190.0, "A", "", 0.0, true},         // with VAT
         {"PR", "2008001", 10.0, "A"},                   // FV1 again in the same statement
     };
-    TdmC& m = *m_documents;
-    TdmC::TQuietScope quiet(m);
-    // One by one: each item its own save, the statement recounted by each.
-    const QMap<QString, QString> start = Now();
-    NewStatement();
-    for (const Item& item : items) {
-        Fill(item);
-        m.taBankaP.Post();
-    }
-    const QMap<QString, QString> afterPost = Now();
-    // The batch form: one unit, the statement recounted once.
-    {
-        TdmC::TJournalUnit unit(m);
-        NewStatement();
-        TdmC::TBankItemsBatch batch(m);
-        for (const Item& item : items) {
-            Fill(item);
-            batch.Store();
-            EXPECT_EQ(m.taBankaP.State(), dataset::TDataSetState::dsBrowse);
-        }
-        m.RecalcBankaFromItems();
-        unit.Commit();
-    }
-    const QMap<QString, QString> afterBatch = Now();
-    EXPECT_EQ(m.taBankaP.RecordCount(), int(std::size(items)));
-
-    const QStringList itemsPost = RowsOf(u"CBANKAP.DB"_s, u"1"_s);
-    ASSERT_EQ(itemsPost.size(), int(std::size(items)));
-    EXPECT_EQ(RowsOf(u"CBANKAP.DB"_s, u"2"_s), itemsPost);
-    const QStringList linesPost = RowsOf(u"CDENIK.DB"_s, u"1"_s);
-    EXPECT_GE(linesPost.size(), 7);
-    EXPECT_EQ(RowsOf(u"CDENIK.DB"_s, u"2"_s), linesPost);
-    EXPECT_EQ(StatementTotals(u"2"_s), StatementTotals(u"1"_s));
-    const QStringList moved = Moves(start, afterPost);
+    const QStringList moved = StoredBothWays(items);
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
-    EXPECT_EQ(Moves(afterPost, afterBatch), moved);
-    // The payment dates: set by each store, and by the batch's recount.
-    for (auto it = afterPost.cbegin(); it != afterPost.cend(); ++it) {
-        if (it.key().section(u' ', -1).startsWith(u"Datum"_s)) {
-            EXPECT_EQ(afterBatch.value(it.key()), it.value()) << it.key().toStdString();
-        }
-    }
-    EXPECT_EQ(afterPost.value(u"CPZ.DB DoklSRada=FV DoklSCislo=1 DatumPoslUhrady"_s), u"2008-03-10"_s);
-    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(m_postDates.value(u"CPZ.DB DoklSRada=FV DoklSCislo=1 DatumPoslUhrady"_s), u"2008-03-10"_s);
+}
+
+// The direction and currency of a paid document come from its CPZZ row
+// where it has one, before its own row's: FV1's row says it is paid by
+// expenses, FP1's that it is kept in euros. The batch reads the CPZZ row
+// with the document it finds by the symbol and stores as Post does: the
+// receipt paying FV1 takes from its paid amounts, the crown expense paying
+// FP1 moves only its own-currency amount.
+TEST_P(BankItemsBatch, PaidDocumentsCPZZRowGoesFirst)
+{
+    for (const auto& [rada, smer, mena] : {std::tuple{u"FV"_s, u"V"_s, u"CZK"_s}, std::tuple{u"FP"_s, u"V"_s, u"EUR"_s}})
+        Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s}, {rada, u"1"_s, smer, mena});
+    const Item items[] = {
+        {"PR", "2008001", 600.0, "A"},
+        {"VY", "2008002", 200.0, "A"},
+    };
+    const QStringList moved = StoredBothWays(items);
+    for (const QString& move : {u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += -60000"_s,
+                                u"CPZ.DB DoklSRada=FV DoklSCislo=1 UhrazVlastni += -60000"_s,
+                                u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s})
+        EXPECT_TRUE(moved.contains(move)) << move.toStdString() << "\n" << moved.join(u'\n').toStdString();
+    EXPECT_FALSE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 Uhrazeno += 20000"_s));
 }
 
 // A receivable another station edits: the batch refuses its payment as the

@@ -229,3 +229,40 @@ TEST_F(FieldRules, CalculatedAndLookupFieldsAreComputedPerRecord) {
     EXPECT_TRUE(t.FieldByName("Mesto")->IsNull());
     EXPECT_EQ(mesta.RecNo(), 1) << "a lookup does not move the lookup table";
 }
+
+// A field is found by its name as written or in another case; a name no
+// field has finds none, also after fields were looked up and more were
+// added; a field added after a look-up is found by the next one.
+TEST(FieldNames, FoundAsWrittenOrWithoutCase) {
+    TMemTable t;
+    t.AddFieldDef("Nazev", TFieldType::ftString, 5);
+    t.AddFieldDef("DoklSCislo", TFieldType::ftString, 11);
+    TField* early = t.AddCalcField("CaNazev", TFieldType::ftString, 5);
+    EXPECT_EQ(t.FindField("canazev"), early);
+    EXPECT_EQ(t.FindField("Nazev"), nullptr) << "the stored fields are made at the open";
+    TField* later = t.AddCalcField("CaDoklad", TFieldType::ftString, 16);
+    EXPECT_THROW(t.AddCalcField("CADOKLAD", TFieldType::ftString, 16), EDatabaseError);
+    t.Open();
+    const struct {
+        const char* name;
+        const char* found;  // the field's own name; nullptr: none
+    } cases[] = {
+        {"Nazev", "Nazev"},        {"NAZEV", "Nazev"},         {"nAzEv", "Nazev"},
+        {"DoklSCislo", "DoklSCislo"}, {"dokLscislo", "DoklSCislo"}, {"CaNazev", "CaNazev"},
+        {"CaDoklad", "CaDoklad"},  {"cadoklad", "CaDoklad"},   {"Nazev ", nullptr},
+        {"Naze", nullptr},         {"", nullptr},              {"DoklSCislo2", nullptr},
+    };
+    for (const auto& c : cases) {
+        TField* f = t.FindField(c.name);
+        if (!c.found) {
+            EXPECT_EQ(f, nullptr) << c.name;
+            EXPECT_THROW(t.FieldByName(c.name), EDatabaseError) << c.name;
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_EQ(f->FieldName(), QString::fromLatin1(c.found)) << c.name;
+        EXPECT_EQ(t.FieldByName(c.name), f) << c.name;
+        EXPECT_EQ(t.Fields(f->Index()), f) << c.name;
+    }
+    EXPECT_EQ(t.FindField("cadoklad"), later);
+}
