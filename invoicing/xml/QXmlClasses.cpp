@@ -7,14 +7,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QSet>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <span>
-#include <unordered_map>
 
 #include <unistd.h>
 
@@ -24,12 +23,12 @@ using namespace Qt::Literals::StringLiterals;
 
 // ---- elements ---------------------------------------------------------------------------
 
-QString TXmlElement::Text() const { return XmlTrim(m_text); }
+QString TXmlElement::Text() const { return XmlTrimmed(RawText()).toString(); }
 
 const TXmlElement* TXmlElement::Child(QStringView name) const
 {
-    for (const TXmlElement* child : m_children)
-        if (child->m_name == name)
+    for (const TXmlElement* child = FirstChild(); child; child = child->NextSibling())
+        if (*child->m_name == name)
             return child;
     return nullptr;
 }
@@ -64,50 +63,68 @@ void AddLeaves(QHash<QString, QString>& children, std::span<const TXmlLeaf> leav
         children.insert(QString::fromUtf16(leaf.Name), kLeaf);
 }
 
-const TShape& Shape()
+TShape MakeShape()
 {
-    static const TShape shape = [] {
-        TShape s;
-        s[kRoot] = {{u"HEADER"_s, u"HEADER"_s}, {u"DOCUMENTS"_s, u"DOCUMENTS"_s}};
-        s[u"HEADER"_s] = {{u"Source"_s, u"Source"_s}};
-        AddLeaves(s[u"Source"_s], kSourceLeaves);
-        s[u"DOCUMENTS"_s] = {{u"Document"_s, u"Document"_s}};
-        s[u"Document"_s] = {{u"DocumentHeader"_s, u"DocumentHeader"_s}, {u"Suplier"_s, u"#party"_s},
-                            {u"Buyer"_s, u"#party"_s},                   {u"DeliveryTo"_s, u"#delivery"_s},
-                            {u"Issue"_s, u"Issue"_s},                     {u"Payment"_s, u"Payment"_s},
-                            {u"VatInfo"_s, u"VatInfo"_s},                 {u"DocumentTotals"_s, u"DocumentTotals"_s},
-                            {u"Rows"_s, u"Rows"_s}};
-        AddLeaves(s[u"Document"_s], kTextLeaves);
-        AddLeaves(s[u"DocumentHeader"_s], kDocumentHeaderLeaves);
-        s[u"#party"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}, {u"Company"_s, u"#company"_s}};
-        s[u"#delivery"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}};
-        AddLeaves(s[u"Person"_s], kPersonLeaves);
-        AddLeaves(s[u"Address"_s], kAddressLeaves);
-        AddLeaves(s[u"#company"_s], kCompanyLeaves);
-        AddLeaves(s[u"Issue"_s], kIssueLeaves);
-        AddLeaves(s[u"Payment"_s], kPaymentLeaves);
-        AddLeaves(s[u"VatInfo"_s], kVatInfoLeaves);
-        s[u"VatInfo"_s].insert(u"VATTableRow"_s, u"VATTableRow"_s);
-        AddLeaves(s[u"VATTableRow"_s], kVatRowLeaves);
-        AddLeaves(s[u"DocumentTotals"_s], kTotalsLeaves);
-        s[u"Rows"_s] = {{u"Row"_s, u"Row"_s}};
-        AddLeaves(s[u"Row"_s], kRowLeaves);
-        s[kUnknown] = {};
-        return s;
-    }();
-    return shape;
+    TShape s;
+    s[kRoot] = {{u"HEADER"_s, u"HEADER"_s}, {u"DOCUMENTS"_s, u"DOCUMENTS"_s}};
+    s[u"HEADER"_s] = {{u"Source"_s, u"Source"_s}};
+    AddLeaves(s[u"Source"_s], kSourceLeaves);
+    s[u"DOCUMENTS"_s] = {{u"Document"_s, u"Document"_s}};
+    s[u"Document"_s] = {{u"DocumentHeader"_s, u"DocumentHeader"_s}, {u"Suplier"_s, u"#party"_s},
+                        {u"Buyer"_s, u"#party"_s},                   {u"DeliveryTo"_s, u"#delivery"_s},
+                        {u"Issue"_s, u"Issue"_s},                     {u"Payment"_s, u"Payment"_s},
+                        {u"VatInfo"_s, u"VatInfo"_s},                 {u"DocumentTotals"_s, u"DocumentTotals"_s},
+                        {u"Rows"_s, u"Rows"_s}};
+    AddLeaves(s[u"Document"_s], kTextLeaves);
+    AddLeaves(s[u"DocumentHeader"_s], kDocumentHeaderLeaves);
+    s[u"#party"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}, {u"Company"_s, u"#company"_s}};
+    s[u"#delivery"_s] = {{u"Person"_s, u"Person"_s}, {u"Address"_s, u"Address"_s}};
+    AddLeaves(s[u"Person"_s], kPersonLeaves);
+    AddLeaves(s[u"Address"_s], kAddressLeaves);
+    AddLeaves(s[u"#company"_s], kCompanyLeaves);
+    AddLeaves(s[u"Issue"_s], kIssueLeaves);
+    AddLeaves(s[u"Payment"_s], kPaymentLeaves);
+    AddLeaves(s[u"VatInfo"_s], kVatInfoLeaves);
+    s[u"VatInfo"_s].insert(u"VATTableRow"_s, u"VATTableRow"_s);
+    AddLeaves(s[u"VATTableRow"_s], kVatRowLeaves);
+    AddLeaves(s[u"DocumentTotals"_s], kTotalsLeaves);
+    s[u"Rows"_s] = {{u"Row"_s, u"Row"_s}};
+    AddLeaves(s[u"Row"_s], kRowLeaves);
+    s[kUnknown] = {};
+    return s;
 }
 
-const QSet<QString>& KnownNames()
+// The shape as numbers, for the check of each element: the known names and
+// the roles numbered, and per role the role of each known child name (-1
+// where the name may not stand).
+struct TShapeTable {
+    static constexpr int kRootRole = 0, kLeafRole = 1, kUnknownRole = 2;
+    QHash<QString, int> Known;             // known name -> its number
+    std::vector<std::vector<int>> ChildRole;  // role -> known name -> role, or -1
+
+    TShapeTable()
+    {
+        const TShape shape = MakeShape();
+        QHash<QString, int> roles{{kRoot, kRootRole}, {kLeaf, kLeafRole}, {kUnknown, kUnknownRole}};
+        for (auto it = shape.cbegin(); it != shape.cend(); ++it) {
+            if (!roles.contains(it.key()))
+                roles.insert(it.key(), int(roles.size()));
+            for (auto child = it.value().cbegin(); child != it.value().cend(); ++child)
+                if (!Known.contains(child.key()))
+                    Known.insert(child.key(), int(Known.size()));
+        }
+        ChildRole.assign(size_t(roles.size()), std::vector<int>(size_t(Known.size()), -1));
+        for (auto it = shape.cbegin(); it != shape.cend(); ++it)
+            for (auto child = it.value().cbegin(); child != it.value().cend(); ++child)
+                ChildRole[size_t(roles.value(it.key()))][size_t(Known.value(child.key()))] =
+                    roles.value(child.value());
+    }
+};
+
+const TShapeTable& ShapeTable()
 {
-    static const QSet<QString> names = [] {
-        QSet<QString> n;
-        for (const auto& children : Shape())
-            for (auto it = children.cbegin(); it != children.cend(); ++it)
-                n.insert(it.key());
-        return n;
-    }();
-    return names;
+    static const TShapeTable table;
+    return table;
 }
 
 bool IsXmlSpaceOnly(QStringView text)
@@ -120,78 +137,143 @@ bool IsXmlSpaceOnly(QStringView text)
 
 }  // namespace
 
+// The elements of a loaded pack and what they point to. The elements stand
+// in one array in document order, room for them reserved once (a file holds
+// no more elements than '<' characters), and the texts in one block (a
+// file's text has no more UTF-16 characters than the file has bytes):
+// neither ever moves, and a pack of many small elements costs no memory
+// allocation per element. A text that continues after a child element (not
+// the format's, but well-formed) is gathered apart.
+struct TXmlTree {
+    struct TName {
+        QString Name;
+        int Known;  // number in the shape table, -1 for a name the format does not know
+    };
+    std::deque<TName> Names;
+    QHash<QStringView, const TName*> NameIndex;
+    std::vector<TXmlElement> Elements;
+    std::unique_ptr<char16_t[]> Texts;
+    qsizetype TextsUsed = 0, TextsRoom = 0;
+    std::deque<QString> LateTexts;
+};
+
 // Builds the element tree of a pack while it is parsed and checks its shape.
 class TXmlTreeBuilder {
 public:
-    TXmlTreeBuilder(std::deque<TXmlElement>& elements) : m_elements(elements) {}
+    TXmlTreeBuilder(TXmlTree& tree, const QByteArray& bytes) : m_tree(tree)
+    {
+        const qsizetype tags = qsizetype(std::count(bytes.cbegin(), bytes.cend(), '<'));
+        tree.Elements.reserve(size_t(tags));
+        tree.TextsRoom = bytes.size();
+        tree.Texts.reset(new char16_t[size_t(bytes.size()) + 1]);
+    }
 
     // The reason a start element is refused, or empty.
     QString Start(QStringView name)
     {
-        TXmlElement* parent = m_stack.empty() ? nullptr : m_stack.back();
-        const QString& interned = Intern(name);
-        const QString* role = &kRoot;
-        if (parent) {
-            const QString& parentRole = *m_roles.back();
-            if (&parentRole == &kLeaf)
-                return u"Prvek %1 obsahuje jen text, nemůže obsahovat prvek %2."_s.arg(parent->m_name, interned);
-            const auto allowed = Shape().constFind(parentRole);
-            const auto it = allowed->constFind(interned);
-            if (it != allowed->cend())
-                role = it.value() == kLeaf ? &kLeaf : &Shape().constFind(it.value()).key();
-            else if (KnownNames().contains(interned))
-                return u"Prvek %1 nemůže být uvnitř prvku %2."_s.arg(interned, parent->m_name);
-            else
-                role = &kUnknown;
+        const TXmlTree::TName& n = Intern(name);
+        const TShapeTable& shape = ShapeTable();
+        int role = TShapeTable::kRootRole;
+        const qint32 index = qint32(m_tree.Elements.size());
+        if (!m_stack.empty()) {
+            TOpen& parent = m_stack.back();
+            TXmlElement& p = m_tree.Elements[size_t(parent.Index)];
+            if (parent.Role == TShapeTable::kLeafRole)
+                return u"Prvek %1 obsahuje jen text, nemůže obsahovat prvek %2."_s.arg(*p.m_name, n.Name);
+            if (n.Known >= 0) {
+                role = shape.ChildRole[size_t(parent.Role)][size_t(n.Known)];
+                if (role < 0)
+                    return u"Prvek %1 nemůže být uvnitř prvku %2."_s.arg(n.Name, *p.m_name);
+            } else {
+                role = TShapeTable::kUnknownRole;
+            }
+            if (parent.LastChild < 0) {
+                // The white space that lays out child elements is no text.
+                if (p.m_textSize > 0 && IsXmlSpaceOnly(p.RawText())) {
+                    if (p.m_text + p.m_textSize == m_tree.Texts.get() + m_tree.TextsUsed)
+                        m_tree.TextsUsed -= p.m_textSize;
+                    p.m_text = nullptr;
+                    p.m_textSize = 0;
+                }
+                p.m_firstChild = index - parent.Index;
+            } else {
+                m_tree.Elements[size_t(parent.LastChild)].m_nextSibling = index - parent.LastChild;
+            }
+            parent.LastChild = index;
         }
-        TXmlElement& element = m_elements.emplace_back();
-        element.m_name = interned;
-        element.m_parent = parent;
-        if (parent)
-            parent->m_children.push_back(&element);
-        m_stack.push_back(&element);
-        m_roles.push_back(role);
+        if (m_tree.Elements.size() == m_tree.Elements.capacity())
+            return u"Soubor obsahuje více prvků, než kolik jich může mít."_s;  // cannot happen: see the room
+        TXmlElement& element = m_tree.Elements.emplace_back();
+        element.m_name = &n.Name;
+        if (!m_stack.empty())
+            element.m_parent = m_stack.back().Index - index;
+        m_stack.push_back({index, -1, role, nullptr});
         return {};
     }
 
     void Text(QStringView text)
     {
-        if (m_stack.empty())
+        if (m_stack.empty() || text.isEmpty())
             return;
-        TXmlElement* element = m_stack.back();
+        TOpen& open = m_stack.back();
+        TXmlElement& element = m_tree.Elements[size_t(open.Index)];
         // The white space that lays out child elements is no text.
-        if (!element->m_children.empty() && IsXmlSpaceOnly(text))
+        if (open.LastChild >= 0 && IsXmlSpaceOnly(text))
             return;
-        element->m_text += text;
+        char16_t* const end = m_tree.Texts.get() + m_tree.TextsUsed;
+        if (!open.Late && (element.m_textSize == 0 || element.m_text + element.m_textSize == end)
+            && m_tree.TextsRoom - m_tree.TextsUsed >= text.size()) {
+            if (element.m_textSize == 0)
+                element.m_text = end;
+            std::memcpy(end, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+            m_tree.TextsUsed += text.size();
+            element.m_textSize += qint32(text.size());
+            return;
+        }
+        // Text after a child element: the element's text continues apart.
+        if (!open.Late)
+            open.Late = &m_tree.LateTexts.emplace_back(element.RawText().toString());
+        open.Late->append(text);
+        element.m_text = reinterpret_cast<const char16_t*>(open.Late->constData());
+        element.m_textSize = qint32(open.Late->size());
     }
 
     void End()
     {
-        TXmlElement* element = m_stack.back();
-        if (!element->m_children.empty() && IsXmlSpaceOnly(element->m_text))
-            element->m_text.clear();
+        const TOpen open = m_stack.back();
+        TXmlElement& element = m_tree.Elements[size_t(open.Index)];
+        if (open.LastChild >= 0 && IsXmlSpaceOnly(element.RawText())) {
+            element.m_text = nullptr;
+            element.m_textSize = 0;
+        }
         m_stack.pop_back();
-        m_roles.pop_back();
     }
 
     int Depth() const { return int(m_stack.size()); }
 
 private:
+    struct TOpen {
+        qint32 Index;      // of the element
+        qint32 LastChild;  // index of its last child so far, -1 for none
+        int Role;          // in the shape table
+        QString* Late;     // its text once it continues after a child
+    };
+
     // Names are shared: a pack repeats a few dozen names many times, and
     // each is made once, not once per element.
-    const QString& Intern(QStringView name)
+    const TXmlTree::TName& Intern(QStringView name)
     {
-        std::vector<QString>& bucket = m_names[qHash(name)];
-        for (const QString& n : bucket)
-            if (n == name)
-                return n;
-        return bucket.emplace_back(name.toString());
+        if (const TXmlTree::TName* n = m_tree.NameIndex.value(name, nullptr))
+            return *n;
+        const QString stored = name.toString();
+        const int known = ShapeTable().Known.value(stored, -1);
+        const TXmlTree::TName& n = m_tree.Names.emplace_back(TXmlTree::TName{stored, known});
+        m_tree.NameIndex.insert(QStringView(n.Name), &n);
+        return n;
     }
 
-    std::deque<TXmlElement>& m_elements;
-    std::vector<TXmlElement*> m_stack;
-    std::vector<const QString*> m_roles;  // keys of Shape(), or kLeaf, kRoot, kUnknown
-    std::unordered_map<size_t, std::vector<QString>> m_names;
+    TXmlTree& m_tree;
+    std::vector<TOpen> m_stack;
 };
 
 // ---- writing ----------------------------------------------------------------------------
@@ -252,7 +334,7 @@ public:
             m_tagOpen = false;
         } else {
             if (open.HasChildren)
-                m_buffer->append(Indent(m_depth));
+                Put(Indent(m_depth));
             m_buffer->append("</", 2);
             AppendName(open.Name);
             m_buffer->append('>');
@@ -261,23 +343,33 @@ public:
     }
     void Leaf(const TXmlLeaf& leaf, const QString& value)
     {
-        if (value.isEmpty()) {
-            if (leaf.Always) {
-                NewLine();
-                m_buffer->append('<');
-                AppendName(leaf.Name);
-                m_buffer->append("/>", 2);
-            }
+        if (value.isEmpty() && !leaf.Always)
             return;
+        if (!m_open.empty())
+            m_open.back().HasChildren = true;
+        CloseTag();
+        // The line, the tags and the text go in by one reservation: the
+        // indentation, "<", the name twice, "></" and ">" or "/>", and at
+        // most six bytes per character of the text ("&quot;").
+        const QByteArray& indent = Indent(m_depth);
+        const size_t n = leaf.Size;
+        char* d = Room(indent.size() + 2 * qsizetype(n) + 5 + 6 * value.size());
+        std::memcpy(d, indent.constData(), size_t(indent.size()));
+        d += indent.size();
+        *d++ = '<';
+        d = PutName(d, leaf.Name, n);
+        if (value.isEmpty()) {
+            *d++ = '/';
+            *d++ = '>';
+        } else {
+            *d++ = '>';
+            d = PutText(d, value);
+            *d++ = '<';
+            *d++ = '/';
+            d = PutName(d, leaf.Name, n);
+            *d++ = '>';
         }
-        NewLine();
-        m_buffer->append('<');
-        AppendName(leaf.Name);
-        m_buffer->append('>');
-        WriteText(value);
-        m_buffer->append("</", 2);
-        AppendName(leaf.Name);
-        m_buffer->append('>');
+        Used(d);
     }
     // Leaves in their order, each with its value.
     void Leaves(std::span<const TXmlLeaf> leaves, const QString* values)
@@ -361,7 +453,6 @@ private:
             *d++ = char(c.unicode());
         Used(d);
     }
-    void AppendName(const char16_t* name) { AppendName(QStringView(name)); }
     // Room for n more bytes at the end of the buffer; Used(end) keeps what
     // was written up to end.
     char* Room(qsizetype n)
@@ -388,17 +479,23 @@ private:
         if (!m_open.empty())
             m_open.back().HasChildren = true;
         CloseTag();
-        m_buffer->append(Indent(m_depth));
+        Put(Indent(m_depth));
+    }
+    void Put(const QByteArray& bytes)
+    {
+        char* d = Room(bytes.size());
+        std::memcpy(d, bytes.constData(), size_t(bytes.size()));
+        Used(d + bytes.size());
     }
     // A carriage return inside a value is written as a character reference,
     // so that a reader's end-of-line handling gives it back; characters XML
     // cannot hold (control characters, U+FFFE and U+FFFF) are left out.
-    void WriteText(const QString& value)
+    // Writes the text at d, which has room for six bytes per UTF-16 unit
+    // ("&quot;"); answers the end of what was written.
+    static char* PutText(char* d, const QString& value)
     {
         const char16_t* p = reinterpret_cast<const char16_t*>(value.constData());
         const char16_t* const end = p + value.size();
-        // At most six bytes for one UTF-16 unit ("&quot;"), written in place.
-        char* d = Room(6 * value.size());
         while (p < end) {
             const char16_t c = *p++;
             if (c < 0x80) {
@@ -437,7 +534,14 @@ private:
             }
             *d++ = char(0x80 | (code & 0x3F));
         }
-        Used(d);
+        return d;
+    }
+    // The names of the format are ASCII.
+    static char* PutName(char* d, const char16_t* name, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            *d++ = char(name[i]);
+        return d;
     }
 
     QIODevice* m_device = nullptr;
@@ -661,8 +765,8 @@ void TQXMLDocument::LoadFromFile(const QString& fileName)
     if (!QByteArrayView(bytes).isValidUtf8())
         throw refuse(u"Soubor není v kódování UTF-8."_s);
 
-    std::deque<TXmlElement> elements;
-    TXmlTreeBuilder builder(elements);
+    auto tree = std::make_unique<TXmlTree>();
+    TXmlTreeBuilder builder(*tree, bytes);
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
@@ -700,10 +804,10 @@ void TQXMLDocument::LoadFromFile(const QString& fileName)
                          ? u"Soubor končí uprostřed dokumentu XML (%1)."_s.arg(where)
                          : u"Soubor není správně utvořený dokument XML (%1)."_s.arg(where));
     }
-    if (elements.empty())
+    if (tree->Elements.empty())
         throw refuse(u"Soubor neobsahuje žádný prvek."_s);
-    m_elements = std::move(elements);
-    m_root = &m_elements.front();
+    m_tree = std::move(tree);
+    m_root = &m_tree->Elements.front();
 }
 
 void TQXMLDocument::ReadSourceInfo(QString& vendor, QString& product, QString& version) const
@@ -738,17 +842,17 @@ void TQXMLDocument::ListDocuments(QList<TDocumentEntry>& list) const
         for (const TXmlElement* header : document->Children()) {
             if (header->Name() != u"DocumentHeader")
                 continue;
-            const auto& siblings = header->Children();
-            for (size_t i = 0; i < siblings.size(); ++i) {
-                if (siblings[i]->Name() != u"DocumentID")
+            for (const TXmlElement* id = header->FirstChild(); id; id = id->NextSibling()) {
+                if (id->Name() != u"DocumentID")
                     continue;
                 QString prefix;
-                for (size_t j = i + 1; j < siblings.size(); ++j)
-                    if (siblings[j]->Name() == u"TypeOfDocument") {
-                        prefix = (siblings[j]->Text() == u"Invoice" ? u"Faktura"_s : u"Objednávka"_s) + u" : "_s;
+                for (const TXmlElement* type = id->NextSibling(); type; type = type->NextSibling())
+                    if (type->Name() == u"TypeOfDocument") {
+                        prefix = (XmlTrimmed(type->RawText()) == u"Invoice" ? u"Faktura"_s : u"Objednávka"_s) + u" : "_s;
                         break;
                     }
-                list.append({prefix + siblings[i]->Text(), document});
+                prefix.append(XmlTrimmed(id->RawText()));
+                list.append({prefix, document});
             }
         }
     }
@@ -761,35 +865,66 @@ void TQXMLDocument::ReadRows(const TXmlElement* document, std::vector<TDocumentR
     const TXmlElement* rows = document->Child(u"Rows");
     if (!rows)
         return;
+    // Each child of a row is matched to its value by its name once; the
+    // first child of a name gives the value. Names are shared within a
+    // pack, so a name met before is known by its address (the element may
+    // come from another object's pack: the addresses are learnt here).
+    enum : size_t { kWareHouse, kItemID, kBarCode, kSuplierID, kLineText, kQuantity, kUnitOfMeasure, kUnitPrice,
+                    kUnitRecyklationPrice, kUnitAuthorPrice, kDiscount, kUnitPriceAfterDiscount, kLineNet,
+                    kLineVATRate, kLineVAT, kValues, kOther = kValues, kRow };
+    static constexpr const char16_t* kNames[kValues] = {
+        u"WareHouse", u"ItemID",  u"BarCode",  u"SuplierID",   u"LineText",    u"Quantity", u"UnitOfMeasure",
+        u"UnitPrice", u"UnitRecyklationPrice", u"UnitAuthorPrice", u"Discount", u"UnitPriceAfterDiscount",
+        u"LineNet",   u"LineVATRate", u"LineVAT"};
+    std::vector<std::pair<const QString*, size_t>> known;
+    const auto slotOf = [&known](const QString& name) {
+        for (const auto& [stored, slot] : known)
+            if (stored == &name)
+                return slot;
+        size_t slot = name == u"Row" ? size_t(kRow) : size_t(kOther);
+        for (size_t i = 0; i < kValues && slot == kOther; ++i)
+            if (name == QStringView(kNames[i]))
+                slot = i;
+        known.emplace_back(&name, slot);
+        return slot;
+    };
     // The rows go into the list only when every one of them converts.
     std::vector<TDocumentRow> read;
-    for (const TXmlElement* row : rows->Children()) {
-        if (row->Name() != u"Row")
+    for (const TXmlElement* row = rows->FirstChild(); row; row = row->NextSibling()) {
+        if (slotOf(row->Name()) != kRow)
             continue;
-        const auto text = [row](QStringView name) {
-            const TXmlElement* e = row->Child(name);
-            return e ? e->Text() : QString();
+        const TXmlElement* found[kValues] = {};
+        for (const TXmlElement* child = row->FirstChild(); child; child = child->NextSibling())
+            if (const size_t slot = slotOf(child->Name()); slot < kValues && !found[slot])
+                found[slot] = child;
+        const auto text = [&found](size_t i) {
+            return found[i] ? XmlTrimmed(found[i]->RawText()).toString() : QString();
         };
-        const auto number = [&text](QStringView name) {
-            return XmlToFloat(text(name), u"Rows/Row/"_s + name.toString());
+        const auto number = [&found](size_t i) {
+            double value = 0;
+            if (!found[i])
+                return value;
+            const QStringView t = XmlTrimmed(found[i]->RawText());
+            if (!t.isEmpty() && !XmlTextToFloat(t, value))
+                return XmlToFloat(t.toString(), u"Rows/Row/"_s + QString::fromUtf16(kNames[i]));  // raises
+            return value;
         };
-        TDocumentRow r;
-        r.WareHouse = text(u"WareHouse");
-        r.ItemID = text(u"ItemID");
-        r.BarCode = text(u"BarCode");
-        r.SuplierID = text(u"SuplierID");
-        r.LineText = text(u"LineText");
-        r.Quantity = number(u"Quantity");
-        r.UnitOfMeasure = text(u"UnitOfMeasure");
-        r.UnitPrice = number(u"UnitPrice");
-        r.UnitRecyklationPrice = number(u"UnitRecyklationPrice");
-        r.UnitAuthorPrice = number(u"UnitAuthorPrice");
-        r.Discount = number(u"Discount");
-        r.UnitPriceAfterDiscount = number(u"UnitPriceAfterDiscount");
-        r.LineNet = number(u"LineNet");
-        r.LineVATRate = number(u"LineVATRate");
-        r.LineVAT = number(u"LineVAT");
-        read.push_back(std::move(r));
+        TDocumentRow& r = read.emplace_back();
+        r.WareHouse = text(kWareHouse);
+        r.ItemID = text(kItemID);
+        r.BarCode = text(kBarCode);
+        r.SuplierID = text(kSuplierID);
+        r.LineText = text(kLineText);
+        r.Quantity = number(kQuantity);
+        r.UnitOfMeasure = text(kUnitOfMeasure);
+        r.UnitPrice = number(kUnitPrice);
+        r.UnitRecyklationPrice = number(kUnitRecyklationPrice);
+        r.UnitAuthorPrice = number(kUnitAuthorPrice);
+        r.Discount = number(kDiscount);
+        r.UnitPriceAfterDiscount = number(kUnitPriceAfterDiscount);
+        r.LineNet = number(kLineNet);
+        r.LineVATRate = number(kLineVATRate);
+        r.LineVAT = number(kLineVAT);
     }
     list.insert(list.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
 }

@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <vector>
 
 class QFile;
+
+namespace pelorn::invoicing::xml {
+struct TXmlTree;
+}
 
 namespace pelorn::invoicing::xml {
 
@@ -23,16 +26,55 @@ public:
 };
 
 // One element of a loaded pack: its name as written (without a prefix), its
-// text and its child elements in document order. Owned by the document.
+// text and its child elements in document order. Owned by the document,
+// which keeps all its elements side by side and their texts in one block.
 class TXmlElement {
 public:
-    const QString& Name() const { return m_name; }
+    // The child elements in document order: a range of element pointers.
+    class TChildren {
+    public:
+        class iterator {
+        public:
+            using value_type = const TXmlElement*;
+            using difference_type = std::ptrdiff_t;
+            iterator() = default;
+            explicit iterator(const TXmlElement* e) : m_e(e) {}
+            const TXmlElement* operator*() const { return m_e; }
+            iterator& operator++()
+            {
+                m_e = m_e->NextSibling();
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const iterator&) const = default;
+
+        private:
+            const TXmlElement* m_e = nullptr;
+        };
+        explicit TChildren(const TXmlElement* first) : m_first(first) {}
+        iterator begin() const { return iterator(m_first); }
+        iterator end() const { return iterator(); }
+        bool empty() const { return !m_first; }
+        const TXmlElement* front() const { return m_first; }
+
+    private:
+        const TXmlElement* m_first;
+    };
+
+    const QString& Name() const { return *m_name; }
     // The element's own text, trimmed of XML white space.
     QString Text() const;
     // The element's own text as written.
-    const QString& RawText() const { return m_text; }
-    const std::vector<const TXmlElement*>& Children() const { return m_children; }
-    const TXmlElement* Parent() const { return m_parent; }
+    QStringView RawText() const { return QStringView(m_text, m_textSize); }
+    TChildren Children() const { return TChildren(FirstChild()); }
+    const TXmlElement* FirstChild() const { return m_firstChild ? this + m_firstChild : nullptr; }
+    const TXmlElement* NextSibling() const { return m_nextSibling ? this + m_nextSibling : nullptr; }
+    const TXmlElement* Parent() const { return m_parent ? this + m_parent : nullptr; }
     // The first child element of that name; null when there is none.
     const TXmlElement* Child(QStringView name) const;
     // The first element of a fixed path of child names relative to this one
@@ -41,10 +83,12 @@ public:
 
 private:
     friend class TXmlTreeBuilder;
-    QString m_name;
-    QString m_text;
-    const TXmlElement* m_parent = nullptr;
-    std::vector<const TXmlElement*> m_children;
+    const QString* m_name = nullptr;
+    const char16_t* m_text = nullptr;
+    qint32 m_textSize = 0;
+    // The parent, the first child and the next sibling as distances to this
+    // element among the document's elements; 0 for none.
+    qint32 m_parent = 0, m_firstChild = 0, m_nextSibling = 0;
 };
 
 // One read Row of a document.
@@ -175,7 +219,7 @@ private:
     bool m_rowsOpen = false;
 
     // Reading: the elements of the loaded pack.
-    std::deque<TXmlElement> m_elements;
+    std::unique_ptr<TXmlTree> m_tree;
     const TXmlElement* m_root = nullptr;
 };
 

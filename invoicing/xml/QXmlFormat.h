@@ -2,14 +2,21 @@
 
 #include <QStringView>
 
+#include <string>
+
 namespace pelorn::invoicing::xml {
 
 // The element names of the format in document order, with the rule of each:
 // an always-element is written even when its text is empty, an if-set
 // element only when it is not.
 struct TXmlLeaf {
+    constexpr TXmlLeaf(const char16_t* name, bool always)
+        : Name(name), Always(always), Size(std::char_traits<char16_t>::length(name))
+    {
+    }
     const char16_t* Name;
     bool Always;
+    size_t Size;  // of Name, in characters
 };
 
 inline constexpr TXmlLeaf kSourceLeaves[] = {

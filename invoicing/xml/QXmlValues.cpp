@@ -3,8 +3,10 @@
 #include "foundation/FDateUtils.h"
 #include "foundation/FRounding.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace pelorn::invoicing::xml {
 
@@ -95,14 +97,20 @@ QString BoolToXml(bool value) { return value ? u"true"_s : u"false"_s; }
 
 QString StrToXml(const QString& text) { return text; }
 
-QString XmlTrim(const QString& text)
+QStringView XmlTrimmed(QStringView text)
 {
     qsizetype begin = 0, end = text.size();
     while (begin < end && IsXmlSpace(text[begin]))
         ++begin;
     while (end > begin && IsXmlSpace(text[end - 1]))
         --end;
-    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+    return text.sliced(begin, end - begin);
+}
+
+QString XmlTrim(const QString& text)
+{
+    const QStringView t = XmlTrimmed(text);
+    return t.size() == text.size() ? text : t.toString();
 }
 
 namespace {
@@ -129,19 +137,40 @@ bool IsNumberText(QStringView t, bool decimals)
 
 }  // namespace
 
+bool XmlTextToFloat(QStringView t, double& value)
+{
+    if (!IsNumberText(t, true))
+        return false;
+    // Checked above: ASCII digits, a sign and one separator. The separator
+    // becomes "." and the digits are read by from_chars, which knows no
+    // locale; a leading "+" is not in its form.
+    if (t.front() == u'+')
+        t = t.sliced(1);
+    char local[64];
+    std::string heap;
+    char* digits = local;
+    if (t.size() > qsizetype(sizeof local)) {
+        heap.resize(size_t(t.size()));
+        digits = heap.data();
+    }
+    for (qsizetype i = 0; i < t.size(); ++i)
+        digits[i] = t[i] == u',' ? '.' : char(t[i].unicode());
+    double read = 0;
+    const auto [end, error] = std::from_chars(digits, digits + t.size(), read);
+    if (error != std::errc() || end != digits + t.size() || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
 double XmlToFloat(const QString& text, const QString& element)
 {
-    const QString t = XmlTrim(text);
+    const QStringView t = XmlTrimmed(text);
     if (t.isEmpty())
         return 0;
-    if (!IsNumberText(t, true))
-        Refuse(element, t, u"číslo"_s);
-    QString c = t;
-    c.replace(u',', u'.');
-    bool ok = false;
-    const double value = c.toDouble(&ok);  // QString::toDouble reads the C locale's "."
-    if (!ok || !std::isfinite(value))
-        Refuse(element, t, u"číslo"_s);
+    double value = 0;
+    if (!XmlTextToFloat(t, value))
+        Refuse(element, t.toString(), u"číslo"_s);
     return value;
 }
 

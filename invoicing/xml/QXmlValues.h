@@ -38,6 +38,8 @@ QString StrToXml(const QString& text);
 // Text of a document with the XML white space (space, tab, carriage return,
 // line feed) removed at both ends.
 QString XmlTrim(const QString& text);
+// The same without a copy: the part of the text inside the white space.
+QStringView XmlTrimmed(QStringView text);
 
 // The readers. Each trims its text first; an empty text is 0 or no date.
 // Element names the element in a refusal (EXmlValueError).
@@ -45,6 +47,9 @@ QString XmlTrim(const QString& text);
 // A number: an optional sign, digits and one decimal separator, "." or ","
 // alike; no thousands separators, no exponent.
 double XmlToFloat(const QString& text, const QString& element);
+// The number of a trimmed, non-empty text in the form XmlToFloat reads;
+// false (value untouched) for any other text.
+bool XmlTextToFloat(QStringView text, double& value);
 // An integer: an optional sign and digits within the range of int.
 int XmlToInt(const QString& text, const QString& element);
 // A date: "yyyy-mm-dd", or a date and time in the form XmlToDateTime reads,

@@ -121,7 +121,7 @@ void TXmlWriterBase::AddRows()
     m_lines = lines;
     if (lines != m_lineFieldsOf) {
         // The fields found by name are those of one dataset.
-        m_lineFields.clear();
+        m_lineFields.Clear();
         m_lineFieldsOf = lines;
     }
     if (!bounded) {
@@ -167,6 +167,8 @@ void TXmlWriterBase::ReadBlock(const QString& rada, const QString& cislo)
     q.ParamByName(u"C2"_s).SetValue(cislo);
     q.ParamByName(u"N"_s).SetValue(m_blockRows);
     m_atDocumentStart = false;
+    // The query reads forward only and keeps the row it stands on first, so
+    // First after running it again reads nothing more.
     if (q.Active())
         q.Refresh();
     else
@@ -240,6 +242,8 @@ TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
             if (const TField* f = table->Fields(i); f->FieldKind() == dataset::TFieldKind::fkCalculated)
                 query->AddCalcField(f->FieldName(), f->DataType(), f->Size());
         query->OnCalcFields = table->OnCalcFields;
+        // Each block is walked once, forward: its rows need not be kept.
+        query->SetUniDirectional(true);
         query->SetSQL(sql);
         m_lineQuery = std::move(query);
         m_blockRows = kFirstBlockRows;
@@ -272,13 +276,27 @@ TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
     return m_lineQuery.get();
 }
 
+TField* TXmlWriterBase::TFieldCache::Find(const QString& name) const
+{
+    for (const TEntry& e : Entries)
+        if (e.Name.constData() == name.constData() && e.Name.size() == name.size() && e.Name == name)
+            return e.Field;
+    // A name given by other characters: found by the name, not kept again.
+    for (const TEntry& e : Entries)
+        if (e.Name == name)
+            return e.Field;
+    return nullptr;
+}
+
 TField* TXmlWriterBase::HeaderField(const QString& name) const
 {
     if (!HasRow(m_sources.Header))
         return nullptr;
-    TField*& field = m_headerFields[name];
-    if (!field)
+    TField* field = m_headerFields.Find(name);
+    if (!field) {
         field = m_sources.Header->FieldByName(name);
+        m_headerFields.Entries.push_back({name, field});
+    }
     return field;
 }
 
@@ -286,9 +304,11 @@ TField* TXmlWriterBase::LineField(const QString& name) const
 {
     if (!HasRow(m_lines))
         return nullptr;
-    TField*& field = m_lineFields[name];
-    if (!field)
+    TField* field = m_lineFields.Find(name);
+    if (!field) {
         field = m_lines->FieldByName(name);
+        m_lineFields.Entries.push_back({name, field});
+    }
     return field;
 }
 
@@ -334,7 +354,8 @@ QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
 {
     double sum = 0;
     for (const char16_t* field : fields)
-        sum += RoundEx(-2, Value(QString::fromUtf16(field)));
+        sum += RoundEx(-2, Value(QString::fromRawData(reinterpret_cast<const QChar*>(field),
+                                                       std::char_traits<char16_t>::length(field))));
     return FloatToXml(sum);
 }
 

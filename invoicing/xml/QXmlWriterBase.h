@@ -150,7 +150,20 @@ private:
     bool AtDocument(const QString& rada, const QString& cislo) const;
     // Opens the block of the line query from the document on.
     void ReadBlock(const QString& rada, const QString& cislo);
-    mutable QHash<QString, dataset::TField*> m_headerFields, m_lineFields;
+    // Fields found by name, kept by the name's characters: the writers name
+    // fields by literals, whose characters stay where they are, so a field
+    // asked for again is found by comparing the characters' address and the
+    // name, without hashing it.
+    struct TFieldCache {
+        struct TEntry {
+            QString Name;
+            dataset::TField* Field;
+        };
+        std::vector<TEntry> Entries;
+        dataset::TField* Find(const QString& name) const;
+        void Clear() { Entries.clear(); }
+    };
+    mutable TFieldCache m_headerFields, m_lineFields;
     std::unique_ptr<dataset::TQuery> m_lineQuery;
     // The line query reads blocks: the lines of the documents of a series
     // from one document on, whole documents up to about m_blockRows rows

@@ -39,7 +39,9 @@ void TInvoiceXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u
 void TInvoiceXMLWriter::GetIssueValues(TIssueValues& v)
 {
     const QDate issued = Date(u"KdyVyhotUD"_s);
-    v = {m_sources.UserName, DateTimeToXml(issued.isValid() ? QDateTime(issued, QTime(0, 0)) : QDateTime())};
+    // Midnight of the date as it stands, in no time zone: no zone's rules
+    // are looked up, and no daylight-saving change can move it.
+    v = {m_sources.UserName, DateTimeToXml(issued.isValid() ? QDateTime(issued, QTime(0, 0), Qt::UTC) : QDateTime())};
 }
 
 void TInvoiceXMLWriter::GetPaymentValues(TPaymentValues& v)

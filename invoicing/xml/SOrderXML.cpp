@@ -40,7 +40,9 @@ void TOrderXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u"P
 void TOrderXMLWriter::GetIssueValues(TIssueValues& v)
 {
     const QDate date = Date(u"Datum"_s);
-    v = {m_sources.UserName, DateTimeToXml(date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime())};
+    // Midnight of the date as it stands, in no time zone: no zone's rules
+    // are looked up, and no daylight-saving change can move it.
+    v = {m_sources.UserName, DateTimeToXml(date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime())};
 }
 
 void TOrderXMLWriter::GetPaymentValues(TPaymentValues& v)

@@ -200,25 +200,49 @@ void TQuery::InternalClose() {
     m_pos = -1;
 }
 
-bool TQuery::FetchOne() {
+void TQuery::SetUniDirectional(bool uni) {
+    if (Active()) throw EDatabaseError(QStringLiteral("Způsob čtení lze změnit jen u zavřeného dotazu"));
+    m_uni = uni;
+}
+
+bool TQuery::FetchInto(TRecordBuffer& rec) {
     if (m_done) return false;
     if (!m_st.next()) {
         m_done = true;
         m_st = db::Statement();
         return false;
     }
-    TRecordBuffer rec;
     rec.values.resize(FieldCount());
     for (size_t c = 0; c < m_columnField.size(); ++c) {
         if (m_columnField[c] < 0) continue;
         rec.values[m_columnField[c]] = FieldFromStorage(Fields(m_columnField[c]), m_st, static_cast<int>(c));
     }
+    return true;
+}
+
+bool TQuery::FetchOne() {
+    TRecordBuffer rec;
+    if (!FetchInto(rec)) return false;
     rec.bookmark = rowBookmark(static_cast<int>(m_rows.size()));
     m_rows.push_back(std::move(rec));
     return true;
 }
 
 bool TQuery::InternalFirst(TRecordBuffer& rec) {
+    if (m_uni) {
+        // Still on the first row: it is the one row kept. Else the
+        // statement again, unless it has not read a row yet.
+        if (m_pos == 0) {
+            rec = m_firstRow;
+            return true;
+        }
+        if (m_pos > 0 || m_done) Start();
+        if (!FetchInto(rec)) return false;
+        m_pos = 0;
+        rec.bookmark = TBookmark();  // rows are not kept: no bookmark finds one again
+        m_firstRow = rec;
+        return true;
+    }
     if (m_rows.empty() && !FetchOne()) return false;
     m_pos = 0;
     rec = m_rows[0];
@@ -226,6 +250,19 @@ bool TQuery::InternalFirst(TRecordBuffer& rec) {
 }
 
 bool TQuery::InternalLast(TRecordBuffer& rec) {
+    if (m_uni) {
+        // Read to the end; the last row read is the last row.
+        if (m_pos >= 0 || m_done) Start();
+        TRecordBuffer row;
+        bool any = false;
+        while (FetchInto(row)) {
+            rec.values.swap(row.values);
+            any = true;
+            ++m_pos;
+        }
+        rec.bookmark = TBookmark();
+        return any;
+    }
     while (FetchOne()) {
     }
     if (m_rows.empty()) return false;
@@ -235,6 +272,12 @@ bool TQuery::InternalLast(TRecordBuffer& rec) {
 }
 
 bool TQuery::InternalNext(TRecordBuffer& rec) {
+    if (m_uni) {
+        if (!FetchInto(rec)) return false;
+        ++m_pos;
+        rec.bookmark = TBookmark();
+        return true;
+    }
     if (m_pos + 1 >= static_cast<int>(m_rows.size()) && !FetchOne()) return false;
     ++m_pos;
     rec = m_rows[m_pos];
@@ -242,7 +285,7 @@ bool TQuery::InternalNext(TRecordBuffer& rec) {
 }
 
 bool TQuery::InternalPrior(TRecordBuffer& rec) {
-    if (m_pos <= 0) return false;
+    if (m_uni || m_pos <= 0) return false;
     --m_pos;
     rec = m_rows[m_pos];
     return true;
@@ -250,7 +293,7 @@ bool TQuery::InternalPrior(TRecordBuffer& rec) {
 
 bool TQuery::InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) {
     const int row = bookmarkRow(bookmark);
-    if (row < 0) return false;
+    if (row < 0 || m_uni) return false;
     while (row >= static_cast<int>(m_rows.size())) {
         if (!FetchOne()) return false;
     }

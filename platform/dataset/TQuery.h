@@ -65,6 +65,13 @@ public:
 
     bool CanModify() const override { return false; }
 
+    // Forward only: rows are read as the dataset moves on and not kept, so
+    // a walk over many rows copies none of them. First runs the statement
+    // again (unless it stands before or on its first row); Prior, bookmarks
+    // and the record number find nothing. Set while closed.
+    void SetUniDirectional(bool uni);
+    bool UniDirectional() const { return m_uni; }
+
     db::Database* dataSetDatabase() const override { return m_db; }
     bool isDataSetOpen() const override { return Active(); }
     void closeForRestructure() override;
@@ -86,6 +93,8 @@ protected:
 private:
     db::Statement Prepare();
     bool FetchOne();
+    // Reads the statement's next row into rec; false at the end.
+    bool FetchInto(TRecordBuffer& rec);
     void Start();
 
     db::Database* m_db = nullptr;  // not owned
@@ -97,6 +106,8 @@ private:
     std::vector<TRecordBuffer> m_rows;
     std::vector<int> m_columnField;  // field index of each column; -1 for a column not shown
     int m_pos = -1;
+    bool m_uni = false;
+    TRecordBuffer m_firstRow;  // forward only: the first row, while the dataset stands on it
 };
 
 }  // namespace pelorn::dataset

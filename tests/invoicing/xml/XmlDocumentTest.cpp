@@ -339,6 +339,42 @@ TEST_F(XmlDocument, ListingFollowsTheDocumentsElementOnly)
     EXPECT_EQ(vendor, QString());
 }
 
+// The texts of elements that hold elements: the white space that lays out
+// the children is no text, a text written around children is kept whole,
+// and the texts of leaves that follow are their own.
+TEST_F(XmlDocument, TextsAroundChildElementsAreKeptWhole)
+{
+    const QString path = Write(u"smiseny.xml"_s, "<DocumentPack>\r\n  <Neznamy>\r\n    <Prvni>1</Prvni>\r\n  </Neznamy>\r\n"
+                                                "  <Jiny> před <b>x</b> mezi <c/> za </Jiny>\r\n"
+                                                "  <Posledni>\xC5\xBDlu\xC5\xA5 &amp; &#13;</Posledni>\r\n"
+                                                "</DocumentPack>");
+    const auto reader = TQXMLDocument::CreateFromFile(path);
+    const TXmlElement* root = reader->Root();
+    ASSERT_NE(root, nullptr);
+    const struct {
+        const char16_t* path;
+        QString raw;
+    } cases[] = {
+        {u"Neznamy", QString()},
+        {u"Neznamy/Prvni", u"1"_s},
+        {u"Jiny", u" před  mezi  za "_s},
+        {u"Jiny/b", u"x"_s},
+        {u"Jiny/c", QString()},
+        {u"Posledni", u"Žluť & \r"_s},
+    };
+    for (const auto& c : cases) {
+        const TXmlElement* e = root->Find(c.path);
+        ASSERT_NE(e, nullptr) << QString::fromUtf16(c.path).toStdString();
+        EXPECT_EQ(e->RawText().toString(), c.raw) << QString::fromUtf16(c.path).toStdString();
+        EXPECT_EQ(e->Text(), XmlTrim(c.raw)) << QString::fromUtf16(c.path).toStdString();
+    }
+    QStringList names;
+    for (const TXmlElement* child : root->Children())
+        names << child->Name();
+    EXPECT_EQ(names, QStringList({u"Neznamy"_s, u"Jiny"_s, u"Posledni"_s}));
+    EXPECT_EQ(root->Find(u"Jiny/c")->Parent(), root->Child(u"Jiny"));
+}
+
 // The header readers on small documents written by hand.
 class XmlHeaderReaders : public XmlDocument {
 protected:

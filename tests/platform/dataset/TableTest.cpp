@@ -619,6 +619,48 @@ TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
     }
 }
 
+// A forward-only query walks its rows as a kept one does, with its
+// calculated fields; First on the first row reads nothing again, after the
+// end and after a refresh it starts over (with the parameters then in
+// force); going back finds nothing.
+TEST_P(Query, ForwardOnlyWalksTheRowsAsAKeptQueryDoes) {
+    db.addFirma(1, "Alfa", "Brno");
+    db.addFirma(2, "Beta", "Brno");
+    db.addFirma(3, "Gama", "Praha");
+    db.addFirma(4, "Delta", "Brno");
+    const auto walk = [](TQuery& q) {
+        QStringList names;
+        for (q.First(); !q.Eof(); q.Next()) names << q.FieldByName("Nazev")->AsString() + q.FieldByName("Velky")->AsString();
+        return names;
+    };
+    TQuery kept(&db.database()), uni(&db.database());
+    for (TQuery* q : {&kept, &uni}) {
+        q->AddCalcField("Velky", TFieldType::ftString, 20);
+        q->OnCalcFields = [](TDataSet& ds) { ds.FieldByName("Velky")->SetValue(ds.FieldByName("Nazev")->AsString().toUpper()); };
+        q->SetSQL("select Klic, Nazev from Firmy where Mesto = :mesto order by Klic");
+        q->ParamByName("mesto").SetAsString("Brno");
+    }
+    uni.SetUniDirectional(true);
+    kept.Open();
+    uni.Open();
+    EXPECT_EQ(uni.FieldByName("Nazev")->AsString(), "Alfa");
+    EXPECT_EQ(walk(uni), walk(kept));
+    EXPECT_EQ(walk(uni), QStringList({"AlfaALFA", "BetaBETA", "DeltaDELTA"})) << "run again after the end";
+    uni.First();
+    uni.Next();
+    EXPECT_EQ(uni.FieldByName("Klic")->AsInteger(), 2);
+    EXPECT_EQ(uni.MoveBy(-1), 0) << "no going back";
+    uni.ParamByName("mesto").SetAsString("Praha");
+    uni.Refresh();
+    EXPECT_EQ(walk(uni), QStringList({"GamaGAMA"}));
+    uni.Last();
+    EXPECT_EQ(uni.FieldByName("Nazev")->AsString(), "Gama");
+    uni.ParamByName("mesto").SetAsString("Ostrava");
+    uni.Refresh();
+    EXPECT_TRUE(uni.IsEmpty());
+    EXPECT_THROW(uni.SetUniDirectional(false), EDatabaseError) << "changed only while closed";
+}
+
 namespace {
 class RecordingReporter : public TErrorReporter {
 public:
