@@ -9,7 +9,7 @@ endif()
 # instantiate are compiled once per batch instead of once per file. Turn it
 # off to compile each file on its own while editing one of them.
 option(PELORN_UNITY "Compile sources in unity batches" ON)
-set(PELORN_UNITY_BATCH 12 CACHE STRING "Source files per unity batch")
+set(PELORN_UNITY_BATCH 24 CACHE STRING "Source files per unity batch")
 if(PELORN_UNITY)
   # In a batch every source is an included file, and GCC then warns about a
   # class whose base or member is private to its file (a test fixture in an

@@ -32,8 +32,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kCaption = QStringLiteral("Vydané faktury");
-const QString kDoklSRada = QStringLiteral("DoklSRada");
-const QString kDoklSCislo = QStringLiteral("DoklSCislo");
+const QString kFieldDoklSRada = QStringLiteral("DoklSRada");
+const QString kFieldDoklSCislo = QStringLiteral("DoklSCislo");
 
 std::function<void(int)>& GenerateHook()
 {
@@ -48,7 +48,7 @@ std::function<void(const QString&, const QString&)>& NumberHook()
 }
 
 // The variable symbol of a document number: its digits without the leading zeros.
-QString VarSymOfNumber(const QString& cislo)
+QString VarSymOfGeneratedNumber(const QString& cislo)
 {
     QString digits;
     for (const QChar c : cislo)
@@ -95,9 +95,9 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
     db::Database& db = SharedDb();
     const QString pz = db.requireTable(u"CPZ.DB"_s);
     const QString pzz = db.requireTable(u"CPZZ.DB"_s);
-    const QString rada = value(kDoklSRada).toString();
-    const QString cislo = value(kDoklSCislo).toString();
-    const SqlBuilder key = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {rada, cislo});
+    const QString rada = value(kFieldDoklSRada).toString();
+    const QString cislo = value(kFieldDoklSCislo).toString();
+    const SqlBuilder key = SqlBuilder::equals({kFieldDoklSRada, kFieldDoklSCislo}, {rada, cislo});
     double uhrazeno = 0, uhrazenoDrive = 0;
     if (!createNew) {
         SqlBuilder q;
@@ -123,7 +123,7 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
                              value(u"UhrazenoVse"_s).toBool());
     if (const int zmeneno = fields.indexOf(u"Zmeneno"_s); zmeneno >= 0)
         values[zmeneno] = QDateTime::currentDateTime();
-    const QStringList pzzFields = {kDoklSRada, kDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
+    const QStringList pzzFields = {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
     const QVariantList pzzValues = {rada, cislo, value(u"SmerPlatby"_s), value(u"Mena"_s)};
     if (createNew) {
         fields << u"Uhrazeno"_s << u"UhrazVlastni"_s;
@@ -236,12 +236,12 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             if (asked.insert({key.Rada, key.Cislo}).second)
                 numbers[key.Rada] << key.Cislo;
         const auto keyOf = [](const TIssuedRowBlock& block, qsizetype row) {
-            return TKey{block.Value(row, kDoklSRada).toString(), block.Value(row, kDoklSCislo).toString()};
+            return TKey{block.Value(row, kFieldDoklSRada).toString(), block.Value(row, kFieldDoklSCislo).toString()};
         };
         for (const auto& [rada, all] : numbers)
             for (qsizetype from = 0; from < all.size(); from += kReadBatch) {
                 SqlBuilder where;
-                where.ident(kDoklSRada).raw(u" = "_s).value(rada).raw(u" and "_s).ident(kDoklSCislo);
+                where.ident(kFieldDoklSRada).raw(u" = "_s).value(rada).raw(u" and "_s).ident(kFieldDoklSCislo);
                 where.raw(u" in ("_s).valueList(all.mid(from, kReadBatch)).raw(u")"_s);
                 const auto headerBlock = std::make_shared<const TIssuedRowBlock>(headerReader.ReadBlock(where));
                 for (qsizetype row = 0; row < headerBlock->Rows(); ++row) {
@@ -250,14 +250,14 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                     source.HeaderRow = row;
                 }
                 const auto itemBlock = std::make_shared<const TIssuedRowBlock>(
-                    itemReader.ReadBlock(where, {kDoklSRada, kDoklSCislo, u"Klic"_s}));
+                    itemReader.ReadBlock(where, {kFieldDoklSRada, kFieldDoklSCislo, u"Klic"_s}));
                 for (qsizetype row = 0; row < itemBlock->Rows(); ++row)
                     if (const auto it = byKey.find(keyOf(*itemBlock, row)); it != byKey.end()) {
                         it->second.Items = itemBlock;
                         it->second.ItemRows.push_back(row);
                     }
                 SqlBuilder q;
-                q.raw(u"select "_s).identList({kDoklSRada, kDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
+                q.raw(u"select "_s).identList({kFieldDoklSRada, kFieldDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
                 q.ident(pz).where(where);
                 db::Statement st = db.prepare(q);
                 while (st.next())
@@ -273,7 +273,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 read.push_back(&it->second);
                 continue;
             }
-            const SqlBuilder where = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {key.Rada, key.Cislo});
+            const SqlBuilder where = SqlBuilder::equals({kFieldDoklSRada, kFieldDoklSCislo}, {key.Rada, key.Cislo});
             auto headerBlock = std::make_shared<const TIssuedRowBlock>(headerReader.ReadBlock(where));
             if (headerBlock->Rows() == 0)
                 continue;
@@ -316,7 +316,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     TIssuedRowWriter pzWriter(db, pz), pzzWriter(db, db.requireTable(u"CPZZ.DB"_s));
     // (The values given here only make the statements' parameters; each
     // use binds its own.)
-    const SqlBuilder anyKey = SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {target, target});
+    const SqlBuilder anyKey = SqlBuilder::equals({kFieldDoklSRada, kFieldDoklSCislo}, {target, target});
     db::Statement linkHeader = db.prepare(SqlBuilder::update(headers, {u"SouvisejiciDoklad"_s}, {target}, anyKey));
     db::Statement linkPZ = db.prepare(SqlBuilder::update(pz, {u"SouvisejiciDoklad"_s}, {target}, anyKey));
     const auto link = [](db::Statement& st, const QString& designation, const QString& rada, const QString& cislo) {
@@ -338,8 +338,8 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     const auto makeDocument = [&](int index, bool careful) {
         const TSource& source = *read.at(size_t(index));
         const QString sourceType = source.Header(u"TypDokladu"_s).toString().trimmed();
-        const QString sourceRada = source.Header(kDoklSRada).toString().trimmed();
-        const QString sourceCislo = source.Header(kDoklSCislo).toString().trimmed();
+        const QString sourceRada = source.Header(kFieldDoklSRada).toString().trimmed();
+        const QString sourceCislo = source.Header(kFieldDoklSCislo).toString().trimmed();
         const bool advance = sourceType == u"P"_s || sourceType == u"Z"_s;
         const bool invoice = sourceType == u"F"_s;
         QString cislo;
@@ -350,10 +350,10 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
         TIssuedEditedRow h(*source.Headers, source.HeaderRow);
         const auto setDesignation = [&](const QString& number) {
             cislo = number;
-            h.Set(kDoklSRada, target);
-            h.Set(kDoklSCislo, number);
+            h.Set(kFieldDoklSRada, target);
+            h.Set(kFieldDoklSCislo, number);
             h.Set(u"DokladS"_s, target + number);
-            h.Set(u"VarSym"_s, VarSymOfNumber(number));
+            h.Set(u"VarSym"_s, VarSymOfGeneratedNumber(number));
             h.Set(u"ParZnak"_s, target + number);
         };
         h.Set(u"KdyVyhotUD"_s, today);
@@ -390,7 +390,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
         // another station took meanwhile is followed by the next one.
         for (int attempt = 0;; ++attempt) {
             if (!highestKnown) {
-                highest = ledger.HighestDocumentNumber(m_s.taVydaneFaktH, kDoklSRada, kDoklSCislo, target);
+                highest = ledger.HighestDocumentNumber(m_s.taVydaneFaktH, kFieldDoklSRada, kFieldDoklSCislo, target);
                 highestKnown = true;
             }
             setDesignation(highest.isEmpty() ? u"0001"_s : IncAlphaNum(highest));
@@ -425,8 +425,8 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 item->MoveTo(row);
             else
                 item.emplace(*source.Items, row);
-            item->Set(kDoklSRada, target);
-            item->Set(kDoklSCislo, cislo);
+            item->Set(kFieldDoklSRada, target);
+            item->Set(kFieldDoklSCislo, cislo);
             if (invoice)
                 for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
                     if (!item->Value(name).isNull())
@@ -444,7 +444,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             const QString text = sourceType == u"P"_s ? u"Zaplacená záloha (proforma faktura %1)"_s
                                                       : u"Zaplacená záloha (zál. faktura %1)"_s;
             const bool foreign = h.Text(u"Mena"_s) != firmaMena && !h.Text(u"Mena"_s).isEmpty();
-            settle.Names = {kDoklSRada,     kDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
+            settle.Names = {kFieldDoklSRada,     kFieldDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
                             u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
                             foreign ? u"JednCenaC"_s : u"JednCena"_s};
             settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
@@ -567,10 +567,10 @@ std::vector<TIssuedKey> TSIssuedDocs::UnsettledAdvances()
     // The advance with its receivable and the document it names, and the
     // invoices that name it: one statement over the headers.
     SqlBuilder q;
-    q.raw(u"select "_s).append(col(u"h"_s, kDoklSRada)).raw(u", "_s).append(col(u"h"_s, kDoklSCislo));
+    q.raw(u"select "_s).append(col(u"h"_s, kFieldDoklSRada)).raw(u", "_s).append(col(u"h"_s, kFieldDoklSCislo));
     q.raw(u" from "_s).ident(headers).raw(u" h left join "_s).ident(pz).raw(u" pz on "_s);
-    q.append(col(u"pz"_s, kDoklSRada)).raw(u" = "_s).append(col(u"h"_s, kDoklSRada)).raw(u" and "_s);
-    q.append(col(u"pz"_s, kDoklSCislo)).raw(u" = "_s).append(col(u"h"_s, kDoklSCislo));
+    q.append(col(u"pz"_s, kFieldDoklSRada)).raw(u" = "_s).append(col(u"h"_s, kFieldDoklSRada)).raw(u" and "_s);
+    q.append(col(u"pz"_s, kFieldDoklSCislo)).raw(u" = "_s).append(col(u"h"_s, kFieldDoklSCislo));
     q.raw(u" left join "_s).ident(headers).raw(u" r on "_s).append(col(u"r"_s, u"DokladS"_s)).raw(u" = "_s);
     q.append(col(u"h"_s, u"SouvisejiciDoklad"_s));
     q.raw(u" where "_s).append(col(u"h"_s, u"TypDokladu"_s)).raw(u" = "_s).value(u"Z"_s);
@@ -584,7 +584,7 @@ std::vector<TIssuedKey> TSIssuedDocs::UnsettledAdvances()
     q.raw(u") = "_s).raw(u"''"_s).raw(u" and exists (select 1 from "_s).ident(headers).raw(u" f where "_s);
     q.append(col(u"f"_s, u"TypDokladu"_s)).raw(u" = "_s).value(u"F"_s).raw(u" and "_s);
     q.append(col(u"f"_s, u"SouvisejiciDoklad"_s)).raw(u" = "_s).append(col(u"h"_s, u"DokladS"_s)).raw(u"))"_s);
-    q.raw(u" order by "_s).append(col(u"h"_s, kDoklSRada)).raw(u", "_s).append(col(u"h"_s, kDoklSCislo));
+    q.raw(u" order by "_s).append(col(u"h"_s, kFieldDoklSRada)).raw(u", "_s).append(col(u"h"_s, kFieldDoklSCislo));
     std::vector<TIssuedKey> found;
     db::Statement st = db.prepare(q);
     while (st.next())

@@ -35,7 +35,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The access entity of the stock documents.
-constexpr int kEntitySkladoveOperace = 4020;
+constexpr int kAccessEntity = 4020;
 
 std::function<void()> g_serialWriteHook;
 
@@ -167,7 +167,7 @@ bool TdmSSklad::SaveSklOperSerialNumbers(const TSSerialItem& item, const std::ve
 {
     errorText.clear();
     if (data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(item.Entity != 0 ? item.Entity : kEntitySkladoveOperace);
+        data::CurrentUser->CheckCanAppend(item.Entity != 0 ? item.Entity : kAccessEntity);
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taVyrCis.TableName());
     const QString side = item.Receipt ? u"P"_s : u"V"_s;
@@ -265,7 +265,7 @@ bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, Q
     designation.clear();
     errorText.clear();
     if (data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(kEntitySkladoveOperace);
+        data::CurrentUser->CheckCanAppend(kAccessEntity);
     const QHash<QString, QString> all = TemplateValues(text);
     bool countOk = false;
     const int count = all.value(u"RECS"_s).toInt(&countOk);
