@@ -30,7 +30,7 @@ namespace {
 
 std::function<void()> g_inventoryLineHook;
 
-QString FieldText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
+QString OperText(const TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
 
 // Whether the table holds a row with the values.
 bool RowExists(db::Database& database, const QString& table, const QStringList& fields, const QVariantList& values)
@@ -56,19 +56,19 @@ bool TdmSSklad::CheckSklOperHErrors(data::TCheckList& errors)
     int count = 0;
     ledger::CheckRequiredField(h.FieldByName(u"DokladS"_s), errors, count, false);
     ledger::CheckRequiredField(h.FieldByName(u"KdyUskutUP"_s), errors, count, false);
-    if (FieldText(h, u"DokladS"_s).isEmpty()) {
+    if (OperText(h, u"DokladS"_s).isEmpty()) {
         errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
                    u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
                    h.FieldByName(u"DokladS"_s));
         ++count;
     }
     if (h.FieldByName(u"Prevod"_s)->AsBoolean()) {
-        if (!IsRadaTypDokladuS(FieldText(h, u"DoklSRada"_s))) {
+        if (!IsRadaTypDokladuS(OperText(h, u"DoklSRada"_s))) {
             errors.Add(u"Skladový převod lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s,
                        h.FieldByName(u"Prevod"_s));
             ++count;
         }
-        const QString sklad = FieldText(h, u"Sklad"_s);
+        const QString sklad = OperText(h, u"Sklad"_s);
         if (sklad.isEmpty() || !RowExists(SharedDb(), taSklady.TableName(), {u"Sklad"_s}, {sklad})) {
             errors.Add(u"Cílový sklad %1 převodu není vyplněn nebo neexistuje v seznamu skladů. Zadejte existující sklad"_s
                            .arg(sklad),
@@ -110,10 +110,10 @@ bool TdmSSklad::CheckSklOperHWarnings(data::TCheckList& warnings)
 {
     TFTable& h = taSklOperH;
     int count = CheckCentres(*this, SharedDb(), h, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, warnings);
-    const QString faktura = FieldText(h, u"Faktura"_s);
+    const QString faktura = OperText(h, u"Faktura"_s);
     if (!faktura.isEmpty()) {
         QString rada, cislo;
-        if (!LocateFakturaByDoklad(FieldText(h, u"TypDokladu"_s) == u"R"_s ? u"VF"_s : u"PF"_s, faktura, rada, cislo)) {
+        if (!LocateFakturaByDoklad(OperText(h, u"TypDokladu"_s) == u"R"_s ? u"VF"_s : u"PF"_s, faktura, rada, cislo)) {
             warnings.Add(u"Zadaný doklad neexistuje ve fakturaci. Vymažte jej nebo zadejte existující."_s,
                          h.FieldByName(u"Faktura"_s));
             ++count;
@@ -138,7 +138,7 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
         ledger::CheckRequiredField(p.FieldByName(u"UcetMD"_s), errors, count, false);
         ledger::CheckRequiredField(p.FieldByName(u"UcetDal"_s), errors, count, false);
         for (const QString& field : {u"UcetMD"_s, u"UcetDal"_s}) {
-            const QString ucet = FieldText(p, field);
+            const QString ucet = OperText(p, field);
             if (ucet.isEmpty())
                 continue;
             int pocetAU = 1;
@@ -165,14 +165,14 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
                     field);
         }
     }
-    const QString sklad = FieldText(p, u"Sklad"_s);
-    const QString carovyKod = FieldText(p, u"CarovyKod"_s);
+    const QString sklad = OperText(p, u"Sklad"_s);
+    const QString carovyKod = OperText(p, u"CarovyKod"_s);
     if (!carovyKod.isEmpty()
         && !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"CarovyKod"_s}, {sklad, carovyKod}))
         add(u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do "
             u"ceníku."_s,
             u"CarovyKod"_s);
-    const QString polozka = FieldText(p, u"PolozkaSkladu"_s);
+    const QString polozka = OperText(p, u"PolozkaSkladu"_s);
     if (!p.FieldByName(u"Odepisovat"_s)->AsBoolean() && !polozka.isEmpty())
         add(u"Vybraná položka skladu má nastaven příznak neodepisovat. Opravte příznak odepisovat v ceníku nebo zadejte "
             u"jinou položku."_s,
@@ -189,14 +189,14 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
     if (prijem && !headerPrijem)
         add(u"U výdajového dokladu nelze zadat příjmový typ skladového pohybu. Změňte typ skladového pohybu"_s,
             u"Pohyb"_s);
-    const QString rada = FieldText(h, u"DoklSRada"_s);
+    const QString rada = OperText(h, u"DoklSRada"_s);
     if (p.FieldByName(u"Inventura"_s)->AsBoolean()) {
         if (!IsRadaTypDokladuI(rada))
             add(u"Skladovou inventuru lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s,
                 u"Inventura"_s);
     } else {
         ledger::CheckRequiredField(p.FieldByName(u"Pohyb"_s), errors, count, false);
-        const QString pohyb = FieldText(p, u"Pohyb"_s);
+        const QString pohyb = OperText(p, u"Pohyb"_s);
         if (!pohyb.isEmpty() && !RowExists(database, taTypyPoh.TableName(), {u"TypPohybu"_s}, {pohyb}))
             add(u"Zadaný typ skladového pohybu neexistuje v seznamu typů skladových pohybů. Změňte typ skladového "
                 u"pohybu"_s,
@@ -205,21 +205,21 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
     if (p.FieldByName(u"Prevod"_s)->AsBoolean() && !IsRadaTypDokladuS(rada))
         add(u"Skladový převod lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s, u"Prevod"_s);
     if (h.FieldByName(u"Prevod"_s)->AsBoolean()) {
-        const QString polozkaP = FieldText(p, u"PolozkaSkladuP"_s);
+        const QString polozkaP = OperText(p, u"PolozkaSkladuP"_s);
         if (!polozkaP.isEmpty()
             && !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s},
-                          {FieldText(p, u"SkladP"_s), polozkaP}))
+                          {OperText(p, u"SkladP"_s), polozkaP}))
             add(u"Položka pro převod příjem není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte "
                 u"položku do ceníku."_s,
                 u"PolozkaSkladuP"_s);
-        if (!TypPohybuMatches(FieldText(p, u"Pohyb"_s), true, false, false))
+        if (!TypPohybuMatches(OperText(p, u"Pohyb"_s), true, false, false))
             add(u"Typ pohybu pro převod musí být převodový výdajový. Změňte typ pohybu"_s, u"Pohyb"_s);
-        const QString pohybP = FieldText(p, u"PohybP"_s);
+        const QString pohybP = OperText(p, u"PohybP"_s);
         if (!pohybP.isEmpty() && !TypPohybuMatches(pohybP, true, true, false))
             add(u"Typ pohybu pro převod příjem musí být převodový příjmový. Změňte typ pohybu"_s, u"PohybP"_s);
-        if (FieldText(h, u"Sklad"_s) == sklad)
+        if (OperText(h, u"Sklad"_s) == sklad)
             add(u"Výdejový sklad musí být jiný než sklad pro příjem. Změňte sklad výdeje."_s, u"Sklad"_s);
-        const QString skladP = FieldText(p, u"SkladP"_s);
+        const QString skladP = OperText(p, u"SkladP"_s);
         if (!skladP.isEmpty() && skladP == sklad)
             add(u"Při převodu mezi sklady musí být sklad pro příjem jiný než sklad pro výdej. Změňte sklad příjmu nebo "
                 u"výdeje."_s,
@@ -260,7 +260,7 @@ QVariant TdmSSklad::SklOperHDefaultValue(const QString& field)
     if (field == u"KdyUskutUP"_s)
         return QDate::currentDate();
     if (field == u"FirmaMisto"_s && data::GeneralDatabasesSet())
-        return data::ObecByPSC(FieldText(taSklOperH, u"FirmaPSC"_s));
+        return data::ObecByPSC(OperText(taSklOperH, u"FirmaPSC"_s));
     return taSklOperH.FieldByName(field)->Value();
 }
 
