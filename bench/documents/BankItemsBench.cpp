@@ -19,6 +19,7 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/db/Database.h"
+#include "platform/db/ServerRequests.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -45,6 +46,7 @@ QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 constexpr int kReceivables = 10000;
 constexpr int kStatementItems = 10000;
+constexpr int kLookAhead = 256;
 
 class SilentBoxes : public TMsgBoxHandler {
 public:
@@ -179,6 +181,15 @@ Company& company(Engine engine)
 bool Pays(int i) { return i % 3 == 0; }
 int ReceivableOf(int i) { return 1 + (i / 3) % kReceivables; }
 
+// The server's requests and waits for its answers per item (none on a file).
+void countServerRequests(benchmark::State& state, const db::ServerRequestCount& before, int n)
+{
+    const db::ServerRequestCount after = db::serverRequestCount();
+    const double items = double(state.iterations()) * n;
+    state.counters["requests/item"] = double(after.requests - before.requests) / items;
+    state.counters["waits/item"] = double(after.roundTrips - before.roundTrips) / items;
+}
+
 // The items through the rules: a statement per 10,000 items, each in one
 // unit of work with its totals recounted once at its end. The counters
 // compare the mean cost of the statement's first 100 items with that of
@@ -197,6 +208,7 @@ void StoreItemsWith(benchmark::State& state, Engine engine, bool batchForm)
     c.dmL->taDoklRady.Locate(u"Rada"_s, u"BU"_s);
     qint64 firstNs = 0, lastNs = 0;
     int statementsStored = 0;
+    const db::ServerRequestCount requestsBefore = db::serverRequestCount();
     for (auto _ : state) {
         documents::TdmC::TQuietScope quiet(m);
         const bool deferred = m.DeferBankRecount;
@@ -215,6 +227,15 @@ void StoreItemsWith(benchmark::State& state, Engine engine, bool batchForm)
                 for (int k = 0; k < kStatementItems && i + k < n; ++k) {
                     const int at = i + k;
                     item.start();
+                    // The batch reads the documents of the symbols of the
+                    // next items at once, as an import knows its file's.
+                    if (batch && k % kLookAhead == 0) {
+                        QStringList symbols;
+                        for (int next = at; next < at + kLookAhead && next - i < kStatementItems && next < n; ++next)
+                            if (Pays(next))
+                                symbols << QString::number(8000000 + ReceivableOf(next));
+                        batch->LookAhead(symbols);
+                    }
                     p.Append();
                     p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
                     p.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
@@ -250,6 +271,7 @@ void StoreItemsWith(benchmark::State& state, Engine engine, bool batchForm)
     state.counters["first100_us"] = double(firstNs) / 100.0 / 1000.0;
     state.counters["last100_us"] = double(lastNs) / 100.0 / 1000.0;
     state.counters["last/first"] = firstNs ? double(lastNs) / double(firstNs) : 0.0;
+    countServerRequests(state, requestsBefore, n);
     state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -267,6 +289,7 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
     const QString banka = s.requireTable(u"CBANKA.DB"_s), bankap = s.requireTable(u"CBANKAP.DB"_s),
                   denik = s.requireTable(u"CDENIK.DB"_s), pz = s.requireTable(u"CPZ.DB"_s);
     const QDate date(2008, 3, 25);
+    const db::ServerRequestCount requestsBefore = db::serverRequestCount();
     for (auto _ : state) {
         db::Transaction tx(s);
         QString cislo;
@@ -307,6 +330,7 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
         tx.commit();
         c.floorItems += n;
     }
+    countServerRequests(state, requestsBefore, n);
     state.SetItemsProcessed(state.iterations() * n);
 }
 

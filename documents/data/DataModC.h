@@ -619,6 +619,14 @@ public:
         // Stores the item being inserted in taBankaP (without the post's
         // confirmation question); an item being edited goes through Post().
         void Store();
+        // Reads at once the receivables and payables that the variable
+        // symbols of the items about to be stored carry (a few statements
+        // for any number of symbols), so that the fill of an item with one
+        // of them finds what its own read would find: the count and the one
+        // row. A row whose paid amounts an item moves is read again by the
+        // next item paying it; symbols not given are read by their items.
+        // The symbols of the previous call are forgotten.
+        void LookAhead(const QStringList& varSyms);
         struct TState;  // the batch's statements and locks
 
     private:
@@ -859,6 +867,17 @@ private:
     // The text of the paid row's select (PaidRow, CountPZByVarSym) while a
     // batch lives; made by its first item.
     QString m_batchPaidRowSelect;
+    // The receivables and payables of the variable symbols a batch read
+    // ahead (TBankItemsBatch::LookAhead), by the symbol: how many carry it
+    // and the row when one does. A symbol whose row an item pays is gone.
+    struct TVarSymRows {
+        int Count = 0;
+        std::optional<TPaidRow> Only;
+    };
+    QHash<QString, TVarSymRows> m_batchVarSyms;
+    void ReadVarSymsAhead(const QStringList& varSyms);
+    // Forgets the symbols read ahead whose row is the paid document.
+    void ForgetVarSymsOf(const QString& doklSRada, const QString& doklSCislo);
     // A register's value as TDataSet::Lookup gives it (the kinds, the
     // series' currency and type, the chart, the VAT types, the currencies,
     // the columns). While a bank items batch lives each value is read once

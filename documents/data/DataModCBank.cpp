@@ -240,6 +240,9 @@ void TdmC::RefreshDeferredPaidDates()
 void TdmC::RecalcBankaFromItems()
 {
     m_bankItemSeriesCurrency = {};
+    // The recount writes the paid documents: what was read ahead of it is
+    // read again.
+    m_batchVarSyms.clear();
     if (!DeferPaidDatesRefresh)
         RefreshDeferredPaidDates();
     if (!IsFirmaOpen() || !taBanka.Active() || taBanka.IsEmpty())

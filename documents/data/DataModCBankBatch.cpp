@@ -124,6 +124,7 @@ TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state
     module.m_batchSeriesCodes.reset();
     module.m_batchPaidRow.reset();
     module.m_batchPaidRowSelect.clear();
+    module.m_batchVarSyms.clear();
     module.m_bankItemsBatch = this;
 }
 
@@ -138,6 +139,7 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
     m.DeferBankRecount = st.PreviousDefer;
     m.m_batchPaidRow.reset();
     m.m_batchPaidRowSelect.clear();
+    m.m_batchVarSyms.clear();
     st.ReleaseLocks();
     // The tables show what the batch stored; a batch ended by a failure
     // leaves them to the caller, who reads them after the rollback.
@@ -152,6 +154,8 @@ TdmC::TBankItemsBatch::~TBankItemsBatch()
         }
     }
 }
+
+void TdmC::TBankItemsBatch::LookAhead(const QStringList& varSyms) { m_module.ReadVarSymsAhead(varSyms); }
 
 void TdmC::TBankItemsBatch::Store()
 {
@@ -283,6 +287,7 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
         batch.MovePaid.queue();
         // The row read for the item's fill holds the amounts before it.
         m_batchPaidRow.reset();
+        ForgetVarSymsOf(rada, cislo);
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {

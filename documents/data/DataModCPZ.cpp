@@ -286,6 +286,15 @@ int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
         // A batch item reads the rows themselves: the one it then pays
         // needs no read of its own.
         const bool batch = m_bankItemsBatch != nullptr;
+        if (batch) {
+            if (const auto ahead = m_batchVarSyms.constFind(varSym); ahead != m_batchVarSyms.constEnd()) {
+                if (ahead->Count == 1) {
+                    dokladS = ahead->Only->DokladS;
+                    m_batchPaidRow = ahead->Only;
+                }
+                return ahead->Count;
+            }
+        }
         SqlBuilder q;
         if (batch) {
             q = PaidRowSelect(database, &m_batchPaidRowSelect);
@@ -317,6 +326,69 @@ int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
         return count;
     } catch (const std::exception&) {
         return 0;
+    }
+}
+
+void TdmC::ReadVarSymsAhead(const QStringList& varSyms)
+{
+    m_batchVarSyms.clear();
+    QStringList symbols;
+    for (const QString& varSym : varSyms)
+        if (!varSym.isEmpty() && !m_batchVarSyms.contains(varSym)) {
+            m_batchVarSyms.insert(varSym, TVarSymRows{});
+            symbols << varSym;
+        }
+    if (symbols.isEmpty())
+        return;
+    db::Database& database = SharedDb();
+    const QString cpz = database.requireTable(u"CPZ.DB"_s), cpzz = database.requireTable(u"CPZZ.DB"_s);
+    const QString ci = QLatin1String(db::kCollationCzechCI);
+    // The symbols go by blocks of one size (the last filled with nulls,
+    // which match no row), so that one prepared text serves every block.
+    // The candidates come by the case-insensitive comparison that the
+    // symbol's index answers, as the item's own read finds them; of these
+    // a row belongs to the symbol its text is: the column's own comparison
+    // holds texts equal only when they are the same.
+    constexpr qsizetype kBlock = 64;
+    const int symbolColumn = int(PaidRowColumns().size()) + 3;
+    for (qsizetype from = 0; from < symbols.size(); from += kBlock) {
+        SqlBuilder q;
+        q.raw(u"select "_s);
+        for (const QString& column : PaidRowColumns())
+            q.raw(u"p."_s).ident(column).raw(u", "_s);
+        for (const QString& column : {u"SmerPlatby"_s, u"Mena"_s, u"DoklSCislo"_s})
+            q.raw(u"z."_s).ident(column).raw(u", "_s);
+        q.raw(u"p."_s).ident(u"VarSym"_s).raw(u" from "_s).ident(cpz).raw(u" p left join "_s).ident(cpzz);
+        q.raw(u" z on z."_s).ident(u"DoklSRada"_s).raw(u" = p."_s).ident(u"DoklSRada"_s).raw(u" and z."_s);
+        q.ident(u"DoklSCislo"_s).raw(u" = p."_s).ident(u"DoklSCislo"_s);
+        q.raw(u" where p."_s).ident(u"VarSym"_s).raw(u" collate "_s + ci + u" in ("_s);
+        for (qsizetype i = 0; i < kBlock; ++i) {
+            if (i)
+                q.raw(u", "_s);
+            q.value(from + i < symbols.size() ? QVariant(symbols.at(from + i)) : QVariant());
+        }
+        q.raw(u")"_s);
+        db::Statement st = database.prepare(q);
+        while (st.next()) {
+            const auto found = m_batchVarSyms.find(st.text(symbolColumn));
+            if (found == m_batchVarSyms.end())
+                continue;
+            TVarSymRows& rows = *found;
+            if (++rows.Count == 1)
+                rows.Only = PaidRowOf(st);
+            else
+                rows.Only.reset();
+        }
+    }
+}
+
+void TdmC::ForgetVarSymsOf(const QString& doklSRada, const QString& doklSCislo)
+{
+    for (auto it = m_batchVarSyms.begin(); it != m_batchVarSyms.end();) {
+        if (it->Only && it->Only->DoklSRada == doklSRada && it->Only->DoklSCislo == doklSCislo)
+            it = m_batchVarSyms.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -693,7 +693,7 @@ protected:
     // amounts, series totals and turnovers, and payment dates. Answers the
     // moves of the one-by-one store; m_postDates holds its payment dates.
     template <size_t N>
-    QStringList StoredBothWays(const Item (&items)[N])
+    QStringList StoredBothWays(const Item (&items)[N], bool readAhead = false)
     {
         TdmC& m = *m_documents;
         TdmC::TQuietScope quiet(m);
@@ -711,6 +711,12 @@ protected:
             NewStatement();
             cisloBatch = m.taBanka.FieldByName(u"DoklCislo"_s)->AsString();
             TdmC::TBankItemsBatch batch(m);
+            if (readAhead) {
+                QStringList symbols;
+                for (const Item& item : items)
+                    symbols << QString::fromLatin1(item.varSym);
+                batch.LookAhead(symbols);
+            }
             for (const Item& item : items) {
                 Fill(item);
                 batch.Store();
@@ -742,6 +748,16 @@ protected:
         EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
         return moved;
     }
+    // An open receivable FV<cislo> of 1,210 with the symbol.
+    void InsertReceivable(const QString& cislo, const QString& varSym)
+    {
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
+               {u"FV"_s, cislo, u"FV"_s + cislo, u"PZ"_s, u"P"_s, u"F"_s, varSym, u"Prodej"_s, 1210.0, 1210.0, 0.0,
+                0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"N"_s});
+    }
     QMap<QString, QString> m_postDates;
 };
 
@@ -761,6 +777,86 @@ TEST_P(BankItemsBatch, StoresAsPostDoes)
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
     EXPECT_EQ(m_postDates.value(u"CPZ.DB DoklSRada=FV DoklSCislo=1 DatumPoslUhrady"_s), u"2008-03-10"_s);
+}
+
+// The documents of the items' symbols read ahead for the whole batch: the
+// items store as Post stores them, the one paying FV1 a second time with
+// the amounts its first payment moved, the symbol two documents carry
+// paying neither.
+TEST_P(BankItemsBatch, StoresAsPostDoesWithSymbolsReadAhead)
+{
+    InsertReceivable(u"3"_s, u"2008777"_s);
+    InsertReceivable(u"4"_s, u"2008777"_s);
+    const Item items[] = {
+        {"PR", "2008001", 600.0, "A"},
+        {"PR", "2008777", 300.0, "A"},  // carried by FV3 and FV4
+        {"VY", "2008002", 200.0, "A"},
+        {"PR", "2008003", 2500.0, "A", "EUR", 100.0},
+        {"PR", "7777777", 70.0, "A"},
+        {"PR", "", 100.0, "N"},
+        {"PR", "2008001", 10.0, "A"},
+    };
+    const QStringList moved = StoredBothWays(items, true);
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
+    for (const QString& cislo : {u"3"_s, u"4"_s})
+        EXPECT_DOUBLE_EQ(Paid(cislo, u"Uhrazeno"_s), 0.0);
+}
+
+// What an item's fill finds by a symbol read ahead is what its own read
+// finds: the count and the one document's row (its CPZZ row with it),
+// for a symbol of one document, of two, of none, in other letter case,
+// and one not read ahead. A document an item paid is read again with its
+// new amounts by the next item paying it.
+TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
+{
+    InsertReceivable(u"3"_s, u"2008777"_s);
+    InsertReceivable(u"4"_s, u"2008777"_s);
+    InsertReceivable(u"5"_s, u"55AB"_s);
+    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s}, {u"FV"_s, u"5"_s, u"V"_s, u"EUR"_s});
+    TdmC& m = *m_documents;
+    TdmC::TQuietScope quiet(m);
+    NewStatement();
+    const QStringList symbols{u"2008001"_s, u"2008777"_s, u"7777777"_s, u"55AB"_s, u"55ab"_s, u"2008002"_s};
+    // Each symbol as count, designation and the row's values the fill uses.
+    const auto found = [&m](const QString& symbol) {
+        QString dokladS;
+        const int count = m.CountPZByVarSym(symbol, dokladS);
+        QString out = u"%1 %2"_s.arg(count).arg(dokladS);
+        if (count == 1) {
+            const TdmC::TPaidRow row = m.PaidRow(dokladS.left(2), dokladS.mid(2));
+            out += u" %1 %2 %3 %4 %5 %6 %7 %8"_s.arg(row.Found).arg(row.SmerPlatby, row.Mena).arg(row.Celkem).arg(
+                row.Uhrazeno).arg(row.PzzKnown).arg(row.PzzFound).arg(row.PzzSmerPlatby + row.PzzMena);
+        }
+        return out;
+    };
+    QStringList itemRead, readAhead;
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        for (const QString& symbol : symbols)
+            itemRead << found(symbol);
+    }
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        batch.LookAhead(symbols.mid(0, 5));
+        for (const QString& symbol : symbols)
+            readAhead << found(symbol);
+        EXPECT_EQ(readAhead, itemRead);
+        EXPECT_TRUE(itemRead.first().startsWith(u"1 FV1 1 P CZK 1210 0"_s)) << itemRead.first().toStdString();
+        EXPECT_TRUE(itemRead.at(1).startsWith(u"2 "_s)) << itemRead.at(1).toStdString();
+        EXPECT_TRUE(itemRead.at(2).startsWith(u"0 "_s)) << itemRead.at(2).toStdString();
+        // FV1 paid by an item: the next one paying it reads its new amounts.
+        Fill({"PR", "2008001", 600.0, "A"});
+        batch.Store();
+        Fill({"PR", "2008001", 10.0, "A"});
+        EXPECT_DOUBLE_EQ(m.PaidRow(u"FV"_s, u"1"_s).Uhrazeno, 600.0);
+        batch.Store();
+        m.RecalcBankaFromItems();
+        unit.Commit();
+    }
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 610.0);
 }
 
 // The direction and currency of a paid document come from its CPZZ row
