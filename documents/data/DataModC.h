@@ -624,8 +624,12 @@ public:
         // for any number of symbols), so that the fill of an item with one
         // of them finds what its own read would find: the count and the one
         // row. A row whose paid amounts an item moves is read again by the
-        // next item paying it; symbols not given are read by their items.
-        // The symbols of the previous call are forgotten.
+        // next item paying it, and all of them after an edited item's
+        // save or the statement's recount; symbols not given are read by
+        // their items. The symbols of the previous call are forgotten. The
+        // rows are those of the moment of the read: on a server a change
+        // another station commits to one meanwhile is not seen by the
+        // fill (the paid amounts still move relative to the stored ones).
         void LookAhead(const QStringList& varSyms);
         struct TState;  // the batch's statements and locks
 

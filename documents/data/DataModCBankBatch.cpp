@@ -164,6 +164,9 @@ void TdmC::TBankItemsBatch::Store()
     // A record the program filled is stored without the user's "save the
     // record?" question (as the master totals store their rows).
     if (ds.State() != TDataSetState::dsInsert) {
+        // Its save may move any paid document's amounts: the documents
+        // read ahead are read again.
+        m.m_batchVarSyms.clear();
         ds.Post();
         return;
     }

@@ -859,6 +859,34 @@ TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 610.0);
 }
 
+// An item edited inside the batch is saved by Post, which moves its paid
+// document's amounts: a symbol read ahead before it is read again by the
+// next item's fill, which sees the moved amounts.
+TEST_P(BankItemsBatch, EditedItemDropsSymbolsReadAhead)
+{
+    TdmC& m = *m_documents;
+    TdmC::TQuietScope quiet(m);
+    NewStatement();
+    TdmC::TJournalUnit unit(m);
+    TdmC::TBankItemsBatch batch(m);
+    Fill({"PR", "2008001", 600.0, "A"});
+    batch.Store();
+    TFTable& p = m.taBankaP;
+    p.Refresh();
+    ASSERT_EQ(p.RecordCount(), 1);
+    batch.LookAhead({u"2008001"_s});
+    p.Edit();
+    p.FieldByName(u"Castka"_s)->SetValue(700.0);
+    p.FieldByName(u"CastkaVlastni"_s)->SetValue(700.0);
+    batch.Store();
+    ASSERT_EQ(p.State(), dataset::TDataSetState::dsBrowse);
+    Fill({"PR", "2008001", 10.0, "A"});
+    EXPECT_DOUBLE_EQ(m.PaidRow(u"FV"_s, u"1"_s).Uhrazeno, 700.0);
+    p.Cancel();
+    m.RecalcBankaFromItems();
+    unit.Commit();
+}
+
 // The direction and currency of a paid document come from its CPZZ row
 // where it has one, before its own row's: FV1's row says it is paid by
 // expenses, FP1's that it is kept in euros. The batch reads the CPZZ row
