@@ -13,8 +13,13 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <span>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelorn::invoicing::xml {
@@ -280,24 +285,52 @@ private:
 
 namespace {
 
-// Copies the whole of `from` behind what `to` holds by copy_file_range:
-// the bytes go from file to file inside the kernel. Answers how many bytes
-// were copied (from the start of `from`; fewer than its size when the
-// kernel cannot copy between these files, and the rest is left to the
-// caller), or -1 when the target cannot be positioned after them.
-qint64 KernelCopy(QFile& from, QFileDevice& to)
+// Copies the first Size bytes of the file In behind Offset of the file Out:
+// by copy_file_range, inside the kernel, where the two files allow it, the
+// rest by reading and writing. False when a byte could not be copied.
+bool CopyFileRange(int in, int out, qint64 size, qint64 offset)
 {
-    const qint64 size = from.size();
-    const int in = from.handle(), out = to.handle();
-    if (in < 0 || out < 0)
-        return 0;
-    loff_t inAt = 0, outAt = to.pos();
+    loff_t inAt = 0, outAt = offset;
     while (inAt < size) {
         const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(size - inAt), 0);
         if (n <= 0)
             break;
     }
-    return inAt == 0 || to.seek(outAt) ? qint64(inAt) : -1;
+    QByteArray chunk;
+    while (inAt < size) {
+        if (chunk.isEmpty())
+            chunk.resize(qsizetype(1) << 20);
+        const ssize_t n = ::pread(in, chunk.data(), size_t(std::min<qint64>(chunk.size(), size - inAt)), inAt);
+        if (n <= 0)
+            return false;
+        for (ssize_t written = 0; written < n;) {
+            const ssize_t w = ::pwrite(out, chunk.constData() + written, size_t(n - written), outAt);
+            if (w <= 0)
+                return false;
+            written += w;
+            outAt += w;
+        }
+        inAt += n;
+    }
+    return true;
+}
+
+// The process's file mode creation mask, as the kernel reports it; -1 when
+// it does not. (umask() cannot be read without being set, which would race
+// with other threads creating files.)
+int ProcessUmask()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("Umask:"))
+            continue;
+        bool ok = false;
+        const int mask = line.mid(6).trimmed().toInt(&ok, 8);
+        return ok && mask >= 0 && mask <= 0777 ? mask : -1;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -308,11 +341,9 @@ qint64 KernelCopy(QFile& from, QFileDevice& to)
 // output is UTF-8 made here, straight into a byte buffer: no stream writer,
 // no text encoder and no copy of a value per element. Text is escaped as
 // XML text ('&', '<', '>' and '"' as entities); names are the format's own
-// ASCII names. Into a device the buffer goes out whenever it has grown past
-// kFlushBytes and at the end.
+// ASCII names.
 class TQXMLDocument::TOut {
 public:
-    TOut(QIODevice* device, int depth) : m_device(device), m_buffer(&m_own), m_depth(depth) {}
     TOut(QByteArray* bytes, int depth) : m_buffer(bytes), m_depth(depth) {}
 
     void Start(const QString& name)
@@ -339,7 +370,6 @@ public:
             AppendName(open.Name);
             m_buffer->append('>');
         }
-        Spill();
     }
     void Leaf(const TXmlLeaf& leaf, const QString& value)
     {
@@ -377,67 +407,20 @@ public:
         for (size_t i = 0; i < leaves.size(); ++i)
             Leaf(leaves[i], values[i]);
     }
-    // Content written past the writer into the current element: what the
-    // file `spilled` holds from its start (when there is one), then bytes.
-    // A spilled file goes into a file device by the kernel's own copy where
-    // it can (no pass through this process's memory), else by reading and
-    // writing.
-    void ForeignChildren(QIODevice& device, QFile* spilled, const QByteArray& bytes)
+    // The current element's start tag closed for content that is written
+    // past the writer (the documents of a pack).
+    void OpenForContent()
     {
         CloseTag();
-        Flush();
-        if (spilled) {
-            qint64 copied = 0;
-            auto* target = qobject_cast<QFileDevice*>(&device);
-            if (target && spilled->flush() && target->flush())
-                copied = KernelCopy(*spilled, *target);
-            if (copied < 0 || !spilled->seek(copied))
-                m_error = true;
-            QByteArray chunk(qsizetype(1) << 20, Qt::Uninitialized);
-            while (!m_error) {
-                const qint64 n = spilled->read(chunk.data(), chunk.size());
-                if (n < 0)
-                    m_error = true;
-                if (n <= 0)
-                    break;
-                if (device.write(chunk.constData(), n) != n)
-                    m_error = true;
-            }
-        }
-        if (device.write(bytes) != bytes.size())
-            m_error = true;
         m_open.back().HasChildren = true;
     }
-    void Trailer(QIODevice& device)
-    {
-        Flush();
-        if (device.write("\r\n", 2) != 2)
-            m_error = true;
-    }
-    // Sends what the buffer holds to the device.
-    void Flush()
-    {
-        if (!m_device || m_buffer->isEmpty())
-            return;
-        if (m_device->write(*m_buffer) != m_buffer->size())
-            m_error = true;
-        m_buffer->clear();
-    }
-    bool HasError() const { return m_error; }
 
 private:
-    static constexpr qsizetype kFlushBytes = qsizetype(1) << 20;
-
     struct TOpen {
         QString Name;
         bool HasChildren;
     };
 
-    void Spill()
-    {
-        if (m_device && m_buffer->size() >= kFlushBytes)
-            Flush();
-    }
     void CloseTag()
     {
         if (m_tagOpen) {
@@ -544,12 +527,9 @@ private:
         return d;
     }
 
-    QIODevice* m_device = nullptr;
-    QByteArray m_own;  // the buffer in front of a device
     QByteArray* m_buffer;
     int m_depth;
     bool m_tagOpen = false;  // the last start tag still waits for its '>' or "/>"
-    bool m_error = false;
     std::vector<TOpen> m_open;
     std::vector<QByteArray> m_indents;
 };
@@ -575,7 +555,7 @@ void TQXMLDocument::BuildHeader()
 {
     GetSourceInfo(m_vendor, m_product, m_version);
     m_documents.clear();
-    m_spilled.reset();
+    m_spill.reset();
 }
 
 void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
@@ -651,8 +631,6 @@ void TQXMLDocument::AddDocument()
         if (m_rowsOpen)
             out.End();
         out.End();
-        if (out.HasError())
-            throw EXmlDocumentError(u"Doklad nelze zapsat do dokumentu XML."_s);
     } catch (...) {
         // A document the Get operations could not finish is not kept.
         m_out.reset();
@@ -666,22 +644,176 @@ void TQXMLDocument::AddDocument()
         SpillDocuments();
 }
 
+// The temporary file of a pack's finished documents: the pack's head and the
+// documents behind it, so that a save only has to finish it. A save may
+// move the file over its target; the documents then stay readable through
+// the open file, and the spill takes them back into a file of its own
+// before it is written again.
+class TQXMLDocument::TSpill {
+public:
+    // A new file in the temporary folder holding Head; null when none can be
+    // made.
+    static std::unique_ptr<TSpill> Create(const QByteArray& head)
+    {
+        auto file = std::make_unique<QTemporaryFile>();
+        if (!file->open())
+            return nullptr;
+        std::unique_ptr<TSpill> spill(new TSpill(std::move(file)));
+        if (!spill->Append(head))
+            return nullptr;
+        return spill;
+    }
+
+    // Appends Bytes behind what the file holds; false, with nothing
+    // appended, when the file cannot take them (or a save moved it and it
+    // cannot be taken back).
+    bool Append(const QByteArray& bytes)
+    {
+        QString reason;
+        if (!TakeBack(reason))
+            return false;
+        if (!m_file->seek(m_end) || m_file->write(bytes) != bytes.size() || !m_file->flush()) {
+            m_file->resize(m_end);
+            return false;
+        }
+        m_end += bytes.size();
+        return true;
+    }
+
+    // After a save moved the file: its head and documents copied into a new
+    // file of the spill's own. False with the reason when the moved file was
+    // changed since (its documents can no longer be trusted) or the copy
+    // cannot be made; the spill then stays as it was.
+    bool TakeBack(QString& reason)
+    {
+        if (!m_movedTo)
+            return true;
+        struct stat now {};
+        if (::fstat(m_file->handle(), &now) != 0 || now.st_size != m_moved.st_size
+            || now.st_mtim.tv_sec != m_moved.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_moved.st_mtim.tv_nsec) {
+            reason = u"doklady uložené do souboru %1 nelze použít znovu, soubor se mezitím změnil."_s.arg(*m_movedTo);
+            return false;
+        }
+        auto file = std::make_unique<QTemporaryFile>();
+        if (!file->open() || !CopyFileRange(m_file->handle(), file->handle(), m_end, 0)) {
+            reason = file->errorString();
+            return false;
+        }
+        m_file = std::move(file);
+        m_movedTo.reset();
+        return true;
+    }
+
+    // Finishes the file with Documents and Tail and renames it over Target,
+    // which then has the permissions of the file it replaces or, new, those
+    // the umask gives. False, with the spill and the target as they were,
+    // where a save beside the target is the one to make: the target is not
+    // a plain file this process may write (a link is followed there, a
+    // refusal reported there), its folder gives new files its own group,
+    // the folder lies on another file system, the umask cannot be read, or
+    // the file cannot be finished or renamed.
+    bool MoveTo(const QString& target, const QByteArray& documents, const QByteArray& tail)
+    {
+        const QByteArray path = QFile::encodeName(target);
+        struct stat existing {};
+        mode_t mode = 0;
+        if (::lstat(path.constData(), &existing) == 0) {
+            if (!S_ISREG(existing.st_mode) || ::access(path.constData(), W_OK) != 0)
+                return false;
+            mode = existing.st_mode & 0777;
+        } else {
+            const int mask = errno == ENOENT ? ProcessUmask() : -1;
+            if (mask < 0)
+                return false;
+            mode = mode_t(0666 & ~mask);
+        }
+        struct stat folder {}, own {};
+        const int fd = m_file->handle();
+        if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0
+            || (folder.st_mode & S_ISGID) || fd < 0 || ::fstat(fd, &own) != 0 || own.st_dev != folder.st_dev)
+            return false;
+        // The file gets its name in the temporary folder only now (until
+        // then it has none, and goes with the process whatever happens).
+        struct stat named {};
+        const QByteArray spillPath = QFile::encodeName(m_file->fileName());
+        if (::lstat(spillPath.constData(), &named) != 0 || own.st_dev != named.st_dev || own.st_ino != named.st_ino)
+            return false;
+        if (!m_file->seek(m_end) || m_file->write(documents) != documents.size()
+            || m_file->write(tail) != tail.size() || !m_file->flush()) {
+            m_file->resize(m_end);
+            return false;
+        }
+        // On the disk before it replaces the previous file, as a save beside
+        // the file does; a file system that cannot tell saves all the same.
+        ::fdatasync(fd);
+        if (::rename(spillPath.constData(), path.constData()) != 0) {
+            m_file->resize(m_end);
+            return false;
+        }
+        // Made readable to others only once it is the target (the temporary
+        // folder is everybody's).
+        ::fchmod(fd, mode);
+        m_file->setAutoRemove(false);
+        ::fstat(fd, &m_moved);
+        m_movedTo = target;
+        return true;
+    }
+
+    // Writes the head and the documents held into File at its position.
+    bool CopyInto(QFileDevice& file)
+    {
+        if (!file.flush())
+            return false;
+        const qint64 at = file.pos();
+        return CopyFileRange(m_file->handle(), file.handle(), m_end, at) && file.seek(at + m_end);
+    }
+
+private:
+    explicit TSpill(std::unique_ptr<QTemporaryFile> file) : m_file(std::move(file)) {}
+
+    std::unique_ptr<QTemporaryFile> m_file;
+    qint64 m_end = 0;  // the bytes of the head and the documents
+    // Where a save moved the file, and the file's state right after.
+    std::optional<QString> m_movedTo;
+    struct stat m_moved {};
+};
+
+void TQXMLDocument::PackFrame(QByteArray& head, QByteArray& tail, bool withDocuments) const
+{
+    QByteArray frame = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+    TOut out(&frame, 0);
+    out.Start(u"DocumentPack"_s);
+    out.Start(u"HEADER"_s);
+    out.Start(u"Source"_s);
+    const QString source[] = {m_vendor, m_product, m_version};
+    out.Leaves(kSourceLeaves, source);
+    out.End();
+    out.End();
+    out.Start(u"DOCUMENTS"_s);
+    if (withDocuments)
+        out.OpenForContent();
+    const qsizetype split = frame.size();
+    out.End();
+    out.End();
+    frame.append("\r\n", 2);
+    head = frame.left(split);
+    tail = frame.mid(split);
+}
+
 void TQXMLDocument::SpillDocuments()
 {
     // A pack of many documents is not held in memory: the finished documents
-    // go to a temporary file, from which SaveToFile copies them. When that
-    // file cannot take them they stay in memory.
-    if (!m_spilled) {
-        auto spilled = std::make_unique<QTemporaryFile>();
-        if (!spilled->open())
+    // go to a temporary file behind the pack's head, which SaveToFile
+    // finishes. When that file cannot take them they stay in memory.
+    if (!m_spill) {
+        QByteArray head, tail;
+        PackFrame(head, tail, true);
+        m_spill = TSpill::Create(head);
+        if (!m_spill)
             return;
-        m_spilled = std::move(spilled);
     }
-    const qint64 end = m_spilled->size();
-    if (!m_spilled->seek(end) || m_spilled->write(m_documents) != m_documents.size() || !m_spilled->flush()) {
-        m_spilled->resize(end);
+    if (!m_spill->Append(m_documents))
         return;
-    }
     // The buffer keeps its room for the next documents: fresh memory costs a
     // page fault per page on first touch.
     m_documents.truncate(0);
@@ -711,29 +843,26 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
 {
     if (fileName.isEmpty())
         throw EXmlDocumentError(u"Soubor pro uložní není specifikován"_s);
+    QString reason;
+    if (m_spill && !m_spill->TakeBack(reason))
+        throw EXmlDocumentError(u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, reason));
+    QByteArray head, tail;
+    PackFrame(head, tail, m_spill || !m_documents.isEmpty());
+    if (m_spill && m_spill->MoveTo(fileName, m_documents, tail))
+        return;
     QSaveFile file(fileName);
-    const auto fail = [&fileName, &file]() {
-        return EXmlDocumentError(u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, file.errorString()));
+    const auto fail = [&fileName](const QString& why) {
+        return EXmlDocumentError(u"Soubor %1 nelze zapsat: %2"_s.arg(fileName, why));
     };
     if (!file.open(QIODevice::WriteOnly))
-        throw fail();
-    file.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-    TOut out(&file, 0);
-    out.Start(u"DocumentPack"_s);
-    out.Start(u"HEADER"_s);
-    out.Start(u"Source"_s);
-    const QString source[] = {m_vendor, m_product, m_version};
-    out.Leaves(kSourceLeaves, source);
-    out.End();
-    out.End();
-    out.Start(u"DOCUMENTS"_s);
-    if (m_spilled || !m_documents.isEmpty())
-        out.ForeignChildren(file, m_spilled.get(), m_documents);
-    out.End();
-    out.End();
-    out.Trailer(file);
-    if (out.HasError() || !file.commit())
-        throw fail();
+        throw fail(file.errorString());
+    // The documents held in the spill's file are copied past the device,
+    // whose error then does not tell why that copy failed.
+    if (m_spill && !m_spill->CopyInto(file))
+        throw fail(file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno));
+    if ((!m_spill && file.write(head) != head.size()) || file.write(m_documents) != m_documents.size()
+        || file.write(tail) != tail.size() || !file.commit())
+        throw fail(file.errorString());
 }
 
 // ---- reading ----------------------------------------------------------------------------

@@ -10,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QFile;
-
 namespace pelorn::invoicing::xml {
 struct TXmlTree;
 }
@@ -148,10 +146,16 @@ public:
     // one of them raises, nothing of that document is kept and the exception
     // passes on.
     void AddDocument();
-    // Writes the pack as UTF-8 with CR LF line ends: under a temporary name
-    // beside the file, renamed over it once complete, so a failed save keeps
-    // the previous file. An empty name raises "Soubor pro uložní není
-    // specifikován"; a file that cannot be written EXmlDocumentError.
+    // Writes the pack as UTF-8 with CR LF line ends, complete under another
+    // name and then renamed over the file, so a failed save keeps the
+    // previous file and leaves no other behind. A pack whose documents went
+    // to a temporary file is finished in that file and renamed over the
+    // target when both lie on one file system (the pack is written once);
+    // otherwise it is written under a temporary name beside the file. The
+    // saved file keeps the permissions of the file it replaces; a new one
+    // has those the user's umask gives. The pack can be saved again and
+    // documents added after a save. An empty name raises "Soubor pro uložní
+    // není specifikován"; a file that cannot be written EXmlDocumentError.
     void SaveToFile(const QString& fileName) const;
 
     // --- reading (empty results for an object made by Create) ----------------------
@@ -209,12 +213,18 @@ private:
 
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
-    // Finished documents as UTF-8: those past kSpillBytes in m_spilled, the
-    // newer ones in m_documents.
+    // The pack's text before its first document (up to the DOCUMENTS start
+    // tag, left open for documents when WithDocuments) and after its last.
+    void PackFrame(QByteArray& head, QByteArray& tail, bool withDocuments) const;
+    // Finished documents as UTF-8: those past kSpillBytes in m_spill's file
+    // (behind the pack's head), the newer ones in m_documents.
     static constexpr qsizetype kSpillBytes = qsizetype(1) << 20;
     void SpillDocuments();
     QByteArray m_documents;
-    std::unique_ptr<QFile> m_spilled;
+    class TSpill;
+    // A save moves the spill's file but keeps what it holds: the pointer is
+    // const in SaveToFile, the spill is not.
+    std::unique_ptr<TSpill> m_spill;
     std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
     bool m_rowsOpen = false;
 

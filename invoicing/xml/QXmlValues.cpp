@@ -3,6 +3,7 @@
 #include "foundation/FDateUtils.h"
 #include "foundation/FRounding.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -68,6 +69,17 @@ QString FloatToXml(double value)
     if (hundredths < 0)
         *--p = '-';
     return QString::fromLatin1(p, end - p);
+}
+
+QString TXmlNumberTexts::Text(double value)
+{
+    const quint64 bits = std::bit_cast<quint64>(value);
+    TSlot& slot = m_slots[size_t((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))];
+    if (slot.Bits != bits || slot.Text.isNull()) {
+        slot.Text = FloatToXml(value);
+        slot.Bits = bits;
+    }
+    return slot.Text;
 }
 
 QString IntToXml(int value) { return QString::number(value); }

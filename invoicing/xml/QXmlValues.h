@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
+
 namespace pelorn::invoicing::xml {
 
 // The value formats of the invoice and order XML documents. Every writer and
@@ -23,6 +25,24 @@ public:
 // two decimals and "." ("1234.50", "-0.01"); a value that rounds to zero is
 // "0.00". EConvertError for an infinite or undefined value.
 QString FloatToXml(double value);
+// FloatToXml's texts of the values converted lately, kept by the bits of
+// the value: a pack repeats few distinct amounts (rates, quantities, unit
+// prices, zero), whose texts are then shared instead of made again. Each
+// text is the one FloatToXml gives for the value; an infinite or undefined
+// value raises as there. One object per writer (not shared between
+// threads).
+class TXmlNumberTexts {
+public:
+    QString Text(double value);
+
+private:
+    static constexpr int kSlotBits = 9;
+    struct TSlot {
+        quint64 Bits = 0;
+        QString Text;  // null: the slot holds no value yet
+    };
+    std::array<TSlot, size_t(1) << kSlotBits> m_slots;
+};
 // Decimal digits with a leading "-" when negative.
 QString IntToXml(int value);
 // "yyyy-mm-dd"; an invalid (zero) date gives an empty text.

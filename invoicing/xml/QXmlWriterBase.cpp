@@ -278,9 +278,17 @@ TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
 
 TField* TXmlWriterBase::TFieldCache::Find(const QString& name) const
 {
-    for (const TEntry& e : Entries)
-        if (e.Name.constData() == name.constData() && e.Name.size() == name.size() && e.Name == name)
+    // From the entry after the last one found: the writers ask for the same
+    // fields in the same order for every row.
+    const size_t n = Entries.size();
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = Next + k < n ? Next + k : Next + k - n;
+        const TEntry& e = Entries[i];
+        if (e.Name.constData() == name.constData() && e.Name.size() == name.size() && e.Name == name) {
+            Next = i + 1 < n ? i + 1 : 0;
             return e.Field;
+        }
+    }
     // A name given by other characters: found by the name, not kept again.
     for (const TEntry& e : Entries)
         if (e.Name == name)
@@ -336,7 +344,7 @@ bool TXmlWriterBase::Flag(const QString& field) const
     return f && f->AsBoolean();
 }
 
-QString TXmlWriterBase::Number(const QString& field) const { return FloatToXml(Value(field)); }
+QString TXmlWriterBase::Number(const QString& field) const { return m_numberTexts.Text(Value(field)); }
 
 QString TXmlWriterBase::LineText(const QString& field) const
 {
@@ -347,7 +355,7 @@ QString TXmlWriterBase::LineText(const QString& field) const
 QString TXmlWriterBase::LineNumber(const QString& field) const
 {
     const TField* f = LineField(field);
-    return FloatToXml(f ? f->AsFloat() : 0.0);
+    return m_numberTexts.Text(f ? f->AsFloat() : 0.0);
 }
 
 QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
@@ -356,7 +364,7 @@ QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
     for (const char16_t* field : fields)
         sum += RoundEx(-2, Value(QString::fromRawData(reinterpret_cast<const QChar*>(field),
                                                        std::char_traits<char16_t>::length(field))));
-    return FloatToXml(sum);
+    return m_numberTexts.Text(sum);
 }
 
 QString TXmlWriterBase::Account(const QString& field) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/xml/QXmlClasses.h"
+#include "invoicing/xml/QXmlValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -160,10 +161,16 @@ private:
             dataset::TField* Field;
         };
         std::vector<TEntry> Entries;
+        mutable size_t Next = 0;  // where the next search begins
         dataset::TField* Find(const QString& name) const;
-        void Clear() { Entries.clear(); }
+        void Clear()
+        {
+            Entries.clear();
+            Next = 0;
+        }
     };
     mutable TFieldCache m_headerFields, m_lineFields;
+    mutable TXmlNumberTexts m_numberTexts;
     std::unique_ptr<dataset::TQuery> m_lineQuery;
     // The line query reads blocks: the lines of the documents of a series
     // from one document on, whole documents up to about m_blockRows rows

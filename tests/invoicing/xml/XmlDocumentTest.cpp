@@ -4,12 +4,17 @@
 #include "invoicing/xml/SOrderXML.h"
 #include "invoicing/xml/XmlTestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace pelorn;
 using namespace pelorn::invoicing::xml;
@@ -85,6 +90,196 @@ TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
         document->SaveToFile(written);
         EXPECT_EQ(Read(written), Read(golden)) << name.toStdString();
     }
+}
+
+// The base writer with each document numbered in its DocumentID, so that a
+// document lost, doubled or out of place shows in the pack.
+class TNumberedWriter : public TQXMLDocument {
+public:
+    static std::unique_ptr<TNumberedWriter> Make()
+    {
+        std::unique_ptr<TNumberedWriter> w(new TNumberedWriter());
+        w->BuildHeader();
+        return w;
+    }
+    void GetHeaderValues(THeaderValues& v) override { v = {QString::number(++m_count), {}, {}, {}, {}}; }
+    // Documents past the writer's memory limit (1 MiB) and more after them.
+    static int LargeCount()
+    {
+        const QByteArray one = PackBytes(ExpectedPack({}, {}, {}, {Expected(99999)}));
+        return int((qsizetype(2) << 20) / one.size()) + 1;
+    }
+    static TNode Expected(int number)
+    {
+        return ExpectedDocument({{u"DocumentHeader/DocumentID"_s, QString::number(number)}}, {});
+    }
+    static QByteArray ExpectedBytes(int count)
+    {
+        std::vector<TNode> documents;
+        for (int i = 1; i <= count; ++i)
+            documents.push_back(Expected(i));
+        return PackBytes(ExpectedPack({}, {}, {}, std::move(documents)));
+    }
+
+private:
+    int m_count = 0;
+};
+
+// The temporary folder of the process set to Folder while it lives.
+class TTempFolder {
+public:
+    explicit TTempFolder(const QString& folder) : m_before(qgetenv("TMPDIR"))
+    {
+        QDir().mkpath(folder);
+        qputenv("TMPDIR", QFile::encodeName(folder));
+    }
+    ~TTempFolder() { qputenv("TMPDIR", m_before); }
+
+private:
+    QByteArray m_before;
+};
+
+// The files of a folder.
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+// A pack whose documents went to a temporary file on the target's file
+// system is finished in that file and renamed into place: nothing is left
+// in the temporary folder, the saved file has the permissions a save beside
+// it gives, or those of the file it replaces, and the writer keeps its
+// documents for another save and more documents.
+TEST_F(XmlDocument, ASpilledPackIsMovedIntoPlaceAndItsDocumentsStay)
+{
+    const QString temp = m_dir.filePath(u"tmp"_s);
+    const TTempFolder folder(temp);
+    const int count = TNumberedWriter::LargeCount();
+    const QByteArray expected = TNumberedWriter::ExpectedBytes(count);
+    auto writer = TNumberedWriter::Make();
+    for (int i = 0; i < count; ++i)
+        writer->AddDocument();
+
+    const QString first = m_dir.filePath(u"Faktury.xml"_s);
+    writer->SaveToFile(first);
+    EXPECT_EQ(Read(first), expected);
+    EXPECT_EQ(FilesIn(temp), QStringList());
+    QSaveFile reference(m_dir.filePath(u"reference.xml"_s));
+    ASSERT_TRUE(reference.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(reference.commit());
+    EXPECT_EQ(QFile::permissions(first), QFile::permissions(reference.fileName()));
+
+    // Over a file of its own permissions: they stay.
+    const QString second = Write(u"Znovu.xml"_s, "předchozí");
+    const auto own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(second, own));
+    writer->SaveToFile(second);
+    EXPECT_EQ(Read(second), expected);
+    EXPECT_EQ(QFile::permissions(second) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), own);
+
+    // More documents, past the memory limit again, then a third save.
+    for (int i = 0; i < count; ++i)
+        writer->AddDocument();
+    const QString third = m_dir.filePath(u"Dalsi.xml"_s);
+    writer->SaveToFile(third);
+    EXPECT_EQ(Read(third), TNumberedWriter::ExpectedBytes(2 * count));
+    EXPECT_EQ(Read(first), expected);
+    EXPECT_EQ(Read(second), expected);
+    writer.reset();
+    EXPECT_EQ(FilesIn(temp), QStringList());
+    EXPECT_EQ(Read(first), expected);
+}
+
+// A save that cannot be written (here the file size limit of the process)
+// keeps the previous file and leaves no other file beside it: renamed into
+// place from the temporary file, and saved beside the target (a folder that
+// gives new files its group). The writer's documents stay whole for a save
+// that can be written.
+TEST_F(XmlDocument, AFailedSaveKeepsThePreviousFileAndLeavesNoOtherBehind)
+{
+    struct TCase {
+        const char16_t* Folder;
+        bool GroupFolder;
+    };
+    for (const TCase& c : {TCase{u"presun", false}, TCase{u"skupina", true}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.Folder).toStdString());
+        const QString folderPath = m_dir.filePath(QString::fromUtf16(c.Folder));
+        ASSERT_TRUE(QDir().mkpath(folderPath));
+        if (c.GroupFolder) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(folderPath).constData(), &st), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(folderPath).constData(), (st.st_mode & 07777) | S_ISGID), 0);
+        }
+        const QString temp = m_dir.filePath(QString::fromUtf16(c.Folder) + u"-tmp"_s);
+        const TTempFolder folder(temp);
+        const int count = TNumberedWriter::LargeCount();
+        auto writer = TNumberedWriter::Make();
+        for (int i = 0; i < count; ++i)
+            writer->AddDocument();
+        const QString target = WriteFile(folderPath, u"Faktury.xml"_s, "předchozí obsah");
+        {
+            // Files of the process end at 1 MiB; a write past it fails
+            // (the signal it would raise is ignored meanwhile).
+            struct TLimit {
+                rlimit Before {};
+                void (*Handler)(int) = SIG_DFL;
+                TLimit()
+                {
+                    getrlimit(RLIMIT_FSIZE, &Before);
+                    Handler = std::signal(SIGXFSZ, SIG_IGN);
+                    rlimit small = Before;
+                    small.rlim_cur = rlim_t(1) << 20;
+                    setrlimit(RLIMIT_FSIZE, &small);
+                }
+                ~TLimit()
+                {
+                    setrlimit(RLIMIT_FSIZE, &Before);
+                    std::signal(SIGXFSZ, Handler);
+                }
+            } limit;
+            try {
+                writer->SaveToFile(target);
+                ADD_FAILURE() << "saved past the file size limit";
+            } catch (const EXmlDocumentError& e) {
+                EXPECT_TRUE(e.message().startsWith(u"Soubor %1 nelze zapsat: "_s.arg(target)))
+                    << e.message().toStdString();
+            }
+        }
+        EXPECT_EQ(Read(target), QByteArray("předchozí obsah"));
+        EXPECT_EQ(FilesIn(folderPath), QStringList{u"Faktury.xml"_s});
+        writer->SaveToFile(target);
+        EXPECT_EQ(Read(target), TNumberedWriter::ExpectedBytes(count));
+        EXPECT_EQ(FilesIn(folderPath), QStringList{u"Faktury.xml"_s});
+        writer.reset();
+        EXPECT_EQ(FilesIn(temp), QStringList());
+    }
+}
+
+// The documents of a pack moved into place are read from the saved file
+// when saved again: once that file was changed they are refused, not
+// written as it now reads.
+TEST_F(XmlDocument, ASavedPackChangedSinceIsNotSavedAgain)
+{
+    const QString temp = m_dir.filePath(u"tmp"_s);
+    const TTempFolder folder(temp);
+    const int count = TNumberedWriter::LargeCount();
+    auto writer = TNumberedWriter::Make();
+    for (int i = 0; i < count; ++i)
+        writer->AddDocument();
+    const QString first = m_dir.filePath(u"Faktury.xml"_s);
+    writer->SaveToFile(first);
+    {
+        QFile changed(first);
+        ASSERT_TRUE(changed.open(QIODevice::Append));
+        const QByteArray comment = "<!-- změna -->";
+        ASSERT_EQ(changed.write(comment), comment.size());
+    }
+    const QString second = m_dir.filePath(u"Znovu.xml"_s);
+    try {
+        writer->SaveToFile(second);
+        ADD_FAILURE() << "saved from a changed file";
+    } catch (const EXmlDocumentError& e) {
+        EXPECT_EQ(e.message(), u"Soubor %1 nelze zapsat: doklady uložené do souboru %2 nelze použít znovu, "
+                               u"soubor se mezitím změnil."_s.arg(second, first));
+    }
+    EXPECT_FALSE(QFile::exists(second));
 }
 
 TEST_F(XmlDocument, SaveRefusesAMissingNameAndAFolderThatDoesNotExist)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
+#include <limits>
 #include <string>
 
 using namespace pelorn;
@@ -82,6 +84,33 @@ INSTANTIATE_TEST_SUITE_P(Locales, XmlValues, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "DecimalComma" : "DecimalPoint");
                          });
+
+// The kept texts are FloatToXml's for every value: values at the rounding
+// edges, both zeros, the largest and smallest doubles, and thousands of
+// amounts that meet in the same places of the store, asked for again in
+// another order and in turns.
+TEST(XmlValueFormats, KeptNumberTextsAreThoseOfTheConversion)
+{
+    std::vector<double> values = {0.0,     -0.0,   0.005,   -0.005, 0.0049999, 1.005,  2.675,   -2.675,
+                                  0.125,   0.135,  19.0,    0.19,   1e15,      -1e15,  1e15 - 0.005,
+                                  123456789.995,   DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -DBL_MAX};
+    for (int i = 0; i < 6000; ++i)
+        values.push_back((i % 2 ? -1 : 1) * (i * 0.37 + i % 7 * 0.001));
+    TXmlNumberTexts texts;
+    const auto check = [&texts](double v) { EXPECT_EQ(texts.Text(v), FloatToXml(v)) << v; };
+    for (double v : values)
+        check(v);
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        check(*it);
+    for (size_t i = 0; i < values.size(); ++i) {
+        check(values[i]);
+        check(values[values.size() - 1 - i]);
+    }
+    for (double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_THROW(texts.Text(v), EConvertError);
+        EXPECT_THROW(texts.Text(v), EConvertError);
+    }
+}
 
 TEST(XmlValueFormats, IntegersAreReadStrictly)
 {
