@@ -441,6 +441,77 @@ TEST_P(IssuedCommands, TheReceivableOfAGeneratedInvoiceIsTheOneItsStoredHeaderGi
     EXPECT_EQ(stored(u"CPZZ.DB"_s), payments);
 }
 
+// The receivables a run writes through its statements prepared once, for
+// documents of different kinds, currencies and nulls made one after another,
+// are field by field those the receivable writer of a single invoice writes
+// from each stored header; the time of the change is the header's own.
+TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
+{
+    struct TCase {
+        const char *rada, *cislo, *typ, *target;
+        QStringList fields;  // changed on the source before the run
+        QVariantList values;
+        const char* stavUhrad;  // of the new receivable
+    };
+    const std::vector<TCase> cases{
+        {"ZF08", "0001", "Z", "FV08", {}, {}, "U"},
+        {"ZF08", "0002", "Z", "FV08", {u"Mena"_s, u"UhrazenoVse"_s, u"Celkem"_s}, {u"EUR"_s, true, 2000.0}, "U"},
+        {"PF08", "0001", "P", "FV08", {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s}, {QVariant(), QVariant(), QVariant()},
+         "U"},
+        {"FV08", "0041", "F", "DV08", {u"SmerPlatby"_s}, {u"P"_s}, "N"},
+    };
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const TCase& c : cases) {
+        const QString rada = QString::fromLatin1(c.rada), cislo = QString::fromLatin1(c.cislo);
+        Header(rada, cislo, QString::fromLatin1(c.typ));
+        if (!c.fields.isEmpty())
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), c.fields, c.values)
+                               .where(db::SqlBuilder::equals(key, {rada, cislo})));
+    }
+    Paid(u"ZF08"_s, u"0002"_s, 1210.0, QDate(2008, 3, 10));
+    invoicing::TSIssuedDocs docs(S());
+    std::vector<TIssuedKey> created;
+    for (const QString& target : {u"FV08"_s, u"DV08"_s}) {
+        std::vector<TIssuedKey> sources;
+        for (const TCase& c : cases)
+            if (QString::fromLatin1(c.target) == target)
+                sources.push_back({QString::fromLatin1(c.rada), QString::fromLatin1(c.cislo)});
+        const auto result = docs.Generate(sources, target);
+        ASSERT_TRUE(result.Errors.isEmpty()) << result.Errors.join(u'\n').toStdString();
+        ASSERT_EQ(result.Created.size(), sources.size());
+        created.insert(created.end(), result.Created.begin(), result.Created.end());
+    }
+    ASSERT_EQ(created.size(), cases.size());
+    const auto stored = [&](const QString& table, const QVariantList& designation) {
+        QStringList row = Row(table, key, designation);
+        row.removeIf([](const QString& v) {
+            return v.startsWith(u"Zmeneno="_s, Qt::CaseInsensitive) || v.startsWith(u"rowid="_s, Qt::CaseInsensitive);
+        });
+        return row;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QVariantList designation{created[i].Rada, created[i].Cislo};
+        const QStringList receivable = stored(u"CPZ.DB"_s, designation), payments = stored(u"CPZZ.DB"_s, designation);
+        ASSERT_FALSE(receivable.isEmpty()) << i;
+        ASSERT_FALSE(payments.isEmpty()) << i;
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"StavUhrad"_s, key, designation).toString().trimmed(),
+                  QString::fromLatin1(cases[i].stavUhrad))
+            << i;
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation), Value(u"SVFH.DB"_s, u"Zmeneno"_s, key, designation))
+            << i;
+        EXPECT_FALSE(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation).isNull()) << i;
+        for (const QString& table : {u"CPZ.DB"_s, u"CPZZ.DB"_s})
+            m_shared->exec(
+                db::SqlBuilder::remove(m_shared->requireTable(table), db::SqlBuilder::equals(key, designation)));
+        const std::vector<invoicing::TIssuedRow> header = invoicing::ReadIssuedRows(
+            *m_shared, m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals(key, designation));
+        ASSERT_EQ(header.size(), 1u);
+        S().WriteVydaneFaktPZRow([&header](const QString& name) { return header.front().Value(name); }, true);
+        EXPECT_EQ(stored(u"CPZ.DB"_s, designation), receivable) << i;
+        EXPECT_EQ(stored(u"CPZZ.DB"_s, designation), payments) << i;
+    }
+}
+
 TEST_P(IssuedCommands, CreditNoteFromAnInvoiceNegatesAmountsWithoutASettlementItem)
 {
     Header(u"FV08"_s, u"0041"_s, u"F"_s);
