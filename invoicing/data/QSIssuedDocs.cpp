@@ -318,11 +318,24 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 }
                 const auto itemBlock = std::make_shared<const TIssuedRowBlock>(
                     itemReader.ReadBlock(where, {kFieldDoklSRada, kFieldDoklSCislo, u"Klic"_s}));
-                for (qsizetype row = 0; row < itemBlock->Rows(); ++row)
-                    if (const auto it = byKey.find(keyOf(*itemBlock, row)); it != byKey.end()) {
-                        it->second.Items = itemBlock;
-                        it->second.ItemRows.push_back(row);
+                // The items come in the order of their documents: a document
+                // is looked up once for its run of items.
+                const int radaAt = itemBlock->IndexOf(kFieldDoklSRada);
+                const int cisloAt = itemBlock->IndexOf(kFieldDoklSCislo);
+                TKey current;
+                auto found = byKey.end();
+                for (qsizetype row = 0; row < itemBlock->Rows(); ++row) {
+                    const QVariant& itemRada = itemBlock->At(row, radaAt);
+                    const QVariant& itemCislo = itemBlock->At(row, cisloAt);
+                    if (row == 0 || itemRada.toString() != current.first || itemCislo.toString() != current.second) {
+                        current = {itemRada.toString(), itemCislo.toString()};
+                        found = byKey.find(current);
                     }
+                    if (found != byKey.end()) {
+                        found->second.Items = itemBlock;
+                        found->second.ItemRows.push_back(row);
+                    }
+                }
                 SqlBuilder q;
                 q.raw(u"select "_s).identList({kFieldDoklSRada, kFieldDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
                 q.ident(pz).where(where);
@@ -488,24 +501,35 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
 
         int lastKlic = 0;
         std::optional<TIssuedEditedRow> item;
-        for (const qsizetype row : source.ItemRows) {
-            if (item)
-                item->MoveTo(row);
-            else
-                item.emplace(*source.Items, row);
-            item->Set(kFieldDoklSRada, target);
-            item->Set(kFieldDoklSCislo, cislo);
-            if (invoice)
-                for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
-                    if (!item->Value(name).isNull())
-                        item->Set(name, -item->Number(name));
-            item->Set(u"ZalohaProforma"_s, false);
-            if (doubleEntry) {
-                item->Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
-                item->Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
+        if (!source.ItemRows.empty()) {
+            // The places of the fields every item changes, found once per document.
+            const TIssuedRowBlock& block = *source.Items;
+            const int radaAt = block.IndexOf(kFieldDoklSRada), cisloAt = block.IndexOf(kFieldDoklSCislo);
+            const int negatedAt[] = {block.IndexOf(u"Mnozstvi"_s), block.IndexOf(u"ZakladDPH"_s),
+                                     block.IndexOf(u"CelkemDPH"_s)};
+            const int proformaAt = block.IndexOf(u"ZalohaProforma"_s), klicAt = block.IndexOf(u"Klic"_s);
+            const int ucetMDAt = block.IndexOf(u"UcetMD"_s), ucetDalAt = block.IndexOf(u"UcetDal"_s);
+            const QVariant designationRada = target, designationCislo = cislo, notProforma = false;
+            const QVariant ucetMD = h.Value(u"UcetMD"_s), ucetDal = h.Value(u"UcetDal"_s);
+            for (const qsizetype row : source.ItemRows) {
+                if (item)
+                    item->MoveTo(row);
+                else
+                    item.emplace(block, row);
+                item->SetAt(radaAt, designationRada);
+                item->SetAt(cisloAt, designationCislo);
+                if (invoice)
+                    for (const int at : negatedAt)
+                        if (!item->At(at).isNull())
+                            item->SetAt(at, -item->At(at).toDouble());
+                item->SetAt(proformaAt, notProforma);
+                if (doubleEntry) {
+                    item->SetAt(ucetMDAt, ucetMD);
+                    item->SetAt(ucetDalAt, ucetDal);
+                }
+                lastKlic = std::max(lastKlic, item->At(klicAt).toInt());
+                itemWriter.Insert(*item);
             }
-            lastKlic = std::max(lastKlic, item->Value(u"Klic"_s).toInt());
-            itemWriter.Insert(*item);
         }
         if (advance) {
             TIssuedRow settle;

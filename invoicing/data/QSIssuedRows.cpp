@@ -165,6 +165,12 @@ const QVariant& TIssuedEditedRow::At(int position) const
     return m_block->At(m_row, position);
 }
 
+void TIssuedEditedRow::SetAt(int position, const QVariant& value)
+{
+    if (position >= 0 && position < m_block->Names.size())
+        m_changes.Set(position, value);
+}
+
 void TIssuedEditedRow::Set(const QString& name, const QVariant& value)
 {
     if (const int i = m_block->IndexOf(name); i >= 0)

@@ -153,6 +153,9 @@ public:
     double Number(const QString& name) const { return Value(name).toDouble(); }
     // A name the row does not have is ignored, as by TIssuedRow::Set.
     void Set(const QString& name, const QVariant& value);
+    // The field at `position` of the block's Names; a position the row does
+    // not have (-1) is ignored.
+    void SetAt(int position, const QVariant& value);
     const TIssuedRowBlock& Block() const { return *m_block; }
     qsizetype Row() const { return m_row; }
     const TIssuedRowChanges& Changes() const { return m_changes; }
