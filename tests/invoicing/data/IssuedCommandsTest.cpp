@@ -409,6 +409,61 @@ TEST_P(IssuedCommands, AnEditedRowOfABlockStoresWhatAChangedCopyStores)
                            u"102|Matice|B|null|null|null"_s, u"103|null|null|null|null|null"_s}));
 }
 
+// A row of a block changed by the places of its fields reads and stores
+// what the same row changed by their names does; a place the row does not
+// have (-1) changes nothing.
+TEST_P(IssuedCommands, AnEditedRowChangedByPlaceEqualsOneChangedByName)
+{
+    db::Database& database = *m_shared;
+    for (const QString& name : {u"WRPS.DB"_s, u"WRPA.DB"_s, u"WRPB.DB"_s}) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(name, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddFieldDesc(u"Zaloha"_s, db::FieldType::Bool);
+        b.AddPrimaryKey({u"Klic"_s});
+        database.createTable(b.Finish());
+    }
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Castka"_s, u"Zaloha"_s};
+    const std::vector<QVariantList> rows{{1, u"Šroub"_s, 12.5, true}, {2, QVariant(), 3.0, QVariant()}};
+    for (const QVariantList& values : rows)
+        database.exec(db::SqlBuilder::insert(database.requireTable(u"WRPS.DB"_s), names, values));
+    invoicing::TIssuedRowReader reader(database, database.requireTable(u"WRPS.DB"_s));
+    const invoicing::TIssuedRowBlock block = reader.ReadBlock({}, {u"Klic"_s});
+    ASSERT_EQ(block.Rows(), 2);
+    const std::vector<std::pair<QString, QVariant>> changes{
+        {u"Klic"_s, 0}, {u"Nazev"_s, u"Matice"_s}, {u"Castka"_s, QVariant()}, {u"Zaloha"_s, false}, {u"NeniPole"_s, 7}};
+    invoicing::TIssuedRowWriter byName(database, database.requireTable(u"WRPA.DB"_s));
+    invoicing::TIssuedRowWriter byPlace(database, database.requireTable(u"WRPB.DB"_s));
+    for (qsizetype r = 0; r < block.Rows(); ++r) {
+        invoicing::TIssuedEditedRow named(block, r), placed(block, r);
+        for (const auto& [name, value] : changes) {
+            const QVariant changed = name == u"Klic"_s ? QVariant(int(100 + r)) : value;
+            named.Set(name, changed);
+            placed.SetAt(block.IndexOf(name), changed);
+        }
+        for (int i = 0; i < block.Names.size(); ++i)
+            EXPECT_EQ(placed.At(i), named.Value(block.Names.at(i))) << r << " " << i;
+        EXPECT_TRUE(placed.At(-1).isNull());
+        byName.Insert(named);
+        byPlace.Insert(placed);
+    }
+    const auto stored = [&database](const QString& table) {
+        QStringList out;
+        for (const invoicing::TIssuedRow& row :
+             invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
+            QStringList values;
+            for (const QVariant& v : row.Values)
+                values << (v.isNull() ? u"null"_s : v.toString());
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    EXPECT_EQ(stored(u"WRPB.DB"_s), stored(u"WRPA.DB"_s));
+    EXPECT_EQ(stored(u"WRPB.DB"_s), (QStringList{u"100|Matice|null|false"_s, u"101|Matice|null|false"_s}));
+}
+
 // The receivable and payments row a generated invoice gets through the
 // run's prepared writers are those a statement of their own writes from
 // the invoice's stored header (but the time of the change).
@@ -456,8 +511,8 @@ TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
     const std::vector<TCase> cases{
         {"ZF08", "0001", "Z", "FV08", {}, {}, "U"},
         {"ZF08", "0002", "Z", "FV08", {u"Mena"_s, u"UhrazenoVse"_s, u"Celkem"_s}, {u"EUR"_s, true, 2000.0}, "U"},
-        {"PF08", "0001", "P", "FV08", {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s}, {QVariant(), QVariant(), QVariant()},
-         "U"},
+        {"PF08", "0001", "P", "FV08", {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s},
+         {QVariant(), QVariant(), QVariant()}, "U"},
         {"FV08", "0041", "F", "DV08", {u"SmerPlatby"_s}, {u"P"_s}, "N"},
     };
     const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
@@ -497,7 +552,8 @@ TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
         EXPECT_EQ(Value(u"CPZ.DB"_s, u"StavUhrad"_s, key, designation).toString().trimmed(),
                   QString::fromLatin1(cases[i].stavUhrad))
             << i;
-        EXPECT_EQ(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation), Value(u"SVFH.DB"_s, u"Zmeneno"_s, key, designation))
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation),
+                  Value(u"SVFH.DB"_s, u"Zmeneno"_s, key, designation))
             << i;
         EXPECT_FALSE(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation).isNull()) << i;
         for (const QString& table : {u"CPZ.DB"_s, u"CPZZ.DB"_s})
