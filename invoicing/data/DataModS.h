@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pelorn::admin {
@@ -23,8 +24,6 @@ class TNotifyEvents;
 }
 
 namespace pelorn::invoicing {
-
-class TIssuedRowWriter;
 
 // The access entities of the invoice agendas: a header and its items.
 inline constexpr int kEntityPrijateFaktury = 2030;
@@ -186,11 +185,13 @@ public:
     bool DeletePZForInvoice(const QString& agenda, bool& notFound);
     // The receivable of an issued invoice from its stored values (a row the
     // issued-invoice commands read), new or rewritten, in the caller's unit;
-    // a database failure throws. A new receivable and its payments row go
-    // through the writers when given (CPZ and CPZZ, kept by a caller that
-    // writes many), else through statements of their own.
-    void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew,
-                              TIssuedRowWriter* pzWriter = nullptr, TIssuedRowWriter* pzzWriter = nullptr);
+    // a database failure throws.
+    void WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew);
+    // The receivable's fields an invoice header gives it, each with the
+    // header field its value comes from: the fields the receivable shares
+    // with both header tables (but those the payments keep), then those of
+    // another name. What a header's save and WriteVydaneFaktPZRow copy.
+    std::vector<std::pair<QString, QString>> PZFieldSources();
 
     // --- ending of invoices (DataModSEnding.cpp) --------------------------------------
     // Ends the current received (issued) invoice of a stock-moving type in

@@ -631,6 +631,16 @@ const QStringList& TdmS::SharedPZFields()
     return m_sharedPZFields;
 }
 
+std::vector<std::pair<QString, QString>> TdmS::PZFieldSources()
+{
+    std::vector<std::pair<QString, QString>> sources;
+    for (const QString& name : SharedPZFields())
+        sources.emplace_back(name, name);
+    for (const auto& [pzName, headerName] : kPZMappedFields)
+        sources.emplace_back(QString::fromLatin1(pzName), QString::fromLatin1(headerName));
+    return sources;
+}
+
 bool TdmS::UpdatePZForInvoice(const QString& agenda, bool createNew, bool& notFound)
 {
     const bool received = agenda != u"VF"_s;

@@ -84,8 +84,7 @@ struct TSource {
 
 // ---- the receivable of a generated invoice -----------------------------------------------
 
-void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew,
-                                TIssuedRowWriter* pzWriter, TIssuedRowWriter* pzzWriter)
+void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& value, bool createNew)
 {
     // The header fields of another name on the receivable, as the header's save maps them.
     static const std::pair<const char*, const char*> mapped[] = {
@@ -128,14 +127,8 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
     if (createNew) {
         fields << u"Uhrazeno"_s << u"UhrazVlastni"_s;
         values << 0.0 << 0.0;
-        if (pzWriter)
-            pzWriter->Insert({fields, values, {}});
-        else
-            db.exec(SqlBuilder::insert(pz, fields, values));
-        if (pzzWriter)
-            pzzWriter->Insert({pzzFields, pzzValues, {}});
-        else
-            db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
+        db.exec(SqlBuilder::insert(pz, fields, values));
+        db.exec(SqlBuilder::insert(pzz, pzzFields, pzzValues));
     } else {
         db.exec(SqlBuilder::update(pz, fields, values, key));
         db.exec(SqlBuilder::update(pzz, pzzFields, pzzValues, key));
@@ -143,6 +136,80 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
 }
 
 // ---- generation -----------------------------------------------------------------------------
+
+namespace {
+
+// The receivable (CPZ) and payments row (CPZZ) of each new invoice of a run,
+// the rows WriteVydaneFaktPZRow writes for a new invoice from its stored
+// header: the fields the header gives, the payment state, nothing paid yet.
+// The fields and their places in the header rows are found once per run
+// (again only for rows of other names), and every value is bound by its
+// position to statements prepared once: a run writes thousands.
+class TGeneratedPZWriter {
+public:
+    TGeneratedPZWriter(TdmS& s, db::Database& db)
+    {
+        QStringList fields;
+        for (auto& [pzName, headerName] : s.PZFieldSources()) {
+            fields << pzName;
+            m_headerNames << headerName;
+        }
+        m_zmeneno = int(fields.indexOf(u"Zmeneno"_s));
+        fields << u"StavUhrad"_s << u"Uhrazeno"_s << u"UhrazVlastni"_s;
+        m_pz = db.prepare(SqlBuilder::insert(db.requireTable(u"CPZ.DB"_s), fields, QVariantList(fields.size())));
+        const QStringList pzzFields = {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
+        m_pzz = db.prepare(
+            SqlBuilder::insert(db.requireTable(u"CPZZ.DB"_s), pzzFields, QVariantList(pzzFields.size())));
+    }
+
+    // The rows of the invoice of the header row (its values as stored),
+    // changed at `stamp`.
+    void Insert(const TIssuedEditedRow& header, const QDateTime& stamp)
+    {
+        const TIssuedRowBlock& block = header.Block();
+        if (block.Known != m_known || m_positions.empty()) {
+            m_known = block.Known;
+            m_positions.clear();
+            for (const QString& name : m_headerNames)
+                m_positions.push_back(block.IndexOf(name));
+            for (const QString& name : {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s,
+                                        u"TypDokladu"_s, u"Celkem"_s, u"Zalohy"_s, u"UhrazenoVse"_s})
+                m_positions.push_back(block.IndexOf(name));
+        }
+        const size_t fields = size_t(m_headerNames.size());
+        const auto at = [&](size_t i) -> const QVariant& { return header.At(m_positions[i]); };
+        m_pz.reset();
+        int index = 0;
+        for (size_t i = 0; i < fields; ++i) {
+            if (int(i) == m_zmeneno)
+                m_pz.bind(++index, stamp);
+            else
+                m_pz.bind(++index, at(i));
+        }
+        m_pz.bind(++index, PZPaymentState(at(fields + 4).toString(), at(fields + 5).toDouble(),
+                                          at(fields + 6).toDouble(), 0, 0, at(fields + 7).toBool()));
+        m_pz.bind(++index, 0.0);
+        m_pz.bind(++index, 0.0);
+        m_pz.exec();
+        m_pzz.reset();
+        m_pzz.bind(1, at(fields).toString());
+        m_pzz.bind(2, at(fields + 1).toString());
+        m_pzz.bind(3, at(fields + 2));
+        m_pzz.bind(4, at(fields + 3));
+        m_pzz.exec();
+    }
+
+private:
+    QStringList m_headerNames;  // of each receivable field but the payments' ones
+    int m_zmeneno = -1;         // the place of the time of the change among them
+    // The places of m_headerNames in the rows of m_known, then of the
+    // designation, SmerPlatby, Mena and what the payment state needs.
+    std::shared_ptr<const TIssuedRowNames> m_known;
+    std::vector<int> m_positions;
+    db::Statement m_pz, m_pzz;
+};
+
+}  // namespace
 
 TSIssuedDocs::TSIssuedDocs(TdmS& s) : m_s(s) {}
 
@@ -251,11 +318,24 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 }
                 const auto itemBlock = std::make_shared<const TIssuedRowBlock>(
                     itemReader.ReadBlock(where, {kFieldDoklSRada, kFieldDoklSCislo, u"Klic"_s}));
-                for (qsizetype row = 0; row < itemBlock->Rows(); ++row)
-                    if (const auto it = byKey.find(keyOf(*itemBlock, row)); it != byKey.end()) {
-                        it->second.Items = itemBlock;
-                        it->second.ItemRows.push_back(row);
+                // The items come in the order of their documents: a document
+                // is looked up once for its run of items.
+                const int radaAt = itemBlock->IndexOf(kFieldDoklSRada);
+                const int cisloAt = itemBlock->IndexOf(kFieldDoklSCislo);
+                TKey current;
+                auto found = byKey.end();
+                for (qsizetype row = 0; row < itemBlock->Rows(); ++row) {
+                    const QVariant& itemRada = itemBlock->At(row, radaAt);
+                    const QVariant& itemCislo = itemBlock->At(row, cisloAt);
+                    if (row == 0 || itemRada.toString() != current.first || itemCislo.toString() != current.second) {
+                        current = {itemRada.toString(), itemCislo.toString()};
+                        found = byKey.find(current);
                     }
+                    if (found != byKey.end()) {
+                        found->second.Items = itemBlock;
+                        found->second.ItemRows.push_back(row);
+                    }
+                }
                 SqlBuilder q;
                 q.raw(u"select "_s).identList({kFieldDoklSRada, kFieldDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
                 q.ident(pz).where(where);
@@ -313,7 +393,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
     // The rows of every document go through statements prepared once for
     // the run.
     TIssuedRowWriter headerWriter(db, headers), itemWriter(db, items), settleWriter(db, items);
-    TIssuedRowWriter pzWriter(db, pz), pzzWriter(db, db.requireTable(u"CPZZ.DB"_s));
+    TGeneratedPZWriter pzWriter(m_s, db);
     // (The values given here only make the statements' parameters; each
     // use binds its own.)
     const SqlBuilder anyKey = SqlBuilder::equals({kFieldDoklSRada, kFieldDoklSCislo}, {target, target});
@@ -367,7 +447,8 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
         h.Set(u"TypDokladu"_s, targetType);
         h.Set(u"Ukonceno"_s, false);
         h.Set(u"DokladSkladu"_s, QString());
-        h.Set(u"Zmeneno"_s, QDateTime::currentDateTime());
+        const QDateTime stamp = QDateTime::currentDateTime();
+        h.Set(u"Zmeneno"_s, stamp);
         if (data::CurrentUser)
             h.Set(u"UID"_s, data::CurrentUser->ID());
         if (doubleEntry) {
@@ -412,7 +493,7 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                 highestKnown = false;
             }
         }
-        m_s.WriteVydaneFaktPZRow([&h](const QString& name) { return h.Value(name); }, true, &pzWriter, &pzzWriter);
+        pzWriter.Insert(h, stamp);
 
         // The source names its new document.
         link(linkHeader, target + cislo, sourceRada, sourceCislo);
@@ -420,24 +501,35 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
 
         int lastKlic = 0;
         std::optional<TIssuedEditedRow> item;
-        for (const qsizetype row : source.ItemRows) {
-            if (item)
-                item->MoveTo(row);
-            else
-                item.emplace(*source.Items, row);
-            item->Set(kFieldDoklSRada, target);
-            item->Set(kFieldDoklSCislo, cislo);
-            if (invoice)
-                for (const QString& name : {u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s})
-                    if (!item->Value(name).isNull())
-                        item->Set(name, -item->Number(name));
-            item->Set(u"ZalohaProforma"_s, false);
-            if (doubleEntry) {
-                item->Set(u"UcetMD"_s, h.Value(u"UcetMD"_s));
-                item->Set(u"UcetDal"_s, h.Value(u"UcetDal"_s));
+        if (!source.ItemRows.empty()) {
+            // The places of the fields every item changes, found once per document.
+            const TIssuedRowBlock& block = *source.Items;
+            const int radaAt = block.IndexOf(kFieldDoklSRada), cisloAt = block.IndexOf(kFieldDoklSCislo);
+            const int negatedAt[] = {block.IndexOf(u"Mnozstvi"_s), block.IndexOf(u"ZakladDPH"_s),
+                                     block.IndexOf(u"CelkemDPH"_s)};
+            const int proformaAt = block.IndexOf(u"ZalohaProforma"_s), klicAt = block.IndexOf(u"Klic"_s);
+            const int ucetMDAt = block.IndexOf(u"UcetMD"_s), ucetDalAt = block.IndexOf(u"UcetDal"_s);
+            const QVariant designationRada = target, designationCislo = cislo, notProforma = false;
+            const QVariant ucetMD = h.Value(u"UcetMD"_s), ucetDal = h.Value(u"UcetDal"_s);
+            for (const qsizetype row : source.ItemRows) {
+                if (item)
+                    item->MoveTo(row);
+                else
+                    item.emplace(block, row);
+                item->SetAt(radaAt, designationRada);
+                item->SetAt(cisloAt, designationCislo);
+                if (invoice)
+                    for (const int at : negatedAt)
+                        if (!item->At(at).isNull())
+                            item->SetAt(at, -item->At(at).toDouble());
+                item->SetAt(proformaAt, notProforma);
+                if (doubleEntry) {
+                    item->SetAt(ucetMDAt, ucetMD);
+                    item->SetAt(ucetDalAt, ucetDal);
+                }
+                lastKlic = std::max(lastKlic, item->At(klicAt).toInt());
+                itemWriter.Insert(*item);
             }
-            lastKlic = std::max(lastKlic, item->Value(u"Klic"_s).toInt());
-            itemWriter.Insert(*item);
         }
         if (advance) {
             TIssuedRow settle;

@@ -156,6 +156,21 @@ QVariant TIssuedEditedRow::Value(const QString& name) const
     return m_block->At(m_row, i);
 }
 
+const QVariant& TIssuedEditedRow::At(int position) const
+{
+    if (position < 0)
+        return kNull;
+    if (const QVariant* changed = m_changes.Find(position))
+        return *changed;
+    return m_block->At(m_row, position);
+}
+
+void TIssuedEditedRow::SetAt(int position, const QVariant& value)
+{
+    if (position >= 0 && position < m_block->Names.size())
+        m_changes.Set(position, value);
+}
+
 void TIssuedEditedRow::Set(const QString& name, const QVariant& value)
 {
     if (const int i = m_block->IndexOf(name); i >= 0)
@@ -207,11 +222,15 @@ void TIssuedRowWriter::UseNames(const QStringList& names)
 void TIssuedRowWriter::InsertRow()
 {
     const qsizetype width = m_names.size();
-    QByteArray shape(width, '0');
+    QByteArray& shape = m_shape;
+    shape.fill('0', width);
+    bool any = false;
     for (qsizetype i = 0; i < width; ++i)
-        if (!m_row[size_t(i)]->isNull() || m_hasDefault[size_t(i)])
+        if (!m_row[size_t(i)]->isNull() || m_hasDefault[size_t(i)]) {
             shape[i] = '1';
-    if (!shape.contains('1'))
+            any = true;
+        }
+    if (!any)
         shape.fill('1');  // a row of nulls only: every field, as an insert of the whole row
     auto found = m_statements.find(shape);
     if (found == m_statements.end()) {

@@ -146,10 +146,16 @@ public:
         m_changes.Clear();
     }
     QVariant Value(const QString& name) const;
+    // The value of the field at `position` of the block's Names (changed or
+    // as read); null for a position the row does not have (-1).
+    const QVariant& At(int position) const;
     QString Text(const QString& name) const { return Value(name).toString(); }
     double Number(const QString& name) const { return Value(name).toDouble(); }
     // A name the row does not have is ignored, as by TIssuedRow::Set.
     void Set(const QString& name, const QVariant& value);
+    // The field at `position` of the block's Names; a position the row does
+    // not have (-1) is ignored.
+    void SetAt(int position, const QVariant& value);
     const TIssuedRowBlock& Block() const { return *m_block; }
     qsizetype Row() const { return m_row; }
     const TIssuedRowChanges& Changes() const { return m_changes; }
@@ -207,6 +213,7 @@ private:
     // Writes the row whose values m_row points to (m_names' fields).
     void InsertRow();
     std::vector<const QVariant*> m_row;  // the values of the row being written
+    QByteArray m_shape;  // of the row being written, its buffer kept from row to row
     db::Database& m_database;
     QString m_table;
     bool m_defaultsRead = false;

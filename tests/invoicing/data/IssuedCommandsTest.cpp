@@ -409,6 +409,61 @@ TEST_P(IssuedCommands, AnEditedRowOfABlockStoresWhatAChangedCopyStores)
                            u"102|Matice|B|null|null|null"_s, u"103|null|null|null|null|null"_s}));
 }
 
+// A row of a block changed by the places of its fields reads and stores
+// what the same row changed by their names does; a place the row does not
+// have (-1) changes nothing.
+TEST_P(IssuedCommands, AnEditedRowChangedByPlaceEqualsOneChangedByName)
+{
+    db::Database& database = *m_shared;
+    for (const QString& name : {u"WRPS.DB"_s, u"WRPA.DB"_s, u"WRPB.DB"_s}) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(name, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddFieldDesc(u"Zaloha"_s, db::FieldType::Bool);
+        b.AddPrimaryKey({u"Klic"_s});
+        database.createTable(b.Finish());
+    }
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Castka"_s, u"Zaloha"_s};
+    const std::vector<QVariantList> rows{{1, u"Šroub"_s, 12.5, true}, {2, QVariant(), 3.0, QVariant()}};
+    for (const QVariantList& values : rows)
+        database.exec(db::SqlBuilder::insert(database.requireTable(u"WRPS.DB"_s), names, values));
+    invoicing::TIssuedRowReader reader(database, database.requireTable(u"WRPS.DB"_s));
+    const invoicing::TIssuedRowBlock block = reader.ReadBlock({}, {u"Klic"_s});
+    ASSERT_EQ(block.Rows(), 2);
+    const std::vector<std::pair<QString, QVariant>> changes{
+        {u"Klic"_s, 0}, {u"Nazev"_s, u"Matice"_s}, {u"Castka"_s, QVariant()}, {u"Zaloha"_s, false}, {u"NeniPole"_s, 7}};
+    invoicing::TIssuedRowWriter byName(database, database.requireTable(u"WRPA.DB"_s));
+    invoicing::TIssuedRowWriter byPlace(database, database.requireTable(u"WRPB.DB"_s));
+    for (qsizetype r = 0; r < block.Rows(); ++r) {
+        invoicing::TIssuedEditedRow named(block, r), placed(block, r);
+        for (const auto& [name, value] : changes) {
+            const QVariant changed = name == u"Klic"_s ? QVariant(int(100 + r)) : value;
+            named.Set(name, changed);
+            placed.SetAt(block.IndexOf(name), changed);
+        }
+        for (int i = 0; i < block.Names.size(); ++i)
+            EXPECT_EQ(placed.At(i), named.Value(block.Names.at(i))) << r << " " << i;
+        EXPECT_TRUE(placed.At(-1).isNull());
+        byName.Insert(named);
+        byPlace.Insert(placed);
+    }
+    const auto stored = [&database](const QString& table) {
+        QStringList out;
+        for (const invoicing::TIssuedRow& row :
+             invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
+            QStringList values;
+            for (const QVariant& v : row.Values)
+                values << (v.isNull() ? u"null"_s : v.toString());
+            out << values.join(u'|');
+        }
+        return out;
+    };
+    EXPECT_EQ(stored(u"WRPB.DB"_s), stored(u"WRPA.DB"_s));
+    EXPECT_EQ(stored(u"WRPB.DB"_s), (QStringList{u"100|Matice|null|false"_s, u"101|Matice|null|false"_s}));
+}
+
 // The receivable and payments row a generated invoice gets through the
 // run's prepared writers are those a statement of their own writes from
 // the invoice's stored header (but the time of the change).
@@ -439,6 +494,78 @@ TEST_P(IssuedCommands, TheReceivableOfAGeneratedInvoiceIsTheOneItsStoredHeaderGi
     S().WriteVydaneFaktPZRow([&header](const QString& name) { return header.front().Value(name); }, true);
     EXPECT_EQ(stored(u"CPZ.DB"_s), receivable);
     EXPECT_EQ(stored(u"CPZZ.DB"_s), payments);
+}
+
+// The receivables a run writes through its statements prepared once, for
+// documents of different kinds, currencies and nulls made one after another,
+// are field by field those the receivable writer of a single invoice writes
+// from each stored header; the time of the change is the header's own.
+TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
+{
+    struct TCase {
+        const char *rada, *cislo, *typ, *target;
+        QStringList fields;  // changed on the source before the run
+        QVariantList values;
+        const char* stavUhrad;  // of the new receivable
+    };
+    const std::vector<TCase> cases{
+        {"ZF08", "0001", "Z", "FV08", {}, {}, "U"},
+        {"ZF08", "0002", "Z", "FV08", {u"Mena"_s, u"UhrazenoVse"_s, u"Celkem"_s}, {u"EUR"_s, true, 2000.0}, "U"},
+        {"PF08", "0001", "P", "FV08", {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s},
+         {QVariant(), QVariant(), QVariant()}, "U"},
+        {"FV08", "0041", "F", "DV08", {u"SmerPlatby"_s}, {u"P"_s}, "N"},
+    };
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    for (const TCase& c : cases) {
+        const QString rada = QString::fromLatin1(c.rada), cislo = QString::fromLatin1(c.cislo);
+        Header(rada, cislo, QString::fromLatin1(c.typ));
+        if (!c.fields.isEmpty())
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), c.fields, c.values)
+                               .where(db::SqlBuilder::equals(key, {rada, cislo})));
+    }
+    Paid(u"ZF08"_s, u"0002"_s, 1210.0, QDate(2008, 3, 10));
+    invoicing::TSIssuedDocs docs(S());
+    std::vector<TIssuedKey> created;
+    for (const QString& target : {u"FV08"_s, u"DV08"_s}) {
+        std::vector<TIssuedKey> sources;
+        for (const TCase& c : cases)
+            if (QString::fromLatin1(c.target) == target)
+                sources.push_back({QString::fromLatin1(c.rada), QString::fromLatin1(c.cislo)});
+        const auto result = docs.Generate(sources, target);
+        ASSERT_TRUE(result.Errors.isEmpty()) << result.Errors.join(u'\n').toStdString();
+        ASSERT_EQ(result.Created.size(), sources.size());
+        created.insert(created.end(), result.Created.begin(), result.Created.end());
+    }
+    ASSERT_EQ(created.size(), cases.size());
+    const auto stored = [&](const QString& table, const QVariantList& designation) {
+        QStringList row = Row(table, key, designation);
+        row.removeIf([](const QString& v) {
+            return v.startsWith(u"Zmeneno="_s, Qt::CaseInsensitive) || v.startsWith(u"rowid="_s, Qt::CaseInsensitive);
+        });
+        return row;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QVariantList designation{created[i].Rada, created[i].Cislo};
+        const QStringList receivable = stored(u"CPZ.DB"_s, designation), payments = stored(u"CPZZ.DB"_s, designation);
+        ASSERT_FALSE(receivable.isEmpty()) << i;
+        ASSERT_FALSE(payments.isEmpty()) << i;
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"StavUhrad"_s, key, designation).toString().trimmed(),
+                  QString::fromLatin1(cases[i].stavUhrad))
+            << i;
+        EXPECT_EQ(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation),
+                  Value(u"SVFH.DB"_s, u"Zmeneno"_s, key, designation))
+            << i;
+        EXPECT_FALSE(Value(u"CPZ.DB"_s, u"Zmeneno"_s, key, designation).isNull()) << i;
+        for (const QString& table : {u"CPZ.DB"_s, u"CPZZ.DB"_s})
+            m_shared->exec(
+                db::SqlBuilder::remove(m_shared->requireTable(table), db::SqlBuilder::equals(key, designation)));
+        const std::vector<invoicing::TIssuedRow> header = invoicing::ReadIssuedRows(
+            *m_shared, m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals(key, designation));
+        ASSERT_EQ(header.size(), 1u);
+        S().WriteVydaneFaktPZRow([&header](const QString& name) { return header.front().Value(name); }, true);
+        EXPECT_EQ(stored(u"CPZ.DB"_s, designation), receivable) << i;
+        EXPECT_EQ(stored(u"CPZZ.DB"_s, designation), payments) << i;
+    }
 }
 
 TEST_P(IssuedCommands, CreditNoteFromAnInvoiceNegatesAmountsWithoutASettlementItem)
