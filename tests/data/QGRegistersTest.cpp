@@ -28,6 +28,9 @@ namespace {
 
 // The program data of a fresh installation: both general databases made by
 // the table structures and filled with the registers the program carries.
+// Loading the registers costs most of a test's time, so both parts come
+// loaded from databases a test process builds once (a copied file, a schema
+// lent from test to test, which gets back the rows a test changed).
 class GeneralRegisters : public pelorn::data::test::ProgramDataTest {
 protected:
     void SetUp() override
@@ -37,12 +40,30 @@ protected:
             return;
         // The local part is always a file of the station; the shared part
         // runs on the engine under test.
-        m_local = OpenLocalGeneralDb();
         m_shared = &programDb();
-        ASSERT_TRUE(tables::MakeTablesG1(*m_local));
-        m_loaded = LoadShippedRegisters(*m_local, *m_shared);
+        if (LoadsInTheTest()) {
+            m_local = OpenLocalGeneralDb();
+            ASSERT_TRUE(tables::MakeTablesG1(*m_local));
+            m_loaded = LoadShippedRegisters(*m_local, *m_shared);
+        } else {
+            m_local = data::test::OpenGeneralLocalWithRegisters(
+                db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+            ASSERT_NE(m_local, nullptr);
+        }
         SetGeneralDatabases(m_local.get(), m_shared);
     }
+    QString MoreProgramDataKey() const override
+    {
+        return LoadsInTheTest() ? QString() : u"shipped-registers"_s;
+    }
+    void MakeMoreProgramData(db::Database& shared) override
+    {
+        if (!LoadsInTheTest())
+            LoadShippedRegisters(shared, TShippedPart::Shared);
+    }
+    // The fixture of the tests of the loading itself: empty tables, which
+    // the set-up fills (m_loaded rows).
+    virtual bool LoadsInTheTest() const { return false; }
     void TearDown() override
     {
         SetGeneralDatabases(nullptr, nullptr);
@@ -61,6 +82,13 @@ protected:
 };
 
 PELORN_DATA_BOTH_ENGINES(GeneralRegisters);
+
+class ShippedRegistersLoad : public GeneralRegisters {
+protected:
+    bool LoadsInTheTest() const override { return true; }
+};
+
+PELORN_DATA_BOTH_ENGINES(ShippedRegistersLoad);
 
 QDate D(int y, int m, int d)
 {
@@ -94,7 +122,7 @@ QString ValueText(const db::FieldDef& field, const QVariant& value)
 
 // --- shipped registers ---------------------------------------------------------
 
-TEST_P(GeneralRegisters, ShippedRowsLoadOnceAndKeepUsersRows)
+TEST_P(ShippedRegistersLoad, RowsLoadOnceAndKeepUsersRows)
 {
     EXPECT_GT(m_loaded, 0);
     m_shared->exec(SqlBuilder::update(m_shared->requireTable(u"GDPH.DB"_s), {u"SazbaDPHs"_s}, {7.0},
