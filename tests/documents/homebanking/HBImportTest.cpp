@@ -401,6 +401,45 @@ TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
     }
 }
 
+// The items' table grows inside the file's unit, where a server never
+// analyses it: the import renews its statistics, so that the look-up of a
+// statement's items goes by its key, not through every item of the series.
+TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
+{
+    if (!m_shared->isServer())
+        GTEST_SKIP() << "a file database plans without statistics";
+    QByteArray file;
+    for (int statement = 0; statement < 5; ++statement) {
+        std::vector<TMove> moves;
+        for (int i = 0; i < 250; ++i)
+            moves.push_back({1.0 + i, u"2"_s, QString(), u"Platba"_s});
+        file += Abo(u"%1"_s.arg(12 + statement, 3, 10, QChar(u'0')), Own(), moves, QString::number(20 + statement) + u"0308"_s);
+    }
+    const QString items = m_shared->requireTable(u"CBANKAP.DB"_s);
+    // The server's own spelling of the table.
+    const QString relation = items.toLower();
+    double rows = -1.0;
+    QString plan;
+    THBImport::SetBeforeItemHook([&](int item) {
+        if (item != 1100)
+            return;
+        rows = Scalar(u"select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+                      "c.relname = ? and n.nspname = current_schema()"_s,
+                      {relation})
+                   .toDouble();
+        db::Statement st = m_shared->prepare(u"explain select \"Castka\" from %1 where \"DoklRada\" = 'BU' and "
+                                             "\"DoklCislo\" = '08013'"_s.arg(db::quoteIdentifier(items)));
+        while (st.next())
+            plan += st.text(0) + u'\n';
+    });
+    Run({WriteFile(u"V.GPC"_s, file)});
+    THBImport::SetBeforeItemHook({});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1250);
+    EXPECT_GE(rows, 1000.0);
+    EXPECT_TRUE(plan.contains(relation + u"$pk"_s)) << plan.toStdString();
+}
+
 // A file without statement numbers imported again: the user is asked, and No is the default.
 TEST_P(HBImport, ReimportIsAsked)
 {
