@@ -655,7 +655,8 @@ public:
         ~TBankHeadersBatch();
         // A new statement of the series numbered Cislo, dated Date, with
         // the note Poznamka. StoredNext: the series' next number as stored
-        // (PristiCislo) when the statement is written.
+        // (PristiCislo) when the statement is written. The caller has
+        // refused a number the series uses already.
         void Append(const QString& cislo, const QString& storedNext, const QDate& date, const QString& poznamka);
         // The current statement's totals from its stored items.
         void Recount();
@@ -667,6 +668,7 @@ public:
     private:
         bool BatchFits(const QString& cislo, const QString& storedNext, const QDate& date);
         void AdvanceNumber(const QString& cislo, const QString& storedNext);
+        void ReleaseSeriesLock();
 
         TdmC& m_module;
         QString m_series;
@@ -675,8 +677,8 @@ public:
         bool m_homeRate = false;       // the statements' rate is 1 (the series keeps the company's currency)
         bool m_rulesProven = false;    // a statement went through the rules
         bool m_currentByRules = true;  // the current statement was stored by the rules
-        std::optional<bool> m_seriesLock;  // the series row's record lock: held (by whom), or not to be had
-        bool m_seriesLockOwn = false;
+        std::optional<bool> m_seriesLock;  // once looked for: whether this station holds the series row's lock
+        bool m_seriesLockOwn = false;      // taken by the batch, given back at its end
         std::int64_t m_prijem = 0, m_vydej = 0, m_ps = 0;  // hundredths for the series' totals
         bool m_finished = false;
         int m_batched = 0;

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -67,15 +68,17 @@ TdmC::TBankHeadersBatch::TBankHeadersBatch(TdmC& module, const QString& series) 
     m_homeRate = !(l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s));
 }
 
-TdmC::TBankHeadersBatch::~TBankHeadersBatch()
+TdmC::TBankHeadersBatch::~TBankHeadersBatch() { ReleaseSeriesLock(); }
+
+void TdmC::TBankHeadersBatch::ReleaseSeriesLock()
 {
-    if (m_seriesLockOwn) {
-        try {
-            if (db::RecordLocks* locks = ledger::dmL ? ledger::dmL->taDoklRady.RecordLocks() : nullptr)
-                locks->release(m_seriesTable, m_series);
-        } catch (const std::exception&) {
-            // A lock left behind ends with the session.
-        }
+    if (!std::exchange(m_seriesLockOwn, false))
+        return;
+    try {
+        if (db::RecordLocks* locks = ledger::dmL ? ledger::dmL->taDoklRady.RecordLocks() : nullptr)
+            locks->release(m_seriesTable, m_series);
+    } catch (const std::exception&) {
+        // A lock left behind ends with the session.
     }
 }
 
@@ -237,6 +240,8 @@ void TdmC::TBankHeadersBatch::Finish()
     m.AddToSeriesField(m_series, u"Prijem"_s, FromHundredths(m_prijem));
     m.AddToSeriesField(m_series, u"Vydej"_s, FromHundredths(m_vydej));
     m.AddToSeriesField(m_series, u"PS"_s, FromHundredths(m_ps));
+    // Given back inside the unit, as the rules give it back after each advance.
+    ReleaseSeriesLock();
     // The statements and the series list show what is stored.
     if (m.taBanka.Active() && m.taBanka.State() == TDataSetState::dsBrowse)
         m.taBanka.Refresh();
