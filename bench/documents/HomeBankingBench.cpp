@@ -17,6 +17,7 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbMaintenance.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -214,6 +215,13 @@ void ClearSeries(Company& c, const QString& rada)
                db::quoteIdentifier(s.requireTable(u"LDOKLADY.DB"_s))),
            {rada});
     tx.commit();
+    // A working company's server vacuums the rows a clearing leaves dead
+    // in the background; repetitions that follow each other at once give
+    // it no time to, and every run would read the dead rows of all the
+    // runs before it. The benchmark vacuums them itself, outside the timing.
+    if (s.isServer())
+        for (const QString& table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s, u"CPZ.DB"_s, u"LDOKLADY.DB"_s})
+            db::compactTable(s, table);
 }
 
 void Import(benchmark::State& state, Engine engine)

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -583,6 +584,13 @@ public:
     bool PostBankaPToJournal(bool batchMode);
     // The statement's totals from its items; the header is stored.
     void RecalcBankaFromItems();
+    // The totals of a statement counted from its stored items.
+    struct TBankaItemTotals {
+        int Count = 0;
+        std::int64_t Kredit = 0, Debet = 0;  // hundredths
+        bool ZaznamPS = false;
+    };
+    TBankaItemTotals BankaItemTotals(const QString& doklRada, const QString& doklCislo);
     // CastkaVlastni of the current item from Castka at its rate; false
     // (the message in ErrorText) when the conversion failed.
     bool ConvertBankaPAmount(QString* errorText = nullptr);
@@ -636,6 +644,56 @@ public:
     private:
         TdmC& m_module;
         std::unique_ptr<TState> m_state;
+    };
+    // The batch form of the statements a statement import writes into one
+    // series, inside the caller's journal unit (which it requires). Each
+    // statement is stored with the rows, the series' next number, totals
+    // and stamps that the statement's save and its recount give: the
+    // header row as the statement's Append and Post fill it, the next
+    // number advanced past it, its totals from its items and the series'
+    // totals moved by them. The first statement of the batch goes through
+    // the statement's own rules, which refuse what the user may not do
+    // (rights, unsaved registers, the series' agenda) and ask what they
+    // ask; a statement whose designation, period, next number or rate
+    // would make those rules say or ask anything goes through them too.
+    // The others are written by a few statements each, taBanka left on
+    // the stored statement for its items. Finish writes the series' totals
+    // and must run before the unit commits.
+    class TBankHeadersBatch {
+    public:
+        TBankHeadersBatch(TdmC& module, const QString& series);
+        TBankHeadersBatch(const TBankHeadersBatch&) = delete;
+        TBankHeadersBatch& operator=(const TBankHeadersBatch&) = delete;
+        ~TBankHeadersBatch();
+        // A new statement of the series numbered Cislo, dated Date, with
+        // the note Poznamka. StoredNext: the series' next number as stored
+        // (PristiCislo) when the statement is written. The caller has
+        // refused a number the series uses already.
+        void Append(const QString& cislo, const QString& storedNext, const QDate& date, const QString& poznamka);
+        // The current statement's totals from its stored items.
+        void Recount();
+        // The series' totals of the statements recounted in batch form.
+        void Finish();
+        // The statements stored in batch form so far.
+        int Batched() const { return m_batched; }
+
+    private:
+        bool BatchFits(const QString& cislo, const QString& storedNext, const QDate& date);
+        void AdvanceNumber(const QString& cislo, const QString& storedNext);
+        void ReleaseSeriesLock();
+
+        TdmC& m_module;
+        QString m_series;
+        QString m_headersTable, m_seriesTable;
+        QStringList m_seriesCodes;
+        bool m_homeRate = false;       // the statements' rate is 1 (the series keeps the company's currency)
+        bool m_rulesProven = false;    // a statement went through the rules
+        bool m_currentByRules = true;  // the current statement was stored by the rules
+        std::optional<bool> m_seriesLock;  // once looked for: whether this station holds the series row's lock
+        bool m_seriesLockOwn = false;      // taken by the batch, given back at its end
+        std::int64_t m_prijem = 0, m_vydej = 0, m_ps = 0;  // hundredths for the series' totals
+        bool m_finished = false;
+        int m_batched = 0;
     };
     QVariantList OldBankaValues, OldBankaPValues;
     QString BankaEditStartRada, BankaEditStartCislo;

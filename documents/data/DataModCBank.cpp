@@ -237,6 +237,30 @@ void TdmC::RefreshDeferredPaidDates()
     }
 }
 
+TdmC::TBankaItemTotals TdmC::BankaItemTotals(const QString& doklRada, const QString& doklCislo)
+{
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Castka"_s, u"Druh"_s});
+    q.raw(u" from "_s).ident(database.requireTable(u"CBANKAP.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {doklRada, doklCislo}));
+    db::Statement st = database.prepare(q);
+    const QString druhPS = JournalSettings().DruhPS;
+    TBankaItemTotals t;
+    while (st.next()) {
+        ++t.Count;
+        const QString smer = st.text(0);
+        const std::int64_t castka = Hundredths(st.isNull(1) ? 0.0 : st.real(1));
+        if ((smer == u"P"_s && castka >= 0) || (smer == u"V"_s && castka < 0))
+            t.Kredit += std::abs(castka);
+        else
+            t.Debet += std::abs(castka);
+        if (!druhPS.isEmpty() && st.text(2) == druhPS)
+            t.ZaznamPS = true;
+    }
+    return t;
+}
+
 void TdmC::RecalcBankaFromItems()
 {
     m_bankItemSeriesCurrency = {};
@@ -248,34 +272,13 @@ void TdmC::RecalcBankaFromItems()
     if (!IsFirmaOpen() || !taBanka.Active() || taBanka.IsEmpty())
         return;
     TDataSet& h = taBanka;
-    db::Database& database = SharedDb();
-    SqlBuilder q;
-    q.raw(u"select "_s).identList({u"SmerPlatby"_s, u"Castka"_s, u"Druh"_s});
-    q.raw(u" from "_s).ident(database.requireTable(u"CBANKAP.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {ItemsRadaOf(h), ItemsCisloOf(h)}));
-    db::Statement st = database.prepare(q);
-    const QString druhPS = JournalSettings().DruhPS;
-    int count = 0;
-    std::int64_t kredit = 0, debet = 0;
-    bool zaznamPS = false;
-    while (st.next()) {
-        ++count;
-        const QString smer = st.text(0);
-        const std::int64_t castka = Hundredths(st.isNull(1) ? 0.0 : st.real(1));
-        if ((smer == u"P"_s && castka >= 0) || (smer == u"V"_s && castka < 0))
-            kredit += std::abs(castka);
-        else
-            debet += std::abs(castka);
-        if (!druhPS.isEmpty() && st.text(2) == druhPS)
-            zaznamPS = true;
-    }
+    const TBankaItemTotals t = BankaItemTotals(ItemsRadaOf(h), ItemsCisloOf(h));
     if (h.State() == TDataSetState::dsBrowse)
         LockHeaderForItem(h, kBankItemsCaption, m_bankHeaderLockedByItem);
-    h.FieldByName(u"PocetPolozek"_s)->SetValue(count);
-    h.FieldByName(u"CelkemKredit"_s)->SetValue(FromHundredths(kredit));
-    h.FieldByName(u"CelkemDebet"_s)->SetValue(FromHundredths(debet));
-    h.FieldByName(u"ZaznamPS"_s)->SetValue(zaznamPS);
+    h.FieldByName(u"PocetPolozek"_s)->SetValue(t.Count);
+    h.FieldByName(u"CelkemKredit"_s)->SetValue(FromHundredths(t.Kredit));
+    h.FieldByName(u"CelkemDebet"_s)->SetValue(FromHundredths(t.Debet));
+    h.FieldByName(u"ZaznamPS"_s)->SetValue(t.ZaznamPS);
     m_bankHeaderLockedByItem = true;  // the item's save stores the header
     h.Post();
     m_bankHeaderLockedByItem = false;

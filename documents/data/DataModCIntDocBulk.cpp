@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 
 #include <QDateTime>
 

@@ -6,6 +6,7 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
+#include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"

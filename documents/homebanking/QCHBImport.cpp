@@ -12,6 +12,7 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/DbMaintenance.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
@@ -292,6 +293,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                                     const THBSeriesSettings& settings, QString& message)
 {
     message.clear();
+    m_batchedStatements = 0;
     if (!m_module.IsFirmaOpen() || !ledger::dmL)
         return true;
     ledger::TdmL& l = *ledger::dmL;
@@ -351,7 +353,17 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             // The items go in the batch form: rows and paid amounts by
             // statements prepared once for the file.
             std::optional<TdmC::TBankItemsBatch> batch(std::in_place, c);
+            // The statements in their batch form, numbered from the series.
+            TdmC::TBankHeadersBatch headers(c, series);
+            const QString seriesTable = database.requireTable(u"LDOKLADY.DB"_s);
+            const QString headersTable = database.requireTable(u"CBANKA.DB"_s);
             int itemNo = 0;
+            // The items' table grows inside the unit, where a server never
+            // analyses it: its statistics are renewed at 1,000 items and
+            // whenever the file's items have doubled, so that the look-ups
+            // of a statement's items keep to its key instead of reading
+            // every item of the series.
+            int nextItemsStatistics = 1000;
             QStringList otherAccounts;
             bool headerWritten = false;
             for (const THBRow& row : rows) {
@@ -365,20 +377,19 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                 }
                 if (row.Hlavicka) {
                     if (headerWritten)
-                        c.RecalcBankaFromItems();
+                        headers.Recount();
                     SqlBuilder next;
                     next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s);
-                    next.ident(database.requireTable(u"LDOKLADY.DB"_s)).raw(u" where "_s);
+                    next.ident(seriesTable).raw(u" where "_s);
                     next.append(SqlBuilder::equals({u"Rada"_s}, {series}));
-                    QString nextNo = database.scalar(next).toString();
-                    if (nextNo.isEmpty())
-                        nextNo = u"0"_s;
+                    const QString storedNext = database.scalar(next).toString();
+                    const QString nextNo = storedNext.isEmpty() ? u"0"_s : storedNext;
                     const QString cislo = row.CisloVypisu.isEmpty()
                                               ? nextNo
                                               : nextNo.left(std::max<qsizetype>(0, nextNo.size() - 3)) +
                                                     row.CisloVypisu;
                     SqlBuilder exists;
-                    exists.raw(u"select 1 from "_s).ident(database.requireTable(u"CBANKA.DB"_s)).raw(u" where "_s);
+                    exists.raw(u"select 1 from "_s).ident(headersTable).raw(u" where "_s);
                     exists.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {series, cislo}));
                     if (!database.scalar(exists).isNull())
                         throw TWriteRefusal{
@@ -386,11 +397,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                                 ? u"Doklad %1, nastavený podle příštího čísla v seznamu dokladových řad, již existuje, "
                                   "zkontrolujte seznam dokladových řad nebo doklad nejprve smažte"_s.arg(series + cislo)
                                 : u"Doklad %1 již existuje, zkontrolujte nebo jej nejprve smažte"_s.arg(series + cislo)};
-                    h.Append();
-                    h.FieldByName(u"Doklad"_s)->SetValue(series + cislo);
-                    h.FieldByName(u"KdyVystaveno"_s)->SetValue(row.DatumVypisu);
-                    h.FieldByName(u"Poznamka"_s)->SetValue(fileName);
-                    h.Post();
+                    headers.Append(cislo, storedNext, row.DatumVypisu, fileName);
                     headerWritten = true;
                     continue;
                 }
@@ -405,6 +412,10 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                      row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
                      row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
                     homeCurrency, &*batch);
+                if (itemNo >= nextItemsStatistics) {
+                    nextItemsStatistics *= 2;
+                    db::updateStatistics(database, u"CBANKAP.DB"_s);
+                }
                 if (row.Castka == 0.0 || row.SmerPlatby.isEmpty()) {
                     const QString t = u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
                                       "vytvořené výpisy."_s;
@@ -413,7 +424,9 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                 }
             }
             if (headerWritten)
-                c.RecalcBankaFromItems();
+                headers.Recount();
+            headers.Finish();
+            m_batchedStatements = headers.Batched();
             c.RefreshDeferredPaidDates();
             // The batch gives back its locks inside the unit.
             batch.reset();

@@ -77,6 +77,9 @@ public:
     // Files chosen and files processed by the last ImportHB.
     int Selected() const { return m_selected; }
     int Processed() const { return m_processed; }
+    // Statements of the last written file stored in the statements' batch
+    // form (the others went through the statement's rules).
+    int BatchedStatements() const { return m_batchedStatements; }
 
     // A test hook: runs before each item of a file is stored (its 1-based
     // number in the file); whatever it raises fails the file.
@@ -94,6 +97,7 @@ private:
     THBImportUi& m_ui;
     int m_selected = 0;
     int m_processed = 0;
+    int m_batchedStatements = 0;
 };
 
 // A folder written by older data ("\" separators, any case) found on the

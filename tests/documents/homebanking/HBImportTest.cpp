@@ -276,6 +276,170 @@ TEST_P(HBImport, PaymentDatesFromEveryStatementOfTheFile)
     EXPECT_EQ(PaidText(u"StavUhrad"_s), u"U"_s);
 }
 
+// The statements of a file after its first are stored in their batch form;
+// each is stored as the statement's rules store it alone: the series "BV"
+// takes the same statements one file each (every one the first of its file,
+// so through the rules), "BU" one file of all of them. Both series hold the
+// same statement rows, items, journal lines and series row (next number,
+// totals), and the user is told and asked the same.
+TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
+{
+    Insert(u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s},
+           {u"BV"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BV"_s});
+    const std::vector<QByteArray> statements{
+        Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}}),
+        Abo(u"014"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s}, {55.5, u"2"_s, QString(), u"Úrok"_s},
+                              {12.25, u"1"_s, QString(), u"Poplatek"_s}}, u"260308"_s),
+        Abo(u"015"_s, Own(), {{99.99, u"1"_s, QString(), u"Výběr"_s}}, u"270308"_s),
+    };
+    const struct {
+        const char* Name;
+        bool NextNumberTaken;  // a statement numbered as the series' next one after the first
+        int Batched;
+    } cases[] = {
+        {"plain", false, 2},
+        // The second statement is offered the taken number first: the rules ask about it.
+        {"next number taken", true, 1},
+    };
+    // Every row of a table for the series, its own designation and the
+    // columns that differ by nature left out.
+    const auto rows = [this](const QString& table, const QString& seriesField, const QString& series,
+                             const QString& order, const QStringList& skipped) {
+        db::Statement st = m_shared->prepare(u"select * from %1 where %2 = ? order by %3"_s.arg(
+            db::quoteIdentifier(m_shared->requireTable(table)), db::quoteIdentifier(seriesField), order));
+        st.bindAll({series});
+        QStringList out;
+        while (st.next()) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i) {
+                const QString name = st.columnName(i).toLower();
+                if (name == u"rowid"_s || skipped.contains(name))
+                    continue;
+                QString value = st.isNull(i) ? u"null"_s : st.value(i).toString();
+                if (value.startsWith(series))
+                    value = u"<řada>"_s + value.mid(series.size());
+                values << name + u'=' + value;
+            }
+            out << values.join(u';');
+        }
+        return out;
+    };
+    const auto state = [&](const QString& series) {
+        QStringList all;
+        all << rows(u"CBANKA.DB"_s, u"DoklRada"_s, series, u"\"DoklCislo\""_s, {u"doklrada"_s, u"zmeneno"_s});
+        all << rows(u"CBANKAP.DB"_s, u"DoklRada"_s, series, u"\"DoklCislo\", \"Klic\""_s,
+                    {u"doklrada"_s, u"klic"_s, u"zmeneno"_s});
+        all << rows(u"CDENIK.DB"_s, u"DoklRada"_s, series, u"\"DoklCislo\", \"Klic\", \"Poradi\""_s,
+                    {u"doklrada"_s, u"klic"_s, u"zmeneno"_s});
+        all << rows(u"LDOKLADY.DB"_s, u"Rada"_s, series, u"\"Rada\""_s, {u"rada"_s, u"nazev"_s});
+        return all;
+    };
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* rada : {"BU", "BV"}) {
+            const QString series = QString::fromLatin1(rada);
+            for (const QString& table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
+                Execute(u"delete from %1 where \"DoklRada\" = ?"_s.arg(
+                            db::quoteIdentifier(m_shared->requireTable(table))),
+                        {series});
+            Execute(u"update %1 set \"PristiCislo\" = '08005', \"Prijem\" = 0, \"Vydej\" = 0, \"PS\" = 0 "
+                    "where \"Rada\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                    {series});
+            if (c.NextNumberTaken)
+                Insert(u"CBANKA.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s},
+                       {series + u"08013"_s, series, u"08013"_s, QDate(2008, 3, 1)});
+        }
+        m_ledger->taDoklRady.Refresh();
+        THBImport import(*m_documents, m_ui);
+        THBSeriesSettings settings;
+        QString message;
+        // Through the rules: one file a statement.
+        m_answers.texts.clear();
+        ASSERT_TRUE(import.GetRadaHBSettings(u"BV"_s, settings));
+        for (const QByteArray& statement : statements) {
+            ASSERT_TRUE(import.ProcessHBFile(statement, u"F.GPC"_s, settings, message)) << message.toStdString();
+            EXPECT_EQ(import.BatchedStatements(), 0);
+        }
+        QStringList rulesTold = m_answers.texts;
+        rulesTold.replaceInStrings(u"BV"_s, u"<řada>"_s);
+        // In batch form: one file of them all.
+        m_answers.texts.clear();
+        ASSERT_TRUE(import.GetRadaHBSettings(u"BU"_s, settings));
+        ASSERT_TRUE(import.ProcessHBFile(statements[0] + statements[1] + statements[2], u"F.GPC"_s, settings, message))
+            << message.toStdString();
+        EXPECT_EQ(import.BatchedStatements(), c.Batched);
+        QStringList batchTold = m_answers.texts;
+        batchTold.replaceInStrings(u"BU"_s, u"<řada>"_s);
+        EXPECT_EQ(batchTold, rulesTold);
+        EXPECT_EQ(rulesTold.isEmpty(), !c.NextNumberTaken);
+        const QStringList rules = state(u"BV"_s);
+        const QStringList batch = state(u"BU"_s);
+        EXPECT_EQ(batch, rules);
+        EXPECT_EQ(rules.size(), (c.NextNumberTaken ? 4 : 3) + 6 + Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'BV'"_s) + 1);
+        EXPECT_EQ(Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = 'BU'"_s.arg(
+                             db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))))
+                      .toString(),
+                  u"08016"_s);
+        EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BU"_s), 1265.5);
+        EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BU"_s), 412.24);
+        // The statements' stamps are the store's.
+        for (const char* rada : {"BU", "BV"}) {
+            db::Statement st = m_shared->prepare(u"select \"Zmeneno\" from %1 where \"DoklRada\" = ? and "
+                                                 "\"DoklCislo\" <> '08013'"_s.arg(
+                                                     db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))));
+            st.bindAll({QString::fromLatin1(rada)});
+            int stamped = 0;
+            while (st.next()) {
+                EXPECT_GE(st.timestamp(0), before) << rada;
+                EXPECT_LE(st.timestamp(0), QDateTime::currentDateTime()) << rada;
+                ++stamped;
+            }
+            EXPECT_EQ(stamped, 3) << rada;
+        }
+        EXPECT_EQ(m_documents->taBanka.State(), dataset::TDataSetState::dsBrowse);
+    }
+}
+
+// The items' table grows inside the file's unit, where a server never
+// analyses it: the import renews its statistics, so that the look-up of a
+// statement's items goes by its key, not through every item of the series.
+TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
+{
+    if (!m_shared->isServer())
+        GTEST_SKIP() << "a file database plans without statistics";
+    QByteArray file;
+    for (int statement = 0; statement < 5; ++statement) {
+        std::vector<TMove> moves;
+        for (int i = 0; i < 250; ++i)
+            moves.push_back({1.0 + i, u"2"_s, QString(), u"Platba"_s});
+        file += Abo(u"%1"_s.arg(12 + statement, 3, 10, QChar(u'0')), Own(), moves, QString::number(20 + statement) + u"0308"_s);
+    }
+    const QString items = m_shared->requireTable(u"CBANKAP.DB"_s);
+    // The server's own spelling of the table.
+    const QString relation = items.toLower();
+    double rows = -1.0;
+    QString plan;
+    THBImport::SetBeforeItemHook([&](int item) {
+        if (item != 1100)
+            return;
+        rows = Scalar(u"select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+                      "c.relname = ? and n.nspname = current_schema()"_s,
+                      {relation})
+                   .toDouble();
+        db::Statement st = m_shared->prepare(u"explain select \"Castka\" from %1 where \"DoklRada\" = 'BU' and "
+                                             "\"DoklCislo\" = '08013'"_s.arg(db::quoteIdentifier(items)));
+        while (st.next())
+            plan += st.text(0) + u'\n';
+    });
+    Run({WriteFile(u"V.GPC"_s, file)});
+    THBImport::SetBeforeItemHook({});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1250);
+    EXPECT_GE(rows, 1000.0);
+    EXPECT_TRUE(plan.contains(relation + u"$pk"_s)) << plan.toStdString();
+}
+
 // A file without statement numbers imported again: the user is asked, and No is the default.
 TEST_P(HBImport, ReimportIsAsked)
 {
