@@ -366,7 +366,13 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             int nextItemsStatistics = 1000;
             QStringList otherAccounts;
             bool headerWritten = false;
-            for (const THBRow& row : rows) {
+            // The paid documents of the coming items' variable symbols are
+            // read in blocks ahead of their items (up to the next statement,
+            // whose recount forgets them).
+            constexpr qsizetype kLookAhead = 256;
+            size_t readAheadUntil = 0;
+            for (size_t at = 0; at < rows.size(); ++at) {
+                const THBRow& row = rows[at];
                 if (row.BaUcetFirmy != seriesAccount) {
                     if (!otherAccounts.contains(row.BaUcetFirmy)) {
                         otherAccounts << row.BaUcetFirmy;
@@ -399,10 +405,20 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                                 : u"Doklad %1 již existuje, zkontrolujte nebo jej nejprve smažte"_s.arg(series + cislo)};
                     headers.Append(cislo, storedNext, row.DatumVypisu, fileName);
                     headerWritten = true;
+                    readAheadUntil = at + 1;
                     continue;
                 }
                 if (!headerWritten)
                     throw TWriteRefusal{bankfiles::HBStructureMessage()};
+                if (at >= readAheadUntil) {
+                    QStringList symbols;
+                    size_t next = at;
+                    for (; next < rows.size() && !rows[next].Hlavicka && symbols.size() < kLookAhead; ++next)
+                        if (rows[next].BaUcetFirmy == seriesAccount && !rows[next].VS.isEmpty())
+                            symbols << rows[next].VS;
+                    batch->LookAhead(symbols);
+                    readAheadUntil = next;
+                }
                 ++itemNo;
                 if (s_beforeItem)
                     s_beforeItem(itemNo);
