@@ -6,6 +6,7 @@
 #include "data/QDbFirma.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,20 @@ void KillChild(pid_t pid)
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+}
+
+void OpenAfterKill(db::Database& database)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            database.open();
+            return;
+        } catch (const db::EngineError& e) {
+            if (e.code() != db::EngineErrorCode::DatabaseInUse || attempt >= 300)
+                throw;
+        }
+        QThread::msleep(100);
+    }
 }
 
 int KillCount(int defaultCount)

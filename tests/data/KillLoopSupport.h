@@ -31,6 +31,11 @@ pid_t StartSelf(const QString& filter, const QStringList& env, bool quiet = fals
 int WaitChild(pid_t pid);
 // Kills the child with SIGKILL and waits for it.
 void KillChild(pid_t pid);
+// Opens Database again after its child was killed. A server ends a killed
+// client's session only once the statement it was running is over, and until
+// then the child's use of the database still counts: an open refused for
+// that use is tried again for up to half a minute.
+void OpenAfterKill(db::Database& database);
 // How many kills a loop makes: PELORN_KILLS when set, otherwise Default.
 int KillCount(int defaultCount);
 

@@ -167,7 +167,7 @@ protected:
         EXPECT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
         ::kill(station, SIGKILL);
         waitpid(station, &status, 0);
-        m_shared->open();
+        data::test::OpenAfterKill(*m_shared);
     }
 
     int RunStation(const QString& mode)

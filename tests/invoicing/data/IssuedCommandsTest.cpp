@@ -43,6 +43,21 @@ using invoicing::TIssuedKey;
 
 namespace {
 
+// The rows of a table ordered by "Klic", each as its values joined by "|"
+// (a null as "null").
+QStringList StoredRowTexts(db::Database& database, const QString& table)
+{
+    QStringList out;
+    for (const invoicing::TIssuedRow& row :
+         invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
+        QStringList values;
+        for (const QVariant& v : row.Values)
+            values << (v.isNull() ? u"null"_s : v.toString());
+        out << values.join(u'|');
+    }
+    return out;
+}
+
 // A VAT-paying double-entry company in CZK (the receivables, cash, bank and
 // internal documents made with the shared part) with the issued-invoice
 // series of the commands: advance invoices "ZF08", invoices "FV08", credit
@@ -392,17 +407,7 @@ TEST_P(IssuedCommands, AnEditedRowOfABlockStoresWhatAChangedCopyStores)
     for (qsizetype r = 0; r < block.Rows(); ++r)
         for (int i = 0; i < block.Names.size(); ++i)
             EXPECT_EQ(block.At(r, i), whole[size_t(r)].Values.at(i)) << r;
-    const auto stored = [&database](const QString& table) {
-        QStringList out;
-        for (const invoicing::TIssuedRow& row :
-             invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
-            QStringList values;
-            for (const QVariant& v : row.Values)
-                values << (v.isNull() ? u"null"_s : v.toString());
-            out << values.join(u'|');
-        }
-        return out;
-    };
+    const auto stored = [&database](const QString& table) { return StoredRowTexts(database, table); };
     EXPECT_EQ(stored(u"WRBB.DB"_s), stored(u"WRBA.DB"_s));
     EXPECT_EQ(stored(u"WRBB.DB"_s),
               (QStringList{u"100|null|A|-12.5|2008-01-15|true"_s, u"101|Podložka|null|3|null|true"_s,
@@ -449,17 +454,7 @@ TEST_P(IssuedCommands, AnEditedRowChangedByPlaceEqualsOneChangedByName)
         byName.Insert(named);
         byPlace.Insert(placed);
     }
-    const auto stored = [&database](const QString& table) {
-        QStringList out;
-        for (const invoicing::TIssuedRow& row :
-             invoicing::ReadIssuedRows(database, database.requireTable(table), {}, {u"Klic"_s})) {
-            QStringList values;
-            for (const QVariant& v : row.Values)
-                values << (v.isNull() ? u"null"_s : v.toString());
-            out << values.join(u'|');
-        }
-        return out;
-    };
+    const auto stored = [&database](const QString& table) { return StoredRowTexts(database, table); };
     EXPECT_EQ(stored(u"WRPB.DB"_s), stored(u"WRPA.DB"_s));
     EXPECT_EQ(stored(u"WRPB.DB"_s), (QStringList{u"100|Matice|null|false"_s, u"101|Matice|null|false"_s}));
 }
