@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -281,6 +283,20 @@ private:
     std::vector<TOpen> m_stack;
 };
 
+// ---- row values --------------------------------------------------------------------------
+
+TXmlRowValue TXmlRowValue::Amount(double value)
+{
+    if (!std::isfinite(value))
+        (void)FloatToXml(value);  // raises
+    TXmlRowValue v;
+    v.m_amount = value;
+    v.m_isAmount = true;
+    return v;
+}
+
+QString TXmlRowValue::ToXml() const { return m_isAmount ? FloatToXml(m_amount) : m_text; }
+
 // ---- writing ----------------------------------------------------------------------------
 
 namespace {
@@ -341,16 +357,49 @@ int ProcessUmask()
 // output is UTF-8 made here, straight into a byte buffer: no stream writer,
 // no text encoder and no copy of a value per element. Text is escaped as
 // XML text ('&', '<', '>' and '"' as entities); names are the format's own
-// ASCII names.
+// ASCII names, literals that outlive the writer.
+//
+// Between Begin and Finish the writer owns the buffer: it is kept larger
+// than what was written (its room), and Finish cuts it to what was.
 class TQXMLDocument::TOut {
 public:
-    TOut(QByteArray* bytes, int depth) : m_buffer(bytes), m_depth(depth) {}
+    explicit TOut(QByteArray* bytes) : m_buffer(bytes) {}
+    ~TOut() { Finish(); }
+    TOut(const TOut&) = delete;
+    TOut& operator=(const TOut&) = delete;
 
-    void Start(const QString& name)
+    // Writes behind what the buffer holds, the first element at Depth.
+    void Begin(int depth)
     {
-        NewLine();
-        m_buffer->append('<');
-        AppendName(name);
+        Finish();
+        m_depth = depth;
+        m_tagOpen = false;
+        m_open.clear();
+        m_used = m_buffer->size();
+        m_room = m_used;
+        m_data = m_buffer->data();
+        m_active = true;
+    }
+    // The buffer cut to what was written; nothing more is written.
+    void Finish()
+    {
+        if (!m_active)
+            return;
+        m_active = false;
+        m_buffer->resize(m_used);
+    }
+    // The bytes written so far, those the buffer held before included.
+    qsizetype Size() const { return m_used; }
+
+    void Start(QStringView name)
+    {
+        MarkParent();
+        CloseTag();
+        char* d = Room(IndentSize(m_depth) + 1 + name.size());
+        d = PutIndent(d, m_depth);
+        *d++ = '<';
+        d = PutName(d, name);
+        Used(d);
         m_tagOpen = true;
         m_open.push_back({name, false});
         ++m_depth;
@@ -361,44 +410,66 @@ public:
         const TOpen open = m_open.back();
         m_open.pop_back();
         if (m_tagOpen) {
-            m_buffer->append("/>", 2);
+            char* d = Room(2);
+            *d++ = '/';
+            *d++ = '>';
+            Used(d);
             m_tagOpen = false;
-        } else {
-            if (open.HasChildren)
-                Put(Indent(m_depth));
-            m_buffer->append("</", 2);
-            AppendName(open.Name);
-            m_buffer->append('>');
+            return;
         }
+        char* d = Room(IndentSize(m_depth) + 3 + open.Name.size());
+        if (open.HasChildren)
+            d = PutIndent(d, m_depth);
+        *d++ = '<';
+        *d++ = '/';
+        d = PutName(d, open.Name);
+        *d++ = '>';
+        Used(d);
     }
     void Leaf(const TXmlLeaf& leaf, const QString& value)
     {
         if (value.isEmpty() && !leaf.Always)
             return;
-        if (!m_open.empty())
-            m_open.back().HasChildren = true;
+        MarkParent();
         CloseTag();
         // The line, the tags and the text go in by one reservation: the
         // indentation, "<", the name twice, "></" and ">" or "/>", and at
         // most six bytes per character of the text ("&quot;").
-        const QByteArray& indent = Indent(m_depth);
-        const size_t n = leaf.Size;
-        char* d = Room(indent.size() + 2 * qsizetype(n) + 5 + 6 * value.size());
-        std::memcpy(d, indent.constData(), size_t(indent.size()));
-        d += indent.size();
+        const QStringView name(leaf.Name, qsizetype(leaf.Size));
+        char* d = Room(IndentSize(m_depth) + 2 * name.size() + 5 + 6 * value.size());
+        d = PutIndent(d, m_depth);
         *d++ = '<';
-        d = PutName(d, leaf.Name, n);
+        d = PutName(d, name);
         if (value.isEmpty()) {
             *d++ = '/';
             *d++ = '>';
         } else {
             *d++ = '>';
             d = PutText(d, value);
-            *d++ = '<';
-            *d++ = '/';
-            d = PutName(d, leaf.Name, n);
-            *d++ = '>';
+            d = PutEndTag(d, name);
         }
+        Used(d);
+    }
+    // A row's value: an amount goes in as the bytes of its text, which
+    // is never empty.
+    void Leaf(const TXmlLeaf& leaf, const TXmlRowValue& value)
+    {
+        if (!value.IsAmount()) {
+            Leaf(leaf, value.Text());
+            return;
+        }
+        const QByteArrayView bytes = m_numbers.Bytes(value.AmountValue());
+        MarkParent();
+        CloseTag();
+        const QStringView name(leaf.Name, qsizetype(leaf.Size));
+        char* d = Room(IndentSize(m_depth) + 2 * name.size() + 5 + bytes.size());
+        d = PutIndent(d, m_depth);
+        *d++ = '<';
+        d = PutName(d, name);
+        *d++ = '>';
+        std::memcpy(d, bytes.data(), size_t(bytes.size()));
+        d += bytes.size();
+        d = PutEndTag(d, name);
         Used(d);
     }
     // Leaves in their order, each with its value.
@@ -417,58 +488,49 @@ public:
 
 private:
     struct TOpen {
-        QString Name;
+        QStringView Name;
         bool HasChildren;
     };
 
-    void CloseTag()
-    {
-        if (m_tagOpen) {
-            m_buffer->append('>');
-            m_tagOpen = false;
-        }
-    }
-    // The names of the format are ASCII; they go in as one piece each.
-    void AppendName(QStringView name)
-    {
-        char* d = Room(name.size());
-        for (const QChar c : name)
-            *d++ = char(c.unicode());
-        Used(d);
-    }
-    // Room for n more bytes at the end of the buffer; Used(end) keeps what
-    // was written up to end.
-    char* Room(qsizetype n)
-    {
-        const qsizetype size = m_buffer->size();
-        if (m_buffer->capacity() - size < n)
-            m_buffer->reserve(std::max(size + n, 2 * m_buffer->capacity()));
-        m_buffer->resize(size + n);
-        return m_buffer->data() + size;
-    }
-    void Used(const char* end) { m_buffer->resize(end - m_buffer->constData()); }
-    // A line end and the indentation of a depth, made once per depth.
-    const QByteArray& Indent(int depth)
-    {
-        if (size_t(depth) >= m_indents.size())
-            m_indents.resize(size_t(depth) + 1);
-        QByteArray& indent = m_indents[size_t(depth)];
-        if (indent.isEmpty())
-            indent = "\r\n" + QByteArray(2 * depth, ' ');
-        return indent;
-    }
-    void NewLine()
+    void MarkParent()
     {
         if (!m_open.empty())
             m_open.back().HasChildren = true;
-        CloseTag();
-        Put(Indent(m_depth));
     }
-    void Put(const QByteArray& bytes)
+    void CloseTag()
     {
-        char* d = Room(bytes.size());
-        std::memcpy(d, bytes.constData(), size_t(bytes.size()));
-        Used(d + bytes.size());
+        if (m_tagOpen) {
+            char* d = Room(1);
+            *d++ = '>';
+            Used(d);
+            m_tagOpen = false;
+        }
+    }
+    // Room for n more bytes behind what was written; Used(end) keeps what
+    // was written up to end. The buffer grows to the room it already has
+    // reserved, else to twice what it holds.
+    char* Room(qsizetype n)
+    {
+        Q_ASSERT(m_active);
+        if (m_room - m_used < n) {
+            m_buffer->resize(std::max({m_used + n, m_buffer->capacity(), 2 * m_used, qsizetype(4096)}));
+            m_data = m_buffer->data();
+            m_room = m_buffer->size();
+        }
+        return m_data + m_used;
+    }
+    void Used(const char* end) { m_used = end - m_data; }
+    // A line end and the indentation of a depth: two spaces per level.
+    static constexpr int kMaxIndentDepth = 32;
+    static qsizetype IndentSize(int depth) { return 2 + 2 * qsizetype(depth); }
+    static char* PutIndent(char* d, int depth)
+    {
+        Q_ASSERT(depth >= 0 && depth <= kMaxIndentDepth);
+        static constexpr char kIndent[] = "\r\n                                                                ";
+        static_assert(sizeof kIndent - 1 == 2 + 2 * kMaxIndentDepth);
+        const size_t n = size_t(IndentSize(depth));
+        std::memcpy(d, kIndent, n);
+        return d + n;
     }
     // A carriage return inside a value is written as a character reference,
     // so that a reader's end-of-line handling gives it back; characters XML
@@ -482,6 +544,10 @@ private:
         while (p < end) {
             const char16_t c = *p++;
             if (c < 0x80) {
+                if (kPlainAscii[c]) {
+                    *d++ = char(c);
+                    continue;
+                }
                 const auto put = [&d](const char* text, int n) {
                     std::memcpy(d, text, size_t(n));
                     d += n;
@@ -492,9 +558,7 @@ private:
                 case u'>': put("&gt;", 4); break;
                 case u'"': put("&quot;", 6); break;
                 case u'\r': put("&#13;", 5); break;
-                default:
-                    if (c >= 0x20 || c == u'\t' || c == u'\n')
-                        *d++ = char(c);
+                default: break;  // a control character
                 }
                 continue;
             }
@@ -519,19 +583,39 @@ private:
         }
         return d;
     }
+    // The ASCII characters a text holds as they are: printable ones but the
+    // escaped, tab and line feed.
+    static constexpr std::array<bool, 0x80> kPlainAscii = [] {
+        std::array<bool, 0x80> plain{};
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[size_t(c)] = c != '&' && c != '<' && c != '>' && c != '"';
+        plain[size_t('\t')] = plain[size_t('\n')] = true;
+        return plain;
+    }();
     // The names of the format are ASCII.
-    static char* PutName(char* d, const char16_t* name, size_t n)
+    static char* PutName(char* d, QStringView name)
     {
-        for (size_t i = 0; i < n; ++i)
-            *d++ = char(name[i]);
+        for (const QChar c : name)
+            *d++ = char(c.unicode());
+        return d;
+    }
+    static char* PutEndTag(char* d, QStringView name)
+    {
+        *d++ = '<';
+        *d++ = '/';
+        d = PutName(d, name);
+        *d++ = '>';
         return d;
     }
 
-    QByteArray* m_buffer;
-    int m_depth;
+    QByteArray* m_buffer;  // not owned
+    char* m_data = nullptr;  // the buffer's bytes while active
+    qsizetype m_used = 0, m_room = 0;
+    bool m_active = false;
+    int m_depth = 0;
     bool m_tagOpen = false;  // the last start tag still waits for its '>' or "/>"
     std::vector<TOpen> m_open;
-    std::vector<QByteArray> m_indents;
+    TXmlNumberBytes m_numbers;
 };
 
 TQXMLDocument::TQXMLDocument() = default;
@@ -558,17 +642,17 @@ void TQXMLDocument::BuildHeader()
     m_spill.reset();
 }
 
-void TQXMLDocument::WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany)
+void TQXMLDocument::WriteParty(TOut& out, QStringView name, const QString* values, bool withCompany)
 {
     out.Start(name);
-    out.Start(u"Person"_s);
+    out.Start(u"Person");
     out.Leaves(kPersonLeaves, values);
     out.End();
-    out.Start(u"Address"_s);
+    out.Start(u"Address");
     out.Leaves(kAddressLeaves, values + 9);
     out.End();
     if (withCompany) {
-        out.Start(u"Company"_s);
+        out.Start(u"Company");
         out.Leaves(kCompanyLeaves, values + 17);
         out.End();
     }
@@ -580,48 +664,51 @@ void TQXMLDocument::AddDocument()
     // The document is written as UTF-8 straight behind the documents before
     // it; a document that cannot be finished is cut off again.
     const qsizetype before = m_documents.size();
-    m_out = std::make_unique<TOut>(&m_documents, 2);
+    if (!m_out)
+        m_out = std::make_unique<TOut>(&m_documents);
+    TOut& out = *m_out;
+    out.Begin(2);
+    m_writing = true;
     m_rowsOpen = false;
     try {
-        TOut& out = *m_out;
-        out.Start(u"Document"_s);
+        out.Start(u"Document");
         THeaderValues header;
         GetHeaderValues(header);
-        out.Start(u"DocumentHeader"_s);
+        out.Start(u"DocumentHeader");
         out.Leaves(kDocumentHeaderLeaves, header.data());
         out.End();
         TPartyValues party;
         GetSupplierValues(party);
-        WriteParty(out, u"Suplier"_s, party.data(), true);
+        WriteParty(out, u"Suplier", party.data(), true);
         party = {};
         GetBuyerValues(party);
-        WriteParty(out, u"Buyer"_s, party.data(), true);
+        WriteParty(out, u"Buyer", party.data(), true);
         TDeliveryValues delivery;
         GetDeliveryToValues(delivery);
-        WriteParty(out, u"DeliveryTo"_s, delivery.data(), false);
+        WriteParty(out, u"DeliveryTo", delivery.data(), false);
         TIssueValues issue;
         GetIssueValues(issue);
-        out.Start(u"Issue"_s);
+        out.Start(u"Issue");
         out.Leaves(kIssueLeaves, issue.data());
         out.End();
         TPaymentValues payment;
         GetPaymentValues(payment);
-        out.Start(u"Payment"_s);
+        out.Start(u"Payment");
         out.Leaves(kPaymentLeaves, payment.data());
         out.End();
         TVatInfoValues vat;
         GetVatInfoValues(vat);
-        out.Start(u"VatInfo"_s);
+        out.Start(u"VatInfo");
         out.Leaves(kVatInfoLeaves, vat.data());
         for (int rate = 0; rate < 3; ++rate) {
-            out.Start(u"VATTableRow"_s);
+            out.Start(u"VATTableRow");
             out.Leaves(kVatRowLeaves, vat.data() + 3 + 5 * rate);
             out.End();
         }
         out.End();
         TTotalsValues totals;
         GetTotalsValues(totals);
-        out.Start(u"DocumentTotals"_s);
+        out.Start(u"DocumentTotals");
         out.Leaves(kTotalsLeaves, totals.data());
         out.End();
         TTextValues texts;
@@ -633,12 +720,14 @@ void TQXMLDocument::AddDocument()
         out.End();
     } catch (...) {
         // A document the Get operations could not finish is not kept.
-        m_out.reset();
+        out.Finish();
+        m_writing = false;
         m_rowsOpen = false;
         m_documents.truncate(before);
         throw;
     }
-    m_out.reset();
+    out.Finish();
+    m_writing = false;
     m_rowsOpen = false;
     if (m_documents.size() >= kSpillBytes)
         SpillDocuments();
@@ -781,20 +870,22 @@ private:
 void TQXMLDocument::PackFrame(QByteArray& head, QByteArray& tail, bool withDocuments) const
 {
     QByteArray frame = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
-    TOut out(&frame, 0);
-    out.Start(u"DocumentPack"_s);
-    out.Start(u"HEADER"_s);
-    out.Start(u"Source"_s);
+    TOut out(&frame);
+    out.Begin(0);
+    out.Start(u"DocumentPack");
+    out.Start(u"HEADER");
+    out.Start(u"Source");
     const QString source[] = {m_vendor, m_product, m_version};
     out.Leaves(kSourceLeaves, source);
     out.End();
     out.End();
-    out.Start(u"DOCUMENTS"_s);
+    out.Start(u"DOCUMENTS");
     if (withDocuments)
         out.OpenForContent();
-    const qsizetype split = frame.size();
+    const qsizetype split = out.Size();
     out.End();
     out.End();
+    out.Finish();
     frame.append("\r\n", 2);
     head = frame.left(split);
     tail = frame.mid(split);
@@ -821,19 +912,19 @@ void TQXMLDocument::SpillDocuments()
 
 void TQXMLDocument::AddRows()
 {
-    if (!m_out || m_rowsOpen)
+    if (!m_writing || m_rowsOpen)
         return;
-    m_out->Start(u"Rows"_s);
+    m_out->Start(u"Rows");
     m_rowsOpen = true;
 }
 
 void TQXMLDocument::WriteRow()
 {
-    if (!m_out || !m_rowsOpen)
+    if (!m_writing || !m_rowsOpen)
         return;
     TRowValues values;
     GetRowValues(values);
-    m_out->Start(u"Row"_s);
+    m_out->Start(u"Row");
     for (size_t i = 0; i < std::size(kRowLeaves); ++i)
         m_out->Leaf(kRowLeaves[i], values[size_t(kRowValueOfLeaf[i])]);
     m_out->End();

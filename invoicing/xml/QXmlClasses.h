@@ -115,11 +115,33 @@ using TPaymentValues = std::array<QString, 15>;   // the children of Payment
 using TVatInfoValues = std::array<QString, 18>;   // VatDate, TaxVoucher, VatSource, 3 × 5 per rate
 using TTotalsValues = std::array<QString, 11>;    // the children of DocumentTotals
 using TTextValues = std::array<QString, 2>;       // TextAbove, TextBelow
+// A value of a Row: a text in the formats of QXmlValues.h, or an amount,
+// which is written as FloatToXml writes it without its text being made
+// (a pack holds millions of row amounts, and few distinct ones).
+class TXmlRowValue {
+public:
+    TXmlRowValue() = default;
+    TXmlRowValue(QString text) : m_text(std::move(text)) {}
+    // EConvertError, as FloatToXml raises it, for an infinite or undefined
+    // value: a row refuses it when its values are read, as its text would.
+    static TXmlRowValue Amount(double value);
+    bool IsAmount() const { return m_isAmount; }
+    double AmountValue() const { return m_amount; }
+    // The text; empty for an amount.
+    const QString& Text() const { return m_text; }
+    // The text written: FloatToXml's for an amount.
+    QString ToXml() const;
+
+private:
+    QString m_text;
+    double m_amount = 0;
+    bool m_isAmount = false;
+};
 // WareHouse, ItemID, BarCode, SuplierID, LineText, Quantity, UnitOfMeasure,
 // UnitPrice, UnitRecyklationPrice, Discount, UnitPriceAfterDiscount,
 // LineNet, LineVATRate, LineVAT, UnitAuthorPrice (the order of the Part's
 // Get operation, not of the elements).
-using TRowValues = std::array<QString, 15>;
+using TRowValues = std::array<TXmlRowValue, 15>;
 
 // A pack of invoices and orders (root DocumentPack with HEADER and
 // DOCUMENTS), written or read. One object per write or read: made by Create
@@ -209,7 +231,7 @@ protected:
 
 private:
     class TOut;
-    void WriteParty(TOut& out, const QString& name, const QString* values, bool withCompany);
+    void WriteParty(TOut& out, QStringView name, const QString* values, bool withCompany);
 
     // Writing: the header values and the Document elements written so far.
     QString m_vendor, m_product, m_version;
@@ -225,7 +247,11 @@ private:
     // A save moves the spill's file but keeps what it holds: the pointer is
     // const in SaveToFile, the spill is not.
     std::unique_ptr<TSpill> m_spill;
-    std::unique_ptr<TOut> m_out;  // writes into m_documents while AddDocument runs
+    // Writes the documents into m_documents; made by the first AddDocument
+    // and kept, so that the texts of its amounts stay from one document to
+    // the next.
+    std::unique_ptr<TOut> m_out;
+    bool m_writing = false;  // AddDocument runs
     bool m_rowsOpen = false;
 
     // Reading: the elements of the loaded pack.

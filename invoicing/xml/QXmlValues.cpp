@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -39,23 +40,23 @@ bool IsXmlSpace(QChar c)
 
 }  // namespace
 
-QString FloatToXml(double value)
+namespace {
+
+[[noreturn]] void RefuseNumber(double value)
 {
-    if (!std::isfinite(value))
-        throw EConvertError(u"Hodnotu %1 nelze zapsat jako číslo."_s.arg(value));
-    const double rounded = RoundEx(-2, value);
-    if (std::fabs(rounded) >= 1e15)
-        return QString::number(rounded, 'f', 2);  // beyond exact hundredths; QString::number is locale-free
-    // Whole hundredths as an integer, so that the text never depends on the
-    // locale and a rounded zero carries no sign.
+    throw EConvertError(u"Hodnotu %1 nelze zapsat jako číslo."_s.arg(value));
+}
+
+// FloatToXml's text of a finite value that rounds below 1e15 in magnitude,
+// written backwards so that it ends at End; answers where it begins.
+// Whole hundredths as an integer, so that the text never depends on the
+// locale and a rounded zero carries no sign.
+char* HundredthsText(double rounded, char* end)
+{
     const qint64 hundredths = std::llround(rounded * 100.0);
-    if (hundredths == 0)
-        return u"0.00"_s;
     quint64 magnitude = hundredths < 0 ? quint64(-(hundredths + 1)) + 1 : quint64(hundredths);
     // The digits from the last one backwards: two of the hundredths, the
     // point, the whole part, the sign.
-    char text[32];
-    char* const end = text + sizeof text;
     char* p = end;
     *--p = char('0' + magnitude % 10);
     magnitude /= 10;
@@ -68,7 +69,32 @@ QString FloatToXml(double value)
     } while (magnitude != 0);
     if (hundredths < 0)
         *--p = '-';
-    return QString::fromLatin1(p, end - p);
+    return p;
+}
+
+// Rounded to hundredths as FloatToXml rounds; EConvertError for an infinite
+// or undefined value.
+double RoundedForXml(double value)
+{
+    if (!std::isfinite(value))
+        RefuseNumber(value);
+    return RoundEx(-2, value);
+}
+
+// Whether FloatToXml writes the rounded value by HundredthsText.
+bool InHundredths(double rounded) { return std::fabs(rounded) < 1e15; }
+
+}  // namespace
+
+QString FloatToXml(double value)
+{
+    const double rounded = RoundedForXml(value);
+    if (!InHundredths(rounded))
+        return QString::number(rounded, 'f', 2);  // beyond exact hundredths; QString::number is locale-free
+    char text[32];
+    char* const end = text + sizeof text;
+    const char* const begin = HundredthsText(rounded, end);
+    return QString::fromLatin1(begin, end - begin);
 }
 
 QString TXmlNumberTexts::Text(double value)
@@ -82,27 +108,113 @@ QString TXmlNumberTexts::Text(double value)
     return slot.Text;
 }
 
+QByteArrayView TXmlNumberBytes::Bytes(double value)
+{
+    const quint64 bits = std::bit_cast<quint64>(value);
+    TSlot& slot = m_slots[size_t((bits * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits))];
+    if (slot.Bits == bits && slot.Size >= 0)
+        return QByteArrayView(slot.Text, slot.Size);
+    const double rounded = RoundedForXml(value);
+    if (!InHundredths(rounded)) {
+        m_long = FloatToXml(value).toUtf8();
+        return m_long;
+    }
+    char* const end = slot.Text + sizeof slot.Text;
+    const char* const begin = HundredthsText(rounded, end);
+    const qsizetype size = end - begin;
+    std::memmove(slot.Text, begin, size_t(size));
+    slot.Bits = bits;
+    slot.Size = qint8(size);
+    return QByteArrayView(slot.Text, size);
+}
+
 QString IntToXml(int value) { return QString::number(value); }
+
+namespace {
+
+// Two digits of a number below 100 at d.
+char16_t* PutTwoDigits(char16_t* d, int n)
+{
+    *d++ = char16_t(u'0' + n / 10);
+    *d++ = char16_t(u'0' + n % 10);
+    return d;
+}
+
+// "yyyy-mm-dd" of a valid date of the years 1 to 9999 at d; answers the
+// end, or null for a year outside them.
+char16_t* PutDate(char16_t* d, const QDate& date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return nullptr;
+    d = PutTwoDigits(d, year / 100);
+    d = PutTwoDigits(d, year % 100);
+    *d++ = u'-';
+    d = PutTwoDigits(d, month);
+    *d++ = u'-';
+    return PutTwoDigits(d, day);
+}
+
+// The years the digits above do not write, as the format's routines first
+// wrote every year (a sign and padding as QString::arg places them).
+QString DateToXmlByArg(const QDate& date)
+{
+    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString TimeToXml(const QDate& date, const QTime& t)
+{
+    // "yyyy-mm-ddThh:nn:ss.zzz"
+    char16_t text[23];
+    char16_t* d = PutDate(text, date);
+    if (!d)
+        return DateToXmlByArg(date)
+               + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
+                     .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                     .arg(t.second(), 2, 10, QLatin1Char('0'))
+                     .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
+    *d++ = u'T';
+    d = PutTwoDigits(d, t.hour());
+    *d++ = u':';
+    d = PutTwoDigits(d, t.minute());
+    *d++ = u':';
+    d = PutTwoDigits(d, t.second());
+    *d++ = u'.';
+    const int ms = t.msec();
+    if (ms >= 100)
+        *d++ = char16_t(u'0' + ms / 100);
+    d = PutTwoDigits(d, ms % 100);
+    return QString(reinterpret_cast<const QChar*>(text), d - text);
+}
+
+}  // namespace
 
 QString DateToXml(const QDate& date)
 {
     if (!date.isValid())
         return {};
-    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
+    char16_t text[10];
+    const char16_t* const end = PutDate(text, date);
+    if (!end)
+        return DateToXmlByArg(date);
+    return QString(reinterpret_cast<const QChar*>(text), end - text);
 }
 
 QString DateTimeToXml(const QDateTime& dateTime)
 {
     if (!dateTime.isValid() || !dateTime.date().isValid())
         return {};
-    const QTime t = dateTime.time();
-    return DateToXml(dateTime.date())
-           + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
-                 .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                 .arg(t.second(), 2, 10, QLatin1Char('0'))
-                 .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
+    return TimeToXml(dateTime.date(), dateTime.time());
+}
+
+QString MidnightToXml(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return TimeToXml(date, QTime(0, 0));
 }
 
 QString BoolToXml(bool value) { return value ? u"true"_s : u"false"_s; }

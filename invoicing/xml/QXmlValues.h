@@ -2,6 +2,7 @@
 
 #include "foundation/FErrors.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -43,6 +44,23 @@ private:
     };
     std::array<TSlot, size_t(1) << kSlotBits> m_slots;
 };
+// The same for the bytes a pack holds: FloatToXml's text of the values
+// converted lately as UTF-8 (ASCII), made without a QString. The bytes stay
+// valid until the next call.
+class TXmlNumberBytes {
+public:
+    QByteArrayView Bytes(double value);
+
+private:
+    static constexpr int kSlotBits = 9;
+    struct TSlot {
+        quint64 Bits = 0;
+        qint8 Size = -1;  // -1: the slot holds no value yet
+        char Text[23];    // the longest text of a value below 1e15: sign, 15 digits, ".", 2 digits
+    };
+    std::array<TSlot, size_t(1) << kSlotBits> m_slots;
+    QByteArray m_long;  // the text of a value beyond exact hundredths
+};
 // Decimal digits with a leading "-" when negative.
 QString IntToXml(int value);
 // "yyyy-mm-dd"; an invalid (zero) date gives an empty text.
@@ -50,6 +68,9 @@ QString DateToXml(const QDate& date);
 // "yyyy-mm-ddThh:nn:ss.zz": the milliseconds with two digits below 100 and
 // three from 100 on; an invalid (zero) date gives an empty text.
 QString DateTimeToXml(const QDateTime& dateTime);
+// DateTimeToXml's text of midnight of the date, in whatever time zone;
+// an invalid (zero) date gives an empty text.
+QString MidnightToXml(const QDate& date);
 // "true" or "false".
 QString BoolToXml(bool value);
 // The text as it is.

@@ -352,10 +352,10 @@ QString TXmlWriterBase::LineText(const QString& field) const
     return f ? f->AsString() : QString();
 }
 
-QString TXmlWriterBase::LineNumber(const QString& field) const
+TXmlRowValue TXmlWriterBase::LineAmount(const QString& field) const
 {
     const TField* f = LineField(field);
-    return m_numberTexts.Text(f ? f->AsFloat() : 0.0);
+    return TXmlRowValue::Amount(f ? f->AsFloat() : 0.0);
 }
 
 QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const

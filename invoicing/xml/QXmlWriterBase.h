@@ -103,7 +103,8 @@ protected:
     bool Flag(const QString& field) const;
     QString Number(const QString& field) const;
     QString LineText(const QString& field) const;
-    QString LineNumber(const QString& field) const;
+    // The line's field as an amount of a row (0 without a current line).
+    TXmlRowValue LineAmount(const QString& field) const;
     double Value(const QString& field) const;
     // The sum of header fields, each rounded to hundredths first, so that a
     // written total is the sum of the written parts.

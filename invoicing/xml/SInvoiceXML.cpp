@@ -39,9 +39,9 @@ void TInvoiceXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u
 void TInvoiceXMLWriter::GetIssueValues(TIssueValues& v)
 {
     const QDate issued = Date(u"KdyVyhotUD"_s);
-    // Midnight of the date as it stands, in no time zone: no zone's rules
-    // are looked up, and no daylight-saving change can move it.
-    v = {m_sources.UserName, DateTimeToXml(issued.isValid() ? QDateTime(issued, QTime(0, 0), Qt::UTC) : QDateTime())};
+    // Midnight of the date as it stands, in no time zone: no daylight-saving
+    // change can move it.
+    v = {m_sources.UserName, MidnightToXml(issued)};
 }
 
 void TInvoiceXMLWriter::GetPaymentValues(TPaymentValues& v)
@@ -88,11 +88,22 @@ QStringList TInvoiceXMLWriter::RowFields() const
 
 void TInvoiceXMLWriter::GetRowValues(TRowValues& v)
 {
-    v = {LineText(u"Sklad"_s),         LineText(u"PolozkaSkladu"_s), LineText(u"CarovyKod"_s),
-         QString(),                    LineText(u"Text"_s),          LineNumber(u"Mnozstvi"_s),
-         LineText(u"Jednotka"_s),      LineNumber(u"JednCena"_s),    LineNumber(u"RecyklPopl"_s),
-         LineNumber(u"ProcSlevy"_s),   LineNumber(u"CaCelkem"_s),    LineNumber(u"ZakladDPH"_s),
-         LineNumber(u"SazbaDPH"_s),    LineNumber(u"CaDPH"_s),       LineNumber(u"AOdmenyN"_s)};
+    // In the order of the values, each read once.
+    v[0] = LineText(u"Sklad"_s);
+    v[1] = LineText(u"PolozkaSkladu"_s);
+    v[2] = LineText(u"CarovyKod"_s);
+    v[3] = TXmlRowValue();
+    v[4] = LineText(u"Text"_s);
+    v[5] = LineAmount(u"Mnozstvi"_s);
+    v[6] = LineText(u"Jednotka"_s);
+    v[7] = LineAmount(u"JednCena"_s);
+    v[8] = LineAmount(u"RecyklPopl"_s);
+    v[9] = LineAmount(u"ProcSlevy"_s);
+    v[10] = LineAmount(u"CaCelkem"_s);
+    v[11] = LineAmount(u"ZakladDPH"_s);
+    v[12] = LineAmount(u"SazbaDPH"_s);
+    v[13] = LineAmount(u"CaDPH"_s);
+    v[14] = LineAmount(u"AOdmenyN"_s);
 }
 
 TInvoiceXmlHeader TInvoiceXMLWriter::ReadInvoiceHeader(const TXmlElement* document) const

@@ -40,9 +40,9 @@ void TOrderXMLWriter::GetDeliveryToValues(TDeliveryValues& v) { Recipient(v, u"P
 void TOrderXMLWriter::GetIssueValues(TIssueValues& v)
 {
     const QDate date = Date(u"Datum"_s);
-    // Midnight of the date as it stands, in no time zone: no zone's rules
-    // are looked up, and no daylight-saving change can move it.
-    v = {m_sources.UserName, DateTimeToXml(date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime())};
+    // Midnight of the date as it stands, in no time zone: no daylight-saving
+    // change can move it.
+    v = {m_sources.UserName, MidnightToXml(date)};
 }
 
 void TOrderXMLWriter::GetPaymentValues(TPaymentValues& v)
@@ -97,9 +97,9 @@ void TOrderXMLWriter::GetRowValues(TRowValues& v)
     const dataset::TDataSet* lines = m_sources.Lines;
     const bool calculated = lines && lines->FindField(u"CaDPH"_s);
     v = {sklad,       polozka,                  LineText(u"CarovyKod"_s),  supplierId,
-         LineText(u"Text"_s), LineNumber(u"Mnozstvi"_s), LineText(u"Jednotka"_s), LineNumber(u"JednCena"_s),
-         QString(),   QString(),                QString(),                 LineNumber(u"ZakladDPH"_s),
-         LineNumber(u"SazbaDPH"_s), LineNumber(calculated ? u"CaDPH"_s : u"CelkemDPH"_s), QString()};
+         LineText(u"Text"_s), LineAmount(u"Mnozstvi"_s), LineText(u"Jednotka"_s), LineAmount(u"JednCena"_s),
+         QString(),   QString(),                QString(),                 LineAmount(u"ZakladDPH"_s),
+         LineAmount(u"SazbaDPH"_s), LineAmount(calculated ? u"CaDPH"_s : u"CelkemDPH"_s), QString()};
 }
 
 TOrderXmlHeader TOrderXMLWriter::ReadOrderHeader(const TXmlElement* document) const
