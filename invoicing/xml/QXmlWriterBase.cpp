@@ -284,7 +284,8 @@ TField* TXmlWriterBase::TFieldCache::Find(const QString& name) const
     for (size_t k = 0; k < n; ++k) {
         const size_t i = Next + k < n ? Next + k : Next + k - n;
         const TEntry& e = Entries[i];
-        if (e.Name.constData() == name.constData() && e.Name.size() == name.size() && e.Name == name) {
+        // The same characters at the same address: the same name.
+        if (e.Name.constData() == name.constData() && e.Name.size() == name.size()) {
             Next = i + 1 < n ? i + 1 : 0;
             return e.Field;
         }

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <functional>
+#include <limits>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -339,6 +341,96 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
     EXPECT_EQ(h.TextAbove, u"Žluťoučký kůň <a & b>\r\ndruhý řádek"_s);
     EXPECT_EQ(h.TextBelow, u"xy\"\t\U0001F600\uFFFDz"_s);
     EXPECT_EQ(XmllintErrors(SchemaFile(m_dir.path()), path), QString());
+}
+
+// Rows given as a table of values. Amounts are handed either as amounts
+// (written from their kept bytes) or as the texts FloatToXml makes of them
+// (written as any text): both packs must be the same bytes.
+class TRowTableWriter : public TQXMLDocument {
+public:
+    static std::unique_ptr<TRowTableWriter> Make(std::vector<TRowValues> rows)
+    {
+        std::unique_ptr<TRowTableWriter> w(new TRowTableWriter());
+        w->m_rows = std::move(rows);
+        w->BuildHeader();
+        return w;
+    }
+
+protected:
+    void AddRows() override
+    {
+        TQXMLDocument::AddRows();
+        for (m_next = 0; m_next < m_rows.size(); ++m_next)
+            WriteRow();
+    }
+    void GetRowValues(TRowValues& v) override { v = m_rows[m_next]; }
+
+private:
+    std::vector<TRowValues> m_rows;
+    size_t m_next = 0;
+};
+
+TEST_F(XmlDocument, RowAmountsAndTextsAreWrittenAsTheirTexts)
+{
+    // The elements of the row values in their order (UnitAuthorPrice last).
+    const QString names[] = {u"WareHouse"_s,  u"ItemID"_s,    u"BarCode"_s,     u"SuplierID"_s,
+                             u"LineText"_s,   u"Quantity"_s,  u"UnitOfMeasure"_s, u"UnitPrice"_s,
+                             u"UnitRecyklationPrice"_s, u"Discount"_s, u"UnitPriceAfterDiscount"_s, u"LineNet"_s,
+                             u"LineVATRate"_s, u"LineVAT"_s,  u"UnitAuthorPrice"_s};
+    const size_t textSlots[] = {0, 1, 2, 3, 4, 6};
+    const size_t amountSlots[] = {5, 7, 8, 9, 10, 11, 12, 13, 14};
+    QString ascii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        ascii += QChar(c);
+    const QString texts[] = {QString(),
+                             u"Šroub M6 – pozinkovaný"_s,
+                             u"a & b < c > d \"e\" 'f' &amp;"_s,
+                             u"řádek 1\r\nřádek 2\nřádek 3\r"_s,
+                             ascii,
+                             u"\tŽLUŤOUČKÝ KŮŇ ÚPĚL ĎÁBELSKÉ ÓDY\t"_s,
+                             u"x\u0001\u001Fy\u007F"_s,
+                             u" "_s,
+                             u"ks"_s};
+    const double amounts[] = {0.0,  -0.0,    -0.004,     -0.005,   0.005,       1.005,   2.675,  -2.675,
+                              0.125, 19.0,   1234.565,   1e15,     -1e15,       999999999999999.99,
+                              123456789.995, DBL_MAX,    -DBL_MAX, DBL_TRUE_MIN, -1234.5, 0.1 + 0.2};
+    std::vector<TRowValues> asAmounts, asTexts;
+    std::vector<TValues> expected;
+    const size_t rows = std::size(amounts) + std::size(texts);
+    for (size_t r = 0; r < rows; ++r) {
+        TRowValues a, t;
+        TValues e;
+        for (size_t k = 0; k < std::size(textSlots); ++k) {
+            const QString& text = texts[(r + k) % std::size(texts)];
+            a[textSlots[k]] = t[textSlots[k]] = text;
+            e.insert(names[textSlots[k]], text);
+        }
+        for (size_t k = 0; k < std::size(amountSlots); ++k) {
+            const double amount = amounts[(r * 3 + k) % std::size(amounts)];
+            a[amountSlots[k]] = TXmlRowValue::Amount(amount);
+            t[amountSlots[k]] = FloatToXml(amount);
+            e.insert(names[amountSlots[k]], FloatToXml(amount));
+            EXPECT_EQ(a[amountSlots[k]].ToXml(), FloatToXml(amount));
+        }
+        asAmounts.push_back(a);
+        asTexts.push_back(t);
+        expected.push_back(e);
+    }
+    const auto write = [this](std::vector<TRowValues> values, const QString& name) {
+        auto writer = TRowTableWriter::Make(std::move(values));
+        writer->AddDocument();
+        writer->AddDocument();
+        const QString path = m_dir.filePath(name);
+        writer->SaveToFile(path);
+        return Read(path);
+    };
+    const QByteArray amountPack = write(asAmounts, u"castky.xml"_s);
+    EXPECT_EQ(amountPack, write(asTexts, u"texty.xml"_s));
+    const TNode document = ExpectedDocument({}, expected);
+    EXPECT_EQ(amountPack, PackBytes(ExpectedPack({}, {}, {}, {document, document})));
+    // A value that cannot be written is refused when the row reads it.
+    for (double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_THROW(TXmlRowValue::Amount(v), EConvertError) << v;
 }
 
 TEST_F(XmlDocument, HostileAndMalformedFilesAreRefusedWithTheirReason)

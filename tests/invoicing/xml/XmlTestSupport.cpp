@@ -33,10 +33,12 @@ QString Escaped(const QString& text)
             out += u"&lt;"_s;
         else if (c == u'>')
             out += u"&gt;"_s;
+        else if (c == u'"')
+            out += u"&quot;"_s;
         else if (c == u'\r')
             out += u"&#13;"_s;
-        else
-            out += c;
+        else if (c.unicode() >= 0x20 || c == u'\t' || c == u'\n')
+            out += c;  // other control characters are left out
     }
     return out;
 }

@@ -41,7 +41,9 @@ TNode ExpectedPack(const QString& vendor, const QString& product, const QString&
 // The bytes of a pack as the format lays it out: the declaration of version
 // "1.0" and encoding "utf-8", one element per line indented by two spaces,
 // CR LF line ends, an element without text or children as "<X/>", the file
-// ending with CR LF. Written here independently of the program's writer.
+// ending with CR LF; in texts '&', '<', '>', '"' and CR as references,
+// control characters but tab and LF left out. Written here independently
+// of the program's writer.
 QByteArray PackBytes(const TNode& root);
 
 // Writes Bytes to a file in Folder and returns its path.

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace pelorn;
 using namespace pelorn::invoicing::xml;
@@ -148,6 +149,101 @@ TEST(XmlValueFormats, DatesAndTimesAreWrittenInTheirForms)
     EXPECT_EQ(DateTimeToXml(QDateTime()), QString());
     EXPECT_EQ(BoolToXml(true), u"true"_s);
     EXPECT_EQ(BoolToXml(false), u"false"_s);
+}
+
+// The forms of dates and times as QString::arg makes them, the way the
+// texts were first made: the reference of the digits written now.
+QString ArgDate(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString ArgDateTime(const QDateTime& dateTime)
+{
+    if (!dateTime.isValid() || !dateTime.date().isValid())
+        return {};
+    const QTime t = dateTime.time();
+    return ArgDate(dateTime.date())
+           + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
+                 .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                 .arg(t.second(), 2, 10, QLatin1Char('0'))
+                 .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
+}
+
+// Dates and times written by their digits give the texts of the formatted
+// form in either locale: years of one to four digits and beyond, the
+// milliseconds with two digits and with three, midnight, the invalid date.
+TEST_P(XmlValues, DatesByDigitsAreThoseOfTheFormattedForm)
+{
+    TLocaleScope locale(GetParam());
+    const QDate dates[] = {QDate(1, 1, 1),       QDate(5, 1, 2),      QDate(99, 12, 31),    QDate(999, 6, 15),
+                           QDate(1000, 1, 1),    QDate(1899, 12, 30), QDate(1970, 1, 1),    QDate(2000, 2, 29),
+                           QDate(2008, 11, 19),  QDate(2026, 12, 31), QDate(9999, 12, 31),  QDate(10000, 1, 1),
+                           QDate(123456, 7, 8),  QDate(-44, 3, 15),   QDate(-1, 12, 31),    QDate()};
+    const QTime times[] = {QTime(0, 0),           QTime(23, 59, 59, 999), QTime(10, 20, 30, 5), QTime(10, 20, 30, 99),
+                           QTime(10, 20, 30, 100), QTime(1, 2, 3, 50),    QTime(12, 0, 0, 500)};
+    for (const QDate& date : dates) {
+        EXPECT_EQ(DateToXml(date), ArgDate(date)) << date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(MidnightToXml(date), ArgDateTime(date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime()))
+            << date.toString(Qt::ISODate).toStdString();
+        for (const QTime& time : times) {
+            const QDateTime dateTime(date, time, Qt::UTC);
+            EXPECT_EQ(DateTimeToXml(dateTime), ArgDateTime(dateTime))
+                << date.toString(Qt::ISODate).toStdString() << ' ' << time.msec();
+        }
+    }
+    EXPECT_EQ(MidnightToXml(QDate(2008, 11, 19)), u"2008-11-19T00:00:00.00"_s);
+    EXPECT_EQ(DateTimeToXml(QDateTime(QDate(5, 1, 2), QTime(1, 2, 3, 123), Qt::UTC)), u"0005-01-02T01:02:03.123"_s);
+}
+
+// The kept bytes are those of FloatToXml's text for every value: the
+// rounding halves, both zeros and values rounding to zero, the edge of
+// exact hundredths and the longest texts beyond it, and thousands of
+// amounts meeting in the same places of the store; an infinite or undefined
+// value raises the conversion's error.
+TEST(XmlValueFormats, KeptNumberBytesAreThoseOfTheConversion)
+{
+    std::vector<double> values = {0.0,   -0.0,   0.005, -0.005, -0.004, 0.0049999, 1.005, 2.675, -2.675,
+                                  0.125, -0.125, 0.135, 19.0,   0.19,   1234.565,  1e15,  -1e15, 1e15 - 0.005,
+                                  999999999999999.99,  123456789.995, DBL_MIN,    -DBL_MIN, DBL_TRUE_MIN,
+                                  DBL_MAX, -DBL_MAX};
+    for (int i = 0; i < 6000; ++i)
+        values.push_back((i % 2 ? -1 : 1) * (i * 0.37 + i % 7 * 0.001));
+    TXmlNumberBytes bytes;
+    const auto check = [&bytes](double v) {
+        const QByteArray expected = FloatToXml(v).toUtf8();
+        EXPECT_EQ(bytes.Bytes(v).toByteArray(), expected) << v;
+    };
+    for (double v : values)
+        check(v);
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        check(*it);
+    for (size_t i = 0; i < values.size(); ++i) {
+        check(values[i]);
+        check(values[values.size() - 1 - i]);
+    }
+    for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        QString expected;
+        try {
+            (void)FloatToXml(v);
+        } catch (const EConvertError& e) {
+            expected = e.message();
+        }
+        ASSERT_FALSE(expected.isEmpty());
+        for (int round = 0; round < 2; ++round) {
+            try {
+                (void)bytes.Bytes(v);
+                ADD_FAILURE() << v;
+            } catch (const EConvertError& e) {
+                EXPECT_EQ(e.message(), expected);
+            }
+        }
+    }
 }
 
 TEST(XmlValueFormats, DatesAndTimesAreReadInEitherForm)
