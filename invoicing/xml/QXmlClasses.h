@@ -139,8 +139,8 @@ private:
 };
 // WareHouse, ItemID, BarCode, SuplierID, LineText, Quantity, UnitOfMeasure,
 // UnitPrice, UnitRecyklationPrice, Discount, UnitPriceAfterDiscount,
-// LineNet, LineVATRate, LineVAT, UnitAuthorPrice (the order of the Part's
-// Get operation, not of the elements).
+// LineNet, LineVATRate, LineVAT, UnitAuthorPrice (the order in which
+// GetRowValues hands them, not that of the elements).
 using TRowValues = std::array<TXmlRowValue, 15>;
 
 // A pack of invoices and orders (root DocumentPack with HEADER and

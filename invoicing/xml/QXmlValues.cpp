@@ -156,8 +156,8 @@ char16_t* PutDate(char16_t* d, const QDate& date)
     return PutTwoDigits(d, day);
 }
 
-// The years the digits above do not write, as the format's routines first
-// wrote every year (a sign and padding as QString::arg places them).
+// A date of a year outside 1 to 9999 (a sign, or more than four digits),
+// padded as QString::arg pads it.
 QString DateToXmlByArg(const QDate& date)
 {
     return u"%1-%2-%3"_s.arg(date.year(), 4, 10, QLatin1Char('0'))

@@ -151,8 +151,8 @@ TEST(XmlValueFormats, DatesAndTimesAreWrittenInTheirForms)
     EXPECT_EQ(BoolToXml(false), u"false"_s);
 }
 
-// The forms of dates and times as QString::arg makes them, the way the
-// texts were first made: the reference of the digits written now.
+// The forms of dates and times as QString::arg pads their numbers: the
+// reference for the digits the routines write.
 QString ArgDate(const QDate& date)
 {
     if (!date.isValid())
