@@ -77,9 +77,12 @@ QVariant FieldFromStorage(const TField* field, db::Statement& st, int column) {
     return st.value(column);
 }
 
-QString TStorageTexts::Text(int column, const char* data, int bytes) {
+const QString& TStorageTexts::Text(int column, const char* data, int bytes) {
     // Long texts (notes) seldom repeat and would only be copied once more.
-    if (column < 0 || bytes > kLongText) return QString::fromUtf8(data, bytes);
+    if (column < 0 || bytes > kLongText) {
+        m_other = QString::fromUtf8(data, bytes);
+        return m_other;
+    }
     if (static_cast<size_t>(column) >= m_columns.size()) m_columns.resize(static_cast<size_t>(column) + 1);
     TColumn& c = m_columns[static_cast<size_t>(column)];
     const size_t n = static_cast<size_t>(bytes);
@@ -95,8 +98,19 @@ void ReadFieldFromStorage(QVariant& slot, const TField* field, db::Statement& st
     const char* data = nullptr;
     int bytes = 0;
     if ((type == TFieldType::ftString || type == TFieldType::ftMemo) && st.textUtf8(column, data, bytes)) {
-        const QString s = bytes > 0 ? texts.Text(column, data, bytes) : QString();
-        slot = s.isEmpty() ? QVariant() : QVariant(s);
+        static const QString none;
+        const QString& s = bytes > 0 ? texts.Text(column, data, bytes) : none;
+        if (s.isEmpty()) {
+            slot = QVariant();
+            return;
+        }
+        // A slot that holds this very text already (a reused buffer, a
+        // column that repeats) keeps it.
+        if (slot.typeId() == QMetaType::QString && !slot.isNull()) {
+            const QString& held = *static_cast<const QString*>(slot.constData());
+            if (held.constData() == s.constData() && held.size() == s.size()) return;
+        }
+        slot.setValue(s);
         return;
     }
     slot = FieldFromStorage(field, st, column);

@@ -33,8 +33,8 @@ class TStorageTexts {
 public:
     // Forgets the texts (the columns mean other fields from now on).
     void Clear() { m_columns.clear(); }
-    // The text of the column's UTF-8 bytes.
-    QString Text(int column, const char* data, int bytes);
+    // The text of the column's UTF-8 bytes, valid until the next call.
+    const QString& Text(int column, const char* data, int bytes);
 
 private:
     static constexpr int kLongText = 256;
@@ -44,6 +44,7 @@ private:
         bool Known = false;
     };
     std::vector<TColumn> m_columns;
+    QString m_other;  // the last text not kept by its column
 };
 
 // FieldFromStorage into Slot, texts shared through Texts.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
@@ -49,7 +50,8 @@ protected:
         const QString longOther = QString(279, QChar(u'ř')) + QChar(u'š');
         // Each text column: the same text again, another of the same length,
         // a prefix, NULL, the empty text stored as such, accented letters,
-        // texts longer than those shared, and a text after a NULL.
+        // texts longer than those shared, a text after a NULL, and the same
+        // text in three rows running.
         const QList<QVariantList> rows = {
             {1, u"FV"_s, u"00001"_s, u"poznámka"_s, QByteArray("ab"), 1, 5, 100, 1.5, 10.25, QDate(2008, 1, 15),
              QTime(8, 30, 0, 0), QDateTime(QDate(2008, 1, 15), QTime(8, 30, 0, 0))},
@@ -72,6 +74,10 @@ protected:
             {10, u"Žluťoučký kůŇ"_s, u"čŘ"_s, longOther, QByteArray("\x00\x02", 2), 0, 1, 1, 1.0, 1.0,
              QDate(2100, 12, 31), QTime(12, 0, 0, 0), QDateTime(QDate(2100, 12, 31), QTime(12, 0, 0, 0))},
             {11, u"\U0001F600 úsměv"_s, u" "_s, u"a"_s, QByteArray("a"), 1, 2, 3, 4.0, 5.0, QDate(2008, 1, 15),
+             QTime(8, 30, 0, 0), QDateTime(QDate(2008, 1, 15), QTime(8, 30, 0, 0))},
+            {12, u"\U0001F600 úsměv"_s, u" "_s, u"a"_s, QByteArray("a"), 1, 2, 3, 4.0, 5.0, QDate(2008, 1, 15),
+             QTime(8, 30, 0, 0), QDateTime(QDate(2008, 1, 15), QTime(8, 30, 0, 0))},
+            {13, u"\U0001F600 úsměv"_s, u" "_s, u"a"_s, QByteArray("a"), 1, 2, 3, 4.0, 5.0, QDate(2008, 1, 15),
              QTime(8, 30, 0, 0), QDateTime(QDate(2008, 1, 15), QTime(8, 30, 0, 0))},
         };
         for (const QVariantList& row : rows) {
@@ -129,6 +135,10 @@ TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone) {
     const QList<QVariantList> alone = valuesReadAlone(fields);
     TStorageTexts texts;
     db::Statement st = db.database().prepare(QStringLiteral("select * from Vzorky order by Klic"));
+    // Two buffers read in turn, as a walk reuses them: a slot holds the
+    // value of the row before the last, or a text of its own at first.
+    std::vector<QVariant> buffers[2];
+    for (std::vector<QVariant>& b : buffers) b.assign(static_cast<size_t>(st.columnCount()), QVariant(u"a value before"_s));
     for (int pass = 0; pass < 2; ++pass) {
         int r = 0;
         while (st.next()) {
@@ -136,7 +146,7 @@ TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone) {
             for (int c = 0; c < st.columnCount(); ++c) {
                 TField* f = fields.FindField(st.columnName(c));
                 if (!f) continue;
-                QVariant slot(u"a value before"_s);
+                QVariant& slot = buffers[r % 2][static_cast<size_t>(c)];
                 ReadFieldFromStorage(slot, f, st, c, texts);
                 ExpectSame(slot, alone.at(r).at(k++),
                            "pass " + std::to_string(pass) + ", row " + std::to_string(r + 1) + ", " +
