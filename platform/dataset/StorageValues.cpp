@@ -105,12 +105,15 @@ void ReadFieldFromStorage(QVariant& slot, const TField* field, db::Statement& st
             return;
         }
         // A slot that holds this very text already (a reused buffer, a
-        // column that repeats) keeps it.
+        // column that repeats) keeps it; one that holds another text takes
+        // this one in place.
         if (slot.typeId() == QMetaType::QString && !slot.isNull()) {
             const QString& held = *static_cast<const QString*>(slot.constData());
             if (held.constData() == s.constData() && held.size() == s.size()) return;
+            slot.setValue(s);
+            return;
         }
-        slot.setValue(s);
+        slot = QVariant(s);
         return;
     }
     slot = FieldFromStorage(field, st, column);
