@@ -2,6 +2,8 @@
 
 #include "platform/db/Statement.h"
 
+#include <cstring>
+
 namespace pelorn::dataset {
 
 TFieldType DataSetFieldType(db::FieldType type) {
@@ -73,6 +75,48 @@ QVariant FieldFromStorage(const TField* field, db::Statement& st, int column) {
     case TFieldType::ftUnknown: return st.value(column);
     }
     return st.value(column);
+}
+
+const QString& TStorageTexts::Text(int column, const char* data, int bytes) {
+    // Long texts (notes) seldom repeat and would only be copied once more.
+    if (column < 0 || bytes > kLongText) {
+        m_other = QString::fromUtf8(data, bytes);
+        return m_other;
+    }
+    if (static_cast<size_t>(column) >= m_columns.size()) m_columns.resize(static_cast<size_t>(column) + 1);
+    TColumn& c = m_columns[static_cast<size_t>(column)];
+    const size_t n = static_cast<size_t>(bytes);
+    if (c.Known && c.Bytes.size() == n && (n == 0 || std::memcmp(c.Bytes.data(), data, n) == 0)) return c.Text;
+    c.Text = QString::fromUtf8(data, bytes);
+    c.Bytes.assign(data, n);
+    c.Known = true;
+    return c.Text;
+}
+
+void ReadFieldFromStorage(QVariant& slot, const TField* field, db::Statement& st, int column, TStorageTexts& texts) {
+    const TFieldType type = field->DataType();
+    const char* data = nullptr;
+    int bytes = 0;
+    if ((type == TFieldType::ftString || type == TFieldType::ftMemo) && st.textUtf8(column, data, bytes)) {
+        static const QString none;
+        const QString& s = bytes > 0 ? texts.Text(column, data, bytes) : none;
+        if (s.isEmpty()) {
+            slot = QVariant();
+            return;
+        }
+        // A slot that holds this very text already (a reused buffer, a
+        // column that repeats) keeps it; one that holds another text takes
+        // this one in place.
+        if (slot.typeId() == QMetaType::QString && !slot.isNull()) {
+            const QString& held = *static_cast<const QString*>(slot.constData());
+            if (held.constData() == s.constData() && held.size() == s.size()) return;
+            slot.setValue(s);
+            return;
+        }
+        slot = QVariant(s);
+        return;
+    }
+    slot = FieldFromStorage(field, st, column);
 }
 
 }  // namespace pelorn::dataset

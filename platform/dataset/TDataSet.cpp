@@ -224,10 +224,13 @@ const TRecordBuffer* TDataSet::ActiveBuffer() const {
     return nullptr;
 }
 
-QVariant TDataSet::GetFieldValue(const TField* field) const {
+QVariant TDataSet::GetFieldValue(const TField* field) const { return FieldValueRef(field); }
+
+const QVariant& TDataSet::FieldValueRef(const TField* field) const {
+    static const QVariant none;
     if (field == m_validating) return m_validatingValue;
     const TRecordBuffer* b = ActiveBuffer();
-    if (!b || field->Index() < 0 || field->Index() >= static_cast<int>(b->values.size())) return QVariant();
+    if (!b || field->Index() < 0 || field->Index() >= static_cast<int>(b->values.size())) return none;
     return b->values[field->Index()];
 }
 
@@ -378,6 +381,7 @@ void TDataSet::Open() {
     ApplyFieldDefs();
     m_hasCalcFields = std::any_of(m_fields.begin(), m_fields.end(),
                                   [](const auto& f) { return f->FieldKind() != TFieldKind::fkData; });
+    CollectCalcFields();
     ParseFilter();
     InternalOpen();
     m_state = TDataSetState::dsBrowse;
@@ -905,21 +909,38 @@ void TDataSet::InternalRefresh() {}
 
 // ---------------------------------------------------------------- filter, calc
 
+void TDataSet::CollectCalcFields() {
+    m_calcFields.clear();
+    m_lookupCalcs.clear();
+    for (const auto& f : m_fields) {
+        if (f->FieldKind() == TFieldKind::fkCalculated) m_calcFields.push_back(f->Index());
+        else if (f->FieldKind() == TFieldKind::fkLookup) m_lookupCalcs.push_back({f.get(), QString(), {}, false});
+    }
+    m_calcFieldsOf = m_fields.size();
+}
+
 void TDataSet::CalculateFields(TRecordBuffer& rec) {
     if (!HasCalcFields()) return;
-    for (const auto& f : m_fields) {
-        if (f->FieldKind() == TFieldKind::fkCalculated) rec.values.at(f->Index()) = QVariant();
-    }
+    // Fields are added only while the data set is closed: the lists made at
+    // opening hold while it is open.
+    if (!Active() || m_calcFieldsOf != m_fields.size()) CollectCalcFields();
+    for (const int index : m_calcFields) rec.values.at(index) = QVariant();
     TransientState guard(m_state, m_calcBuffer, TDataSetState::dsCalcFields, &rec);
-    for (const auto& f : m_fields) {
-        if (f->FieldKind() != TFieldKind::fkLookup) continue;
+    for (TLookupCalc& calc : m_lookupCalcs) {
+        TField* f = calc.Field;
         QVariant result;
         TDataSet* lookup = f->LookupDataSet();
         if (lookup && lookup->Active()) {
-            const std::vector<TField*> keys = FieldList(f->KeyFields());
+            // The key fields of the lookup, found again only when its list
+            // of names changed.
+            if (!calc.KeysFound || calc.KeyFields != f->KeyFields()) {
+                calc.Keys = FieldList(f->KeyFields());
+                calc.KeyFields = f->KeyFields();
+                calc.KeysFound = true;
+            }
             QVariantList values;
             bool anyNull = false;
-            for (TField* k : keys) {
+            for (TField* k : calc.Keys) {
                 values << rec.values.at(k->Index());
                 anyNull = anyNull || rec.values.at(k->Index()).isNull();
             }

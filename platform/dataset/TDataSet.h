@@ -236,6 +236,9 @@ public:
 
     // For TField: the value of a field in the active record buffer.
     QVariant GetFieldValue(const TField* field) const;
+    // The same value where it lies, for reading it at once: it changes
+    // with the record buffer (a move, an edit, a post).
+    const QVariant& FieldValueRef(const TField* field) const;
     QVariant GetOldFieldValue(const TField* field) const;
     void SetFieldValueChecked(TField* field, const QVariant& converted);
     // The record buffer that fields currently address.
@@ -368,6 +371,8 @@ private:
     std::unique_ptr<TField> CreateDefaultField(const TFieldDef& def);
     void ResyncCursor();
     bool HasCalcFields() const;
+    // The calculated and lookup fields, listed for CalculateFields.
+    void CollectCalcFields();
 
     QString m_name;
     int m_tag = 0;
@@ -402,6 +407,18 @@ private:
     static constexpr size_t kFieldNameHits = 128;
     mutable std::array<TFieldNameHit, kFieldNameHits> m_fieldNameHits{};
     std::vector<TFieldDef> m_fieldDefs;
+    // What CalculateFields works through, listed when the data set opens:
+    // the calculated fields' indexes and the lookup fields with the key
+    // fields their names found.
+    struct TLookupCalc {
+        TField* Field = nullptr;
+        QString KeyFields;
+        std::vector<TField*> Keys;
+        bool KeysFound = false;
+    };
+    std::vector<int> m_calcFields;
+    std::vector<TLookupCalc> m_lookupCalcs;
+    size_t m_calcFieldsOf = 0;  // the number of fields the lists were made of
     std::vector<TDataSource*> m_dataSources;  // not owned
 
     bool m_hasCurrent = false;

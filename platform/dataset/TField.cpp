@@ -72,6 +72,11 @@ bool TField::CanModify() const {
 
 QVariant TField::Value() const { return m_dataSet ? m_dataSet->GetFieldValue(this) : QVariant(); }
 
+const QVariant& TField::ValueRef() const {
+    static const QVariant none;
+    return m_dataSet ? m_dataSet->FieldValueRef(this) : none;
+}
+
 QVariant TField::OldValue() const { return m_dataSet ? m_dataSet->GetOldFieldValue(this) : QVariant(); }
 
 void TField::SetValue(const QVariant& value) {
@@ -80,7 +85,7 @@ void TField::SetValue(const QVariant& value) {
 }
 
 bool TField::IsNull() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return true;
     return isStringType(m_dataType) && v.toString().isEmpty();
 }
@@ -236,7 +241,7 @@ QString TField::FormatValue(const QVariant& v, bool display) const {
 QVariant TField::ParseText(const QString& text) const { return ConvertValue(text); }
 
 QString TField::AsString() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return QString();
     if (m_dataType == TFieldType::ftBlob) return QString::fromUtf8(v.toByteArray());
     return FormatValue(v, false);
@@ -251,7 +256,7 @@ void TField::SetAsString(const QString& value) {
 }
 
 int TField::AsInteger() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return 0;
     if (v.typeId() == QMetaType::QString) {
         const auto d = ParseFloatText(v.toString());
@@ -262,14 +267,14 @@ int TField::AsInteger() const {
 }
 
 qint64 TField::AsLargeInt() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return 0;
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) return v.toLongLong();
     return static_cast<qint64>(std::llround(AsFloat()));
 }
 
 double TField::AsFloat() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return 0.0;
     if (v.typeId() == QMetaType::QString) {
         const auto d = ParseFloatText(v.toString());
@@ -285,14 +290,14 @@ double TField::AsFloat() const {
 }
 
 bool TField::AsBoolean() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return false;
     if (v.typeId() == QMetaType::QString) return ConvertValue(v).toBool();
     return v.toBool();
 }
 
 QDate TField::AsDate() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return QDate();
     if (v.typeId() == QMetaType::QString) {
         const auto d = ParseDateText(v.toString());
@@ -304,14 +309,14 @@ QDate TField::AsDate() const {
 }
 
 QTime TField::AsTime() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return QTime();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().time();
     return v.toTime();
 }
 
 QDateTime TField::AsDateTime() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return QDateTime();
     if (v.typeId() == QMetaType::QDate) return v.toDate().startOfDay();
     if (v.typeId() == QMetaType::QTime) return QDateTime(QDate(1899, 12, 30), v.toTime());
@@ -324,7 +329,7 @@ QDateTime TField::AsDateTime() const {
 }
 
 QByteArray TField::AsBytes() const {
-    const QVariant v = Value();
+    const QVariant& v = ValueRef();
     if (v.isNull()) return QByteArray();
     if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
     return v.toByteArray();

@@ -138,6 +138,9 @@ public:
     TFieldSetTextEvent OnSetText;
 
 private:
+    // The value where the data set keeps it: the accessors read it at once
+    // instead of copying it.
+    const QVariant& ValueRef() const;
     friend class TDataSet;
     TDataSet* m_dataSet;
     QString m_fieldName;

@@ -186,6 +186,7 @@ void TQuery::Start() {
 
 void TQuery::InternalOpen() {
     m_columnField.clear();
+    m_texts.Clear();
     Start();
     for (int c = 0; c < m_st.columnCount(); ++c) {
         const QString name = m_st.columnName(c);
@@ -215,7 +216,7 @@ bool TQuery::FetchInto(TRecordBuffer& rec) {
     rec.values.resize(FieldCount());
     for (size_t c = 0; c < m_columnField.size(); ++c) {
         if (m_columnField[c] < 0) continue;
-        rec.values[m_columnField[c]] = FieldFromStorage(Fields(m_columnField[c]), m_st, static_cast<int>(c));
+        ReadFieldFromStorage(rec.values[m_columnField[c]], Fields(m_columnField[c]), m_st, static_cast<int>(c), m_texts);
     }
     return true;
 }

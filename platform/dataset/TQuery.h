@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/StorageValues.h"
 #include "platform/dataset/TDataSet.h"
 
 #include "platform/db/Session.h"
@@ -105,6 +106,7 @@ private:
     bool m_done = true;
     std::vector<TRecordBuffer> m_rows;
     std::vector<int> m_columnField;  // field index of each column; -1 for a column not shown
+    TStorageTexts m_texts;           // the texts of the row read last, by column
     int m_pos = -1;
     bool m_uni = false;
     TRecordBuffer m_firstRow;  // forward only: the first row, while the dataset stands on it

@@ -307,6 +307,7 @@ void TTable::InternalOpen() {
     }
     m_dataFields.clear();
     m_selectList.clear();
+    m_texts.Clear();
     m_selectColumn.assign(FieldCount(), -1);
     for (const db::FieldDef& f : m_def.fields) {
         TField* field = FieldByName(f.name);
@@ -694,7 +695,7 @@ TTable::Row TTable::ReadRow(db::Statement& st) const {
         const TField* f = m_dataFields[i];
         const int col = static_cast<int>(i) + 1;
         QVariant& v = r.rec.values[f->Index()];
-        v = FieldFromStorage(f, st, col);
+        ReadFieldFromStorage(v, f, st, col, m_texts);
         if (!m_keyField[f->Index()] || exact) continue;
         switch (f->DataType()) {
         case TFieldType::ftString:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/StorageValues.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
 
@@ -239,6 +240,7 @@ private:
     std::vector<int> m_selectColumn;   // select column of each field index (-1: none)
     std::vector<TField*> m_dataFields; // in the order of the select list
     mutable QString m_selectList;      // the select list of m_dataFields, made on first use
+    mutable TStorageTexts m_texts;     // the texts of the row read last, by select column
 
     db::SqlBuilder m_where;
     bool m_filterInSql = false;

@@ -68,6 +68,16 @@ public:
     virtual std::int64_t columnInt64(int column) const = 0;
     virtual double columnDouble(int column) const = 0;
     virtual QString columnText(int column) const = 0;
+    // The bytes columnText decodes as UTF-8, valid until the next step,
+    // reset or read of the column in another form; false (and nothing set)
+    // when the engine gives this column's text another way.
+    virtual bool columnUtf8(int column, const char*& data, int& bytes) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(data);
+        Q_UNUSED(bytes);
+        return false;
+    }
     virtual QByteArray columnBlob(int column) const = 0;
 };
 

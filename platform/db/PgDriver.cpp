@@ -771,6 +771,18 @@ public:
             text = withMilliseconds(text);
         return text;
     }
+    bool columnUtf8(int c, const char*& data, int& bytes) const override
+    {
+        const char* v = raw(c);
+        if (!v)
+            return false;
+        const Oid type = PQftype(m_result.get(), c);
+        if (type == kByteaOid || type == kBoolOid || type == kTimeOid || type == kTimestampOid)
+            return false;
+        data = v;
+        bytes = PQgetlength(m_result.get(), m_row, c);
+        return true;
+    }
     QByteArray columnBlob(int c) const override
     {
         const char* v = raw(c);

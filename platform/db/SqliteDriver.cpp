@@ -321,6 +321,15 @@ public:
             return {};
         return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, c));
     }
+    bool columnUtf8(int c, const char*& data, int& bytes) const override
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        if (!p)
+            return false;
+        data = p;
+        bytes = sqlite3_column_bytes(m_stmt, c);
+        return true;
+    }
     QByteArray columnBlob(int c) const override
     {
         const void* p = sqlite3_column_blob(m_stmt, c);

@@ -362,6 +362,11 @@ QString Statement::text(int column) const
     return m_stmt->columnText(column);
 }
 
+bool Statement::textUtf8(int column, const char*& data, int& bytes) const
+{
+    return m_stmt->columnUtf8(column, data, bytes);
+}
+
 QByteArray Statement::blob(int column) const
 {
     return m_stmt->columnBlob(column);

@@ -109,6 +109,11 @@ public:
     double real(int column) const;         // NULL reads 0
     bool boolean(int column) const { return int64(column) != 0; }
     QString text(int column) const;        // NULL reads a null QString
+    // The UTF-8 bytes text() decodes, without decoding them: valid until
+    // the next step or reset, or a read of the column in another form.
+    // False for NULL and where the engine makes the text otherwise (text()
+    // then reads it).
+    bool textUtf8(int column, const char*& data, int& bytes) const;
     QByteArray blob(int column) const;
     QDate date(int column) const;          // NULL reads an invalid date
     QTime time(int column) const;
