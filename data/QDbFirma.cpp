@@ -1234,7 +1234,9 @@ void CopyFirmaRows(db::Database& source, db::Database& target, const QStringList
         const QString to = stored(targetTables, name);
         if (from.isEmpty() || to.isEmpty())
             continue;
-        target.exec(SqlBuilder::remove(to));
+        // Sent without waiting for its answer (a round trip per table on a
+        // server); the rows queued after it reach the table after it.
+        target.queue(SqlBuilder::remove(to));
         if (source.rowCount(from) == 0)
             continue;
         const db::TableDef sourceDef = source.tableDef(from);

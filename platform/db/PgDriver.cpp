@@ -27,6 +27,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -864,13 +865,16 @@ private:
     // prepared, or its preparation sent without waiting failed).
     bool known();
     bool groupKnown();
+    // The text of the insert of m_groupRows rows ("... values ($1, ...), ($n, ...)").
+    const QByteArray& groupSql();
 
 
     PgConnection* m_conn;  // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
     std::vector<HeldRow> m_held;
     QByteArray m_groupName;  // of the prepared insert of kGroupRows rows; empty until needed
-    QByteArray m_groupSql;  // its text
+    QByteArray m_groupPrefix;  // the text of that insert before its rows
+    QByteArray m_groupSql;  // its whole text, written when a group is first sent
     bool m_groupPrepared = false;
     int m_groupRows = 0;  // rows in one group; 0: the statement is no single-row insert
     bool m_groupChecked = false;
@@ -2130,6 +2134,7 @@ void PgStatement::prepareAgain()
     if (groupKnown())
         m_conn->deallocate(m_groupName);
     m_groupName.clear();
+    m_groupPrefix.clear();
     m_groupSql.clear();
     m_groupPrepared = false;
     m_groupRows = 0;
@@ -2232,23 +2237,36 @@ void PgStatement::prepareGroup()
     const int rows = std::min(kGroupRows, 65535 / m_t.parameters);
     if (rows < 2)
         return;
-    QByteArray sql = prefix;
-    sql.reserve(prefix.size() + rows * m_t.parameters * 7);
+    // Prepared with the first group sent; most statements never fill one
+    // (a table of a few rows), so its text is written only then.
+    m_groupName = m_conn->nextStatementName();
+    m_groupPrefix = prefix;
+    m_groupSql.clear();
+    m_groupPrepared = false;
+    m_groupRows = rows;
+}
+
+const QByteArray& PgStatement::groupSql()
+{
+    if (!m_groupSql.isEmpty())
+        return m_groupSql;
+    QByteArray& sql = m_groupSql;
+    sql.reserve(m_groupPrefix.size() + qsizetype(m_groupRows) * m_t.parameters * 7);
+    sql += m_groupPrefix;
+    char digits[16];
     int number = 0;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < m_groupRows; ++r) {
         sql += r ? ",(" : " (";
         for (int c = 0; c < m_t.parameters; ++c) {
             if (c)
                 sql += ',';
-            sql += '$' + QByteArray::number(++number);
+            sql += '$';
+            const auto end = std::to_chars(digits, digits + sizeof digits, ++number).ptr;
+            sql.append(digits, end - digits);
         }
         sql += ')';
     }
-    // Prepared with the first group sent.
-    m_groupName = m_conn->nextStatementName();
-    m_groupSql = sql;
-    m_groupPrepared = false;
-    m_groupRows = rows;
+    return sql;
 }
 
 void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size_t count, bool group)
@@ -2258,7 +2276,7 @@ void PgStatement::sendGroup(const std::vector<HeldRow>& rows, size_t first, size
     // Prepared on the way when the server does not know the statement yet.
     QByteArray prepareSql;
     if (group ? !groupKnown() : !known())
-        prepareSql = group ? m_groupSql : m_t.sql;
+        prepareSql = group ? groupSql() : m_t.sql;
     const size_t width = m_values.size();
     std::vector<const char*> values(count * width);
     std::vector<int> lengths(count * width);

@@ -690,6 +690,11 @@ TEST_P(FirmaTable, CopiesRowsFieldByFieldBetweenEngines)
     pelorn::db::SqlBuilder noValue;
     noValue.raw(QStringLiteral("JenCil is null"));
     EXPECT_EQ(engine.rowCount(QStringLiteral("Typy"), noValue), 2);
+
+    // An emptied source table leaves its target table empty too.
+    file.exec(QStringLiteral("delete from Typy"));
+    CopyFirmaRows(file, engine, {QStringLiteral("Typy")});
+    EXPECT_EQ(engine.rowCount(QStringLiteral("Typy")), 0);
 }
 
 TEST_P(FirmaTable, DropsOnlyTheSchemaOfItsNetworkedCompanyRow)

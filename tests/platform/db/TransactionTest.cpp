@@ -3,6 +3,7 @@
 #include "platform/db/DbMaintenance.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/TransactionSerial.h"
 
@@ -220,6 +221,60 @@ TEST_P(TxBoth, QueuedWritesAreStoredAndSeenByTheNextRead)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), rows + 1);
     EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = ?"), {rows + 1}).toString(),
               QStringLiteral("poslední"));
+}
+
+// Rows queued in a unit of work go to a server several at a time, as many
+// as the protocol's parameters allow for the width of the row: every row
+// lands whole, each value in its own column, for narrow and wide rows, in
+// whole groups and in the rows left after them.
+TEST_P(TxBoth, QueuedRowsLandInTheirColumnsWhateverTheirWidth)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    struct Case {
+        int columns;
+        int rows;
+    };
+    // 1 and 7 columns: groups of 200 rows; 400 columns: groups of 163 rows,
+    // 1500 columns: of 43 rows (65,535 parameters); fewer rows than a group.
+    for (const Case c : {Case{1, 450}, Case{7, 203}, Case{400, 330}, Case{1500, 45}, Case{3, 5}}) {
+        SCOPED_TRACE(c.columns);
+        TableDescBuilder b;
+        const QString table = QStringLiteral("Sirka%1").arg(c.columns);
+        b.NewTableDesc(table + QStringLiteral(".DB"), 2048);
+        QStringList names;
+        for (int k = 1; k <= c.columns; ++k) {
+            names << QStringLiteral("C%1").arg(k);
+            b.AddFieldDesc(names.last(), FieldType::Int32);
+        }
+        db.createTable(b.Finish());
+        QString sql = QStringLiteral("insert into %1 (%2) values (?").arg(table, names.join(u','));
+        sql += QStringLiteral(", ?").repeated(c.columns - 1) + QLatin1Char(')');
+        {
+            auto tx = db.begin();
+            Statement ins = db.prepare(sql);
+            for (int r = 0; r < c.rows; ++r) {
+                for (int k = 1; k <= c.columns; ++k)
+                    ins.bind(k, r * 10000 + k);
+                ins.queue();
+            }
+            tx.commit();
+        }
+        EXPECT_EQ(db.rowCount(table), c.rows);
+        // Each row's first, middle and last value, in the order queued.
+        const QString middle = names.at(c.columns / 2);
+        Statement rows = db.prepare(QStringLiteral("select C1, %1, %2 from %3 order by C1")
+                                        .arg(middle, names.last(), table));
+        int r = 0;
+        for (; rows.next(); ++r) {
+            ASSERT_EQ(rows.integer(0), r * 10000 + 1);
+            ASSERT_EQ(rows.integer(1), r * 10000 + c.columns / 2 + 1);
+            ASSERT_EQ(rows.integer(2), r * 10000 + c.columns);
+        }
+        EXPECT_EQ(r, c.rows);
+        // Every value lies in its own column: the sums per column agree.
+        const QString c2 = names.value(1, names.first());
+        EXPECT_EQ(db.sum(table, c2) - db.sum(table, names.first()), double(c.columns > 1 ? c.rows : 0));
+    }
 }
 
 // Statistics taken inside a unit count the rows the unit has queued so far
