@@ -1,5 +1,5 @@
 // Final invoices made from 1,000 marked advance invoices of 10 items each
-// (in units of work of 100 invoices: each header numbered with the retry,
+// (in units of work of 250 invoices: each header numbered with the retry,
 // its receivable, its items and the settlement item, the source's link and
 // receivable; the series' next number once per unit) against plain SQL
 // inserting the same header and item rows (every value the generation

@@ -90,8 +90,10 @@ public:
 
     // How many documents one unit of work commits (each under a savepoint
     // of its own): a station generating into a series holds its writes no
-    // longer than one chunk.
-    int GenerateChunk = 100;
+    // longer than one chunk. Each commit writes again every index page its
+    // unit touched, so fewer units are cheaper up to a point: 250 documents
+    // of ten items cost less than 100 or 500 on a database file.
+    int GenerateChunk = 250;
 
 private:
     TdmS& m_s;

@@ -64,9 +64,12 @@ db::Statement& TIssuedRowReader::Run(const SqlBuilder& condition, const QStringL
 
 QVariant TIssuedRowReader::Converted(int i) const
 {
+    return m_last.isNull(i) ? QVariant() : ConvertedStored(i);
+}
+
+QVariant TIssuedRowReader::ConvertedStored(int i) const
+{
     const db::Statement& st = m_last;
-    if (st.isNull(i))
-        return {};
     switch (FieldType(m_types.at(size_t(i)))) {
     case FieldType::Date: return st.date(i);
     case FieldType::Time: return st.time(i);
@@ -105,7 +108,7 @@ TIssuedRowBlock TIssuedRowReader::ReadBlock(const SqlBuilder& condition, const Q
     block.Names = m_names;
     block.Known = m_known;
     while (st.next())
-        block.AppendRow([this](int i) { return Converted(i); });
+        block.AppendRow([&st](int i) { return !st.isNull(i); }, [this](int i) { return ConvertedStored(i); });
     return block;
 }
 
@@ -225,8 +228,9 @@ void TIssuedRowWriter::InsertRow()
     QByteArray& shape = m_shape;
     shape.fill('0', width);
     bool any = false;
+    // Most fields of a row are the shared null; the others are asked.
     for (qsizetype i = 0; i < width; ++i)
-        if (!m_row[size_t(i)]->isNull() || m_hasDefault[size_t(i)]) {
+        if ((m_row[size_t(i)] != &kNull && !m_row[size_t(i)]->isNull()) || m_hasDefault[size_t(i)]) {
             shape[i] = '1';
             any = true;
         }

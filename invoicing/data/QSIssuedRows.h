@@ -83,9 +83,11 @@ public:
         for (std::uint32_t k = r.Begin; k < r.End; ++k)
             visit(int(page.Fields[k]), page.Values.at(k));
     }
-    // Appends a row: `value(i)` gives field i of Names.size() fields.
-    template <typename F>
-    void AppendRow(F&& value)
+    // Appends a row of Names.size() fields: `stored(i)` tells whether field
+    // i holds a value, `value(i)` gives it (asked only when it does; a null
+    // value is not kept either).
+    template <typename S, typename F>
+    void AppendRow(S&& stored, F&& value)
     {
         const qsizetype width = Names.size();
         if (m_pages.empty() || m_pages.back().Values.size() + width > kPageValues) {
@@ -96,6 +98,8 @@ public:
         TPage& page = m_pages.back();
         TRow r{std::uint32_t(m_pages.size() - 1), std::uint32_t(page.Values.size()), 0};
         for (int i = 0; i < int(width); ++i) {
+            if (!stored(i))
+                continue;
             QVariant v = value(i);
             if (v.isNull())
                 continue;
@@ -181,6 +185,8 @@ private:
     db::Statement& Run(const db::SqlBuilder& condition, const QStringList& orderBy);
     // Field i of the statement's row, typed by the table's definition.
     QVariant Converted(int i) const;
+    // The same of a field that is not null.
+    QVariant ConvertedStored(int i) const;
 
     db::Database& m_database;
     QString m_table;

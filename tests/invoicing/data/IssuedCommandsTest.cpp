@@ -20,6 +20,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
 #include "shell/framework/QMailClient.h"
 
 #include <gtest/gtest.h>
@@ -414,6 +415,50 @@ TEST_P(IssuedCommands, AnEditedRowOfABlockStoresWhatAChangedCopyStores)
                            u"102|Matice|B|null|null|null"_s, u"103|null|null|null|null|null"_s}));
 }
 
+// A block keeps apart what is stored and what is null: an empty text, a
+// zero amount and a false flag are values, read and written again as they
+// were, as a whole-row read has them; only nulls are left out.
+TEST_P(IssuedCommands, ABlockKeepsEmptyTextsZerosAndFalseFlagsApartFromNulls)
+{
+    db::Database& database = *m_shared;
+    for (const QString& name : {u"WREZ.DB"_s, u"WREZC.DB"_s}) {
+        db::TableDescBuilder b;
+        b.NewTableDesc(name, 2048);
+        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Nazev"_s, db::FieldType::String, 20);
+        b.AddFieldDesc(u"Castka"_s, db::FieldType::Money);
+        b.AddFieldDesc(u"Pocet"_s, db::FieldType::Int32);
+        b.AddFieldDesc(u"Zaloha"_s, db::FieldType::Bool);
+        b.AddFieldDesc(u"Datum"_s, db::FieldType::Date);
+        b.AddPrimaryKey({u"Klic"_s});
+        database.createTable(b.Finish());
+    }
+    const QStringList names{u"Klic"_s, u"Nazev"_s, u"Castka"_s, u"Pocet"_s, u"Zaloha"_s, u"Datum"_s};
+    const std::vector<QVariantList> rows{{1, u""_s, 0.0, 0, false, QVariant()},
+                                         {2, QVariant(), QVariant(), QVariant(), QVariant(), QDate(2008, 1, 1)},
+                                         {3, u" "_s, 0.5, -1, true, QVariant()}};
+    for (const QVariantList& values : rows)
+        database.exec(db::SqlBuilder::insert(database.requireTable(u"WREZ.DB"_s), names, values));
+    invoicing::TIssuedRowReader reader(database, database.requireTable(u"WREZ.DB"_s));
+    const std::vector<invoicing::TIssuedRow> whole = reader.Read({}, {u"Klic"_s});
+    const invoicing::TIssuedRowBlock block = reader.ReadBlock({}, {u"Klic"_s});
+    ASSERT_EQ(block.Rows(), qsizetype(rows.size()));
+    ASSERT_EQ(whole.size(), rows.size());
+    for (qsizetype r = 0; r < block.Rows(); ++r)
+        for (int i = 0; i < block.Names.size(); ++i) {
+            EXPECT_EQ(block.At(r, i), whole[size_t(r)].Values.at(i)) << r << " " << i;
+            EXPECT_EQ(block.At(r, i).isNull(), rows[size_t(r)].at(i).isNull()) << r << " " << i;
+        }
+    EXPECT_EQ(block.Value(0, u"Nazev"_s), QVariant(u""_s));
+    EXPECT_EQ(block.Value(0, u"Zaloha"_s), QVariant(false));
+    invoicing::TIssuedRowWriter writer(database, database.requireTable(u"WREZC.DB"_s));
+    for (qsizetype r = 0; r < block.Rows(); ++r)
+        writer.Insert(invoicing::TIssuedEditedRow(block, r));
+    EXPECT_EQ(StoredRowTexts(database, u"WREZC.DB"_s), StoredRowTexts(database, u"WREZ.DB"_s));
+    EXPECT_EQ(StoredRowTexts(database, u"WREZC.DB"_s),
+              (QStringList{u"1||0|0|false|null"_s, u"2|null|null|null|null|2008-01-01"_s, u"3| |0.5|-1|true|null"_s}));
+}
+
 // A row of a block changed by the places of its fields reads and stores
 // what the same row changed by their names does; a place the row does not
 // have (-1) changes nothing.
@@ -561,6 +606,120 @@ TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
         EXPECT_EQ(stored(u"CPZ.DB"_s, designation), receivable) << i;
         EXPECT_EQ(stored(u"CPZZ.DB"_s, designation), payments) << i;
     }
+}
+
+// A run stores the same rows whatever its units of work: all documents in
+// one unit, each in a unit of its own, and each under a savepoint of its
+// own inside the caller's unit give field by field the same new headers,
+// items, receivables and payments rows, the same links in the sources and
+// the same next number of the series (but the time of the change). The
+// sources: one fully paid, a foreign-currency advance partly paid, a
+// proforma invoice with nulls in its header and an item without text or
+// VAT, and one with an empty text and a zero price on an item.
+TEST_P(IssuedCommands, GeneratedRowsAreTheSameWhateverTheUnitsOfWork)
+{
+    const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
+    const auto change = [&](const QString& table, const QStringList& rowKey, const QVariantList& rowValues,
+                            const QStringList& fields, const QVariantList& values) {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields, values)
+                           .where(db::SqlBuilder::equals(rowKey, rowValues)));
+    };
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0001"_s})
+                       .where(db::SqlBuilder::equals({u"Rada"_s}, {u"FV08"_s})));
+    Header(u"ZF08"_s, u"0001"_s, u"Z"_s);
+    Paid(u"ZF08"_s, u"0001"_s, 1210.0, QDate(2008, 3, 10));
+    Header(u"ZF08"_s, u"0002"_s, u"Z"_s);
+    change(u"SVFH.DB"_s, key, {u"ZF08"_s, u"0002"_s}, {u"Mena"_s, u"Kurz"_s, u"CelkemVlastni"_s},
+           {u"EUR"_s, 25.5, 30855.0});
+    Paid(u"ZF08"_s, u"0002"_s, 500.0, QDate(2008, 3, 12));
+    Header(u"PF08"_s, u"0001"_s, u"P"_s);
+    change(u"SVFH.DB"_s, key, {u"PF08"_s, u"0001"_s}, {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s, u"DatumSpl"_s},
+           {QVariant(), QVariant(), QVariant(), QVariant()});
+    change(u"SVFP.DB"_s, key + QStringList{u"Klic"_s}, {u"PF08"_s, u"0001"_s, 2}, {u"Text"_s, u"CelkemDPH"_s},
+           {QVariant(), QVariant()});
+    Header(u"ZF08"_s, u"0003"_s, u"Z"_s);
+    Item(u"ZF08"_s, u"0003"_s, 3, u""_s, 1, 0.0);
+    Paid(u"ZF08"_s, u"0003"_s, 1210.0, QDate(2008, 3, 14));
+    const std::vector<TIssuedKey> sources{
+        {u"ZF08"_s, u"0001"_s}, {u"ZF08"_s, u"0002"_s}, {u"PF08"_s, u"0001"_s}, {u"ZF08"_s, u"0003"_s}};
+
+    // Every row of the new documents and of the sources, field by field.
+    const auto stored = [&] {
+        QStringList out;
+        for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"CPZZ.DB"_s}) {
+            const bool items = table == u"SVFP.DB"_s;
+            db::SqlBuilder q;
+            q.raw(u"select * from "_s).ident(m_shared->requireTable(table));
+            q.raw(u" where "_s).ident(u"DoklSRada"_s).raw(u" in ("_s).valueList({u"FV08"_s, u"ZF08"_s, u"PF08"_s});
+            q.raw(u") order by "_s).identList(items ? key + QStringList{u"Klic"_s} : key);
+            db::Statement st = m_shared->prepare(q);
+            while (st.next()) {
+                QStringList row{table};
+                for (int i = 0; i < st.columnCount(); ++i) {
+                    const QString name = st.columnName(i);
+                    if (name.compare(u"Zmeneno"_s, Qt::CaseInsensitive) == 0
+                        || name.compare(u"rowid"_s, Qt::CaseInsensitive) == 0)
+                        continue;
+                    row << name + u'=' + (st.isNull(i) ? u"<null>"_s : st.value(i).toString());
+                }
+                out << row.join(u'|');
+            }
+        }
+        out << u"PristiCislo="_s + Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FV08"_s}).toString();
+        return out;
+    };
+    // The run undone: the new documents removed, the links and the series as before.
+    const auto undo = [&] {
+        const auto target = db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s});
+        for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"CPZZ.DB"_s})
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(table), target));
+        for (const TIssuedKey& source : sources)
+            for (const QString& table : {u"SVFH.DB"_s, u"CPZ.DB"_s})
+                change(table, key, {source.Rada, source.Cislo}, {u"SouvisejiciDoklad"_s}, {QVariant()});
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s},
+                                              {u"0001"_s})
+                           .where(db::SqlBuilder::equals({u"Rada"_s}, {u"FV08"_s})));
+    };
+    const QStringList before = stored();
+
+    enum class TUnits { OneForAll, OneEach, InTheCallersUnit };
+    std::optional<QStringList> first;
+    for (const TUnits units : {TUnits::OneForAll, TUnits::OneEach, TUnits::InTheCallersUnit}) {
+        SCOPED_TRACE(int(units));
+        invoicing::TSIssuedDocs docs(S());
+        docs.GenerateChunk = units == TUnits::OneEach ? 1 : 100;
+        std::optional<db::Transaction> callers;
+        if (units == TUnits::InTheCallersUnit)
+            callers.emplace(m_shared->begin());
+        const auto result = docs.Generate(sources, u"FV08"_s);
+        if (callers)
+            callers->commit();
+        EXPECT_TRUE(result.Errors.isEmpty()) << result.Errors.join(u'\n').toStdString();
+        EXPECT_EQ(Designations(result.Created), u"FV080001 FV080002 FV080003 FV080004"_s);
+        const QStringList rows = stored();
+        EXPECT_NE(rows, before);
+        if (first)
+            EXPECT_EQ(rows, *first);
+        else
+            first = rows;
+        undo();
+        EXPECT_EQ(stored(), before);
+    }
+    // What the rows hold where the sources differ (a server names the fields in lower case).
+    ASSERT_TRUE(first);
+    const auto line = [&first](const QString& start) {
+        return first->filter(start, Qt::CaseInsensitive).value(0);
+    };
+    const std::pair<QString, QString> held[] = {
+        {u"SVFP.DB|DoklSRada=FV08|DoklSCislo=0002|Klic=3|"_s, u"|JednCenaC=1210|"_s},
+        {u"SVFP.DB|DoklSRada=FV08|DoklSCislo=0003|Klic=2|"_s, u"|Text=<null>|"_s},
+        {u"SVFP.DB|DoklSRada=FV08|DoklSCislo=0004|Klic=3|"_s, u"|Text=|"_s},
+        {u"SVFH.DB|DoklSRada=FV08|DoklSCislo=0003|"_s, u"|Druh=<null>|"_s},
+        {u"SVFH.DB|DoklSRada=FV08|DoklSCislo=0002|"_s, u"|KdyUskutUP=2008-03-12|"_s},
+        {u"CPZ.DB|DoklSRada=ZF08|DoklSCislo=0002|"_s, u"|SouvisejiciDoklad=FV080002|"_s},
+    };
+    for (const auto& [start, part] : held)
+        EXPECT_TRUE(line(start).contains(part, Qt::CaseInsensitive)) << line(start).toStdString();
 }
 
 TEST_P(IssuedCommands, CreditNoteFromAnInvoiceNegatesAmountsWithoutASettlementItem)
