@@ -55,6 +55,15 @@ set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 
 add_compile_options(-Wall -Wextra)
+# GCC collects its garbage from the first 128 MB of heap on; a unity batch of
+# our sources, instrumented by the sanitizers, grows to over a gigabyte and
+# spent a tenth of its compile time in collections that free little. Starting
+# them at 512 MB cuts the CPU time of the largest batches by 10 to 17 per cent
+# for about 5 per cent more peak memory; the code generated is the same.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(PELORN_GCC_MIN_HEAP 524288 CACHE STRING "GCC's heap size (kB) before its first garbage collection")
+  add_compile_options(--param=ggc-min-heapsize=${PELORN_GCC_MIN_HEAP})
+endif()
 if(PELORN_WERROR)
   add_compile_options(-Werror)
 endif()
