@@ -6,6 +6,7 @@
 #include "data/DataModG.h"
 #include "data/DataTestSupport.h"
 #include "data/QGRegisters.h"
+#include "data/QboAccessRights.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "exchange/csv/QCsvExport.h"
