@@ -462,20 +462,22 @@ THBParseResult ParseHBMT940(const QByteArray& bytes, const QString& seriesAccoun
                 statements.push_back(std::move(s));
                 statement = &statements.back();
             }
-            qint64 lines = 0;
+            // The opening balance and the lines in hundredths; a sum no
+            // account can hold refuses the page.
+            qint64 counted = p.Opening ? p.Opening->Hundredths : 0;
             for (const TMovement& m : p.Movements)
-                lines += m.Signed;
+                if (__builtin_add_overflow(counted, m.Signed, &counted))
+                    BadLine(m.Line, u"Součet částek výpisu je příliš velký"_s);
             if (!p.Closing)
                 statement->Discrepancies.push_back(
                     {0, p.Line, u"konečný zůstatek (:62F:)"_s, std::nullopt,
-                     p.Opening ? std::optional<double>(double(p.Opening->Hundredths + lines) / 100.0) : std::nullopt});
+                     p.Opening ? std::optional<double>(double(counted) / 100.0) : std::nullopt});
             else if (!p.Opening)
                 statement->Discrepancies.push_back({0, p.Closing->Line, u"počáteční zůstatek (:60F:)"_s, std::nullopt,
                                                     std::nullopt});
-            else if (p.Opening->Hundredths + lines != p.Closing->Hundredths)
+            else if (counted != p.Closing->Hundredths)
                 statement->Discrepancies.push_back({0, p.Closing->Line, u"konečný zůstatek"_s,
-                                                    double(p.Closing->Hundredths) / 100.0,
-                                                    double(p.Opening->Hundredths + lines) / 100.0});
+                                                    double(p.Closing->Hundredths) / 100.0, double(counted) / 100.0});
             if (p.Closing) {
                 statement->Header.KonecnyZustatek = double(p.Closing->Hundredths) / 100.0;
                 statement->Header.MenaCastky = p.Closing->Currency;

@@ -74,6 +74,7 @@ TEST(FuzzReplayBankFiles, KeptRefusalsAndDiscrepancies)
          u"00001?22“", 0, 0},
         {u"hb_mt940/refused_february_30", u"0100", 6, u"Chybné datum „160230“ v řádku „:61:1602300301DR6,00N024NONREF“",
          0, 0},
+        {u"hb_mt940/refused_sum_overflow", u"0100", 98, u"Součet částek výpisu je příliš velký", 0, 0},
         {u"hb_mt940/refused_unchained_pages", u"0100", 13,
          u"Strana výpisu 005 účtu 1234567890 začíná zůstatkem 140,00, předchozí strana končí zůstatkem 150,00", 0, 0},
     };

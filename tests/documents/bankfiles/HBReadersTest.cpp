@@ -846,6 +846,14 @@ TEST(HBMt940, BalancesPagesAndBadLines)
         EXPECT_EQ(r.Line, c.Line);
         EXPECT_EQ(r.Message, c.Message);
     }
+    // Lines whose sum no account can hold (each just below 10^15): refused
+    // at the line that overflows, never wrapped round.
+    const QStringList huge(100, u":61:080325C999999999999999,99NTRF"_s);
+    const THBParseResult overflow =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, huge)), u"1234567890"_s, u"0100"_s);
+    EXPECT_FALSE(overflow.Ok);
+    EXPECT_EQ(overflow.Line, 5 + 93);
+    EXPECT_EQ(overflow.Message, u"Součet částek výpisu je příliš velký"_s);
     EXPECT_EQ(ParseHBMT940("no statement", kOwn, QString()).Message, HBStructureMessage());
     EXPECT_EQ(ParseHBMT940(":61:080325C50,NTRF", kOwn, QString()).Message,
               u"Údaj „:61:080325C50,NTRF“ stojí mimo výpis (chybí :20: a :25:)"_s);
