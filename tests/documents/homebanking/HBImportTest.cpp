@@ -94,7 +94,7 @@ protected:
         double Castka;
         QString Code, VS, Text;
         QString Date = u"240308"_s;  // the movement's date, DDMMYY
-        QString Currency;            // the ISO number at 119-122
+        QString Currency = {};       // the ISO number at 119-122
     };
     static QByteArray Abo(const QString& number, const QString& account, const std::vector<TMove>& moves,
                           const QString& date = u"250308"_s, std::optional<std::array<double, 4>> figures = {})
