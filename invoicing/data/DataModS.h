@@ -551,11 +551,6 @@ public:
                               dataset::TField* field);
     bool RunCheckVydaneFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                              dataset::TField* field);
-    // A bank account "prefix-number": a prefix of up to 6 digits and a
-    // number of up to 10 digits, each passing the modulo-11 test on its
-    // own; an empty account passes.
-    static bool IsValidBankAccountParts(const QString& account);
-
     // --- invoice items (DataModSItems.cpp) -------------------------------------------
     // The stored values an item's calculated amounts come from, by field name.
     static TItemValues ItemValuesOf(const TFieldReader& value);

@@ -441,6 +441,10 @@ TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
         {"123459", {kModulo}},
         {"2000145399/0800", {kModulo, kSlash}},
         {"1234567-2000145399", {kModulo}},  // a prefix of seven digits
+        {"19-19", {}},                       // a short prefix and number
+        {"0", {kModulo}},                    // no account: a number of zeros
+        {"00", {kModulo}},
+        {"000000-0000000000", {kModulo}},
     };
     for (const bool received : {true, false})
         for (const auto& c : cases) {
