@@ -584,6 +584,10 @@ public:
     // Makes the items a detail of the headers; true when they were not linked before.
     bool LinkPokladnaItems();
     void UnlinkPokladnaItems();
+    // The text of the paired cash record a transfer creates: the counter-
+    // kind's name, then the source series (its blanks removed) in brackets;
+    // a kind without a name leaves the brackets alone.
+    QString PairedTransferText(const QString& protiDruh, const QString& doklRada);
     // Receipts less expenses of the series up to the date.
     double CashBalanceToDate(const QString& doklRada, const QDate& date);
     // Of the statement items (FromItems) or of the statements' totals.

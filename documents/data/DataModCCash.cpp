@@ -249,6 +249,14 @@ void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table, const QString& c
     dataset::Abort();
 }
 
+QString TdmC::PairedTransferText(const QString& protiDruh, const QString& doklRada)
+{
+    const QString name =
+        ledger::dmL ? ledger::dmL->taDruhy.Lookup(u"Druh"_s, protiDruh, u"Nazev"_s).toString().trimmed() : QString();
+    const QString series = u'(' + QString(doklRada).remove(u' ') + u')';
+    return name.isEmpty() ? series : name + u' ' + series;
+}
+
 // --- defaults ---------------------------------------------------------------------------------
 
 QVariant TdmC::GetPokladnaDefaultValue(TField* field)

@@ -423,6 +423,18 @@ TEST_P(PaymentSettlement, VatLineTexts)
     }
 }
 
+// The paired cash record's text: the counter-kind's name and the source
+// series in brackets, no blank in front of them for a kind without a name.
+TEST_P(PaymentSettlement, PairedTransferText)
+{
+    Execute(u"update %1 set \"Nazev\" = ? where \"Druh\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
+            {u"Převod peněz"_s, u"PR"_s});
+    m_ledger->taDruhy.Refresh();
+    EXPECT_EQ(m_documents->PairedTransferText(u"PR"_s, u"P K"_s), u"Převod peněz (PK)"_s);
+    EXPECT_EQ(m_documents->PairedTransferText(u"VY"_s, u"PK"_s), u"(PK)"_s);
+}
+
 // A record the program stores for the user's record (a statement's totals
 // after its item, a summary cash document's after its item) asks nothing:
 // the user confirms storing his own record once.
