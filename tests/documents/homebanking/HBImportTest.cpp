@@ -469,6 +469,60 @@ TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
 }
 
 // A file without statement numbers imported again: the user is asked, and No is the default.
+// An item paired with an issued invoice by its variable symbol pays it as
+// a payment: the kind that settles it, the bank against the receivable's
+// account, no VAT; an advance invoice's payment keeps the advance's VAT.
+TEST_P(HBImport, PairedItemsSettleTheirDocuments)
+{
+    AddInvoices();
+    ASSERT_FALSE(HasFatalFailure());
+    Run({WriteFile(u"P.GPC"_s, Abo(u"012"_s, Own(), {{690.0, u"2"_s, u"2008101"_s, u"Alfa s.r.o."_s},
+                                                     {1190.0, u"2"_s, u"2008103"_s, u"Alfa s.r.o."_s}}))});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    const QString items = db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s));
+    const auto item = [&](const QString& dokladS) {
+        db::Statement st = m_shared->prepare(
+            u"select \"Druh\", \"UcetMD\", \"UcetD\", \"DatumDPH\", \"ZpracovatDPH\", \"ZaklDPHz\", \"DPHz\", "
+            "\"ZalohaUct\" from %1 where \"DokladS\" = ?"_s.arg(items));
+        st.bind(1, dokladS);
+        if (!st.next())
+            return QString();
+        return u"%1 %2/%3 %4 %5 %6 %7 %8"_s
+            .arg(st.text(0), st.text(1), st.text(2), st.date(3).toString(Qt::ISODate),
+                 !st.isNull(4) && st.boolean(4) ? u"zprac"_s : u"-"_s)
+            .arg(st.real(5), 0, 'f', 2)
+            .arg(st.real(6), 0, 'f', 2)
+            .arg(!st.isNull(7) && st.boolean(7) ? u"záloha"_s : u"-"_s);
+    };
+    EXPECT_EQ(item(u"FA1"_s), u"UHV 221000/311001  - 0.00 0.00 -"_s);
+    EXPECT_EQ(item(u"ZA1"_s), u"UHV 221000/311001 2008-03-24 zprac 1000.00 190.00 záloha"_s);
+    EXPECT_EQ(DocumentLines(u"BU"_s, u"08012"_s),
+              (QStringList{u"221000/311001 690.00"_s, u"221000/311001 1190.00"_s, u"314000/343100 190.00"_s}));
+    // The invoice's revenue once; the receivable's account paid down.
+    EXPECT_DOUBLE_EQ(JournalBalance(u"604000"_s), -1000.0);
+    EXPECT_DOUBLE_EQ(JournalBalance(u"311001"_s), 1190.0 - 690.0 - 1190.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FA"_s), 690.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"ZA"_s), 1190.0);
+}
+
+// The program's own stores during an import (its statements, their totals,
+// its items) never ask the user whether to store a record he is not editing.
+TEST_P(HBImport, ImportAsksNothingWithConfirmationsOn)
+{
+    m_documents->SetTableConfirmations(true, true);
+    m_ledger->SetTableConfirmations(true, true);
+    QByteArray file = Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}});
+    file += Abo(u"013"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s}}, u"260308"_s);
+    Run({WriteFile(u"Q.GPC"_s, file)});
+    m_documents->SetTableConfirmations(false, false);
+    m_ledger->SetTableConfirmations(false, false);
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 2);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 3);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+}
+
 TEST_P(HBImport, ReimportIsAsked)
 {
     SetFormat(u"TXT CSOB"_s);
