@@ -662,6 +662,28 @@ private:
     void ItemBeforeDelete(bool received);
     std::vector<TRecapItem> StoredRecapItems(bool received);
     void StoreHeaderOfItems(bool received);
+    // One item priced by its header as the header stands now: the stored
+    // amounts that follow from the header (the own-currency price of a
+    // foreign one, the VAT, the base, the foreign VAT, the rate class) and
+    // the item as the recapitulation reads them. A foreign price that cannot
+    // be converted keeps the own price and leaves its text in Error.
+    struct TRepricedItem {
+        QVariant JednCena, JednCenaC, CelkemDPH, ZakladDPH, CelkemDPHC, TypSazby;
+        TRecapItem Recap;
+        QString Error;
+    };
+    TRepricedItem RepriceItem(bool received, const TFieldReader& stored);
+    // The stored item fields RepriceItem reads.
+    static QStringList RepricedItemColumns(bool received);
+    // A header field that prices the items or sums them changed in this edit.
+    bool HeaderPricingChanged(bool received);
+    // Inside the header's save: every item written as the header now prices
+    // it, and the header's recapitulation and totals taken from them, so the
+    // items, the header, its receivable and its journal lines agree.
+    void RepriceItemsAtStore(bool received);
+    // The items were written by the header's save; their table shows them
+    // again once the save committed (received, issued).
+    bool m_itemsRepriced[2] = {false, false};
     // The recapitulation of the items written into the current header,
     // which is put into edit and, when PostHeader, stored.
     void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);

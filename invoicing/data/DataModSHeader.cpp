@@ -24,6 +24,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace pelorn::invoicing {
 
 using data::SumOfFive;
@@ -269,6 +271,7 @@ void TdmS::HeaderBeforePost(bool received)
     TFTable& h = side.header;
     side.postRada = HeaderText(h, kDoklSRada);
     side.postCislo = HeaderText(h, kDoklSCislo);
+    m_itemsRepriced[received ? 0 : 1] = false;
     if (!Ledger().IsFirmaOpen())
         return;
     if (h.State() == TDataSetState::dsInsert
@@ -350,6 +353,13 @@ void TdmS::HeaderBeforePost(bool received)
                     + u"(položka „%1“)"_s.arg(st.value(0).toString()))
                 .Raise();
     }
+    // A header whose price mode, VAT date, rates, currency, rate or rounding
+    // changed prices its items again: they are written with the header, so
+    // the recapitulation, the receivable and the journal lines below all
+    // come from the same amounts.
+    if (h.State() == TDataSetState::dsEdit && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
+        && HeaderPricingChanged(received))
+        RepriceItemsAtStore(received);
     // Other invoices with the same variable symbol, listed by the window.
     if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s)
         && !HeaderText(h, u"VarSym"_s).isEmpty() && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
@@ -441,6 +451,10 @@ void TdmS::HeaderAfterPost(bool received)
     // The items now stand under the stored designation.
     side.itemsRada = side.editRada = HeaderText(side.header, kDoklSRada);
     side.itemsCislo = side.editCislo = HeaderText(side.header, kDoklSCislo);
+    // The items the save priced again are shown as stored.
+    if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active()
+        && side.items.State() == TDataSetState::dsBrowse)
+        side.items.Refresh();
     // After the commit: a failure is reported and the invoice stays stored.
     Ledger().AdvanceNextDocumentNumber(side.postRada, side.postCislo);
     if (InvoiceWindowExists(received))

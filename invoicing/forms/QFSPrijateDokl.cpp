@@ -18,6 +18,7 @@
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSReceivedCommands.h"
 #include "invoicing/xml/SInvoiceImport.h"
+#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSelect.h"
@@ -36,6 +37,8 @@
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFRecordList.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QFileDialog>
@@ -428,6 +431,7 @@ void TfmSPrijateDokl::FormCreate()
 {
     m_editorsLocked = false;
     TfmCDocWindow::FormCreate();
+    LabelPostingPages(*this);
     // The list: the text struck out when cancelled, red when a stock-linked
     // invoice is not finished (not while an invoice is being inserted). The
     // painted row is read from the view.
@@ -835,11 +839,38 @@ void TfmSPrijateDokl::DataChange(dataset::TDataSource* source, TField* field)
     }
 }
 
+namespace {
+
+// A new invoice in the window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it.
+void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
+{
+    if (!ledger::dmL || h.State() != TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
+        return;
+    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
+    try {
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
+        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
+        QVariant due;
+        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
+            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
+    } catch (const dataset::EAbort&) {
+        // A rule refused a proposed value and said why; the user types it.
+    }
+}
+
+}  // namespace
+
 void TfmSPrijateDokl::DataStateChanged(dataset::TDataSource* source)
 {
     TfmCDocWindow::DataStateChanged(source);
     if (IsLoadingOrDestroying() || !dmS)
         return;
+    if (source == &S().dsPrijateFaktH)
+        ProposeNewInvoiceDates(S().taPrijateFaktH, PrijateDoklLast().Datum,
+                               [](const QString& name, QVariant& value) { return dmS->PrijateFaktHDefaultValue(name, value); });
     ApplyItemLock();
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
@@ -1465,6 +1496,15 @@ bool TfmSPrijateDokl::SelectRecordInto(const QString& caption, const db::SqlBuil
                                        bool useHeaderLabels)
 {
     return SelectRecordIntoHeader(S().taPrijateFaktH, caption, query, targets, useHeaderLabels);
+}
+
+bool TfmSPrijateDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
+        return true;
+    // The invoice's coded fields open their registers.
+    const bool own = field && dmS && (field->DataSet() == &S().taPrijateFaktH || field->DataSet() == &S().taPrijateFaktP);
+    return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 
 bool TfmSPrijateDokl::OpenFieldLookup()

@@ -15,6 +15,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSPoradi.h"
+#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSVydaneDoklZaokr.h"
 #include "invoicing/forms/QFSelect.h"
@@ -30,6 +31,8 @@
 #include "platform/db/Statement.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFormServices.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -163,8 +166,6 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     AddEdit(doc, h, u"Vykon"_s, u"Výkon"_s);
     AddEdit(doc, h, u"Zakazka"_s, u"Zakázka"_s);
     AddCheck(doc, h, u"Stornovano"_s, u"Stornováno"_s);
-    m_fdbchkCenySD = AddCheck(doc, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
-    m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
     m_fdbSouhrny = AddCheck(doc, h, u"SouhrnyDoklad"_s, u"Souhrnný doklad"_s);
     m_fdbSouhrny->setObjectName(u"fdbSouhrny"_s);
 
@@ -225,6 +226,10 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     AddEdit(total, h, u"CelkemVlastni"_s, u"Celkem"_s);
     AddEdit(total, h, u"ZalohyVlastni"_s, u"Zálohy"_s);
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
+    // The price mode decides these amounts: it stands beside them, in sight
+    // without scrolling the header.
+    m_fdbchkCenySD = AddCheck(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
+    m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
     m_laUkonceno->setToolTip(
@@ -429,6 +434,7 @@ void TfmSVydaneDokl::FormCreate()
     m_editorsLocked = false;
     m_textsReady = true;
     TfmCDocWindow::FormCreate();
+    LabelPostingPages(*this);
     // The list: struck out when cancelled, red when a stock-linked document
     // is not finished. The painted row is read from the view.
     FDBGrid1()->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
@@ -914,11 +920,38 @@ void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
     }
 }
 
+namespace {
+
+// A new invoice in the window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it.
+void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
+{
+    if (!ledger::dmL || h.State() != TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
+        return;
+    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
+    try {
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
+        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
+        QVariant due;
+        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
+            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
+    } catch (const dataset::EAbort&) {
+        // A rule refused a proposed value and said why; the user types it.
+    }
+}
+
+}  // namespace
+
 void TfmSVydaneDokl::DataStateChanged(dataset::TDataSource* source)
 {
     TfmCDocWindow::DataStateChanged(source);
     if (IsLoadingOrDestroying() || !dmS)
         return;
+    if (source == &DmS().dsVydaneFaktH)
+        ProposeNewInvoiceDates(DmS().taVydaneFaktH, VydaneDoklLast().Datum,
+                               [](const QString& name, QVariant& value) { return dmS->VydaneFaktHDefaultValue(name, value); });
     TFTable& h = DmS().taVydaneFaktH;
     if (source == &DmS().dsVydaneFaktH &&
         (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsBrowse))
@@ -1340,6 +1373,15 @@ TDataSource* TfmSVydaneDokl::GetActiveDataSource()
         if (auto* grid = paZauctovani()->findChild<TFDBGrid*>(); shown(grid))
             return grid->DataSource();
     return nullptr;
+}
+
+bool TfmSVydaneDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
+        return true;
+    // The invoice's coded fields open their registers.
+    const bool own = field && dmS && (field->DataSet() == &DmS().taVydaneFaktH || field->DataSet() == &DmS().taVydaneFaktP);
+    return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 
 bool TfmSVydaneDokl::OpenFieldLookup()

@@ -1,5 +1,7 @@
 #include "invoicing/forms/QSFormServices.h"
 
+#include "data/DataModG.h"
+#include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -13,6 +15,7 @@
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLFormServices.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
@@ -148,6 +151,41 @@ shell::TfmAbs* OpenSFormByClassName(const QString& className, bool& wasOpen, boo
     shell::TfmAbs* form = shell::FindModuleFormByClassName(className, open);
     found = form != nullptr;
     return form;
+}
+
+bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields)
+{
+    static const std::pair<const char16_t*, std::pair<const char16_t*, const char16_t*>> registers[] = {
+        {u"Druh", {u"TfmLDruhy", u"Druh"}},    {u"TypDPH", {u"TfmLSDph", u"TypDPH"}},
+        {u"Mena", {u"TfmLMeny", u"Mena"}},     {u"Firma", {u"TfmLAdresy", u"Firma"}},
+        {u"Prijemce", {u"TfmLAdresy", u"Firma"}}, {u"UcetMD", {u"TfmLRozvrh", u"Ucet"}},
+        {u"UcetDal", {u"TfmLRozvrh", u"Ucet"}}};
+    for (const auto& [field, target] : registers)
+        if (fieldName == QStringView(field)) {
+            formClass = QString::fromUtf16(target.first);
+            registerFields = QString::fromUtf16(target.second);
+            return true;
+        }
+    return false;
+}
+
+void LabelPostingPages(shell::TfmAbsDb& form)
+{
+    if (!data::dmG || !data::GeneralDatabasesSet())
+        return;
+    for (shell::TfmAbsPage* page : {form.FPostingPage1.data(), form.FPostingPage2.data()}) {
+        auto* posting = dynamic_cast<ledger::TfmZauctovani*>(page);
+        if (!posting)
+            continue;
+        TFTable& lines = posting->taZauctovani;
+        // The descriptions name the journal by its stored name in capitals.
+        const QString table = lines.TableName().toUpper();
+        for (int i = 0; i < lines.FieldCount(); ++i) {
+            dataset::TField* f = lines.Fields(i);
+            if (data::dmG->LocateFieldInfo(table, f->FieldName()) && !data::dmG->FieldInfo().DisplayLabel.isEmpty())
+                f->SetDisplayLabel(data::dmG->FieldInfo().DisplayLabel);
+        }
+    }
 }
 
 bool ShowSPrijateDoklForm() { return ShowForm(fmSPrijateDokl); }

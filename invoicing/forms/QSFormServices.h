@@ -9,6 +9,7 @@ class TExIniFile;
 }
 namespace pelorn::shell {
 class TfmAbs;
+class TfmAbsDb;
 }
 
 // The invoicing and warehouse windows in the program: the module's table of
@@ -55,6 +56,13 @@ bool ShowSInvoiceByDoklad(const QString& agenda, const QString& dokladS);
 
 // The decimal digits of a text in their order ("FV-2008/0012" gives "20080012").
 QString DigitsOnly(const QString& text);
+// The register window that serves a coded field of an invoice header or
+// item (its class and the register's key field), for the lookup of a field
+// that the field descriptions give no register; false for other fields.
+bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields);
+// The journal lines on an invoice window's posting pages are shown under
+// the labels the field descriptions give the journal's fields.
+void LabelPostingPages(shell::TfmAbsDb& form);
 // The stock parameters' picture folder (ObrRoot), empty when not set.
 QString GetPictureRootFolder();
 // The movement types of the kind in the record list with the caption; the

@@ -124,12 +124,27 @@ TEST(InvoicePostingRules, Entries)
              h.Zaokrouhleni = h.RoundingOwn = -0.4;
          },
          {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
-        {"empty texts leave the comma",
+        {"empty texts leave no separator",
          [](TPostingHeader& h) {
              h.Text.clear();
              h.ItemTypeTexts.clear();
          },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K ,"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K "},
+        {"an invoice without text takes the item-type text alone",
+         [](TPostingHeader& h) { h.Text = u"  "_s; },
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K L text"},
+        {"an item type without text leaves the invoice's text alone",
+         [](TPostingHeader& h) { h.ItemTypeTexts.clear(); },
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup"},
+        {"the rounding of an invoice without text is the rounding text",
+         [](TPostingHeader& h) {
+             h.Text.clear();
+             h.PocetPolozek = 0;
+             h.CelkemVlastni = 2600;
+             h.Zaokrouhleni = 0.2;
+             h.RoundingOwn = 5.2;
+         },
+         {}, "0 501/321 2594.80 V19.00/0.00 NK \n3 548/321 5.20 -0.00/0.00 R Zaokr"},
         {"a rounding kind missing from the register falls back to the header's account",
          [](TPostingHeader& h) {
              h.PocetPolozek = 0;

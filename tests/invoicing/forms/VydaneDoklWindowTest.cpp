@@ -49,6 +49,8 @@
 
 #include <algorithm>
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -341,6 +343,83 @@ TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
     EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
     EXPECT_TRUE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
     EXPECT_FALSE(w.laKorekce()->isEnabled());
+}
+
+// "v cenách s DPH" ticked on a stored invoice with an item and F9 pressed
+// in the box: the first F9 stores the invoice with its item priced as the
+// box now says, or says why not; it never leaves the edit silently.
+TEST_P(VydaneDoklWindow, F9AfterThePriceModeStoresAtOnce)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    w.activateWindow();
+    box->setFocus();
+    Flush();
+    m_boxes.shown.clear();
+    box->click();
+    Flush();
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QApplication::sendEvent(box, &f9);
+    Flush();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse) << m_boxes.shown.join(u'\n').toStdString();
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"CenySDPH"_s, key, {u"FV"_s, u"0001"_s}).toBool());
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"CelkemVlastni"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 84.03);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"CelkemDPH"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 15.97);
+}
+
+// A new invoice proposes its dates: the date last used in the window (today
+// at first), moved into the processed period when it lies outside it, the
+// date of supply the same and the due date the company's days later.
+TEST_P(VydaneDoklWindow, NewInvoiceProposesDatesInsideTheProcessedPeriod)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"SplatnostPohl"_s},
+             {QDate(2008, 1, 1), QDate(2008, 12, 31), 14});
+    m_ledger->LoadZpracovavaneObdobi();
+    m_ledger->SetCheckPeriod(true);
+    const auto periodOff = qScopeGuard([this] { m_ledger->SetCheckPeriod(false); });
+    TfmSVydaneDokl& w = Open();
+    SelectSeries(w, u"FV"_s);
+    Flush();
+    H().Insert();
+    // Today lies after the period: its last day.
+    EXPECT_EQ(F(H(), u"KdyVyhotUD"_s)->AsDate(), QDate(2008, 12, 31));
+    EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate(2008, 12, 31));
+    EXPECT_EQ(F(H(), u"DatumSpl"_s)->AsDate(), QDate(2009, 1, 14));
+    // A date typed in the window is the next invoice's proposal.
+    F(H(), u"KdyVyhotUD"_s)->SetValue(QDate(2008, 6, 2));
+    H().Cancel();
+    H().Insert();
+    EXPECT_EQ(F(H(), u"KdyVyhotUD"_s)->AsDate(), QDate(2008, 6, 2));
+    H().Cancel();
+}
+
+// "v cenách s DPH" stands with the amounts, in sight without scrolling the
+// header of the maximised window.
+TEST_P(VydaneDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
+{
+    TfmSVydaneDokl& w = Open();
+    w.resize(1280, 800);
+    w.show();
+    Flush();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    const QGroupBox* group = qobject_cast<const QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), u" Celkem "_s);
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
 }
 
 TEST_P(VydaneDoklWindow, BuyerRecipientVatAndCurrencyPages)
