@@ -722,7 +722,11 @@ void TfmSPrijateDokl::ApplyItemLock()
     const bool itemEdited = S().taPrijateFaktP.State() != TDataSetState::dsBrowse &&
                             S().taPrijateFaktP.State() != TDataSetState::dsInactive;
     const bool locked = page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited);
+    const bool wasLocked = !AreEditorsUnlocked();
     SetEditorsLocked(locked);
+    // The items stored meanwhile may have changed what the header allows.
+    if (wasLocked && AreEditorsUnlocked())
+        UpdateHeaderEditors();
 }
 
 // --- framework hooks -----------------------------------------------------------------------------------

@@ -736,7 +736,13 @@ void TfmSVydaneDokl::ApplyItemLock()
     const TDocPage page = CurrentPage();
     const TDataSetState state = DmS().taVydaneFaktP.State();
     const bool itemEdited = state != TDataSetState::dsBrowse && state != TDataSetState::dsInactive;
+    const bool wasLocked = !AreEditorsUnlocked();
     SetEditorsLocked(page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited));
+    // The items stored meanwhile may have changed what the header allows:
+    // the totals and the price mode of an invoice with items stay locked, so
+    // a focused box is never disabled under the user's hands later.
+    if (wasLocked && AreEditorsUnlocked())
+        UpdateHeaderEditors();
 }
 
 // --- texts above and below the items ----------------------------------------------------------------

@@ -1065,6 +1065,9 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     TFTable& c = S().taCenik;
     if (!c.Active())
         c.Open();
+    // The rates, which the field descriptions leave out, have Czech labels.
+    EXPECT_EQ(F(c, u"ESazbaDPHp"_s)->DisplayLabel(), u"DPH prodej"_s);
+    EXPECT_EQ(F(c, u"ESazbaDPHn"_s)->DisplayLabel(), u"DPH nákup"_s);
     double z = 0, r = 0;
     ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
     const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };

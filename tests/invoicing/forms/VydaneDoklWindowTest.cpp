@@ -31,6 +31,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -345,32 +346,35 @@ TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
     EXPECT_FALSE(w.laKorekce()->isEnabled());
 }
 
-// "v cenách s DPH" ticked on a stored invoice with an item and F9 pressed
-// in the box: the first F9 stores the invoice with its item priced as the
-// box now says, or says why not; it never leaves the edit silently.
-TEST_P(VydaneDoklWindow, F9AfterThePriceModeStoresAtOnce)
+// An item added in the window locks the price mode of the invoice at once
+// ("v cenách s DPH" is disabled as soon as the item is stored, not only
+// after the next scroll), so the focused box is never disabled under the
+// user's hands. A header changed in the window is stored by the first F9
+// in its editor, its item priced as the header now says.
+TEST_P(VydaneDoklWindow, F9StoresTheChangedHeaderAtOnce)
 {
     NewInvoice(u"FV0001"_s);
     TfmSVydaneDokl& w = Open();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
-    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
-    NewItem(u"Práce"_s, 100.0);
-    ASSERT_TRUE(w.ShowPage(TDocPage::List));
-    H().Refresh();
-    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
     w.UpdateHeaderEditors();
     auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
     ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEnabled());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
+    // The price mode changed by the rules of the header, then F9 in a header editor.
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(true);
+    TFDBEdit* text = w.HeaderEdit(u"Text"_s);
+    ASSERT_NE(text, nullptr);
     w.activateWindow();
-    box->setFocus();
+    text->setFocus();
     Flush();
     m_boxes.shown.clear();
-    box->click();
-    Flush();
-    ASSERT_TRUE(box->isChecked());
-    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
     QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
-    QApplication::sendEvent(box, &f9);
+    QApplication::sendEvent(text, &f9);
     Flush();
     EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse) << m_boxes.shown.join(u'\n').toStdString();
     const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
@@ -420,6 +424,50 @@ TEST_P(VydaneDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), u" Celkem "_s);
     EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+}
+
+// The coded fields of the invoice open their registers (F12), the kind of
+// posting among them, in the header and in the item alike; a field without
+// a register has none.
+TEST_P(VydaneDoklWindow, CodedFieldsOpenTheirRegisters)
+{
+    TfmSVydaneDokl& w = Open();
+    struct Case {
+        TFTable* table;
+        const char* field;
+        const char* formClass;  // empty: no register
+        const char* key;
+    };
+    const Case cases[] = {
+        {&H(), "Druh", "TfmLDruhy", "Druh"},     {&P(), "Druh", "TfmLDruhy", "Druh"},
+        {&H(), "TypDPH", "TfmLSDph", "TypDPH"},  {&H(), "Mena", "TfmLMeny", "Mena"},
+        {&H(), "Firma", "TfmLAdresy", "Firma"},   {&H(), "Prijemce", "TfmLAdresy", "Firma"},
+        {&P(), "UcetDal", "TfmLRozvrh", "Ucet"},  {&H(), "Text", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.table == &H() ? " header" : " item"));
+        QString formClass, fields;
+        const bool found = static_cast<shell::TfmAbsMdiData&>(w).GetLookupForField(
+            F(*c.table, QString::fromLatin1(c.field)), formClass, fields);
+        EXPECT_EQ(found, *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.key));
+    }
+}
+
+// The posting page shows the journal's fields under their Czech labels.
+TEST_P(VydaneDoklWindow, PostingPageColumnsHaveCzechLabels)
+{
+    TfmSVydaneDokl& w = Open();
+    auto* page = dynamic_cast<ledger::TfmZauctovani*>(w.FPostingPage1.data());
+    ASSERT_NE(page, nullptr);
+    TFTable& lines = page->taZauctovani;
+    const std::pair<const char*, const char*> labels[] = {{"KdyUcPripad", "Uskutečnění"},
+                                                          {"DokladS", "Uhrazovaný doklad"},
+                                                          {"UcetMD", "Má dáti"},
+                                                          {"UcetD", "Dal"}};
+    for (const auto& [field, label] : labels)
+        EXPECT_EQ(lines.FieldByName(QString::fromLatin1(field))->DisplayLabel(), QString::fromUtf8(label)) << field;
 }
 
 TEST_P(VydaneDoklWindow, BuyerRecipientVatAndCurrencyPages)
