@@ -18,7 +18,6 @@
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSReceivedCommands.h"
 #include "invoicing/xml/SInvoiceImport.h"
-#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSelect.h"
@@ -842,30 +841,6 @@ void TfmSPrijateDokl::DataChange(dataset::TDataSource* source, TField* field)
         last.Sklad = field->AsString();
     }
 }
-
-namespace {
-
-// A new invoice in the window starts from the date last used in the window,
-// inside the processed period, and the due date that follows from it.
-void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
-                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
-{
-    if (!ledger::dmL || h.State() != TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
-        return;
-    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
-    try {
-        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
-        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
-            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
-        QVariant due;
-        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
-            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
-    } catch (const dataset::EAbort&) {
-        // A rule refused a proposed value and said why; the user types it.
-    }
-}
-
-}  // namespace
 
 void TfmSPrijateDokl::DataStateChanged(dataset::TDataSource* source)
 {

@@ -15,7 +15,6 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSPoradi.h"
-#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSVydaneDoklZaokr.h"
 #include "invoicing/forms/QFSelect.h"
@@ -925,30 +924,6 @@ void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
         last.Sklad = field->AsString();
     }
 }
-
-namespace {
-
-// A new invoice in the window starts from the date last used in the window,
-// inside the processed period, and the due date that follows from it.
-void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
-                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
-{
-    if (!ledger::dmL || h.State() != TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
-        return;
-    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
-    try {
-        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
-        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
-            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
-        QVariant due;
-        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
-            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
-    } catch (const dataset::EAbort&) {
-        // A rule refused a proposed value and said why; the user types it.
-    }
-}
-
-}  // namespace
 
 void TfmSVydaneDokl::DataStateChanged(dataset::TDataSource* source)
 {

@@ -6,6 +6,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFEData.h"
 #include "invoicing/forms/QFEPrenos.h"
 #include "invoicing/forms/QFSIntrastat.h"
@@ -185,6 +186,26 @@ void LabelPostingPages(shell::TfmAbsDb& form)
             if (data::dmG->LocateFieldInfo(table, f->FieldName()) && !data::dmG->FieldInfo().DisplayLabel.isEmpty())
                 f->SetDisplayLabel(data::dmG->FieldInfo().DisplayLabel);
         }
+    }
+}
+
+// A new invoice in the window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it.
+void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
+{
+    if (!ledger::dmL || h.State() != dataset::TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
+        return;
+    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
+    try {
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
+        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
+        QVariant due;
+        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
+            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
+    } catch (const dataset::EAbort&) {
+        // A rule refused a proposed value and said why; the user types it.
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
 namespace pelorn {
 class TExIniFile;
+class TFTable;
 }
 namespace pelorn::shell {
 class TfmAbs;
@@ -63,6 +66,12 @@ bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString&
 // The journal lines on an invoice window's posting pages are shown under
 // the labels the field descriptions give the journal's fields.
 void LabelPostingPages(shell::TfmAbsDb& form);
+// A new invoice of a window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it (the
+// header's default value of DatumSpl); a header not being inserted, or one
+// already dated, is left alone.
+void ProposeNewInvoiceDates(TFTable& header, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue);
 // The stock parameters' picture folder (ObrRoot), empty when not set.
 QString GetPictureRootFolder();
 // The movement types of the kind in the record list with the caption; the

@@ -852,6 +852,8 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
         const double total = base1 + vat1 + base2 + vat2;
         SetAmounts(false, base1, vat1, base2, vat2, 0, total);
         F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+        F(h, u"DPHzJ"_s)->SetAsFloat(vat1);
+        F(h, u"DPHsJ"_s)->SetAsFloat(vat2);
         h.Post();
         ASSERT_DOUBLE_EQ(journal(), total);
         S().taVydaneFaktP.Refresh();
