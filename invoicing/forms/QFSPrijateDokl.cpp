@@ -430,7 +430,6 @@ void TfmSPrijateDokl::FormCreate()
 {
     m_editorsLocked = false;
     TfmCDocWindow::FormCreate();
-    LabelPostingPages(*this);
     // The list: the text struck out when cancelled, red when a stock-linked
     // invoice is not finished (not while an invoice is being inserted). The
     // painted row is read from the view.

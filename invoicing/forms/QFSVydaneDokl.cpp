@@ -433,7 +433,6 @@ void TfmSVydaneDokl::FormCreate()
     m_editorsLocked = false;
     m_textsReady = true;
     TfmCDocWindow::FormCreate();
-    LabelPostingPages(*this);
     // The list: struck out when cancelled, red when a stock-linked document
     // is not finished. The painted row is read from the view.
     FDBGrid1()->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {

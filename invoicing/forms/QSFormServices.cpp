@@ -1,7 +1,5 @@
 #include "invoicing/forms/QSFormServices.h"
 
-#include "data/DataModG.h"
-#include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -16,7 +14,6 @@
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
-#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLFormServices.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
@@ -168,25 +165,6 @@ bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString&
             return true;
         }
     return false;
-}
-
-void LabelPostingPages(shell::TfmAbsDb& form)
-{
-    if (!data::dmG || !data::GeneralDatabasesSet())
-        return;
-    for (shell::TfmAbsPage* page : {form.FPostingPage1.data(), form.FPostingPage2.data()}) {
-        auto* posting = dynamic_cast<ledger::TfmZauctovani*>(page);
-        if (!posting)
-            continue;
-        TFTable& lines = posting->taZauctovani;
-        // The descriptions name the journal by its stored name in capitals.
-        const QString table = lines.TableName().toUpper();
-        for (int i = 0; i < lines.FieldCount(); ++i) {
-            dataset::TField* f = lines.Fields(i);
-            if (data::dmG->LocateFieldInfo(table, f->FieldName()) && !data::dmG->FieldInfo().DisplayLabel.isEmpty())
-                f->SetDisplayLabel(data::dmG->FieldInfo().DisplayLabel);
-        }
-    }
 }
 
 // A new invoice in the window starts from the date last used in the window,

@@ -12,7 +12,6 @@ class TFTable;
 }
 namespace pelorn::shell {
 class TfmAbs;
-class TfmAbsDb;
 }
 
 // The invoicing and warehouse windows in the program: the module's table of
@@ -63,9 +62,6 @@ QString DigitsOnly(const QString& text);
 // item (its class and the register's key field), for the lookup of a field
 // that the field descriptions give no register; false for other fields.
 bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields);
-// The journal lines on an invoice window's posting pages are shown under
-// the labels the field descriptions give the journal's fields.
-void LabelPostingPages(shell::TfmAbsDb& form);
 // A new invoice of a window starts from the date last used in the window,
 // inside the processed period, and the due date that follows from it (the
 // header's default value of DatumSpl); a header not being inserted, or one

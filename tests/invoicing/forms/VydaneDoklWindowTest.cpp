@@ -19,6 +19,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDocuments.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFExportCSVPruv.h"
@@ -938,6 +939,44 @@ protected:
     std::unique_ptr<documents::TdmC> m_documents;
 };
 PELORN_DATA_BOTH_ENGINES(VydaneDoklCommands);
+
+// The posting pages of the document windows, of an invoice and of a cash
+// document alike, head the journal's columns with the labels of the
+// journal's descriptions, not with the stored field names.
+TEST_P(VydaneDoklCommands, PostingPagesHeadTheJournalColumnsInCzech)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, true, data::RightFull);
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PP"_s, u"Pokladna"_s, u"0010"_s, u"P"_s, u"P"_s});
+    m_ledger->taDoklRady.Refresh();
+    TfmSVydaneDokl& invoices = Open();
+    documents::forms::ShowCPokladnaForm();
+    Flush();
+    const auto closeCash = qScopeGuard([] {
+        if (documents::forms::fmCPokladna)
+            shell::FreeForm(documents::forms::fmCPokladna);
+        Flush();
+    });
+    ASSERT_TRUE(documents::forms::fmCPokladna);
+    const std::pair<const char*, const char*> labels[] = {
+        {"KdyUcPripad", "Uskutečnění"}, {"DokladS", "Uhrazovaný doklad"}, {"UcetMD", "Má dáti"}, {"UcetD", "Dal"}};
+    for (shell::TfmAbsDb* window : {static_cast<shell::TfmAbsDb*>(&invoices),
+                                    static_cast<shell::TfmAbsDb*>(documents::forms::fmCPokladna.data())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto* page = dynamic_cast<ledger::TfmZauctovani*>(window->FPostingPage1.data());
+        ASSERT_NE(page, nullptr);
+        const TFDBGrid* grid = page->FDBGridZauctovani();
+        for (const auto& [field, label] : labels) {
+            int column = -1;
+            for (int c = 0; c < grid->ColumnCount() && column < 0; ++c)
+                if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == QLatin1String(field))
+                    column = c;
+            ASSERT_GE(column, 0) << field;
+            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString().toStdString(), label) << field;
+        }
+    }
+}
 
 // The paid advance ZF080007 through the menu: the series picked in the
 // list, the final invoice FV080042 stored with its items and the settlement
