@@ -212,7 +212,9 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(firm, h, u"SpecSym"_s, u"Spec.sym."_s);
     AddEdit(firm, h, u"KonSym"_s, u"Konst.sym."_s);
 
-    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 0, 2);
+    // The totals stand above the posting: the price mode beside the amounts
+    // is in sight without scrolling the header.
+    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 2);
     AddEdit(post, h, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(post, h, u"UcetDal"_s, u"&Dal"_s);
     AddEdit(post, h, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
@@ -222,15 +224,15 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(post, h, u"Vykon"_s, u"Výkon"_s);
     AddEdit(post, h, u"Zakazka"_s, u"Zakázka"_s);
 
-    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 1, 2);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2);
     AddEdit(total, h, u"CaSumZakladDPH"_s, u"Základ"_s)->setReadOnly(true);
     AddEdit(total, h, u"Zaokrouhleni"_s, u"Zaokrouhlení"_s);
     AddEdit(total, h, u"CelkemVlastni"_s, u"Celkem"_s);
     AddEdit(total, h, u"ZalohyVlastni"_s, u"Zálohy"_s);
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
-    check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_fdbchkCenySD = check(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
     m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
+    check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
     m_laUkonceno->setToolTip(

@@ -43,6 +43,8 @@
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QScopeGuard>
 #include <QApplication>
@@ -222,6 +224,23 @@ protected:
     data::TErrorWarningListView* m_previousView = nullptr;
 };
 PELORN_DATA_BOTH_ENGINES(PrijateDoklWindow);
+
+// "v cenách s DPH" stands with the amounts, in sight without scrolling the
+// header of the maximised window.
+TEST_P(PrijateDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
+{
+    TfmSPrijateDokl& w = Open();
+    warehouse::test::MaximiseOnA1280x800Screen(*m_main, w);
+    shell::test::SaveScreenshot(&w, u"received-invoices-maximised"_s);
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    const QGroupBox* group = qobject_cast<const QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), u" Celkem "_s);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+    EXPECT_GE(box->width(), box->sizeHint().width());
+}
 
 TEST_P(PrijateDoklWindow, OpensOnceWithItsTabsAndSeries)
 {

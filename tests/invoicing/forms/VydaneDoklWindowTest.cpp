@@ -412,15 +412,16 @@ TEST_P(VydaneDoklWindow, NewInvoiceProposesDatesInsideTheProcessedPeriod)
 TEST_P(VydaneDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
 {
     TfmSVydaneDokl& w = Open();
-    w.resize(1280, 800);
-    w.show();
-    Flush();
+    warehouse::test::MaximiseOnA1280x800Screen(*m_main, w);
+    shell::test::SaveScreenshot(&w, u"issued-invoices-maximised"_s);
     auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
     ASSERT_NE(box, nullptr);
     const QGroupBox* group = qobject_cast<const QGroupBox*>(box->parentWidget());
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), u" Celkem "_s);
-    EXPECT_FALSE(box->visibleRegion().isEmpty());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+    EXPECT_GE(box->width(), box->sizeHint().width());
 }
 
 // The coded fields of the invoice open their registers (F12), the kind of
