@@ -684,6 +684,22 @@ private:
     // The items were written by the header's save; their table shows them
     // again once the save committed (received, issued).
     bool m_itemsRepriced[2] = {false, false};
+    // The item fields that follow from the header (the own price of a
+    // foreign one, the VAT, the base, the foreign VAT, the rate class).
+    static QStringList RepricedItemWrites();
+    // The items' priced fields as the stored items stood when the header's
+    // edit began, kept before a cascade of the edit first stores the items
+    // (their amounts at a new rate). A cancelled edit writes them back, so
+    // the items, the header and its receivable stay as they were; a stored
+    // header prices the items again in its own save and drops them.
+    struct TItemsAtEditStart {
+        bool Taken = false;
+        QString Rada, Cislo;
+        std::vector<std::pair<QVariant, QVariantList>> Rows;  // Klic, RepricedItemWrites()
+    };
+    TItemsAtEditStart m_itemsAtEditStart[2];  // received, issued
+    void KeepItemsAtEditStart(bool received);
+    void RestoreItemsAtEditStart(bool received);
     // The recapitulation of the items written into the current header,
     // which is put into edit and, when PostHeader, stored.
     void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);

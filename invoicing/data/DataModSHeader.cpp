@@ -85,6 +85,13 @@ void TdmS::InstallInvoiceHeaderRules()
         header.AfterPostInUnit = [this, received](TDataSet&) { HeaderAfterPostInUnit(received); };
         header.AfterPost = [this, received](TDataSet&) { HeaderAfterPost(received); };
         header.BeforeDelete = [this, received](TDataSet&) { HeaderBeforeDelete(received); };
+        // An edit given up (cancelled, or its table closed) leaves the items
+        // its cascades stored as they were.
+        header.AfterCancel = [this, received](TDataSet&) { RestoreItemsAtEditStart(received); };
+        header.BeforeClose = [this, received](TDataSet& ds) {
+            if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+                RestoreItemsAtEditStart(received);
+        };
         dataset::TDataSetNotifyEvent previous = header.AfterOpen;
         header.AfterOpen = [this, previous, received](TDataSet& ds) {
             if (previous)
@@ -260,6 +267,7 @@ void TdmS::HeaderNewRecord(bool received)
 void TdmS::HeaderBeforeEdit(bool received)
 {
     TSide side = Side(received);
+    m_itemsAtEditStart[received ? 0 : 1] = TItemsAtEditStart();
     side.oldValues = RecordToVarArray(&side.header);
     side.editRada = side.itemsRada = HeaderText(side.header, kDoklSRada);
     side.editCislo = side.itemsCislo = HeaderText(side.header, kDoklSCislo);
@@ -451,6 +459,8 @@ void TdmS::HeaderAfterPost(bool received)
     // The items now stand under the stored designation.
     side.itemsRada = side.editRada = HeaderText(side.header, kDoklSRada);
     side.itemsCislo = side.editCislo = HeaderText(side.header, kDoklSCislo);
+    // The stored items follow the stored header: nothing is left to undo.
+    m_itemsAtEditStart[received ? 0 : 1] = TItemsAtEditStart();
     // The items the save priced again are shown as stored.
     if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active()
         && side.items.State() == TDataSetState::dsBrowse)

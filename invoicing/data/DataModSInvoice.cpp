@@ -18,6 +18,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 
 #include <QLocale>
 
@@ -542,8 +543,7 @@ void TdmS::RepriceItemsAtStore(bool received)
                 dataset::TRefusal(u"ConversionFailed"_s, rows.back().item.Error).Raise();
         }
     }
-    const QStringList written = {u"JednCena"_s,  u"JednCenaC"_s,  u"CelkemDPH"_s,
-                                 u"ZakladDPH"_s, u"CelkemDPHC"_s, u"TypSazby"_s};
+    const QStringList written = RepricedItemWrites();
     std::vector<TRecapItem> list;
     for (const TRow& row : rows) {
         db::SqlBuilder itemKey = key;
@@ -564,6 +564,62 @@ void TdmS::RepriceItemsAtStore(bool received)
     side.recalcActive = true;
     ApplyRecapitulation(received, list, false);
     m_itemsRepriced[received ? 0 : 1] = true;
+}
+
+QStringList TdmS::RepricedItemWrites()
+{
+    return {u"JednCena"_s, u"JednCenaC"_s, u"CelkemDPH"_s, u"ZakladDPH"_s, u"CelkemDPHC"_s, u"TypSazby"_s};
+}
+
+void TdmS::KeepItemsAtEditStart(bool received)
+{
+    TSide side = Side(received);
+    TItemsAtEditStart& kept = m_itemsAtEditStart[received ? 0 : 1];
+    const TDataSetState state = side.header.State();
+    if (kept.Taken || (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert))
+        return;
+    db::Database& db = SharedDb();
+    TItemsAtEditStart rows;
+    rows.Rada = side.itemsRada.isEmpty() ? side.header.FieldByName(u"DoklSRada"_s)->AsString() : side.itemsRada;
+    rows.Cislo = side.itemsCislo.isEmpty() ? side.header.FieldByName(u"DoklSCislo"_s)->AsString() : side.itemsCislo;
+    const QStringList columns = RepricedItemWrites();
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Klic"_s).raw(u", "_s).identList(columns).raw(u" from "_s);
+    q.ident(db.requireTable(side.itemTable));
+    q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rows.Rada, rows.Cislo}));
+    db::Statement st = db.prepare(q);
+    while (st.next()) {
+        QVariantList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const int column = c + 1;
+            values << (st.isNull(column) ? QVariant()
+                       : columns.at(c) == u"TypSazby"_s ? QVariant(st.text(column))
+                                                        : QVariant(st.real(column)));
+        }
+        rows.Rows.emplace_back(st.value(0), std::move(values));
+    }
+    rows.Taken = true;
+    kept = std::move(rows);
+}
+
+void TdmS::RestoreItemsAtEditStart(bool received)
+{
+    TItemsAtEditStart kept = std::exchange(m_itemsAtEditStart[received ? 0 : 1], TItemsAtEditStart());
+    if (!kept.Taken)
+        return;
+    TSide side = Side(received);
+    db::Database& db = SharedDb();
+    const QString itemTable = db.requireTable(side.itemTable);
+    const QStringList columns = RepricedItemWrites();
+    // One unit: every item back, or none.
+    auto tx = db.begin();
+    for (const auto& [klic, values] : kept.Rows)
+        db.exec(db::SqlBuilder::update(
+            itemTable, columns, values,
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {kept.Rada, kept.Cislo, klic})));
+    tx.commit();
+    if (side.items.Active() && side.items.State() == TDataSetState::dsBrowse)
+        side.items.Refresh();
 }
 
 TRecapItem TdmS::RecapItemOf(bool received, const TFieldReader& value)

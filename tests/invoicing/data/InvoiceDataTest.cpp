@@ -920,10 +920,13 @@ TEST_P(InvoiceData, NewRateRepricesItemsFromTheirForeignPricesOnce)
     // 4 EUR at 25, not 108 CZK converted again.
     EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 200.0);
+    // The cancelled edit leaves the item as the edit found it.
     h.Cancel();
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 108.0);
+    EXPECT_TRUE(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).isNull());
     // Another agenda changes nothing.
     S().ReconvertInvoiceItems(u"SO"_s);
-    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 108.0);
 }
 
 TEST_P(InvoiceData, CalculatedHeaderFields)

@@ -905,6 +905,115 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
     EXPECT_DOUBLE_EQ(journal(), journalBefore);
 }
 
+// A saved issued invoice in EUR with an item at 19 % and one without VAT.
+// Its header edited by a new exchange rate (whose cascade stores the items
+// at once) or by a VAT date of other VAT rates: a cancelled edit leaves the
+// items, the header, the receivable and the journal as they were; a saved
+// one leaves them agreeing with each other, read by plain SQL.
+TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFTable&)> change;
+    };
+    const Case cases[] = {
+        {"a new exchange rate", [](TFTable& h) { F(h, u"Kurz"_s)->SetAsFloat(27.5); }},
+        {"a VAT date of other rates", [](TFTable& h) { F(h, u"DatumDPH"_s)->SetValue(QDate(2007, 12, 20)); }},
+    };
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, u"Euro"_s, 25.0, 1.0});
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    m_ledger->taMeny.Refresh();
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QVariantList keyValues = {u"FV"_s, u"0001"_s};
+    const QString where = u" where \"DoklSRada\" = 'FV' and \"DoklSCislo\" = '0001'"_s;
+    const auto table = [&](const char* name) { return db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(name))); };
+    const auto number = [&](const QString& sql) { return std::round(m_shared->scalar(sql).toDouble() * 100) / 100; };
+    // The items' amounts, the header's row, its receivable's row and the journal lines.
+    const auto state = [&] {
+        db::Statement st = m_shared->prepare(
+            u"select \"Klic\", \"JednCenaC\", \"JednCena\", \"ZakladDPH\", \"CelkemDPH\", \"CelkemDPHC\", "
+            "\"SazbaDPH\", \"TypSazby\" from %1%2 order by \"Klic\""_s.arg(table("SVFP.DB"), where));
+        QStringList out;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < 8; ++i)
+                row << (st.isNull(i) ? u"-"_s : i == 7 ? st.text(i) : QString::number(st.real(i), 'f', 2));
+            out << row.join(u'|');
+        }
+        return out + Row(u"SVFH.DB"_s, key, keyValues) + Row(u"CPZ.DB"_s, key, keyValues) + Lines(u"FV"_s, u"0001"_s);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        for (const auto& [klic, foreign, rate, typ] :
+             {std::tuple{1, 40.0, QVariant(19.0), u"Z"_s}, std::tuple{2, 20.0, QVariant(0.0), u"0"_s}})
+            Insert(u"SVFP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCenaC"_s,
+                    u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s,
+                    u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+                   {u"FV"_s, u"0001"_s, klic, u"Položka"_s, 2.0, foreign, foreign * 25, rate, foreign * 50,
+                    rate.toDouble() * foreign / 2, false, u"311000"_s, u"601000"_s, u"PR"_s, u"L"_s, typ, u"U"_s,
+                    false});
+        NewHeader(false, u"0001"_s);
+        TFTable& h = Header(false);
+        F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+        F(h, u"Kurz"_s)->SetAsFloat(25);
+        SetAmounts(false, 2000, 380, 0, 0, 0, 3380);
+        F(h, u"BezDane"_s)->SetAsFloat(1000);
+        F(h, u"Celkem"_s)->SetAsFloat(135.2);
+        F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+        h.Post();
+        // The invoice as its header prices its items at 26.
+        S().taVydaneFaktP.Refresh();
+        h.Edit();
+        F(h, u"Kurz"_s)->SetAsFloat(26);
+        h.Post();
+        const QStringList before = state();
+        ASSERT_DOUBLE_EQ(number(u"select \"JednCena\" from %1%2 and \"Klic\" = 1"_s.arg(table("SVFP.DB"), where)),
+                         1040.0);
+
+        h.Edit();
+        c.change(h);
+        h.Cancel();
+        EXPECT_EQ(J(state()), J(before));
+        EXPECT_DOUBLE_EQ(F(S().taVydaneFaktP, u"JednCena"_s)->AsFloat(), 1040.0) << "the item table shows them";
+
+        h.Edit();
+        c.change(h);
+        h.Post();
+        // Each item's own price is its foreign price at the header's rate,
+        // its base the line's amount; the header sums the items, the
+        // receivable and the journal carry the header's total.
+        const double kurz = number(u"select \"Kurz\" from %1%2"_s.arg(table("SVFH.DB"), where));
+        EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"JednCena\" - \"JednCenaC\" * %3)) from %1%2"_s.arg(
+                                    table("SVFP.DB"), where, QString::number(kurz))),
+                         0.0);
+        EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"ZakladDPH\" - \"JednCena\" * \"Mnozstvi\")) from %1%2"_s.arg(
+                                    table("SVFP.DB"), where)),
+                         0.0);
+        const auto items = [&](const char* field, const char* typ) {
+            return number(u"select coalesce(sum(\"%3\"), 0) from %1%2 and \"TypSazby\" = '%4'"_s.arg(
+                table("SVFP.DB"), where, QString::fromLatin1(field), QString::fromLatin1(typ)));
+        };
+        const auto header = [&](const char* field) {
+            return number(u"select \"%3\" from %1%2"_s.arg(table("SVFH.DB"), where, QString::fromLatin1(field)));
+        };
+        EXPECT_DOUBLE_EQ(header("ZaklDPHz"), items("ZakladDPH", "Z"));
+        EXPECT_DOUBLE_EQ(header("DPHz"), items("CelkemDPH", "Z"));
+        EXPECT_DOUBLE_EQ(header("BezDane"), items("ZakladDPH", "0"));
+        EXPECT_DOUBLE_EQ(header("ZaklDPHz"), 40 * 2 * kurz);
+        const double total = header("CelkemVlastni");
+        EXPECT_DOUBLE_EQ(total, header("ZaklDPHz") + header("DPHz") + header("BezDane") + header("Zaokrouhleni"));
+        for (const char* field : {"CelkemVlastni", "Celkem"})
+            EXPECT_DOUBLE_EQ(number(u"select \"%3\" from %1%2"_s.arg(table("CPZ.DB"), where, QString::fromLatin1(field))),
+                             header(field))
+                << field;
+        EXPECT_DOUBLE_EQ(number(u"select sum(\"Celkem\") from %1 where \"DoklRada\" = 'FV' and \"DoklCislo\" = '0001'"_s.arg(
+                             table("CDENIK.DB"))),
+                         total);
+    }
+}
+
 }  // namespace
 
 namespace {
