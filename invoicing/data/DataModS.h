@@ -25,6 +25,8 @@ class TNotifyEvents;
 
 namespace pelorn::invoicing {
 
+class TVatTypeKinds;
+
 // The access entities of the invoice agendas: a header and its items.
 inline constexpr int kEntityPrijateFaktury = 2030;
 inline constexpr int kEntityVydaneFaktury = 2040;
@@ -564,6 +566,9 @@ public:
 
 private:
     std::unique_ptr<data::TNotifyEvents> m_intraNotify;
+    // The VAT types' marks the headers' calculated fields show, read once
+    // per type while the ledger's VAT types register stands unchanged.
+    std::unique_ptr<TVatTypeKinds> m_vatTypeKinds;
     // The two invoice kinds share their rules; a side names one kind's parts.
     struct TSide {
         bool received;

@@ -5,6 +5,8 @@
 // the commit and its failure is only reported.
 #include "invoicing/data/DataModS.h"
 
+#include "invoicing/data/QSVatTypeKinds.h"
+
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
@@ -141,9 +143,10 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
     const auto set = [&ds](const char* name, const QVariant& value) {
         ds.FieldByName(QString::fromLatin1(name))->SetValue(value);
     };
-    const QString typDPH = text("TypDPH");
-    const bool eu = !typDPH.isEmpty() && IsTypDPHEU(typDPH);
-    const bool zahranicni = !eu && !typDPH.isEmpty() && IsTypDPHZahranicni(typDPH);
+    // Every row of a list asks: the marks are read once per type.
+    const TVatTypeKinds::TKinds kinds = m_vatTypeKinds->Of(text("TypDPH"));
+    const bool eu = kinds.EU;
+    const bool zahranicni = !eu && kinds.Zahranicni;
     set("CaNazevPlneni", received ? (eu ? u"Pořízení z EU"_s : zahranicni ? u"Dovoz mimo EU"_s : u"Nákup tuzemsko"_s)
                                   : (eu ? u"Dodání do EU"_s : zahranicni ? u"Vývoz mimo EU"_s : u"Prodej tuzemsko"_s));
     set("CaPlatceDPH", !text("FirmaDIC").isEmpty());
