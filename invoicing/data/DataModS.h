@@ -563,6 +563,10 @@ public:
     static TItemValues ItemValuesOf(const TFieldReader& value);
     // One item as the recapitulation reads it, its calculated amounts by name too.
     static TRecapItem RecapItemOf(bool received, const TFieldReader& value);
+    // The current header's totals, its price mode and its summary flag
+    // follow its items: an invoice with items takes them from the items, so
+    // its windows show them read-only; without items they are entered.
+    bool HeaderAmountsFollowItems(bool received);
 
 private:
     std::unique_ptr<data::TNotifyEvents> m_intraNotify;

@@ -177,6 +177,12 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
                               : 0.0);
 }
 
+bool TdmS::HeaderAmountsFollowItems(bool received)
+{
+    TFTable& h = Side(received).header;
+    return h.Active() && !h.IsEmpty() && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+}
+
 void TdmS::HeaderBeforeInsert(bool received)
 {
     if (Ledger().WarnUnsavedRegisters())

@@ -661,7 +661,7 @@ void TfmSPrijateDokl::UpdateHeaderEditors()
     TFTable& h = S().taPrijateFaktH;
     if (!h.Active())
         return;
-    const bool hasItems = h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    const bool hasItems = S().HeaderAmountsFollowItems(true);
     m_laKorekce->setEnabled(hasItems && !h.FieldByName(u"DatumDPH"_s)->IsNull());
     for (const char* name : {"DatumDPH", "TypDPH", "ZpracovatDPH", "SazbaDPHs", "SazbaDPHz"})
         if (TField* f = h.FindField(QString::fromLatin1(name)))
@@ -722,10 +722,11 @@ void TfmSPrijateDokl::ApplyItemLock()
     const bool itemEdited = S().taPrijateFaktP.State() != TDataSetState::dsBrowse &&
                             S().taPrijateFaktP.State() != TDataSetState::dsInactive;
     const bool locked = page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited);
-    const bool wasLocked = !AreEditorsUnlocked();
+    const bool wasLocked = m_editorsLocked;
     SetEditorsLocked(locked);
-    // The items stored meanwhile may have changed what the header allows.
-    if (wasLocked && AreEditorsUnlocked())
+    // The header comes back after the items' work: what it allows follows
+    // the items stored meanwhile.
+    if (wasLocked && !m_editorsLocked)
         UpdateHeaderEditors();
 }
 

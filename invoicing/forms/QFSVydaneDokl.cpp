@@ -673,7 +673,7 @@ void TfmSVydaneDokl::UpdateHeaderEditors()
     TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active())
         return;
-    const bool hasItems = h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    const bool hasItems = DmS().HeaderAmountsFollowItems(false);
     m_laKorekce->setEnabled(hasItems && !h.FieldByName(u"DatumDPH"_s)->IsNull());
     for (const char* name : {"DatumDPH", "TypDPH", "ZpracovatDPH"})
         if (TField* f = h.FindField(QString::fromLatin1(name)))
@@ -734,12 +734,13 @@ void TfmSVydaneDokl::ApplyItemLock()
     const TDocPage page = CurrentPage();
     const TDataSetState state = DmS().taVydaneFaktP.State();
     const bool itemEdited = state != TDataSetState::dsBrowse && state != TDataSetState::dsInactive;
-    const bool wasLocked = !AreEditorsUnlocked();
+    const bool wasLocked = m_editorsLocked;
     SetEditorsLocked(page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited));
-    // The items stored meanwhile may have changed what the header allows:
-    // the totals and the price mode of an invoice with items stay locked, so
-    // a focused box is never disabled under the user's hands later.
-    if (wasLocked && AreEditorsUnlocked())
+    // The header comes back after the items' work: what it allows follows
+    // the items stored meanwhile (the totals and the price mode of an
+    // invoice with items are read-only), so a focused box is never disabled
+    // under the user's hands later.
+    if (wasLocked && !m_editorsLocked)
         UpdateHeaderEditors();
 }
 

@@ -347,6 +347,34 @@ TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
     EXPECT_FALSE(w.laKorekce()->isEnabled());
 }
 
+// The price mode, the summary flag and the totals of an invoice follow its
+// items as the data module says: the first item stored through the window
+// makes them read-only at once, before any refresh, so a focused box is
+// never disabled under the user's hands later.
+TEST_P(VydaneDoklWindow, FirstItemLocksThePriceModeAtOnce)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    auto* summary = w.findChild<QCheckBox*>(u"fdbSouhrny"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(S().HeaderAmountsFollowItems(false));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(summary->isEnabled());
+    EXPECT_FALSE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    EXPECT_TRUE(S().HeaderAmountsFollowItems(false));
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
+    EXPECT_TRUE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
+}
+
 // A header changed in the window is stored by the first F9 in its editor,
 // its item priced as the header now says.
 TEST_P(VydaneDoklWindow, F9StoresTheChangedHeaderAtOnce)
@@ -361,6 +389,7 @@ TEST_P(VydaneDoklWindow, F9StoresTheChangedHeaderAtOnce)
     ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     NewItem(u"Práce"_s, 100.0);
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
     // The price mode changed by the rules of the header, then F9 in a header editor.
     H().Edit();
     F(H(), u"CenySDPH"_s)->SetAsBoolean(true);
