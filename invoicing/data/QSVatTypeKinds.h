@@ -25,7 +25,7 @@ public:
         bool Zahranicni = false;
     };
 
-    // Register: the ledger's dataset of the VAT types (not owned).
+    // VatTypes: the ledger's dataset of the VAT types register (not owned).
     explicit TVatTypeKinds(dataset::TTable& vatTypes);
     ~TVatTypeKinds() override;
 
