@@ -1069,10 +1069,14 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     TFTable& c = S().taCenik;
     if (!c.Active())
         c.Open();
+    // The rates, which the field descriptions leave out, have Czech labels.
+    EXPECT_EQ(F(c, u"ESazbaDPHp"_s)->DisplayLabel(), u"DPH prodej"_s);
+    EXPECT_EQ(F(c, u"ESazbaDPHn"_s)->DisplayLabel(), u"DPH nákup"_s);
     double z = 0, r = 0;
     ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
     const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
-    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
+    // The type's error speaks of the type, not of the item's code.
+    const QString kType = u"TypPolozky|Typ položky skladu může být pouze Z, V, M, P, O, L, S, N. Změňte typ položky "
                           u"skladu."_s;
     const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
                           u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));
