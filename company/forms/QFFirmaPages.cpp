@@ -517,12 +517,12 @@ TfmLFirmaFieldsPage* NewLFirmaUctyPage(QWidget* parent)
         page->AddText(QString::fromLatin1(field), QString::fromUtf8(label), 5);
     };
     kind("DruhProPostPoplatky", "Druh pro poštovní poplatky:");
-    kind("DruhFAP", "Druh přijatých faktur:");
-    kind("DruhFAV", "Druh vydaných faktur:");
-    kind("DruhZFAP", "Druh přijatých zálohových faktur:");
-    kind("DruhZFAV", "Druh vydaných zálohových faktur:");
-    kind("DruhOstatniPohl", "Druh ostatních pohledávek:");
-    kind("DruhOstatniZav", "Druh ostatních závazků:");
+    kind("DruhFAP", "Druh úhrady přijatých faktur:");
+    kind("DruhFAV", "Druh úhrady vydaných faktur:");
+    kind("DruhZFAP", "Druh úhrady přijatých zálohových faktur:");
+    kind("DruhZFAV", "Druh úhrady vydaných zálohových faktur:");
+    kind("DruhOstatniPohl", "Druh úhrady ostatních pohledávek:");
+    kind("DruhOstatniZav", "Druh úhrady ostatních závazků:");
     return page;
 }
 

@@ -116,6 +116,39 @@ TEST(StartingData, YearsDifferWhereTheLawChanged)
               Value(Table(je2008, u"Lmeny.DB"_s), u"Mena"_s, u"EUR"_s, u"Kurz"_s));
 }
 
+// The company's kinds for paying invoices are payments: in double entry they
+// clear the account the invoice's own kind posted to, in single entry they
+// keep the direction of the payment.
+TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
+{
+    struct Case {
+        const char* setting;     // LFIRMA field
+        const char* invoiceKind; // the kind the invoice itself posts with
+        const char* direction;   // of the payment
+    };
+    const Case cases[] = {{"DruhFAV", "FAV", "P"}, {"DruhZFAV", "ZFAV", "P"},
+                          {"DruhFAP", "FAP", "V"}, {"DruhZFAP", "ZFAP", "V"}};
+    for (const char* book : {"P", "J", "C"}) {
+        const auto tables = StartingData(QString::fromLatin1(book), 2008);
+        const TStartingTable& firma = Table(tables, u"LFirma.DB"_s);
+        const TStartingTable& druhy = Table(tables, u"Ldruhy.DB"_s);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(book) + " " + c.setting);
+            const QString kind = Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(c.setting)).toString();
+            ASSERT_FALSE(kind.isEmpty());
+            EXPECT_EQ(Value(druhy, u"Druh"_s, kind, u"SmerPlatby"_s).toString(), QString::fromLatin1(c.direction));
+            if (QString::fromLatin1(book) != u"P"_s)
+                continue;
+            const bool receipt = QString::fromLatin1(c.direction) == u"P"_s;
+            const QString invoiceSide = receipt ? u"UcetMD"_s : u"UcetD"_s;
+            const QString paymentSide = receipt ? u"UcetD"_s : u"UcetMD"_s;
+            const QString posted = Value(druhy, u"Druh"_s, QString::fromLatin1(c.invoiceKind), invoiceSide).toString();
+            ASSERT_FALSE(posted.isEmpty());
+            EXPECT_EQ(Value(druhy, u"Druh"_s, kind, paymentSide).toString(), posted);
+        }
+    }
+}
+
 TEST(StartingData, SingleEntryAndHouseholdKeepColumnsWithoutChart)
 {
     struct Case {
