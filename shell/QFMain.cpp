@@ -64,7 +64,9 @@ bool CloseForms(const QList<TfmAbs*>& forms)
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         QPointer<TfmAbs> form = *it;
         try {
-            if (form && !form->FormWindow()->close())
+            // Freed at once: the data the window showed may be closed and
+            // reopened right after (a company switch).
+            if (form && !CloseFormNow(form))
                 allClosed = false;
         } catch (const std::exception&) {
             allClosed = false;
@@ -836,7 +838,11 @@ bool TfmMain::FormCloseQuery()
                                                      "média.\n\nChcete zálohovat data?"),
                                       MB_YESNOCANCEL);
     if (answer == IDYES) {
+        // The wizard runs while this closing is under way; it is refused, and
+        // the wizard's own request to close comes once it is over.
+        m_inCloseQuery = true;
         m_openBackupWizard(true);
+        m_inCloseQuery = false;
         return false;
     }
     return answer == IDNO;
@@ -844,9 +850,17 @@ bool TfmMain::FormCloseQuery()
 
 void TfmMain::CloseAfterBackup()
 {
-    m_closingAfterBackup = true;
-    close();
-    m_closingAfterBackup = false;
+    const auto closeNow = [this] {
+        m_closingAfterBackup = true;
+        close();
+        m_closingAfterBackup = false;
+    };
+    // Inside the close query a second close would be ignored: the window
+    // closes right after the query has refused the first one.
+    if (m_inCloseQuery)
+        QMetaObject::invokeMethod(this, closeNow, Qt::QueuedConnection);
+    else
+        closeNow();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)

@@ -324,6 +324,7 @@ private:
     std::function<void()> m_openCompanyManager;
     std::function<void(bool)> m_openBackupWizard;
     bool m_closingAfterBackup = false;
+    bool m_inCloseQuery = false;  // the backup wizard runs from the close query
 };
 
 // The one main window (not owned here; null until the start-up created it).

@@ -630,8 +630,14 @@ TEST_P(Firmy, SettingsWindowChecksItsRightAtEveryChange)
     EXPECT_EQ(data::TBoFirmy().LoadFirma(alfa)->Nazev(), QStringLiteral("Firma Alfa"));
     EXPECT_TRUE(ledger::dmL->taFirmaUct.IsEmpty());
 
-    // With the right the account is stored.
+    // With the right the account is stored. The log-off of the user closed
+    // the settings window: they are opened again.
     LogOn(1);
+    EXPECT_EQ(fmFirmaNastaveni, nullptr);
+    ShowFirmaNastaveniForm();
+    ASSERT_NE(fmFirmaNastaveni, nullptr);
+    ucty = static_cast<TfmLFirmaUct*>(fmFirmaNastaveni->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
     ucty->NewAccount();
     ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("NazevUctu"))->SetValue(QStringLiteral("KB"));
     ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("BaUcet"))->SetValue(QStringLiteral("123457"));
