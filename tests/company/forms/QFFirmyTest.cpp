@@ -364,6 +364,8 @@ TEST_P(Firmy, ARestrictedUserSeesOnlyHerCompaniesAndCannotRemoveAnother)
     const int beta = RunWizard(QStringLiteral("J"), QStringLiteral("Beta"), false);
     ASSERT_GT(beta, alfa);
     auto jana = Load(m_jana);
+    for (int right : {data::RightZalozit, data::RightSmazat})
+        jana->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, right);
     jana->SetFirmaAccess(alfa, true, &jana->CompanyRights(data::FirmaAll));
     ASSERT_GT(jana->Save(), 0) << jana->LastError().toStdString();
     LogOn(m_jana);
