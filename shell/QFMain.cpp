@@ -12,6 +12,7 @@
 #include "foundation/forms/FMainStatusBar.h"
 #include "foundation/forms/FScreenInfo.h"
 #include "platform/dataset/TDataSet.h"
+#include "shell/QFGrMapa.h"
 #include "shell/QMainBackground.h"
 #include "shell/QMainCommands.h"
 #include "shell/QMainCommandsBars.h"
@@ -651,14 +652,30 @@ void TfmMain::WriteStartUpWindows(TExIniFile& ini)
 
 void TfmMain::OfferCompanyOpen()
 {
-    if (IsFirmaOpen() || data::TdmG::CountFirmy() == 0)
+    if (IsFirmaOpen())
         return;
+    if (data::TdmG::CountFirmy() == 0) {
+        // No company on this station yet (the first start): the program
+        // map's administration sheet offers "Zavedení nové firmy" and
+        // "Výběr firmy".
+        OfferFirstCompany();
+        return;
+    }
     const int answer = MsgBoxQuestion(windowTitle(),
                                       QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro "
                                                      "otevření dat firmy"),
                                       MB_YESNO | MB_DEFBUTTON2);
     if (answer == IDYES)
         OpenCompanyManager();
+}
+
+void TfmMain::OfferFirstCompany()
+{
+    OpenProgramMap();
+    if (!fmGrMapa)
+        return;
+    fmGrMapa->SelectPage(QStringLiteral("IdSprava"));
+    fmGrMapa->ShowAndActivate();
 }
 
 void TfmMain::OpenCompanyManager()
