@@ -580,8 +580,12 @@ void TfmZalArchivace::NextPage()
         ZalohyHost().OpenFirmaById(openId);
     m_running = false;
     if (ok) {
-        MsgBoxInfo(QString(), QStringLiteral("Záloha byla vytvořena."));
+        // The wizard with its progress goes first and the windows it covered
+        // are painted again, so that the message stands alone on a painted
+        // screen and not over a window that has stopped drawing.
         CloseWithResult(IDOK);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        MsgBoxInfo(QString(), QStringLiteral("Záloha byla vytvořena."));
         return;
     }
     if (expected > 0 && expected != created)

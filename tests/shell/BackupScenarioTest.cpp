@@ -98,11 +98,22 @@ TEST_F(Backup, WithManyAgendaWindowsOpenEndsWithTheCompanyOpenAgain)
         ASSERT_GE(OpenDataWindows(main), 10) << m_boxes.texts.join(u'|').toStdString();
 
         m_boxes.texts.clear();
+        // The final message comes when the wizard and its progress are gone.
+        QStringList wizardsUnderMessage;
+        m_boxes.seen = [&](const QString& text) {
+            if (text != QStringLiteral("Záloha byla vytvořena."))
+                return;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<admin::TfmZalArchivace*>(window) && window->isVisible())
+                    wizardsUnderMessage << window->windowTitle();
+        };
         const QString zip = path(QStringLiteral("zalohy/alfa.zip"));
         QDir().mkpath(QFileInfo(zip).path());
         ASSERT_TRUE(RunBackup(zip)) << m_boxes.texts.join(u'|').toStdString();
+        m_boxes.seen = {};
         EXPECT_TRUE(m_boxes.texts.contains(QStringLiteral("Záloha byla vytvořena.")))
             << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(wizardsUnderMessage.isEmpty()) << wizardsUnderMessage.join(u'|').toStdString();
         EXPECT_TRUE(QFileInfo(zip).isFile());
         // The data windows were closed for the backup; the company is open again.
         EXPECT_EQ(OpenDataWindows(main), 0);
