@@ -114,6 +114,10 @@ TEST_F(Backup, WithManyAgendaWindowsOpenEndsWithTheCompanyOpenAgain)
         EXPECT_TRUE(m_boxes.texts.contains(QStringLiteral("Záloha byla vytvořena.")))
             << m_boxes.texts.join(u'|').toStdString();
         EXPECT_TRUE(wizardsUnderMessage.isEmpty()) << wizardsUnderMessage.join(u'|').toStdString();
+        // The rows the wizard marks as backed up ask the user nothing (the
+        // recommendation belongs to the user's own ticking).
+        for (const QString& text : m_boxes.texts)
+            EXPECT_FALSE(text.startsWith(QStringLiteral("Doporučujeme zálohovat"))) << text.toStdString();
         EXPECT_TRUE(QFileInfo(zip).isFile());
         // The data windows were closed for the backup; the company is open again.
         EXPECT_EQ(OpenDataWindows(main), 0);
