@@ -132,7 +132,10 @@ std::unique_ptr<TAccessEntity> BuildTree()
     };
     using enum Profile;
     add(1, 100, true, "Soubor", all, Group);
-    add(100, 110, true, "Správce firem", all, Function, {100, 103, 666}, {100, 103});
+    // Creating and deleting companies stay with the administrator (and whoever
+    // he grants them to): a new user starts without them, as without the
+    // users manager's rights.
+    add(100, 110, true, "Správce firem", all, Function, {100, 103, 666});
     add(100, 120, true, "Správce sestav", all, Function, {101, 102}, {101});
     add(100, 7020, true, "Správce uživatelů", all, Function, {100, 102, 103});
     add(100, 130, true, "Import", all, Function, {101}, {101});

@@ -12,6 +12,7 @@
 #include "foundation/forms/FMainStatusBar.h"
 #include "foundation/forms/FScreenInfo.h"
 #include "platform/dataset/TDataSet.h"
+#include "shell/QFGrMapa.h"
 #include "shell/QMainBackground.h"
 #include "shell/QMainCommands.h"
 #include "shell/QMainCommandsBars.h"
@@ -64,7 +65,9 @@ bool CloseForms(const QList<TfmAbs*>& forms)
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         QPointer<TfmAbs> form = *it;
         try {
-            if (form && !form->FormWindow()->close())
+            // Freed at once: the data the window showed may be closed and
+            // reopened right after (a company switch).
+            if (form && !CloseFormNow(form))
                 allClosed = false;
         } catch (const std::exception&) {
             allClosed = false;
@@ -649,14 +652,30 @@ void TfmMain::WriteStartUpWindows(TExIniFile& ini)
 
 void TfmMain::OfferCompanyOpen()
 {
-    if (IsFirmaOpen() || data::TdmG::CountFirmy() == 0)
+    if (IsFirmaOpen())
         return;
+    if (data::TdmG::CountFirmy() == 0) {
+        // No company on this station yet (the first start): the program
+        // map's administration sheet offers "Zavedení nové firmy" and
+        // "Výběr firmy".
+        OfferFirstCompany();
+        return;
+    }
     const int answer = MsgBoxQuestion(windowTitle(),
                                       QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro "
                                                      "otevření dat firmy"),
                                       MB_YESNO | MB_DEFBUTTON2);
     if (answer == IDYES)
         OpenCompanyManager();
+}
+
+void TfmMain::OfferFirstCompany()
+{
+    OpenProgramMap();
+    if (!fmGrMapa)
+        return;
+    fmGrMapa->SelectPage(QStringLiteral("IdSprava"));
+    fmGrMapa->ShowAndActivate();
 }
 
 void TfmMain::OpenCompanyManager()
@@ -836,7 +855,11 @@ bool TfmMain::FormCloseQuery()
                                                      "média.\n\nChcete zálohovat data?"),
                                       MB_YESNOCANCEL);
     if (answer == IDYES) {
+        // The wizard runs while this closing is under way; it is refused, and
+        // the wizard's own request to close comes once it is over.
+        m_inCloseQuery = true;
         m_openBackupWizard(true);
+        m_inCloseQuery = false;
         return false;
     }
     return answer == IDNO;
@@ -844,9 +867,17 @@ bool TfmMain::FormCloseQuery()
 
 void TfmMain::CloseAfterBackup()
 {
-    m_closingAfterBackup = true;
-    close();
-    m_closingAfterBackup = false;
+    const auto closeNow = [this] {
+        m_closingAfterBackup = true;
+        close();
+        m_closingAfterBackup = false;
+    };
+    // Inside the close query a second close would be ignored: the window
+    // closes right after the query has refused the first one.
+    if (m_inCloseQuery)
+        QMetaObject::invokeMethod(this, closeNow, Qt::QueuedConnection);
+    else
+        closeNow();
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)

@@ -221,10 +221,12 @@ public:
     // Section "StartUp" of the user INI rewritten with the open windows.
     void SaveStartUpWindows();
     void WriteStartUpWindows(TExIniFile& ini);
-    // With companies visible on this station and none open, asks whether to
-    // open the companies dialog.
+    // Without an open company: when this station has companies, asks
+    // whether to open the companies manager; when it has none yet, shows
+    // the program map on its administration sheet, where a company is made.
     void OfferCompanyOpen();
     void OfferOpenFirma() { OfferCompanyOpen(); }
+    void OfferFirstCompany();
     // Opens the companies manager; set by the module that owns it.
     void SetCompanyManagerOpener(std::function<void()> opener) { m_openCompanyManager = std::move(opener); }
     // The companies manager: the opener set, else the command "miSFirmy"
@@ -324,6 +326,7 @@ private:
     std::function<void()> m_openCompanyManager;
     std::function<void(bool)> m_openBackupWizard;
     bool m_closingAfterBackup = false;
+    bool m_inCloseQuery = false;  // the backup wizard runs from the close query
 };
 
 // The one main window (not owned here; null until the start-up created it).

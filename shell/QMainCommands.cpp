@@ -477,7 +477,8 @@ bool CloseAllDataForms()
             QPointer<TfmAbs> form = *it;
             if (!form || !closable(form) || form->IsEditing())
                 continue;
-            form->FormWindow()->close();
+            // Freed at once, before the work on the data begins.
+            CloseFormNow(form);
             QCoreApplication::processEvents();
         }
     }

@@ -10,6 +10,7 @@
 #include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
 #include "shell/QMainSupport.h"
+#include "shell/QToolbarRows.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QActiveWindowKeys.h"
@@ -272,11 +273,11 @@ void TMainCommandBars::Build(QBoxLayout* layout)
     connect(m_menus.value(QStringLiteral("miYNastroje")), &QMenu::aboutToShow, this, [this] { UpdateToolsGroup(); });
     layout->setMenuBar(m_menuBar);
 
+    // The toolbars in rows: a toolbar that does not fit goes on the next
+    // row with all its buttons.
     auto* row = new QWidget(&m_main);
     row->setObjectName(QStringLiteral("barManagerDock"));
-    auto* rowLayout = new QHBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
+    auto* rowLayout = new TToolbarRowsLayout(row);
     for (const TMainToolbarDef& def : MainToolbarDefs()) {
         auto* bar = new QToolBar(QString::fromUtf8(def.Caption), row);
         bar->setObjectName(QString::fromLatin1(def.Name));
@@ -292,7 +293,6 @@ void TMainCommandBars::Build(QBoxLayout* layout)
     }
     BuildNavigator();
     rowLayout->addWidget(m_navigator);
-    rowLayout->addStretch(1);
     layout->insertWidget(0, row);
     for (const char* panel : {"miXPanelFunkce", "miXPanelAgendy", "miXPanelNavigator"})
         m_actions.value(QString::fromLatin1(panel))->setChecked(true);

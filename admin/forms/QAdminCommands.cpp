@@ -22,29 +22,36 @@ namespace pelorn::admin {
 namespace {
 
 
-// Closes the data windows that hold no unsaved record; false (after the
-// message) when one does.
+// Closes the data windows that hold no unsaved record (client management
+// stays), each freed at once, before the work on the data begins; false
+// (after the message) when one holds such a record.
 bool CloseDataFormsOrWarn(const QString& text)
 {
     QMdiArea* area = shell::MdiArea();
-    if (area) {
-        for (int pass = 0; pass < 2; ++pass) {
-            const QList<QMdiSubWindow*> windows = area->subWindowList();
-            for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-                auto* form = qobject_cast<shell::TfmAbsMdiData*>((*it)->widget());
-                if (!form || form->IsEditing())
-                    continue;
-                QPointer<QMdiSubWindow> frame(*it);
-                frame->close();
-                QCoreApplication::processEvents();
-            }
+    if (!area)
+        return true;
+    const auto dataForm = [](QMdiSubWindow* frame) -> shell::TfmAbsMdiData* {
+        auto* form = frame ? qobject_cast<shell::TfmAbsMdiData*>(frame->widget()) : nullptr;
+        return form && shell::FormClassName(form) != QLatin1String("TfmGPoplatnici") ? form : nullptr;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        // Closing one window may close others: each is taken only while it exists.
+        QList<QPointer<shell::TfmAbsMdiData>> forms;
+        for (QMdiSubWindow* frame : area->subWindowList())
+            if (shell::TfmAbsMdiData* form = dataForm(frame))
+                forms.append(form);
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
+            if (!*it || (*it)->IsEditing())
+                continue;
+            shell::CloseFormNow(*it);
+            QCoreApplication::processEvents();
         }
-        for (QMdiSubWindow* w : area->subWindowList()) {
-            auto* form = qobject_cast<shell::TfmAbsMdiData*>(w->widget());
-            if (form && form->IsEditing()) {
-                MsgBoxInfo(QString(), text + QStringLiteral("\nUložte nejprve všechny rozpracované záznamy."));
-                return false;
-            }
+    }
+    for (QMdiSubWindow* frame : area->subWindowList()) {
+        shell::TfmAbsMdiData* form = dataForm(frame);
+        if (form && form->IsEditing()) {
+            MsgBoxInfo(QString(), text + QStringLiteral("\nUložte nejprve všechny rozpracované záznamy."));
+            return false;
         }
     }
     return true;

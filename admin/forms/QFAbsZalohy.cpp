@@ -4,6 +4,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -187,6 +188,14 @@ void TfmAbsZalohy::SetTicked(int index, bool value)
 {
     const QScopedValueRollback<bool> guard(m_updating, true);
     cklbZaloha->topLevelItem(index)->setCheckState(0, value ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfmAbsZalohy::SetRowText(int index, int column, const QString& text, const QColor& color)
+{
+    const QScopedValueRollback<bool> guard(m_updating, true);
+    QTreeWidgetItem* row = cklbZaloha->topLevelItem(index);
+    row->setText(column, text);
+    row->setForeground(column, color.isValid() ? QBrush(color) : palette().text());
 }
 
 void TfmAbsZalohy::ItemChanged(QTreeWidgetItem* item)

@@ -4,6 +4,8 @@
 #include "data/QGParametry.h"
 #include "shell/framework/QFAbsPruv.h"
 
+#include <QColor>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -53,6 +55,9 @@ public:
     TZalohaItem* Row(int index) const { return m_rows.at(size_t(index)); }
     bool IsTicked(int index) const;
     void SetTicked(int index, bool value);
+    // Shows Text in Column of the row (Color its colour, none: the text
+    // colour); like SetTicked, no reaction of a user's tick follows.
+    void SetRowText(int index, int column, const QString& text, const QColor& color = {});
     // A row owned by the list, or one owned elsewhere (the restore's content).
     void AddRow(std::unique_ptr<TZalohaItem> item, const QStringList& columns);
     void AddRowRef(TZalohaItem* item, const QStringList& columns);

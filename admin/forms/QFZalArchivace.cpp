@@ -158,7 +158,7 @@ void TfmZalArchivace::SetRows(std::vector<std::unique_ptr<TArchivaceItem>> rows)
         AddRow(std::move(row), {item->Caption, item->IsFirma() ? Stamp(item->KdyPouziti) : QString(),
                                 item->KdyZaloha.isValid() ? Stamp(item->KdyZaloha) : QStringLiteral("nezálohováno")});
         if (item->NeedsBackup())
-            cklbZaloha->topLevelItem(RowCount() - 1)->setForeground(2, QColor(Qt::red));
+            SetRowText(RowCount() - 1, 2, cklbZaloha->topLevelItem(RowCount() - 1)->text(2), QColor(Qt::red));
     }
     m_rowsGiven = true;
 }
@@ -488,8 +488,7 @@ bool TfmZalArchivace::MakeArchive(const QString& fileName, const std::vector<con
         for (int i = 0; i < RowCount(); ++i)
             if (Row(i) == item) {
                 SetTicked(i, false);
-                cklbZaloha->topLevelItem(i)->setText(2, Stamp(now));
-                cklbZaloha->topLevelItem(i)->setForeground(2, palette().text());
+                SetRowText(i, 2, Stamp(now));
             }
     }
     return true;
@@ -580,8 +579,12 @@ void TfmZalArchivace::NextPage()
         ZalohyHost().OpenFirmaById(openId);
     m_running = false;
     if (ok) {
-        MsgBoxInfo(QString(), QStringLiteral("Záloha byla vytvořena."));
+        // The wizard with its progress goes first and the windows it covered
+        // are painted again, so that the message stands alone on a painted
+        // screen and not over a window that has stopped drawing.
         CloseWithResult(IDOK);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        MsgBoxInfo(QString(), QStringLiteral("Záloha byla vytvořena."));
         return;
     }
     if (expected > 0 && expected != created)

@@ -9,6 +9,7 @@
 #include "platform/dataset/TField.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -324,12 +325,21 @@ void TFDBEdit::focusOutEvent(QFocusEvent* e) {
 
 void TFDBEdit::mousePressEvent(QMouseEvent* e) {
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-    if (e->button() == Qt::RightButton) {
-        ShowPopupAt(e->globalPosition().toPoint());
-        return;
-    }
+    // The popup comes with the context-menu request that follows the press.
+    if (e->button() == Qt::RightButton) return;
     if (m_frame) return;
     QLineEdit::mousePressEvent(e);
+}
+
+void TFDBEdit::contextMenuEvent(QContextMenuEvent* e) {
+    // An edit given a popup shows it (a mouse request where the mouse is,
+    // a keyboard request below the edit), never the platform's edit menu.
+    if (!PopupMenu()) {
+        QLineEdit::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    ShowPopupAt(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().bottomLeft()) : e->globalPos());
 }
 
 void TFDBEdit::mouseReleaseEvent(QMouseEvent* e) {

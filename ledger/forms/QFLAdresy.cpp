@@ -1,6 +1,7 @@
 #include "ledger/forms/QFLAdresy.h"
 
 #include "exchange/forms/QCsvCommands.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "ledger/data/DataModL.h"
@@ -11,21 +12,33 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace pelorn::ledger {
 
 QPointer<TfmLAdresy> fmLAdresy;
 
 namespace {
 
-QFormLayout* NewPageForm(QTabWidget* pages, const QString& name, const QString& caption)
+// A page of the detail with its edits in Count columns side by side, so
+// that the page stays low and wide as the window is.
+std::vector<QFormLayout*> NewPageColumns(QTabWidget* pages, const QString& name, const QString& caption, int count)
 {
     auto* page = new QWidget(pages);
     page->setObjectName(name);
     auto* columns = new QHBoxLayout(page);
-    auto* form = new QFormLayout();
-    columns->addLayout(form);
+    columns->setSpacing(18);
+    std::vector<QFormLayout*> forms;
+    for (int i = 0; i < count; ++i) {
+        auto* form = new QFormLayout();
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        columns->addLayout(form, 1);
+        forms.push_back(form);
+    }
+    columns->addStretch(0);
     pages->addTab(page, caption);
-    return form;
+    return forms;
 }
 
 TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& caption,
@@ -73,30 +86,45 @@ TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLAdresy"
     m_pages->setObjectName(QStringLiteral("pcDetail"));
     DetailForm()->addRow(m_pages);
 
-    QFormLayout* partner = NewPageForm(m_pages, QStringLiteral("tsFirma"), QStringLiteral("&Firma"));
-    const std::pair<const char*, const char*> partnerFields[] = {
-        {"Firma", "&Kód"},       {"Nazev", "&Název"},       {"Oddeleni", "&Oddělení"},
-        {"Titul", "&Titul"},     {"KrestniJmeno", "&Jméno"}, {"Prijmeni", "&Příjmení"},
-        {"ZaPrijmenim", "Za příjmením"}, {"Ulice", "&Ulice"}, {"POBox", "P.O.Box"},
-        {"PSC", "PS&Č"},         {"Misto", "&Místo"},       {"Stat", "&Stát"},
-        {"ICO", "&IČO"},         {"DIC", "&DIČ"},           {"Telefon", "Telefon"},
-        {"Mobil", "Mobil"},      {"Fax", "Fax"},            {"Email", "E-mail"},
-        {"WWW", "WWW"},
+    // The partner in three columns: the name, the address, the identity and
+    // the contacts.
+    const std::vector<QFormLayout*> partner =
+        NewPageColumns(m_pages, QStringLiteral("tsFirma"), QStringLiteral("&Firma"), 3);
+    const std::pair<const char*, const char*> nameFields[] = {
+        {"Firma", "&Kód"},          {"Nazev", "&Název"},       {"Oddeleni", "&Oddělení"}, {"Titul", "&Titul"},
+        {"KrestniJmeno", "&Jméno"}, {"Prijmeni", "&Příjmení"}, {"ZaPrijmenim", "Za příjmením"},
     };
-    for (const auto& [field, label] : partnerFields)
-        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), partner);
-    AddCheck(&dm.dsAdresy, QStringLiteral("PlatDPH"), QStringLiteral("Plátce &DPH"), partner);
+    const std::pair<const char*, const char*> addressFields[] = {
+        {"Ulice", "&Ulice"}, {"POBox", "P.O.Box"}, {"PSC", "PS&Č"}, {"Misto", "&Místo"}, {"Stat", "&Stát"},
+    };
+    const std::pair<const char*, const char*> identityFields[] = {
+        {"ICO", "&IČO"}, {"DIC", "&DIČ"}, {"Telefon", "Telefon"}, {"Mobil", "Mobil"},
+        {"Fax", "Fax"},  {"Email", "E-mail"}, {"WWW", "WWW"},
+    };
+    for (const auto& [field, label] : nameFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), partner[0]);
+    for (const auto& [field, label] : addressFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), partner[1]);
+    AddCheck(&dm.dsAdresy, QStringLiteral("PlatDPH"), QStringLiteral("Plátce &DPH"), partner[1]);
+    for (const auto& [field, label] : identityFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), partner[2]);
 
-    QFormLayout* terms = NewPageForm(m_pages, QStringLiteral("tsPlatby"), QStringLiteral("&Platby"));
-    const std::pair<const char*, const char*> termFields[] = {
+    // The bank connection beside the terms.
+    const std::vector<QFormLayout*> terms =
+        NewPageColumns(m_pages, QStringLiteral("tsPlatby"), QStringLiteral("&Platby"), 2);
+    const std::pair<const char*, const char*> bankFields[] = {
         {"BaUcet", "Bankovní účet"}, {"KodBanky", "Kód banky"}, {"SpecSym", "Specifický symbol"},
         {"IBAN", "IBAN"},            {"SWIFT", "SWIFT"},        {"AdresaBanky", "Adresa banky"},
-        {"TypCeny", "Typ ceny"},     {"Splatnost", "Splatnost"}, {"UrokZProdleni", "Úrok z prodlení"},
     };
+    const std::pair<const char*, const char*> termFields[] = {
+        {"TypCeny", "Typ ceny"}, {"Splatnost", "Splatnost"}, {"UrokZProdleni", "Úrok z prodlení"},
+    };
+    for (const auto& [field, label] : bankFields)
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), terms[0]);
     for (const auto& [field, label] : termFields)
-        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), terms);
-    AddCheck(&dm.dsAdresy, QStringLiteral("Odberatel"), QStringLiteral("Odběratel"), terms);
-    AddCheck(&dm.dsAdresy, QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel"), terms);
+        AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), terms[1]);
+    AddCheck(&dm.dsAdresy, QStringLiteral("Odberatel"), QStringLiteral("Odběratel"), terms[1]);
+    AddCheck(&dm.dsAdresy, QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel"), terms[1]);
 
     m_ucty = NewPageGrid(m_pages, QStringLiteral("FDBGridUcty"), QStringLiteral("Ú&čty"), &dm.dsAdrUct);
     m_adresy = NewPageGrid(m_pages, QStringLiteral("FDBGridAdresy"), QStringLiteral("&Adresy"), &dm.dsAdrAdr);
@@ -139,6 +167,11 @@ void TfmLAdresy::FormCreate()
     AddDataSource(&dm.dsAdrUct);
     AddDataSource(&dm.dsAdrAdr);
     AddDataSource(&dm.dsAdrOs);
+    // The detail is as high as its highest page needs, so that a partner is
+    // seen whole above the grid.
+    DetailPanel()->adjustSize();
+    const int detail = DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth();
+    SetTopPanelHeight(std::max(detail, 209));
     TfmLRegister::FormCreate();
 }
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -537,6 +538,18 @@ void TfmAbs::FormKeyDown(QKeyEvent* event) {
         event->accept();
         FormWindow()->close();
     }
+}
+
+bool CloseFormNow(TfmAbs* form) {
+    if (!form) return true;
+    QPointer<QWidget> window = form->FormWindow();
+    // Closing clears the attribute as it schedules the deletion.
+    const bool freedOnClose = window->testAttribute(Qt::WA_DeleteOnClose);
+    if (!window->close()) return false;
+    // Closed (FormDestroy has run): the frame's deferred deletion is done
+    // here (deleting it drops the pending one).
+    if (freedOnClose && window && !window->isVisible()) delete window.data();
+    return true;
 }
 
 void FreeForm(TfmAbs* form) {

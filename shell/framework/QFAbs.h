@@ -305,6 +305,12 @@ T* CreateForm(Args&&... args) {
 
 // FormDestroy, then deletes the window (its MDI frame with it). Null: nothing.
 void FreeForm(TfmAbs* form);
+// Closes the window as its close box does (it may refuse); a window that
+// closed and is to be freed is freed at once, not at a later turn of the
+// event loop, so that nothing of it (its own tables, its links to the data
+// modules' sources) outlives a change of the data it showed. True when the
+// window closed. Never for a window whose own code is running.
+bool CloseFormNow(TfmAbs* form);
 
 // Owns a window and frees it with FreeForm.
 struct TFormDeleter {

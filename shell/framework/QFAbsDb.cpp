@@ -256,6 +256,15 @@ void TfmAbsDb::FormCreate() {
         auto* edit = qobject_cast<TFDBEdit*>(label->FocusControl());
         if (!label->FieldsInfo() && edit) label->SetFieldsInfo(edit->FieldsInfo());
     }
+    // The detail editors pop up the window's local menu. The grids, labels
+    // and the scroll box leave their context-menu requests to the window,
+    // which pops up the same menu (TAbsDbMenu::eventFilter).
+    for (auto* edit : findChildren<TFDBEdit*>()) {
+        if (!edit->PopupMenu()) edit->SetPopupMenu(m_pmEditor);
+    }
+    for (auto* box : findChildren<TFDBCheckBox*>()) {
+        if (!box->PopupMenu()) box->SetPopupMenu(m_pmEditor);
+    }
     SetCaptionText(windowTitle());
     // The link panel follows the window's size and its submenus from now on.
     TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();

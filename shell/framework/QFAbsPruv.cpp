@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -32,11 +33,15 @@ void TWizardLayout::Build(QWidget* form) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(121, 227);
     auto* left = new QFrame(form);
+    left->setObjectName(QStringLiteral("paImage"));
     left->setFixedWidth(140);
     left->setFrameShape(QFrame::StyledPanel);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->addWidget(Image1);
     leftLayout->addStretch();
+    // Hidden until a picture is given.
+    left->hide();
+    paImage = left;
     paMain = new QWidget(form);
     paMain->setObjectName(QStringLiteral("paMain"));
 
@@ -65,6 +70,11 @@ void TWizardLayout::Build(QWidget* form) {
     layout->addLayout(bottom);
 }
 
+void TWizardLayout::SetPicture(QLabel* image, QWidget* column, const QPixmap& picture) {
+    image->setPixmap(picture);
+    column->setVisible(!picture.isNull());
+}
+
 // --- modal wizard ---------------------------------------------------------------
 
 TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent) {
@@ -75,6 +85,7 @@ TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent) {
     bibDalsi = layout.bibDalsi;
     bibStorno = layout.bibStorno;
     Image1 = layout.Image1;
+    paImage = layout.paImage;
     paMain = layout.paMain;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     resize(493, 279);
@@ -82,6 +93,8 @@ TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent) {
     connect(bibZpet, &QPushButton::clicked, this, &TfmAbsPruv::bibZpetClick);
     connect(bibStorno, &QPushButton::clicked, this, &TfmAbsPruv::bibStornoClick);
 }
+
+void TfmAbsPruv::SetWizardPicture(const QPixmap& picture) { TWizardLayout::SetPicture(Image1, paImage, picture); }
 
 void TfmAbsPruv::NextPage() {
     ++PageIndex;
@@ -167,12 +180,15 @@ TfmAbsMdiPruv::TfmAbsMdiPruv(QWidget* parent) : TfmAbsMdi(parent) {
     bibDalsi = layout.bibDalsi;
     bibStorno = layout.bibStorno;
     Image1 = layout.Image1;
+    paImage = layout.paImage;
     paMain = layout.paMain;
     resize(496, 276);
     connect(bibDalsi, &QPushButton::clicked, this, &TfmAbsMdiPruv::bibDalsiClick);
     connect(bibZpet, &QPushButton::clicked, this, &TfmAbsMdiPruv::bibZpetClick);
     connect(bibStorno, &QPushButton::clicked, this, &TfmAbsMdiPruv::bibStornoClick);
 }
+
+void TfmAbsMdiPruv::SetWizardPicture(const QPixmap& picture) { TWizardLayout::SetPicture(Image1, paImage, picture); }
 
 bool TfmAbsMdiPruv::NextPage() {
     LeavePage();

@@ -5,21 +5,27 @@
 
 class QFrame;
 class QLabel;
+class QPixmap;
 class QPushButton;
 
 namespace pelorn::shell {
 
 // The parts both wizards share: the picture column on the left, paMain for
 // the pages and the bottom strip with "<< &Zpět", "&Další >>" and
-// "&Storno".
+// "&Storno". The picture column is shown only with a picture in it; a
+// wizard without one gives its pages the whole width.
 struct TWizardLayout {
     QWidget* paButtons = nullptr;
     QPushButton* bibZpet = nullptr;
     QPushButton* bibDalsi = nullptr;
     QPushButton* bibStorno = nullptr;
     QLabel* Image1 = nullptr;
+    QWidget* paImage = nullptr;
     QWidget* paMain = nullptr;
     void Build(QWidget* form);
+    // Puts the picture into Image1 and shows the column; a null picture
+    // hides it.
+    static void SetPicture(QLabel* image, QWidget* column, const QPixmap& picture);
 };
 
 // A modal step-by-step wizard. Pages are numbered 0 to LastPage. Next past
@@ -56,12 +62,15 @@ public:
     void bibStornoClick() { CancelWizard(); }
 
     void FormKeyDown(QKeyEvent* event) override;
+    // The wizard's picture in the column left of the pages (none: no column).
+    void SetWizardPicture(const QPixmap& picture);
 
     QWidget* paButtons;
     QPushButton* bibZpet;
     QPushButton* bibDalsi;
     QPushButton* bibStorno;
     QLabel* Image1;
+    QWidget* paImage;
     QWidget* paMain;
 
 protected:
@@ -112,11 +121,14 @@ public:
     void bibStornoClick() { CloseWizard(false); }
 
     void FormKeyDown(QKeyEvent* event) override;
+    // The wizard's picture in the column left of the pages (none: no column).
+    void SetWizardPicture(const QPixmap& picture);
 
     QPushButton* bibZpet;
     QPushButton* bibDalsi;
     QPushButton* bibStorno;
     QLabel* Image1;
+    QWidget* paImage;
     QWidget* paMain;
 
 protected:

@@ -786,6 +786,8 @@ TEST_P(Companies, ARestrictedUserSeesAndDeletesOnlyTheCompaniesSheMayOpen)
     TBoUser jana(DbUser);
     jana.SetUserName(QStringLiteral("jana"));
     jana.GrantDefaultsB(FirmaAll);
+    for (int right : {RightZalozit, RightSmazat})
+        jana.SetRight(FirmaAll, EntitySpravceFirem, true, right);
     jana.SetFirmaAccess(alfa, true, &jana.CompanyRights(FirmaAll));
     ASSERT_GT(jana.Save(), 0) << jana.LastError().toStdString();
     ASSERT_TRUE(jana.HasRightIn(FirmaAll, EntitySpravceFirem, RightSmazat));

@@ -247,6 +247,27 @@ TEST_P(Rights, DefaultGrants)
     EXPECT_TRUE(admin.HasAccessToAllFirmy());
 }
 
+// A new user starts without the companies manager's creating and deleting
+// (as without the users manager's rights); the administrator holds them. The
+// other functions of the new user's set stay.
+TEST_P(Rights, ANewUserMayNeitherCreateNorDeleteCompanies)
+{
+    TBoUser user(DbUser);
+    user.GrantDefaultsB(FirmaAll);
+    TBoUser admin(DbUser);
+    admin.GrantDefaultsA(FirmaAll);
+    for (int right : {RightZalozit, RightSmazat, RightAccessAllFirmy}) {
+        SCOPED_TRACE(right);
+        EXPECT_FALSE(user.HasRightIn(FirmaAll, EntitySpravceFirem, right));
+        EXPECT_TRUE(admin.HasRightIn(FirmaAll, EntitySpravceFirem, right));
+    }
+    EXPECT_TRUE(user.HasRightIn(FirmaAll, 120, RightPouzit));
+    EXPECT_TRUE(user.HasRightIn(FirmaAll, 130, RightPouzit));
+    EXPECT_TRUE(user.HasRightIn(FirmaAll, 7050, RightPouzit));
+    EXPECT_TRUE(user.HasRightIn(FirmaAll, 1010, RightFull));
+    EXPECT_EQ(user.RightsImage(nullptr, *FindAccessEntity(EntitySpravceFirem)), 0);
+}
+
 TEST_P(Rights, SummaryImages)
 {
     const Firma doubleEntry(5, 1);

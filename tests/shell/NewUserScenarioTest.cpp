@@ -27,6 +27,7 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/forms/QFSestavy.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/QFGrMapa.h"
 #include "shell/QMainCommandsBars.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "shell/framework/QFViewEditor.h"
@@ -108,7 +109,10 @@ protected:
     // Next to the end; the company is opened when the wizard asks.
     void SetUpCompany(TfmMain* main)
     {
-        // No company yet: nothing is offered; the user opens "Soubor > Firmy".
+        // No company yet: the program map offers its making on the
+        // administration sheet; the user opens "Soubor > Firmy".
+        ASSERT_NE(fmGrMapa, nullptr);
+        EXPECT_EQ(fmGrMapa->GetCurrentPageId(), QStringLiteral("IdSprava"));
         EXPECT_EQ(company::fmFirmy, nullptr);
         Command("miSFirmy");
         ASSERT_NE(company::fmFirmy, nullptr);
@@ -116,6 +120,8 @@ protected:
         bool seen = false;
         pelorn::test::WhenModalShown<company::TfmFirmaPruvA>([&](company::TfmFirmaPruvA* wizard) {
             seen = true;
+            // No empty picture column beside the pages.
+            EXPECT_FALSE(wizard->paImage->isVisible());
             SaveScreenshot(wizard, QStringLiteral("Scenar03Pruvodce"));
             wizard->SetKind(QStringLiteral("P"));
             wizard->bibDalsi->click();

@@ -39,6 +39,9 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
+#include <QToolBar>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -405,6 +408,49 @@ TEST_P(MainWindow, TheWholeWindowWithItsStatusBarFitsTheWorkArea)
     const QWidget* status = main->StatusBar();
     ASSERT_NE(status, nullptr);
     EXPECT_LE(status->mapTo(main, QPoint(0, status->height())).y(), main->height());
+}
+
+// On a screen 1280 pixels wide every button of the three toolbars is in
+// sight (the toolbars go on a second row rather than fold buttons away);
+// on a wide screen they share one row.
+TEST_P(MainWindow, EveryToolbarButtonIsInSightOnANarrowScreen)
+{
+    LogOn(1);
+    TfmMain* main = CreateMain();
+    main->UpdateMenus();
+    const QStringList bars{QStringLiteral("barManagerBar2"), QStringLiteral("barManagerBar3"),
+                           QStringLiteral("barManagerBar4")};
+    for (int width : {1280, 1024, 2560}) {
+        SCOPED_TRACE(width);
+        main->resize(width, 760);
+        test::Flush();
+        QList<int> tops;
+        for (const QString& name : bars) {
+            QToolBar* bar = main->CommandBars()->Toolbar(name);
+            ASSERT_NE(bar, nullptr) << name.toStdString();
+            tops << bar->mapTo(main, QPoint(0, 0)).y();
+            for (QAction* action : bar->actions()) {
+                if (!action->isVisible() || action->isSeparator())
+                    continue;
+                SCOPED_TRACE(action->objectName().toStdString());
+                const QWidget* button = bar->widgetForAction(action);
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible());
+                const QRect shown(button->mapTo(main, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(main->rect().contains(shown));
+            }
+        }
+        // The window's client area starts below the bars.
+        const int lowest = *std::max_element(tops.begin(), tops.end());
+        EXPECT_GT(main->ClientArea()->mapTo(main, QPoint(0, 0)).y(), lowest);
+        if (width == 2560) {
+            EXPECT_EQ(tops.first(), tops.last()) << "one row on a wide screen";
+        }
+    }
+    QAction* insert = main->CommandBars()->Toolbar(QStringLiteral("barManagerBar4"))->findChild<QAction*>(
+        QStringLiteral("nbInsert"));
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->text(), QStringLiteral("Vložit"));
 }
 
 TEST_P(MainWindow, RootColoursReachTheWindowsThatUseThem)

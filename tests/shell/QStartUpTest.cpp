@@ -1,6 +1,9 @@
 #include "shell/QStartUp.h"
 #include "StartUpTestSupport.h"
 
+#include "shell/QFGrMapa.h"
+#include "shell/QMainCommands.h"
+
 #include "admin/forms/QFLogon.h"
 #include "data/DataModG.h"
 #include "data/DataTestSupport.h"
@@ -84,6 +87,35 @@ TEST_F(StartUp, FreshInstallationComesUpAndEndsCleanly)
     EXPECT_FALSE(QFileInfo::exists(workDir));
     EXPECT_FALSE(QFileInfo::exists(data::WorkRootDir()));
     EXPECT_TRUE(QFileInfo(ConfigFile()).isFile());
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
+}
+
+// On the first start no company exists yet: the program map comes up on its
+// administration sheet, whose first item starts the new-company wizard. Once
+// a company exists the program asks about opening it instead.
+TEST_F(StartUp, AFirstStartShowsTheProgramMapWhereACompanyIsMade)
+{
+    UseBuiltReferenceDatabase();
+    ASSERT_FALSE(HasFatalFailure());
+    auto s = NewStartUp();
+    QString sheet;
+    bool wizardItemEnabled = false;
+    bool mapActive = false;
+    s->SetMessageLoop([&] {
+        if (fmGrMapa) {
+            sheet = fmGrMapa->GetCurrentPageId();
+            const TGrMapaItem* item = fmGrMapa->FindItem(QStringLiteral("SpravaZavedeniNoveDomacnosti"));
+            wizardItemEnabled = item && item->Visible && item->Tag == 1;
+            mapActive = ActiveMdiForm() == fmGrMapa.data();
+        }
+        s->MainForm()->close();
+    });
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    s->Run();
+    s->Shutdown();
+    EXPECT_EQ(sheet, QStringLiteral("IdSprava"));
+    EXPECT_TRUE(wizardItemEnabled);
+    EXPECT_TRUE(mapActive);
     EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'|').toStdString();
 }
 

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace pelorn::shell::test {
@@ -42,6 +43,8 @@ public:
     {
         texts << text;
         icons << (flags & MB_ICONMASK);
+        if (seen)
+            seen(text);
         if (answers.empty())
             return MsgBoxDefaultButton(flags);
         const int answer = answers.front();
@@ -53,6 +56,8 @@ public:
     std::deque<int> answers;
     QStringList texts;
     QList<int> icons;
+    // Called with each text as its box comes up (what else is on screen then).
+    std::function<void(const QString&)> seen;
 };
 
 // Answers the logon: a login name and password, or a cancel; counts the questions.

@@ -6,6 +6,7 @@
 #include "MainWindowTestSupport.h"
 
 #include "data/tables/MakeTables.h"
+#include "documents/bankfiles/HBStatementRows.h"
 #include "company/forms/QFFirmaNastaveni.h"
 #include "company/forms/QFFirmaPages.h"
 #include "company/forms/QFFirmaPruvA.h"
@@ -46,6 +47,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -364,6 +366,8 @@ TEST_P(Firmy, ARestrictedUserSeesOnlyHerCompaniesAndCannotRemoveAnother)
     const int beta = RunWizard(QStringLiteral("J"), QStringLiteral("Beta"), false);
     ASSERT_GT(beta, alfa);
     auto jana = Load(m_jana);
+    for (int right : {data::RightZalozit, data::RightSmazat})
+        jana->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, right);
     jana->SetFirmaAccess(alfa, true, &jana->CompanyRights(data::FirmaAll));
     ASSERT_GT(jana->Save(), 0) << jana->LastError().toStdString();
     LogOn(m_jana);
@@ -630,14 +634,85 @@ TEST_P(Firmy, SettingsWindowChecksItsRightAtEveryChange)
     EXPECT_EQ(data::TBoFirmy().LoadFirma(alfa)->Nazev(), QStringLiteral("Firma Alfa"));
     EXPECT_TRUE(ledger::dmL->taFirmaUct.IsEmpty());
 
-    // With the right the account is stored.
+    // With the right the account is stored. The log-off of the user closed
+    // the settings window: they are opened again.
     LogOn(1);
+    EXPECT_EQ(fmFirmaNastaveni, nullptr);
+    ShowFirmaNastaveniForm();
+    ASSERT_NE(fmFirmaNastaveni, nullptr);
+    ucty = static_cast<TfmLFirmaUct*>(fmFirmaNastaveni->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
     ucty->NewAccount();
     ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("NazevUctu"))->SetValue(QStringLiteral("KB"));
     ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("BaUcet"))->SetValue(QStringLiteral("123457"));
     ledger::dmL->taFirmaUct.FieldByName(QStringLiteral("Hlavni"))->SetValue(true);
     ucty->PostAccount();
     EXPECT_EQ(ledger::dmL->GetMainFirmaUctBaUcet(), QStringLiteral("123457"));
+}
+
+// The bank accounts show the account's own columns under Czech labels, not
+// the table's stamps and reserves; the home-banking format is chosen from
+// exactly the formats whose statements the program reads, and is stored.
+TEST_P(Firmy, BankAccountsShowTheirColumnsAndOfferTheFormatsTheImportReads)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(alfa, error, false)) << error.toStdString();
+    ShowFirmaNastaveniForm();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    auto* ucty = static_cast<TfmLFirmaUct*>(window->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
+    window->pcStranky->setCurrentWidget(ucty);
+    shell::test::Flush();
+    TFDBGrid* grid = ucty->FDBGridUcty;
+    QStringList shown;
+    QStringList headers;
+    for (int v = 0; v < grid->horizontalHeader()->count(); ++v) {
+        const int c = grid->horizontalHeader()->logicalIndex(v);
+        if (grid->isColumnHidden(c))
+            continue;
+        shown << grid->ColumnField(c)->FieldName();
+        headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_TRUE(Described(headers.last(), *grid->ColumnField(c))) << shown.last().toStdString();
+    }
+    EXPECT_EQ(shown, TfmLFirmaUct::AccountColumns());
+    for (const char* internal : {"Zmeneno", "Vyber", "UID", "Filler1", "Filler2", "Filler3", "Filler4", "Filler5"})
+        EXPECT_FALSE(shown.contains(QString::fromLatin1(internal))) << internal;
+    EXPECT_TRUE(headers.contains(QStringLiteral("Formát HB"))) << headers.join(u'|').toStdString();
+
+    // Exactly the formats that have a statement reader.
+    QStringList readable;
+    for (const char* code : documents::bankfiles::kHBFormatCodes)
+        if (documents::bankfiles::HasHBReader(QString::fromLatin1(code)))
+            readable << QString::fromLatin1(code);
+    EXPECT_EQ(ucty->OfferedFormats(), readable);
+    int formatColumn = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c)->FieldName() == QLatin1String("FormatHB"))
+            formatColumn = c;
+    ASSERT_GE(formatColumn, 0);
+    EXPECT_TRUE(grid->ColumnReadOnly(formatColumn)) << "chosen from the list, never typed";
+
+    TScriptedBoxes boxes;
+    EXPECT_FALSE(ucty->cbFormatHB->isEnabled()) << "no account yet";
+    ucty->NewAccount();
+    EXPECT_TRUE(ucty->cbFormatHB->isEnabled());
+    dataset::TDataSet& table = ledger::dmL->taFirmaUct;
+    table.FieldByName(QStringLiteral("NazevUctu"))->SetValue(QStringLiteral("KB"));
+    table.FieldByName(QStringLiteral("BaUcet"))->SetValue(QStringLiteral("123457"));
+    table.FieldByName(QStringLiteral("PouzivaHB"))->SetValue(true);
+    const int gemini = ucty->cbFormatHB->findData(QStringLiteral("GEMINI"));
+    ASSERT_GT(gemini, 0);
+    ucty->cbFormatHB->setCurrentIndex(gemini);
+    emit ucty->cbFormatHB->activated(gemini);
+    ucty->PostAccount();
+    ASSERT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
+    table.Refresh();
+    ASSERT_TRUE(table.Locate(QStringLiteral("NazevUctu"), QStringLiteral("KB")));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("FormatHB"))->AsString(), QStringLiteral("GEMINI"));
+    EXPECT_EQ(ucty->cbFormatHB->currentData().toString(), QStringLiteral("GEMINI"));
+    SaveScreenshot(window->FormWindow(), QStringLiteral("FirmaNastaveniUcty"));
 }
 
 PELORN_DATA_BOTH_ENGINES(Firmy);

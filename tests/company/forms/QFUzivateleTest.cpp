@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -195,6 +196,45 @@ TEST_P(UsersWindow, NewUserStartsWithTheRightsOfANewUser)
     EXPECT_FALSE(petr->HasRightIn(FirmaAll, data::EntitySpravceUzivatelu, data::RightZmenit));
 }
 
+// The companies manager's creating and deleting are not ticked for a new
+// user, are not stored for him, and the company data refuse him.
+TEST_P(UsersWindow, ANewUserIsGivenNeitherCreatingNorDeletingCompanies)
+{
+    LogOn(1);
+    TfmUzivatele& form = Open();
+    QMap<int, Qt::CheckState> shown;
+    WhenModal<TfmUzivVlast>([&](TfmUzivVlast* dialog) {
+        dialog->feUserName->setText(QStringLiteral("Petr"));
+        if (dialog->Prava->SelectEntity(data::EntitySpravceFirem)) {
+            for (int i = 0; i < dialog->Prava->lwFunkce->count(); ++i) {
+                const QListWidgetItem* item = dialog->Prava->lwFunkce->item(i);
+                shown.insert(item->data(Qt::UserRole).toInt(), item->checkState());
+            }
+        }
+        dialog->btOK->click();
+    });
+    form.btNovy->click();
+    const QMap<int, Qt::CheckState> expected{{data::RightZalozit, Qt::Unchecked},
+                                             {data::RightSmazat, Qt::Unchecked},
+                                             {data::RightAccessAllFirmy, Qt::Unchecked}};
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(form.GetSelectedName(), QStringLiteral("Petr"));
+    const int petrId = form.GetSelectedId();
+    auto petr = Load(petrId);
+    for (int right : {data::RightZalozit, data::RightSmazat}) {
+        SCOPED_TRACE(right);
+        EXPECT_EQ(petr->GetRightState(FirmaAll, data::EntitySpravceFirem, right), 1);
+    }
+
+    LogOn(petrId);
+    data::TBoFirmy firmy;
+    QString message;
+    EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Petrova"), QStringLiteral("Petrova s.r.o."), true, {},
+                                           message, false, false, QDate(2008, 1, 1), QStringLiteral("P"), QString()),
+              -1);
+    EXPECT_EQ(message, QStringLiteral("Nemáte přístupové oprávnění\n'založit' pro Správce firem."));
+}
+
 TEST_P(UsersWindow, AdministratorIsNeverDeletedOtherUsersAfterTheQuestion)
 {
     LogOn(1);
@@ -292,6 +332,8 @@ TEST_P(UsersWindow, GroupShowsTheMixedStateOfItsChildren)
 {
     LogOn(1);
     auto jana = Load(m_jana);
+    // Jana may create companies, not delete them.
+    jana->SetRight(FirmaAll, data::EntitySpravceFirem, true, data::RightZalozit);
     TfmUzivVlast dialog;
     dialog.Init(jana.get(), nullptr, false);
     TRightsEditor& tree = *dialog.Prava;

@@ -614,6 +614,38 @@ TEST_P(LedgerRegisterWindows, AddressBookCsvCommandsKeepTheChosenFolder)
     shell::TfmAbsDb::SetDataExchangeCommands({});
 }
 
+// In the main window of a 1280 × 800 screen, maximised: the partner's name,
+// identity and address are all in sight on the first page of the detail,
+// without scrolling it.
+TEST_P(LedgerRegisterWindows, AddressBookShowsThePartnerWholeWhenMaximised)
+{
+    QWidget& main = s_suite->main.Window;
+    const QSize before = main.size();
+    main.resize(1280, 740);
+    main.show();
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLAdresy);
+    fmLAdresy->SubWindow()->showMaximized();
+    fmLAdresy->pcDetail()->setCurrentIndex(0);
+    Flush();
+    const QWidget* viewport = fmLAdresy->ScrollBox1()->viewport();
+    for (const char* name : {"edFirma", "edNazev", "edUlice", "edPSC", "edMisto", "edStat", "edICO", "edDIC",
+                             "edTelefon", "edEmail", "cbPlatDPH"}) {
+        SCOPED_TRACE(name);
+        const QWidget* edit = fmLAdresy->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isVisible());
+        const QRect shown(edit->mapTo(viewport, QPoint(0, 0)), edit->size());
+        EXPECT_TRUE(viewport->rect().contains(shown))
+            << "at " << shown.y() << ".." << shown.bottom() << " of " << viewport->height();
+    }
+    // The grid keeps the rest of the window.
+    EXPECT_GT(fmLAdresy->FDBGrid1()->height(), 200);
+    fmLAdresy->SubWindow()->showNormal();
+    main.resize(before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, LedgerRegisterWindows, ::testing::Values(kRegisters[2]),
                          [](const ::testing::TestParamInfo<TRegisterCase>&) { return std::string("TfmLDruhy"); });
 

@@ -17,9 +17,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,52 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
     // The listing sits in the reports submenu.
     EXPECT_EQ(menu->Item(QStringLiteral("miOpis"))->parent(),
               menu->Item(QStringLiteral("miSestavy")) ? menu->Item(QStringLiteral("miSestavy"))->menu() : nullptr);
+}
+
+// A right click (or the menu key) in a detail edit, a check box or the grid
+// pops up the window's local menu with the focused field's commands, never
+// the plain edit menu of the platform.
+TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
+    const struct {
+        const char* what;
+        QWidget* control;
+        QContextMenuEvent::Reason reason;
+    } cases[] = {
+        {"edit by mouse", form->edNazev, QContextMenuEvent::Mouse},
+        {"edit by keyboard", form->edKod, QContextMenuEvent::Keyboard},
+        {"grid by mouse", form->FDBGrid1()->viewport(), QContextMenuEvent::Mouse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* focus = c.control == form->FDBGrid1()->viewport() ? form->FDBGrid1() : c.control;
+        focus->setFocus();
+        Flush();
+        // Whatever pops up is noted and closed (a platform menu would run
+        // its own loop until then).
+        QList<QWidget*> shown;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown << popup;
+                popup->close();
+            }
+        });
+        closer.start();
+        const QPoint at(5, 5);
+        QContextMenuEvent event(c.reason, at, c.control->mapToGlobal(at));
+        QApplication::sendEvent(c.control, &event);
+        for (int i = 0; i < 10 && shown.isEmpty(); ++i)
+            QTest::qWait(20);
+        closer.stop();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], menu) << shown[0]->metaObject()->className();
+        EXPECT_TRUE(event.isAccepted());
+        // The menu speaks of the field the click went to.
+        if (auto* edit = qobject_cast<TFDBEdit*>(c.control)) {
+            EXPECT_EQ(form->GetFocusedField(), data.taBanky.FieldByName(edit->DataField()));
+        }
+    }
 }
 
 TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {

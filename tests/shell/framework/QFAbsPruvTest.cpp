@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +99,31 @@ TEST_F(Wizard, OnePageWizardFinishesOnTheFirstNext) {
     WhenModal([&](QWidget*) { form->bibDalsi->click(); });
     EXPECT_EQ(form->ShowModal(), IDOK);
     EXPECT_EQ(form->Log, QStringList{QStringLiteral("show0")});
+}
+
+// Without a picture the pages take the whole width: no empty grey column;
+// given one, the column shows it left of the pages.
+TEST_F(Wizard, PictureColumnOnlyWithAPicture) {
+    TFormPtr<TTestPruv> form(CreateForm<TTestPruv>());
+    form->StartWizard();
+    form->show();
+    Flush();
+    EXPECT_FALSE(form->paImage->isVisible());
+    EXPECT_EQ(form->paMain->geometry().left(), 0);
+    EXPECT_EQ(form->paMain->width(), form->width());
+
+    QPixmap picture(121, 227);
+    picture.fill(Qt::darkBlue);
+    form->SetWizardPicture(picture);
+    Flush();
+    EXPECT_TRUE(form->paImage->isVisible());
+    EXPECT_TRUE(form->Image1->isVisible());
+    EXPECT_EQ(form->Image1->pixmap().size(), QSize(121, 227));
+    EXPECT_GE(form->paMain->geometry().left(), form->paImage->geometry().right());
+
+    form->SetWizardPicture(QPixmap());
+    Flush();
+    EXPECT_FALSE(form->paImage->isVisible());
 }
 
 // An MDI wizard that records its protocol and may refuse to finish.
