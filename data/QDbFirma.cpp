@@ -366,12 +366,12 @@ QStringList StoredStations(const QStringList& stations)
 // none does. A company without a designation is named by its ID.
 QString OwnerOfFolder(db::Database& database, const QString& adresar, int exceptId)
 {
-    if (adresar.isEmpty())
+    // Without the companies table no company names any folder.
+    const QString table = adresar.isEmpty() ? QString() : database.findTable(kFirmy);
+    if (table.isEmpty())
         return {};
     SqlBuilder q;
-    q.raw(QStringLiteral("select Id, Oznaceni, Adresar from "))
-        .ident(database.requireTable(kFirmy))
-        .raw(QStringLiteral(" order by Id"));
+    q.raw(QStringLiteral("select Id, Oznaceni, Adresar from ")).ident(table).raw(QStringLiteral(" order by Id"));
     db::Statement st = database.prepare(q);
     while (st.next()) {
         if (st.integer(0) == exceptId || st.text(2).compare(adresar, Qt::CaseInsensitive) != 0)
