@@ -5,6 +5,8 @@
 #   make fuzz   libFuzzer targets of the readers of outside files, each run for
 #               FUZZ_SECONDS (default 120); crash and hang inputs are kept
 #               under tests/fuzz/crashes/<target>/ for the replay test
+#   make build-clang  the whole program and its tests built with clang, each
+#               source file on its own (no unity batches)
 
 PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
@@ -21,7 +23,7 @@ else
 WERROR := OFF
 endif
 
-.PHONY: run test bench fuzz deps fuzz-deps build-run build-test build-bench build-fuzz clean
+.PHONY: run test bench fuzz deps fuzz-deps build-run build-test build-bench build-fuzz build-clang clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -109,6 +111,16 @@ fuzz: build-fuzz
 	  grep -E "^stat::number_of_executed_units|^SUMMARY|^==[0-9]+==ERROR|Test unit written" $(BUILD)/fuzz/$$t.log; \
 	done; \
 	if [ $$status != 0 ]; then echo "Fuzz: nalezené vstupy jsou v tests/fuzz/crashes/" >&2; fi; exit $$status
+
+# The same sources built with the other compiler and without unity batches:
+# a file that compiles only with GCC, or only because its batch included a
+# header for it, fails here. Debug, no sanitizers (they would double the
+# time and add nothing to a compile check); the tests are built and can be
+# run from $(BUILD)/clang with ctest.
+build-clang: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/clang -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELORN_UNITY=OFF \
+	  -DPELORN_SANITIZE=OFF -DPELORN_TESTS=ON
+	cmake --build $(BUILD)/clang -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

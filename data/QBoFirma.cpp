@@ -461,10 +461,13 @@ std::unique_ptr<TBoFirma> TBoFirma::CloneFirma() const
 
 void TBoFirma::MakeUniqueFolder()
 {
+    // A folder another company's row names is taken even while it is not
+    // on this station's disk.
     const auto exists = [this] {
         const QString data = DataDir();
         const QString local = LocalDataDir();
-        return (!data.isEmpty() && QFileInfo::exists(data)) || (!local.isEmpty() && QFileInfo::exists(local));
+        return (!data.isEmpty() && QFileInfo::exists(data)) || (!local.isEmpty() && QFileInfo::exists(local))
+            || (FirmaDb() && !FirmaDb()->FolderOwner(m_row.Adresar, ID()).isEmpty());
     };
     if (!exists())
         return;
@@ -973,12 +976,19 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         const TProgressScope progressScope(db, progress);
         const TServerSchemasScope schemasScope(db, firma->SharedSchema(),
                                                sourceFirma ? sourceFirma->SharedSchema() : QString());
+        // Another company's folder is never taken over, asked or not: the
+        // question below is only about a folder that no company names.
+        const QString owner = db.FolderOwner(firma->Adresar());
+        if (!owner.isEmpty())
+            throw Exception(FolderTakenText(firma->Adresar(), owner));
         bool overwrite = true;
         if (askBeforeOverwrite && !firma->AskOverwrite(overwrite, true, true))
             return -1;
         // Folders this creation makes go again when it fails or is stopped,
         // so that no half company is left; folders that were there stay.
         TNewFolderScope newFolders(*firma);
+        // A schema a killed creation left goes first, also this folder's.
+        db.CleanStaleFirmaSchemas();
         TNewSchemaScope newSchema(db, firma->SharedSchema(), message);
         // A company in folders that do not exist yet is built in stages
         // beside them and moved into place only complete, so that a stopped,
@@ -1008,6 +1018,11 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
             return -1;
         if (source == TCreationSource::NewData)
             db.SetOpeningPeriods(stages.SharedDir(), firma->DatumOtevUcetKnih(), firma->PlatDPH());
+        // Asked again before anything takes its place: another station may
+        // have stored a company with this folder while this one was built.
+        const QString lateOwner = db.FolderOwner(firma->Adresar());
+        if (!lateOwner.isEmpty())
+            throw Exception(FolderTakenText(firma->Adresar(), lateOwner));
         stages.MoveIntoPlace();
         const int id = firma->Save();
         if (id <= 0) {

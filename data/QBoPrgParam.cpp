@@ -82,16 +82,57 @@ std::int32_t CreationSeedOf(const QDateTime& kdyZalozeno)
     return static_cast<std::int32_t>(seed);
 }
 
+namespace {
+
+// The spellings under which libpq could read a connection text or a value
+// nested in it: as written, without the backslashes that escape characters
+// of a key=value string, and each of them percent-decoded as a URI's parts
+// are (again while that changes it).
+QStringList ConnectionSpellings(const QString& connection)
+{
+    QStringList spellings;
+    for (QString text : {connection, QString(connection).remove(QLatin1Char('\\'))}) {
+        for (int round = 0; round < 8 && !spellings.contains(text); ++round) {
+            spellings.append(text);
+            text = QString::fromUtf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+        }
+    }
+    return spellings;
+}
+
+// A URI anywhere in the text (at its start or as a value that libpq
+// expands, such as dbname) whose user information carries a password:
+// "postgresql://user:secret@host". libpq ends the user information at the
+// first "@" before any "/".
+bool UriWithPassword(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("postgres(ql)?://"), QRegularExpression::CaseInsensitiveOption);
+    for (auto it = scheme.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        for (qsizetype i = m.capturedEnd(); i < text.size() && text.at(i) != QLatin1Char('/'); ++i) {
+            if (text.at(i) == QLatin1Char('@')) {
+                if (text.mid(m.capturedEnd(), i - m.capturedEnd()).contains(QLatin1Char(':')))
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool ConnectionHasPassword(const QString& connection)
 {
-    static const QRegularExpression keyword(QStringLiteral("(^|\\s)password\\s*="),
-                                            QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression uriPassword(QStringLiteral("^postgres(ql)?://[^/@]*:[^/@]*@"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression uriParam(QStringLiteral("[?&]password="),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return keyword.match(connection).hasMatch() || uriPassword.match(connection).hasMatch()
-           || (connection.contains(QStringLiteral("://")) && uriParam.match(connection).hasMatch());
+    // Any key that ends in "password" (password, sslpassword), in any case,
+    // as a key=value pair, in a nested connection string or as a URI
+    // parameter; a rare database or host name that merely looks so is
+    // refused with them.
+    static const QRegularExpression keyword(QStringLiteral("password\\s*="), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& text : ConnectionSpellings(connection))
+        if (keyword.match(text).hasMatch() || UriWithPassword(text))
+            return true;
+    return false;
 }
 
 TBoPrgParam::TBoPrgParam(TDbSession* dbSession, TdbSeznamSession* dbSeznamSession)
@@ -133,9 +174,16 @@ void TBoPrgParam::Load()
         m_idStanice = ini.ReadString(kDataConnect, QStringLiteral("IdStanice"), newGuid);
         m_netFileDir = ini.ReadString(kDataConnect, QStringLiteral("NetFileDir"), data::ProgramDir());
         const QString server = ini.ReadString(kDataConnect, QStringLiteral("DatabaseServer"), QString());
-        // A password in the file is never used: the setting is dropped and
-        // the shared data stay where NetFileDir says.
-        m_databaseServer = ConnectionHasPassword(server) ? QString() : server.trimmed();
+        // A password in the file is never used: the setting is dropped, the
+        // shared data stay where NetFileDir says, and the file is written
+        // without it at once rather than at the next save.
+        if (ConnectionHasPassword(server)) {
+            m_databaseServer.clear();
+            ini.DeleteKey(kDataConnect, QStringLiteral("DatabaseServer"));
+            ini.UpdateFile();
+        } else {
+            m_databaseServer = server.trimmed();
+        }
         m_lastIni = ini.ReadString(kLogon, QStringLiteral("LastIni"), QString());
         m_lastUser = ini.ReadString(kLogon, QStringLiteral("LastUser"), kDefaultUser);
         m_intervalProZalohy = ini.ReadInteger(kParam, QStringLiteral("IntervalProZalohy"), 0);

@@ -340,8 +340,12 @@ private:
 // The seed of the row signatures derived from the data-creation stamp alone,
 // so that every station attached to the same data computes the same seed.
 std::int32_t CreationSeedOf(const QDateTime& kdyZalozeno);
-// True when a libpq connection text names a password (key "password" or a
-// password in a URI); such a text is never kept in the program's files.
+// True when a libpq connection text names a password anywhere libpq would
+// find one: a key ending in "password" (also sslpassword) as a pair, as a
+// URI parameter or in a connection string nested as a value, or a URI's user
+// information with a password ("postgresql://user:secret@host"), also inside
+// a value such as dbname; escapes and percent-encoding do not hide one. Such
+// a text is never kept in the program's files.
 bool ConnectionHasPassword(const QString& connection);
 
 }  // namespace pelorn::data

@@ -246,6 +246,8 @@ void TBoPrgParam::ConnectData(bool forceNewData)
     }
 
     StampAndMakeMissingTables(forceNewData);
+    // A company's schema that a creation killed on the server left goes too.
+    DbFirma().CleanStaleFirmaSchemas();
 }
 
 void TBoPrgParam::StampAndMakeMissingTables(bool forceNewData)

@@ -14,7 +14,9 @@
 #include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -223,17 +225,44 @@ bool IsValidFirmaFolderName(const QString& name)
     return !ContainsAnyChar(name, ForbiddenFileNameChars()) && !name.contains(QChar(0));
 }
 
+namespace {
+
+// The folder and, below it, every folder that is not hidden (stage folders
+// are; links are never followed).
+QStringList FolderTree(const QString& root)
+{
+    QStringList folders;
+    if (!QFileInfo(root).isDir() || QFileInfo(root).isSymLink())
+        return folders;
+    folders.append(root);
+    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(it.next());
+    return folders;
+}
+
+void LogCleaned(const QString& what, const QString& path)
+{
+    qInfo().noquote() << what.arg(QDir::toNativeSeparators(path));
+}
+
+}  // namespace
+
 QStringList CleanStaleStages()
 {
     QStringList cleaned;
+    const QStringList stagePrefixes{QString::fromLatin1(kNewFirmaStagePrefix), QString::fromLatin1(kRestoreStagePrefix)};
+    const QString removedText = QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: %1");
     QStringList roots{LocalCompaniesDir(), SharedCompaniesDir(), ProgramDir()};
     roots.removeDuplicates();
     static const QRegularExpression aside(QStringLiteral("^\\.(.+)\\.puvodni-[0-9a-f]{8}$"));
     for (const QString& root : std::as_const(roots)) {
         if (!QFileInfo(root).isDir())
             continue;
-        cleaned += RemoveStaleStageDirs(root, {QString::fromLatin1(kNewFirmaStagePrefix),
-                                               QString::fromLatin1(kRestoreStagePrefix)});
+        for (const QString& path : RemoveStaleStageDirs(root, stagePrefixes)) {
+            LogCleaned(removedText, path);
+            cleaned.append(path);
+        }
         const QStringList names =
             QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
         for (const QString& name : names) {
@@ -246,14 +275,34 @@ QStringList CleanStaleStages()
                 continue;  // a swap in progress
             const QString place = JoinPath(root, m.captured(1));
             if (!QFileInfo::exists(place) && !QFileInfo(place).isSymLink()) {
-                if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(place).constData()) == 0)
+                if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(place).constData()) == 0) {
+                    LogCleaned(QStringLiteral("Složka firmy %1 odložená přerušenou obnovou dat byla vrácena na své místo."),
+                               place);
                     cleaned.append(place);
+                }
             } else if (DeleteDirTree(path)) {
+                LogCleaned(removedText, path);
                 cleaned.append(path);
             }
             ::close(fd);
         }
     }
+    // A restore of reports and views stages beside the folders it replaces.
+    for (const QString& tree : {ReportsDir(), ViewsDir()})
+        for (const QString& folder : FolderTree(tree))
+            for (const QString& path : RemoveStaleStageDirs(folder, {QString::fromLatin1(kRestoreStagePrefix)})) {
+                LogCleaned(removedText, path);
+                cleaned.append(path);
+            }
+    // A restore's work files (an archive joined from its parts, extracted
+    // tables) lie in stages in the work folder of its instance.
+    const QString workRoot = WorkRootDir();
+    if (QFileInfo(workRoot).isDir() && !QFileInfo(workRoot).isSymLink())
+        for (const QString& instance : QDir(workRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+            for (const QString& path : RemoveStaleStageDirs(JoinPath(workRoot, instance), {QString::fromLatin1(kRestoreStagePrefix)})) {
+                LogCleaned(removedText, path);
+                cleaned.append(path);
+            }
     return cleaned;
 }
 
@@ -310,6 +359,27 @@ QStringList StoredStations(const QStringList& stations)
             result.append(station);
     }
     return result;
+}
+
+// The designation of the first company (by ID) other than exceptId whose row
+// names the folder, compared without case as folder names are; empty when
+// none does. A company without a designation is named by its ID.
+QString OwnerOfFolder(db::Database& database, const QString& adresar, int exceptId)
+{
+    // Without the companies table no company names any folder.
+    const QString table = adresar.isEmpty() ? QString() : database.findTable(kFirmy);
+    if (table.isEmpty())
+        return {};
+    SqlBuilder q;
+    q.raw(QStringLiteral("select Id, Oznaceni, Adresar from ")).ident(table).raw(QStringLiteral(" order by Id"));
+    db::Statement st = database.prepare(q);
+    while (st.next()) {
+        if (st.integer(0) == exceptId || st.text(2).compare(adresar, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString oznaceni = st.text(1);
+        return oznaceni.isEmpty() ? QString::number(st.integer(0)) : oznaceni;
+    }
+    return {};
 }
 
 // Opens a company's engine database file, created (with its folder) when missing.
@@ -604,6 +674,7 @@ int TDbFirma::WriteFirmaOnce(db::Database& database, int id, const TFirmaRow& ro
     const QString table = database.requireTable(kFirmy);
     const QString stationTable = database.requireTable(kFirmaSt);
     bool exists = false;
+    bool unmarked = false;
     if (id > 0) {
         SqlBuilder q;
         q.raw(QStringLiteral("select Id from ")).ident(table).raw(QStringLiteral(" where Id = ")).value(id);
@@ -622,13 +693,34 @@ int TDbFirma::WriteFirmaOnce(db::Database& database, int id, const TFirmaRow& ro
         QVariantList values = row.Values();
         values.prepend(id);
         database.exec(SqlBuilder::insert(table, fields, values));
+        // The schema this creation made is the company's from this commit
+        // on: its mark goes in the same unit, so that no moment leaves a
+        // company without its data or a schema that nobody removes.
+        if (m_schemaGuard && row.SitovaData && database.isServer()
+            && FirmaServerSchema(row.Adresar, database.serverSchema()) == m_sharedSchema) {
+            database.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema)
+                          + QStringLiteral(" is null"));
+            unmarked = true;
+        }
     }
     database.exec(SqlBuilder::remove(stationTable, SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
     for (const QString& station : StoredStations(stations))
         database.exec(SqlBuilder::insert(stationTable, {QStringLiteral("FirmaId"), QStringLiteral("StaniceId")},
                                          {id, station}));
     tx.commit();
+    if (unmarked)
+        m_schemaGuard.reset();
     return id;
+}
+
+QString TDbFirma::FolderOwner(const QString& adresar, int exceptId)
+{
+    return OwnerOfFolder(Database(), adresar, exceptId);
+}
+
+QString FolderTakenText(const QString& adresar, const QString& owner)
+{
+    return QStringLiteral("Složku dat %1 již používá firma %2.").arg(adresar, owner);
 }
 
 bool TDbFirma::UpdateKdyPouziti(int id, const QDateTime& when)
@@ -666,8 +758,11 @@ bool TDbFirma::HasLedgerData(const QString& dir, const QString& schema)
     }
 }
 
+TDbFirma::~TDbFirma() = default;
+
 void TDbFirma::SetServerSchemas(const QString& sharedSchema, const QString& sourceSchema)
 {
+    m_schemaGuard.reset();
     m_sharedSchema = sharedSchema;
     m_sourceSchema = sourceSchema;
 }
@@ -713,9 +808,20 @@ bool ServerSchemaExists(const QString& schema)
 
 const QString kSchemaPrefix = QStringLiteral("pelorn_firma_");
 
+// The comment a schema carries while a creation builds it (NewSchemaMark).
+QVariant SchemaComment(db::Database& database, const QString& schema)
+{
+    SqlBuilder q;
+    q.raw(QStringLiteral("select obj_description(oid, 'pg_namespace') from pg_namespace where nspname = "))
+        .value(schema);
+    return database.scalar(q);
+}
+
 // Drops a company schema while no other connection has it open. Only the
-// schemas made for company shared parts are ever dropped.
-void DropServerSchema(const QString& schema)
+// schemas made for company shared parts are ever dropped. With expectedMark
+// the schema goes only while it still carries that mark once it is held
+// exclusively (a creation that took the name again meanwhile keeps it).
+bool DropServerSchema(const QString& schema, const QString& expectedMark = {})
 {
     if (!schema.startsWith(kSchemaPrefix))
         throw Exception(QStringLiteral("Schéma %1 nepatří datům firmy; nebylo odstraněno.").arg(schema));
@@ -724,8 +830,25 @@ void DropServerSchema(const QString& schema)
         throw Exception(QStringLiteral("Data firmy na databázovém serveru (%1) právě používá jiná stanice; "
                                        "data nebyla smazána.")
                             .arg(database->displayName()));
+    if (!expectedMark.isEmpty() && SchemaComment(*database, schema).toString() != expectedMark) {
+        database->close();
+        return false;
+    }
     database->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
     database->close();
+    return true;
+}
+
+// The mark of a schema that a creation is building: the program's schema
+// (hex digits of its UTF-8) and the key of the creating program's server
+// session, which the server holds exactly as long as that program lives.
+// "pelorn-nova <hex> <key>".
+const QString kNewSchemaMarkWord = QStringLiteral("pelorn-nova");
+
+QString NewSchemaMark(const QString& programSchema, std::int64_t sessionKey)
+{
+    return kNewSchemaMarkWord + QLatin1Char(' ') + QString::fromLatin1(programSchema.toUtf8().toHex()) + QLatin1Char(' ')
+         + QString::number(sessionKey);
 }
 
 }  // namespace
@@ -780,6 +903,7 @@ bool TDbFirma::HasServerSchema(const QString& schema)
 bool TDbFirma::DropNewFirmaSchema(const QString& schema)
 {
     m_lastError.clear();
+    m_schemaGuard.reset();
     try {
         if (schema.isEmpty() || !ServerSchemaExists(schema))
             return true;
@@ -801,15 +925,80 @@ bool TDbFirma::DropNewFirmaSchema(const QString& schema)
 
 bool TDbFirma::PrepareServerSchema(bool overwrite)
 {
-    if (!ServerSchemaExists(m_sharedSchema))
-        return true;
-    if (!overwrite)
-        return false;
-    if (!FirmyOfSchema(Database(), m_sharedSchema).isEmpty())
-        throw Exception(QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.")
-                            .arg(m_sharedSchema));
-    DropServerSchema(m_sharedSchema);
+    if (ServerSchemaExists(m_sharedSchema)) {
+        if (!overwrite)
+            return false;
+        if (!FirmyOfSchema(Database(), m_sharedSchema).isEmpty())
+            throw Exception(QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.")
+                                .arg(m_sharedSchema));
+        DropServerSchema(m_sharedSchema);
+    }
+    // The schema is made together with its mark, so that no moment exists
+    // at which a killed creation would leave an unmarked schema; the guard
+    // keeps it in use until the creation ends.
+    db::Database& program = Database();
+    {
+        auto tx = program.begin();
+        program.exec(QStringLiteral("create schema ") + db::quoteIdentifier(m_sharedSchema));
+        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema) + QStringLiteral(" is ")
+                     + db::quoteLiteral(NewSchemaMark(program.serverSchema(), program.serverSessionKey())));
+        tx.commit();
+    }
+    m_schemaGuard = OpenFirmaSharedDatabase({}, m_sharedSchema, true);
     return true;
+}
+
+QStringList TDbFirma::CleanStaleFirmaSchemas()
+{
+    QStringList dropped;
+    try {
+        CleanStaleFirmaSchemasInto(dropped);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << QStringLiteral("Schémata přerušeného zakládání firem nelze zjistit: %1").arg(ErrorText(e));
+    }
+    return dropped;
+}
+
+void TDbFirma::CleanStaleFirmaSchemasInto(QStringList& dropped)
+{
+    db::Database& program = Database();
+    if (!program.isServer())
+        return;
+    const QString programHex = QString::fromLatin1(program.serverSchema().toUtf8().toHex());
+    std::vector<std::pair<QString, QString>> marked;
+    {
+        SqlBuilder q;
+        q.raw(QStringLiteral("select nspname, obj_description(oid, 'pg_namespace') from pg_namespace"
+                             " where nspname like "))
+            .value(db::escapeLike(kSchemaPrefix) + QLatin1Char('%'))
+            .raw(QStringLiteral(" escape '\\' and obj_description(oid, 'pg_namespace') like "))
+            .value(db::escapeLike(kNewSchemaMarkWord + QLatin1Char(' ')) + QLatin1Char('%'))
+            .raw(QStringLiteral(" escape '\\' order by nspname"));
+        db::Statement st = program.prepare(q);
+        while (st.next())
+            marked.emplace_back(st.text(0), st.text(1));
+    }
+    for (const auto& [schema, mark] : marked) {
+        // Only this installation's schemas, whose creating program has
+        // ended, and that no company of it names.
+        const QStringList words = mark.split(QLatin1Char(' '));
+        bool keyOk = false;
+        const std::int64_t key = words.value(2).toLongLong(&keyOk);
+        if (words.size() != 3 || words.at(1) != programHex || !keyOk || program.serverSessionAlive(key)
+            || !FirmyOfSchema(program, schema).isEmpty())
+            continue;
+        try {
+            if (DropServerSchema(schema, mark)) {
+                dropped.append(schema);
+                qInfo().noquote() << QStringLiteral("Odstraněno schéma %1, které na databázovém serveru zanechalo "
+                                                    "přerušené zakládání firmy.")
+                                         .arg(schema);
+            }
+        } catch (const std::exception& e) {
+            qWarning().noquote() << QStringLiteral("Schéma %1 přerušeného zakládání firmy nelze odstranit: %2")
+                                        .arg(schema, ErrorText(e));
+        }
+    }
 }
 
 bool TDbFirma::CreateServerShared(const QStringList& imageDirs, bool overwrite, const QString& sharedDir,

@@ -138,13 +138,20 @@ bool IsValidFirmaFolderName(const QString& name);
 // by a restore's swap is named ".<folder>.puvodni-<8 hex digits>".
 inline constexpr const char* kNewFirmaStagePrefix = ".nova-";
 inline constexpr const char* kRestoreStagePrefix = ".obnova-";
-// What a killed creation or restore left: every stage folder in the local
-// and shared companies folders and the program folder that no live process
-// holds is removed; a company folder left aside by an unfinished swap is put
-// back when its place is empty and removed otherwise. Runs at the start of
-// the program and before each restore or creation. Answers the paths
-// removed or put back.
+// What a killed creation or restore left: every stage folder that no live
+// process holds is removed, in the local and shared companies folders and
+// the program folder, in the reports and views folders (a restore of
+// reports and views stages beside the folder it replaces) and in the work
+// folders of the instances (a restore's work files); a company folder left
+// aside by an unfinished swap is put back when its place is empty and
+// removed otherwise. Each is written to the program's log. Runs at the start
+// of the program, when the companies manager opens and before each restore
+// or creation. Answers the paths removed or put back.
 QStringList CleanStaleStages();
+
+// "Složku dat %1 již používá firma %2.": a new company refused the folder
+// of another company's row.
+QString FolderTakenText(const QString& adresar, const QString& owner);
 
 // --- Companies table -----------------------------------------------------------
 
@@ -225,6 +232,7 @@ using TFirmaProgress = std::function<bool(int step, int subStep, const QString& 
 class TDbFirma : public TDb {
 public:
     using TDb::TDb;
+    ~TDbFirma() override;
 
     QString TableName() const override { return QStringLiteral("GFIRMY.DB"); }
     static QString StationTableName() { return QStringLiteral("GFIRMAST.DB"); }
@@ -258,6 +266,9 @@ public:
     // False (LastError set) when the row is missing or cannot be written.
     bool UpdateKdyPouziti(int id, const QDateTime& when);
     const QString& LastError() const { return m_lastError; }
+    // The designation of a company other than exceptId whose row names the
+    // folder (compared without case); empty when none does.
+    QString FolderOwner(const QString& adresar, int exceptId = 0);
 
     // The company's shared database (the file under dir, or with a schema
     // that schema on the program's database server) exists and has the
@@ -287,6 +298,17 @@ public:
     // company row maps to the schema (it is that company's data) or a station
     // has it open. A schema that is not there is nothing to do (true).
     bool DropNewFirmaSchema(const QString& schema);
+    // A new company's schema is made with a mark naming the creating
+    // program's server session and held in use while the creation runs;
+    // WriteFirma removes the mark in the unit that stores the new company's
+    // row, so that only a creation that ended without its row leaves a
+    // marked schema.
+    // The marked schemas of this installation's program schema whose
+    // creating program has ended (its server session is gone), that no
+    // company row names and that nobody has open are dropped, each written
+    // to the program's log; answers the schemas dropped. Nothing with the
+    // program's data in a file.
+    QStringList CleanStaleFirmaSchemas();
 
     // The progress of the following creations (none: no reports).
     void SetProgressCallback(TFirmaProgress progress) { m_progress = std::move(progress); }
@@ -334,9 +356,11 @@ private:
     bool CreateServerShared(const QStringList& imageDirs, bool overwrite, const QString& sharedDir,
                             const QString& localDir);
     // Makes the new company's schema ready: an existing one is dropped with
-    // overwrite (when no other company maps to it) or kept without it.
+    // overwrite (when no other company maps to it) or kept without it; a
+    // new one is made marked and guarded (CleanStaleFirmaSchemas).
     // Answers whether the schema is new (its rows are to be filled).
     bool PrepareServerSchema(bool overwrite);
+    void CleanStaleFirmaSchemasInto(QStringList& dropped);
     // CreateFromOtherFirma when the new or the other company's shared part is
     // on the server: the files beside the databases copied as files, the
     // rows of the databases row by row.
@@ -349,6 +373,8 @@ private:
     QString m_lastError;
     QString m_sharedSchema;
     QString m_sourceSchema;
+    // Holds the new schema in use while this creation builds it.
+    std::unique_ptr<db::Database> m_schemaGuard;
     TFirmaProgress m_progress;
     bool m_stopped = false;
 };

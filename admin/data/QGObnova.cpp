@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -222,9 +221,12 @@ QString FindZipRoot(const std::vector<archive::ZipEntryInfo>& entries, const QSt
     return adresar + QStringLiteral("/S-nenalezeno");
 }
 
+// The work folder of one read archive: a stage in the instance's work
+// folder, locked while it lives, so that what a killed restore extracted is
+// removed at the next start (CleanStaleStages).
 struct TZalohaObsah::Work {
-    QTemporaryDir dir;
-    explicit Work(const QString& path) : dir(path) {}
+    TStageDir dir;
+    explicit Work(const QString& parent) : dir(parent, QString::fromLatin1(data::kRestoreStagePrefix)) {}
 };
 
 TZalohaObsah::TZalohaObsah() = default;
@@ -236,12 +238,14 @@ void TZalohaObsah::Load(const QString& zipPath)
     m_items.clear();
     const QString workRoot = data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir();
     QDir().mkpath(workRoot);
-    m_work = std::make_unique<Work>(Joined(workRoot, QStringLiteral("obnova-XXXXXX")));
-    if (!m_work->dir.isValid())
+    try {
+        m_work = std::make_unique<Work>(workRoot);
+    } catch (const EInOutError&) {
         throw archive::ArchiveError(QStringLiteral("Pracovní složku obnovy nelze vytvořit ve složce %1.").arg(workRoot));
+    }
     // The parts of a split archive are joined into the work folder first.
     if (archive::IsSplitZip(zipPath)) {
-        m_fileName = Joined(m_work->dir.path(), QStringLiteral("spojena-zaloha.zip"));
+        m_fileName = Joined(m_work->dir.Path(), QStringLiteral("spojena-zaloha.zip"));
         archive::JoinSplitZip(zipPath, m_fileName);
     }
     m_entries = archive::ZipEntries(m_fileName);
@@ -259,9 +263,9 @@ void TZalohaObsah::Load(const QString& zipPath)
             || (lower.startsWith(QLatin1String("firma")) && lower.endsWith(QLatin1String(".ini"))))
             wanted.push_back({e.name, lower, kDescriptionFileLimit});
     }
-    archive::ExtractZipEntries(m_fileName, m_work->dir.path(), wanted);
+    archive::ExtractZipEntries(m_fileName, m_work->dir.Path(), wanted);
 
-    const QString contentFile = Joined(m_work->dir.path(), QLatin1String(kContentFileName));
+    const QString contentFile = Joined(m_work->dir.Path(), QLatin1String(kContentFileName));
     m_major.clear();
     m_idStanice.clear();
     m_engine.clear();
@@ -283,7 +287,7 @@ void TZalohaObsah::Load(const QString& zipPath)
     for (qsizetype i = 0; i < keys.size(); ++i) {
         auto item = std::make_unique<TObnovaItem>();
         item->ID = ini.ReadInteger(QStringLiteral("Firmy"), QString::number(i), 0);
-        item->DescriptionFile = Joined(m_work->dir.path(), QStringLiteral("firma%1.ini").arg(item->ID));
+        item->DescriptionFile = Joined(m_work->dir.Path(), QStringLiteral("firma%1.ini").arg(item->ID));
         if (QFileInfo(item->DescriptionFile).isFile()) {
             const TExIniFile description(item->DescriptionFile);
             const QString section = QString::number(item->ID);
@@ -695,10 +699,14 @@ void TObnova::RestoreGroupFiles(int code)
 
 void TObnova::RestoreGroupTables(int code)
 {
-    QTemporaryDir stage(Joined(data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir(),
-                               QStringLiteral("obnova-XXXXXX")));
-    if (!stage.isValid())
+    std::unique_ptr<TStageDir> stageDir;
+    try {
+        stageDir = std::make_unique<TStageDir>(data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir(),
+                                               QString::fromLatin1(data::kRestoreStagePrefix));
+    } catch (const EInOutError&) {
         throw EObnovaError(QStringLiteral("Pracovní složku obnovy nelze vytvořit."));
+    }
+    const TStageDir& stage = *stageDir;
     for (bool shared : {false, true}) {
         const QStringList tables = GroupTablesOfPart(code, shared);
         if (tables.isEmpty())
@@ -707,8 +715,8 @@ void TObnova::RestoreGroupTables(int code)
         if (!m_obsah.HasEntry(entry))
             throw EObnovaError(QStringLiteral("Záloha neobsahuje data skupiny %1.").arg(BackupGroupCaption(code)));
         const QString relative = shared ? QStringLiteral("S.db") : QStringLiteral("L.db");
-        archive::ExtractZipEntries(m_obsah.FileName(), stage.path(), {{entry, relative}});
-        const QString snapshotFile = Joined(stage.path(), relative);
+        archive::ExtractZipEntries(m_obsah.FileName(), stage.Path(), {{entry, relative}});
+        const QString snapshotFile = Joined(stage.Path(), relative);
         if (!db::IsReadableSnapshot(snapshotFile))
             throw EObnovaError(QStringLiteral("Data skupiny %1 v záloze jsou poškozena.").arg(BackupGroupCaption(code)));
         auto snapshot = OpenFile(snapshotFile, false);

@@ -206,7 +206,7 @@ void TfmZalArchivace::StartWizard()
         firmy.SetFilterAndLoad(true, true, false, data::PrgParam ? data::PrgParam->IdStanice() : QString());
         for (int i = 0; i < firmy.Count(); ++i)
             rows.push_back(std::make_unique<TArchivaceItem>(firmy.LoadFirma(firmy.GetId(i))));
-        QCollator collator(QLocale(QLocale::Czech));
+        QCollator collator{QLocale(QLocale::Czech)};
         std::stable_sort(rows.begin(), rows.end(), [&collator](const auto& a, const auto& b) {
             return collator.compare(a->Caption, b->Caption) < 0;
         });

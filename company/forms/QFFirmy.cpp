@@ -6,6 +6,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -124,6 +125,10 @@ void TfmFirmy::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(data
 
 void TfmFirmy::InitList()
 {
+    // What a creation or restore killed meanwhile (on this station or
+    // another) left goes before the companies are listed.
+    data::CleanStaleStages();
+    data::DbFirma().CleanStaleFirmaSchemas();
     SetRememberedId(OpenFirmaId());
     ReloadList();
     SelectRememberedId();

@@ -6,6 +6,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "documents/data/QCMaintDocs.h"
 #include "documents/data/QCWholeTable.h"

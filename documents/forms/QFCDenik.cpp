@@ -1,6 +1,7 @@
 #include "documents/forms/QFCDenik.h"
 
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "documents/data/DataModC.h"

@@ -14,7 +14,9 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "documents/forms/QFCPZ.h"
 
 #include "data/DAbs.h"
+#include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -20,10 +21,13 @@
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
+#include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskValue.h"
 #include "shell/framework/QFRecordList.h"
 #include "shell/framework/QFShowRTF.h"
+#include "shell/framework/QFormServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +37,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>

@@ -1,5 +1,6 @@
 #include "documents/forms/QFCPrevPrik.h"
 
+#include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "documents/data/QCSettlements.h"

@@ -6,6 +6,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "foundation/FDBTable.h"
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace pelorn::reports::qr {
 
@@ -363,9 +364,32 @@ struct Token {
     bool Whole = false;
 };
 
+// A text beyond the limits of one expression: the parser stops at once,
+// before its recursion or the tree can grow with the input.
+class LimitError : public std::runtime_error {
+public:
+    explicit LimitError(const QString& reason) : std::runtime_error("limit"), Reason(reason) {}
+    QString Reason;
+};
+
+QString TooLongText()
+{
+    return QStringLiteral("výraz je delší než %1 znaků").arg(kMaxExpressionLength);
+}
+
+QString TooDeepText()
+{
+    return QStringLiteral("výraz je vnořen hlouběji než %1 úrovní").arg(kMaxExpressionNesting);
+}
+
 class Parser {
 public:
-    explicit Parser(const QString& text) : m_s(text) { Advance(); }
+    explicit Parser(const QString& text) : m_s(text)
+    {
+        if (m_s.size() > kMaxExpressionLength)
+            throw LimitError(TooLongText());
+        Advance();
+    }
 
     std::unique_ptr<Node> Parse()
     {
@@ -376,6 +400,24 @@ public:
     }
 
 private:
+    // One level of nesting (parentheses, a sign, NOT, a function's
+    // arguments) while it is parsed; the parser's recursion grows only here.
+    class Nest {
+    public:
+        explicit Nest(int& depth) : m_depth(depth)
+        {
+            if (m_depth >= kMaxExpressionNesting)
+                throw LimitError(TooDeepText());
+            ++m_depth;
+        }
+        ~Nest() { --m_depth; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        int& m_depth;
+    };
+
     void Advance()
     {
         while (m_p < m_s.size() && m_s[m_p].isSpace())
@@ -487,6 +529,7 @@ private:
     std::unique_ptr<Node> NotTerm()
     {
         if (IsKeyword("NOT")) {
+            const Nest nest(m_depth);
             Advance();
             auto n = std::make_unique<Node>();
             n->Type = Node::Kind::Not;
@@ -530,6 +573,7 @@ private:
     std::unique_ptr<Node> Unary()
     {
         if (m_t.Type == Token::Kind::Op && m_t.Text == QLatin1String("-")) {
+            const Nest nest(m_depth);
             Advance();
             auto n = std::make_unique<Node>();
             n->Type = Node::Kind::Negate;
@@ -537,6 +581,7 @@ private:
             return n;
         }
         if (m_t.Type == Token::Kind::Op && m_t.Text == QLatin1String("+")) {
+            const Nest nest(m_depth);
             Advance();
             return Unary();
         }
@@ -555,6 +600,7 @@ private:
             Advance();
             return n;
         case Token::Kind::LParen: {
+            const Nest nest(m_depth);
             Advance();
             auto inner = Or();
             Expect(Token::Kind::RParen);
@@ -575,6 +621,7 @@ private:
             }
             n->Left = name;
             if (m_t.Type == Token::Kind::LParen) {
+                const Nest nest(m_depth);
                 Advance();
                 if (m_t.Type != Token::Kind::RParen) {
                     n->Children.push_back(Or());
@@ -607,6 +654,7 @@ private:
     QString m_s;
     int m_p = 0;
     Token m_t;
+    int m_depth = 0;
 };
 
 bool NearlyEqual(double a, double b)
@@ -790,11 +838,27 @@ TQrExpression TQrExpression::Parse(const QString& text)
     TQrExpression e;
     try {
         e.m_root = Parser(text).Parse();
+    } catch (const LimitError& limit) {
+        // The text itself may be megabytes: the message names the limit.
+        e.m_root.reset();
+        e.m_error = QStringLiteral("Chybný výraz: %1.").arg(limit.Reason);
     } catch (const std::exception&) {
         e.m_root.reset();
         e.m_error = QStringLiteral("Chybný výraz: %1").arg(text);
     }
     return e;
+}
+
+QString ExpressionLimitError(const QString& text)
+{
+    try {
+        Parser(text).Parse();
+    } catch (const LimitError& limit) {
+        return limit.Reason;
+    } catch (const std::exception&) {
+        // Any other fault of the text is the parser's error when it is laid out.
+    }
+    return {};
 }
 
 bool TQrExpression::Valid() const

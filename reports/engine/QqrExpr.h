@@ -134,6 +134,18 @@ QString PageCountMark();
 void SetReportClock(std::function<QDateTime()> clock);
 QDateTime ReportNow();
 
+// The limits of one expression: its length in characters, and how deep
+// parentheses, signs, NOT and function arguments nest in it. The parser
+// refuses a text beyond them before it recurses or builds any further, so
+// that no template can exhaust the stack of the layout; within them the
+// tree stays shallow enough to be evaluated and freed by recursion.
+inline constexpr int kMaxExpressionLength = 4096;
+inline constexpr int kMaxExpressionNesting = 64;
+// The parser's reason when the text is beyond the limits ("výraz je delší
+// než 4096 znaků", "výraz je vnořen hlouběji než 64 úrovní"); empty when it
+// is within them, whether or not it parses.
+QString ExpressionLimitError(const QString& text);
+
 // A parsed expression. Each parse makes its own function occurrences, so
 // two expressions with SUM keep their own sums.
 class TQrExpression {
@@ -144,7 +156,8 @@ public:
     TQrExpression& operator=(TQrExpression&&) noexcept;
 
     // Never raises: a text that does not parse gives an expression whose
-    // value is the error result with the parser's message.
+    // value is the error result with the parser's message ("Chybný výraz: "
+    // and the text, or the reason of ExpressionLimitError and a full stop).
     static TQrExpression Parse(const QString& text);
     bool Valid() const;
     const QString& ParseError() const;

@@ -1,6 +1,7 @@
 #include "reports/engine/QqrXml.h"
 
 #include "foundation/FErrors.h"
+#include "reports/engine/QqrExpr.h"
 
 #include <QFile>
 #include <QLocale>
@@ -83,6 +84,23 @@ Property<T> Text(const char* name, QString T::*member)
 {
     return {name, [member](const T& o) { return o.*member; },
             [member](T& o, const QString& text) -> QString {
+                o.*member = text;
+                return {};
+            }};
+}
+
+// An expression of the template (a print condition, a group's expression,
+// an expression component): every one is parsed when the report is laid
+// out, so a text beyond the parser's limits refuses the whole template here
+// with the parser's reason.
+template <typename T>
+Property<T> Expression(const char* name, QString T::*member)
+{
+    return {name, [member](const T& o) { return o.*member; },
+            [member, name](T& o, const QString& text) -> QString {
+                const QString limit = ExpressionLimitError(text);
+                if (!limit.isEmpty())
+                    return QStringLiteral("vlastnost %1: %2").arg(QLatin1String(name), limit);
                 o.*member = text;
                 return {};
             }};
@@ -195,9 +213,9 @@ const std::vector<Property<TQrBand>>& BandProperties()
         Text("name", &TQrBand::Name),
         Number("height", &TQrBand::Height, 0, kMaxMm),
         Flag("enabled", &TQrBand::Enabled),
-        Text("condition", &TQrBand::PrintCondition),
+        Expression("condition", &TQrBand::PrintCondition),
         Flag("newpage", &TQrBand::NewPage),
-        Text("expression", &TQrBand::Expression),
+        Expression("expression", &TQrBand::Expression),
         Text("dataset", &TQrBand::DataSet),
         Text("parent", &TQrBand::Parent),
     };
@@ -232,7 +250,7 @@ const std::vector<Property<TQrComponent>>& ComponentProperties()
         p.push_back(Text("caption", &TQrComponent::Caption));
         p.push_back(Text("dataset", &TQrComponent::DataSet));
         p.push_back(Text("field", &TQrComponent::Field));
-        p.push_back(Text("expression", &TQrComponent::Expression));
+        p.push_back(Expression("expression", &TQrComponent::Expression));
         p.push_back(Text("mask", &TQrComponent::Mask));
         p.push_back(Flag("resetafterprint", &TQrComponent::ResetAfterPrint));
         p.push_back(Number("penwidth", &TQrComponent::PenWidth, 0, 50));

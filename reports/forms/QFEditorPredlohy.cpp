@@ -66,7 +66,7 @@ void TfmEditorPredlohy::BuildWindow()
     for (const auto& [caption, type] : kinds) {
         auto* b = new QPushButton(caption, left);
         b->setToolTip(u"Přidat prvek do vybraného pásu"_s);
-        connect(b, &QPushButton::clicked, this, [this, type] { AddComponent(type); });
+        connect(b, &QPushButton::clicked, this, [this, type = type] { AddComponent(type); });
         add->addWidget(b);
     }
     auto* remove = new QPushButton(u"&Odstranit"_s, left);

@@ -4,6 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDb.h"
 #include "data/QDbFirma.h"
+#include "platform/db/EngineError.h"
 
 #include <QFile>
 #include <QThread>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +50,22 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const kRunner = ::testing::AddGlobalTestEnvironment(new ChildJobRunner);
+
+// The child job "spust": the program's start on the installation (its data
+// connected, which cleans what killed runs left) and its end.
+int StartProgramInChild()
+{
+    try {
+        ChildInstallation installation;
+        PrgParam->ConnectData(false);
+        PrgParam->DisconnectData();
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+[[maybe_unused]] const bool kStartJob = RegisterChildJob(kStartProgramJob, &StartProgramInChild);
 
 }  // namespace
 
@@ -119,6 +138,12 @@ void OpenAfterKill(db::Database& database)
         }
         QThread::msleep(100);
     }
+}
+
+int RunStart()
+{
+    const pid_t child = StartChildJob(kStartProgramJob, InstallationEnv());
+    return child > 0 ? WaitChild(child) : -1;
 }
 
 int KillCount(int defaultCount)

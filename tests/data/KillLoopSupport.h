@@ -36,6 +36,12 @@ void KillChild(pid_t pid);
 // then the child's use of the database still counts: an open refused for
 // that use is tried again for up to half a minute.
 void OpenAfterKill(db::Database& database);
+// The job of a child that starts the program on the installation (its
+// data connected) and ends it, as the next start after a kill does.
+inline constexpr const char* kStartProgramJob = "spust";
+// Runs that child for the running ProgramDataTest and waits for it: its
+// exit code, 0 when the start succeeded.
+int RunStart();
 // How many kills a loop makes: PELORN_KILLS when set, otherwise Default.
 int KillCount(int defaultCount);
 

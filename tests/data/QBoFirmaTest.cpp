@@ -607,6 +607,13 @@ TEST_P(Companies, NetworkedCompanyKeepsItsSharedPartOnTheProgramsServer)
     EXPECT_EQ(shared->isServer(), Server());
     if (Server()) {
         EXPECT_EQ(shared->serverSchema(), FirmaServerSchema(QStringLiteral("SIT"), programDb().serverSchema()));
+        // The mark of a schema being built went with the company's row: the
+        // schema is the company's data, never a killed creation's leftover.
+        db::SqlBuilder q;
+        q.raw(QStringLiteral("select obj_description(oid, 'pg_namespace') from pg_namespace where nspname = "))
+            .value(shared->serverSchema());
+        EXPECT_TRUE(programDb().scalar(q).isNull()) << programDb().scalar(q).toString().toStdString();
+        EXPECT_TRUE(DbFirma().CleanStaleFirmaSchemas().isEmpty());
     }
     EXPECT_TRUE(shared->tableExists(QStringLiteral("CPOKL.DB")));  // the table creators made the rest
     EXPECT_TRUE(shared->tableExists(QStringLiteral("MNESCH.DB")));
@@ -756,6 +763,53 @@ TEST_P(Companies, AsksBeforeOverwritingAnExistingDataFolder)
                                            QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA")),
               0);
     EXPECT_EQ(pelorn::data::test::ReadFile(path(QStringLiteral("prog/DATA/ALFA2/Vzory/faktura.txt"))), "novy");
+}
+
+TEST_P(Companies, NeverCreatesACompanyInTheFolderOfAnother)
+{
+    const int alfa = create(QStringLiteral("Alfa"), QStringLiteral("ALFA"));
+    const QString template_ = path(QStringLiteral("prog/DATA/ALFA/Vzory/faktura.txt"));
+    pelorn::data::test::WriteFile(template_, "alfa");
+    TBoFirmy firmy;
+    QString message;
+    // Asked or not, in either case of the name: the other company's folder
+    // is refused before anything is asked or written.
+    for (const QString& folder : {QStringLiteral("ALFA"), QStringLiteral("alfa")}) {
+        for (bool ask : {false, true}) {
+            SCOPED_TRACE(folder.toStdString() + (ask ? " asked" : " not asked"));
+            YesBoxes yes;
+            const BoxesScope scope(&yes);
+            EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), {}, false, {}, message, ask, false,
+                                                   QDate(2008, 1, 1), QStringLiteral("P"), folder),
+                      -1);
+            EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat. Složku dat %1 již používá firma Alfa.").arg(folder));
+            EXPECT_TRUE(yes.texts.isEmpty()) << yes.texts.join(u'|').toStdString();
+        }
+    }
+    EXPECT_EQ(programDb().rowCount(QStringLiteral("GFIRMY.DB")), 1);
+    EXPECT_EQ(pelorn::data::test::ReadFile(template_), "alfa");
+    EXPECT_EQ(firmy.LoadFirma(alfa)->Adresar(), QStringLiteral("ALFA"));
+
+    // A company another station keeps locally names its folder though the
+    // folder is not on this disk.
+    TFirmaRow gama;
+    gama.Oznaceni = QStringLiteral("Gama");
+    gama.Adresar = QStringLiteral("GAMA");
+    ASSERT_GT(DbFirma().WriteFirma(0, gama, {kStationB}), 0) << DbFirma().LastError().toStdString();
+    EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Delta"), {}, false, {}, message, false, false,
+                                           QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("GAMA")),
+              -1);
+    EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat. Složku dat GAMA již používá firma Gama."));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("prog/DATA/GAMA"))));
+
+    // With a unique folder the new company takes the next free name.
+    for (const auto& [taken, unique] : {std::pair{QStringLiteral("ALFA"), QStringLiteral("ALFA2")},
+                                        std::pair{QStringLiteral("GAMA"), QStringLiteral("GAMA2")}}) {
+        const int id = firmy.CreateFirmaWithNewData(QStringLiteral("Nová ") + taken, {}, true, {}, message, false, false,
+                                                    QDate(2008, 1, 1), QStringLiteral("P"), taken);
+        ASSERT_GT(id, 0) << message.toStdString();
+        EXPECT_EQ(firmy.LoadFirma(id)->Adresar(), unique);
+    }
 }
 
 TEST_P(Companies, TheCreatorGetsAccessUnlessAllCompaniesAreOpenToHim)
@@ -956,7 +1010,7 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
         test::KillChild(child);
         // What the next start finds after its cleaning: a company folder
         // only when complete, a registered company always whole.
-        CleanStaleStages();
+        ASSERT_EQ(test::RunStart(), 0);
         EXPECT_TRUE(stages().isEmpty()) << stages().join(u' ').toStdString();
         const bool local = QFileInfo::exists(path(QStringLiteral("prog/DATA/") + folder));
         const bool shared = QFileInfo::exists(path(QStringLiteral("shared/DATA/") + folder));
@@ -971,10 +1025,23 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
             EXPECT_TRUE(local && shared);
             EXPECT_EQ(parts.local, complete.local);
             EXPECT_EQ(parts.shared, complete.shared);
+        } else if (Server()) {
+            // A schema the killed creation made goes at a start too. The
+            // server ends a killed program's session only once its statement
+            // is over; until then its schema counts as being built, and a
+            // later start removes it.
+            const QString schema = FirmaServerSchema(folder, program);
+            QElapsedTimer waited;
+            waited.start();
+            while (TDbFirma::HasServerSchema(schema) && waited.elapsed() < 30000) {
+                QThread::msleep(200);
+                ASSERT_EQ(test::RunStart(), 0);
+            }
+            EXPECT_FALSE(TDbFirma::HasServerSchema(schema)) << schema.toStdString();
         }
     }
-    // A shared part a killed creation left on the server has no folder to
-    // be found by; it goes here.
+    // A shared part a failed check above left on the server has no folder
+    // to be found by; it goes here.
     if (Server())
         for (int i = 0; i < kills; ++i)
             m_server->exec(QStringLiteral("drop schema if exists ")

@@ -191,16 +191,49 @@ TEST_F(PrgParamConfig, DatabaseServerNeverHoldsAPassword)
         {"postgresql://ucetni:tajne@srv/pelorn", true},
         {"postgresql://ucetni@srv/pelorn?password=tajne", true},
         {"postgresql://ucetni@srv/pelorn", false},
+        {"postgresql://srv:5432,srv2:5433/pelorn?sslmode=require", false},
+        {"host=srv dbname=pelorn sslmode=verify-full sslkey=/home/ucetni/.pg/klic.pem", false},
+        // a connection URI or string nested as the database's name, which
+        // libpq expands
+        {"dbname=postgresql://ucetni:tajne@srv/pelorn", true},
+        {"host=srv dbname='postgres://ucetni:tajne@srv/pelorn'", true},
+        {"dbname=postgresql://ucetni@srv/pelorn?password=tajne", true},
+        {"dbname='password=tajne'", true},
+        {"dbname='host=srv password=tajne'", true},
+        // other keys and spellings
+        {"host=srv sslpassword=tajne", true},
+        {"host=srv password\t=tajne", true},
+        {"postgresql://srv/pelorn?user=ucetni&sslpassword=tajne", true},
+        {"postgresql://:tajne@srv/pelorn", true},
+        {"postgresql://ucetni:tajne@srv1,srv2/pelorn", true},
+        {"POSTGRES://ucetni:tajne@srv/pelorn", true},
+        // escapes and percent-encoding
+        {"postgresql://srv/pelorn?pass%77ord=tajne", true},
+        {"postgresql://srv/pelorn?%70%61%73%73%77%6f%72%64=tajne", true},
+        {"dbname=postgresql%3A%2F%2Fucetni%3Atajne%40srv%2Fpelorn", true},
+        {"dbname='pass\\word=tajne'", true},
+        {"dbname=postgresql://ucetni\\:tajne@srv/pelorn", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ConnectionHasPassword(QString::fromUtf8(c.text)), c.hasPassword);
         EXPECT_EQ(PrgParam->SetDatabaseServer(QString::fromUtf8(c.text)), !c.hasPassword);
     }
-    // A password written into the file by hand is not taken.
-    pelorn::data::test::WriteFile(localCfg(), "[DataConnect]\nDatabaseServer=host=srv password=tajne\n");
-    PrgParam->Load();
-    EXPECT_EQ(PrgParam->DatabaseServer(), QString());
+    // A password written into the file by hand is not taken, and the file
+    // is written without it as soon as it is read, whatever else it holds.
+    for (const char* server : {"host=srv password=tajne", "dbname=postgresql://ucetni:tajne@srv/pelorn"}) {
+        SCOPED_TRACE(server);
+        pelorn::data::test::WriteFile(localCfg(), QByteArray("[DataConnect]\nDatabaseServer=") + server
+                                                      + "\n[Logon]\nLastUser=Jana\n");
+        PrgParam->Load();
+        EXPECT_EQ(PrgParam->DatabaseServer(), QString());
+        EXPECT_EQ(PrgParam->LastUser(), QStringLiteral("Jana"));
+        QFile file(localCfg());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        EXPECT_FALSE(stored.contains("tajne")) << stored.toStdString();
+        EXPECT_TRUE(stored.contains("LastUser=Jana")) << stored.toStdString();
+    }
     PrgParam->Save();
     TExIniFile ini(localCfg());
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("DataConnect"), QStringLiteral("DatabaseServer")));

@@ -4,6 +4,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "foundation/FErrors.h"
+#include "foundation/FStageDir.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QtGlobal>
 
 #include <chrono>
 #include <functional>
@@ -33,6 +35,28 @@ protected:
         PrgParam->SetNetFileDir(path(QStringLiteral("shared")));
         PrgParam->SetTickAtConnect(99);
     }
+};
+
+// The program's log lines of a scope (informational and warnings).
+class LogLines {
+public:
+    LogLines() { m_previous = qInstallMessageHandler(&LogLines::Collect); }
+    ~LogLines() { qInstallMessageHandler(m_previous); Lines().clear(); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtInfoMsg || type == QtWarningMsg)
+            Lines().append(text);
+    }
+    QtMessageHandler m_previous = nullptr;
 };
 
 }  // namespace
@@ -150,6 +174,56 @@ TEST_F(Folders, WorkLogWritesOnlyWhileSet)
     QFile log(CurrentWorkDir() + QStringLiteral("/prevod.log"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()), QStringLiteral("řádek 1\r\nřádek 2\r\n"));
+}
+
+TEST_F(Folders, StaleStagesGoWhereverAKilledRunLeftThemAndTheLogSaysSo)
+{
+    const auto make = [](const QString& dir, const char* file = nullptr) {
+        EXPECT_TRUE(QDir().mkpath(dir));
+        if (file)
+            pelorn::data::test::WriteFile(dir + QLatin1Char('/') + QLatin1String(file), "data");
+        return dir;
+    };
+    // What killed runs left: no process holds their locks.
+    const QStringList stale{
+        make(LocalCompaniesDir() + QStringLiteral("/.obnova-a1B2c3"), "Pelorn-L.db"),
+        make(SharedCompaniesDir() + QStringLiteral("/.nova-d4E5f6"), "Pelorn-S.db"),
+        make(ReportsDir() + QStringLiteral("/Faktury/.obnova-r1S2t3"), "faktura.txt"),
+        make(UserViewsDir() + QStringLiteral("/.obnova-v1W2x3"), "pohled.txt"),
+        make(WorkRootDir() + QStringLiteral("/Wrk7/.obnova-w1Y2z3"), "spojena-zaloha.zip"),
+    };
+    // What runs that still work hold, and what is no stage at all.
+    const pelorn::TStageDir creating(LocalCompaniesDir(), QString::fromLatin1(kNewFirmaStagePrefix));
+    const pelorn::TStageDir restoring(make(WorkRootDir() + QStringLiteral("/Wrk8")),
+                                      QString::fromLatin1(kRestoreStagePrefix));
+    const QStringList kept{
+        creating.Path(),
+        restoring.Path(),
+        make(LocalCompaniesDir() + QStringLiteral("/ALFA"), "Pelorn-S.db"),
+        make(LocalCompaniesDir() + QStringLiteral("/.skryta")),
+        make(WorkRootDir() + QStringLiteral("/Wrk7/obnova-stara"), "poznamka.txt"),
+    };
+
+    const LogLines log;
+    QStringList cleaned = CleanStaleStages();
+    cleaned.sort();
+    QStringList expected = stale;
+    expected.sort();
+    EXPECT_EQ(cleaned, expected);
+    for (const QString& dir : stale) {
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(dir));
+        EXPECT_EQ(LogLines::Lines().filter(dir),
+                  QStringList{QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: ")
+                              + dir})
+            << LogLines::Lines().join(u'\n').toStdString();
+    }
+    for (const QString& dir : kept) {
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_TRUE(QFileInfo(dir).isDir());
+        EXPECT_TRUE(LogLines::Lines().filter(dir).isEmpty());
+    }
+    EXPECT_TRUE(CleanStaleStages().isEmpty());
 }
 
 TEST_F(Folders, ProgramFolderFromTheCommandLineOrTheUserDataFolder)
@@ -765,6 +839,75 @@ TEST_P(FirmaTable, DropsOnlyTheSchemaOfItsNetworkedCompanyRow)
     EXPECT_FALSE(schemaExists());
     EXPECT_TRUE(programDb().tableExists(QStringLiteral("GFIRMY.DB")));  // the program's schema stays
     EXPECT_TRUE(m_db.DropFirmaSchema(id));  // nothing left to drop
+}
+
+TEST_P(FirmaTable, OnlyProvablyStaleSchemasOfKilledCreationsAreDropped)
+{
+    if (GetParam() != pelorn::data::test::Engine::Postgres) {
+        EXPECT_TRUE(m_db.CleanStaleFirmaSchemas().isEmpty());
+        return;
+    }
+    const QString program = programDb().serverSchema();
+    const QString ours = QString::fromLatin1(program.toUtf8().toHex());
+    // A key no program holds any more: a connection's that has ended.
+    std::int64_t deadKey = 0;
+    {
+        pelorn::db::Session session;
+        pelorn::db::Database gone(QStringLiteral("PelornGS"), &session);
+        gone.setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_schema);
+        gone.open();
+        deadKey = gone.serverSessionKey();
+    }
+    for (int i = 0; i < 100 && programDb().serverSessionAlive(deadKey); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(programDb().serverSessionAlive(deadKey));
+    const std::int64_t liveKey = programDb().serverSessionKey();
+    ASSERT_TRUE(programDb().serverSessionAlive(liveKey));
+
+    const auto schemaOf = [&](const char* folder) { return FirmaServerSchema(QString::fromLatin1(folder), program); };
+    const auto make = [&](const QString& schema, const QString& comment) {
+        programDb().exec(QStringLiteral("create schema ") + pelorn::db::quoteIdentifier(schema));
+        if (!comment.isEmpty())
+            programDb().exec(QStringLiteral("comment on schema ") + pelorn::db::quoteIdentifier(schema)
+                             + QStringLiteral(" is ") + pelorn::db::quoteLiteral(comment));
+        return schema;
+    };
+    const auto mark = [](const QString& installation, std::int64_t key) {
+        return QStringLiteral("pelorn-nova %1 %2").arg(installation).arg(key);
+    };
+    const QString killed = make(schemaOf("ZABITA"), mark(ours, deadKey));
+    const QString opened = make(schemaOf("OTEVRENA"), mark(ours, deadKey));
+    const QStringList kept{
+        make(schemaOf("ZIVA"), mark(ours, liveKey)),  // a creation at work
+        make(schemaOf("CIZI"), mark(QString::fromLatin1(QByteArray("jina_instalace").toHex()), deadKey)),
+        make(schemaOf("REGISTROVANA"), mark(ours, deadKey)),  // its company's row was stored
+        make(schemaOf("BEZZNACKY"), {}),  // data a deleted company kept
+        make(QStringLiteral("jine_%1").arg(m_schema.right(40)), mark(ours, deadKey)),  // not a company's
+    };
+    TFirmaRow row;
+    row.Oznaceni = QStringLiteral("Registrovaná");
+    row.Adresar = QStringLiteral("registrovana");
+    row.SitovaData = true;
+    ASSERT_GT(m_db.WriteFirma(0, row, {QStringLiteral("A")}), 0);
+
+    const LogLines log;
+    {
+        // A station that has the schema open keeps it for now.
+        const auto station = OpenFirmaSharedDatabase({}, opened, false);
+        EXPECT_EQ(m_db.CleanStaleFirmaSchemas(), QStringList{killed});
+        EXPECT_TRUE(TDbFirma::HasServerSchema(opened));
+    }
+    EXPECT_EQ(m_db.CleanStaleFirmaSchemas(), QStringList{opened});
+    EXPECT_FALSE(TDbFirma::HasServerSchema(killed));
+    EXPECT_FALSE(TDbFirma::HasServerSchema(opened));
+    for (const QString& schema : kept) {
+        SCOPED_TRACE(schema.toStdString());
+        EXPECT_TRUE(TDbFirma::HasServerSchema(schema));
+        programDb().exec(QStringLiteral("drop schema ") + pelorn::db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+    }
+    EXPECT_EQ(LogLines::Lines().filter(QStringLiteral("Odstraněno schéma %1, ").arg(killed)).size(), 1)
+        << LogLines::Lines().join(u'\n').toStdString();
+    EXPECT_EQ(LogLines::Lines().filter(QStringLiteral("Odstraněno schéma %1, ").arg(opened)).size(), 1);
 }
 
 TEST_P(FirmaTable, NewCompanyNeverTakesOverTheSchemaOfAnotherCompany)

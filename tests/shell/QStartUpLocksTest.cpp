@@ -27,6 +27,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/dataset/TField.h"
 #include "shell/QFMain.h"
+#include "shell/framework/FrameworkTestSupport.h"
 
 #include <QDir>
 #include <QFile>

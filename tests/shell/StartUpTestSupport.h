@@ -11,6 +11,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDb.h"
+#include "data/QDbFirma.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FormsTestSupport.h"
 #include "shell/QFMain.h"

@@ -246,7 +246,7 @@ void TdmSSklad::InstallObjRules()
         ds.FieldByName(u"KurzMn"_s)->OnChange = [this](TField&) { ObjHConvertTotal(false, false); };
         for (const auto& [base, vat, rate] : {std::tuple{u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHz"_s},
                                               std::tuple{u"ZaklDPHs"_s, u"DPHs"_s, u"SazbaDPHs"_s}}) {
-            ds.FieldByName(base)->OnChange = [this, vat, rate](TField& f) {
+            ds.FieldByName(base)->OnChange = [this, vat = vat, rate = rate](TField& f) {
                 if (ObjTotalsRecalcRunning)
                     return;
                 TDataSet& hd = *f.DataSet();

@@ -7,6 +7,7 @@
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"

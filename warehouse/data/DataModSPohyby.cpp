@@ -1,5 +1,6 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"

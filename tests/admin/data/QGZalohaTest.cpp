@@ -591,6 +591,18 @@ TEST_P(Zaloha, ARestoreKilledAnywhereLeavesTheOldOrTheNewCompanyAndNoStage)
                     found << root + QLatin1Char('/') + name;
         return found;
     };
+    // What a restore extracts for its work (the archive's description
+    // files, joined parts) lies in the work folders of the instances.
+    const auto workDebris = [&] {
+        QStringList found;
+        QDirIterator it(WorkRootDir(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = it.next();
+            if (entry.contains(QLatin1String("obnova")))
+                found << entry;
+        }
+        return found;
+    };
     const int kills = data::test::KillCount(6);
     for (int i = 0; i < kills; ++i) {
         SCOPED_TRACE(i);
@@ -600,9 +612,11 @@ TEST_P(Zaloha, ARestoreKilledAnywhereLeavesTheOldOrTheNewCompanyAndNoStage)
         QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / (kills + 1)));
         data::test::KillChild(child);
         // The next start cleans; the company is then the old one or the
-        // restored one, each part whole, and nothing else lies beside it.
-        CleanStaleStages();
+        // restored one, each part whole, and nothing else lies beside it
+        // nor in the work folders.
+        ASSERT_EQ(data::test::RunStart(), 0);
         EXPECT_TRUE(debris().isEmpty()) << debris().join(u' ').toStdString();
+        EXPECT_TRUE(workDebris().isEmpty()) << workDebris().join(u' ').toStdString();
         const QMap<QString, QStringList> nowLocal = local();
         EXPECT_TRUE(nowLocal == oldLocal || nowLocal == newLocal);
         EXPECT_EQ(shared(), newShared);
@@ -717,9 +731,9 @@ TEST_P(Zaloha, AnOversizedCompanyDescriptionIsRefusedBeforeItIsWritten)
                                    .arg(zip)
                                    .arg(8 * 1024 * 1024 + 19));
     }
-    // Nothing of it reached the work folder.
+    // Nothing of it reached the work folder (its stages are hidden).
     QDirIterator it(CurrentWorkDir().isEmpty() ? QDir::tempPath() : CurrentWorkDir(), {QStringLiteral("firma5.ini")},
-                    QDir::Files, QDirIterator::Subdirectories);
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(it.hasNext());
 }
 

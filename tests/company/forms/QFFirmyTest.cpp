@@ -23,6 +23,7 @@
 #include "data/QGDescriptions.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FStageDir.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLRegisterCommands.h"
@@ -713,6 +714,42 @@ TEST_P(Firmy, BankAccountsShowTheirColumnsAndOfferTheFormatsTheImportReads)
     EXPECT_EQ(table.FieldByName(QStringLiteral("FormatHB"))->AsString(), QStringLiteral("GEMINI"));
     EXPECT_EQ(ucty->cbFormatHB->currentData().toString(), QStringLiteral("GEMINI"));
     SaveScreenshot(window->FormWindow(), QStringLiteral("FirmaNastaveniUcty"));
+}
+
+// What a creation killed on this station or another left is removed when
+// the manager opens: a stage folder no process holds, and on a server a
+// schema whose creating program has ended; a creation at work keeps both.
+TEST_P(Firmy, OpeningTheManagerRemovesWhatAKilledCreationLeft)
+{
+    const QString stale = CompaniesDir(QStringLiteral(".nova-x1Y2z3"));
+    ASSERT_TRUE(QDir().mkpath(stale + QStringLiteral("/LDATA/L")));
+    const TStageDir working(data::LocalCompaniesDir(), QString::fromLatin1(data::kNewFirmaStagePrefix));
+    db::Database& program = programDb();
+    QString killedSchema;
+    if (program.isServer()) {
+        // The mark of a creation whose program's server session has ended.
+        std::int64_t deadKey = 0;
+        {
+            db::Database gone(QStringLiteral("PelornGS"));
+            gone.setServer(qEnvironmentVariable("PELORN_TEST_PG"), program.serverSchema());
+            gone.open();
+            deadKey = gone.serverSessionKey();
+        }
+        for (int i = 0; i < 100 && program.serverSessionAlive(deadKey); ++i)
+            QTest::qWait(50);
+        killedSchema = data::FirmaServerSchema(QStringLiteral("ZABITA"), program.serverSchema());
+        program.exec(QStringLiteral("create schema ") + db::quoteIdentifier(killedSchema));
+        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(killedSchema) + QStringLiteral(" is ")
+                     + db::quoteLiteral(QStringLiteral("pelorn-nova %1 %2")
+                                            .arg(QString::fromLatin1(program.serverSchema().toUtf8().toHex()))
+                                            .arg(deadKey)));
+    }
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo(working.Path()).isDir());
+    if (!killedSchema.isEmpty()) {
+        EXPECT_FALSE(data::TDbFirma::HasServerSchema(killedSchema));
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(Firmy);

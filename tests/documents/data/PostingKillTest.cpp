@@ -11,6 +11,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/KillLoopSupport.h"
+#include "foundation/FRounding.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"

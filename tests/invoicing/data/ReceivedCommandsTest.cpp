@@ -4,6 +4,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"

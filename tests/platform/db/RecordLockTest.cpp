@@ -3,6 +3,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Driver.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/WorkDatabase.h"
 
 #include <QDir>

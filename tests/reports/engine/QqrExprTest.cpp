@@ -7,6 +7,8 @@
 namespace pelorn::reports::qr {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 using dataset::TFieldType;
 using test::MakeTable;
 
@@ -234,6 +236,65 @@ TEST_F(Expressions, SumOfTenThousandTenthsIsExact)
     ASSERT_NE(naive, 1000.0) << "the floating sum drifts; the report's must not";
     EXPECT_EQ(sum.Evaluate(m_context).Float, 1000.0);
     EXPECT_EQ(DisplayText(sum.Evaluate(m_context), QStringLiteral("#,##0.00")), QStringLiteral("1\u00A0000,00"));
+}
+
+// Texts nested n times around a core: "(" n times, the core, ")" n times.
+QString Nested(const QString& open, const QString& core, const QString& close, int n)
+{
+    return open.repeated(n) + core + close.repeated(n);
+}
+
+TEST_F(Expressions, TextsBeyondTheLimitsAreRefusedBeforeTheyRecurse)
+{
+    const QString tooDeep = QStringLiteral("Chybný výraz: výraz je vnořen hlouběji než 64 úrovní.");
+    const QString tooLong = QStringLiteral("Chybný výraz: výraz je delší než 4096 znaků.");
+    struct Case {
+        const char* what;
+        QString text;
+        QString error;  // empty: parses
+        const char* printed;
+    };
+    // 10 and 2047 ones are as long as the limit allows: the sum's tree is
+    // 2047 levels deep and still evaluates and goes without fault.
+    const QString longestSum = QStringLiteral("10") + QStringLiteral("+1").repeated(2047);
+    const Case cases[] = {
+        {"parentheses at the limit", Nested(u"("_s, u"1"_s, u")"_s, 64), {}, "1"},
+        {"parentheses beyond it", Nested(u"("_s, u"1"_s, u")"_s, 65), tooDeep, ""},
+        {"thousands of parentheses", Nested(u"("_s, u"1"_s, u")"_s, 2000), tooDeep, ""},
+        {"signs", u"-"_s.repeated(63) + u"+1"_s, {}, "-1"},
+        {"signs beyond the limit", u"-"_s.repeated(3000) + u"1"_s, tooDeep, ""},
+        {"NOT", u"NOT "_s.repeated(64) + u"1=1"_s, {}, "Ano"},
+        {"NOT beyond the limit", u"NOT "_s.repeated(65) + u"1=1"_s, tooDeep, ""},
+        {"function arguments", Nested(u"IF(1=1,"_s, u"'a'"_s, u",'b')"_s, 64), {}, "a"},
+        {"function arguments beyond the limit", Nested(u"IF(1=1,"_s, u"'a'"_s, u",'b')"_s, 65), tooDeep, ""},
+        {"mixed kinds", Nested(u"-(NOT "_s, u"1"_s, u")"_s, 40), tooDeep, ""},
+        {"the longest sum", longestSum, {}, "2057"},
+        {"one character too long", longestSum + u"0"_s, tooLong, ""},
+        {"megabytes of parentheses", Nested(u"("_s, u"1"_s, u")"_s, 1 << 20), tooLong, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TQrExpression e = TQrExpression::Parse(c.text);
+        EXPECT_EQ(e.Valid(), c.error.isEmpty());
+        EXPECT_EQ(e.ParseError(), c.error);
+        const TQrValue v = e.Evaluate(m_context);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
+        } else {
+            EXPECT_TRUE(v.IsError());
+            EXPECT_EQ(v.Text, c.error);
+        }
+        // The reader's check gives the same reason, and nothing for a text
+        // within the limits.
+        const QString reason = ExpressionLimitError(c.text);
+        EXPECT_EQ(reason.isEmpty(), c.error.isEmpty());
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(QStringLiteral("Chybný výraz: %1.").arg(reason), c.error);
+        }
+    }
+    // A text that does not parse for another reason is no limit's concern.
+    EXPECT_EQ(ExpressionLimitError(QStringLiteral("1 +")), QString());
+    EXPECT_EQ(ExpressionLimitError(u"'"_s + u"("_s.repeated(3000)), QString());
 }
 
 }  // namespace

@@ -149,6 +149,21 @@ TEST(TemplateFile, RefusedInputsNameTheFileAndTheLine)
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 1): okraje stránky jsou větší než stránka."},
         {"huge file", head + "<report version=\"1\" title=\"" + QByteArray(kTemplateMaxBytes, 'x') + "\"/>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 1): soubor je větší než 16 MB."},
+        // Every expression is parsed when the report is laid out: one beyond
+        // the parser's limits never gets that far.
+        {"print condition nested too deep",
+         head + "<report version=\"1\">\n<band type=\"detail\" condition=\"" + QByteArray(1000, '(') + "1=1"
+             + QByteArray(1000, ')') + "\"/>\n</report>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): vlastnost condition: výraz je vnořen hlouběji než 64 "
+         "úrovní."},
+        {"group expression of signs", head + "<report version=\"1\">\n<band type=\"groupheader\" expression=\""
+                                          + QByteArray(65, '-') + "1\"/>\n</report>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): vlastnost expression: výraz je vnořen hlouběji než 64 "
+         "úrovní."},
+        {"component expression too long",
+         head + "<report version=\"1\">\n<band type=\"detail\">\n<component type=\"expression\" expression=\""
+             + QByteArray("1+").repeated(3000) + "1\"/>\n</band>\n</report>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 4): vlastnost expression: výraz je delší než 4096 znaků."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 
 #include <QDateEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

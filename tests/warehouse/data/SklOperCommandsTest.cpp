@@ -5,6 +5,7 @@
 
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
