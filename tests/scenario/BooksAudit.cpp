@@ -263,6 +263,7 @@ void TBooksAudit::CheckJournalAgainstDocuments()
             all += l.Celkem;
             accounts << l.UcetMD + u'/' + l.UcetD;
         }
+        accounts.sort();
         Add(u"journal lines belong to a posted document"_s, Designation(parts[0], parts[1], parts[2].toInt()),
             accounts.join(u' '), 0.0, all);
     }
