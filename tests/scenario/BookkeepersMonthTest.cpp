@@ -251,7 +251,14 @@ protected:
         }
     }
 
-    QString path(const QString& relative) const { return m_dir.filePath(relative); }
+    // The installation's folder: the test's own, or the folder that
+    // PELORN_SCENARIO_DIR names (a month to look at afterwards in the
+    // program itself; it is kept).
+    QString path(const QString& relative) const
+    {
+        const QString kept = qEnvironmentVariable("PELORN_SCENARIO_DIR");
+        return QDir(kept.isEmpty() ? m_dir.path() : kept).filePath(relative);
+    }
     QString Boxes() const { return m_boxes.texts.join(u'|'); }
 
     // The whole run: the start-up on the fresh installation, the month in
