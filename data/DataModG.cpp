@@ -629,15 +629,7 @@ void TdmG::ApplyDisplayLabels(TdmAbs& module)
                 continue;
             }
         }
-        for (int i = 0; i < t->FieldCount(); ++i) {
-            TField* field = t->Fields(i);
-            if (LocateFieldInfo(t->TableName(), field->FieldName())) {
-                field->SetDisplayLabel(m_fieldInfo.DisplayLabel);
-                field->SetTag(m_fieldInfo.LKForm.isEmpty() ? 0 : 1);
-            } else {
-                field->SetTag(0);
-            }
-        }
+        ApplyFieldDescriptions(*t, m_firmaKind);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "data/QGDescriptions.h"
 
 #include "data/QGRegisters.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -50,7 +52,7 @@ bool ReadFieldRow(const QString& tableName, const QString& fieldName, const QStr
                     u"LKFields"_s, u"DisplayLabel"_s, u"ShortHint"_s, u"Description"_s})
         .raw(u" from "_s)
         .ident(db.requireTable(u"GZFIELDS.DB"_s));
-    q.raw(u" where "_s).ident(u"TableName"_s).raw(u" = "_s).value(tableName);
+    q.raw(u" where "_s).ident(u"TableName"_s).raw(u" = "_s).value(tableName.toUpper());
     q.raw(u" and "_s).ident(u"FieldName"_s).raw(u" = "_s).value(fieldName);
     // The row for all kinds is stored with an empty (null) ProVorm.
     if (proVorm.isEmpty())
@@ -91,9 +93,23 @@ bool FindFieldInfo(const QString& tableName, const QString& fieldName, const QSt
     return derived != kind && ReadFieldRow(tableName, fieldName, derived, out);
 }
 
+void ApplyFieldDescriptions(dataset::TTable& table, const QString& kind)
+{
+    TFieldInfo info;
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        dataset::TField* field = table.Fields(i);
+        if (FindFieldInfo(table.TableName(), field->FieldName(), kind, info)) {
+            field->SetDisplayLabel(info.DisplayLabel);
+            field->SetTag(info.LKForm.isEmpty() ? 0 : 1);
+        } else {
+            field->SetTag(0);
+        }
+    }
+}
+
 QString TableDisplayLabelFor(const QString& tableName, int tag, const QString& kind, bool companyOpen)
 {
-    const QString key = tag != 0 ? tableName + u"_"_s + QString::number(tag) : tableName;
+    const QString key = (tag != 0 ? tableName + u"_"_s + QString::number(tag) : tableName).toUpper();
     auto& db = GeneralLocalDb();
     QString column = u"DisplayLabelPU"_s;
     if (companyOpen && kind == u"H"_s)

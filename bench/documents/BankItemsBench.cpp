@@ -123,6 +123,16 @@ Company& company(Engine engine)
     c->shared->setOptions(o);
     if (engine == Engine::Postgres) {
         c->schema = u"pelorn_bench_bankitems_%1"_s.arg(QCoreApplication::applicationPid());
+        // A run that was stopped before its end leaves its schema behind; a
+        // later run of the same process number (a container numbers its
+        // processes alike every time) would find its statements and
+        // receivables there and store them again.
+        {
+            db::Database admin;
+            admin.setServer(benchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(c->schema) + u" cascade"_s);
+        }
         c->shared->setServer(benchServer(), c->schema);
     } else
         c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));

@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 
@@ -178,24 +180,31 @@ Company& company(Engine engine)
 
 // An ABO file of N movement lines in statements of 250: every third pays
 // a receivable by its variable symbol, the others are incoming payments
-// without a symbol.
+// without a symbol. Each statement's 074 states its balances and
+// turnovers, which its items reconcile.
 QByteArray AboFile(int n)
 {
     QString text;
     const QString own = u"0000001234567890"_s;
-    for (int i = 0; i < n; ++i) {
-        if (i % kItemsPerStatement == 0) {
-            const int statement = i / kItemsPerStatement + 1;
-            text += (u"074"_s + own).leftJustified(105, u' ') + PadLeftZeros(QString::number(statement % 1000), 3) +
-                    u"250308"_s + u"\r\n"_s;
+    const auto figure = [](qint64 hundredths, QChar sign) { return PadLeftZeros(QString::number(hundredths), 14) + sign; };
+    for (int first = 0; first < n; first += kItemsPerStatement) {
+        const int statement = first / kItemsPerStatement + 1;
+        QString items;
+        qint64 credit = 0;
+        for (int i = first; i < std::min(n, first + kItemsPerStatement); ++i) {
+            const QString vs = i % 3 == 0 ? QString::number(8000001 + (i / 3) % kReceivables) : QString();
+            const qint64 hundredths = i % 3 == 0 ? 121000 : 10000;
+            credit += hundredths;
+            QString line = (u"075"_s + own + u"0000000987654321"_s).leftJustified(48, u' ') +
+                           PadLeftZeros(QString::number(hundredths), 12) + u"2"_s + PadLeftZeros(vs, 10);
+            line = line.leftJustified(73, u' ') + u"0100"_s + u"0308"_s + PadLeftZeros(QString(), 10);
+            line = line.leftJustified(97, u' ') + u"Platba %1"_s.arg(i).leftJustified(20, u' ');
+            line = line.leftJustified(117, u' ') + u"00203"_s + u"240308"_s;
+            items += line + u"\r\n"_s;
         }
-        const QString vs = i % 3 == 0 ? QString::number(8000001 + (i / 3) % kReceivables) : QString();
-        QString line = (u"075"_s + own + u"0000000987654321"_s).leftJustified(48, u' ') +
-                       PadLeftZeros(i % 3 == 0 ? u"121000"_s : u"10000"_s, 12) + u"2"_s + PadLeftZeros(vs, 10);
-        line = line.leftJustified(73, u' ') + u"0100"_s + u"0308"_s + PadLeftZeros(QString(), 10);
-        line = line.leftJustified(97, u' ') + u"Platba %1"_s.arg(i).leftJustified(20, u' ');
-        line = line.leftJustified(122, u' ') + u"240308"_s;
-        text += line + u"\r\n"_s;
+        text += u"074"_s + own + u"Firma"_s.leftJustified(20, u' ') + u"240308"_s + figure(0, u'+') +
+                figure(credit, u'+') + figure(0, u'0') + figure(credit, u'0') +
+                PadLeftZeros(QString::number(statement % 1000), 3) + u"250308"_s + u"\r\n"_s + items;
     }
     return EncodeWindows1250(text);
 }

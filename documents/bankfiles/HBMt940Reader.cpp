@@ -91,6 +91,44 @@ QString Bank6200Account(const QString& account, int line)
     return seven + QString::number(check == 11 ? 0 : check);
 }
 
+// An IBAN of a Czech account ("CZ65 0800 0000 1920 0014 5399"): its bank
+// code and its account in display form; false for any other text.
+bool CzechIban(const QString& value, QString& account, QString& bankCode)
+{
+    QString iban = value;
+    iban.remove(u' ');
+    static const QRegularExpression pattern(u"^CZ[0-9]{22}$"_s);
+    if (!pattern.match(iban.toUpper()).hasMatch())
+        return false;
+    bankCode = iban.mid(4, 4);
+    account = ledger::DenormalizeBankAccountNumber(iban.mid(8, 16));
+    return true;
+}
+
+// The counter-party of the standard subfields, where the bank's own keys
+// gave none: the bank code in ?30 and the account in ?31 (a Czech IBAN in
+// either, or in ?38), the name in ?32 and ?33.
+void ReadCounterParty(const QString& text, THBRow& row)
+{
+    if (row.BaUcet.isEmpty()) {
+        const QString bank = Subfield(text, u"30"_s).trimmed();
+        const QString account = Subfield(text, u"31"_s).trimmed();
+        static const QRegularExpression czechAccount(u"^([0-9]{1,6}-)?[0-9]{1,10}$"_s);
+        QString ibanAccount, ibanBank;
+        if (CzechIban(account, ibanAccount, ibanBank) || CzechIban(Subfield(text, u"38"_s), ibanAccount, ibanBank)) {
+            row.BaUcet = ibanAccount;
+            row.KodBanky = ibanBank;
+        } else if (czechAccount.match(account).hasMatch() && !StripZeros(QString(account).remove(u'-')).isEmpty()) {
+            row.BaUcet = AccountDisplay(account);
+            static const QRegularExpression code(u"^[0-9]{4}$"_s);
+            if (code.match(bank).hasMatch())
+                row.KodBanky = bank;
+        }
+    }
+    if (row.Text.isEmpty())
+        row.Text = (Subfield(text, u"32"_s) + Subfield(text, u"33"_s)).simplified();
+}
+
 // The information text of a movement read into its row.
 void ReadInformation(const QString& text, bool structured, const QString& bankCode, const QString& transaction,
                      THBRow& row)
@@ -152,7 +190,7 @@ void ReadInformation(const QString& text, bool structured, const QString& bankCo
                     row.KodBanky = s23.left(4);
                     row.BaUcet = AccountDisplay(s23.section(u'/', 1).remove(u' '));
                 }
-                row.KS = TrailingDigits(Subfield(text, u"20"_s), 0);
+                row.KS = TrailingDigits(Subfield(text, u"20"_s), 4);
                 row.VS = TrailingDigits(Subfield(text, u"21"_s), 0);
                 row.SS = TrailingDigits(Subfield(text, u"22"_s), 0);
                 row.AV = Subfield(text, u"25"_s);
@@ -184,6 +222,7 @@ void ReadInformation(const QString& text, bool structured, const QString& bankCo
             } else
                 row.AV = Subfield(text, u"20"_s);
         }
+        ReadCounterParty(text, row);
         return;
     }
     const QString form = text.mid(4, 4);
@@ -239,122 +278,335 @@ void ReadInformation(const QString& text, bool structured, const QString& bankCo
 
 }  // namespace
 
+
+namespace {
+
+// A balance line (:60F:, :60M:, :62F:, :62M:): mark, date, currency and
+// amount; a debit balance is negative.
+struct TBalance {
+    qint64 Hundredths = 0;
+    QDate Date;
+    QString Currency;
+    int Line = 0;
+};
+
+TBalance ReadBalance(const QString& tagLine, const QString& value, int lineNo)
+{
+    static const QRegularExpression pattern(u"^([CD])([0-9]{6})([A-Z]{3})([0-9]{1,15}),([0-9]{0,2})$"_s);
+    const QRegularExpressionMatch m = pattern.match(value.trimmed());
+    if (!m.hasMatch())
+        BadLine(lineNo, u"Chybný zůstatek „%1“"_s.arg(tagLine.trimmed()));
+    TBalance b;
+    b.Line = lineNo;
+    b.Date = DateByMask(u"YYMMDD"_s, m.captured(2), lineNo, false);
+    if (!b.Date.isValid())
+        BadLine(lineNo, u"Chybné datum „%1“ v řádku „%2“"_s.arg(m.captured(2), tagLine.trimmed()));
+    b.Currency = m.captured(3);
+    b.Hundredths = m.captured(4).toLongLong() * 100 + m.captured(5).leftJustified(2, u'0').toLongLong();
+    if (m.captured(1) == u"D"_s)
+        b.Hundredths = -b.Hundredths;
+    return b;
+}
+
+// One movement: its row, its signed amount and the transaction code of
+// its "//" part (bank 6200).
+struct TMovement {
+    THBRow Row;
+    qint64 Signed = 0;
+    QString Transaction;
+    int Line = 0;
+    int EntryMonth = 0, EntryDay = 0;  // the entry date without its year; 0: none
+    QStringList Information;  // the :86: line and its continuation lines
+};
+
+// The :61: line by its structure: value date, entry date (optional),
+// mark (C, D, RC, RD), the third letter of the currency (optional), the
+// amount with its decimal comma and the transaction type (N, F or S and
+// three characters), then the references.
+TMovement ReadMovement(const QString& tagLine, const QString& value, int lineNo)
+{
+    static const QRegularExpression pattern(
+        u"^([0-9]{6})([0-9]{4})?(RC|RD|C|D)([A-Z])?([0-9]{1,15}),([0-9]{0,2})([NFS][A-Z0-9]{3})(.*)$"_s);
+    const QRegularExpressionMatch m = pattern.match(value);
+    if (!m.hasMatch())
+        BadLine(lineNo, u"Řádek pohybu nemá tvar :61: „%1“"_s.arg(tagLine.trimmed()));
+    TMovement movement;
+    movement.Line = lineNo;
+    THBRow& row = movement.Row;
+    row.DatumSpl = DateByMask(u"YYMMDD"_s, m.captured(1), lineNo, false);
+    if (!row.DatumSpl.isValid())
+        BadLine(lineNo, u"Chybné datum „%1“ v řádku „%2“"_s.arg(m.captured(1), tagLine.trimmed()));
+    const QString entry = m.captured(2);
+    // The entry date has no year: it must be a day of some year.
+    if (!entry.isEmpty() && !QDate(2000, entry.left(2).toInt(), entry.mid(2).toInt()).isValid())
+        BadLine(lineNo, u"Chybné datum „%1“ v řádku „%2“"_s.arg(entry, tagLine.trimmed()));
+    const QString mark = m.captured(3);
+    const bool incoming = mark == u"C"_s || mark == u"RD"_s;
+    row.SmerPlatby = incoming ? u"P"_s : u"V"_s;
+    const qint64 hundredths = m.captured(5).toLongLong() * 100 + m.captured(6).leftJustified(2, u'0').toLongLong();
+    row.Castka = double(hundredths) / 100.0;
+    movement.Signed = incoming ? hundredths : -hundredths;
+    if (!entry.isEmpty()) {
+        movement.EntryMonth = entry.left(2).toInt();
+        movement.EntryDay = entry.mid(2).toInt();
+    }
+    const qsizetype slashes = value.indexOf(u"//"_s);
+    if (slashes >= 0) {
+        const QString code = value.mid(slashes + 2, 5).remove(u"RC"_s);
+        if (code.size() == 3)
+            movement.Transaction = code;
+    }
+    return movement;
+}
+
+// One page of a statement: the lines from its :20: (or its :25:) to the
+// end of its message.
+struct TPage {
+    int Line = 0;           // its first line
+    QString Account;        // the :25: account as the file writes it
+    int AccountLine = 0;
+    QString Number;         // the statement number, zero-padded to 3
+    bool Numbered = false;  // a :28: or :28C: line was read
+    std::optional<TBalance> Opening, Closing;
+    std::vector<TMovement> Movements;
+};
+
+// A statement: its pages merged.
+struct TStatement {
+    THBRow Header;
+    int Line = 0;
+    std::vector<TMovement> Movements;
+    std::vector<THBDiscrepancy> Discrepancies;  // Header still to be set
+    std::optional<TBalance> LastClosing;
+    QString AccountText;  // the first page's :25: account as written
+};
+
+// The own account of a :25: value: a Czech IBAN, "account/bank code" (the
+// part after "/" is a bank code of 4 digits and the part before it longer
+// than a bank code, or with its prefix's dash), or "bank/account" (16 characters
+// after the first "/", trailing blanks removed).
+QString OwnAccountText(const QString& value)
+{
+    const QString v = value.trimmed();
+    QString account, bank;
+    if (CzechIban(v, account, bank))
+        return account;
+    const qsizetype slash = v.indexOf(u'/');
+    if (slash < 0)
+        return QString(v).remove(u' ');
+    static const QRegularExpression bankCode(u"^[0-9]{4}$"_s);
+    static const QRegularExpression accountText(u"^[0-9-]{2,17}$"_s);
+    const QString left = v.left(slash).trimmed(), right = v.mid(slash + 1);
+    if (bankCode.match(right.trimmed()).hasMatch() && accountText.match(left).hasMatch() &&
+        (left.size() > 4 || left.contains(u'-')))
+        return left;
+    return ReplaceTrailingChars(u' ', right.left(16), QChar(0));
+}
+
+}  // namespace
+
 THBParseResult ParseHBMT940(const QByteArray& bytes, const QString& seriesAccount, const QString& bankCode)
 {
     return RunReader([&](THBParseResult& result) {
-        // The lines of the trimmed text; Offset: how many leading lines the trim took.
-        QStringList all = DecodedLines(bytes);
-        int offset = 0;
-        while (!all.isEmpty() && all.first().trimmed().isEmpty()) {
-            all.removeFirst();
-            ++offset;
-        }
-        while (!all.isEmpty() && all.last().trimmed().isEmpty())
-            all.removeLast();
-        if (!all.isEmpty())
-            all.first() = all.first().trimmed();
-        const QString joined = all.join(u'\n');
-        if (all.isEmpty() || !joined.contains(u"{4:"_s) || !joined.contains(u"-}"_s))
-            BadLine(0, HBStructureMessage());
-        QString firstAccount, lastNumber;
-        std::optional<THBRow> header;
-        for (int start = 0; start < all.size(); ++start) {
-            if (!all[start].contains(u"{4:"_s))
-                continue;
-            int end = start + 1;
-            while (end < all.size() && !all[end].startsWith(u"-}"_s))
-                ++end;
-            const int last = std::min<int>(end, int(all.size()) - 1);
-            // The date of the block's first :62 line.
-            QString blockDate;
-            int blockDateLine = 0;
-            for (int i = start; i <= last && blockDate.isNull(); ++i)
-                if (all[i].startsWith(u":62"_s)) {
-                    blockDate = Mid(all[i], 7, 12);
-                    blockDateLine = i + 1 + offset;
+        const QStringList lines = DecodedLines(bytes);
+        static const QRegularExpression tagPattern(u"^:([0-9]{2}[A-Z]?):(.*)$"_s);
+        std::vector<TStatement> statements;
+        std::optional<TPage> page;
+        QString field;  // the tag of the field the next continuation line belongs to
+        // A finished page: its balances against its lines, then its
+        // statement (a page of the previous statement of the same account
+        // and number only when its opening balance is that page's closing
+        // balance).
+        const auto finishPage = [&] {
+            if (!page)
+                return;
+            TPage p = std::move(*page);
+            page.reset();
+            field.clear();
+            if (p.Account.isEmpty())
+                BadLine(p.Line, u"Výpis nemá účet (:25:)"_s);
+            const QString own = bankCode == u"6200"_s ? Bank6200Account(p.Account, p.AccountLine) : p.Account;
+            const QString account = HBComparableAccount(own);
+            const QString number = p.Numbered ? p.Number : u"000"_s;
+            TStatement* statement = nullptr;
+            if (!statements.empty() && statements.back().Header.BaUcetFirmy == account &&
+                statements.back().Header.CisloVypisu == number) {
+                TStatement& previous = statements.back();
+                if (!previous.LastClosing || !p.Opening || previous.LastClosing->Hundredths != p.Opening->Hundredths) {
+                    const auto figure = [](const std::optional<TBalance>& b) {
+                        return b ? QString::number(double(b->Hundredths) / 100.0, 'f', 2).replace(u'.', u',')
+                                 : u"(chybí)"_s;
+                    };
+                    BadLine(p.Opening ? p.Opening->Line : p.Line,
+                            u"Strana výpisu %1 účtu %2 začíná zůstatkem %3, předchozí strana končí zůstatkem %4"_s.arg(
+                                number, ledger::DenormalizeBankAccountNumber(account), figure(p.Opening),
+                                figure(previous.LastClosing)));
                 }
-            for (int i = start; i <= last; ++i) {
-                const QString& line = all[i];
-                const int lineNo = i + 1 + offset;
-                if (line.startsWith(u":25:"_s)) {
-                    const qsizetype slash = line.indexOf(u'/');
-                    QString account = slash >= 0 ? line.mid(slash + 1, 16) : line.mid(4, 16);
-                    account = ReplaceTrailingChars(u' ', account, QChar(0));
-                    if (!firstAccount.isEmpty() && account != firstAccount)
-                        break;
-                    firstAccount = account;
-                } else if (line.startsWith(u":28:"_s) || line.startsWith(u":28C:"_s)) {
-                    const int from = line.startsWith(u":28C:"_s) ? 5 : 4;
-                    const qsizetype slash = line.indexOf(u'/', from);
-                    const QString number =
-                        PadLeftZeros(StripZeros(line.mid(from, slash < 0 ? -1 : slash - from).trimmed()), 3);
-                    if (number == lastNumber)
-                        continue;
-                    THBRow h;
-                    const QString own = bankCode == u"6200"_s ? Bank6200Account(firstAccount, lineNo) : firstAccount;
-                    h.BaUcetFirmy = HBComparableAccount(own);
-                    h.CisloVypisu = number;
-                    h.DatumVypisu = DateByMask(u"YYMMDD"_s, blockDate, blockDateLine, true);
-                    lastNumber = number;
-                    header = h;
-                    // Every header sets the file's account.
-                    AddHeader(result, std::move(h), seriesAccount);
-                    result.FileAccount = result.Rows.back().BaUcetFirmy;
-                } else if (line.startsWith(u":61:"_s)) {
-                    if (!header)
-                        BadLine(lineNo, HBStructureMessage());
-                    THBRow row;
-                    row.BaUcetFirmy = header->BaUcetFirmy;
-                    row.DatumSpl = DateByMask(u"YYMMDD"_s, Mid(line, 5, 10), lineNo, false);
-                    const bool entryDate = Mid(line, 11, 11).size() == 1 && Mid(line, 11, 11)[0].isDigit();
-                    const QString mark = entryDate || !(Mid(line, 11, 11) == u"C"_s || Mid(line, 11, 11) == u"D"_s)
-                                             ? Mid(line, 15, 16)
-                                             : Mid(line, 11, 12);
-                    row.SmerPlatby = mark == u"RD"_s || mark.startsWith(u'C')   ? u"P"_s
-                                     : mark == u"RC"_s || mark.startsWith(u'D') ? u"V"_s
-                                                                                 : QString();
-                    row.Castka = CommaAmount(line);
-                    // The entry date: the statement's year, the year before
-                    // for a month after the statement's.
-                    if (entryDate && header->DatumVypisu.isValid()) {
-                        const QString mmdd = Mid(line, 11, 14);
-                        const int month = mmdd.left(2).toInt(), day = mmdd.mid(2, 2).toInt();
-                        const int year = header->DatumVypisu.year() - (month > header->DatumVypisu.month() ? 1 : 0);
-                        const QDate d(year, month, day);
-                        if (d.isValid())
-                            row.DatumOdepsani = d;
-                    }
-                    QString transaction;
-                    const qsizetype slashes = line.indexOf(u"//"_s);
-                    if (slashes >= 0) {
-                        const QString code = line.mid(slashes + 2, 5).remove(u"RC"_s);
-                        if (code.size() == 3)
-                            transaction = code;
-                    }
-                    int info = -1;
-                    for (int k = i + 1; k <= std::min(i + 2, last) && info < 0; ++k)
-                        if (all[k].startsWith(u":86:"_s))
-                            info = k;
-                    if (info >= 0) {
-                        int stop = info + 1;
-                        while (stop <= last && !all[stop].startsWith(u":6"_s) && !all[stop].startsWith(u"-}"_s))
-                            ++stop;
-                        const QString after = all[info].mid(4);
-                        const bool structured = !after.isEmpty() && after[0].isDigit() &&
-                                                !after.startsWith(u"REF:"_s) && !after.startsWith(u"REF "_s);
-                        QString text;
-                        for (int k = info; k < stop; ++k) {
-                            if (structured)
-                                text += ReplaceTrailingChars(u' ', all[k], QChar(0));
-                            else
-                                text += (k == info ? QString() : u" "_s) + all[k].trimmed();
-                        }
-                        ReadInformation(text, structured, bankCode, transaction, row);
-                    }
-                    AddItem(result, std::move(row), lineNo);
-                }
+                statement = &previous;
+            } else {
+                TStatement s;
+                s.Line = p.Line;
+                s.AccountText = p.Account;
+                s.Header.BaUcetFirmy = account;
+                s.Header.CisloVypisu = number;
+                // The date of the statement: its closing balance's, else
+                // its last movement's, else its opening balance's.
+                if (p.Closing)
+                    s.Header.DatumVypisu = p.Closing->Date;
+                else if (!p.Movements.empty())
+                    s.Header.DatumVypisu = p.Movements.back().Row.DatumSpl;
+                else if (p.Opening)
+                    s.Header.DatumVypisu = p.Opening->Date;
+                if (p.Opening)
+                    s.Header.PocatecniZustatek = double(p.Opening->Hundredths) / 100.0;
+                statements.push_back(std::move(s));
+                statement = &statements.back();
             }
-            start = last;
+            // The opening balance and the lines in hundredths; a sum no
+            // account can hold refuses the page.
+            qint64 counted = p.Opening ? p.Opening->Hundredths : 0;
+            for (const TMovement& m : p.Movements)
+                if (__builtin_add_overflow(counted, m.Signed, &counted))
+                    BadLine(m.Line, u"Součet částek výpisu je příliš velký"_s);
+            if (!p.Closing)
+                statement->Discrepancies.push_back(
+                    {0, p.Line, u"konečný zůstatek (:62F:)"_s, std::nullopt,
+                     p.Opening ? std::optional<double>(double(counted) / 100.0) : std::nullopt});
+            else if (!p.Opening)
+                statement->Discrepancies.push_back({0, p.Closing->Line, u"počáteční zůstatek (:60F:)"_s, std::nullopt,
+                                                    std::nullopt});
+            else if (counted != p.Closing->Hundredths)
+                statement->Discrepancies.push_back({0, p.Closing->Line, u"konečný zůstatek"_s,
+                                                    double(p.Closing->Hundredths) / 100.0, double(counted) / 100.0});
+            if (p.Closing) {
+                statement->Header.KonecnyZustatek = double(p.Closing->Hundredths) / 100.0;
+                statement->Header.MenaCastky = p.Closing->Currency;
+            } else if (p.Opening && statement->Header.MenaCastky.isEmpty())
+                statement->Header.MenaCastky = p.Opening->Currency;
+            statement->LastClosing = p.Closing;
+            for (TMovement& m : p.Movements)
+                statement->Movements.push_back(std::move(m));
+        };
+        for (int i = 0; i < lines.size(); ++i) {
+            const int lineNo = i + 1;
+            QString line = lines[i];
+            // The envelope: "{1:...}{2:...}{4:" opens a message (what
+            // follows "{4:" is its first line), "-}" or "-" ends one, and
+            // the trailer blocks are left out.
+            const qsizetype envelope = line.indexOf(u"{4:"_s);
+            if (envelope >= 0) {
+                finishPage();
+                line = line.mid(envelope + 3);
+            }
+            const QString trimmed = line.trimmed();
+            if (trimmed.startsWith(u"-}"_s) || trimmed == u"-"_s || trimmed.startsWith(u'{')) {
+                finishPage();
+                continue;
+            }
+            if (trimmed.isEmpty())
+                continue;
+            const QRegularExpressionMatch tag = tagPattern.match(line);
+            if (!tag.hasMatch()) {
+                // A line outside a statement (the MultiCash header lines,
+                // texts between messages) is not read; inside one it
+                // continues the field before it.
+                if (!page)
+                    continue;
+                static const QStringList singleLine{u"20"_s,  u"25"_s,  u"28"_s,  u"28C"_s, u"60F"_s,
+                                                    u"60M"_s, u"62F"_s, u"62M"_s, u"64"_s,  u"65"_s};
+                if (field == u"86"_s)
+                    page->Movements.back().Information << line;
+                else if (singleLine.contains(field))
+                    BadLine(lineNo, u"Řádek „%1“ nepatří k žádnému údaji výpisu"_s.arg(trimmed));
+                continue;
+            }
+            const QString name = tag.captured(1);
+            const QString value = tag.captured(2);
+            if (name == u"20"_s || (!page && name == u"25"_s)) {
+                finishPage();
+                page.emplace();
+                page->Line = lineNo;
+            }
+            if (!page) {
+                if (name == u"61"_s || name == u"60F"_s || name == u"62F"_s || name == u"28C"_s || name == u"28"_s)
+                    BadLine(lineNo, u"Údaj „%1“ stojí mimo výpis (chybí :20: a :25:)"_s.arg(trimmed));
+                continue;
+            }
+            field = name;
+            if (name == u"25"_s) {
+                if (!page->Account.isEmpty())
+                    BadLine(lineNo, u"Opakovaný účet (:25:) v jednom výpisu: „%1“"_s.arg(trimmed));
+                page->Account = OwnAccountText(value);
+                page->AccountLine = lineNo;
+                if (page->Account.isEmpty())
+                    BadLine(lineNo, u"Chybný účet „%1“"_s.arg(trimmed));
+            } else if (name == u"28"_s || name == u"28C"_s) {
+                const QString number = value.section(u'/', 0, 0).trimmed();
+                static const QRegularExpression digits(u"^[0-9]{1,5}$"_s);
+                if (!digits.match(number).hasMatch())
+                    BadLine(lineNo, u"Chybné číslo výpisu „%1“"_s.arg(trimmed));
+                page->Number = PadLeftZeros(StripZeros(number), 3);
+                page->Numbered = true;
+            } else if (name == u"60F"_s || name == u"60M"_s) {
+                if (page->Opening)
+                    BadLine(lineNo, u"Opakovaný počáteční zůstatek „%1“"_s.arg(trimmed));
+                page->Opening = ReadBalance(line, value, lineNo);
+            } else if (name == u"62F"_s || name == u"62M"_s) {
+                if (page->Closing)
+                    BadLine(lineNo, u"Opakovaný konečný zůstatek „%1“"_s.arg(trimmed));
+                page->Closing = ReadBalance(line, value, lineNo);
+            } else if (name == u"61"_s) {
+                if (page->Closing)
+                    BadLine(lineNo, u"Pohyb „%1“ stojí za konečným zůstatkem"_s.arg(trimmed));
+                page->Movements.push_back(ReadMovement(line, value, lineNo));
+            } else if (name == u"86"_s) {
+                // The information of the movement right before it; one
+                // after the balances belongs to the statement.
+                if (!page->Movements.empty() && !page->Closing && page->Movements.back().Information.isEmpty())
+                    page->Movements.back().Information << line;
+                else
+                    field = u"86S"_s;
+            }
+        }
+        finishPage();
+        if (statements.empty())
+            BadLine(0, HBStructureMessage());
+        for (TStatement& s : statements) {
+            const size_t headerIndex = result.Rows.size();
+            const QDate date = s.Header.DatumVypisu;
+            AddHeader(result, s.Header, seriesAccount);
+            for (THBDiscrepancy d : s.Discrepancies) {
+                d.Header = headerIndex;
+                result.Discrepancies.push_back(std::move(d));
+            }
+            for (TMovement& m : s.Movements) {
+                THBRow& row = m.Row;
+                row.BaUcetFirmy = s.Header.BaUcetFirmy;
+                row.MenaCastky = s.Header.MenaCastky;
+                // The entry date takes the statement's year, the year
+                // before for a month after the statement's.
+                if (m.EntryMonth > 0 && date.isValid()) {
+                    const QDate d(date.year() - (m.EntryMonth > date.month() ? 1 : 0), m.EntryMonth, m.EntryDay);
+                    row.DatumOdepsani = d.isValid() ? d : QDate();
+                }
+                if (!m.Information.isEmpty()) {
+                    const QString after = m.Information.first().mid(4);
+                    const bool structured = !after.isEmpty() && after[0] >= u'0' && after[0] <= u'9' &&
+                                            !after.startsWith(u"REF:"_s) && !after.startsWith(u"REF "_s);
+                    // A structured text is joined without a separator, so
+                    // a subfield cut at a line's end ("?2", "2...") is
+                    // whole again; a free text with one blank.
+                    QString text;
+                    for (int k = 0; k < m.Information.size(); ++k) {
+                        if (structured)
+                            text += ReplaceTrailingChars(u' ', m.Information[k], QChar(0));
+                        else
+                            text += (k == 0 ? QString() : u" "_s) + m.Information[k].trimmed();
+                    }
+                    ReadInformation(text, structured, bankCode, m.Transaction, row);
+                }
+                AddItem(result, std::move(row), m.Line);
+            }
         }
     });
 }

@@ -2,14 +2,17 @@
 #include "documents/bankfiles/HBOrderFiles.h"
 #include "documents/bankfiles/HBReaderSupport.h"
 
+#include "foundation/FBankAccounts.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/QaLUtils.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace pelorn::documents::bankfiles {
 
@@ -62,10 +65,8 @@ QString TrimControls(const QString& s)
 // Prefix and number of an account as stored, split at its first dash.
 std::pair<QString, QString> SplitAccount(const QString& account)
 {
-    const qsizetype dash = account.indexOf(u'-');
-    if (dash < 0)
-        return {QString(), account};
-    return {account.left(dash), account.mid(dash + 1)};
+    const TBankAccountParts parts = SplitBankAccount(account);
+    return {parts.Prefix, parts.Number};
 }
 
 bool IsAboCode(const QString& code)
@@ -76,9 +77,54 @@ bool IsAboCode(const QString& code)
     return false;
 }
 
+// The refusal of an order that fails its checks, or nothing.
+std::optional<THBOrderFile> Refused(const THBOrder& order, const std::vector<THBOrderItem>& items)
+{
+    const QString reason = HBOrderRefusal(order, items);
+    if (reason.isEmpty())
+        return std::nullopt;
+    THBOrderFile f;
+    f.ErrorText = u"Chyba při exportu: %1. Export nebyl proveden."_s.arg(reason);
+    return f;
+}
+
+// A symbol of the file compared as the bank reads it: without its
+// leading zeros.
+QString SymbolValue(const QString& symbol) { return detail::StripZeros(symbol.trimmed()); }
+
 }  // namespace
 
 qint64 Hellers(double amount) { return std::llround(RoundEx(-2, amount) * 100.0); }
+
+QString HBOrderRefusal(const THBOrder& order, const std::vector<THBOrderItem>& items)
+{
+    const auto digits = [](const QString& s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    static const QRegularExpression bankCode(u"^[0-9]{4}$"_s);
+    if (const QString error = BankAccountError(order.BaUcet); !error.isEmpty())
+        return u"vlastní účet „%1“: %2"_s.arg(order.BaUcet, error);
+    if (!bankCode.match(order.KodBanky).hasMatch())
+        return u"kód banky vlastního účtu „%1“ nemá 4 číslice"_s.arg(order.KodBanky);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const THBOrderItem& i = items[k];
+        const QString item = u"položka %1 příkazu"_s.arg(k + 1);
+        if (const QString error = BankAccountError(i.BaUcet); !error.isEmpty())
+            return u"%1, účet „%2“: %3"_s.arg(item, i.BaUcet, error);
+        if (!bankCode.match(i.KodBanky).hasMatch())
+            return u"%1, kód banky „%2“ nemá 4 číslice"_s.arg(item, i.KodBanky);
+        const struct {
+            const QString* Value;
+            const char16_t* Name;
+            int Width;
+        } symbols[] = {{&i.VarSym, u"variabilní", 10}, {&i.KonSym, u"konstantní", 4}, {&i.SpecSym, u"specifický", 10}};
+        for (const auto& sym : symbols)
+            if (sym.Value->size() > sym.Width || !digits(*sym.Value))
+                return u"%1, %2 symbol „%3“ smí mít nejvýše %4 číslic a nic jiného"_s.arg(
+                    item, QString::fromUtf16(sym.Name), *sym.Value, QString::number(sym.Width));
+    }
+    return {};
+}
 
 bool HasHBOrderWriter(const QString& code) { return !HBOrderExtension(code).isEmpty(); }
 
@@ -125,22 +171,54 @@ QString HBOrderFileName(const QString& code, const QString& doklCislo, const QDa
 THBOrderFile BuildOrderFile(const QString& code, const THBOrder& order, const std::vector<THBOrderItem>& items,
                             const THBOrderSettings& settings, const THBOrderAnswers& answers, const QDateTime& now)
 {
+    THBOrderFile file;
     if (IsAboCode(code))
-        return BuildAboFile(order, items, settings, answers, now);
-    if (code == u"MBEST"_s)
-        return BuildMbestFile(order, items, settings, answers, now);
-    if (code == u"GEMINI"_s)
-        return BuildGeminiFile(order, items, now);
-    if (code == u"MCC"_s)
-        return BuildMccFile(order, items, settings, answers);
-    if (code == u"CITIBANK"_s)
-        return BuildCitibankFile(order, items);
-    return {};
+        file = BuildAboFile(order, items, settings, answers, now);
+    else if (code == u"MBEST"_s)
+        file = BuildMbestFile(order, items, settings, answers, now);
+    else if (code == u"GEMINI"_s)
+        file = BuildGeminiFile(order, items, now);
+    else if (code == u"MCC"_s)
+        file = BuildMccFile(order, items, settings, answers);
+    else if (code == u"CITIBANK"_s)
+        file = BuildCitibankFile(order, items);
+    if (!file.Ok)
+        return file;
+    // The written file read back by its layout must name the same
+    // accounts, amounts and symbols as the order, or it is not handed out.
+    const THBOrderFileContent back = ReadOrderFile(code, file.Bytes);
+    QString difference;
+    if (!back.Ok)
+        difference = back.Message;
+    else if (back.Items.size() != items.size())
+        difference = u"počet položek %1 místo %2"_s.arg(back.Items.size()).arg(items.size());
+    for (size_t k = 0; difference.isEmpty() && k < items.size(); ++k) {
+        const THBOrderItem& want = items[k];
+        const THBOrderItem& got = back.Items[k];
+        const QString item = u"položka %1 příkazu"_s.arg(k + 1);
+        if (ledger::NormalizeBankAccountNumber(got.BaUcet) != ledger::NormalizeBankAccountNumber(want.BaUcet) ||
+            got.KodBanky.trimmed() != want.KodBanky.trimmed())
+            difference = u"%1 se čte jako účet %2/%3 místo %4/%5"_s.arg(item, got.BaUcet, got.KodBanky, want.BaUcet,
+                                                                       want.KodBanky);
+        else if (Hellers(got.Castka) != Hellers(want.Castka))
+            difference = u"%1 se čte s jinou částkou"_s.arg(item);
+        else if (SymbolValue(got.VarSym) != SymbolValue(want.VarSym) ||
+                 SymbolValue(got.KonSym) != SymbolValue(want.KonSym) ||
+                 SymbolValue(got.SpecSym) != SymbolValue(want.SpecSym))
+            difference = u"%1 se čte s jinými symboly"_s.arg(item);
+    }
+    if (difference.isEmpty())
+        return file;
+    THBOrderFile refused;
+    refused.ErrorText = u"Chyba při exportu: zapsaný soubor neodpovídá příkazu (%1). Export nebyl proveden."_s.arg(difference);
+    return refused;
 }
 
 THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
                           const THBOrderSettings& s, const THBOrderAnswers& answers, const QDateTime& now)
 {
+    if (std::optional<THBOrderFile> refused = Refused(order, items))
+        return *refused;
     const QString k = order.KodBanky;
     const QString today = now.date().toString(u"ddMMyy"_s);
     const QString t = order.Inkaso ? u"1502"_s : u"1501"_s;
@@ -181,7 +259,7 @@ THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>
             record += Left(i.KonSym, 4) + u' ' + (i.SpecSym.isEmpty() ? u"0"_s : i.SpecSym);
         else
             record += Left(Zeros(i.KonSym, 4), 4) + u' ' + i.SpecSym + u' ' +
-                      (i.Zprava.isEmpty() ? QString() : u"AV: "_s + WithoutControlMarks(i.Zprava));
+                      (i.Zprava.isEmpty() ? QString() : u"AV:"_s + WithoutControlMarks(i.Zprava));
         lines << TrimControls(record);
     }
     lines << u"3 +"_s << u"5 +"_s;
@@ -191,6 +269,8 @@ THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>
 THBOrderFile BuildMbestFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
                             const THBOrderSettings& s, const THBOrderAnswers& answers, const QDateTime& now)
 {
+    if (std::optional<THBOrderFile> refused = Refused(order, items))
+        return *refused;
     const int r = std::clamp(answers.DayNumber, 1, 99);
     const QDate today = now.date();
     const QString station = Right(Zeros(s.CisloStanice, 6), 6);
@@ -218,6 +298,8 @@ THBOrderFile BuildMbestFile(const THBOrder& order, const std::vector<THBOrderIte
 
 THBOrderFile BuildGeminiFile(const THBOrder& order, const std::vector<THBOrderItem>& items, const QDateTime& now)
 {
+    if (std::optional<THBOrderFile> refused = Refused(order, items))
+        return *refused;
     QStringList lines;
     const auto [ownPrefix, ownNumber] = SplitAccount(order.BaUcet);
     int n = 0;
@@ -235,6 +317,8 @@ THBOrderFile BuildGeminiFile(const THBOrder& order, const std::vector<THBOrderIt
 THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
                           const THBOrderSettings& s, const THBOrderAnswers& answers)
 {
+    if (std::optional<THBOrderFile> refused = Refused(order, items))
+        return *refused;
     // An account as its prefix and number without leading zeros.
     const auto account = [](const QString& stored) {
         const qsizetype dash = stored.indexOf(u'-');
@@ -283,6 +367,8 @@ THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>
 
 THBOrderFile BuildCitibankFile(const THBOrder& order, const std::vector<THBOrderItem>& items)
 {
+    if (std::optional<THBOrderFile> refused = Refused(order, items))
+        return *refused;
     const auto quoted = [](const QString& v) { return u'"' + v + u'"'; };
     const auto amount = [](qint64 hellers) {
         return u"%1%2.%3"_s.arg(hellers < 0 ? u"-"_s : QString())

@@ -84,4 +84,26 @@ QString HBOrderFileName(const QString& formatCode, const QString& doklCislo, con
 // An amount in whole hellers, rounded to hundredths first.
 qint64 Hellers(double amount);
 
+// Why the order cannot be written, empty when it can: the own account and
+// every item's account by the one account check (and their bank codes of
+// four digits), the variable and specific symbols of at most 10 digits,
+// the constant symbol of at most 4 digits, digits only. An item is named
+// by its place in the order ("položka 2"). Every writer refuses such an
+// order with "Chyba při exportu: %s. Export nebyl proveden." and writes
+// nothing.
+QString HBOrderRefusal(const THBOrder& order, const std::vector<THBOrderItem>& items);
+
+// An order file read back by the layout of its format (the writers'
+// layouts): the own account and bank code, and per item its account, bank
+// code, amount, symbols and message; Ok false with the line and reason of
+// what does not fit the layout.
+struct THBOrderFileContent {
+    bool Ok = false;
+    QString Message;
+    int Line = 0;
+    THBOrder Order;  // BaUcet, KodBanky (as far as the format carries them)
+    std::vector<THBOrderItem> Items;
+};
+THBOrderFileContent ReadOrderFile(const QString& formatCode, const QByteArray& bytes);
+
 }  // namespace pelorn::documents::bankfiles

@@ -25,6 +25,78 @@ QString HBComparableAccount(const QString& account)
     return ledger::NormalizeBankAccountNumber(account).remove(u'-');
 }
 
+namespace {
+
+// ISO 4217: the currencies a Czech company meets, and the European ones of
+// the years before the euro.
+const struct {
+    int Number;
+    const char16_t* Code;
+    const char16_t* Name;
+} kCurrencies[] = {
+    {36, u"AUD", u"australský dolar"},    {40, u"ATS", u"rakouský šilink"},    {56, u"BEF", u"belgický frank"},
+    {124, u"CAD", u"kanadský dolar"},     {156, u"CNY", u"čínský jüan"},       {191, u"HRK", u"chorvatská kuna"},
+    {196, u"CYP", u"kyperská libra"},     {203, u"CZK", u"česká koruna"},      {208, u"DKK", u"dánská koruna"},
+    {233, u"EEK", u"estonská koruna"},    {246, u"FIM", u"finská marka"},      {250, u"FRF", u"francouzský frank"},
+    {276, u"DEM", u"německá marka"},      {300, u"GRD", u"řecká drachma"},     {344, u"HKD", u"hongkongský dolar"},
+    {348, u"HUF", u"maďarský forint"},    {352, u"ISK", u"islandská koruna"},  {356, u"INR", u"indická rupie"},
+    {372, u"IEP", u"irská libra"},        {376, u"ILS", u"izraelský šekel"},   {380, u"ITL", u"italská lira"},
+    {392, u"JPY", u"japonský jen"},       {398, u"KZT", u"kazašské tenge"},    {410, u"KRW", u"jihokorejský won"},
+    {428, u"LVL", u"lotyšský lat"},       {440, u"LTL", u"litevský litas"},    {442, u"LUF", u"lucemburský frank"},
+    {470, u"MTL", u"maltská lira"},       {484, u"MXN", u"mexické peso"},      {528, u"NLG", u"nizozemský gulden"},
+    {554, u"NZD", u"novozélandský dolar"}, {578, u"NOK", u"norská koruna"},    {620, u"PTE", u"portugalské escudo"},
+    {643, u"RUB", u"ruský rubl"},         {702, u"SGD", u"singapurský dolar"}, {703, u"SKK", u"slovenská koruna"},
+    {705, u"SIT", u"slovinský tolar"},    {710, u"ZAR", u"jihoafrický rand"},  {724, u"ESP", u"španělská peseta"},
+    {752, u"SEK", u"švédská koruna"},     {756, u"CHF", u"švýcarský frank"},   {764, u"THB", u"thajský baht"},
+    {807, u"MKD", u"makedonský denár"},   {826, u"GBP", u"britská libra"},     {840, u"USD", u"americký dolar"},
+    {941, u"RSD", u"srbský dinár"},       {946, u"RON", u"rumunský lei"},      {949, u"TRY", u"turecká lira"},
+    {974, u"BYR", u"běloruský rubl"},     {975, u"BGN", u"bulharský lev"},     {978, u"EUR", u"euro"},
+    {980, u"UAH", u"ukrajinská hřivna"},  {985, u"PLN", u"polský zlotý"},      {986, u"BRL", u"brazilský real"},
+};
+
+}  // namespace
+
+THBCurrency HBCurrencyByCode(const QString& code)
+{
+    for (const auto& c : kCurrencies)
+        if (code == QStringView(c.Code))
+            return {c.Number, QString::fromUtf16(c.Code), QString::fromUtf16(c.Name)};
+    return {};
+}
+
+THBCurrency HBCurrencyByNumber(const QString& number)
+{
+    const QString digits = number.trimmed();
+    if (digits.isEmpty() || digits.size() > 4 || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }))
+        return {};
+    const int n = digits.toInt();
+    for (const auto& c : kCurrencies)
+        if (c.Number == n)
+            return {c.Number, QString::fromUtf16(c.Code), QString::fromUtf16(c.Name)};
+    return {};
+}
+
+QString HBDiscrepancyText(const THBParseResult& result, const THBDiscrepancy& d)
+{
+    const auto amount = [](double v) { return QString::number(v, 'f', 2).replace(u'.', u','); };
+    QString statement = u"Výpis"_s;
+    if (d.Header < result.Rows.size()) {
+        const THBRow& h = result.Rows[d.Header];
+        if (!h.CisloVypisu.isEmpty())
+            statement += u" č. "_s + h.CisloVypisu;
+        if (h.DatumVypisu.isValid())
+            statement += u" ze dne "_s + h.DatumVypisu.toString(u"d.M.yyyy"_s);
+        statement += u" účtu "_s + ledger::DenormalizeBankAccountNumber(h.BaUcetFirmy);
+    }
+    if (d.Line > 0)
+        statement += u" (řádek %1)"_s.arg(d.Line);
+    const QString stated = d.Stated ? u"podle výpisu "_s + amount(*d.Stated) : u"ve výpisu chybí"_s;
+    const QString counted = d.Counted ? u"podle položek "_s + amount(*d.Counted) : u"podle položek nelze spočítat"_s;
+    return u"%1: %2 %3, %4."_s.arg(statement, d.What, stated, counted);
+}
+
 bool IsHBFormatCode(const QString& code)
 {
     for (const char* known : kHBFormatCodes)
@@ -81,7 +153,7 @@ THBParseResult ParseHBFile(const QString& formatCode, const QByteArray& bytes, c
                            const QString& bankCode)
 {
     if (formatCode == u"ABO"_s || formatCode == u"ABOOL"_s)
-        return ParseHBAbo(bytes, seriesAccount, formatCode == u"ABOOL"_s);
+        return ParseHBAbo(bytes, seriesAccount, formatCode == u"ABOOL"_s, bankCode);
     if (formatCode == u"MBEST"_s)
         return ParseHBMbest(bytes, seriesAccount);
     if (formatCode == u"CITIBANK"_s)
@@ -256,7 +328,9 @@ QDate RequiredDate(const QString& mask, QStringView text, int line)
     return date;
 }
 
-double HundredthsAmount(QStringView text, int line)
+double HundredthsAmount(QStringView text, int line) { return double(HundredthsValue(text, line)) / 100.0; }
+
+qint64 HundredthsValue(QStringView text, int line)
 {
     const QStringView t = text.trimmed();
     bool ok = !t.isEmpty() && t.size() <= 15;
@@ -267,7 +341,17 @@ double HundredthsAmount(QStringView text, int line)
     }
     if (!ok)
         BadLine(line, u"Chybná částka „%1“"_s.arg(text));
-    return double(hundredths) / 100.0;
+    return hundredths;
+}
+
+void RequireFields(QStringView line, int lineNo, const QString& type, std::initializer_list<TRecordField> fields)
+{
+    for (const TRecordField& f : fields)
+        if (line.size() < f.To)
+            BadLine(lineNo, u"Záznam %1 je zkrácen na %2 znaků, chybí %3 (%4)"_s.arg(type)
+                                .arg(line.size())
+                                .arg(QString::fromUtf16(f.Name),
+                                     f.From == f.To ? u"znak %1"_s.arg(f.From) : u"znaky %1–%2"_s.arg(f.From).arg(f.To)));
 }
 
 double DecimalAmount(const QString& text, QChar decimal, const QString& ignored, int line, std::optional<double> empty)
@@ -344,8 +428,10 @@ THBParseResult RunReader(const std::function<void(THBParseResult&)>& body)
         result.Ok = false;
         result.Message = e.message();
     }
-    if (!result.Ok)
+    if (!result.Ok) {
         result.Rows.clear();
+        result.Discrepancies.clear();
+    }
     return result;
 }
 

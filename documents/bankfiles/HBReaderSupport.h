@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 // What the statement readers share: the bad line as an exception inside a
@@ -43,6 +44,21 @@ QDate RequiredDate(const QString& mask, QStringView text, int line);
 // Hundredths written as whole digits (blanks around allowed); anything
 // else is a bad line.
 double HundredthsAmount(QStringView text, int line);
+// The same amount as whole hundredths, for sums that must agree exactly.
+qint64 HundredthsValue(QStringView text, int line);
+
+// A field of a fixed-position record: its 1-based first and last position
+// and its name.
+struct TRecordField {
+    int From, To;
+    const char16_t* Name;
+};
+// A record shorter than the last of its fields is refused: "Záznam 075 je
+// zkrácen na 100 znaků, chybí datum splatnosti (znaky 123–128)" ("znak 61"
+// for a field of one position), with the first field the record lacks.
+// No field of a cut record is read.
+void RequireFields(QStringView line, int lineNo, const QString& type, std::initializer_list<TRecordField> fields);
+
 // A decimal text with the separators given (Decimal, and Ignored removed
 // first); an empty text gives Empty, anything else that is no number is a
 // bad line.

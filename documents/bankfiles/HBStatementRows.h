@@ -31,8 +31,31 @@ struct THBRow {
     QDate DatumSpl, DatumOdepsani;
     QString AV;                // 30: message for the payee
     std::optional<double> Kurz;
+    // The currency Castka is in as the file names it (the code of the
+    // currency register, "GBP"); empty when the file does not say, and
+    // then the statement is in the series' currency.
+    QString MenaCastky;
+    // The statement's own figures (header rows of the formats that state
+    // them): the opening and closing balance, and the debit and credit
+    // turnovers; a debit balance is negative.
+    std::optional<double> PocatecniZustatek, KonecnyZustatek, ObratDebet, ObratKredit;
 
     bool operator==(const THBRow&) const = default;
+};
+
+// A statement whose own figures and its items do not agree, or whose
+// figures are missing: the import shows it and imports the file only when
+// the user confirms it. Header: the index of the statement's header in
+// Rows; Line: the 1-based line of the figure; What: the figure ("konečný
+// zůstatek"); Stated: the file's figure, Counted: the figure its items
+// give (either one empty when the file lacks it).
+struct THBDiscrepancy {
+    size_t Header = 0;
+    int Line = 0;
+    QString What;
+    std::optional<double> Stated, Counted;
+
+    bool operator==(const THBDiscrepancy&) const = default;
 };
 
 // What a reader answers. Ok: Rows holds the statements, FileAccount the
@@ -48,7 +71,12 @@ struct THBParseResult {
     std::vector<THBRow> Rows;
     QString FileAccount;
     QDate StatementDate;
+    std::vector<THBDiscrepancy> Discrepancies;
 };
+
+// The discrepancy as the user reads it: the statement (number, date,
+// account), the figure, the file's and the items' value.
+QString HBDiscrepancyText(const THBParseResult& result, const THBDiscrepancy& discrepancy);
 
 // The format codes of the own bank accounts (FormatHB).
 inline constexpr const char* kHBFormatCodes[] = {"ABO", "ABOOL", "MBEST", "GEMINI", "MCC",
@@ -67,7 +95,10 @@ QString HBStructureMessage();
 // The readers. Bytes: the file as it lies on the disk; SeriesAccount: the
 // account of the series as its settings store it; BankCode: the own
 // account's bank code.
-THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount, bool internalOrder);
+// The ABO reader reads the movement codes (and whether the record carries
+// the currency) by the layout of the account's bank, BankCode.
+THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount, bool internalOrder,
+                          const QString& bankCode = QString());
 THBParseResult ParseHBMbest(const QByteArray& bytes, const QString& seriesAccount);
 THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAccount);
 THBParseResult ParseHBTxtCsob(const QByteArray& bytes, const QString& seriesAccount);
@@ -82,5 +113,15 @@ THBParseResult ParseHBFile(const QString& formatCode, const QByteArray& bytes, c
 
 // The series' account as the readers compare it: 16 digits, no "-".
 QString HBComparableAccount(const QString& account);
+
+// A currency of ISO 4217: its number, letter code and Czech name.
+struct THBCurrency {
+    int Number = 0;
+    QString Code, Name;
+};
+// By its number ("826", "0826") or by its letter code ("GBP"); empty for a
+// currency the standard does not know.
+THBCurrency HBCurrencyByNumber(const QString& number);
+THBCurrency HBCurrencyByCode(const QString& code);
 
 }  // namespace pelorn::documents::bankfiles

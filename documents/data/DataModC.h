@@ -368,13 +368,38 @@ public:
         bool ZpracovatDPH = false;
         double BezDane = 0.0, ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0;
     };
-    // When the paid record has a VAT date: its VAT type and breakdown,
-    // prorated to the paid own-currency amount when the payment is partial
-    // (each part rounded to hundredths); for an advance or pro-forma invoice
-    // ("Z", "P") also the VAT flag and the VAT date KdyUcPripad. False (Vat
-    // untouched) when the record is not found or has no VAT date.
+    // The VAT a payment of the paid record carries, when the record has a
+    // VAT date: for an advance or pro-forma invoice ("Z", "P") its VAT type
+    // and breakdown with the VAT flag and the VAT date KdyUcPripad (the tax
+    // falls due with the payment); in single-entry books, for any other
+    // document, its VAT type and breakdown under its own VAT date without
+    // the flag (the money journal shows the VAT a payment holds, the
+    // document itself is in the VAT return). The breakdown is prorated to
+    // the paid own-currency amount when the payment is partial (each part
+    // rounded to hundredths). In double-entry books a payment of any other
+    // document carries no VAT: its VAT is the document's, posted with it.
+    // False (Vat untouched) when the record is not found, has no VAT date
+    // or its payment carries no VAT.
     bool TakeVatFromPaidDocument(const QString& doklSRada, const QString& doklSCislo, double castkaVlastni,
                                  const QDate& kdyUcPripad, TVatBreakdown& vat);
+    // How a record pays a receivable or payable in double-entry books: the
+    // kind it pays with and the account of the receivable or payable that
+    // the payment settles (its debit account for a receipt document, its
+    // credit account for an expense one; empty when the row names none).
+    // The kind is the company's kind for paying documents of the row's
+    // agenda and type (LFIRMA.DruhFAV, DruhFAP, ... as
+    // TdmL::GetDefaultDruhForDocument gives it) when that kind's account
+    // opposite cash or bank is the settled account; otherwise the first kind
+    // of the row's direction whose opposite account is (one without a VAT
+    // type before one with it); otherwise the company's kind, or with none
+    // set the row's own kind. Such a kind's own account opposite cash or
+    // bank (the document's revenue or cost) is not what the payment posts:
+    // the paid-document rule puts the settled account there.
+    struct TSettlement {
+        QString Druh;
+        QString SettledAccount;
+    };
+    TSettlement SettlementOf(const TPaidRow& row);
 
     // --- the fields' text entry ------------------------------------------------------------
     // What the user types into a date field: a partial entry completed
@@ -559,6 +584,10 @@ public:
     // Makes the items a detail of the headers; true when they were not linked before.
     bool LinkPokladnaItems();
     void UnlinkPokladnaItems();
+    // The text of the paired cash record a transfer creates: the counter-
+    // kind's name, then the source series (its blanks removed) in brackets;
+    // a kind without a name leaves the brackets alone.
+    QString PairedTransferText(const QString& protiDruh, const QString& doklRada);
     // Receipts less expenses of the series up to the date.
     double CashBalanceToDate(const QString& doklRada, const QDate& date);
     // Of the statement items (FromItems) or of the statements' totals.
@@ -723,6 +752,12 @@ public:
     bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     void SumPrevPrikItemsIntoHeader();
     bool LinkPrevPrikItems();
+    // The default the payment-orders window offers for a field: the
+    // header's Datum the proposed date (ProposedDocumentDate), DatumSpl the
+    // first working day on or after Datum, Mena the company's currency; an
+    // item's KonSym the company's default constant symbol; any other field
+    // its own value.
+    QVariant GetPrevPrikDefaultValue(dataset::TField* field);
     // The designation of an order already paying the document (bound), or empty.
     QString PaymentOrderOfDocument(const QString& dokladS);
     QVariantList OldPrevPrikPValues;
@@ -877,6 +912,31 @@ public:
 
 private:
     bool RunPaymentChecks(TPaidMember member, dataset::TField* field);
+    // The accounts a kind gives a paying record of the series Rada: the
+    // kind's own (an internal document's header; empty for an empty kind)
+    // or its posting accounts with the series' account on the cash or bank
+    // side, swapped for a paid credit note. False when the kind gives none.
+    bool KindAccountsFor(TPaidMember member, const QString& rada, const QString& druh, bool credit, QString& ucetMD,
+                         QString& ucetD);
+    // The accounts the kind rule last wrote into a paying record, by its
+    // dataset, with the record they went to (PayingRecordKey): an account
+    // still holding its value was not typed by hand.
+    struct TKindGivenAccounts {
+        QString Record, UcetMD, UcetD;
+    };
+    std::map<const dataset::TDataSet*, TKindGivenAccounts> m_kindGivenAccounts;
+    static QString PayingRecordKey(dataset::TDataSet& ds);
+    // Whether the account (UcetMD or UcetD of DS) holds what a kind gave the
+    // record: empty, the kind rule's last value for it, or the account of
+    // the kind the record was stored with.
+    bool AccountGivenByKind(TPaidMember member, dataset::TDataSet& ds, dataset::TField* account);
+    // The first kind of the direction whose account opposite cash or bank
+    // has the synthetic part of Account (those without a VAT type first).
+    QString SettlingKind(const QString& smer, const QString& account);
+    // A payment's account opposite cash or bank (UcetD of a receipt, UcetMD
+    // of an expense) made the settled account, unless it already is on its
+    // synthetic account or was typed by hand.
+    void SettleWithAccount(TPaidMember member, dataset::TDataSet& ds, const QString& settled, const QString& smer);
     // The defaults a bank item and an internal document's header share
     // (pairing mark, text, VAT type and amounts, own amount, direction and
     // column of the kind); false when Field has none of them.
@@ -1229,6 +1289,19 @@ public:
     // --- what the document windows read and create (DataModCWindows.cpp) ---------------------
     // The document agendas whose windows show a balance and keep record templates.
     enum class TWindowDocument { Cash, Bank, Internal, PayOrder };
+    // The agendas whose new documents are proposed a date.
+    enum class TDatedAgenda { Cash, Bank, Internal, PZ, PayOrder };
+    static TDatedAgenda DatedAgendaOf(TWindowDocument document);
+    // The date proposed for a new document of the agenda (its date of issue,
+    // a payment order's date): Wanted, the date the window remembers (today
+    // when it is not valid), when it lies inside the company's periods: the
+    // processed period and the monitored period, each bound where it is set
+    // (the processed one alone when the two do not meet). Otherwise the
+    // latest date the agenda's documents carry inside them, otherwise the
+    // bound of the periods nearest to Wanted: a company whose books are
+    // 2008 is never proposed a date of another year. Without an open
+    // company Wanted (or today).
+    QDate ProposedDocumentDate(TDatedAgenda agenda, const QDate& wanted = QDate());
     // Receipts less expenses of the cash documents (Cash) or the statement
     // items (Bank): of one series in its currency (Castka), or with an
     // empty series of all of them in the home currency (CastkaVlastni).
@@ -1246,7 +1319,8 @@ public:
     QString ItemTemplateText(TWindowDocument document);
     // Creates a document (in the series its table is linked to) and its
     // items from a template text in one unit of work: the document dated
-    // today, each item a new record with a fresh key, every record stored
+    // as a new one of its agenda is proposed (ProposedDocumentDate of
+    // today), each item a new record with a fresh key, every record stored
     // through its rules (checks, paid documents, posting, the header's
     // totals from its items). A refused record leaves nothing: false.
     bool ApplyDocumentTemplate(TWindowDocument document, const QString& text);

@@ -280,7 +280,7 @@ void TdmC::RecalcBankaFromItems()
     h.FieldByName(u"CelkemDebet"_s)->SetValue(FromHundredths(t.Debet));
     h.FieldByName(u"ZaznamPS"_s)->SetValue(t.ZaznamPS);
     m_bankHeaderLockedByItem = true;  // the item's save stores the header
-    h.Post();
+    data::PostWithoutConfirmation(taBanka);
     m_bankHeaderLockedByItem = false;
 }
 
@@ -397,7 +397,7 @@ void TdmC::AttachBankRules()
                 while (!taBankaP.Eof()) {
                     taBankaP.Edit();
                     ConvertBankaPAmount();
-                    taBankaP.Post();
+                    data::PostWithoutConfirmation(taBankaP);
                     taBankaP.Next();
                 }
             } catch (...) {

@@ -167,7 +167,7 @@ void TdmC::TBankItemsBatch::Store()
         // Its save may move any paid document's amounts: the documents
         // read ahead are read again.
         m.m_batchVarSyms.clear();
-        ds.Post();
+        data::PostWithoutConfirmation(ds);
         return;
     }
     TState& st = *m_state;

@@ -4,6 +4,7 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 
+#include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
@@ -120,7 +121,7 @@ void TdmC::TBankHeadersBatch::Append(const QString& cislo, const QString& stored
         h.FieldByName(u"Doklad"_s)->SetValue(m_series + cislo);
         h.FieldByName(u"KdyVystaveno"_s)->SetValue(date);
         h.FieldByName(u"Poznamka"_s)->SetValue(poznamka);
-        h.Post();
+        data::PostWithoutConfirmation(h);
         m_rulesProven = true;
         return;
     }
@@ -154,7 +155,7 @@ void TdmC::TBankHeadersBatch::Append(const QString& cislo, const QString& stored
         h.SetAutoCalcFields(calc);
         // The table's own part of the post: nulls filled, the period check
         // and the stamps, the row, the record read back.
-        h.Post();
+        data::PostWithoutConfirmation(h);
     }
     ++m_batched;
     m.BankaEditStartRada = h.FieldByName(u"DoklRada"_s)->AsString();

@@ -249,6 +249,14 @@ void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table, const QString& c
     dataset::Abort();
 }
 
+QString TdmC::PairedTransferText(const QString& protiDruh, const QString& doklRada)
+{
+    const QString name =
+        ledger::dmL ? ledger::dmL->taDruhy.Lookup(u"Druh"_s, protiDruh, u"Nazev"_s).toString().trimmed() : QString();
+    const QString series = u'(' + QString(doklRada).remove(u' ') + u')';
+    return name.isEmpty() ? series : name + u' ' + series;
+}
+
 // --- defaults ---------------------------------------------------------------------------------
 
 QVariant TdmC::GetPokladnaDefaultValue(TField* field)
@@ -258,7 +266,7 @@ QVariant TdmC::GetPokladnaDefaultValue(TField* field)
     ledger::TdmL& l = *ledger::dmL;
     const QString name = field->FieldName();
     if (name == u"KdyVystaveno"_s || name == u"KdyUcPripad"_s)
-        return QDate::currentDate();
+        return ProposedDocumentDate(TDatedAgenda::Cash);
     if (name == u"ZpusobUctovani"_s)
         return l.FirmaString(u"ImplZpusobUctovani"_s);
     if (name == u"Uctovano"_s)
@@ -270,8 +278,11 @@ QVariant TdmC::GetPokladnaDefaultValue(TField* field)
     if (name == u"Kurz"_s) {
         TDataSet& ds = *field->DataSet();
         const QString mena = CashCurrency(ds);
-        if (l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s))
-            return l.GetCurrencyRateForDate(mena, QDate::currentDate());
+        if (l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s)) {
+            // The rate of the document's date, or of the date it is proposed.
+            const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+            return l.GetCurrencyRateForDate(mena, date.isValid() ? date : ProposedDocumentDate(TDatedAgenda::Cash));
+        }
         return 1.0;
     }
     if (name == u"Castka"_s || name == u"CastkaVlastni"_s || name == u"PocetPolozek"_s)
@@ -810,7 +821,7 @@ void TdmC::RecalcPokladnaFromItems()
     if (h.State() == TDataSetState::dsBrowse)
         h.Edit();
     SumItemsIntoHeaderFields(h, u"CPOKLSD.DB"_s);
-    h.Post();
+    data::PostWithoutConfirmation(taPokladna);
 }
 
 // --- balances --------------------------------------------------------------------------------------

@@ -190,7 +190,7 @@ void TdmC::SumIntDoklItemsIntoHeader()
     // The header's own rules (paid document, posting) run in its store;
     // a failure there fails the item's save.
     m_intHeaderLockedByItem = true;  // the item's save stores the header
-    h.Post();
+    data::PostWithoutConfirmation(taIntDokl);
     m_intHeaderLockedByItem = false;
 }
 

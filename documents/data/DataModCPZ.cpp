@@ -235,6 +235,9 @@ bool TdmC::TakeVatFromPaidDocument(const QString& doklSRada, const QString& dokl
     const TPaidRow row = PaidRow(doklSRada, doklSCislo);
     if (!row.Found || !row.DatumDPH.isValid())
         return false;
+    const bool advance = row.TypDokladu == u"P"_s || row.TypDokladu == u"Z"_s;
+    if (!advance && ledger::dmL->IsDoubleEntry())
+        return false;
     const double celkem = row.CelkemVlastni;
     // A partial payment takes its share of every part.
     const double share = celkem != 0.0 && std::abs(castkaVlastni) < std::abs(celkem) ? castkaVlastni / celkem : 1.0;
@@ -244,10 +247,8 @@ bool TdmC::TakeVatFromPaidDocument(const QString& doklSRada, const QString& dokl
     vat.DPHz = RoundEx(-2, row.DPHz * share);
     vat.ZaklDPHs = RoundEx(-2, row.ZaklDPHs * share);
     vat.DPHs = RoundEx(-2, row.DPHs * share);
-    if (row.TypDokladu == u"P"_s || row.TypDokladu == u"Z"_s) {
-        vat.ZpracovatDPH = true;
-        vat.DatumDPH = kdyUcPripad;
-    }
+    vat.ZpracovatDPH = advance;
+    vat.DatumDPH = advance ? kdyUcPripad : row.DatumDPH;
     return true;
 }
 

@@ -190,20 +190,42 @@ private:
     bool m_previous;
 };
 
-// The VAT taken from the paid document into the paying record.
-void ApplyVat(TDataSet& ds, const TdmC::TVatBreakdown& vat)
+// The VAT taken from the paid document into the paying record: the VAT
+// date first (where its own rule fills empty amounts, the rates of the
+// date and a flag of its own), then the type, the breakdown and the flag.
+// Advance: the payment of an advance in double-entry books, posted with
+// its VAT lines apart (ZalohaUct).
+void ApplyVat(TDataSet& ds, const TdmC::TVatBreakdown& vat, bool advance)
 {
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    if (vat.DatumDPH.isValid())
+        f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
     f(u"TypDPH"_s)->SetValue(vat.TypDPH);
     f(u"ZaklDPHz"_s)->SetValue(vat.ZaklDPHz);
     f(u"DPHz"_s)->SetValue(vat.DPHz);
     f(u"ZaklDPHs"_s)->SetValue(vat.ZaklDPHs);
     f(u"DPHs"_s)->SetValue(vat.DPHs);
     f(u"BezDane"_s)->SetValue(vat.BezDane);
-    if (vat.ZpracovatDPH) {
-        f(u"ZpracovatDPH"_s)->SetValue(true);
-        f(u"DatumDPH"_s)->SetAsDate(vat.DatumDPH);
-    }
+    f(u"ZpracovatDPH"_s)->SetValue(vat.ZpracovatDPH);
+    if (TField* zaloha = ds.FindField(u"ZalohaUct"_s); zaloha && advance && vat.ZpracovatDPH)
+        zaloha->SetValue(true);
+}
+
+// No VAT on the paying record: the VAT date, type, breakdown and flag
+// cleared (and the advance mark, which only VAT of an advance sets).
+void ClearVat(TDataSet& ds)
+{
+    const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
+    if (!f(u"DatumDPH"_s)->IsNull())
+        f(u"DatumDPH"_s)->Clear();
+    for (const QString& name :
+         {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+        if (!f(name)->IsNull())
+            f(name)->Clear();
+    if (f(u"ZpracovatDPH"_s)->AsBoolean())
+        f(u"ZpracovatDPH"_s)->SetValue(false);
+    if (TField* zaloha = ds.FindField(u"ZalohaUct"_s); zaloha && zaloha->AsBoolean())
+        zaloha->SetValue(false);
 }
 
 void Focus(TField* field)
@@ -282,7 +304,8 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     if (dokladS.isEmpty())
         return;
     TAskOff askOff(AskOnFieldChange);
-    const TPaidDoc d = PaidDocOf(PaidRow(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString()));
+    const TPaidRow row = PaidRow(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString());
+    const TPaidDoc d = PaidDocOf(row);
     if (!d.Found)
         return;
     const QString smer = f(u"SmerPlatby"_s)->AsString();
@@ -300,11 +323,19 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     if (Interactive && paid)
         MsgBoxWarning(c.Caption, u"Upozornění: uhrazovaný doklad %1 je již uhrazen."_s.arg(d.DokladS));
     f(u"TypDokladuS"_s)->SetValue(d.TypDokladu);
+    const bool advance = d.TypDokladu == u"P"_s || d.TypDokladu == u"Z"_s;
     if (l.IsDoubleEntry()) {
-        const QString agenda = SeriesAgendaOf(f(u"DoklSRada"_s)->AsString());
-        f(u"Druh"_s)->SetValue(l.GetDefaultDruhForDocument(agenda, d.TypDokladu, d.Druh, d.SmerPlatby));
-        if (d.TypDokladu != u"P"_s && d.TypDokladu != u"Z"_s)
+        // The payment's kind and the account it settles: the receivable's
+        // account against cash or bank, never the document's own revenue
+        // or cost again.
+        const TSettlement settlement = SettlementOf(row);
+        f(u"Druh"_s)->SetValue(settlement.Druh);
+        if (!advance)
             f(u"ParZnak"_s)->SetValue(d.ParZnak.isEmpty() ? dokladS : d.ParZnak);
+        QString paymentSmer = f(u"SmerPlatby"_s)->AsString();
+        if (paymentSmer.isEmpty())
+            paymentSmer = credit ? (d.SmerPlatby == u"P"_s ? u"V"_s : u"P"_s) : d.SmerPlatby;
+        SettleWithAccount(member, ds, settlement.SettledAccount, paymentSmer);
     } else {
         f(u"Druh"_s)->SetValue(d.Druh);
     }
@@ -329,10 +360,22 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
         TField* md = f(u"UcetMD"_s);
         TField* dal = f(u"UcetD"_s);
         const QString ucetMD = md->AsString(), ucetD = dal->AsString();
+        // An account the paid document completes follows the next kind as
+        // the kind's own would, unless it was typed by hand.
+        const auto complete = [&](TField* account, const QString& value) {
+            const bool given = AccountGivenByKind(member, ds, account);
+            account->SetValue(value);
+            if (!given)
+                return;
+            TKindGivenAccounts& memo = m_kindGivenAccounts[&ds];
+            if (memo.Record != PayingRecordKey(ds))
+                memo = {PayingRecordKey(ds), QString(), QString()};
+            (account == md ? memo.UcetMD : memo.UcetD) = value;
+        };
         if (d.UcetD.size() > 3 && ucetMD.size() <= 3 && ucetMD.left(3) == d.UcetD.left(3) && !ucetMD.isEmpty())
-            md->SetValue(ucetMD.left(3) + d.UcetD.mid(3, 3));
+            complete(md, ucetMD.left(3) + d.UcetD.mid(3, 3));
         else if (d.UcetMD.size() > 3 && ucetD.size() <= 3 && ucetD.left(3) == d.UcetMD.left(3) && !ucetD.isEmpty())
-            dal->SetValue(ucetD.left(3) + d.UcetMD.mid(3, 3));
+            complete(dal, ucetD.left(3) + d.UcetMD.mid(3, 3));
     };
     f(u"Text"_s)->SetValue(d.Text);
     f(u"Firma"_s)->SetValue(d.Firma);
@@ -364,7 +407,10 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     TVatBreakdown vat;
     if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(),
                                 f(u"CastkaVlastni"_s)->AsFloat(), f(u"KdyUcPripad"_s)->AsDate(), vat)) {
-        ApplyVat(ds, vat);
+        ApplyVat(ds, vat, advance && l.IsDoubleEntry());
+    } else if (l.IsDoubleEntry()) {
+        // The payment of a document whose VAT is its own carries none.
+        ClearVat(ds);
     }
     Focus(dokladSField);
 }
@@ -388,17 +434,28 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
     }
     if (l.IsDoubleEntry()) {
         QString ucetMD, ucetD;
-        bool found = false;
-        if (traits.KindOwnAccounts)
-            found = druh.isEmpty() || l.LookupDruhAccounts(druh, ucetMD, ucetD);
-        else
-            found = !druh.isEmpty() && PostingAccountsOf(c.Rada, druh, ucetD, ucetMD);
-        if (found) {
+        if (KindAccountsFor(member, c.Rada, druh, credit, ucetMD, ucetD)) {
+            // The kind fills the accounts that are empty or that a kind gave;
+            // one typed by hand is replaced only when the user says so.
+            TField* md = f(u"UcetMD"_s);
+            TField* dal = f(u"UcetD"_s);
+            const bool mdFollows = AccountGivenByKind(member, ds, md);
+            const bool dFollows = AccountGivenByKind(member, ds, dal);
+            const auto typedDiffers = [](bool follows, const TField* account, const QString& kindValue) {
+                return !follows && !kindValue.isEmpty() && account->AsString() != kindValue;
+            };
+            bool replaceTyped = false;
+            if ((typedDiffers(mdFollows, md, ucetMD) || typedDiffers(dFollows, dal, ucetD)) && Interactive &&
+                AskOnFieldChange)
+                replaceTyped = MsgBoxQuestion(c.Caption, u"Nastavit účty podle druhu účtování?"_s) == IDYES;
             TStoreEvents quiet(ds);
             quiet.DetachFields(TStoreEvents::sfOnValidate);
-            f(u"UcetMD"_s)->SetValue(credit ? ucetD : ucetMD);
-            f(u"UcetD"_s)->SetValue(credit ? ucetMD : ucetD);
+            if (mdFollows || replaceTyped)
+                md->SetValue(ucetMD);
+            if (dFollows || replaceTyped)
+                dal->SetValue(ucetD);
             quiet.AttachFields();
+            m_kindGivenAccounts[&ds] = {PayingRecordKey(ds), ucetMD, ucetD};
         }
     } else if (!druh.isEmpty()) {
         f(u"Sloupec"_s)->SetValue(l.LookupDruhSloupec(druh));
@@ -439,9 +496,139 @@ void TdmC::PaidOwnAmountChanged(TPaidMember member, TDataSet& ds)
     TVatBreakdown vat;
     if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(), vlastni,
                                 f(u"KdyUcPripad"_s)->AsDate(), vat)) {
-        ApplyVat(ds, vat);
+        ApplyVat(ds, vat, false);
     }
     Focus(f(u"CastkaVlastni"_s));
+}
+
+// --- the settlement of the paid document ------------------------------------------------------
+
+bool TdmC::KindAccountsFor(TPaidMember member, const QString& rada, const QString& druh, bool credit,
+                           QString& ucetMD, QString& ucetD)
+{
+    ucetMD.clear();
+    ucetD.clear();
+    bool found = false;
+    if (PaidMemberTraits(member).KindOwnAccounts)
+        found = druh.isEmpty() || ledger::dmL->LookupDruhAccounts(druh, ucetMD, ucetD);
+    else
+        found = !druh.isEmpty() && PostingAccountsOf(rada, druh, ucetD, ucetMD);
+    if (found && credit)
+        std::swap(ucetMD, ucetD);
+    return found;
+}
+
+QString TdmC::PayingRecordKey(TDataSet& ds)
+{
+    QString key;
+    for (const QString& name : {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s})
+        if (const TField* field = ds.FindField(name))
+            key += field->AsString() + u'\x1f';
+    return key;
+}
+
+bool TdmC::AccountGivenByKind(TPaidMember member, TDataSet& ds, TField* account)
+{
+    const QString value = account->AsString();
+    if (value.trimmed().isEmpty())
+        return true;
+    const bool debit = account->FieldName() == u"UcetMD"_s;
+    if (const auto given = m_kindGivenAccounts.find(&ds);
+        given != m_kindGivenAccounts.end() && given->second.Record == PayingRecordKey(ds) &&
+        value == (debit ? given->second.UcetMD : given->second.UcetD))
+        return true;
+    // A stored record's account that its stored kind gives.
+    if (ds.State() != TDataSetState::dsEdit)
+        return false;
+    const QString stored = ds.FieldByName(u"Druh"_s)->OldValue().toString();
+    if (stored.isEmpty())
+        return false;
+    QString ucetMD, ucetD;
+    const bool credit = ds.FieldByName(u"TypDokladuS"_s)->OldValue().toString() == u"D"_s;
+    return KindAccountsFor(member, ds.FieldByName(u"DoklRada"_s)->OldValue().toString(), stored, credit, ucetMD,
+                           ucetD) &&
+           value == (debit ? ucetMD : ucetD);
+}
+
+QString TdmC::SettlingKind(const QString& smer, const QString& account)
+{
+    const QString synthetic = account.left(3);
+    const QString id = u"settling\x1f"_s + smer + u'\x1f' + synthetic;
+    if (m_bankItemsBatch)
+        if (const auto found = m_batchRegisters.constFind(id); found != m_batchRegisters.constEnd())
+            return found->toString();
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"TypDPH"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(ledger::dmL->taDruhy.TableName())).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"SmerPlatby"_s}, {smer})).raw(u" order by "_s).ident(u"Druh"_s);
+    db::Statement st = database.prepare(q);
+    QString withoutVat, withVat;
+    while (st.next() && withoutVat.isEmpty()) {
+        // A receipt kind settles on its credit account, an expense kind on its debit one.
+        const QString opposite = st.text(smer == u"P"_s ? 2 : 1).trimmed();
+        if (opposite.left(3) != synthetic)
+            continue;
+        if (st.text(3).trimmed().isEmpty())
+            withoutVat = st.text(0);
+        else if (withVat.isEmpty())
+            withVat = st.text(0);
+    }
+    const QString kind = withoutVat.isEmpty() ? withVat : withoutVat;
+    if (m_bankItemsBatch)
+        m_batchRegisters.insert(id, kind);
+    return kind;
+}
+
+TdmC::TSettlement TdmC::SettlementOf(const TPaidRow& row)
+{
+    TSettlement s;
+    if (!row.Found || !IsFirmaOpen())
+        return s;
+    ledger::TdmL& l = *ledger::dmL;
+    if (!l.IsDoubleEntry()) {
+        s.Druh = row.Druh;
+        return s;
+    }
+    const QString configured =
+        l.GetDefaultDruhForDocument(SeriesAgendaOf(row.DoklSRada), row.TypDokladu, QString(), row.SmerPlatby)
+            .trimmed();
+    if (row.SmerPlatby == u"P"_s || row.SmerPlatby == u"V"_s)
+        s.SettledAccount = (row.SmerPlatby == u"P"_s ? row.UcetMD : row.UcetD).trimmed();
+    if (s.SettledAccount.isEmpty()) {
+        s.Druh = configured.isEmpty() ? row.Druh : configured;
+        return s;
+    }
+    if (!configured.isEmpty()) {
+        const QString smer = RegisterValue(l.taDruhy, u"Druh"_s, configured, u"SmerPlatby"_s).toString();
+        const QString opposite =
+            RegisterValue(l.taDruhy, u"Druh"_s, configured, smer == u"P"_s ? u"UcetD"_s : u"UcetMD"_s).toString();
+        if (smer == row.SmerPlatby && opposite.left(3) == s.SettledAccount.left(3)) {
+            s.Druh = configured;
+            return s;
+        }
+    }
+    s.Druh = SettlingKind(row.SmerPlatby, s.SettledAccount);
+    if (s.Druh.isEmpty())
+        s.Druh = configured.isEmpty() ? row.Druh : configured;
+    return s;
+}
+
+void TdmC::SettleWithAccount(TPaidMember member, TDataSet& ds, const QString& settled, const QString& smer)
+{
+    if (settled.isEmpty() || (smer != u"P"_s && smer != u"V"_s))
+        return;
+    TField* opposite = ds.FieldByName(smer == u"P"_s ? u"UcetD"_s : u"UcetMD"_s);
+    if (opposite->AsString().left(3) == settled.left(3) || !AccountGivenByKind(member, ds, opposite))
+        return;
+    TStoreEvents quiet(ds);
+    quiet.DetachFields(TStoreEvents::sfOnValidate);
+    opposite->SetValue(settled);
+    quiet.AttachFields();
+    TKindGivenAccounts& given = m_kindGivenAccounts[&ds];
+    if (given.Record != PayingRecordKey(ds))
+        given = {PayingRecordKey(ds), QString(), QString()};
+    (smer == u"P"_s ? given.UcetD : given.UcetMD) = settled;
 }
 
 void TdmC::CalcPaidAmounts(TDataSet& ds, const QString& documentCurrency)

@@ -217,6 +217,32 @@ void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklS
                                      SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo})));
 }
 
+QVariant TdmC::GetPrevPrikDefaultValue(TField* field)
+{
+    if (!field)
+        return {};
+    if (!IsFirmaOpen())
+        return field->Value();
+    ledger::TdmL& l = *ledger::dmL;
+    TDataSet& ds = *field->DataSet();
+    const QString name = field->FieldName();
+    if (&ds == &taPrevPrik) {
+        if (name == u"Datum"_s)
+            return ProposedDocumentDate(TDatedAgenda::PayOrder);
+        if (name == u"DatumSpl"_s) {
+            const QDate datum = ds.FieldByName(u"Datum"_s)->AsDate();
+            if (!datum.isValid())
+                return field->Value();
+            return data::GeneralDatabasesSet() ? data::NextWorkingDay(datum) : datum;
+        }
+        if (name == u"Mena"_s)
+            return l.FirmaString(u"Mena"_s);
+    } else if (&ds == &taPrevPrikP && name == u"KonSym"_s) {
+        return l.FirmaString(u"ImplKonSym"_s);
+    }
+    return field->Value();
+}
+
 void TdmC::SumPrevPrikItemsIntoHeader()
 {
     if (!IsFirmaOpen() || !taPrevPrik.Active() || taPrevPrik.IsEmpty())
@@ -248,7 +274,7 @@ void TdmC::SumPrevPrikItemsIntoHeader()
     h.FieldByName(u"Celkem"_s)->SetValue(FromHundredths(total));
     h.FieldByName(u"KonSym"_s)->SetValue(same ? konSym : QString());
     m_prevPrikHeaderLockedByItem = true;  // the item's save stores the header
-    h.Post();
+    data::PostWithoutConfirmation(taPrevPrik);
     m_prevPrikHeaderLockedByItem = false;
 }
 
@@ -295,7 +321,7 @@ void TdmC::AttachPayOrderRules()
         ds.FieldByName(u"Celkem"_s)->SetValue(0.0);
         ds.FieldByName(u"PocetPolozek"_s)->SetValue(0);
         ds.FieldByName(u"Inkaso"_s)->SetValue(false);
-        ds.FieldByName(u"Datum"_s)->SetValue(QDate::currentDate());
+        ds.FieldByName(u"Datum"_s)->SetValue(ProposedDocumentDate(TDatedAgenda::PayOrder));
         if (!IsFirmaOpen())
             return;
         ledger::TdmL& l = *ledger::dmL;

@@ -294,7 +294,11 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
                             std::optional<double> dph)
 {
     db::Database& database = SharedDb();
-    const QString text = isVatLine ? u"DPH "_s + p.Text : p.Text;
+    // A VAT line reads "DPH" and the document's text, without a separator
+    // left dangling when the document has none.
+    const QString text = !isVatLine                ? p.Text
+                         : p.Text.trimmed().isEmpty() ? u"DPH"_s
+                                                      : u"DPH "_s + p.Text;
     const QDate date = p.KdyUcPripad;
     static const QStringList fields{
         u"DoklRada"_s,   u"DoklCislo"_s,   u"Klic"_s,       u"Poradi"_s,     u"Doklad"_s,   u"DoklSRada"_s,

@@ -4,6 +4,7 @@
 // documents.
 #include "documents/data/DataModC.h"
 
+#include "data/DataModUtils.h"
 #include "documents/data/QCJournalAmounts.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -65,6 +66,70 @@ QStringList KeyAndStampFields(TFTable& table)
 }
 
 }  // namespace
+
+TdmC::TDatedAgenda TdmC::DatedAgendaOf(TWindowDocument document)
+{
+    switch (document) {
+    case TWindowDocument::Cash:
+        return TDatedAgenda::Cash;
+    case TWindowDocument::Bank:
+        return TDatedAgenda::Bank;
+    case TWindowDocument::Internal:
+        return TDatedAgenda::Internal;
+    case TWindowDocument::PayOrder:
+        break;
+    }
+    return TDatedAgenda::PayOrder;
+}
+
+QDate TdmC::ProposedDocumentDate(TDatedAgenda agenda, const QDate& wanted)
+{
+    const QDate date = wanted.isValid() ? wanted : QDate::currentDate();
+    if (!IsFirmaOpen())
+        return date;
+    ledger::TdmL& l = *ledger::dmL;
+    const QDate processedFrom = l.FirmaDate(u"ZpracovavaneObdobiOd"_s);
+    const QDate processedTo = l.FirmaDate(u"ZpracovavaneObdobiDo"_s);
+    QDate from = processedFrom, to = processedTo;
+    if (const QDate d = l.FirmaDate(u"SledovaneObdobiOd"_s); d.isValid() && (!from.isValid() || d > from))
+        from = d;
+    if (const QDate d = l.FirmaDate(u"SledovaneObdobiDo"_s); d.isValid() && (!to.isValid() || d < to))
+        to = d;
+    if (from.isValid() && to.isValid() && from > to) {
+        from = processedFrom;
+        to = processedTo;
+    }
+    if ((!from.isValid() || date >= from) && (!to.isValid() || date <= to))
+        return date;
+    // The latest date the agenda's documents carry inside the periods.
+    const auto [table, field] = [agenda]() -> std::pair<QString, QString> {
+        switch (agenda) {
+        case TDatedAgenda::Cash:
+            return {u"CPOKL.DB"_s, u"KdyVystaveno"_s};
+        case TDatedAgenda::Bank:
+            return {u"CBANKA.DB"_s, u"KdyVystaveno"_s};
+        case TDatedAgenda::Internal:
+            return {u"CINTDOKL.DB"_s, u"KdyVystaveno"_s};
+        case TDatedAgenda::PZ:
+            return {u"CPZ.DB"_s, u"KdyVystaveno"_s};
+        case TDatedAgenda::PayOrder:
+            break;
+        }
+        return {u"CPREPR.DB"_s, u"Datum"_s};
+    }();
+    db::Database& database = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select max("_s).ident(field).raw(u") from "_s).ident(database.requireTable(table));
+    q.raw(u" where "_s).ident(field).raw(u" is not null"_s);
+    if (from.isValid())
+        q.raw(u" and "_s).ident(field).raw(u" >= "_s).value(from);
+    if (to.isValid())
+        q.raw(u" and "_s).ident(field).raw(u" <= "_s).value(to);
+    db::Statement st = database.prepare(q);
+    if (st.next() && !st.isNull(0))
+        return st.date(0);
+    return from.isValid() && date < from ? from : to;
+}
 
 TdmC::TDocumentTables TdmC::TablesOf(TWindowDocument document)
 {
@@ -248,14 +313,16 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
     try {
         header.Append();
         FillFromTemplate(header, own, headerKept);
-        const QDate today = QDate::currentDate();
-        // An order is dated and due today; a document issued and booked today.
+        // An order is dated and due, a document issued and booked, on the
+        // date proposed for a new document of the agenda (today inside the
+        // company's periods).
+        const QDate proposed = ProposedDocumentDate(DatedAgendaOf(document));
         for (const QString& name : document == TWindowDocument::PayOrder
                                        ? QStringList{u"Datum"_s, u"DatumSpl"_s}
                                        : QStringList{u"KdyVystaveno"_s, u"KdyUcPripad"_s})
             if (TField* date = header.FindField(name))
-                date->SetValue(today);
-        header.Post();
+                date->SetValue(proposed);
+        data::PostWithoutConfirmation(header);
         if (document == TWindowDocument::Cash)
             LinkPokladnaItems();
         else if (document == TWindowDocument::Bank)
@@ -267,7 +334,7 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
         for (const QHash<QString, QString>& values : itemValues) {
             items.Append();
             FillFromTemplate(items, values, itemKept);
-            items.Post();
+            data::PostWithoutConfirmation(items);
         }
         unit.commit();
     } catch (...) {
@@ -320,7 +387,7 @@ bool TdmC::ApplyItemTemplate(TWindowDocument document, const QString& text)
     try {
         items.Append();
         FillFromTemplate(items, TemplateValues(body), kept);
-        items.Post();
+        data::PostWithoutConfirmation(items);
     } catch (const dataset::EAbort&) {
         if (items.State() != dataset::TDataSetState::dsBrowse)
             items.Cancel();

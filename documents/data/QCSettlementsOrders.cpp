@@ -4,6 +4,7 @@
 #include "documents/data/QCSettlements.h"
 
 #include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
 #include "documents/data/QCJournalAmounts.h"
 #include "documents/data/QCTurnovers.h"
@@ -442,7 +443,7 @@ int TPZSettlements::CreateRecurringCopies(const QList<QDate>& dates,
             t.FieldByName(u"DatumPoslUhrady"_s)->Clear();
             t.FieldByName(u"DatumPrvniUhrady"_s)->Clear();
             t.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
-            t.Post();
+            data::PostWithoutConfirmation(t);
             t.MarkedRows().SetMarked(true);
             ++made;
         } catch (const dataset::EAbort&) {

@@ -1012,8 +1012,9 @@ QWidget* TfmCDocWindow::GetNavigatorTarget()
 
 QVariant TfmCDocWindow::DefaultValue(TField* field)
 {
-    if (field->DataSet() == &m_header && field->FieldName() == u"KdyVystaveno"_s && m_lastIssueDate.isValid())
-        return m_lastIssueDate;
+    // The date last issued in the window, when the company's periods hold it.
+    if (field->DataSet() == &m_header && field->FieldName() == u"KdyVystaveno"_s)
+        return Module().ProposedDocumentDate(TdmC::DatedAgendaOf(m_decl.Document), m_lastIssueDate);
     return QVariant();
 }
 

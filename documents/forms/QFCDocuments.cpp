@@ -389,8 +389,7 @@ void TfmCPokladna::OfferPairedTransfer()
         return;
     if (MsgBoxQuestion(AgendaCaption(), u"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"_s) != IDYES)
         return;
-    const QString text = druhy.Lookup(u"Druh"_s, protiDruh, u"Nazev"_s).toString() + u" ("_s +
-                         h.FieldByName(u"DoklRada"_s)->AsString().remove(u' ') + u')';
+    const QString text = Module().PairedTransferText(protiDruh, h.FieldByName(u"DoklRada"_s)->AsString());
     CreatePairedTransfer(h.FieldByName(u"VarSym"_s)->AsString(), h.FieldByName(u"ParZnak"_s)->AsString(),
                          h.FieldByName(u"CastkaVlastni"_s)->AsFloat(), h.FieldByName(u"KurzMn"_s)->AsFloat(),
                          h.FieldByName(u"Kurz"_s)->AsFloat(), h.FieldByName(u"Castka"_s)->AsFloat(), protiDruh, text,

@@ -58,6 +58,11 @@ bool TWindowHBImportUi::ConfirmReimport(const QString& text)
     return MsgBoxQuestion(m_caption, text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
+bool TWindowHBImportUi::ConfirmUnreconciled(const QString& text)
+{
+    return MsgBoxWarning(m_caption, text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 void TWindowHBImportUi::Error(const QString& text) { MsgBoxError(m_caption, text); }
 
 void TWindowHBImportUi::Info(const QString& text) { MsgBoxInfo(m_caption, text); }

@@ -33,6 +33,8 @@ public:
     QStringList ChooseFiles(const QString& folder, const QString& filter) override;
     // The default answer is not to import again.
     bool ConfirmReimport(const QString& text) override;
+    // The default answer is not to import a file whose figures disagree.
+    bool ConfirmUnreconciled(const QString& text) override;
     void Error(const QString& text) override;
     void Info(const QString& text) override;
     void Status(const QString& text) override;

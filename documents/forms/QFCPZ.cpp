@@ -41,6 +41,7 @@
 
 namespace pelorn::documents::forms {
 
+using dataset::TDataSet;
 using dataset::TField;
 using namespace Qt::Literals::StringLiterals;
 
@@ -336,6 +337,10 @@ void TfmCPZ::FormCreate()
     TabSet1()->addTab(u"&Seznam"_s);
     TabSet1()->addTab(u"&Zaúčtování"_s);
     TfmAbsDbNvg::FormCreate();
+    const auto fill = [this](QObject*, TDataSet*, TField* field) { FillDefault(field); };
+    FDBGrid1()->OnDefaultDBValue = fill;
+    for (TFDBEdit* e : findChildren<TFDBEdit*>())
+        e->OnDefaultDBValue = fill;
     FDBGrid1()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool,
                                          QColor& background) {
         if (highlighted)
@@ -511,6 +516,28 @@ void TfmCPZ::DataChange(dataset::TDataSource* source, dataset::TField* field)
     TfmAbsDbNvg::DataChange(source, field);
     if (field && field->FieldName() == u"KdyVystaveno"_s && !field->IsNull())
         m_rememberedIssueDate = field->AsDate();
+}
+
+QVariant TfmCPZ::DefaultValue(TField* field)
+{
+    if (!dmC)
+        return QVariant();
+    if (field->DataSet() == &dmC->taPZ && field->FieldName() == u"KdyVystaveno"_s)
+        return dmC->ProposedDocumentDate(TdmC::TDatedAgenda::PZ, m_rememberedIssueDate);
+    return dmC->GetPZDefaultValue(field);
+}
+
+void TfmCPZ::FillDefault(TField* field)
+{
+    if (!field || !field->CanModify())
+        return;
+    const QVariant value = DefaultValue(field);
+    if (!value.isValid())
+        return;
+    TDataSet* ds = field->DataSet();
+    if (ds->State() == dataset::TDataSetState::dsBrowse)
+        ds->Edit();
+    field->SetValue(value);
 }
 
 void TfmCPZ::DataStateChanged(dataset::TDataSource* source)

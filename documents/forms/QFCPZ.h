@@ -83,6 +83,13 @@ public:
     void ApplyTemplateText(const QString& text) override;
     void FocusControlField(QWidget* control, dataset::TField* field) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The default the grid and the editors offer for a field: KdyVystaveno
+    // the date of issue last given in the window as the company's periods
+    // allow it (TdmC::ProposedDocumentDate), any other field the data
+    // module's (TdmC::GetPZDefaultValue).
+    QVariant DefaultValue(dataset::TField* field);
+    // Puts the default into the field (the record into edit when browsed).
+    void FillDefault(dataset::TField* field);
 
     // --- layout --------------------------------------------------------------------------
     // The posting tab only for a double-entry company and right 260.

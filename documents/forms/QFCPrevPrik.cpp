@@ -178,7 +178,8 @@ QVariant TfmCPrevPrik::DefaultValue(TField* field)
 {
     if (field->DataSet() == &Header() && field->FieldName() == u"NazevUctu"_s && !m_nazevUctu.isEmpty())
         return m_nazevUctu;
-    return TfmCDocWindow::DefaultValue(field);
+    const QVariant own = TfmCDocWindow::DefaultValue(field);
+    return own.isValid() ? own : Module().GetPrevPrikDefaultValue(field);
 }
 
 bool TfmCPrevPrik::TakePartnerAccount(const QVariantList& row)

@@ -9,6 +9,7 @@
 #include "documents/data/QCPaymentRules.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -49,6 +50,8 @@ QString FirmaWord() { return data::SubjectNounByCase(2); }
 QString ShortDate(const QDate& d) { return d.toString(u"d.M.yyyy"_s); }
 
 }  // namespace
+
+bool THBImportUi::ConfirmUnreconciled(const QString&) { return false; }
 
 void THBImport::SetBeforeItemHook(std::function<void(int)> hook) { s_beforeItem = std::move(hook); }
 
@@ -220,7 +223,7 @@ bool THBImport::ProcessHBFile(const QByteArray& bytes, const QString& fileName, 
     const QString seriesAccount = bankfiles::HBComparableAccount(settings.Account);
     if (parsed.FileAccount != seriesAccount) {
         message = u"Bankovní účet %1, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu %2 v importovaném "
-                  "výpisu."_s.arg(settings.Account, parsed.FileAccount);
+                  "výpisu."_s.arg(settings.Account, ledger::DenormalizeBankAccountNumber(parsed.FileAccount));
         return false;
     }
     // Every statement of the series' account within the processed period.
@@ -228,6 +231,9 @@ bool THBImport::ProcessHBFile(const QByteArray& bytes, const QString& fileName, 
         if (row.Hlavicka && row.BaUcetFirmy == seriesAccount && !CheckHBStatementDate(row.DatumVypisu, message))
             return false;
     if (!CheckHBStatementDate(parsed.StatementDate, message))
+        return false;
+    if (!CheckHBCurrencies(parsed, settings, message) ||
+        !ConfirmHBDiscrepancies(parsed, fileName, settings, message))
         return false;
     QString writeMessage;
     if (!WriteHBToStatements(parsed, fileName, settings, writeMessage)) {
@@ -252,6 +258,65 @@ bool THBImport::CheckHBStatementDate(const QDate& date, QString& message)
         return false;
     }
     return true;
+}
+
+bool THBImport::CheckHBCurrencies(const THBParseResult& parsed, const THBSeriesSettings& settings, QString& message)
+{
+    const QString seriesAccount = bankfiles::HBComparableAccount(settings.Account);
+    QString seriesCurrency = payments::SeriesCurrency(settings.Series);
+    if (seriesCurrency.isEmpty())
+        seriesCurrency = u"CZK"_s;
+    db::Database* database = m_module.dbS();
+    // The company's own currency needs no row in the register.
+    QString homeCurrency = ledger::dmL ? ledger::dmL->FirmaString(u"Mena"_s) : QString();
+    QStringList known{homeCurrency.isEmpty() ? u"CZK"_s : homeCurrency};
+    const THBRow* header = nullptr;
+    for (const THBRow& row : parsed.Rows) {
+        if (row.Hlavicka)
+            header = &row;
+        if (row.Hlavicka || row.BaUcetFirmy != seriesAccount || row.MenaCastky.isEmpty())
+            continue;
+        const QString item = u"Položka výpisu%1 na částku %2 %3"_s.arg(
+            header && header->DatumVypisu.isValid() ? u" ze dne "_s + ShortDate(header->DatumVypisu) : QString(),
+            QString::number(row.Castka, 'f', 2).replace(u'.', u','), row.MenaCastky);
+        if (!known.contains(row.MenaCastky)) {
+            SqlBuilder q;
+            q.raw(u"select 1 from "_s).ident(database->requireTable(u"LMENY.DB"_s)).raw(u" where "_s);
+            q.append(SqlBuilder::equals({u"Mena"_s}, {row.MenaCastky}));
+            if (database->scalar(q).isNull()) {
+                const bankfiles::THBCurrency iso = bankfiles::HBCurrencyByCode(row.MenaCastky);
+                message = u"%1: měna %2%3 není v seznamu měn. Doplňte ji do seznamu měn a spusťte import znovu."_s.arg(
+                    item, row.MenaCastky, iso.Name.isEmpty() ? QString() : u" ("_s + iso.Name + u')');
+                return false;
+            }
+            known << row.MenaCastky;
+        }
+        if (row.MenaCastky != seriesCurrency) {
+            message = u"%1: dokladová řada %2 je vedena v měně %3. Výpisy účtu v měně %4 importujte do dokladové "
+                      "řady v této měně."_s.arg(item, settings.Series, seriesCurrency, row.MenaCastky);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool THBImport::ConfirmHBDiscrepancies(const THBParseResult& parsed, const QString& fileName,
+                                       const THBSeriesSettings& settings, QString& message)
+{
+    const QString seriesAccount = bankfiles::HBComparableAccount(settings.Account);
+    QStringList texts;
+    for (const bankfiles::THBDiscrepancy& d : parsed.Discrepancies)
+        if (d.Header < parsed.Rows.size() && parsed.Rows[d.Header].BaUcetFirmy == seriesAccount)
+            texts << bankfiles::HBDiscrepancyText(parsed, d);
+    if (texts.isEmpty())
+        return true;
+    if (m_ui.ConfirmUnreconciled(u"Zůstatky nebo obraty výpisů v souboru %1 nesouhlasí s jejich položkami:\r\n%2\r\n"
+                                 "Soubor je patrně neúplný nebo poškozený. Importovat jej přesto?"_s.arg(
+                                     fileName, texts.join(u"\r\n"_s))))
+        return true;
+    message = u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor nebyl importován.\r\n"_s +
+              texts.join(u"\r\n"_s);
+    return false;
 }
 
 QString THBImport::FindImportedStatement(const std::vector<THBRow>& rows, size_t header, const QString& series)
@@ -377,7 +442,7 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                     if (!otherAccounts.contains(row.BaUcetFirmy)) {
                         otherAccounts << row.BaUcetFirmy;
                         messages << u"Importovaný soubor obsahuje ještě pohyby dalšího bankovního účtu %1"_s.arg(
-                            row.BaUcetFirmy);
+                            ledger::DenormalizeBankAccountNumber(row.BaUcetFirmy));
                     }
                     continue;
                 }

@@ -40,6 +40,10 @@ public:
     virtual QStringList ChooseFiles(const QString& folder, const QString& filter) = 0;
     // A file that seems imported before: true imports it again.
     virtual bool ConfirmReimport(const QString& text) = 0;
+    // A file whose statements' own figures (balances, turnovers) do not
+    // agree with their items, each named with both figures: true imports
+    // it as it is. The default answer is not to import it.
+    virtual bool ConfirmUnreconciled(const QString& text);
     virtual void Error(const QString& text) = 0;
     virtual void Info(const QString& text) = 0;
     // The status of the file under way (empty: done).
@@ -70,6 +74,15 @@ public:
                        QString& message);
     // The statement date against the processed period.
     bool CheckHBStatementDate(const QDate& date, QString& message);
+    // The currency the file names for the items of the series' account:
+    // one the currency register holds, and the series' own currency.
+    bool CheckHBCurrencies(const bankfiles::THBParseResult& parsed, const THBSeriesSettings& settings,
+                           QString& message);
+    // The statements of the series' account whose figures do not agree
+    // with their items shown to the user, who decides; false (with the
+    // reason in Message) when the file is not to be imported.
+    bool ConfirmHBDiscrepancies(const bankfiles::THBParseResult& parsed, const QString& fileName,
+                                const THBSeriesSettings& settings, QString& message);
     // The rows written as statements of the series in one unit of work.
     bool WriteHBToStatements(const bankfiles::THBParseResult& parsed, const QString& fileName,
                              const THBSeriesSettings& settings, QString& message);

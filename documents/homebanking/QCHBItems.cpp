@@ -2,6 +2,7 @@
 // through the item rules.
 #include "documents/homebanking/QCHBItems.h"
 
+#include "data/DataModUtils.h"
 #include "documents/data/DataModC.h"
 #include "documents/data/QCPaymentRules.h"
 #include "foundation/FStrUtils.h"
@@ -101,11 +102,12 @@ void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrenc
     if (item.DatumOdepsani.isValid())
         f(u"DatumOdepsani"_s)->SetValue(item.DatumOdepsani);
     f(u"Uctovano"_s)->SetValue(u"N"_s);
-    f(u"ZpracovatDPH"_s)->SetValue(false);
+    // The VAT flag stays as the paid document left it: set only for the
+    // payment of an advance, whose VAT falls due with it.
     if (batch)
         batch->Store();
     else
-        p.Post();
+        data::PostWithoutConfirmation(p);
 }
 
 }  // namespace pelorn::documents::homebanking::detail

@@ -51,7 +51,10 @@ struct TImportedItem {
 // order (amounts, the variable symbol that finds the paid document, the
 // other symbols, texts, currency, posting mode) and stores it through the
 // item rules: the paid document, the posting and the statement's totals
-// move in the save. HomeCurrency: the series keeps the company's currency
+// move in the save. The paid document found by the symbol gives the item
+// its payment's kind, accounts and VAT by the rules of a payment
+// (TdmC::SettlementOf, TdmC::TakeVatFromPaidDocument); the item is stored
+// without the "save the record?" question. HomeCurrency: the series keeps the company's currency
 // (otherwise the rule converts at the statement's rate). With a batch the
 // item is stored in its batch form, otherwise by the item's Post.
 void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrency,

@@ -1,6 +1,7 @@
 // The import of realised postal orders into the current bank statement.
 #include "documents/homebanking/QCHBPostalImport.h"
 
+#include "data/DataModUtils.h"
 #include "documents/bankfiles/HBPostalOrders.h"
 #include "documents/data/DataModC.h"
 #include "documents/homebanking/QCHBItems.h"
@@ -122,7 +123,7 @@ bool THBPostalImport::ImportPostalOrderFile(const QString& path, const QString& 
                 // With its kind the fee is posted as an imported item would be.
                 p.FieldByName(u"ZpusobUctovani"_s)->SetValue(detail::ImportPostingMode(p));
                 const QDate batchDate = p.FieldByName(u"KdyUcPripad"_s)->AsDate();
-                p.Post();
+                data::PostWithoutConfirmation(p);
                 for (const bankfiles::THBPostalOrder& o : batch.Orders) {
                     detail::TImportedItem item;
                     item.SmerPlatby = u"P"_s;

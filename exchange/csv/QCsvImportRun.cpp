@@ -97,11 +97,11 @@ private:
 
 QString TImportPair::GetFieldLabel() const { return Field ? Field->DisplayLabel() : QString(); }
 
-TField* FindFieldByDisplayLabel(dataset::TDataSet& table, const QString& text)
+TField* FindImportTargetByDisplayLabel(dataset::TDataSet& table, const QString& text)
 {
     for (int i = 0; i < table.FieldCount(); ++i)
-        if (table.Fields(i)->DisplayLabel() == text)
-            return table.Fields(i);
+        if (TField* field = table.Fields(i); field->DisplayLabel() == text && IsImportTarget(field))
+            return field;
     return nullptr;
 }
 
@@ -109,9 +109,7 @@ std::vector<TImportPair> BuildImportMapping(dataset::TDataSet& table, const QStr
 {
     std::vector<TImportPair> columns;
     for (const QString& name : header) {
-        TField* field = FindFieldByDisplayLabel(table, name);
-        if (!IsImportTarget(field))
-            field = nullptr;
+        TField* field = FindImportTargetByDisplayLabel(table, name);
         columns.push_back({name, field, field != nullptr});
     }
     return columns;

@@ -42,12 +42,16 @@ struct TImportPair {
     QString GetFieldLabel() const;
 };
 
-// The first field of the table, in field order, whose display label equals
-// Text exactly; none when there is none.
-dataset::TField* FindFieldByDisplayLabel(dataset::TDataSet& table, const QString& text);
-// The columns of a header: each mapped to the field FindFieldByDisplayLabel
-// finds when the import may write it (IsImportTarget), checked exactly
-// then.
+// The first field of the table, in field order, that the import may write
+// (IsImportTarget) and whose display label equals Text exactly
+// (case-sensitive); none when there is none. A calculated field showing a
+// stored one under the same label (the address book's full name before its
+// name) never hides the stored field.
+dataset::TField* FindImportTargetByDisplayLabel(dataset::TDataSet& table, const QString& text);
+// The columns of a header: each mapped to the field
+// FindImportTargetByDisplayLabel finds, checked exactly when there is one.
+// A file the export wrote from the same table thereby maps every column it
+// wrote from a stored field.
 std::vector<TImportPair> BuildImportMapping(dataset::TDataSet& table, const QStringList& header);
 // Unchecks every other column with the same target as column Index.
 void UncheckDuplicateTargets(std::vector<TImportPair>& columns, int index);

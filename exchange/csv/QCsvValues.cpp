@@ -3,9 +3,23 @@
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
 
+
 namespace pelorn::exchange::csv {
 
 using dataset::TFieldType;
+
+namespace {
+
+// A date or a time is written as it is stored: it goes through no time
+// zone, which would cost a look-up of the station's zone per value and
+// would lose a day the station's zone skipped (a date whose midnight the
+// zone does not have).
+QDateTime Unzoned(const QDate& date, const QTime& time = QTime(0, 0))
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+}  // namespace
 
 QString FieldExportText(const dataset::TField* field)
 {
@@ -15,10 +29,10 @@ QString FieldExportText(const dataset::TField* field)
     case TFieldType::ftBoolean:
         return field->AsBoolean() ? kTrueText : kFalseText;
     case TFieldType::ftDate:
-        return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), field->AsDate().startOfDay());
+        return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), Unzoned(field->AsDate()));
     case TFieldType::ftTime:
         return dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
-                                       QDateTime(QDate(1899, 12, 30), field->AsTime()));
+                                       Unzoned(QDate(1899, 12, 30), field->AsTime()));
     case TFieldType::ftDateTime: {
         const QDateTime value = field->AsDateTime();
         if (value.time() == QTime(0, 0))

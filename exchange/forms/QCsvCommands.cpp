@@ -5,6 +5,7 @@
 #include "foundation/forms/FSysUtils.h"
 #include "platform/dataset/TDataSource.h"
 #include "shell/framework/QFAbsDb.h"
+#include "shell/framework/QFUnivExport.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,7 +53,7 @@ void RunCsvImportCommand(QWidget* parent, TFTable& table, const TImportCsvOption
     // Both cases of the extensions are offered: files from other systems
     // often carry upper-case ones.
     const QString file = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Import"), CsvImportExportDir(),
+        parent, QStringLiteral("Import"), shell::ExportFolder(),
         QStringLiteral("Textové CSV soubory (*.csv *.CSV);;Textové soubory (*.txt *.TXT);;Všechny soubory (*)"));
     if (file.isEmpty())
         return;
@@ -70,7 +71,7 @@ void RunCsvExportCommand(shell::TfmAbsDb& form, dataset::TDataSource* source, TE
         if (TFDBGrid* grid = form.FindGridOfDataSource(source))
             options.ShownInGrid = [grid](dataset::TField* field) { return GridHasColumnForField(field, grid); };
     if (options.ImportExportDir.isEmpty())
-        options.ImportExportDir = CsvImportExportDir();
+        options.ImportExportDir = shell::ExportFolder();
     RunExportCSVWizard(*dataSet, options, &form);
 }
 
@@ -78,6 +79,8 @@ void InstallDataExchangeCommands(std::function<QString()> importExportDir,
                                  std::function<void(const QString&)> setImportExportDir)
 {
     ImportExportDirSource() = {std::move(importExportDir), std::move(setImportExportDir)};
+    // The universal export and the saved reports propose the same folder.
+    shell::SetExportFolderSource(ImportExportDirSource().Get);
     shell::TfmAbsDb::TDataExchangeCommands commands;
     commands.Import = [](shell::TfmAbsDb& form) {
         dataset::TDataSource* source = form.GetActiveDataSource();

@@ -13,6 +13,7 @@
 #include "foundation/FRecordValues.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
+#include "shell/framework/QFUnivExport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -143,7 +144,10 @@ TfmExportCSVPruv::~TfmExportCSVPruv() { WriteOptions(); }
 
 void TfmExportCSVPruv::Setup()
 {
-    FileName = QDir(m_options.ImportExportDir).filePath(csv::DefaultCsvFileName(m_table));
+    // Without the main window's folder the file goes where every export is
+    // proposed, never into the folder the program happens to run in.
+    const QString folder = m_options.ImportExportDir.isEmpty() ? shell::ExportFolder() : m_options.ImportExportDir;
+    FileName = QDir(folder).filePath(csv::DefaultCsvFileName(m_table));
     setWindowTitle(QStringLiteral("Export dat %1").arg(DataSetCaption(&m_table)));
     auto* table = dynamic_cast<dataset::TTable*>(&m_table);
     Infos.clear();

@@ -64,7 +64,7 @@ TfmCsvExAskUdaj::TfmCsvExAskUdaj(const QString& columnName, dataset::TDataSet& t
     row->addWidget(cbCil, 1);
     layout->addLayout(row);
     if (!field)
-        field = csv::FindFieldByDisplayLabel(table, columnName);
+        field = csv::FindImportTargetByDisplayLabel(table, columnName);
     for (int i = 0; i < table.FieldCount(); ++i) {
         TField* f = table.Fields(i);
         if (!csv::IsImportTarget(f))

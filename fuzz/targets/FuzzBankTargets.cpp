@@ -29,8 +29,18 @@ int RunStatementReader(const std::uint8_t* data, std::size_t size,
     for (const documents::bankfiles::THBRow& row : result.Rows)
         if (row.VS.size() > 10 || row.KS.size() > 10 || row.SS.size() > 10 || row.Text.size() > 40 ||
             row.AV.size() > 30 || row.BaUcet.size() > 20 || row.KodBanky.size() > 4 || row.MenaPlatby.size() > 3 ||
-            row.CisloVypisu.size() > 7 || row.BaUcetFirmy.size() > 20 || row.Castka < 0.0)
+            row.MenaCastky.size() > 3 || row.CisloVypisu.size() > 7 || row.BaUcetFirmy.size() > 20 ||
+            row.Castka < 0.0 || (!row.Hlavicka && row.SmerPlatby != QStringLiteral("P") &&
+                                 row.SmerPlatby != QStringLiteral("V") && !row.SmerPlatby.isEmpty()))
             __builtin_trap();
+    // A discrepancy names a statement of the rows, and the text the user
+    // reads is built for each.
+    for (const documents::bankfiles::THBDiscrepancy& d : result.Discrepancies) {
+        if (d.Header >= result.Rows.size() || !result.Rows[d.Header].Hlavicka)
+            __builtin_trap();
+        if (documents::bankfiles::HBDiscrepancyText(result, d).isEmpty())
+            __builtin_trap();
+    }
     return 0;
 }
 
@@ -40,9 +50,13 @@ const QString kFuzzAccount = QStringLiteral("1234567890");
 
 int FuzzHBAbo(const std::uint8_t* data, std::size_t size)
 {
+    // The first byte chooses the internal order, the length the bank
+    // whose layout is read (a valid file starts with "074" either way).
+    static const char* const banks[] = {"0100", "0300", "0800", "2010"};
     const bool internal = size > 0 && (data[0] & 1);
-    return RunStatementReader(data, size, [internal](const QByteArray& b) {
-        return documents::bankfiles::ParseHBAbo(b, kFuzzAccount, internal);
+    const QString bank = QString::fromLatin1(banks[size % 4]);
+    return RunStatementReader(data, size, [internal, &bank](const QByteArray& b) {
+        return documents::bankfiles::ParseHBAbo(b, kFuzzAccount, internal, bank);
     });
 }
 

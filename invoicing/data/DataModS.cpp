@@ -1,6 +1,7 @@
 #include "invoicing/data/DataModS.h"
 
 #include "invoicing/data/QSIntrastat.h"
+#include "invoicing/data/QSVatTypeKinds.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include "data/DMasterTotals.h"
@@ -55,6 +56,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     Create();
     // After the rules and the post unit, so that the forwarding calls them.
     m_intraNotify = std::make_unique<data::TNotifyEvents>(dsIntra);
+    m_vatTypeKinds = std::make_unique<TVatTypeKinds>(Ledger().taSDph);
     if (!dmS)
         dmS = this;
 }
@@ -62,6 +64,7 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
 TdmS::~TdmS()
 {
     m_intraNotify.reset();
+    m_vatTypeKinds.reset();
     if (dmS == this)
         dmS = nullptr;
 }

@@ -25,6 +25,8 @@ class TNotifyEvents;
 
 namespace pelorn::invoicing {
 
+class TVatTypeKinds;
+
 // The access entities of the invoice agendas: a header and its items.
 inline constexpr int kEntityPrijateFaktury = 2030;
 inline constexpr int kEntityVydaneFaktury = 2040;
@@ -551,19 +553,21 @@ public:
                               dataset::TField* field);
     bool RunCheckVydaneFaktP(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                              dataset::TField* field);
-    // A bank account "prefix-number": a prefix of up to 6 digits and a
-    // number of up to 10 digits, each passing the modulo-11 test on its
-    // own; an empty account passes.
-    static bool IsValidBankAccountParts(const QString& account);
-
     // --- invoice items (DataModSItems.cpp) -------------------------------------------
     // The stored values an item's calculated amounts come from, by field name.
     static TItemValues ItemValuesOf(const TFieldReader& value);
     // One item as the recapitulation reads it, its calculated amounts by name too.
     static TRecapItem RecapItemOf(bool received, const TFieldReader& value);
+    // The current header's totals, its price mode and its summary flag
+    // follow its items: an invoice with items takes them from the items, so
+    // its windows show them read-only; without items they are entered.
+    bool HeaderAmountsFollowItems(bool received);
 
 private:
     std::unique_ptr<data::TNotifyEvents> m_intraNotify;
+    // The VAT types' marks the headers' calculated fields show, read once
+    // per type while the ledger's VAT types register stands unchanged.
+    std::unique_ptr<TVatTypeKinds> m_vatTypeKinds;
     // The two invoice kinds share their rules; a side names one kind's parts.
     struct TSide {
         bool received;
@@ -662,6 +666,44 @@ private:
     void ItemBeforeDelete(bool received);
     std::vector<TRecapItem> StoredRecapItems(bool received);
     void StoreHeaderOfItems(bool received);
+    // One item priced by its header as the header stands now: the stored
+    // amounts that follow from the header (the own-currency price of a
+    // foreign one, the VAT, the base, the foreign VAT, the rate class) and
+    // the item as the recapitulation reads them. A foreign price that cannot
+    // be converted keeps the own price and leaves its text in Error.
+    struct TRepricedItem {
+        QVariant JednCena, JednCenaC, CelkemDPH, ZakladDPH, CelkemDPHC, TypSazby;
+        TRecapItem Recap;
+        QString Error;
+    };
+    TRepricedItem RepriceItem(bool received, const TFieldReader& stored);
+    // The stored item fields RepriceItem reads.
+    static QStringList RepricedItemColumns(bool received);
+    // A header field that prices the items or sums them changed in this edit.
+    bool HeaderPricingChanged(bool received);
+    // Inside the header's save: every item written as the header now prices
+    // it, and the header's recapitulation and totals taken from them, so the
+    // items, the header, its receivable and its journal lines agree.
+    void RepriceItemsAtStore(bool received);
+    // The items were written by the header's save; their table shows them
+    // again once the save committed (received, issued).
+    bool m_itemsRepriced[2] = {false, false};
+    // The item fields that follow from the header (the own price of a
+    // foreign one, the VAT, the base, the foreign VAT, the rate class).
+    static QStringList RepricedItemWrites();
+    // The items' priced fields as the stored items stood when the header's
+    // edit began, kept before a cascade of the edit first stores the items
+    // (their amounts at a new rate). A cancelled edit writes them back, so
+    // the items, the header and its receivable stay as they were; a stored
+    // header prices the items again in its own save and drops them.
+    struct TItemsAtEditStart {
+        bool Taken = false;
+        QString Rada, Cislo;
+        std::vector<std::pair<QVariant, QVariantList>> Rows;  // Klic, RepricedItemWrites()
+    };
+    TItemsAtEditStart m_itemsAtEditStart[2];  // received, issued
+    void KeepItemsAtEditStart(bool received);
+    void RestoreItemsAtEditStart(bool received);
     // The recapitulation of the items written into the current header,
     // which is put into edit and, when PostHeader, stored.
     void ApplyRecapitulation(bool received, const std::vector<TRecapItem>& items, bool postHeader);

@@ -307,9 +307,11 @@ void TdmS::PartnerChanged(bool received)
         }
         return;
     }
-    // Issued: the partner's due period, when the user takes it.
+    // Issued: the partner's due period, when the user takes it. The address
+    // book stores a due period left empty as 0 days: such a partner has none
+    // and is not asked about.
     const QVariant issued = h.FieldByName(u"KdyVyhotUD"_s)->Value();
-    if (InvoiceWindowExists(false) && !SkipVydaneObjednavkaChange && p.Splatnost >= 0) {
+    if (InvoiceWindowExists(false) && !SkipVydaneObjednavkaChange && p.Splatnost > 0) {
         const QVariant due = h.FieldByName(u"DatumSpl"_s)->Value();
         const bool same = !due.isNull() && !issued.isNull() && issued.toDate().daysTo(due.toDate()) == p.Splatnost;
         if (!same

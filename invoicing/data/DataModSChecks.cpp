@@ -10,6 +10,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
+#include "foundation/FBankAccounts.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
@@ -72,22 +73,6 @@ const QString kZpracovatDPH =
 QString Rate2(double rate) { return QString::number(rate, 'f', 0).rightJustified(2, u' '); }
 
 }  // namespace
-
-bool TdmS::IsValidBankAccountParts(const QString& account)
-{
-    const QString text = account.trimmed();
-    if (text.isEmpty())
-        return true;
-    QString prefix, number = text;
-    const qsizetype dash = text.indexOf(u'-');
-    if (dash >= 0) {
-        prefix = text.left(dash);
-        number = text.mid(dash + 1);
-    }
-    if (prefix.size() > 6 || number.isEmpty() || number.size() > 10)
-        return false;
-    return IsValidBankAccountNumber(prefix) && IsValidBankAccountNumber(number);
-}
 
 // --- headers ----------------------------------------------------------------------------------
 
@@ -368,8 +353,9 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
         const QString ucet = s(u"BaUcet"_s);
         if (ucet.isEmpty() || s(u"KodBanky"_s).isEmpty())
             return;
-        // Prefix and number each carry their own modulo-11 digit.
-        if (!IsValidBankAccountParts(ucet))
+        // The one account check: prefix and number each carry their own
+        // modulo-11 digit, and a number of zeros is no account.
+        if (!IsValidBankAccount(ucet))
             list.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
                      f(u"BaUcet"_s));
         if (ucet.contains(u'/'))

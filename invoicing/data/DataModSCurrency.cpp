@@ -73,9 +73,13 @@ void TdmS::ReconvertInvoiceItems(const QString& agenda)
 {
     if (agenda != u"PF"_s && agenda != u"VF"_s)
         return;
-    TSide side = Side(agenda == u"PF"_s);
+    const bool received = agenda == u"PF"_s;
+    TSide side = Side(received);
     TFTable& header = side.header;
     TFTable& items = side.items;
+    // The items are stored at once: their stored state at the edit's start
+    // is kept for a cancel of the header's edit.
+    KeepItemsAtEditStart(received);
     const dataset::TBookmark current = items.GetBookmark();
     const quint16 confirmations = data::SuspendTableConfirmations(items);
     items.DisableControls();

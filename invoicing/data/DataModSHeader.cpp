@@ -5,6 +5,8 @@
 // the commit and its failure is only reported.
 #include "invoicing/data/DataModS.h"
 
+#include "invoicing/data/QSVatTypeKinds.h"
+
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
@@ -23,6 +25,8 @@
 #include "platform/db/TableDef.h"
 
 #include <QLocale>
+
+#include <utility>
 
 namespace pelorn::invoicing {
 
@@ -83,6 +87,13 @@ void TdmS::InstallInvoiceHeaderRules()
         header.AfterPostInUnit = [this, received](TDataSet&) { HeaderAfterPostInUnit(received); };
         header.AfterPost = [this, received](TDataSet&) { HeaderAfterPost(received); };
         header.BeforeDelete = [this, received](TDataSet&) { HeaderBeforeDelete(received); };
+        // An edit given up (cancelled, or its table closed) leaves the items
+        // its cascades stored as they were.
+        header.AfterCancel = [this, received](TDataSet&) { RestoreItemsAtEditStart(received); };
+        header.BeforeClose = [this, received](TDataSet& ds) {
+            if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
+                RestoreItemsAtEditStart(received);
+        };
         dataset::TDataSetNotifyEvent previous = header.AfterOpen;
         header.AfterOpen = [this, previous, received](TDataSet& ds) {
             if (previous)
@@ -132,9 +143,10 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
     const auto set = [&ds](const char* name, const QVariant& value) {
         ds.FieldByName(QString::fromLatin1(name))->SetValue(value);
     };
-    const QString typDPH = text("TypDPH");
-    const bool eu = !typDPH.isEmpty() && IsTypDPHEU(typDPH);
-    const bool zahranicni = !eu && !typDPH.isEmpty() && IsTypDPHZahranicni(typDPH);
+    // Every row of a list asks: the marks are read once per type.
+    const TVatTypeKinds::TKinds kinds = m_vatTypeKinds->Of(text("TypDPH"));
+    const bool eu = kinds.EU;
+    const bool zahranicni = !eu && kinds.Zahranicni;
     set("CaNazevPlneni", received ? (eu ? u"Pořízení z EU"_s : zahranicni ? u"Dovoz mimo EU"_s : u"Nákup tuzemsko"_s)
                                   : (eu ? u"Dodání do EU"_s : zahranicni ? u"Vývoz mimo EU"_s : u"Prodej tuzemsko"_s));
     set("CaPlatceDPH", !text("FirmaDIC").isEmpty());
@@ -163,6 +175,12 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
     set("CaZaokrouhleni", own && (table != 0 || bezOzn != 0)
                               ? RoundEx(-2, num("Celkem") - num("Zalohy") - table - bezOzn + num("Zalohy"))
                               : 0.0);
+}
+
+bool TdmS::HeaderAmountsFollowItems(bool received)
+{
+    TFTable& h = Side(received).header;
+    return h.Active() && !h.IsEmpty() && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
 }
 
 void TdmS::HeaderBeforeInsert(bool received)
@@ -258,6 +276,7 @@ void TdmS::HeaderNewRecord(bool received)
 void TdmS::HeaderBeforeEdit(bool received)
 {
     TSide side = Side(received);
+    m_itemsAtEditStart[received ? 0 : 1] = TItemsAtEditStart();
     side.oldValues = RecordToVarArray(&side.header);
     side.editRada = side.itemsRada = HeaderText(side.header, kDoklSRada);
     side.editCislo = side.itemsCislo = HeaderText(side.header, kDoklSCislo);
@@ -269,6 +288,7 @@ void TdmS::HeaderBeforePost(bool received)
     TFTable& h = side.header;
     side.postRada = HeaderText(h, kDoklSRada);
     side.postCislo = HeaderText(h, kDoklSCislo);
+    m_itemsRepriced[received ? 0 : 1] = false;
     if (!Ledger().IsFirmaOpen())
         return;
     if (h.State() == TDataSetState::dsInsert
@@ -350,6 +370,13 @@ void TdmS::HeaderBeforePost(bool received)
                     + u"(položka „%1“)"_s.arg(st.value(0).toString()))
                 .Raise();
     }
+    // A header whose price mode, VAT date, rates, currency, rate or rounding
+    // changed prices its items again: they are written with the header, so
+    // the recapitulation, the receivable and the journal lines below all
+    // come from the same amounts.
+    if (h.State() == TDataSetState::dsEdit && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
+        && HeaderPricingChanged(received))
+        RepriceItemsAtStore(received);
     // Other invoices with the same variable symbol, listed by the window.
     if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s)
         && !HeaderText(h, u"VarSym"_s).isEmpty() && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
@@ -441,6 +468,12 @@ void TdmS::HeaderAfterPost(bool received)
     // The items now stand under the stored designation.
     side.itemsRada = side.editRada = HeaderText(side.header, kDoklSRada);
     side.itemsCislo = side.editCislo = HeaderText(side.header, kDoklSCislo);
+    // The stored items follow the stored header: nothing is left to undo.
+    m_itemsAtEditStart[received ? 0 : 1] = TItemsAtEditStart();
+    // The items the save priced again are shown as stored.
+    if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active()
+        && side.items.State() == TDataSetState::dsBrowse)
+        side.items.Refresh();
     // After the commit: a failure is reported and the invoice stays stored.
     Ledger().AdvanceNextDocumentNumber(side.postRada, side.postCislo);
     if (InvoiceWindowExists(received))

@@ -15,6 +15,10 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 
 #include <QLocale>
 
@@ -400,8 +404,222 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
 
     std::vector<TRecapItem> list;
     for (items.First(); !items.Eof(); items.Next())
-        list.push_back(RecapItemOf(received, [&items](const QString& name) { return items.FieldByName(name)->Value(); }));
+        list.push_back(RepriceItem(received, [&items](const QString& name) {
+                           const TField* f = items.FindField(name);
+                           return f ? f->Value() : QVariant();
+                       }).Recap);
     ApplyRecapitulation(received, list, postHeader);
+}
+
+QStringList TdmS::RepricedItemColumns(bool received)
+{
+    QStringList columns = {u"SazbaDPH"_s,  u"Zaloha"_s,     u"ZpracovatDPH"_s, u"Odepsat"_s,   u"ZakladDPH"_s,
+                           u"CelkemDPH"_s, u"CelkemDPHC"_s, u"JednCena"_s,     u"JednCenaC"_s, u"Mnozstvi"_s,
+                           u"ProcSlevy"_s, u"TypSazby"_s};
+    columns << (received ? QStringList{u"Rozpustit"_s} : QStringList{u"RecyklPopl"_s, u"AOdmenyN"_s});
+    return columns;
+}
+
+TdmS::TRepricedItem TdmS::RepriceItem(bool received, const TFieldReader& stored)
+{
+    TFTable& header = Side(received).header;
+    const TVatRounding r = HeaderVatRounding(header);
+    const bool foreign = IsForeign(header);
+    const bool summary = Flag(header, u"SouhrnyDoklad"_s);
+    const bool advance = stored(u"Zaloha"_s).toBool();
+    const QVariant rate = stored(u"SazbaDPH"_s);
+    TRepricedItem p;
+    p.JednCena = stored(u"JednCena"_s);
+    p.JednCenaC = stored(u"JednCenaC"_s);
+    p.CelkemDPH = stored(u"CelkemDPH"_s);
+    p.ZakladDPH = stored(u"ZakladDPH"_s);
+    p.CelkemDPHC = stored(u"CelkemDPHC"_s);
+    p.TypSazby = stored(u"TypSazby"_s);
+    // The own price of a foreign one follows the header's currency and rate.
+    if (foreign && !advance && !summary && !p.JednCenaC.isNull()) {
+        double price = 0;
+        if (ConvertForHeader(header, p.JednCenaC.toDouble(), price, p.Error))
+            p.JednCena = price;
+    } else if (!foreign) {
+        p.JednCenaC = QVariant();
+    }
+    const TItemAmounts a = InvoiceItemAmounts(received, r, ItemValuesOf([&](const QString& name) {
+                                                  if (name == u"JednCena"_s)
+                                                      return p.JednCena;
+                                                  if (name == u"JednCenaC"_s)
+                                                      return p.JednCenaC;
+                                                  return stored(name);
+                                              }));
+    if (IsNullField(header, u"DatumDPH"_s)) {
+        p.TypSazby = QVariant();
+    } else if (!rate.isNull()) {
+        const QString cls = RateClass(rate.toDouble(), Num(header, u"SazbaDPHz"_s), Num(header, u"SazbaDPHs"_s));
+        if (!cls.isEmpty())
+            p.TypSazby = cls;
+    }
+    // The VAT and base of an ordinary item follow its line total; a summary
+    // document's bases are entered and an advance keeps its own amounts.
+    const bool ownVat = !advance && !summary && (!received || !rate.isNull());
+    if (ownVat && a.CaCelkem) {
+        const double vat = LineVat(r, rate.toDouble(), *a.CaCelkem);
+        p.CelkemDPH = vat;
+        p.ZakladDPH = r.PricesWithVat ? *a.CaCelkem - vat : *a.CaCelkem;
+    }
+    if (foreign && a.CaCelkemC)
+        p.CelkemDPHC = LineVat(r, rate.toDouble(), *a.CaCelkemC);
+    p.Recap = RecapItemOf(received, [&](const QString& name) -> QVariant {
+        if (name == u"CaCelkem"_s)
+            return a.CaCelkem ? QVariant(*a.CaCelkem) : QVariant();
+        if (name == u"CaCelkemC"_s)
+            return a.CaCelkemC ? QVariant(*a.CaCelkemC) : QVariant();
+        if (name == u"CaDPH"_s)
+            return a.CaDPH;
+        if (name == u"ZakladDPH"_s)
+            return p.ZakladDPH;
+        if (name == u"CelkemDPH"_s)
+            return p.CelkemDPH;
+        if (name == u"CelkemDPHC"_s)
+            return p.CelkemDPHC;
+        return stored(name);
+    });
+    return p;
+}
+
+bool TdmS::HeaderPricingChanged(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    // What an item's amounts come from, and what the sums of the header read.
+    QStringList fields = {u"CenySDPH"_s,  u"ZaokrDPHUp"_s, u"DPHZaokMist"_s, u"Mena"_s,      u"Kurz"_s,
+                          u"KurzMn"_s,    u"DatumDPH"_s,   u"SazbaDPHz"_s,   u"SazbaDPHs"_s, u"SouhrnyDoklad"_s,
+                          u"TypDPH"_s,    u"UpravDPHz"_s,  u"UpravDPHs"_s};
+    fields << (received ? QStringList{u"Zaokrouhleni"_s}
+                        : QStringList{u"ZaokCelkem"_s, u"ZpusobUhrady"_s, u"KdyVyhotUD"_s, u"RozpocetDPHZaok"_s});
+    for (const QString& name : fields) {
+        TField* f = h.FieldByName(name);
+        const QVariant old = f->Index() < side.oldValues.size() ? side.oldValues.at(f->Index()) : QVariant();
+        if (old.isNull() != f->IsNull() || (!old.isNull() && old != f->Value()))
+            return true;
+    }
+    return false;
+}
+
+void TdmS::RepriceItemsAtStore(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    db::Database& db = SharedDb();
+    data::TdmAbs::JoinSaveUnit(h, db);
+    const QString itemTable = db.requireTable(side.itemTable);
+    const QString rada = side.itemsRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : side.itemsRada;
+    const QString cislo = side.itemsCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : side.itemsCislo;
+    const db::SqlBuilder key = db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo});
+    QStringList columns = RepricedItemColumns(received);
+    columns.prepend(u"Klic"_s);
+    struct TRow {
+        QVariant klic;
+        TRepricedItem item;
+    };
+    std::vector<TRow> rows;
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).identList(columns).raw(u" from "_s).ident(itemTable).where(key);
+        q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        db::Statement st = db.prepare(q);
+        while (st.next()) {
+            const auto stored = [&](const QString& name) -> QVariant {
+                const int column = int(columns.indexOf(name));
+                if (column < 0 || st.isNull(column))
+                    return {};
+                if (name == u"TypSazby"_s)
+                    return st.text(column);
+                return name == u"Zaloha"_s || name == u"ZpracovatDPH"_s || name == u"Odepsat"_s
+                               || name == u"Rozpustit"_s
+                           ? QVariant(st.boolean(column))
+                           : QVariant(st.real(column));
+            };
+            rows.push_back({st.value(0), RepriceItem(received, stored)});
+            if (!rows.back().item.Error.isEmpty())
+                dataset::TRefusal(u"ConversionFailed"_s, rows.back().item.Error).Raise();
+        }
+    }
+    const QStringList written = RepricedItemWrites();
+    std::vector<TRecapItem> list;
+    for (const TRow& row : rows) {
+        db::SqlBuilder itemKey = key;
+        itemKey.raw(u" and "_s).ident(u"Klic"_s).raw(u" = "_s).value(row.klic);
+        const TRepricedItem& p = row.item;
+        db.exec(db::SqlBuilder::update(itemTable, written,
+                                       {p.JednCena, p.JednCenaC, p.CelkemDPH, p.ZakladDPH, p.CelkemDPHC, p.TypSazby},
+                                       itemKey));
+        list.push_back(p.Recap);
+    }
+    // The header's bases must not take their VAT afresh while the
+    // recapitulation writes them.
+    struct TFlag {
+        bool& flag;
+        bool previous;
+        ~TFlag() { flag = previous; }
+    } flag{side.recalcActive, side.recalcActive};
+    side.recalcActive = true;
+    ApplyRecapitulation(received, list, false);
+    m_itemsRepriced[received ? 0 : 1] = true;
+}
+
+QStringList TdmS::RepricedItemWrites()
+{
+    return {u"JednCena"_s, u"JednCenaC"_s, u"CelkemDPH"_s, u"ZakladDPH"_s, u"CelkemDPHC"_s, u"TypSazby"_s};
+}
+
+void TdmS::KeepItemsAtEditStart(bool received)
+{
+    TSide side = Side(received);
+    TItemsAtEditStart& kept = m_itemsAtEditStart[received ? 0 : 1];
+    const TDataSetState state = side.header.State();
+    if (kept.Taken || (state != TDataSetState::dsEdit && state != TDataSetState::dsInsert))
+        return;
+    db::Database& db = SharedDb();
+    TItemsAtEditStart rows;
+    rows.Rada = side.itemsRada.isEmpty() ? side.header.FieldByName(u"DoklSRada"_s)->AsString() : side.itemsRada;
+    rows.Cislo = side.itemsCislo.isEmpty() ? side.header.FieldByName(u"DoklSCislo"_s)->AsString() : side.itemsCislo;
+    const QStringList columns = RepricedItemWrites();
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Klic"_s).raw(u", "_s).identList(columns).raw(u" from "_s);
+    q.ident(db.requireTable(side.itemTable));
+    q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rows.Rada, rows.Cislo}));
+    db::Statement st = db.prepare(q);
+    while (st.next()) {
+        QVariantList values;
+        for (int c = 0; c < columns.size(); ++c) {
+            const int column = c + 1;
+            values << (st.isNull(column) ? QVariant()
+                       : columns.at(c) == u"TypSazby"_s ? QVariant(st.text(column))
+                                                        : QVariant(st.real(column)));
+        }
+        rows.Rows.emplace_back(st.value(0), std::move(values));
+    }
+    rows.Taken = true;
+    kept = std::move(rows);
+}
+
+void TdmS::RestoreItemsAtEditStart(bool received)
+{
+    TItemsAtEditStart kept = std::exchange(m_itemsAtEditStart[received ? 0 : 1], TItemsAtEditStart());
+    if (!kept.Taken)
+        return;
+    TSide side = Side(received);
+    db::Database& db = SharedDb();
+    const QString itemTable = db.requireTable(side.itemTable);
+    const QStringList columns = RepricedItemWrites();
+    // One unit: every item back, or none.
+    auto tx = db.begin();
+    for (const auto& [klic, values] : kept.Rows)
+        db.exec(db::SqlBuilder::update(
+            itemTable, columns, values,
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {kept.Rada, kept.Cislo, klic})));
+    tx.commit();
+    if (side.items.Active() && side.items.State() == TDataSetState::dsBrowse)
+        side.items.Refresh();
 }
 
 TRecapItem TdmS::RecapItemOf(bool received, const TFieldReader& value)

@@ -387,16 +387,12 @@ std::vector<TRecapItem> TdmS::StoredRecapItems(bool received)
     // until the header is stored.
     const QString rada = side.itemsRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : side.itemsRada;
     const QString cislo = side.itemsCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : side.itemsCislo;
-    QStringList columns = {u"SazbaDPH"_s,  u"Zaloha"_s,     u"ZpracovatDPH"_s, u"Odepsat"_s,  u"ZakladDPH"_s,
-                           u"CelkemDPH"_s, u"CelkemDPHC"_s, u"JednCena"_s,     u"JednCenaC"_s, u"Mnozstvi"_s,
-                           u"ProcSlevy"_s};
-    columns << (received ? QStringList{u"Rozpustit"_s} : QStringList{u"RecyklPopl"_s, u"AOdmenyN"_s});
+    const QStringList columns = RepricedItemColumns(received);
     db::Database& db = SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).identList(columns).raw(u" from "_s).ident(db.requireTable(side.itemTable));
     q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
-    const TVatRounding r = HeaderVatRounding(h);
     std::vector<TRecapItem> list;
     db::Statement st = db.prepare(q);
     while (st.next()) {
@@ -404,20 +400,13 @@ std::vector<TRecapItem> TdmS::StoredRecapItems(bool received)
             const int column = int(columns.indexOf(name));
             if (column < 0 || st.isNull(column))
                 return {};
+            if (name == u"TypSazby"_s)
+                return st.text(column);
             return name == u"Zaloha"_s || name == u"ZpracovatDPH"_s || name == u"Odepsat"_s || name == u"Rozpustit"_s
                        ? QVariant(st.boolean(column))
                        : QVariant(st.real(column));
         };
-        const TItemAmounts a = InvoiceItemAmounts(received, r, ItemValuesOf(stored));
-        list.push_back(RecapItemOf(received, [&](const QString& name) -> QVariant {
-            if (name == u"CaCelkem"_s)
-                return a.CaCelkem ? QVariant(*a.CaCelkem) : QVariant();
-            if (name == u"CaCelkemC"_s)
-                return a.CaCelkemC ? QVariant(*a.CaCelkemC) : QVariant();
-            if (name == u"CaDPH"_s)
-                return a.CaDPH;
-            return stored(name);
-        }));
+        list.push_back(RepriceItem(received, stored).Recap);
     }
     return list;
 }

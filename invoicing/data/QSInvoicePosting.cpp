@@ -40,10 +40,15 @@ QString ItemTypeText(const TPostingHeader& h, const QString& typPolozky)
     return {};
 }
 
-// Trim(Trim(Text) + ", " + Suffix): an empty text and suffix leave ",".
+// The invoice's text and the line's own text joined by ", "; an empty part
+// leaves no separator behind ("Materiál", "Text PF L", or nothing at all).
 QString JoinedText(const QString& text, const QString& suffix)
 {
-    return (text.trimmed() + u", "_s + suffix).trimmed();
+    const QString first = text.trimmed();
+    const QString second = suffix.trimmed();
+    if (first.isEmpty() || second.isEmpty())
+        return first.isEmpty() ? second : first;
+    return first + u", "_s + second;
 }
 
 bool IsZero(double amount) { return RoundEx(-2, amount) == 0.0; }

@@ -37,6 +37,8 @@
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFRecordList.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QApplication>
@@ -210,7 +212,9 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(firm, h, u"SpecSym"_s, u"Spec.sym."_s);
     AddEdit(firm, h, u"KonSym"_s, u"Konst.sym."_s);
 
-    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 0, 2);
+    // The totals stand above the posting: the price mode beside the amounts
+    // is in sight without scrolling the header.
+    QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 2);
     AddEdit(post, h, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(post, h, u"UcetDal"_s, u"&Dal"_s);
     AddEdit(post, h, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
@@ -220,15 +224,15 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(post, h, u"Vykon"_s, u"Výkon"_s);
     AddEdit(post, h, u"Zakazka"_s, u"Zakázka"_s);
 
-    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 1, 2);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2);
     AddEdit(total, h, u"CaSumZakladDPH"_s, u"Základ"_s)->setReadOnly(true);
     AddEdit(total, h, u"Zaokrouhleni"_s, u"Zaokrouhlení"_s);
     AddEdit(total, h, u"CelkemVlastni"_s, u"Celkem"_s);
     AddEdit(total, h, u"ZalohyVlastni"_s, u"Zálohy"_s);
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
-    check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_fdbchkCenySD = check(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
     m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
+    check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
     m_laUkonceno->setToolTip(
@@ -657,7 +661,7 @@ void TfmSPrijateDokl::UpdateHeaderEditors()
     TFTable& h = S().taPrijateFaktH;
     if (!h.Active())
         return;
-    const bool hasItems = h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    const bool hasItems = S().HeaderAmountsFollowItems(true);
     m_laKorekce->setEnabled(hasItems && !h.FieldByName(u"DatumDPH"_s)->IsNull());
     for (const char* name : {"DatumDPH", "TypDPH", "ZpracovatDPH", "SazbaDPHs", "SazbaDPHz"})
         if (TField* f = h.FindField(QString::fromLatin1(name)))
@@ -718,7 +722,12 @@ void TfmSPrijateDokl::ApplyItemLock()
     const bool itemEdited = S().taPrijateFaktP.State() != TDataSetState::dsBrowse &&
                             S().taPrijateFaktP.State() != TDataSetState::dsInactive;
     const bool locked = page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited);
+    const bool wasLocked = m_editorsLocked;
     SetEditorsLocked(locked);
+    // The header comes back after the items' work: what it allows follows
+    // the items stored meanwhile.
+    if (wasLocked && !m_editorsLocked)
+        UpdateHeaderEditors();
 }
 
 // --- framework hooks -----------------------------------------------------------------------------------
@@ -840,6 +849,9 @@ void TfmSPrijateDokl::DataStateChanged(dataset::TDataSource* source)
     TfmCDocWindow::DataStateChanged(source);
     if (IsLoadingOrDestroying() || !dmS)
         return;
+    if (source == &S().dsPrijateFaktH)
+        ProposeNewInvoiceDates(S().taPrijateFaktH, PrijateDoklLast().Datum,
+                               [](const QString& name, QVariant& value) { return dmS->PrijateFaktHDefaultValue(name, value); });
     ApplyItemLock();
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
@@ -1465,6 +1477,15 @@ bool TfmSPrijateDokl::SelectRecordInto(const QString& caption, const db::SqlBuil
                                        bool useHeaderLabels)
 {
     return SelectRecordIntoHeader(S().taPrijateFaktH, caption, query, targets, useHeaderLabels);
+}
+
+bool TfmSPrijateDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
+        return true;
+    // The invoice's coded fields open their registers.
+    const bool own = field && dmS && (field->DataSet() == &S().taPrijateFaktH || field->DataSet() == &S().taPrijateFaktP);
+    return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 
 bool TfmSPrijateDokl::OpenFieldLookup()

@@ -226,6 +226,7 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // The registers whose row fills several fields: the own bank account,
     // a municipality, a price-list item.
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,

@@ -31,6 +31,8 @@
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFormServices.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
@@ -163,8 +165,6 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     AddEdit(doc, h, u"Vykon"_s, u"Výkon"_s);
     AddEdit(doc, h, u"Zakazka"_s, u"Zakázka"_s);
     AddCheck(doc, h, u"Stornovano"_s, u"Stornováno"_s);
-    m_fdbchkCenySD = AddCheck(doc, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
-    m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
     m_fdbSouhrny = AddCheck(doc, h, u"SouhrnyDoklad"_s, u"Souhrnný doklad"_s);
     m_fdbSouhrny->setObjectName(u"fdbSouhrny"_s);
 
@@ -225,6 +225,10 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     AddEdit(total, h, u"CelkemVlastni"_s, u"Celkem"_s);
     AddEdit(total, h, u"ZalohyVlastni"_s, u"Zálohy"_s);
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
+    // The price mode decides these amounts: it stands beside them, in sight
+    // without scrolling the header.
+    m_fdbchkCenySD = AddCheck(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
+    m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
     m_laUkonceno->setToolTip(
@@ -669,7 +673,7 @@ void TfmSVydaneDokl::UpdateHeaderEditors()
     TFTable& h = DmS().taVydaneFaktH;
     if (!h.Active())
         return;
-    const bool hasItems = h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    const bool hasItems = DmS().HeaderAmountsFollowItems(false);
     m_laKorekce->setEnabled(hasItems && !h.FieldByName(u"DatumDPH"_s)->IsNull());
     for (const char* name : {"DatumDPH", "TypDPH", "ZpracovatDPH"})
         if (TField* f = h.FindField(QString::fromLatin1(name)))
@@ -730,7 +734,14 @@ void TfmSVydaneDokl::ApplyItemLock()
     const TDocPage page = CurrentPage();
     const TDataSetState state = DmS().taVydaneFaktP.State();
     const bool itemEdited = state != TDataSetState::dsBrowse && state != TDataSetState::dsInactive;
+    const bool wasLocked = m_editorsLocked;
     SetEditorsLocked(page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited));
+    // The header comes back after the items' work: what it allows follows
+    // the items stored meanwhile (the totals and the price mode of an
+    // invoice with items are read-only), so a focused box is never disabled
+    // under the user's hands later.
+    if (wasLocked && !m_editorsLocked)
+        UpdateHeaderEditors();
 }
 
 // --- texts above and below the items ----------------------------------------------------------------
@@ -919,6 +930,9 @@ void TfmSVydaneDokl::DataStateChanged(dataset::TDataSource* source)
     TfmCDocWindow::DataStateChanged(source);
     if (IsLoadingOrDestroying() || !dmS)
         return;
+    if (source == &DmS().dsVydaneFaktH)
+        ProposeNewInvoiceDates(DmS().taVydaneFaktH, VydaneDoklLast().Datum,
+                               [](const QString& name, QVariant& value) { return dmS->VydaneFaktHDefaultValue(name, value); });
     TFTable& h = DmS().taVydaneFaktH;
     if (source == &DmS().dsVydaneFaktH &&
         (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsBrowse))
@@ -1340,6 +1354,15 @@ TDataSource* TfmSVydaneDokl::GetActiveDataSource()
         if (auto* grid = paZauctovani()->findChild<TFDBGrid*>(); shown(grid))
             return grid->DataSource();
     return nullptr;
+}
+
+bool TfmSVydaneDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
+        return true;
+    // The invoice's coded fields open their registers.
+    const bool own = field && dmS && (field->DataSet() == &DmS().taVydaneFaktH || field->DataSet() == &DmS().taVydaneFaktP);
+    return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 
 bool TfmSVydaneDokl::OpenFieldLookup()

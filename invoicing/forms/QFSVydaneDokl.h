@@ -160,6 +160,7 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // Taking over an own bank account, a municipality, a price-list item or
     // an order fills all the invoice fields that belong together.
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,

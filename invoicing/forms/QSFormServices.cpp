@@ -4,6 +4,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFEData.h"
 #include "invoicing/forms/QFEPrenos.h"
 #include "invoicing/forms/QFSIntrastat.h"
@@ -148,6 +149,42 @@ shell::TfmAbs* OpenSFormByClassName(const QString& className, bool& wasOpen, boo
     shell::TfmAbs* form = shell::FindModuleFormByClassName(className, open);
     found = form != nullptr;
     return form;
+}
+
+bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields)
+{
+    static const std::pair<const char16_t*, std::pair<const char16_t*, const char16_t*>> registers[] = {
+        {u"Druh", {u"TfmLDruhy", u"Druh"}},    {u"TypDPH", {u"TfmLSDph", u"TypDPH"}},
+        {u"Mena", {u"TfmLMeny", u"Mena"}},     {u"Firma", {u"TfmLAdresy", u"Firma"}},
+        {u"Prijemce", {u"TfmLAdresy", u"Firma"}}, {u"UcetMD", {u"TfmLRozvrh", u"Ucet"}},
+        {u"UcetDal", {u"TfmLRozvrh", u"Ucet"}}};
+    for (const auto& [field, target] : registers)
+        if (fieldName == QStringView(field)) {
+            formClass = QString::fromUtf16(target.first);
+            registerFields = QString::fromUtf16(target.second);
+            return true;
+        }
+    return false;
+}
+
+// A new invoice in the window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it.
+void ProposeNewInvoiceDates(TFTable& h, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue)
+{
+    if (!ledger::dmL || h.State() != dataset::TDataSetState::dsInsert || !h.FieldByName(u"KdyVyhotUD"_s)->IsNull())
+        return;
+    const QDate date = ProposedInvoiceDate(*ledger::dmL, lastUsed, QDate::currentDate());
+    try {
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(date);
+        if (h.FieldByName(u"KdyUskutUP"_s)->IsNull())
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(date);
+        QVariant due;
+        if (h.FieldByName(u"DatumSpl"_s)->IsNull() && defaultValue(u"DatumSpl"_s, due) && !due.isNull())
+            h.FieldByName(u"DatumSpl"_s)->SetValue(due);
+    } catch (const dataset::EAbort&) {
+        // A rule refused a proposed value and said why; the user types it.
+    }
 }
 
 bool ShowSPrijateDoklForm() { return ShowForm(fmSPrijateDokl); }

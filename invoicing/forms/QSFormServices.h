@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
 namespace pelorn {
 class TExIniFile;
+class TFTable;
 }
 namespace pelorn::shell {
 class TfmAbs;
@@ -55,6 +58,16 @@ bool ShowSInvoiceByDoklad(const QString& agenda, const QString& dokladS);
 
 // The decimal digits of a text in their order ("FV-2008/0012" gives "20080012").
 QString DigitsOnly(const QString& text);
+// The register window that serves a coded field of an invoice header or
+// item (its class and the register's key field), for the lookup of a field
+// that the field descriptions give no register; false for other fields.
+bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields);
+// A new invoice of a window starts from the date last used in the window,
+// inside the processed period, and the due date that follows from it (the
+// header's default value of DatumSpl); a header not being inserted, or one
+// already dated, is left alone.
+void ProposeNewInvoiceDates(TFTable& header, const QDate& lastUsed,
+                            const std::function<bool(const QString&, QVariant&)>& defaultValue);
 // The stock parameters' picture folder (ObrRoot), empty when not set.
 QString GetPictureRootFolder();
 // The movement types of the kind in the record list with the caption; the

@@ -148,6 +148,19 @@ void TdmL::InstallRegisterRules()
         for (TTable* detail : details())
             RefreshAfterSave(*detail);
     });
+    // A partner's further account is checked as its main one (L031): a
+    // warning the user may accept.
+    ChainBefore(taAdrUct.BeforePost, [](TDataSet& ds) {
+        TField* baUcet = ds.FieldByName(u"BaUcet"_s);
+        const QString account = baUcet->AsString().trimmed();
+        if (account.isEmpty() || IsValidBankAccount(account))
+            return;
+        data::TCheckList errors;
+        data::TCheckList warnings;
+        warnings.Add(u"L031 Číslo účtu %1 neodpovídá kontrole modulo 11."_s.arg(account), baUcet);
+        if (data::ShowDiscrepancies(u"Adresář"_s, errors, warnings))
+            dataset::Abort();
+    });
     for (TTable* counted : {&taAdrUct, &taAdrOs}) {
         const auto recount = [this](const QStringList& partners) {
             for (const QString& firma : partners)
@@ -156,6 +169,20 @@ void TdmL::InstallRegisterRules()
         ChainInUnit(counted->AfterPostInUnit, [recount](TDataSet& ds) { recount(NewAndOld(ds, u"Firma"_s)); });
         ChainInUnit(counted->AfterDeleteInUnit, [recount](TDataSet& ds) { recount({Text(ds, u"Firma"_s)}); });
     }
+
+    // --- the company's own bank accounts -----------------------------------------------------
+    // The payment orders are written for them and the statements compared
+    // with them: an own account that fails the one account check is not
+    // stored.
+    ChainBefore(taFirmaUct.BeforePost, [](TDataSet& ds) {
+        const QString account = Text(ds, u"BaUcet"_s).trimmed();
+        if (account.isEmpty() || IsValidBankAccount(account))
+            return;
+        dataset::TRefusal(u"BankAccountInvalid"_s,
+                          u"Chybný bankovní účet %1: %2. Zkontrolujte bankovní účet."_s.arg(account,
+                                                                                         BankAccountError(account)))
+            .Raise();
+    });
 
     // --- currencies: their dated rates go with them --------------------------------------
     ChainBefore(taMeny.BeforeDelete, [this](TDataSet& ds) {

@@ -2,6 +2,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/QDbFirma.h"
+#include "foundation/FBankAccounts.h"
 #include "foundation/FErrors.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
@@ -39,19 +40,6 @@ QString WithoutLeadingZeros(const QString& s)
     while (i < s.size() && s.at(i) == u'0')
         ++i;
     return s.mid(i);
-}
-
-// The weighted digit sum of the modulo-11 test; the weights of the last
-// digits are used for a shorter number.
-bool Modulo11(const QString& digits, const std::vector<int>& weights)
-{
-    if (digits.size() > static_cast<int>(weights.size()))
-        return false;
-    const int offset = static_cast<int>(weights.size()) - digits.size();
-    int sum = 0;
-    for (int i = 0; i < digits.size(); ++i)
-        sum += (digits.at(i).unicode() - u'0') * weights[offset + i];
-    return sum % 11 == 0;
 }
 
 }  // namespace
@@ -194,15 +182,10 @@ bool IsValidIco(const QString& ico)
 
 QString NormalizeBankAccountNumber(const QString& account)
 {
-    QString s = account;
-    s.remove(u' ');
-    const int dash = s.indexOf(u'-');
-    if (dash >= 0 && dash >= s.size() - 4)
-        s.remove(dash, 1);
-    const int split = s.indexOf(u'-');
-    if (split >= 0)
-        return s.left(split).rightJustified(6, u'0') + u'-' + s.mid(split + 1).rightJustified(10, u'0');
-    const QString all = s.rightJustified(16, u'0');
+    const TBankAccountParts parts = SplitBankAccount(account);
+    if (!parts.Prefix.isEmpty() || account.contains(u'-'))
+        return parts.Prefix.rightJustified(6, u'0') + u'-' + parts.Number.rightJustified(10, u'0');
+    const QString all = parts.Number.rightJustified(16, u'0');
     return all.left(all.size() - 10) + u'-' + all.right(10);
 }
 
@@ -225,22 +208,6 @@ QString AboAccountToStandard(const QString& account)
     // Positions are 1-based in the bank's description.
     const auto at = [&account](int from, int count) { return account.mid(from - 1, count); };
     return at(11, 6) + at(5, 5) + at(4, 1) + at(10, 1) + at(2, 2) + at(1, 1);
-}
-
-bool IsValidBankAccount(const QString& account)
-{
-    QString s = account.trimmed();
-    QString prefix, number = s;
-    const int dash = s.indexOf(u'-');
-    if (dash >= 0) {
-        prefix = s.left(dash);
-        number = s.mid(dash + 1);
-    }
-    if (prefix.size() > 6 || number.size() < 2 || number.size() > 10 || !AllDigits(prefix) || !AllDigits(number))
-        return false;
-    if (WithoutLeadingZeros(number).isEmpty())
-        return false;
-    return Modulo11(prefix, {10, 5, 8, 4, 2, 1}) && Modulo11(number, {6, 3, 7, 9, 10, 5, 8, 4, 2, 1});
 }
 
 // --- CSV ----------------------------------------------------------------------------------

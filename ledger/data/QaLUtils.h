@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/FBankAccounts.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -68,9 +70,12 @@ void CheckRequiredField(dataset::TField* field, data::TCheckList& list, int& cou
 // zeros; weights 8..2 on the first seven; the eighth is (11 − sum mod 11)
 // mod 10. Anything but digits fails, and so does an empty text.
 bool IsValidIco(const QString& ico);
-// Prefix "-" number: the prefix zero-padded to 6 digits, the number to 10;
-// without "-" the whole text zero-padded to 16 and split 6 + 10. A "-"
-// among the last four characters is dropped first. Blanks are removed.
+// The account as a 6-digit prefix, "-" and a 10-digit number: the text
+// is split at its first "-" wherever it stands (the prefix before it, the
+// number after it, each zero-padded); without "-" the whole text is
+// zero-padded to 16 and split 6 + 10. Blanks and a bank code after "/"
+// are left out; a part longer than its width stays whole (such a text is
+// no valid account, IsValidBankAccount).
 QString NormalizeBankAccountNumber(const QString& account);
 // Characters 1–6 without leading zeros and, when these are not empty, "-"
 // and characters 7–16; otherwise the whole text without leading zeros.
@@ -78,11 +83,8 @@ QString DenormalizeBankAccountNumber(const QString& account);
 // A 16-character ABO account in the bank's internal digit order rearranged
 // to the standard order; any other length gives "".
 QString AboAccountToStandard(const QString& account);
-// The modulo-11 test of a Czech bank account: the prefix (weights 10, 5,
-// 8, 4, 2, 1) and the number (weights 6, 3, 7, 9, 10, 5, 8, 4, 2, 1) each
-// give a weighted sum divisible by 11. Digits and one "-" only; a number of
-// 2 to 10 digits, a prefix of at most 6.
-bool IsValidBankAccount(const QString& account);
+// The one check of a Czech bank account (foundation/FBankAccounts.h).
+using pelorn::IsValidBankAccount;
 
 // --- CSV -------------------------------------------------------------------------------
 // The n-th (1-based) comma-separated field of the line. A comma inside

@@ -1,5 +1,7 @@
 #include "ledger/forms/QFZauctovani.h"
 
+#include "data/QGDescriptions.h"
+#include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
@@ -98,8 +100,14 @@ void TfmZauctovani::Link(dataset::TDataSource* document, const TZauctovaniFields
     taZauctovani.SetIndexName({});
     taZauctovani.SetMasterFields(master);
     taZauctovani.SetMasterSource(document);
-    if (database)
-        taZauctovani.Open();
+    if (!database)
+        return;
+    taZauctovani.Open();
+    // The page's lines are no table of a data module: their fields take the
+    // labels of the journal's descriptions here, as the modules' tables do
+    // when the company opens.
+    if (data::GeneralDatabasesSet())
+        data::ApplyFieldDescriptions(taZauctovani, dmL ? dmL->FirmaKind() : QString());
 }
 
 void TfmZauctovani::RefreshData()

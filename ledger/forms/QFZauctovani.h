@@ -58,7 +58,8 @@ public:
     ~TfmZauctovani() override;
 
     // Shows the lines of Document's current record (its table holds the
-    // named fields; the journal lies in the same company database).
+    // named fields; the journal lies in the same company database), the
+    // journal's fields under the labels their descriptions give them.
     void Link(dataset::TDataSource* document, const TZauctovaniFields& fields, const QString& agenda);
 
     TFTable taZauctovani;

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
 
@@ -83,6 +84,14 @@ TOverviewSettings ReadOverviewSettings(db::Database& company)
         s.DruhPS = st.text(2);
     }
     return s;
+}
+
+// A bound of a period: none for Null and for the stored zero date (at or
+// before 30.12.1899).
+QDate PeriodBound(const db::Statement& st, int column)
+{
+    const QDate date = st.isNull(column) ? QDate() : st.date(column);
+    return date.isValid() && date > QDate(1899, 12, 30) ? date : QDate();
 }
 
 // Not cancelled: a blank flag counts as not cancelled.
@@ -242,6 +251,30 @@ TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& 
     return r;
 }
 
+QDate FinancialOverviewDefaultDate(db::Database& company, const QDate& today)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"ZdanovaciObdobiOd"_s,
+                    u"ZdanovaciObdobiDo"_s})
+        .raw(u" from "_s)
+        .ident(company.requireTable(u"LFIRMA.DB"_s));
+    db::Statement st = company.prepare(q);
+    if (!st.next())
+        return today;
+    QDate from = PeriodBound(st, 0);
+    QDate to = PeriodBound(st, 1);
+    if (!from.isValid() && !to.isValid()) {
+        from = PeriodBound(st, 2);
+        to = PeriodBound(st, 3);
+    }
+    if (to.isValid() && today > to)
+        return to;
+    if (from.isValid() && today < from)
+        return from;
+    return today;
+}
+
 bool PrepareFinancialOverview(TrppInfo& info)
 {
     TReportRec& report = *info.Report;
@@ -250,7 +283,8 @@ bool PrepareFinancialOverview(TrppInfo& info)
     if (!company)
         return false;
     db::Database& work = ReportWorkDatabase();
-    const QDate date = info.DateTo.isValid() ? info.DateTo : QDate::currentDate();
+    const QDate date =
+        info.DateTo.isValid() ? info.DateTo : FinancialOverviewDefaultDate(*company, QDate::currentDate());
     const QString name = run.SourceName.isEmpty() ? u"Prehled"_s : run.SourceName;
     TAuxQuery* query = CreateReportQuery(name, report, work);
     if (!query)

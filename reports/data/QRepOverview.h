@@ -45,11 +45,20 @@ struct TFinancialOverview {
 TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& date,
                                             const db::SqlBuilder& selection, bool doubleEntry);
 
+// The date of an overview run that names none: a date in the company's
+// year. That year is the company's processed period (ZpracovavaneObdobiOd,
+// ZpracovavaneObdobiDo of its settings), or its taxable period
+// (ZdanovaciObdobiOd, ZdanovaciObdobiDo) when no processed period is set;
+// a bound that is not set (or the stored zero date) is open. Today when it
+// lies in that year, otherwise the year's bound nearest to today (the last
+// day for books of a past year); today when the company sets neither.
+QDate FinancialOverviewDefaultDate(db::Database& company, const QDate& today);
+
 // "1 den", "2 dny" ... "4 dny", any other number "N dnů".
 QString DaysText(int days);
 
-// The routine of type 20001: the date is the run's DateTo (today without
-// one), the work table of one row becomes the report's dataset (named by
+// The routine of type 20001: the date is the run's DateTo
+// (FinancialOverviewDefaultDate without one), the work table of one row becomes the report's dataset (named by
 // the report's data source, "Prehled" without one), the description reads
 // "Všechny záznamy", CR LF, "k d.m.yyyy", and the template gets the
 // company's logo and the field labels after loading.

@@ -37,18 +37,6 @@ TPrinterSettings PrinterSettings(const QString& printer)
     return Settings() ? Settings()->LoadPrinterSettings(printer) : TPrinterSettings();
 }
 
-// The common start: only one preview at a time.
-bool PreviewBlocked()
-{
-    if (Output() && Output()->PreviewOpen()) {
-        MsgBoxWarning(QStringLiteral("Sestavy"),
-                      QStringLiteral("Před zobrazením náhledu sestavy, uzavřete zobrazený náhled.\r\nV jednom okamžiku "
-                                     "může být pouze jeden zobrazený náhled sestavy"));
-        return true;
-    }
-    return false;
-}
-
 TReportGroup* GroupOf(const QString& groupName)
 {
     if (!ReportRoot())
@@ -174,8 +162,6 @@ bool GroupHasDefaultReport(const QString& groupName)
 
 bool PrintGroupDefaultReport(const QString& groupName, bool preview)
 {
-    if (preview && PreviewBlocked())
-        return false;
     const TReportGroup* g = GroupOf(groupName);
     TReportRec* r = g ? g->FindDefaultReport() : nullptr;
     if (!r) {
@@ -188,8 +174,6 @@ bool PrintGroupDefaultReport(const QString& groupName, bool preview)
 
 bool PrintReportDirect(const QString& fileName, const QString& groupName, bool preview)
 {
-    if (preview && PreviewBlocked())
-        return false;
     const TReportGroup* g = GroupOf(groupName);
     TReportRec* r = g ? g->FindReport(fileName) : nullptr;
     if (!r) {
@@ -202,8 +186,6 @@ bool PrintReportDirect(const QString& fileName, const QString& groupName, bool p
 bool PrintReportForPeriod(const QString& fileName, const QString& groupName, bool preview, bool fromActive,
                           const QDate& from, bool toActive, const QDate& to)
 {
-    if (preview && PreviewBlocked())
-        return false;
     const TReportGroup* g = GroupOf(groupName);
     TReportRec* r = g ? g->FindReport(fileName) : nullptr;
     if (!r) {
@@ -216,8 +198,6 @@ bool PrintReportForPeriod(const QString& fileName, const QString& groupName, boo
 bool PrintGridAutoReport(dataset::TDataSet& ds, const QString& title, const QString& emptyText, bool preview,
                          const std::vector<TGridColumn>& columns)
 {
-    if (preview && PreviewBlocked())
-        return false;
     if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert) {
         try {
             ds.Post();

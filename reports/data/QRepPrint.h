@@ -19,12 +19,11 @@ namespace pelorn::reports {
 
 // Where prepared reports go: the report engine and its preview implement
 // it. The report's run state (QRepRun.h) holds what the engine needs; a
-// report marked incomplete says so on every page.
+// report marked incomplete says so on every page. Any number of previews
+// may be open side by side.
 class TReportOutput {
 public:
     virtual ~TReportOutput() = default;
-    // Whether a preview window is open (only one can be).
-    virtual bool PreviewOpen() const { return false; }
     // A preview may keep the run (TReportRunState::HeldByPreview) while it
     // produces the pages and end it itself.
     virtual void Preview(TReportRec& report) = 0;

@@ -27,9 +27,17 @@ bool IsFloatField(const TField& f)
     return f.DataType() == TFieldType::ftFloat || f.DataType() == TFieldType::ftCurrency;
 }
 
+// The mask of a float field's column and sums: its display format; an
+// amount of money without one is printed as the grids show amounts, with
+// two decimals and the digits grouped (the currency is not repeated on
+// every row: a column of amounts may be of a foreign currency too).
 QString FloatMask(const TField& f)
 {
-    return IsFloatField(f) ? f.DisplayFormat() : QString();
+    if (!IsFloatField(f))
+        return QString();
+    if (f.DisplayFormat().isEmpty() && f.Currency())
+        return QStringLiteral("#,##0.00");
+    return f.DisplayFormat();
 }
 
 TQrAlignment AlignmentOf(const TField& f)

@@ -15,6 +15,7 @@
 #include "reports/engine/QqrProducer.h"
 #include "reports/render/QqrRender.h"
 #include "shell/framework/QMailClient.h"
+#include "shell/framework/QFUnivExport.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -1040,7 +1041,9 @@ void TfmPreview::SaveReportAsked()
     const QStringList filters = {u"Dokument PDF (*.pdf)"_s, u"Obrázky stran PNG (*.png)"_s};
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.first());
-    dialog.selectFile(TitleFileName(m_title));
+    // Reports are saved where the program's other exports go.
+    dialog.setDirectory(shell::ExportFolder());
+    dialog.selectFile(QDir(shell::ExportFolder()).filePath(TitleFileName(m_title)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     BeginWaitCursor();
@@ -1075,7 +1078,7 @@ bool TfmPreview::OpenPdf(const QString& fileName)
 void TfmPreview::OpenReportAsked()
 {
     const QString file =
-        QFileDialog::getOpenFileName(this, u"Otevřít sestavu"_s, QString(), u"Sestavy (*.pdf)"_s);
+        QFileDialog::getOpenFileName(this, u"Otevřít sestavu"_s, shell::ExportFolder(), u"Sestavy (*.pdf)"_s);
     if (!file.isEmpty())
         OpenPdf(file);
 }

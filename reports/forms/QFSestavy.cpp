@@ -218,6 +218,13 @@ void TfmSestavy::BuildWindow()
     auto* tl = new QFormLayout(tiskarna);
     m_tiskarny = new QComboBox(tiskarna);
     m_tiskarny->setObjectName(u"cbTiskarny"_s);
+    // Printer names (and the text that says there is none) can be long: the
+    // lists keep a width of their own, so that the window fits a maximised
+    // window of a small screen.
+    for (QComboBox* list : {m_tiskarny, m_repTiskarny, m_order}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(20);
+    }
     tl->addRow(u"V&ýchozí tiskárna programu"_s, m_tiskarny);
     m_vlastnosti = new QPushButton(u"V&lastnosti"_s, tiskarna);
     m_vlastnosti->setObjectName(u"btVlastnostiTiskarny"_s);
@@ -343,6 +350,8 @@ void TfmSestavy::BuildWindow()
     }
     if (m_tiskarny->count() == 0) {
         m_tiskarny->addItem(NoPrinterText());
+        // The list shows its first line; the whole text on pointing at it.
+        m_tiskarny->setToolTip(NoPrinterText());
         m_vlastnosti->setEnabled(false);
     } else {
         m_tiskarny->setCurrentText(QPrinterInfo::defaultPrinterName());

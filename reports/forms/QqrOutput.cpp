@@ -114,11 +114,6 @@ std::vector<TQrPage> TQrReportOutput::Produce(TReportRec& report)
     return layout.TakePages();
 }
 
-bool TQrReportOutput::PreviewOpen() const
-{
-    return !OpenPreviews().isEmpty();
-}
-
 bool TQrReportOutput::ShowOpenPreview(TReportRec& report, bool print)
 {
     for (TfmPreview* w : OpenPreviews()) {

@@ -64,7 +64,6 @@ public:
     // Where Print sends jobs (not owned); the QPrinter target by default.
     TQrPrintTarget* Target = nullptr;
 
-    bool PreviewOpen() const override;
     // Opens the preview window, which produces the pages from the run and
     // ends the run when the last page is made.
     void Preview(TReportRec& report) override;

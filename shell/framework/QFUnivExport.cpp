@@ -1,5 +1,7 @@
 #include "shell/framework/QFUnivExport.h"
 
+#include "data/QBoPrgParam.h"
+#include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "platform/dataset/TDataSet.h"
@@ -14,6 +16,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -34,6 +37,12 @@ using dataset::TFieldType;
 namespace {
 
 const QChar kNbsp(0x00A0);
+
+std::function<QString()>& ExportFolderSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
 
 // Digits grouped by three with a non-breaking space, a decimal comma.
 QString CzechNumber(const QString& plain) {
@@ -90,11 +99,23 @@ QString XmlName(const QString& name) {
 
 }  // namespace
 
+QString ExportFolder() {
+    QStringList candidates;
+    if (ExportFolderSource()) candidates << ExportFolderSource()();
+    if (data::PrgParam) candidates << data::PrgParam->ExportsDir();
+    candidates << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    for (const QString& folder : candidates)
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
+    return QDir::homePath();
+}
+
+void SetExportFolderSource(std::function<QString()> source) { ExportFolderSource() = std::move(source); }
+
 QString ExportFieldText(const TField& field) {
     if (field.IsNull()) return QString();
     switch (field.DataType()) {
     case TFieldType::ftBoolean:
-        return field.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+        return field.AsBoolean() ? kExportTrueText : kExportFalseText;
     case TFieldType::ftDate:
         return field.AsDate().toString(QStringLiteral("d.M.yyyy"));
     case TFieldType::ftTime:
@@ -195,12 +216,15 @@ TfmUnivExport::TfmUnivExport(TDataSet& dataSet, QWidget* parent) : QDialog(paren
                         QStringLiteral("Schránka")});
     form->addRow(QStringLiteral("&Formát:"), cbFormat);
     auto* fileRow = new QHBoxLayout;
-    edFile = new QLineEdit(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Export.TXT")), this);
+    edFile = new QLineEdit(QDir(ExportFolder()).filePath(QStringLiteral("Export.TXT")), this);
     btFile = new QPushButton(QStringLiteral("&Procházet…"), this);
     fileRow->addWidget(edFile);
     fileRow->addWidget(btFile);
-    form->addRow(QStringLiteral("&Soubor:"), fileRow);
+    // A row of a layout gets no buddy of its own: the label is given one,
+    // so that its mnemonic works and the ampersand is not shown.
+    auto* laFile = new QLabel(QStringLiteral("&Soubor:"), this);
+    laFile->setBuddy(edFile);
+    form->addRow(laFile, fileRow);
     edSeparator = new QLineEdit(QStringLiteral(";"), this);
     edSeparator->setMaxLength(3);
     form->addRow(QStringLiteral("&Oddělovač údajů:"), edSeparator);

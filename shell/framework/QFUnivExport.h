@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QIODevice;
@@ -22,11 +24,27 @@ namespace pelorn::shell {
 
 enum class TExportFormat { Text, Html, Xml, Clipboard };
 
+// The folder export files are proposed in: the main window's folder of
+// import and export files (the source installed by the program), or else
+// the program's export folder, or else the user's documents folder (by the
+// XDG settings), or else the home folder; the first of them that exists.
+// Nothing is created.
+QString ExportFolder();
+// The main window's folder of import and export files (empty: none).
+void SetExportFolderSource(std::function<QString()> source);
+
+// The texts of Boolean values in every export of the program, as the CSV
+// export writes them and its import reads them back.
+inline const QString kExportTrueText = QStringLiteral("PRAVDA");
+inline const QString kExportFalseText = QStringLiteral("NEPRAVDA");
+
 // What the export writes. The defaults are the program's: a text file
-// "Export.TXT", fields separated by ";", records by CR LF, no title row, the
-// Windows code page, dates as day.month.year without leading zeros, times
-// with ":", numbers with a decimal comma and a non-breaking space between
-// digit groups, Booleans as "True" and "False", zeros written out.
+// "Export.TXT" (in ExportFolder() in the dialog), fields separated by ";",
+// records by CR LF, no title row, the Windows code page, dates as
+// day.month.year without leading zeros, times with ":", numbers with a
+// decimal comma and a non-breaking space between digit groups, Booleans in
+// Czech ("PRAVDA", "NEPRAVDA", as the CSV export writes them), zeros
+// written out.
 struct TExportOptions {
     TExportFormat Format = TExportFormat::Text;
     QString FileName = QStringLiteral("Export.TXT");

@@ -579,7 +579,9 @@ TEST_P(GeneralRegisters, FieldDescriptionByKindOfBookkeeping)
     EXPECT_TRUE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"R"_s, info));  // through the derived code
     EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"J"_s, info));
     EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, QString(), info));
-    EXPECT_FALSE(FindFieldInfo(u"ltest.db"_s, u"Ucet"_s, u"P"_s, info));  // names as stored
+    // The table is named without regard to case, as everywhere in the program.
+    ASSERT_TRUE(FindFieldInfo(u"Ltest.db"_s, u"Ucet"_s, u"P"_s, info));
+    EXPECT_EQ(info.DisplayLabel, u"Účet"_s);
 }
 
 TEST_P(GeneralRegisters, FieldRowsApplyToKinds)
@@ -613,6 +615,7 @@ TEST_P(GeneralRegisters, TableCaptionsByKindAndTag)
     EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"R"_s, true), u"Účetní deník"_s);
     EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, QString(), false), u"Účetní deník"_s);
     EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 2, u"P"_s, true), QString());  // only "LTEST.DB_2" counts
+    EXPECT_EQ(TableDisplayLabelFor(u"LTest.db"_s, 0, u"H"_s, true), u"Domácnost"_s);
 }
 
 // --- import layouts -------------------------------------------------------------

@@ -109,6 +109,30 @@ TEST_F(ShippedRegisters, DescriptionsRefreshAddsOnlyMissingRows)
     s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Doklad"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
 }
 
+// The descriptions name their tables in capitals, and a table named in any
+// case finds them: the journal as the posting pages and the table
+// structures spell it ("Cdenik.DB") gets its labels and caption.
+TEST_F(ShippedRegisters, DescriptionsAreFoundWhateverTheCaseOfTheTable)
+{
+    for (const QString& table : {u"GZFIELDS.DB"_s, u"GZTABLES.DB"_s}) {
+        const QString stored = s_local->requireTable(table);
+        EXPECT_EQ(s_local->scalar(u"select count(*) from "_s + db::quoteIdentifier(stored) + u" where "_s +
+                                  db::quoteIdentifier(u"TableName"_s) + u" <> upper("_s +
+                                  db::quoteIdentifier(u"TableName"_s) + u")"_s)
+                      .toInt(),
+                  0)
+            << table.toStdString();
+    }
+    for (const QString& journal : {u"CDENIK.DB"_s, u"Cdenik.DB"_s, u"cdenik.db"_s}) {
+        TFieldInfo info;
+        ASSERT_TRUE(FindFieldInfo(journal, u"UcetMD"_s, QString(), info)) << journal.toStdString();
+        EXPECT_EQ(info.DisplayLabel, u"Má dáti"_s);
+        ASSERT_TRUE(FindFieldInfo(journal, u"KdyUcPripad"_s, u"P"_s, info)) << journal.toStdString();
+        EXPECT_EQ(info.DisplayLabel, u"Uskutečnění"_s);
+    }
+    EXPECT_EQ(TableDisplayLabelFor(u"Svfh.DB"_s, 0, u"P"_s, true), u"Vystavené faktury"_s);
+}
+
 // A column shifted by one (a missing or extra cell) or a file read in a
 // wrong encoding shows in a few values picked across each row.
 TEST_F(ShippedRegisters, YearlyParametersOf2007And2008)

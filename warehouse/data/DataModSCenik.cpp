@@ -63,6 +63,42 @@ void InstallRegisterRights(TFTable& table, const QString& windowClass)
 
 // --- registers ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The Czech labels of the price-list fields the field descriptions leave out.
+void LabelCenikFields(TDataSet& cenik)
+{
+    static const std::pair<const char16_t*, const char16_t*> labels[] = {
+        {u"ESazbaDPHn", u"DPH nákup"},
+        {u"ESazbaDPHp", u"DPH prodej"},
+        {u"PocetMistZ", u"Zaokrouhlení základní ceny"},
+        {u"PocetMistMC", u"Zaokrouhlení maloobch. ceny"},
+        {u"CaCenaPokladna", u"Cena pro pokladnu"},
+        {u"CenaD1", u"Dealerská cena D1"},
+        {u"MarzeD1", u"Marže D1"},
+        {u"CenaD2", u"Dealerská cena D2"},
+        {u"MarzeD2", u"Marže D2"},
+        {u"CenaD3", u"Dealerská cena D3"},
+        {u"MarzeD3", u"Marže D3"},
+        {u"CenaD4", u"Dealerská cena D4"},
+        {u"MarzeD4", u"Marže D4"},
+        {u"CenaRecykl", u"Recyklační poplatek"},
+        {u"AOdmeny", u"Autorská odměna"},
+        {u"PosNakcena", u"Poslední nákupní cena"},
+        {u"DatPosNakupu", u"Datum posledního nákupu"},
+        {u"PosProdCena", u"Poslední prodejní cena"},
+        {u"DatPosProdeje", u"Datum posledního prodeje"},
+        {u"PovolenyUbytek", u"Povolený úbytek"},
+        {u"TextRecykl", u"Text recyklačního poplatku"},
+    };
+    for (const auto& [name, label] : labels)
+        if (dataset::TField* f = cenik.FindField(QString::fromUtf16(name));
+            f && (f->DisplayLabel().isEmpty() || f->DisplayLabel() == f->FieldName()))
+            f->SetDisplayLabel(QString::fromUtf16(label));
+}
+
+}  // namespace
+
 void TdmSSklad::InstallRegisterRules()
 {
     taSklady.OnNewRecord = [](TDataSet& ds) {
@@ -106,6 +142,14 @@ void TdmSSklad::InstallRegisterRules()
         }
     };
     InstallRegisterRights(taCenik, u"TfmSCenik"_s);
+    // The price-list fields the shipped field descriptions leave out are
+    // shown under their Czech names, not their stored ones.
+    dataset::TDataSetNotifyEvent previousOpen = taCenik.AfterOpen;
+    taCenik.AfterOpen = [previousOpen](TDataSet& ds) {
+        if (previousOpen)
+            previousOpen(ds);
+        LabelCenikFields(ds);
+    };
     taCenik.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
         const auto* engine = dynamic_cast<const db::EngineError*>(&e);
         if (!engine || !engine->isKeyViolation())

@@ -11,7 +11,9 @@
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <initializer_list>
+#include <optional>
 
 // The tests' own writers of the statement layouts: a record is built from a
 // table of its fields (position, width, alignment, filler, content) and a
@@ -55,25 +57,68 @@ inline QString Hundredths(double amount, int width)
     return QString::number(qint64(amount * 100.0 + 0.5)).rightJustified(width, u'0');
 }
 
+// The rows with the figures an ABO or MT940 statement states filled in:
+// the opening balance of each header (0 unless given), its debit and
+// credit turnovers (unless Turnovers is false) and its closing balance
+// from its items; the items take the header's currency when it has one.
+inline std::vector<THBRow> WithStatementFigures(std::vector<THBRow> rows, bool turnovers = true)
+{
+    THBRow* header = nullptr;
+    for (THBRow& r : rows) {
+        if (r.Hlavicka) {
+            header = &r;
+            r.PocatecniZustatek = r.PocatecniZustatek.value_or(0.0);
+            r.KonecnyZustatek = r.PocatecniZustatek;
+            if (turnovers)
+                r.ObratDebet = r.ObratKredit = 0.0;
+            continue;
+        }
+        if (!header)
+            continue;
+        const double signedAmount = r.SmerPlatby == u"V"_s ? -r.Castka : r.Castka;
+        header->KonecnyZustatek = std::round((*header->KonecnyZustatek + signedAmount) * 100.0) / 100.0;
+        if (turnovers) {
+            double& turnover = *(r.SmerPlatby == u"V"_s ? header->ObratDebet : header->ObratKredit);
+            turnover = std::round((turnover + r.Castka) * 100.0) / 100.0;
+        }
+        if (!header->MenaCastky.isEmpty())
+            r.MenaCastky = header->MenaCastky;
+    }
+    return rows;
+}
+
+// A signed amount of the 074 record: 14 digits of hundredths and the sign
+// (a turnover writes "0" for plus).
+inline QString AboFigure(double amount, bool turnover)
+{
+    const QString digits = QString::number(qint64(std::round(std::fabs(amount) * 100.0))).rightJustified(14, u'0');
+    return digits + (amount < 0 ? u"-"_s : turnover ? u"0"_s : u"+"_s);
+}
+
 // ABO lines of statements (a header row and its items): 074, 075 and, for
-// an item with a debit date or a message, 076 and 078.
+// an item with a debit date or a message, 076 and 078. The 074 figures
+// are the header's (WithStatementFigures), or computed from the items; an
+// item's currency is written as the ISO number of its MenaCastky ("0000"
+// when empty: not given).
 inline QStringList AboLines(const std::vector<THBRow>& rows)
 {
     QStringList lines;
-    for (const THBRow& r : rows) {
+    const std::vector<THBRow> figured = WithStatementFigures(rows);
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const THBRow& r = rows[k];
         if (r.Hlavicka) {
+            const THBRow& f = figured[k];
+            const auto figure = [](const std::optional<double>& given, const std::optional<double>& computed) {
+                return given ? *given : *computed;
+            };
             lines << Record({{1, 3, u"074"_s},
                              {4, 16, r.BaUcetFirmy},
                              {20, 20, u"Firma s.r.o."_s},
                              {40, 6, r.DatumVypisu.addDays(-1).toString(u"ddMMyy"_s)},
-                             {46, 14, u"0"_s, true, u'0'},
-                             {60, 1, u"+"_s},
-                             {61, 14, u"0"_s, true, u'0'},
-                             {75, 1, u"+"_s},
-                             {76, 14, u"0"_s, true, u'0'},
-                             {90, 1, u"0"_s},
-                             {91, 14, u"0"_s, true, u'0'},
-                             {105, 1, u"0"_s},
+                             {46, 15, AboFigure(figure(r.PocatecniZustatek, f.PocatecniZustatek), false)},
+                             {61, 15, AboFigure(figure(r.KonecnyZustatek, f.KonecnyZustatek), false)},
+                             {76, 15, AboFigure(figure(r.ObratDebet, f.ObratDebet), true)},
+                             {91, 15, AboFigure(figure(r.ObratKredit, f.ObratKredit), true)},
                              {106, 3, r.CisloVypisu.left(3)},
                              {109, 6, r.DatumVypisu.toString(u"ddMMyy"_s)},
                              {115, 14, QString()}});
@@ -81,6 +126,7 @@ inline QStringList AboLines(const std::vector<THBRow>& rows)
         }
         const QString account = ledger::NormalizeBankAccountNumber(r.BaUcet).remove(u'-');
         const QString code = r.SmerPlatby == u"P"_s ? u"2"_s : r.SmerPlatby == u"V"_s ? u"1"_s : u"0"_s;
+        const int currency = r.MenaCastky.isEmpty() ? 0 : HBCurrencyByCode(r.MenaCastky).Number;
         lines << Record({{1, 3, u"075"_s},
                          {4, 16, r.BaUcetFirmy},
                          {20, 16, account},
@@ -95,7 +141,7 @@ inline QStringList AboLines(const std::vector<THBRow>& rows)
                          {92, 6, r.DatumSpl.toString(u"ddMMyy"_s)},
                          {98, 20, r.Text},
                          {118, 1, u"0"_s},
-                         {119, 4, u"0203"_s},
+                         {119, 4, QString::number(currency), true, u'0'},
                          {123, 6, r.DatumSpl.isValid() ? r.DatumSpl.toString(u"ddMMyy"_s) : u"000000"_s}});
         if (r.DatumOdepsani.isValid())
             lines << Record({{1, 3, u"076"_s}, {4, 26, u"REF"_s}, {30, 6, r.DatumOdepsani.toString(u"ddMMyy"_s)}});
@@ -353,21 +399,35 @@ inline QStringList TxtCsobLines(const std::vector<THBRow>& rows, bool slovak)
 }
 
 // SWIFT MT940 blocks, one per statement: its account (:25:), number
-// (:28C:) and closing date (:62F:), and per movement the :61: line (value
-// date, entry date, mark, amount) with an unstructured ":86:REF:" text of
-// the counter-account, the symbols that are not empty and the message.
+// (:28C:), opening balance (:60F:, the header's or 0) and closing balance
+// (:62F:, the opening one and the movements), and per movement the :61:
+// line (value date, entry date, mark, amount) with an unstructured
+// ":86:REF:" text of the counter-account, the symbols that are not empty
+// and the message. The balances carry the header's MenaCastky (CZK when
+// empty).
 inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
 {
     QStringList lines;
     QDate date;
-    for (const THBRow& r : rows) {
+    QString currency;
+    const std::vector<THBRow> figured = WithStatementFigures(rows, false);
+    double closing = 0.0;
+    const auto balance = [](const QString& tag, double amount, const QDate& d, const QString& mena) {
+        return u":%1:%2%3%4%5"_s.arg(tag, amount < 0 ? u"D"_s : u"C"_s, d.toString(u"yyMMdd"_s), mena,
+                                      Comma(std::fabs(amount)));
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const THBRow& r = rows[k];
         if (r.Hlavicka) {
             if (!lines.isEmpty())
-                lines << u":62F:C%1CZK0,00"_s.arg(date.toString(u"yyMMdd"_s)) << u"-}"_s;
+                lines << balance(u"62F"_s, closing, date, currency) << u"-}"_s;
             date = r.DatumVypisu;
+            currency = r.MenaCastky.isEmpty() ? u"CZK"_s : r.MenaCastky;
+            closing = *figured[k].KonecnyZustatek;
             lines << u"{1:F01BANKCZPPAXXX0000000000}{2:I940BANKCZPPXXXXN}{4:"_s << u":20:STARTUMS"_s
                   << u":25:0100/"_s + QString(r.BaUcetFirmy).remove(QRegularExpression(u"^0+"_s))
-                  << u":28C:"_s + r.CisloVypisu << u":60F:C%1CZK0,00"_s.arg(date.toString(u"yyMMdd"_s));
+                  << u":28C:"_s + r.CisloVypisu
+                  << balance(u"60F"_s, *figured[k].PocatecniZustatek, date.addDays(-1), currency);
             continue;
         }
         lines << u":61:"_s + r.DatumSpl.toString(u"yyMMdd"_s) + r.DatumOdepsani.toString(u"MMdd"_s) +
@@ -380,7 +440,7 @@ inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
         lines << text + u' ' + r.AV;
     }
     if (!lines.isEmpty())
-        lines << u":62F:C%1CZK0,00"_s.arg(date.toString(u"yyMMdd"_s)) << u"-}"_s;
+        lines << balance(u"62F"_s, closing, date, currency) << u"-}"_s;
     return lines;
 }
 

@@ -1,7 +1,11 @@
 #include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/bankfiles/HBOrderFiles.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace pelorn::documents::bankfiles {
 namespace {
@@ -33,7 +37,7 @@ protected:
         order.Celkem = 1500.0;
         items = {{u"123457"_s, u"0800"_s, 1000.0, u"2008001"_s, u"308"_s, QString(), u"Žluťoučký|kůň#~"_s,
                   u"Poznámka"_s, u"Alfa, s.r.o."_s},
-                 {u"35-987654321"_s, u"0300"_s, 499.999, QString(), QString(), u"77"_s, QString(), QString(),
+                 {u"35-987654327"_s, u"0300"_s, 499.999, QString(), QString(), u"77"_s, QString(), QString(),
                   QString()}};
         settings.ZkrNazev = u"firma@žluť"_s;
         settings.CisloKlienta = u"1234567"_s;
@@ -53,8 +57,8 @@ protected:
 
 TEST_F(HBOrderFiles, AboByTheOwnBank)
 {
-    const QString itemA = u"000000-0000123457 100000 2008001 08000308  AV: Žluťoučkýkůň"_s;
-    const QString itemB = u"000035-0987654321 50000  03000000 77"_s;
+    const QString itemA = u"000000-0000123457 100000 2008001 08000308  AV:Žluťoučkýkůň"_s;
+    const QString itemB = u"000035-0987654327 50000  03000000 77"_s;
     const QString header = Record({{1, 4, u"UHL1"_s},
                                    {5, 6, u"250308"_s},
                                    {11, 20, u"firma@žluť"_s},
@@ -91,7 +95,7 @@ TEST_F(HBOrderFiles, AboByTheOwnBank)
          false,
          {Record({{1, 4, u"UHL1"_s}, {5, 6, u"250308"_s}, {11, 20, u"firma@žluť"_s}, {31, 28, u"0"_s, true, u'0'}}),
           u"1 1501 000000 3400"_s, group, u"000000-0000123457 100000 2008001 0800308  0"_s,
-          u"000035-0987654321 50000  0300     77"_s, u"3 +"_s, u"5 +"_s}},
+          u"000035-0987654327 50000  0300     77"_s, u"3 +"_s, u"5 +"_s}},
         {u"0800"_s, 7, false, {header, u"1 1501 010005 0800"_s, group, itemA, itemB, u"3 +"_s, u"5 +"_s}},
     };
     for (const auto& c : cases) {
@@ -184,7 +188,7 @@ TEST_F(HBOrderFiles, GeminiOneRecordPerItem)
                                 {96, 6, u"000000"_s},
                                 {102, 10, u"0000123457"_s},
                                 {112, 15, u"Žluťoučký|kůň#~"_s}}));
-    EXPECT_EQ(lines[1].mid(95, 16), u"0000350987654321"_s);
+    EXPECT_EQ(lines[1].mid(95, 16), u"0000350987654327"_s);
 }
 
 TEST_F(HBOrderFiles, MccBlocksForBothKinds)
@@ -201,7 +205,7 @@ TEST_F(HBOrderFiles, MccBlocksForBothKinds)
     EXPECT_EQ(collection[4], u"DI:ALFA, S.R.O."_s);
     EXPECT_EQ(collection[5], u"UK:19 2000145399"_s);
     EXPECT_EQ(collection[12], u"HD:32 080326 0800 6 0300"_s);
-    EXPECT_EQ(collection[14], u"UD:35 0987654321"_s);
+    EXPECT_EQ(collection[14], u"UD:35 0987654327"_s);
     EXPECT_EQ(collection[16], u"DI: "_s);
     EXPECT_EQ(collection[23], u"S1:000000000 000"_s);
     EXPECT_EQ(collection[24], u"S3:000000002 150000"_s);
@@ -209,14 +213,14 @@ TEST_F(HBOrderFiles, MccBlocksForBothKinds)
 
 TEST_F(HBOrderFiles, CitibankFieldsAndTotal)
 {
-    items.push_back({u"1-12345"_s, u"0100"_s, 0.001, QString(), QString(), QString(), QString(), QString(), QString()});
+    items.push_back({u"19-369"_s, u"0100"_s, 0.001, QString(), QString(), QString(), QString(), QString(), QString()});
     const QStringList lines = LinesOf(BuildCitibankFile(order, items));
     EXPECT_EQ(lines, (QStringList{
                          u"1,\"001\",\"2000145399\",\"\",\"26032008\",1000.00,\"\",\"123457\",\"0800\",\"308\","
                          "\"2008001\",\"\",\"ZLUTOUCKYKUN\""_s,
-                         u"1,\"002\",\"2000145399\",\"\",\"26032008\",500.00,\"35\",\"987654321\",\"0300\",\"\",\"\","
+                         u"1,\"002\",\"2000145399\",\"\",\"26032008\",500.00,\"35\",\"987654327\",\"0300\",\"\",\"\","
                          "\"77\",\"\""_s,
-                         u"1,\"003\",\"2000145399\",\"\",\"26032008\",0.00,\"1\",\"12345\",\"0100\",\"\",\"\",\"\",\"\""_s,
+                         u"1,\"003\",\"2000145399\",\"\",\"26032008\",0.00,\"19\",\"369\",\"0100\",\"\",\"\",\"\",\"\""_s,
                          u"9,\"004\",1500.00"_s}));
 }
 
@@ -279,6 +283,99 @@ TEST_F(HBOrderFiles, RoundTripsThroughTheLayouts)
             EXPECT_EQ(l.mid(111), i.Zprava);
         }
     }
+}
+
+// Accounts of every length, with short prefixes and numbers: each format
+// written and read back by its layout gives the same accounts, amounts and
+// symbols.
+TEST_F(HBOrderFiles, ShortAccountsRoundTripInEveryFormat)
+{
+    items = {{u"19-19"_s, u"0100"_s, 1.0, u"1"_s, u"308"_s, u"2"_s, u"Zpráva"_s, QString(), u"Alfa"_s},
+             {u"123-123"_s, u"0300"_s, 12.34, u"9999999999"_s, u"0008"_s, u"9999999999"_s, QString(), QString(),
+              QString()},
+             {u"19"_s, u"0800"_s, 99999.99, QString(), QString(), QString(), QString(), QString(), QString()},
+             {u"0-369"_s, u"2010"_s, 0.01, u"0000012345"_s, u"1"_s, QString(), QString(), QString(), QString()},
+             {u"264866-9407570735"_s, u"5500"_s, 1500.0, u"2008001"_s, QString(), u"77"_s, QString(), QString(),
+              QString()}};
+    // Each account as the bank must read it: prefix 6 and number 10 digits.
+    const QString expected[] = {u"000019-0000000019"_s, u"000123-0000000123"_s, u"000000-0000000019"_s,
+                                u"000000-0000000369"_s, u"264866-9407570735"_s};
+    order.BaUcet = u"19-19"_s;
+    order.Celkem = 101513.34;
+    for (const QString& format : {u"ABO"_s, u"MBEST"_s, u"GEMINI"_s, u"MCC"_s, u"CITIBANK"_s}) {
+        for (const bool collection : {false, true}) {
+            SCOPED_TRACE((format + (collection ? u" inkaso"_s : QString())).toStdString());
+            order.Inkaso = collection;
+            const THBOrderFile f = BuildOrderFile(format, order, items, settings, {7, 3}, now);
+            ASSERT_TRUE(f.Ok) << f.ErrorText.toStdString();
+            const THBOrderFileContent back = ReadOrderFile(format, f.Bytes);
+            ASSERT_TRUE(back.Ok) << back.Line << ' ' << back.Message.toStdString();
+            ASSERT_EQ(back.Items.size(), items.size());
+            for (size_t k = 0; k < items.size(); ++k) {
+                SCOPED_TRACE(items[k].BaUcet.toStdString());
+                const THBOrderItem& got = back.Items[k];
+                EXPECT_EQ(ledger::NormalizeBankAccountNumber(got.BaUcet), expected[k]);
+                EXPECT_EQ(got.KodBanky, items[k].KodBanky);
+                EXPECT_EQ(Hellers(got.Castka), Hellers(items[k].Castka));
+                const auto value = [](const QString& symbol) { return QString(symbol).remove(QRegularExpression(u"^0+"_s)); };
+                EXPECT_EQ(value(got.VarSym), value(items[k].VarSym));
+                EXPECT_EQ(value(got.KonSym), value(items[k].KonSym));
+                EXPECT_EQ(value(got.SpecSym), value(items[k].SpecSym));
+            }
+        }
+    }
+    // The short prefix and number stay apart in the ABO record.
+    const QStringList abo = LinesOf(BuildOrderFile(u"ABO"_s, order, items, settings, {7, 3}, now));
+    EXPECT_EQ(abo[2], u"2 000019-0000000019 10151334 260308"_s);
+    EXPECT_EQ(abo[3], u"000019-0000000019 100 1 01000308 2 AV:Zpráva"_s);
+    EXPECT_EQ(abo[4], u"000123-0000000123 1234 9999999999 03000008 9999999999"_s);
+}
+
+// An order whose account or symbol would not reach the bank as entered is
+// not written at all; the refusal names the item's place in the order.
+TEST_F(HBOrderFiles, OrdersRefusedBeforeWriting)
+{
+    const struct {
+        const char* Name;
+        std::function<void(THBOrder&, std::vector<THBOrderItem>&)> Change;
+        QString Reason;
+    } cases[] = {
+        {"own account", [](THBOrder& o, auto&) { o.BaUcet = u"19-2000145398"_s; },
+         u"vlastní účet „19-2000145398“: číslo účtu nesplňuje kontrolu modulo 11"_s},
+        {"own bank code", [](THBOrder& o, auto&) { o.KodBanky = u"80"_s; },
+         u"kód banky vlastního účtu „80“ nemá 4 číslice"_s},
+        {"zero account", [](THBOrder&, auto& i) { i[1].BaUcet = u"0"_s; },
+         u"položka 2 příkazu, účet „0“: číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné než nula"_s},
+        {"zeros", [](THBOrder&, auto& i) { i[1].BaUcet = u"000000-0000000000"_s; },
+         u"položka 2 příkazu, účet „000000-0000000000“: číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné "
+         "než nula"_s},
+        {"prefix", [](THBOrder&, auto& i) { i[0].BaUcet = u"1-123457"_s; },
+         u"položka 1 příkazu, účet „1-123457“: předčíslí nesplňuje kontrolu modulo 11"_s},
+        {"bank code", [](THBOrder&, auto& i) { i[0].KodBanky.clear(); },
+         u"položka 1 příkazu, kód banky „“ nemá 4 číslice"_s},
+        {"variable symbol", [](THBOrder&, auto& i) { i[1].VarSym = u"12A"_s; },
+         u"položka 2 příkazu, variabilní symbol „12A“ smí mít nejvýše 10 číslic a nic jiného"_s},
+        {"long variable symbol", [](THBOrder&, auto& i) { i[0].VarSym = u"12345678901"_s; },
+         u"položka 1 příkazu, variabilní symbol „12345678901“ smí mít nejvýše 10 číslic a nic jiného"_s},
+        {"constant symbol", [](THBOrder&, auto& i) { i[0].KonSym = u"03080"_s; },
+         u"položka 1 příkazu, konstantní symbol „03080“ smí mít nejvýše 4 číslic a nic jiného"_s},
+        {"specific symbol", [](THBOrder&, auto& i) { i[1].SpecSym = u"7 7"_s; },
+         u"položka 2 příkazu, specifický symbol „7 7“ smí mít nejvýše 10 číslic a nic jiného"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        THBOrder o = order;
+        std::vector<THBOrderItem> i = items;
+        c.Change(o, i);
+        EXPECT_EQ(HBOrderRefusal(o, i), c.Reason);
+        for (const QString& format : {u"ABO"_s, u"ABOOL"_s, u"MBEST"_s, u"GEMINI"_s, u"MCC"_s, u"CITIBANK"_s}) {
+            const THBOrderFile f = BuildOrderFile(format, o, i, settings, {7, 3}, now);
+            EXPECT_FALSE(f.Ok) << format.toStdString();
+            EXPECT_TRUE(f.Bytes.isEmpty());
+            EXPECT_EQ(f.ErrorText, u"Chyba při exportu: %1. Export nebyl proveden."_s.arg(c.Reason));
+        }
+    }
+    EXPECT_EQ(HBOrderRefusal(order, items), QString());
 }
 
 TEST_F(HBOrderFiles, CodesWithoutAWriter)

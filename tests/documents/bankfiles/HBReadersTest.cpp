@@ -158,9 +158,49 @@ TEST(HBReaderSupport, HundredthsAndLeadingZeros)
 
 // --- ABO ------------------------------------------------------------------------------------
 
+// A 074 record of the account: statement number and date, balances and
+// turnovers as given.
+QString AboHead(const QString& number, const QString& date, double oldBalance = 0.0, double newBalance = 0.0,
+                double debit = 0.0, double credit = 0.0, const QString& account = kOwn)
+{
+    using test::AboFigure;
+    return Record({{1, 3, u"074"_s},
+                   {4, 16, account},
+                   {20, 20, u"Firma s.r.o."_s},
+                   {40, 6, u"240308"_s},
+                   {46, 15, AboFigure(oldBalance, false)},
+                   {61, 15, AboFigure(newBalance, false)},
+                   {76, 15, AboFigure(debit, true)},
+                   {91, 15, AboFigure(credit, true)},
+                   {106, 3, number},
+                   {109, 6, date}});
+}
+
+// A 075 record of 128 characters: amount in hundredths, movement code and
+// the other fields given.
+QString AboItem(const QString& hundredths, const QString& code, const QString& vs = QString(),
+                const QString& ss = QString(), const QString& currency = u"0000"_s, const QString& account = kOwn)
+{
+    return Record({{1, 3, u"075"_s},
+                   {4, 16, account},
+                   {20, 16, u"0000000000000000"_s},
+                   {36, 13, u"0"_s, true, u'0'},
+                   {49, 12, hundredths, true, u'0'},
+                   {61, 1, code},
+                   {62, 10, vs, true, u'0'},
+                   {72, 10, u"0"_s, true, u'0'},
+                   {82, 10, ss, true, u'0'},
+                   {92, 6, u"250308"_s},
+                   {98, 20, u"Text"_s},
+                   {118, 1, u"0"_s},
+                   {119, 4, currency},
+                   {123, 6, u"250308"_s}});
+}
+
 TEST(HBAbo, ReadsTheRecordsOfItsLayout)
 {
-    const THBRow h = Header(QDate(2008, 3, 25), u"012"_s);
+    THBRow h = Header(QDate(2008, 3, 25), u"012"_s);
+    h.PocatecniZustatek = 5000.0;
     THBRow a = Item(h, u"P"_s, 123.45, u"2008001"_s, u"Žluťoučký kůň"_s);
     a.BaUcet = u"19-0000123457"_s;
     a.KodBanky = u"0800"_s;
@@ -175,92 +215,243 @@ TEST(HBAbo, ReadsTheRecordsOfItsLayout)
     b.KodBanky = u"0100"_s;
     b.KS = u"0558"_s;
     b.MenaPlatby = u"Kč"_s;
-    const std::vector<THBRow> rows{h, a, b};
+    const std::vector<THBRow> rows = test::WithStatementFigures({h, a, b});
+    EXPECT_EQ(rows[0].KonecnyZustatek, 3623.45);
     const QByteArray file = test::FileBytes(test::AboLines(rows));
     // The golden bytes: the amount of the first item in hundredths at 49-60,
-    // Czech letters in windows-1250.
+    // the new balance and the turnovers of the 074, Czech letters in
+    // windows-1250.
     EXPECT_TRUE(file.contains("000000012345"));
+    EXPECT_TRUE(file.contains("00000000500000+00000000362345+000000001500000000000000123450"));
     EXPECT_TRUE(file.contains("\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2"));
     const THBParseResult r = ParseHBAbo(file, u"1234567890"_s, false);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(r.Rows, rows);
     EXPECT_EQ(r.FileAccount, kOwn);
     EXPECT_EQ(r.StatementDate, QDate(2008, 3, 25));
+    EXPECT_TRUE(r.Discrepancies.empty());
 }
 
-TEST(HBAbo, MovementCodesAndFollowers)
+// The movement codes by the layout of the account's bank: the published
+// one (1 debit, 2 credit, 4 and 5 their reversals) and the savings bank's
+// (3 and 4 the reversals); an unknown code refuses the item.
+TEST(HBAbo, MovementCodesByTheBanksLayout)
 {
-    const QString head = Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {106, 3, u"001"_s}, {109, 6, u"250308"_s}});
-    const auto movement = [](const QString& code) {
-        return Record({{1, 3, u"075"_s}, {49, 12, u"100"_s, true, u'0'}, {61, 1, code}});
-    };
     const QString debit = Record({{1, 3, u"076"_s}, {30, 6, u"260308"_s}});
     const QString message = Record({{1, 3, u"078"_s}, {4, 30, u"Zpráva"_s}});
     const struct {
-        QStringList Lines;
-        QString Smer;
-        QDate Odepsani;
-        QString AV;
+        const char16_t* Bank;
+        const char16_t* Code;
+        const char16_t* Smer;  // empty: refused
     } cases[] = {
-        {{movement(u"1"_s)}, u"V"_s, {}, {}},
-        {{movement(u"2"_s)}, u"P"_s, {}, {}},
-        {{movement(u"4"_s), debit, message}, u"P"_s, QDate(2008, 3, 26), u"Zpráva"_s},
-        {{movement(u"5"_s), message}, u"V"_s, {}, u"Zpráva"_s},
-        {{movement(u"3"_s), movement(u"2"_s), message}, QString(), {}, {}},
+        {u"0100", u"1", u"V"}, {u"0100", u"2", u"P"}, {u"0100", u"4", u"P"}, {u"0100", u"5", u"V"},
+        {u"0100", u"3", u""},  {u"0100", u"0", u""},  {u"", u"4", u"P"},     {u"0300", u"5", u"V"},
+        {u"0800", u"1", u"V"}, {u"0800", u"2", u"P"}, {u"0800", u"3", u"P"}, {u"0800", u"4", u"V"},
+        {u"0800", u"5", u""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Lines.join(u'|').toStdString());
-        const THBParseResult r = ParseHBAbo(test::FileBytes(QStringList{head} + c.Lines), kOwn, false);
+        const QString bank = QString::fromUtf16(c.Bank), code = QString::fromUtf16(c.Code);
+        SCOPED_TRACE((bank + u' ' + code).toStdString());
+        const bool incoming = QString::fromUtf16(c.Smer) == u"P"_s;
+        const QString head = AboHead(u"001"_s, u"250308"_s, 0.0, incoming ? 1.0 : -1.0, incoming ? 0.0 : 1.0,
+                                     incoming ? 1.0 : 0.0);
+        const THBParseResult r =
+            ParseHBAbo(test::FileBytes({head, AboItem(u"100"_s, code), debit, message}), kOwn, false, bank);
+        if (QString::fromUtf16(c.Smer).isEmpty()) {
+            EXPECT_FALSE(r.Ok);
+            EXPECT_EQ(r.Line, 2);
+            EXPECT_EQ(r.Message, u"Neznámý kód účtování „%1“ (formát ABO banky %2)"_s.arg(
+                                     code, bank.isEmpty() ? u"neuvedené"_s : bank));
+            continue;
+        }
         ASSERT_TRUE(r.Ok) << r.Message.toStdString();
-        ASSERT_GE(r.Rows.size(), 2u);
-        EXPECT_EQ(r.Rows[1].SmerPlatby, c.Smer);
+        ASSERT_EQ(r.Rows.size(), 2u);
+        EXPECT_EQ(r.Rows[1].SmerPlatby, QString::fromUtf16(c.Smer));
         EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 1.0);
-        EXPECT_EQ(r.Rows[1].DatumOdepsani, c.Odepsani);
-        EXPECT_EQ(r.Rows[1].AV, c.AV);
+        EXPECT_EQ(r.Rows[1].DatumOdepsani, QDate(2008, 3, 26));
+        EXPECT_EQ(r.Rows[1].AV, u"Zpráva"_s);
+        // The reversal lowers the turnover of its kind or counts as the
+        // money's direction: either reconciles.
+        EXPECT_TRUE(r.Discrepancies.empty());
     }
+    // A 075 followed directly by another has neither the debit date nor the message.
+    const THBParseResult r = ParseHBAbo(test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 2, 0, 2),
+                                                         AboItem(u"100"_s, u"2"_s), AboItem(u"100"_s, u"2"_s),
+                                                         message}),
+                                        kOwn, false);
+    ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+    EXPECT_EQ(r.Rows[1].AV, QString());
+    EXPECT_EQ(r.Rows[2].AV, u"Zpráva"_s);
+}
+
+// The statement's own figures against its items: old balance + credit -
+// debit is the new balance, and the items give the turnovers; what does
+// not agree is named with both figures (the reader does not refuse it:
+// the import asks).
+TEST(HBAbo, ReconcilesTheStatement)
+{
+    const QStringList items{AboItem(u"10000"_s, u"2"_s), AboItem(u"2500"_s, u"1"_s), AboItem(u"500"_s, u"4"_s)};
+    const struct {
+        double Old, New, Debit, Credit;
+        std::vector<THBDiscrepancy> Expected;
+    } cases[] = {
+        // Credits 100, debits 25 with a reversal of 5: by kind 20 and 100.
+        {1000.0, 1080.0, 20.0, 100.0, {}},
+        // The same items by direction: out 25, in 105.
+        {1000.0, 1080.0, 25.0, 105.0, {}},
+        // A negative old balance and a negative debit turnover (reversals only) are read with their signs.
+        {-100.0, -20.0, 20.0, 100.0, {}},
+        {1000.0, 1090.0, 20.0, 100.0, {{0, 1, u"nový zůstatek"_s, 1090.0, 1080.0}}},
+        {1000.0, 1070.0, 30.0, 100.0, {{0, 1, u"obrat debet"_s, 30.0, 20.0}}},
+        {1000.0, 1100.0, 20.0, 120.0, {{0, 1, u"obrat kredit"_s, 120.0, 100.0}}},
+        {1000.0, 1000.0, 0.0, 0.0, {{0, 1, u"obrat debet"_s, 0.0, 20.0}, {0, 1, u"obrat kredit"_s, 0.0, 100.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.New);
+        const THBParseResult r = ParseHBAbo(
+            test::FileBytes(QStringList{AboHead(u"001"_s, u"250308"_s, c.Old, c.New, c.Debit, c.Credit)} + items), kOwn,
+            false, u"0100"_s);
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.Rows[0].PocatecniZustatek, c.Old);
+        EXPECT_EQ(r.Rows[0].KonecnyZustatek, c.New);
+        EXPECT_EQ(r.Discrepancies, c.Expected);
+    }
+    // A file cut after its header: its statement has no items, and says so.
+    const THBParseResult cut = ParseHBAbo(
+        test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 75, 25, 100), AboHead(u"002"_s, u"260308"_s)}), kOwn, false);
+    ASSERT_TRUE(cut.Ok);
+    const std::vector<THBDiscrepancy> expected{{0, 1, u"obrat debet"_s, 25.0, 0.0}, {0, 1, u"obrat kredit"_s, 100.0, 0.0}};
+    EXPECT_EQ(cut.Discrepancies, expected);
+}
+
+// A record cut inside the layout is refused with its line and the first
+// field it lacks; no field of it is read. Longer records stay readable.
+TEST(HBAbo, RefusesCutRecords)
+{
+    const QString head = AboHead(u"001"_s, u"250308"_s, 0, 12.34, 0, 12.34);
+    const QString item = AboItem(u"1234"_s, u"2"_s, u"1234567890"_s);
+    const struct {
+        QStringList Lines;
+        int Line;
+        QString Message;  // empty: read
+    } cases[] = {
+        {{head.left(113), item}, 1, u"Záznam 074 je zkrácen na 113 znaků, chybí datum výpisu (znaky 109–114)"_s},
+        {{head.left(114), item}, 0, QString()},
+        {{head, item.left(127)}, 2, u"Záznam 075 je zkrácen na 127 znaků, chybí datum splatnosti (znaky 123–128)"_s},
+        // A variable symbol cut short is never read as a shorter one.
+        {{head, item.left(68)}, 2, u"Záznam 075 je zkrácen na 68 znaků, chybí variabilní symbol (znaky 62–71)"_s},
+        {{head, item.left(60)}, 2, u"Záznam 075 je zkrácen na 60 znaků, chybí kód účtování (znak 61)"_s},
+        {{head, item + QString(300, u'x')}, 0, QString()},
+        {{head, item, Record({{1, 3, u"076"_s}, {4, 26, u"REF"_s}, {30, 3, u"260"_s}})}, 3,
+         u"Záznam 076 je zkrácen na 32 znaků, chybí datum odepsání (znaky 30–35)"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        const THBParseResult r = ParseHBAbo(test::FileBytes(c.Lines), kOwn, false);
+        if (c.Message.isEmpty()) {
+            ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+            EXPECT_EQ(r.Rows[1].VS, u"1234567890"_s);
+            EXPECT_TRUE(r.Discrepancies.empty());
+            continue;
+        }
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Line, c.Line);
+        EXPECT_EQ(r.Message, c.Message);
+        EXPECT_TRUE(r.Rows.empty());
+    }
+}
+
+// Field 13 of the 075 is the ISO number of the item's currency: the item
+// is in that currency; 0000 says nothing (the series' currency); a number
+// the standard does not know refuses the item. The savings bank keeps its
+// own data there.
+TEST(HBAbo, CurrencyOfEachItem)
+{
+    const struct {
+        const char16_t* Bank;
+        const char16_t* Number;
+        const char16_t* Currency;  // MenaCastky; "!" refused
+        const char16_t* Payment;   // MenaPlatby
+    } cases[] = {
+        {u"0300", u"0203", u"CZK", u"CZK"}, {u"0300", u"0978", u"EUR", u"EUR"}, {u"2010", u"0826", u"GBP", u"GBP"},
+        {u"0300", u"0840", u"USD", u"USD"}, {u"0300", u"0000", u"", u"Kč"},     {u"0300", u"    ", u"", u"Kč"},
+        {u"0300", u"0999", u"!", u""},      {u"0300", u"1101", u"!", u""},      {u"0300", u"EUR ", u"!", u""},
+        {u"0800", u"1101", u"", u"Kč"},     {u"0800", u"0826", u"", u"Kč"},
+    };
+    for (const auto& c : cases) {
+        const QString number = QString::fromUtf16(c.Number);
+        SCOPED_TRACE((QString::fromUtf16(c.Bank) + u' ' + number).toStdString());
+        const THBParseResult r = ParseHBAbo(
+            test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 12.34, 0, 12.34),
+                             AboItem(u"1234"_s, u"2"_s, QString(), QString(), number)}),
+            kOwn, false, QString::fromUtf16(c.Bank));
+        if (QString::fromUtf16(c.Currency) == u"!"_s) {
+            EXPECT_FALSE(r.Ok);
+            EXPECT_EQ(r.Line, 2);
+            EXPECT_EQ(r.Message, u"Neznámý kód měny „%1“"_s.arg(number));
+            continue;
+        }
+        ASSERT_TRUE(r.Ok) << r.Message.toStdString();
+        EXPECT_EQ(r.Rows[1].MenaCastky, QString::fromUtf16(c.Currency));
+        EXPECT_EQ(r.Rows[1].MenaPlatby, QString::fromUtf16(c.Payment));
+        EXPECT_EQ(r.Rows[1].CastkaPlatby,
+                  QString::fromUtf16(c.Currency).isEmpty() ? std::nullopt : std::optional<double>(12.34));
+    }
+    EXPECT_EQ(HBCurrencyByNumber(u"826"_s).Name, u"britská libra"_s);
+    EXPECT_EQ(HBCurrencyByCode(u"SKK"_s).Number, 703);
+    EXPECT_TRUE(HBCurrencyByCode(u"XYZ"_s).Code.isEmpty());
 }
 
 TEST(HBAbo, RepeatedNumbersAndTheInternalOrder)
 {
     QStringList lines;
     for (int i = 0; i < 3; ++i)
-        lines << Record({{1, 3, u"074"_s}, {4, 16, u"ABCDEFGHIJKLMNOP"_s}, {106, 3, u"012"_s}, {109, 6, u"250308"_s}});
+        lines << AboHead(u"012"_s, u"250308"_s, 0, 0, 0, 0, u"1234567890123456"_s);
     const THBParseResult standard = ParseHBAbo(test::FileBytes(lines), kOwn, false);
     ASSERT_TRUE(standard.Ok);
     ASSERT_EQ(standard.Rows.size(), 3u);
     EXPECT_EQ(standard.Rows[0].CisloVypisu, u"012"_s);
     EXPECT_EQ(standard.Rows[1].CisloVypisu, u"012/001"_s);
     EXPECT_EQ(standard.Rows[2].CisloVypisu, u"012/002"_s);
-    EXPECT_EQ(standard.Rows[0].BaUcetFirmy, u"ABCDEFGHIJKLMNOP"_s);
+    EXPECT_EQ(standard.Rows[0].BaUcetFirmy, u"1234567890123456"_s);
     const THBParseResult internal = ParseHBAbo(test::FileBytes(lines), kOwn, true);
     ASSERT_TRUE(internal.Ok);
-    EXPECT_EQ(internal.Rows[0].BaUcetFirmy, u"KLMNOPEFGHIDJBCA"_s);
-    EXPECT_EQ(internal.FileAccount, u"KLMNOPEFGHIDJBCA"_s);
+    // Positions ABCDEFGHIJKLMNOP give KLMNOPEFGHIDJBCA.
+    EXPECT_EQ(internal.Rows[0].BaUcetFirmy, u"1234565678940231"_s);
+    EXPECT_EQ(internal.FileAccount, u"1234565678940231"_s);
 }
 
 // A line the reader cannot read refuses the file with its line and reason.
 TEST(HBAbo, RefusesBadLines)
 {
-    const QString head = Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {106, 3, u"001"_s}, {109, 6, u"250308"_s}});
-    const auto movement = [](const QString& amount, const QString& vs, const QString& ss = QString()) {
-        return Record({{1, 3, u"075"_s}, {49, 12, amount}, {61, 1, u"2"_s}, {62, 10, vs}, {82, 10, ss}});
-    };
+    const QString head = AboHead(u"001"_s, u"250308"_s, 0, 2, 0, 2);
     const struct {
         QStringList Lines;
         int Line;
         QString Message;
     } cases[] = {
-        {{movement(u"000000000100"_s, QString())}, 1, HBStructureMessage()},
-        {{Record({{1, 3, u"074"_s}, {4, 16, kOwn}, {109, 6, u"320308"_s}})}, 1, u"Chybný formát datumu"_s},
-        {{head, movement(u"00000000x100"_s, QString())}, 2, u"Chybná částka „00000000x100“"_s},
-        {{head, movement(u"000000000100"_s, u"000000012A"_s)}, 2, u"Chybný variabilní symbol „12A“"_s},
-        {{head, movement(u"000000000100"_s, u"1"_s), movement(u"000000000100"_s, QString(), u"12 3"_s)},
+        {{AboItem(u"100"_s, u"2"_s)}, 1, HBStructureMessage()},
+        {{AboHead(u"001"_s, u"320308"_s)}, 1, u"Chybný formát datumu"_s},
+        {{QString(head).replace(59, 1, u'*')}, 1, u"Chybné znaménko starého zůstatku „*“"_s},
+        {{QString(head).replace(89, 1, u'+'), AboItem(u"200"_s, u"2"_s)}, 0, QString()},
+        {{QString(head).replace(104, 1, u'x')}, 1, u"Chybné znaménko obratu kredit „x“"_s},
+        {{head, QString(AboItem(u"100"_s, u"2"_s)).replace(52, 1, u'x')}, 2, u"Chybná částka „0000x0000100“"_s},
+        {{head, AboItem(u"100"_s, u"2"_s, u"000000012A"_s)}, 2, u"Chybný variabilní symbol „12A“"_s},
+        {{head, AboItem(u"100"_s, u"2"_s, u"1"_s), AboItem(u"100"_s, u"2"_s, QString(), u"12 3"_s)},
          3,
          u"Chybný specifický symbol „12 3“"_s},
+        // Every item belongs to the statement's account.
+        {{head, AboItem(u"200"_s, u"2"_s, QString(), QString(), u"0000"_s, u"0000000000000555"_s)},
+         2,
+         u"Položka patří k účtu 555, výpis je z účtu 1234567890"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
         const THBParseResult r = ParseHBAbo(test::FileBytes(c.Lines), kOwn, false);
+        if (c.Message.isEmpty()) {
+            EXPECT_TRUE(r.Ok) << r.Message.toStdString();
+            continue;
+        }
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Line, c.Line);
         EXPECT_EQ(r.Message, c.Message);
@@ -514,26 +705,44 @@ TEST(HBGemini, KeysMarksAndSeparatedFields)
 
 // --- MT940 ----------------------------------------------------------------------------------------
 
-// A block of one statement: account, number, closing date and movements.
-QStringList Mt940Block(const QString& account, const QString& number, const QStringList& movements)
+// A message of one statement page: account, number, opening and closing
+// balance (CZK) and movements.
+QStringList Mt940Block(const QString& account, const QString& number, const QStringList& movements,
+                       const QString& opening = u"C080324CZK100,00"_s, const QString& closing = u"C080325CZK100,00"_s)
 {
     return QStringList{u"{1:F01BANKCZPPAXXX0000000000}{2:I940BANKCZPPXXXXN}{4:"_s, u":20:STARTUMS"_s,
-                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:C080324CZK100,00"_s}
-         + movements + QStringList{u":62F:C080325CZK1334,50"_s, u"-}"_s};
+                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:"_s + opening}
+         + movements + QStringList{u":62F:"_s + closing, u"-}"_s};
 }
 
-TEST(HBMt940, BlocksAccountsAndMovementLines)
+THBRow Mt940Header(const QDate& date, const QString& number, double opening, double closing,
+                   const QString& account = kOwn)
+{
+    THBRow h = Header(date, number, account);
+    h.PocatecniZustatek = opening;
+    h.KonecnyZustatek = closing;
+    h.MenaCastky = u"CZK"_s;
+    return h;
+}
+
+// Pages of one statement are merged when each opens with the balance the
+// one before closed with; statements of every account of the file are
+// read.
+TEST(HBMt940, PagesAccountsAndMovementLines)
 {
     const QStringList lines =
         Mt940Block(u"1234567890"_s, u"00012/00001"_s,
                    {u":61:0803250325C1234,50NTRF//232"_s, u":86:REF:19-123457/0800 VS: 2008001 KS: 0308 nájem"_s,
-                    u":61:080324D100,NTRF"_s})
-        + Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s})
-        + Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s});
+                    u":61:080324D100,NTRF"_s},
+                   u"C080324CZK100,00"_s, u"C080325CZK1234,50"_s)
+        + Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s}, u"C080325CZK1234,50"_s,
+                     u"C080325CZK2469,00"_s)
+        + Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s}, u"C080324CZK1,00"_s,
+                     u"D080325CZK0,00"_s);
     const THBParseResult r = ParseHBMT940(test::FileBytes(lines), u"1234567890"_s, u"0300"_s);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
-    ASSERT_EQ(r.Rows.size(), 4u);  // one statement over two blocks; the other account's block skipped
-    EXPECT_EQ(r.Rows[0], Header(QDate(2008, 3, 25), u"012"_s));
+    ASSERT_EQ(r.Rows.size(), 6u);
+    EXPECT_EQ(r.Rows[0], Mt940Header(QDate(2008, 3, 25), u"012"_s, 100.0, 2469.0));
     THBRow first;
     first.BaUcetFirmy = kOwn;
     first.SmerPlatby = u"P"_s;
@@ -545,6 +754,7 @@ TEST(HBMt940, BlocksAccountsAndMovementLines)
     first.VS = u"2008001"_s;
     first.KS = u"0308"_s;
     first.AV = u"nájem"_s;
+    first.MenaCastky = u"CZK"_s;
     EXPECT_EQ(r.Rows[1], first);
     EXPECT_EQ(r.Rows[2].SmerPlatby, u"V"_s);  // no :86: line
     EXPECT_DOUBLE_EQ(r.Rows[2].Castka, 100.0);
@@ -552,36 +762,148 @@ TEST(HBMt940, BlocksAccountsAndMovementLines)
     EXPECT_EQ(r.Rows[3].DatumSpl, QDate(2008, 11, 19));
     EXPECT_EQ(r.Rows[3].DatumOdepsani, QDate(2007, 11, 19));
     EXPECT_DOUBLE_EQ(r.Rows[3].Castka, 1234.50);
+    // The other account's statement is read too (the import refuses it by name).
+    EXPECT_EQ(r.Rows[4], Mt940Header(QDate(2008, 3, 25), u"001"_s, 1.0, 0.0, u"0000000000005555"_s));
+    EXPECT_EQ(r.FileAccount, kOwn);
+    EXPECT_TRUE(r.Discrepancies.empty());
 }
 
+// The forms banks write: with the SWIFT envelope, plain messages ending
+// with "-", the MultiCash header lines; the :25: as "bank/account",
+// "account/bank code" or an IBAN. Each file gives the same statement.
+TEST(HBMt940, EnvelopesAndAccountForms)
+{
+    const QStringList body{u":20:STARTUMS"_s, u":28C:7/1"_s, u":60F:C080324CZK1000,00"_s,
+                           u":61:0803250325D250,00NTRFNONREF"_s, u":62F:C080325CZK750,00"_s};
+    const auto statement = [&body](const QString& account) {
+        QStringList lines = body;
+        lines.insert(1, u":25:"_s + account);
+        return lines;
+    };
+    const struct {
+        const char* Name;
+        QStringList Lines;
+    } cases[] = {
+        {"envelope", QStringList{u"{1:F01GIBACZPXAXXX0000000000}{2:I940GIBACZPXXXXXN}{4:"_s} +
+                         statement(u"0800/0000001234567890"_s) + QStringList{u"-}{5:{CHK:123}}"_s}},
+        {"envelope on one line", QStringList{u"{1:F01X}{2:I940X}{4::20:STARTUMS"_s} + statement(u"1234567890/0800"_s).mid(1)
+                                     + QStringList{u"-}"_s}},
+        {"plain", statement(u"GIBACZPX/1234567890"_s) + QStringList{u"-"_s}},
+        {"MultiCash", QStringList{u"GIBACZPX 0800"_s, u"940 00"_s, u""_s} + statement(u"CZ4908000000001234567890"_s) +
+                          QStringList{u"-"_s}},
+        {"no end", statement(u"0800/1234567890"_s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const THBParseResult r = ParseHBMT940(test::FileBytes(c.Lines), u"1234567890"_s, u"0800"_s);
+        ASSERT_TRUE(r.Ok) << r.Line << ' ' << r.Message.toStdString();
+        ASSERT_EQ(r.Rows.size(), 2u);
+        EXPECT_EQ(r.Rows[0], Mt940Header(QDate(2008, 3, 25), u"007"_s, 1000.0, 750.0));
+        EXPECT_DOUBLE_EQ(r.Rows[1].Castka, 250.0);
+        EXPECT_TRUE(r.Discrepancies.empty());
+    }
+}
+
+// Pages that do not chain, balances that do not agree with the lines, and
+// lines out of the layout.
+TEST(HBMt940, BalancesPagesAndBadLines)
+{
+    const QStringList page1 = Mt940Block(u"1234567890"_s, u"5/1"_s, {u":61:080325C50,NTRF"_s}, u"C080324CZK100,00"_s,
+                                         u"C080325CZK150,00"_s);
+    const QStringList page2 = Mt940Block(u"1234567890"_s, u"5/2"_s, {u":61:080325D20,NTRF"_s}, u"C080325CZK140,00"_s,
+                                         u"C080325CZK120,00"_s);
+    const THBParseResult unchained = ParseHBMT940(test::FileBytes(page1 + page2), u"1234567890"_s, u"0100"_s);
+    EXPECT_FALSE(unchained.Ok);
+    EXPECT_EQ(unchained.Line, 13);
+    EXPECT_EQ(unchained.Message, u"Strana výpisu 005 účtu 1234567890 začíná zůstatkem 140,00, předchozí strana končí "
+                                 "zůstatkem 150,00"_s);
+    const THBParseResult wrong = ParseHBMT940(
+        test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, {u":61:080325C50,NTRF"_s}, u"D080324CZK100,00"_s,
+                                   u"C080325CZK50,00"_s)),
+        u"1234567890"_s, u"0100"_s);
+    ASSERT_TRUE(wrong.Ok) << wrong.Message.toStdString();
+    const std::vector<THBDiscrepancy> expected{{0, 7, u"konečný zůstatek"_s, 50.0, -50.0}};
+    EXPECT_EQ(wrong.Discrepancies, expected);
+    EXPECT_EQ(wrong.Rows[0].PocatecniZustatek, -100.0);
+    const struct {
+        QStringList Movements;
+        int Line;
+        QString Message;
+    } cases[] = {
+        {{u":61:080325C50NTRF"_s}, 6, u"Řádek pohybu nemá tvar :61: „:61:080325C50NTRF“"_s},
+        {{u":61:080325X50,NTRF"_s}, 6, u"Řádek pohybu nemá tvar :61: „:61:080325X50,NTRF“"_s},
+        {{u":61:080230C50,NTRF"_s}, 6, u"Chybné datum „080230“ v řádku „:61:080230C50,NTRF“"_s},
+        {{u":61:0803251332C50,NTRF"_s}, 6, u"Chybné datum „1332“ v řádku „:61:0803251332C50,NTRF“"_s},
+        {{u":61:080325C50,NTRF"_s, u":25:0300/1234567890"_s}, 7, u"Opakovaný účet (:25:) v jednom výpisu: „:25:0300/1234567890“"_s},
+        {{u"volný text"_s}, 6, u"Řádek „volný text“ nepatří k žádnému údaji výpisu"_s},
+        {{u":60F:C080324CZK1,0"_s}, 6, u"Opakovaný počáteční zůstatek „:60F:C080324CZK1,0“"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        const THBParseResult r =
+            ParseHBMT940(test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, c.Movements)), u"1234567890"_s, u"0100"_s);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Line, c.Line);
+        EXPECT_EQ(r.Message, c.Message);
+    }
+    // Lines whose sum no account can hold (each just below 10^15): refused
+    // at the line that overflows, never wrapped round.
+    const QStringList huge(100, u":61:080325C999999999999999,99NTRF"_s);
+    const THBParseResult overflow =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, huge)), u"1234567890"_s, u"0100"_s);
+    EXPECT_FALSE(overflow.Ok);
+    EXPECT_EQ(overflow.Line, 5 + 93);
+    EXPECT_EQ(overflow.Message, u"Součet částek výpisu je příliš velký"_s);
+    EXPECT_EQ(ParseHBMT940("no statement", kOwn, QString()).Message, HBStructureMessage());
+    EXPECT_EQ(ParseHBMT940(":61:080325C50,NTRF", kOwn, QString()).Message,
+              u"Údaj „:61:080325C50,NTRF“ stojí mimo výpis (chybí :20: a :25:)"_s);
+}
+
+// The structured :86: of the banks with readings of their own, its
+// subfields cut over lines ("?2" at a line's end and "2..." on the next):
+// the counter-account from the bank's keys, else from ?30/?31 (a Czech
+// IBAN in ?31 or ?38), the name from ?32/?33, KS of four digits.
 TEST(HBMt940, ReadingsOfTheBanks)
 {
     const struct {
         QString Bank, Movement;
         QStringList Info;
-        QString BaUcet, KodBanky, VS, KS, SS, AV, Mena;
+        QString BaUcet, KodBanky, VS, KS, SS, AV, Mena, Text;
     } cases[] = {
         {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:051?20190000123457/0800?21KS0308?22VS2008001?23SS5?24Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
         {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:205?20?22EUR 1.000,50?23KURS25,10?24  pro Nováka "_s},
-         QString(), QString(), QString(), QString(), QString(), u"pro Nováka"_s, u"EUR"_s},
+         QString(), QString(), QString(), QString(), QString(), u"pro Nováka"_s, u"EUR"_s, QString()},
         {u"0300"_s, u":61:080325C10,NTRF"_s, {u":86:111?20190000123457/0800?21VS2008001?22 5?23 308?24Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
         {u"0800"_s, u":61:080325C10,NTRF"_s, {u":86:020?200308?21002008001?22x5?230800/19-123457?25Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"308"_s, u"5"_s, u"Zpráva"_s, QString()},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
+        // The savings bank's keys cut over lines.
+        {u"0800"_s, u":61:080325C10,NTRF"_s,
+         {u":86:030?200308?2"_s, u"1002008001?22x5?2"_s, u"30800/19-123457?25Zpr"_s, u"áva?32NOVÁK JAN"_s},
+         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), u"NOVÁK JAN"_s},
         {u"6200"_s, u":61:080325C10,NTRF//RC232"_s,
          {u":86:123?21VS2008001?22SS5?23KS0308?24Zpráva?28X19/123457/0800"_s}, u"19-0000123457"_s, u"0800"_s,
-         u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString()},
+         u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
         {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:REF 1234567890 EUR 40,00 KURS 25,100 PT ABCDPlatba"_s},
-         QString(), QString(), QString(), QString(), QString(), u"Platba"_s, u"EUR"_s},
+         QString(), QString(), QString(), QString(), QString(), u"Platba"_s, u"EUR"_s, QString()},
+        // Any bank: the standard subfields.
+        {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:166?00PLATBA?300100?3119-123457?32Alfa, s.r.o. a ?33Beta"_s},
+         u"19-0000123457"_s, u"0100"_s, QString(), QString(), QString(), QString(), QString(), u"Alfa, s.r.o. a Beta"_s},
+        {u"5500"_s, u":61:080325C10,NTRF"_s,
+         {u":86:166?00PLATBA?30RZBCCZPP?31CZ6508000000192000145399?32Gama"_s}, u"19-2000145399"_s, u"0800"_s,
+         QString(), QString(), QString(), QString(), QString(), u"Gama"_s},
+        {u"5500"_s, u":61:080325C10,NTRF"_s, {u":86:166?00PLATBA?30DEUTDEFF?31DE1234?38CZ650800000"_s, u"0192000145399"_s},
+         u"19-2000145399"_s, u"0800"_s, QString(), QString(), QString(), QString(), QString(), QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Info.join(u'|').toStdString());
         // Bank 6200 reads its own account from the :25: digits 4 to 10 and their check digit.
         const QString account = c.Bank == u"6200"_s ? u"9990123456"_s : u"1234567890"_s;
-        const THBParseResult r =
-            ParseHBMT940(test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info)),
-                         u"1234567890"_s, c.Bank);
+        const THBParseResult r = ParseHBMT940(
+            test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info, u"C080324CZK0,00"_s,
+                                       u"C080325CZK10,00"_s)),
+            u"1234567890"_s, c.Bank);
         ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
         ASSERT_EQ(r.Rows.size(), 2u);
         const THBRow& row = r.Rows[1];
@@ -592,6 +914,8 @@ TEST(HBMt940, ReadingsOfTheBanks)
         EXPECT_EQ(row.SS, c.SS);
         EXPECT_EQ(row.AV, c.AV);
         EXPECT_EQ(row.MenaPlatby, c.Mena);
+        EXPECT_EQ(row.Text, c.Text);
+        EXPECT_TRUE(r.Discrepancies.empty());
     }
 }
 
@@ -606,15 +930,15 @@ TEST(HBMt940, Bank6200CheckDigitAndBadSymbols)
     const THBParseResult bad =
         ParseHBMT940(test::FileBytes(Mt940Block(u"9990000006"_s, u"1"_s, {})), u"1234567890"_s, u"6200"_s);
     EXPECT_FALSE(bad.Ok);
-    EXPECT_EQ(bad.Line, 4);
+    EXPECT_EQ(bad.Line, 3);
     EXPECT_EQ(bad.Message, u"Chybné číslo účtu „9990000006“"_s);
     const THBParseResult symbol = ParseHBMT940(
-        test::FileBytes(Mt940Block(u"1234567890"_s, u"1"_s, {u":61:080325C10,NTRF"_s, u":86:REF:1/0800 VS: 12A"_s})),
+        test::FileBytes(Mt940Block(u"1234567890"_s, u"1"_s, {u":61:080325C10,NTRF"_s, u":86:REF:1/0800 VS: 12A"_s},
+                                   u"C080324CZK0,00"_s, u"C080325CZK10,00"_s)),
         u"1234567890"_s, u"0100"_s);
     EXPECT_FALSE(symbol.Ok);
     EXPECT_EQ(symbol.Line, 6);
     EXPECT_EQ(symbol.Message, u"Chybný variabilní symbol „12A“"_s);
-    EXPECT_EQ(ParseHBMT940("no blocks", kOwn, QString()).Message, HBStructureMessage());
 }
 
 // --- postal orders -----------------------------------------------------------------------------------
@@ -801,8 +1125,9 @@ TEST(HBRoundTrip, TxtCsobRowsReadBackInBothLanguages)
 
 TEST(HBRoundTrip, Mt940UnstructuredRowsReadBack)
 {
-    // The movements carry no text and no currency in this reading, and
-    // their rows no statement date of their own.
+    // The movements carry no text and no payment currency in this reading,
+    // and their rows no statement date of their own; the statements are in
+    // crowns and in euros by their balances, the second opening overdrawn.
     std::vector<THBRow> rows = RoundTripRows(true, QString());
     for (THBRow& r : rows) {
         if (r.Hlavicka)
@@ -810,9 +1135,14 @@ TEST(HBRoundTrip, Mt940UnstructuredRowsReadBack)
         r.Text.clear();
         r.DatumVypisu = QDate();
     }
+    rows[0].MenaCastky = u"CZK"_s;
+    rows[3].MenaCastky = u"EUR"_s;
+    rows[3].PocatecniZustatek = -500.25;
+    rows = test::WithStatementFigures(rows, false);
     const THBParseResult r = ParseHBMT940(test::FileBytes(test::Mt940Lines(rows)), u"1234567890"_s, u"0100"_s);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString() << ' ' << r.Line;
     EXPECT_EQ(r.Rows, rows);
+    EXPECT_TRUE(r.Discrepancies.empty());
 }
 
 TEST(HBRoundTrip, PostalOrderBatchesReadBack)

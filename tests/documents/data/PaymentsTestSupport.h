@@ -145,6 +145,102 @@ protected:
             }
         m_documents->taPZ.Refresh();
     }
+    // A VAT payer's 2008 books with invoices, as the starting data set them:
+    // the company's kinds for paying invoices are the invoices' own kinds
+    // (DruhFAV "FAV" posts 311/604 with VAT), the kinds that settle them
+    // are UHV (221/311) and UHP (321/221); the cash series PK keeps 211000.
+    // The issued invoice FA1 (variable symbol 2008101) of 1 190 (base 1 000,
+    // VAT 190) is posted 311001/604000 and 311001/343100; the received
+    // invoice FB1 (2008102) of 595 is a payable on 321000; the issued
+    // advance invoice ZA1 (2008103) of 1 190 with its VAT is a receivable
+    // on 311001 that is not posted.
+    void AddInvoices()
+    {
+        for (const char* ucet : {"321000", "389000", "395000", "548000"})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"P22"_s, u"P"_s, u"343100"_s, u"343200"_s});
+        struct Kind {
+            const char *druh, *smer, *md, *d, *typDPH;
+        };
+        for (const Kind& k : {Kind{"FAV", "P", "311001", "604000", "U22"}, Kind{"FAP", "V", "548000", "321000", "P22"},
+                              Kind{"ZFAV", "P", "311001", "324000", ""}, Kind{"UHV", "P", "221000", "311", ""},
+                              Kind{"UHP", "V", "321000", "221000", ""}, Kind{"VZAP", "V", "395000", "221000", ""}})
+            Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s, u"TypDPH"_s},
+                   {QString::fromLatin1(k.druh), QString::fromLatin1(k.smer), QString::fromLatin1(k.md),
+                    QString::fromLatin1(k.d), QString::fromLatin1(k.typDPH)});
+        AddSeries(u"FA"_s, u"2"_s, u"VF"_s, u"311001"_s);
+        AddSeries(u"ZA"_s, u"2"_s, u"VF"_s, u"311001"_s);
+        AddSeries(u"FB"_s, u"2"_s, u"PF"_s, u"321000"_s);
+        Execute(u"update %1 set \"Ucet\" = ? where \"Rada\" = ?"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                {u"211000"_s, u"PK"_s});
+        SetFirma({u"DruhFAV"_s, u"DruhFAP"_s, u"DruhZFAV"_s}, {u"FAV"_s, u"FAP"_s, u"ZFAV"_s});
+        const QStringList fields{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,   u"SmerPlatby"_s,
+                                 u"TypDokladu"_s, u"VarSym"_s,    u"Text"_s,      u"Firma"_s,    u"KdyVystaveno"_s,
+                                 u"Celkem"_s,    u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                                 u"ZalohyVlastni"_s, u"Mena"_s,   u"Druh"_s,      u"UcetMD"_s,   u"UcetD"_s,
+                                 u"StavUhrad"_s, u"DatumDPH"_s,  u"TypDPH"_s,    u"ZaklDPHz"_s, u"DPHz"_s};
+        const auto row = [&](const char* rada, const char* typ, const char* smer, const char* varSym,
+                             const char* text, double celkem, const char* druh, const char* md, const char* d,
+                             const char* typDPH, double zaklad, double dph) {
+            Insert(u"CPZ.DB"_s, fields,
+                   {QString::fromLatin1(rada), u"1"_s, QString::fromLatin1(rada) + u'1',
+                    QString::fromLatin1(rada) == u"FB"_s ? u"PF"_s : u"VF"_s, QString::fromLatin1(smer),
+                    QString::fromLatin1(typ), QString::fromLatin1(varSym), QString::fromUtf8(text), u"ALFA"_s,
+                    QDate(2008, 3, 5), celkem, celkem, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, QString::fromLatin1(druh),
+                    QString::fromLatin1(md), QString::fromLatin1(d), u"N"_s, QDate(2008, 3, 5),
+                    QString::fromLatin1(typDPH), zaklad, dph});
+        };
+        row("FA", "F", "P", "2008101", "Služby za březen", 1190.0, "FAV", "311001", "604000", "U22", 1000.0, 190.0);
+        row("FB", "F", "V", "2008102", "Opravy", 595.0, "FAP", "548000", "321000", "P22", 500.0, 95.0);
+        row("ZA", "Z", "P", "2008103", "Záloha na dodávku", 1190.0, "ZFAV", "311001", "324000", "U22", 1000.0, 190.0);
+        for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taDoklRady, &m_ledger->taSDph})
+            t->Refresh();
+        m_documents->taPZ.Refresh();
+        // The issued invoice in the journal, as its posting writes it.
+        TJournalPosting p;
+        p.OldDoklRada = p.DoklRada = u"FA"_s;
+        p.OldDoklCislo = p.DoklCislo = u"1"_s;
+        p.KdyUcPripad = QDate(2008, 3, 5);
+        p.Agenda = u"VF"_s;
+        p.Doklad = u"FA1"_s;
+        p.Text = u"Služby za březen"_s;
+        p.Druh = u"FAV"_s;
+        p.SmerPlatby = u"P"_s;
+        p.Celkem = 1190.0;
+        p.WithVatLines = true;
+        p.UcetMD = u"311001"_s;
+        p.UcetD = u"604000"_s;
+        p.TypDPH = u"U22"_s;
+        p.DPHz = 190.0;
+        ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    }
+    // The journal's debit minus credit on an account, by plain SQL.
+    double JournalBalance(const QString& ucet)
+    {
+        const QString table = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
+        const auto sum = [&](const QString& side) {
+            return Scalar(u"select coalesce(sum(\"Celkem\"), 0) from %1 where %2 = ?"_s.arg(table,
+                                                                                        db::quoteIdentifier(side)),
+                          {ucet})
+                .toDouble();
+        };
+        return sum(u"UcetMD"_s) - sum(u"UcetD"_s);
+    }
+    // The journal lines of a document: "debit/credit amount", by plain SQL.
+    QStringList DocumentLines(const QString& rada, const QString& cislo)
+    {
+        QStringList out;
+        db::Statement st = m_shared->prepare(
+            u"select \"UcetMD\", \"UcetD\", \"Celkem\" from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ? order by "
+            "\"Klic\", \"Poradi\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+        st.bind(1, rada);
+        st.bind(2, cislo);
+        while (st.next())
+            out << u"%1/%2 %3"_s.arg(st.text(0).trimmed(), st.text(1).trimmed()).arg(st.real(2), 0, 'f', 2);
+        return out;
+    }
     // A second station's connection to the company's shared data.
     std::unique_ptr<db::Database> OtherStation()
     {

@@ -767,6 +767,40 @@ TEST_P(DocumentWindows, HeaderDefaultsComeFromTheDocumentRules)
     intDokl.Cancel();
 }
 
+// A 2008 company is never proposed today's date: a new cash document and
+// the date the windows offer lie in the company's periods, and the date the
+// user gave last is offered while it lies there.
+TEST_P(DocumentWindows, ProposedDatesStayInTheCompanysPeriods)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s},
+             {QDate(2008, 1, 1), QDate(2008, 12, 31), QDate(2008, 1, 1), QDate(2008, 12, 31)});
+    m_ledger->LoadZpracovavaneObdobi();
+    TfmCPokladna& cash = OpenCash();
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TFTable& pokladna = m_documents->taPokladna;
+    SelectSeries(cash, u"PK"_s);
+    pokladna.Append();
+    EXPECT_EQ(pokladna.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 12, 31));
+    pokladna.FieldByName(u"KdyVystaveno"_s)->Clear();
+    cash.FDBGrid1()->OnDefaultDBValue(nullptr, &pokladna, pokladna.FieldByName(u"KdyVystaveno"_s));
+    EXPECT_EQ(pokladna.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 12, 31));
+    // The date the user gives is the next one offered.
+    pokladna.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 4, 2));
+    pokladna.FieldByName(u"KdyVystaveno"_s)->Clear();
+    cash.FDBGrid1()->OnDefaultDBValue(nullptr, &pokladna, pokladna.FieldByName(u"KdyVystaveno"_s));
+    EXPECT_EQ(pokladna.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 4, 2));
+    pokladna.Cancel();
+
+    TFTable& banka = m_documents->taBanka;
+    SelectSeries(*fmCBanka, u"BU"_s);
+    banka.Append();
+    fmCBanka->FDBGrid1()->OnDefaultDBValue(nullptr, &banka, banka.FieldByName(u"KdyVystaveno"_s));
+    EXPECT_EQ(banka.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 12, 31));
+    banka.Cancel();
+}
+
 TEST_P(DocumentWindows, BankImportCommandsFollowTheRightsAndTheBooks)
 {
     struct TCase {

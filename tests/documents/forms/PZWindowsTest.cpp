@@ -109,6 +109,30 @@ protected:
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
 
+// The grid and the editors offer defaults: the date of issue remembered by
+// the window as the company's periods allow it, the other fields the data
+// module's.
+TEST_P(PZWindows, DefaultsOfTheRecord)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"SplatnostPohl"_s},
+             {QDate(2008, 1, 1), QDate(2008, 12, 31), 14});
+    m_ledger->LoadZpracovavaneObdobi();
+    TfmCPZ& w = OpenPZ();
+    SelectSeries(w, u"FV"_s);
+    TFTable& pz = m_documents->taPZ;
+    ASSERT_TRUE(w.FDBGrid1()->OnDefaultDBValue);
+    pz.Append();
+    w.FDBGrid1()->OnDefaultDBValue(nullptr, &pz, pz.FieldByName(u"KdyVystaveno"_s));
+    EXPECT_EQ(pz.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 12, 31));
+    pz.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 5, 6));
+    w.FDBGrid1()->OnDefaultDBValue(nullptr, &pz, pz.FieldByName(u"DatumSpl"_s));
+    EXPECT_EQ(pz.FieldByName(u"DatumSpl"_s)->AsDate(), QDate(2008, 5, 20));
+    pz.FieldByName(u"KdyVystaveno"_s)->Clear();
+    w.FDBGrid1()->OnDefaultDBValue(nullptr, &pz, pz.FieldByName(u"KdyVystaveno"_s));
+    EXPECT_EQ(pz.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 5, 6));
+    pz.Cancel();
+}
+
 TEST_P(PZWindows, LayoutFollowsTheCompanyKindAndThePostingRight)
 {
     struct TCase {

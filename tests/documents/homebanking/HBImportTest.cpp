@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <array>
+#include <optional>
+
 namespace pelorn::documents::homebanking {
 namespace {
 
@@ -28,10 +31,15 @@ public:
         questions << text;
         return reimport;
     }
+    bool ConfirmUnreconciled(const QString& text) override
+    {
+        unreconciled << text;
+        return importUnreconciled;
+    }
     void Error(const QString& text) override { errors << text; }
     void Info(const QString& text) override { infos << text; }
-    QStringList files, dialogs, questions, errors, infos;
-    bool reimport = false;
+    QStringList files, dialogs, questions, unreconciled, errors, infos;
+    bool reimport = false, importUnreconciled = false;
 };
 
 // The series "BU" (account 221000 of the chart) is the statement series of
@@ -79,16 +87,35 @@ protected:
         return path;
     }
     // An ABO statement of the account: number, date and its movements
-    // (amount, code, variable symbol, text).
+    // (amount, code, variable symbol, text); its balances and turnovers
+    // those of its movements from an old balance of 0, unless Figures
+    // gives the header's own (old balance, new balance, debit, credit).
     struct TMove {
         double Castka;
         QString Code, VS, Text;
         QString Date = u"240308"_s;  // the movement's date, DDMMYY
+        QString Currency = {};       // the ISO number at 119-122
     };
     static QByteArray Abo(const QString& number, const QString& account, const std::vector<TMove>& moves,
-                          const QString& date = u"250308"_s)
+                          const QString& date = u"250308"_s, std::optional<std::array<double, 4>> figures = {})
     {
-        QStringList lines{Record({{1, 3, u"074"_s}, {4, 16, account}, {106, 3, number}, {109, 6, date}})};
+        if (!figures) {
+            double debit = 0.0, credit = 0.0;
+            for (const TMove& m : moves)
+                (m.Code == u"1"_s || m.Code == u"5"_s ? debit : credit) += m.Castka;
+            figures = std::array<double, 4>{0.0, credit - debit, debit, credit};
+        }
+        using bankfiles::test::AboFigure;
+        QStringList lines{Record({{1, 3, u"074"_s},
+                                  {4, 16, account},
+                                  {20, 20, u"Firma"_s},
+                                  {40, 6, u"240308"_s},
+                                  {46, 15, AboFigure((*figures)[0], false)},
+                                  {61, 15, AboFigure((*figures)[1], false)},
+                                  {76, 15, AboFigure((*figures)[2], true)},
+                                  {91, 15, AboFigure((*figures)[3], true)},
+                                  {106, 3, number},
+                                  {109, 6, date}})};
         for (const TMove& m : moves)
             lines << Record({{1, 3, u"075"_s},
                              {4, 16, account},
@@ -98,6 +125,7 @@ protected:
                              {62, 10, m.VS, true, u'0'},
                              {74, 4, u"0100"_s},
                              {98, 20, m.Text},
+                             {119, 4, m.Currency},
                              {123, 6, m.Date}});
         return bankfiles::test::FileBytes(lines);
     }
@@ -181,8 +209,8 @@ TEST_P(HBImport, AFailedFileLeavesNothing)
          u"Chyba při zpracování importovaného výpisu. Doklad BU08044 již existuje, zkontrolujte nebo jej nejprve "
          "smažte\r\n(importovaný soubor:F.GPC)"_s},
         {"another account only", Abo(u"012"_s, u"0000000000000555"_s, moves), 0,
-         u"Bankovní účet 1234567890, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu 0000000000000555 v "
-         "importovaném výpisu.\r\n(importovaný soubor:F.GPC)"_s},
+         u"Bankovní účet 1234567890, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu 555 v importovaném "
+         "výpisu.\r\n(importovaný soubor:F.GPC)"_s},
     };
     const QString before = State();
     for (const auto& c : cases) {
@@ -221,7 +249,7 @@ TEST_P(HBImport, SeveralFilesOtherAccountsAndTheMoveFolder)
                   bankfiles::HBStructureMessage())});
     EXPECT_EQ(m_ui.infos,
               QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1\r\n\r\nImportovaný soubor obsahuje ještě "
-                          "pohyby dalšího bankovního účtu 0000000000000555\r\nSoubor A.GPC nebylo možné po importu "
+                          "pohyby dalšího bankovního účtu 555\r\nSoubor A.GPC nebylo možné po importu "
                           "přesunout do /nikde/neni. Přesuňte jej ručně a zkontrolujte cesty v Nastavení %1, "
                           "Homebanking."_s.arg(data::SubjectNounByCase(2))});
     EXPECT_TRUE(QFile::exists(first));
@@ -441,6 +469,60 @@ TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
 }
 
 // A file without statement numbers imported again: the user is asked, and No is the default.
+// An item paired with an issued invoice by its variable symbol pays it as
+// a payment: the kind that settles it, the bank against the receivable's
+// account, no VAT; an advance invoice's payment keeps the advance's VAT.
+TEST_P(HBImport, PairedItemsSettleTheirDocuments)
+{
+    AddInvoices();
+    ASSERT_FALSE(HasFatalFailure());
+    Run({WriteFile(u"P.GPC"_s, Abo(u"012"_s, Own(), {{690.0, u"2"_s, u"2008101"_s, u"Alfa s.r.o."_s},
+                                                     {1190.0, u"2"_s, u"2008103"_s, u"Alfa s.r.o."_s}}))});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    const QString items = db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s));
+    const auto item = [&](const QString& dokladS) {
+        db::Statement st = m_shared->prepare(
+            u"select \"Druh\", \"UcetMD\", \"UcetD\", \"DatumDPH\", \"ZpracovatDPH\", \"ZaklDPHz\", \"DPHz\", "
+            "\"ZalohaUct\" from %1 where \"DokladS\" = ?"_s.arg(items));
+        st.bind(1, dokladS);
+        if (!st.next())
+            return QString();
+        return u"%1 %2/%3 %4 %5 %6 %7 %8"_s
+            .arg(st.text(0), st.text(1), st.text(2), st.date(3).toString(Qt::ISODate),
+                 !st.isNull(4) && st.boolean(4) ? u"zprac"_s : u"-"_s)
+            .arg(st.real(5), 0, 'f', 2)
+            .arg(st.real(6), 0, 'f', 2)
+            .arg(!st.isNull(7) && st.boolean(7) ? u"záloha"_s : u"-"_s);
+    };
+    EXPECT_EQ(item(u"FA1"_s), u"UHV 221000/311001  - 0.00 0.00 -"_s);
+    EXPECT_EQ(item(u"ZA1"_s), u"UHV 221000/311001 2008-03-24 zprac 1000.00 190.00 záloha"_s);
+    EXPECT_EQ(DocumentLines(u"BU"_s, u"08012"_s),
+              (QStringList{u"221000/311001 690.00"_s, u"221000/311001 1190.00"_s, u"314000/343100 190.00"_s}));
+    // The invoice's revenue once; the receivable's account paid down.
+    EXPECT_DOUBLE_EQ(JournalBalance(u"604000"_s), -1000.0);
+    EXPECT_DOUBLE_EQ(JournalBalance(u"311001"_s), 1190.0 - 690.0 - 1190.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FA"_s), 690.0);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"ZA"_s), 1190.0);
+}
+
+// The program's own stores during an import (its statements, their totals,
+// its items) never ask the user whether to store a record he is not editing.
+TEST_P(HBImport, ImportAsksNothingWithConfirmationsOn)
+{
+    m_documents->SetTableConfirmations(true, true);
+    m_ledger->SetTableConfirmations(true, true);
+    QByteArray file = Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}});
+    file += Abo(u"013"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s}}, u"260308"_s);
+    Run({WriteFile(u"Q.GPC"_s, file)});
+    m_documents->SetTableConfirmations(false, false);
+    m_ledger->SetTableConfirmations(false, false);
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKA.DB"_s), 2);
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 3);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+}
+
 TEST_P(HBImport, ReimportIsAsked)
 {
     SetFormat(u"TXT CSOB"_s);
@@ -483,6 +565,100 @@ TEST_P(HBImport, ForeignCurrencySeriesConvertsTheHomeAmounts)
                      25.0);
     // The movement's value date (24.3.) has no rate of its own; the statement's is taken.
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Castka\" = 100 and \"CastkaVlastni\" = 2500 and \"Kurz\" = 25"_s), 1);
+}
+
+// A statement whose own figures disagree with its items (a file cut after
+// its second item): the user is shown the statement and both figures, and
+// nothing is stored unless the user confirms it.
+TEST_P(HBImport, UnreconciledStatementIsStoredOnlyWhenConfirmed)
+{
+    const std::vector<TMove> moves{{1210.0, u"2"_s, u"2008001"_s, u"Platba"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}};
+    // The header counts a third item of 10 that the file no longer holds.
+    const QByteArray file = Abo(u"012"_s, Own(), moves, u"250308"_s, std::array<double, 4>{100.0, 1020.0, 300.0, 1220.0});
+    const QString before = State();
+    const QString question =
+        u"Zůstatky nebo obraty výpisů v souboru F.GPC nesouhlasí s jejich položkami:\r\nVýpis č. 012 ze dne 25.3.2008 "
+        "účtu 1234567890 (řádek 1): obrat kredit podle výpisu 1220,00, podle položek 1210,00.\r\nSoubor je patrně "
+        "neúplný nebo poškozený. Importovat jej přesto?"_s;
+    Run({WriteFile(u"F.GPC"_s, file)});
+    EXPECT_EQ(m_ui.unreconciled, QStringList{question});
+    EXPECT_EQ(m_ui.errors,
+              QStringList{u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor nebyl importován.\r\nVýpis "
+                          "č. 012 ze dne 25.3.2008 účtu 1234567890 (řádek 1): obrat kredit podle výpisu 1220,00, podle "
+                          "položek 1210,00.\r\n(importovaný soubor:F.GPC)"_s});
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(QFile::exists(m_dir.path() + u"/vypisy/F.GPC"_s));
+    // Confirmed: imported as it is.
+    m_ui = TestUi();
+    m_ui.importUnreconciled = true;
+    Run({WriteFile(u"F.GPC"_s, file)});
+    EXPECT_EQ(m_ui.unreconciled, QStringList{question});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 2);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
+    // Another account's statement that does not reconcile asks nothing: it is not imported.
+    m_ui = TestUi();
+    QByteArray other = Abo(u"013"_s, Own(), {{5.0, u"2"_s, QString(), u"A"_s}}, u"260308"_s);
+    other += Abo(u"001"_s, u"0000000000000555"_s, moves, u"260308"_s, std::array<double, 4>{0.0, 0.0, 0.0, 0.0});
+    Run({WriteFile(u"G.GPC"_s, other)});
+    EXPECT_TRUE(m_ui.unreconciled.isEmpty());
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 3);
+}
+
+// The currency of the items: one the register lacks refuses the file with
+// its name; an item in a currency other than the series' is never stored
+// as the series' currency; an item of the series' currency is stored with
+// it.
+TEST_P(HBImport, CurrencyOfTheItems)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+    m_ledger->taMeny.Refresh();
+    const struct {
+        const char* Name;
+        QString Currency;
+        QString Error;  // empty: imported
+    } cases[] = {
+        {"pounds, not in the register", u"0826"_s,
+         u"Položka výpisu ze dne 25.3.2008 na částku 34,11 GBP: měna GBP (britská libra) není v seznamu měn. "
+             "Doplňte ji do seznamu měn a spusťte import znovu.\r\n(importovaný soubor:F.GPC)"_s},
+        {"euros in a crown series", u"0978"_s,
+         u"Položka výpisu ze dne 25.3.2008 na částku 34,11 EUR: dokladová řada BU je vedena v měně CZK. Výpisy účtu v "
+         "měně EUR importujte do dokladové řady v této měně.\r\n(importovaný soubor:F.GPC)"_s},
+        {"crowns", u"0203"_s, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ui = TestUi();
+        const QString before = State();
+        Run({WriteFile(u"F.GPC"_s, Abo(u"012"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, c.Currency}}))});
+        if (!c.Error.isEmpty()) {
+            EXPECT_EQ(m_ui.errors, QStringList{c.Error});
+            EXPECT_EQ(State(), before);
+            continue;
+        }
+        EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+        EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"MenaCizi\" = 'CZK' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11"_s), 1);
+    }
+}
+
+// In a series kept in euros an item the file states in euros is stored in
+// euros.
+TEST_P(HBImport, EuroItemsInAEuroSeries)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+    m_ledger->taMeny.Refresh();
+    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BU'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    m_ledger->taDoklRady.Refresh();
+    Run({WriteFile(u"F.GPC"_s, Abo(u"013"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, u"0978"_s}}))});
+    EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"MenaCizi\" = 'EUR' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11 and "
+                                    "\"CastkaVlastni\" = 852.75"_s),
+              1);
 }
 
 // The post office's file: a batch whose transfer is not on the statement,

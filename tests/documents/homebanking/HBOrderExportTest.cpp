@@ -117,7 +117,7 @@ TEST_P(HBOrderExport, WritesTheFileAndKeepsTheFolder)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("UHL1250308FIRMA"));
     EXPECT_TRUE(bytes.contains("\r\n1 1501 007005 0100\r\n2 000019-2000145399 150000 260308\r\n"));
-    EXPECT_TRUE(bytes.contains("000000-0000123457 100000 2008001 08000000  AV: \x8Elu\x9Dou\xE8k\xFDk\xF9\xF2\r\n"));
+    EXPECT_TRUE(bytes.contains("000000-0000123457 100000 2008001 08000000  AV:\x8Elu\x9Dou\xE8k\xFDk\xF9\xF2\r\n"));
     EXPECT_TRUE(bytes.endsWith("3 +\r\n5 +\r\n"));
 }
 
@@ -142,6 +142,16 @@ TEST_P(HBOrderExport, Refusals)
          {u"error: V seznamu bankovních účtů není uveden účet 19-2000145399/0100. Zadejte účet v nastavení %1."_s.arg(
               data::SubjectNounByCase(2)),
           u"settings"_s}},
+        {"an item's account fails the check",
+         [this] {
+             Execute(u"update %1 set \"BaUcet\" = '1-19' where \"Klic\" = 2"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPREPRP.DB"_s))),
+                     {});
+         },
+         {QDate(2008, 3, 25), QTime(10, 0)},
+         {u"ask: Číslo účetního souboru (pořadí příkazu k úhradě v rámci dne)"_s,
+          u"info: Chyba při exportu: položka 2 příkazu, účet „1-19“: předčíslí nesplňuje kontrolu modulo 11. Export "
+          "nebyl proveden."_s}},
         {"past due date", [] {}, {QDate(2008, 3, 27), QTime(10, 0)},
          {u"question: Datum splatnosti je již prošlé. Pokračovat v exportu?"_s}},
         {"bank 0300 after 18:00",
@@ -166,7 +176,7 @@ TEST_P(HBOrderExport, Refusals)
     }
     // Bank 0300 before 18:00 asks nothing.
     m_ui = ExportUi();
-    cases[4].Prepare();
+    cases[5].Prepare();
     EXPECT_TRUE(Export({QDate(2008, 3, 26), QTime(17, 59)}));
     EXPECT_FALSE(m_ui.told.contains(dueToday));
 }

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 namespace pelorn::exchange::csv {
 namespace {
 
@@ -85,6 +89,46 @@ TEST_F(CsvValues, EmptyBooleanExportsEmptyAndBadTextsRaiseTheFieldsError)
         SCOPED_TRACE(field);
         EXPECT_THROW(SetFieldFromText(F(QString::fromLatin1(field)), QString::fromUtf8(text)),
                      dataset::EDatabaseError);
+    }
+}
+
+// Sets the process's time zone for the life of the object and puts the
+// previous one back.
+class TimeZoneOfTheStation {
+public:
+    explicit TimeZoneOfTheStation(const char* zone)
+        : m_had(std::getenv("TZ") != nullptr), m_previous(m_had ? std::getenv("TZ") : "")
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZoneOfTheStation()
+    {
+        if (m_had)
+            setenv("TZ", m_previous.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    std::string m_previous;
+};
+
+// A stored date is written as it is, whatever the station's time zone: the
+// zone of Samoa skipped 30.12.2011 and has no midnight of that day, nor has
+// São Paulo's of 4.11.2018 (its summer time began at midnight).
+TEST_F(CsvValues, DatesAndTimesDoNotGoThroughTheStationsTimeZone)
+{
+    for (const auto& [zone, date] : {std::pair{"Pacific/Apia", QDate(2011, 12, 30)},
+                                     std::pair{"America/Sao_Paulo", QDate(2018, 11, 4)}}) {
+        SCOPED_TRACE(zone);
+        const TimeZoneOfTheStation station(zone);
+        F(u"Datum"_s)->SetValue(date);
+        EXPECT_EQ(FieldExportText(F(u"Datum"_s)), u"%1.%2.%3"_s.arg(date.day()).arg(date.month()).arg(date.year()));
+        F(u"Cas"_s)->SetValue(QTime(0, 30, 5));
+        EXPECT_EQ(FieldExportText(F(u"Cas"_s)), u"0:30:05"_s);
     }
 }
 

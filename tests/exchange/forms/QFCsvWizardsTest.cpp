@@ -2,6 +2,10 @@
 #include "exchange/forms/QFExportCSVPruv.h"
 #include "exchange/forms/QFImportCSVPruv.h"
 
+#include "exchange/csv/QCsvValues.h"
+#include "exchange/forms/QCsvCommands.h"
+#include "shell/framework/QFUnivExport.h"
+
 #include "data/QDbFirma.h"
 #include "exchange/csv/QCsvSettings.h"
 #include "foundation/FExIniFiles.h"
@@ -14,9 +18,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -313,6 +319,34 @@ TEST_F(CsvWizards, SettingsArePerUserAndTableAndSharedByBothWizards)
     EXPECT_NE(TExIniFile(fileOf[0]).ReadString(csv::CsvSettingsSection(u"taAdresy"_s), u"cbSeparator"_s, {}),
               TExIniFile(fileOf[1]).ReadString(csv::CsvSettingsSection(u"taAdresy"_s), u"cbSeparator"_s, {}));
     data::SetProgramDir(previousDir);
+}
+
+// The universal export writes Booleans as the CSV export does (so that its
+// files read back through the CSV import) and proposes its file in the
+// folder of import and export files the CSV wizards use.
+TEST_F(CsvWizards, TheUniversalExportAgreesWithTheCsvExport)
+{
+    dataset::TMemTable flags;
+    flags.AddFieldDef(u"Platce"_s, TFieldType::ftBoolean);
+    flags.Open();
+    for (bool value : {true, false}) {
+        flags.Append();
+        flags.FieldByName(u"Platce"_s)->SetAsBoolean(value);
+        EXPECT_EQ(shell::ExportFieldText(*flags.FieldByName(u"Platce"_s)),
+                  csv::FieldExportText(flags.FieldByName(u"Platce"_s)));
+        csv::SetFieldFromText(flags.FieldByName(u"Platce"_s),
+                              shell::ExportFieldText(*flags.FieldByName(u"Platce"_s)));
+        EXPECT_EQ(flags.FieldByName(u"Platce"_s)->AsBoolean(), value) << "the import reads it back";
+        flags.Cancel();
+    }
+
+    const QString folder = m_dir.path();
+    InstallDataExchangeCommands([folder] { return folder; });
+    {
+        shell::TfmUnivExport dialog(m_table);
+        EXPECT_EQ(QFileInfo(dialog.edFile->text()).absolutePath(), QDir(folder).absolutePath());
+    }
+    InstallDataExchangeCommands({});
 }
 
 }  // namespace

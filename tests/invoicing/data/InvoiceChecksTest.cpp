@@ -441,6 +441,10 @@ TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
         {"123459", {kModulo}},
         {"2000145399/0800", {kModulo, kSlash}},
         {"1234567-2000145399", {kModulo}},  // a prefix of seven digits
+        {"19-19", {}},                       // a short prefix and number
+        {"0", {kModulo}},                    // no account: a number of zeros
+        {"00", {kModulo}},
+        {"000000-0000000000", {kModulo}},
     };
     for (const bool received : {true, false})
         for (const auto& c : cases) {
@@ -1065,10 +1069,14 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     TFTable& c = S().taCenik;
     if (!c.Active())
         c.Open();
+    // The rates, which the field descriptions leave out, have Czech labels.
+    EXPECT_EQ(F(c, u"ESazbaDPHp"_s)->DisplayLabel(), u"DPH prodej"_s);
+    EXPECT_EQ(F(c, u"ESazbaDPHn"_s)->DisplayLabel(), u"DPH nákup"_s);
     double z = 0, r = 0;
     ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
     const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
-    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
+    // The type's error speaks of the type, not of the item's code.
+    const QString kType = u"TypPolozky|Typ položky skladu může být pouze Z, V, M, P, O, L, S, N. Změňte typ položky "
                           u"skladu."_s;
     const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
                           u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));

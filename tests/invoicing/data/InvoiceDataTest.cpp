@@ -920,10 +920,13 @@ TEST_P(InvoiceData, NewRateRepricesItemsFromTheirForeignPricesOnce)
     // 4 EUR at 25, not 108 CZK converted again.
     EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 200.0);
+    // The cancelled edit leaves the item as the edit found it.
     h.Cancel();
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 108.0);
+    EXPECT_TRUE(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, kKey, {u"FV"_s, u"0001"_s}).isNull());
     // Another agenda changes nothing.
     S().ReconvertInvoiceItems(u"SO"_s);
-    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"JednCena"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(), 108.0);
 }
 
 TEST_P(InvoiceData, CalculatedHeaderFields)
@@ -968,6 +971,53 @@ TEST_P(InvoiceData, CalculatedHeaderFields)
             EXPECT_DOUBLE_EQ(RoundEx(-2, F(h, u"CaZaokrouhleni"_s)->AsFloat()), c.zaokrouhleni) << cislo.toStdString();
         }
     }
+}
+
+// The kind of supply a header shows follows the VAT types register: a type
+// added, changed or deleted through the register is shown as it now stands.
+// The marks are read once per type: a row changed behind the register's
+// back (as another station would) is shown once the register is read again.
+TEST_P(InvoiceData, CalculatedSupplyKindFollowsTheVatTypesRegister)
+{
+    data::CurrentUser->SetRight(data::FirmaAll, 7120, true, data::RightFull);
+    TFTable& types = m_ledger->taSDph;
+    if (!types.Active())
+        types.Open();
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"Mena"_s, u"PocetPolozek"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"X1"_s, u"CZK"_s, 0});
+    TFTable& h = Header(false);
+    const auto shown = [&h] {
+        h.Refresh();
+        EXPECT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
+        return F(h, u"CaNazevPlneni"_s)->AsString().toStdString();
+    };
+    EXPECT_EQ(shown(), "Prodej tuzemsko");
+    types.Append();
+    F(types, u"TypDPH"_s)->SetAsString(u"X1"_s);
+    F(types, u"Plneni"_s)->SetAsString(u"U"_s);
+    F(types, u"EU"_s)->SetAsBoolean(true);
+    types.Post();
+    EXPECT_EQ(shown(), "Dodání do EU");
+    ASSERT_TRUE(types.Locate(u"TypDPH"_s, u"X1"_s));
+    types.Edit();
+    F(types, u"EU"_s)->SetAsBoolean(false);
+    F(types, u"Zahranicni"_s)->SetAsBoolean(true);
+    types.Post();
+    EXPECT_EQ(shown(), "Vývoz mimo EU");
+    // Changed behind the register's back: read again with the register.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LSDPH.DB"_s), {u"EU"_s, u"Zahranicni"_s},
+                                          {true, false}, db::SqlBuilder::equals({u"TypDPH"_s}, {u"X1"_s})));
+    EXPECT_EQ(shown(), "Vývoz mimo EU");
+    types.Refresh();
+    EXPECT_EQ(shown(), "Dodání do EU");
+    ASSERT_TRUE(types.Locate(u"TypDPH"_s, u"X1"_s));
+    types.Delete();
+    EXPECT_EQ(shown(), "Prodej tuzemsko");
+    // Another company's register: closed and opened again.
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"EU"_s, u"Zahranicni"_s}, {u"X1"_s, false, true});
+    types.Close();
+    types.Open();
+    EXPECT_EQ(shown(), "Vývoz mimo EU");
 }
 
 // --- commands of the issued-invoices window -----------------------------------------------

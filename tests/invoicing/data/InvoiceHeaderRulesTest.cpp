@@ -421,7 +421,9 @@ TEST_P(InvoiceHeaderRules, PartnerCascades)
         {"FV0001", "F", "P1", IDNO, {2008, 3, 15}, "999-1"},
         {"FV0001", "D", "P1", IDYES, {2008, 3, 31}, "123-456"},  // a credit note: the partner's
         {"FV0001", "F", "P2", 0, {2008, 3, 15}, "999-1"},        // no due period, no question
+        {"FV0001", "F", "P9", 0, {2008, 3, 15}, "999-1"},        // 0 days stored: none either
     };
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Splatnost"_s}, {u"P9"_s, u"Gama"_s, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + c.firma);
         NewHeader(false, QString::fromLatin1(c.dokladS));

@@ -124,12 +124,27 @@ TEST(InvoicePostingRules, Entries)
              h.Zaokrouhleni = h.RoundingOwn = -0.4;
          },
          {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
-        {"empty texts leave the comma",
+        {"empty texts leave no separator",
          [](TPostingHeader& h) {
              h.Text.clear();
              h.ItemTypeTexts.clear();
          },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K ,"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K "},
+        {"an invoice without text takes the item-type text alone",
+         [](TPostingHeader& h) { h.Text = u"  "_s; },
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K L text"},
+        {"an item type without text leaves the invoice's text alone",
+         [](TPostingHeader& h) { h.ItemTypeTexts.clear(); },
+         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup"},
+        {"the rounding of an invoice without text is the rounding text",
+         [](TPostingHeader& h) {
+             h.Text.clear();
+             h.PocetPolozek = 0;
+             h.CelkemVlastni = 2600;
+             h.Zaokrouhleni = 0.2;
+             h.RoundingOwn = 5.2;
+         },
+         {}, "0 501/321 2594.80 V19.00/0.00 NK \n3 548/321 5.20 -0.00/0.00 R Zaokr"},
         {"a rounding kind missing from the register falls back to the header's account",
          [](TPostingHeader& h) {
              h.PocetPolozek = 0;
@@ -206,18 +221,18 @@ TEST(InvoicePostingRules, IssuedEntries)
     b.CelkemDPH = 9.04;
     b.SazbaDPH = 9;
     h.Zaokrouhleni = h.RoundingOwn = -0.35;
-    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej,\n"
+    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
                                   "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání\n"
                                   "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání");
     // Paid by transfer: no difference line.
     h.Cash.ZpusobUhrady = u"B"_s;
-    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej,\n"
+    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
                                   "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání");
     // A summary document whose header VAT is 0 posts its row's VAT.
     h.SouhrnyDoklad = true;
     h.DPHzJ = 0;
     h.Zaokrouhleni = h.RoundingOwn = 0;
-    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej,");
+    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej");
 }
 
 // The cash invoices of the recapitulation table, issued in own currency in
@@ -238,13 +253,13 @@ TEST(InvoicePostingRules, CashInvoicesOfTheRecapitulationTable)
     };
     const Case cases[] = {
         {"cash on 15.3.2008 spread into the VAT", {2008, 3, 15}, "H", true, 1000.00, 190.00, 100.46, 9.04, 1299.50,
-         "0 311/601 1299.35 V190.00/9.04 PR Prodej,\n"
+         "0 311/601 1299.35 V190.00/9.04 PR Prodej\n"
          "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání"},
         {"cash on 15.9.2008 in whole crowns", {2008, 9, 15}, "H", false, 999.74, 189.95, 100.28, 9.03, 1299.00,
-         "0 311/601 1299.29 V189.95/9.03 PR Prodej,\n"
+         "0 311/601 1299.29 V189.95/9.03 PR Prodej\n"
          "4 311/648 -0.29 -0.00/0.00 ZV Prodej, Vyrovnání"},
         {"bank transfer", {2008, 9, 15}, "B", false, 1000.00, 190.00, 100.31, 9.03, 1299.34,
-         "0 311/601 1299.34 V190.00/9.03 PR Prodej,"},
+         "0 311/601 1299.34 V190.00/9.03 PR Prodej"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,6 +24,8 @@
 #include <QRandomGenerator>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <deque>
 
 using namespace pelorn;
@@ -772,6 +774,244 @@ TEST_P(InvoicePosting, RecountFromItems)
     for (const char* cislo : {"0001", "0002", "0003", "0004"})
         twice << Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, QString::fromLatin1(cislo)});
     EXPECT_EQ(J(twice), J(once));
+}
+
+// A saved issued invoice with one item at each rate, edited in its
+// header: after every change of the price mode, the VAT rounding or the
+// VAT date and the save, the stored items, the header's recapitulation and
+// total, its receivable and its journal lines agree, read by plain SQL.
+// A VAT date whose reduced rate no item has is refused and stores nothing.
+TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
+{
+    struct Case {
+        const char* name;
+        bool pricesWithVat;               // of the saved invoice
+        double price1, price2;            // at 19 % and at 9 %
+        std::function<void(TFTable&)> change;
+        double base1, vat1, base2, vat2;  // the items after the save
+    };
+    const Case cases[] = {
+        {"prices with VAT unticked", true, 1000.0, 500.0,
+         [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(false); }, 1000.0, 190.0, 500.0, 45.0},
+        {"prices with VAT ticked", false, 1000.0, 500.0,
+         [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(true); }, 840.30, 159.70, 458.70, 41.30},
+        {"VAT rounded up to tenths", false, 1000.0, 1001.0,
+         [](TFTable& h) { F(h, u"ZaokrDPHUp"_s)->SetAsBoolean(true); }, 1000.0, 190.0, 1001.0, 90.10},
+        {"VAT date moved within the rates", true, 1000.0, 500.0,
+         [](TFTable& h) {
+             F(h, u"DatumDPH"_s)->SetValue(QDate(2008, 4, 20));
+             F(h, u"CenySDPH"_s)->SetAsBoolean(false);
+         },
+         1000.0, 190.0, 500.0, 45.0},
+    };
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QVariantList keyValues = {u"FV"_s, u"0001"_s};
+    const auto sum = [&](const QString& table, const QString& field, const QString& condition = {}) {
+        db::Statement st = m_shared->prepare(u"select coalesce(sum(%1), 0) from %2 where \"DoklSRada\" = ? and "
+                                             "\"DoklSCislo\" = ?%3"_s.arg(db::quoteIdentifier(field),
+                                                                           db::quoteIdentifier(m_shared->requireTable(table)),
+                                                                           condition));
+        st.bind(1, u"FV"_s);
+        st.bind(2, u"0001"_s);
+        EXPECT_TRUE(st.next());
+        return std::round(st.real(0) * 100) / 100;
+    };
+    const auto journal = [&](const QString& condition = {}) {
+        db::Statement st = m_shared->prepare(u"select coalesce(sum(\"Celkem\"), 0) from %1 where \"DoklRada\" = ? "
+                                             "and \"DoklCislo\" = ?%2"_s.arg(
+                                                 db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)), condition));
+        st.bind(1, u"FV"_s);
+        st.bind(2, u"0001"_s);
+        EXPECT_TRUE(st.next());
+        return std::round(st.real(0) * 100) / 100;
+    };
+    const auto item = [&](int klic, const QString& field) {
+        return Value(u"SVFP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV"_s, u"0001"_s, klic})
+            .toDouble();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        const double vat1 = c.pricesWithVat ? std::round(c.price1 * 0.1597 * 100) / 100 : c.price1 * 0.19;
+        const double vat2 = c.pricesWithVat ? std::round(c.price2 * 0.0826 * 100) / 100 : c.price2 * 0.09;
+        const double base1 = c.pricesWithVat ? c.price1 - vat1 : c.price1;
+        const double base2 = c.pricesWithVat ? c.price2 - vat2 : c.price2;
+        int klic = 0;
+        for (const auto& [price, rate, base, vat, ucet, typ] :
+             {std::tuple{c.price1, 19.0, base1, vat1, u"601000"_s, u"Z"_s},
+              std::tuple{c.price2, 9.0, base2, vat2, u"602000"_s, u"S"_s}})
+            Insert(u"SVFP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s,
+                    u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s,
+                    u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+                   {u"FV"_s, u"0001"_s, ++klic, u"Položka"_s, 1.0, price, rate, base, vat, false, u"311000"_s, ucet,
+                    u"PR"_s, u"L"_s, typ, u"U"_s, false});
+        NewHeader(false, u"0001"_s);
+        TFTable& h = Header(false);
+        F(h, u"CenySDPH"_s)->SetAsBoolean(c.pricesWithVat);
+        const double total = base1 + vat1 + base2 + vat2;
+        SetAmounts(false, base1, vat1, base2, vat2, 0, total);
+        F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+        F(h, u"DPHzJ"_s)->SetAsFloat(vat1);
+        F(h, u"DPHsJ"_s)->SetAsFloat(vat2);
+        h.Post();
+        ASSERT_DOUBLE_EQ(journal(), total);
+        S().taVydaneFaktP.Refresh();
+        h.Edit();
+        c.change(h);
+        h.Post();
+        // The items as the header now prices them.
+        EXPECT_DOUBLE_EQ(item(1, u"ZakladDPH"_s), c.base1);
+        EXPECT_DOUBLE_EQ(item(1, u"CelkemDPH"_s), c.vat1);
+        EXPECT_DOUBLE_EQ(item(2, u"ZakladDPH"_s), c.base2);
+        EXPECT_DOUBLE_EQ(item(2, u"CelkemDPH"_s), c.vat2);
+        EXPECT_DOUBLE_EQ(F(S().taVydaneFaktP, u"ZakladDPH"_s)->AsFloat(), c.base1) << "the item table shows them";
+        // The header's recapitulation and total are the items'.
+        const auto header = [&](const QString& field) {
+            return std::round(Value(u"SVFH.DB"_s, field, key, keyValues).toDouble() * 100) / 100;
+        };
+        EXPECT_DOUBLE_EQ(header(u"ZaklDPHz"_s), sum(u"SVFP.DB"_s, u"ZakladDPH"_s, u" and \"TypSazby\" = 'Z'"_s));
+        EXPECT_DOUBLE_EQ(header(u"DPHz"_s), sum(u"SVFP.DB"_s, u"CelkemDPH"_s, u" and \"TypSazby\" = 'Z'"_s));
+        EXPECT_DOUBLE_EQ(header(u"ZaklDPHs"_s), sum(u"SVFP.DB"_s, u"ZakladDPH"_s, u" and \"TypSazby\" = 'S'"_s));
+        EXPECT_DOUBLE_EQ(header(u"DPHs"_s), sum(u"SVFP.DB"_s, u"CelkemDPH"_s, u" and \"TypSazby\" = 'S'"_s));
+        const double expected = c.base1 + c.vat1 + c.base2 + c.vat2;
+        EXPECT_DOUBLE_EQ(header(u"CelkemVlastni"_s), expected);
+        EXPECT_DOUBLE_EQ(header(u"Celkem"_s), expected);
+        // The receivable and the journal: the whole total on the customer,
+        // the items' bases on the revenue accounts.
+        EXPECT_DOUBLE_EQ(sum(u"CPZ.DB"_s, u"Celkem"_s), expected);
+        EXPECT_DOUBLE_EQ(journal(), expected);
+        EXPECT_DOUBLE_EQ(journal(u" and \"UcetD\" in ('601000', '602000')"_s), c.base1 + c.base2);
+        EXPECT_DOUBLE_EQ(journal(u" and \"UcetD\" like '343%'"_s), c.vat1 + c.vat2);
+    }
+    // A VAT date of 2007, whose reduced rate was 5 %: the item at 9 % refuses
+    // the save and items, header, receivable and journal stay as they were.
+    TFTable& h = Header(false);
+    const QStringList before = Row(u"SVFH.DB"_s, key, keyValues) + Row(u"SVFP.DB"_s, {u"DoklSRada"_s, u"Klic"_s},
+                                                                         {u"FV"_s, 2});
+    const double journalBefore = journal();
+    h.Edit();
+    F(h, u"DatumDPH"_s)->SetValue(QDate(2007, 12, 15));
+    F(h, u"CenySDPH"_s)->SetAsBoolean(true);
+    try {
+        h.Post();
+        FAIL() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"ItemRateNotInHeader"_s);
+    }
+    h.Cancel();
+    EXPECT_EQ(J(Row(u"SVFH.DB"_s, key, keyValues) + Row(u"SVFP.DB"_s, {u"DoklSRada"_s, u"Klic"_s}, {u"FV"_s, 2})),
+              J(before));
+    EXPECT_DOUBLE_EQ(journal(), journalBefore);
+}
+
+// A saved issued invoice in EUR with an item at 19 % and one without VAT.
+// Its header edited by a new exchange rate (whose cascade stores the items
+// at once) or by a VAT date of other VAT rates: a cancelled edit leaves the
+// items, the header, the receivable and the journal as they were; a saved
+// one leaves them agreeing with each other, read by plain SQL.
+TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TFTable&)> change;
+    };
+    const Case cases[] = {
+        {"a new exchange rate", [](TFTable& h) { F(h, u"Kurz"_s)->SetAsFloat(27.5); }},
+        {"a VAT date of other rates", [](TFTable& h) { F(h, u"DatumDPH"_s)->SetValue(QDate(2007, 12, 20)); }},
+    };
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, u"Euro"_s, 25.0, 1.0});
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    m_ledger->taMeny.Refresh();
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QVariantList keyValues = {u"FV"_s, u"0001"_s};
+    const QString where = u" where \"DoklSRada\" = 'FV' and \"DoklSCislo\" = '0001'"_s;
+    const auto table = [&](const char* name) { return db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(name))); };
+    const auto number = [&](const QString& sql) { return std::round(m_shared->scalar(sql).toDouble() * 100) / 100; };
+    // The items' amounts, the header's row, its receivable's row and the journal lines.
+    const auto state = [&] {
+        db::Statement st = m_shared->prepare(
+            u"select \"Klic\", \"JednCenaC\", \"JednCena\", \"ZakladDPH\", \"CelkemDPH\", \"CelkemDPHC\", "
+            "\"SazbaDPH\", \"TypSazby\" from %1%2 order by \"Klic\""_s.arg(table("SVFP.DB"), where));
+        QStringList out;
+        while (st.next()) {
+            QStringList row;
+            for (int i = 0; i < 8; ++i)
+                row << (st.isNull(i) ? u"-"_s : i == 7 ? st.text(i) : QString::number(st.real(i), 'f', 2));
+            out << row.join(u'|');
+        }
+        return out + Row(u"SVFH.DB"_s, key, keyValues) + Row(u"CPZ.DB"_s, key, keyValues) + Lines(u"FV"_s, u"0001"_s);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInvoices();
+        for (const auto& [klic, foreign, rate, typ] :
+             {std::tuple{1, 40.0, QVariant(19.0), u"Z"_s}, std::tuple{2, 20.0, QVariant(0.0), u"0"_s}})
+            Insert(u"SVFP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCenaC"_s,
+                    u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s,
+                    u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+                   {u"FV"_s, u"0001"_s, klic, u"Položka"_s, 2.0, foreign, foreign * 25, rate, foreign * 50,
+                    rate.toDouble() * foreign / 2, false, u"311000"_s, u"601000"_s, u"PR"_s, u"L"_s, typ, u"U"_s,
+                    false});
+        NewHeader(false, u"0001"_s);
+        TFTable& h = Header(false);
+        F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+        F(h, u"Kurz"_s)->SetAsFloat(25);
+        SetAmounts(false, 2000, 380, 0, 0, 0, 3380);
+        F(h, u"BezDane"_s)->SetAsFloat(1000);
+        F(h, u"Celkem"_s)->SetAsFloat(135.2);
+        F(h, u"PocetPolozek"_s)->SetAsInteger(2);
+        h.Post();
+        // The invoice as its header prices its items at 26.
+        S().taVydaneFaktP.Refresh();
+        h.Edit();
+        F(h, u"Kurz"_s)->SetAsFloat(26);
+        h.Post();
+        const QStringList before = state();
+        ASSERT_DOUBLE_EQ(number(u"select \"JednCena\" from %1%2 and \"Klic\" = 1"_s.arg(table("SVFP.DB"), where)),
+                         1040.0);
+
+        h.Edit();
+        c.change(h);
+        h.Cancel();
+        EXPECT_EQ(J(state()), J(before));
+        EXPECT_DOUBLE_EQ(F(S().taVydaneFaktP, u"JednCena"_s)->AsFloat(), 1040.0) << "the item table shows them";
+
+        h.Edit();
+        c.change(h);
+        h.Post();
+        // Each item's own price is its foreign price at the header's rate,
+        // its base the line's amount; the header sums the items, the
+        // receivable and the journal carry the header's total.
+        const double kurz = number(u"select \"Kurz\" from %1%2"_s.arg(table("SVFH.DB"), where));
+        EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"JednCena\" - \"JednCenaC\" * %3)) from %1%2"_s.arg(
+                                    table("SVFP.DB"), where, QString::number(kurz))),
+                         0.0);
+        EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"ZakladDPH\" - \"JednCena\" * \"Mnozstvi\")) from %1%2"_s.arg(
+                                    table("SVFP.DB"), where)),
+                         0.0);
+        const auto items = [&](const char* field, const char* typ) {
+            return number(u"select coalesce(sum(\"%3\"), 0) from %1%2 and \"TypSazby\" = '%4'"_s.arg(
+                table("SVFP.DB"), where, QString::fromLatin1(field), QString::fromLatin1(typ)));
+        };
+        const auto header = [&](const char* field) {
+            return number(u"select \"%3\" from %1%2"_s.arg(table("SVFH.DB"), where, QString::fromLatin1(field)));
+        };
+        EXPECT_DOUBLE_EQ(header("ZaklDPHz"), items("ZakladDPH", "Z"));
+        EXPECT_DOUBLE_EQ(header("DPHz"), items("CelkemDPH", "Z"));
+        EXPECT_DOUBLE_EQ(header("BezDane"), items("ZakladDPH", "0"));
+        EXPECT_DOUBLE_EQ(header("ZaklDPHz"), 40 * 2 * kurz);
+        const double total = header("CelkemVlastni");
+        EXPECT_DOUBLE_EQ(total, header("ZaklDPHz") + header("DPHz") + header("BezDane") + header("Zaokrouhleni"));
+        for (const char* field : {"CelkemVlastni", "Celkem"})
+            EXPECT_DOUBLE_EQ(number(u"select \"%3\" from %1%2"_s.arg(table("CPZ.DB"), where, QString::fromLatin1(field))),
+                             header(field))
+                << field;
+        EXPECT_DOUBLE_EQ(number(u"select sum(\"Celkem\") from %1 where \"DoklRada\" = 'FV' and \"DoklCislo\" = '0001'"_s.arg(
+                             table("CDENIK.DB"))),
+                         total);
+    }
 }
 
 }  // namespace

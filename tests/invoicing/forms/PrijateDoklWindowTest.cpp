@@ -43,6 +43,8 @@
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QScopeGuard>
 #include <QApplication>
@@ -223,6 +225,23 @@ protected:
 };
 PELORN_DATA_BOTH_ENGINES(PrijateDoklWindow);
 
+// "v cenách s DPH" stands with the amounts, in sight without scrolling the
+// header of the maximised window.
+TEST_P(PrijateDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
+{
+    TfmSPrijateDokl& w = Open();
+    warehouse::test::MaximiseOnA1280x800Screen(*m_main, w);
+    shell::test::SaveScreenshot(&w, u"received-invoices-maximised"_s);
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    const QGroupBox* group = qobject_cast<const QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), u" Celkem "_s);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+    EXPECT_GE(box->width(), box->sizeHint().width());
+}
+
 TEST_P(PrijateDoklWindow, OpensOnceWithItsTabsAndSeries)
 {
     NewInvoice(u"FP0001"_s);
@@ -335,6 +354,33 @@ TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
     EXPECT_TRUE(w.HeaderBox()->isEnabled());
     EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Nákup materiálu"_s);
+}
+
+// The price mode, the summary flag and the totals of an invoice follow its
+// items as the data module says: the first item stored through the window
+// makes them read-only at once, before any refresh.
+TEST_P(PrijateDoklWindow, FirstItemLocksThePriceModeAtOnce)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    w.UpdateHeaderEditors();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    auto* summary = w.findChild<QCheckBox*>(u"fdbSouhrny"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(S().HeaderAmountsFollowItems(true));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(summary->isEnabled());
+    EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(1000.0, 19.0);
+    EXPECT_TRUE(S().HeaderAmountsFollowItems(true));
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
+    EXPECT_TRUE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
 }
 
 TEST_P(PrijateDoklWindow, TotalsAndCurrencyEditorsFollowTheInvoice)

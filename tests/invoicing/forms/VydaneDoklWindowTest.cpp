@@ -19,6 +19,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDocuments.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFExportCSVPruv.h"
@@ -31,6 +32,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -49,6 +51,8 @@
 
 #include <algorithm>
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -341,6 +345,141 @@ TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
     EXPECT_FALSE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
     EXPECT_TRUE(w.findChild<QCheckBox*>(u"fdbchkCenySD"_s)->isEnabled());
     EXPECT_FALSE(w.laKorekce()->isEnabled());
+}
+
+// The price mode, the summary flag and the totals of an invoice follow its
+// items as the data module says: the first item stored through the window
+// makes them read-only at once, before any refresh, so a focused box is
+// never disabled under the user's hands later.
+TEST_P(VydaneDoklWindow, FirstItemLocksThePriceModeAtOnce)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    auto* summary = w.findChild<QCheckBox*>(u"fdbSouhrny"_s);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(S().HeaderAmountsFollowItems(false));
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_TRUE(summary->isEnabled());
+    EXPECT_FALSE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    EXPECT_TRUE(S().HeaderAmountsFollowItems(false));
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
+    EXPECT_TRUE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
+}
+
+// A header changed in the window is stored by the first F9 in its editor,
+// its item priced as the header now says.
+TEST_P(VydaneDoklWindow, F9StoresTheChangedHeaderAtOnce)
+{
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    w.UpdateHeaderEditors();
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isEnabled());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(u"Práce"_s, 100.0);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    EXPECT_FALSE(box->isEnabled());
+    // The price mode changed by the rules of the header, then F9 in a header editor.
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(true);
+    TFDBEdit* text = w.HeaderEdit(u"Text"_s);
+    ASSERT_NE(text, nullptr);
+    w.activateWindow();
+    text->setFocus();
+    Flush();
+    m_boxes.shown.clear();
+    QKeyEvent f9(QEvent::KeyPress, Qt::Key_F9, Qt::NoModifier);
+    QApplication::sendEvent(text, &f9);
+    Flush();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse) << m_boxes.shown.join(u'\n').toStdString();
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"CenySDPH"_s, key, {u"FV"_s, u"0001"_s}).toBool());
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"CelkemVlastni"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 100.0);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"ZakladDPH"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 84.03);
+    EXPECT_DOUBLE_EQ(Value(u"SVFP.DB"_s, u"CelkemDPH"_s, key, {u"FV"_s, u"0001"_s}).toDouble(), 15.97);
+}
+
+// A new invoice proposes its dates: the date last used in the window (today
+// at first), moved into the processed period when it lies outside it, the
+// date of supply the same and the due date the company's days later.
+TEST_P(VydaneDoklWindow, NewInvoiceProposesDatesInsideTheProcessedPeriod)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"SplatnostPohl"_s},
+             {QDate(2008, 1, 1), QDate(2008, 12, 31), 14});
+    m_ledger->LoadZpracovavaneObdobi();
+    m_ledger->SetCheckPeriod(true);
+    const auto periodOff = qScopeGuard([this] { m_ledger->SetCheckPeriod(false); });
+    TfmSVydaneDokl& w = Open();
+    SelectSeries(w, u"FV"_s);
+    Flush();
+    H().Insert();
+    // Today lies after the period: its last day.
+    EXPECT_EQ(F(H(), u"KdyVyhotUD"_s)->AsDate(), QDate(2008, 12, 31));
+    EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate(2008, 12, 31));
+    EXPECT_EQ(F(H(), u"DatumSpl"_s)->AsDate(), QDate(2009, 1, 14));
+    // A date typed in the window is the next invoice's proposal.
+    F(H(), u"KdyVyhotUD"_s)->SetValue(QDate(2008, 6, 2));
+    H().Cancel();
+    H().Insert();
+    EXPECT_EQ(F(H(), u"KdyVyhotUD"_s)->AsDate(), QDate(2008, 6, 2));
+    H().Cancel();
+}
+
+// "v cenách s DPH" stands with the amounts, in sight without scrolling the
+// header of the maximised window.
+TEST_P(VydaneDoklWindow, PriceModeBoxIsInSightBesideTheTotals)
+{
+    TfmSVydaneDokl& w = Open();
+    warehouse::test::MaximiseOnA1280x800Screen(*m_main, w);
+    shell::test::SaveScreenshot(&w, u"issued-invoices-maximised"_s);
+    auto* box = w.findChild<QCheckBox*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    const QGroupBox* group = qobject_cast<const QGroupBox*>(box->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), u" Celkem "_s);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect());
+    EXPECT_GE(box->width(), box->sizeHint().width());
+}
+
+// The coded fields of the invoice open their registers (F12), the kind of
+// posting among them, in the header and in the item alike; a field without
+// a register has none.
+TEST_P(VydaneDoklWindow, CodedFieldsOpenTheirRegisters)
+{
+    TfmSVydaneDokl& w = Open();
+    struct Case {
+        TFTable* table;
+        const char* field;
+        const char* formClass;  // empty: no register
+        const char* key;
+    };
+    const Case cases[] = {
+        {&H(), "Druh", "TfmLDruhy", "Druh"},     {&P(), "Druh", "TfmLDruhy", "Druh"},
+        {&H(), "TypDPH", "TfmLSDph", "TypDPH"},  {&H(), "Mena", "TfmLMeny", "Mena"},
+        {&H(), "Firma", "TfmLAdresy", "Firma"},   {&H(), "Prijemce", "TfmLAdresy", "Firma"},
+        {&P(), "UcetDal", "TfmLRozvrh", "Ucet"},  {&H(), "Text", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.table == &H() ? " header" : " item"));
+        QString formClass, fields;
+        const bool found = static_cast<shell::TfmAbsMdiData&>(w).GetLookupForField(
+            F(*c.table, QString::fromLatin1(c.field)), formClass, fields);
+        EXPECT_EQ(found, *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.key));
+    }
 }
 
 TEST_P(VydaneDoklWindow, BuyerRecipientVatAndCurrencyPages)
@@ -830,6 +969,44 @@ protected:
     std::unique_ptr<documents::TdmC> m_documents;
 };
 PELORN_DATA_BOTH_ENGINES(VydaneDoklCommands);
+
+// The posting pages of the document windows, of an invoice and of a cash
+// document alike, head the journal's columns with the labels of the
+// journal's descriptions, not with the stored field names.
+TEST_P(VydaneDoklCommands, PostingPagesHeadTheJournalColumnsInCzech)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1010, true, data::RightFull);
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"PP"_s, u"Pokladna"_s, u"0010"_s, u"P"_s, u"P"_s});
+    m_ledger->taDoklRady.Refresh();
+    TfmSVydaneDokl& invoices = Open();
+    documents::forms::ShowCPokladnaForm();
+    Flush();
+    const auto closeCash = qScopeGuard([] {
+        if (documents::forms::fmCPokladna)
+            shell::FreeForm(documents::forms::fmCPokladna);
+        Flush();
+    });
+    ASSERT_TRUE(documents::forms::fmCPokladna);
+    const std::pair<const char*, const char*> labels[] = {
+        {"KdyUcPripad", "Uskutečnění"}, {"DokladS", "Uhrazovaný doklad"}, {"UcetMD", "Má dáti"}, {"UcetD", "Dal"}};
+    for (shell::TfmAbsDb* window : {static_cast<shell::TfmAbsDb*>(&invoices),
+                                    static_cast<shell::TfmAbsDb*>(documents::forms::fmCPokladna.data())}) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        auto* page = dynamic_cast<ledger::TfmZauctovani*>(window->FPostingPage1.data());
+        ASSERT_NE(page, nullptr);
+        const TFDBGrid* grid = page->FDBGridZauctovani();
+        for (const auto& [field, label] : labels) {
+            int column = -1;
+            for (int c = 0; c < grid->ColumnCount() && column < 0; ++c)
+                if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == QLatin1String(field))
+                    column = c;
+            ASSERT_GE(column, 0) << field;
+            EXPECT_EQ(grid->model()->headerData(column, Qt::Horizontal).toString().toStdString(), label) << field;
+        }
+    }
+}
 
 // The paid advance ZF080007 through the menu: the series picked in the
 // list, the final invoice FV080042 stored with its items and the settlement

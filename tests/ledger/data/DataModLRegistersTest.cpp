@@ -1,5 +1,6 @@
 #include "ledger/data/DataModL.h"
 
+#include "data/DataModUtils.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
@@ -307,6 +308,77 @@ TEST_P(LedgerRegisterRules, PartnerKeepsItsAccountsAddressesAndPersons)
     adresy.Delete();
     for (const char* table : {"LADRESY.DB", "LADRUCT.DB", "LADRADR.DB", "LADROS.DB"})
         EXPECT_EQ(CountRows(QString::fromLatin1(table)), 0) << table;
+}
+
+// The company's own accounts and a partner's further accounts take the
+// one account check: an own account that fails it is not stored, a
+// partner's is reported as a warning the user may accept.
+TEST_P(LedgerRegisterRules, AccountsTakeTheOneAccountCheck)
+{
+    TFTable& own = m_ledger->taFirmaUct;
+    const struct {
+        const char* Account;
+        QString Refusal;  // empty: stored
+    } cases[] = {
+        {"19-19", QString()},
+        {"19-2000145399", QString()},
+        {"0", u"Chybný bankovní účet 0: číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné než nula. "
+              "Zkontrolujte bankovní účet."_s},
+        {"000000-0000000000", u"Chybný bankovní účet 000000-0000000000: číslo účtu musí mít 2 až 10 číslic, z nich "
+                              "alespoň dvě jiné než nula. Zkontrolujte bankovní účet."_s},
+        {"1-19", u"Chybný bankovní účet 1-19: předčíslí nesplňuje kontrolu modulo 11. Zkontrolujte bankovní účet."_s},
+    };
+    int name = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Account);
+        own.Append();
+        own.FieldByName(u"NazevUctu"_s)->SetValue(u"U%1"_s.arg(++name));
+        own.FieldByName(u"BaUcet"_s)->SetValue(QString::fromLatin1(c.Account));
+        own.FieldByName(u"KodBanky"_s)->SetValue(u"0800"_s);
+        if (c.Refusal.isEmpty()) {
+            own.Post();
+            continue;
+        }
+        try {
+            own.Post();
+            ADD_FAILURE() << "stored";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Message(), c.Refusal);
+        }
+        EXPECT_EQ(own.State(), dataset::TDataSetState::dsInsert);
+        own.Cancel();
+    }
+    EXPECT_EQ(CountRows(u"LFIRMAUC.DB"_s), 2);
+
+    class ShownWarnings : public data::TErrorWarningListView {
+    public:
+        ShownWarnings() : m_previous(data::SetErrorWarningListView(this)) {}
+        ~ShownWarnings() override { data::SetErrorWarningListView(m_previous); }
+        bool ReportWarnings() const override { return true; }
+        data::TErrorWarningAnswer Show(const QString& title, const QStringList&, const QStringList& warnings) override
+        {
+            for (const QString& line : warnings)
+                shown << title + u": "_s + line;
+            return {};
+        }
+        void FocusField(dataset::TField*) override {}
+        QStringList shown;
+
+    private:
+        data::TErrorWarningListView* m_previous;
+    } view;
+    TFTable& adresy = m_ledger->taAdresy;
+    adresy.Append();
+    adresy.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+    adresy.Post();
+    ASSERT_TRUE(adresy.Locate(u"Firma"_s, u"ALFA"_s));
+    for (const char* ucet : {"19-19", "00"}) {
+        m_ledger->taAdrUct.Append();
+        m_ledger->taAdrUct.FieldByName(u"BaUcet"_s)->SetValue(QString::fromLatin1(ucet));
+        m_ledger->taAdrUct.Post();
+    }
+    EXPECT_EQ(view.shown, QStringList{u"Nesrovnalosti - Adresář: L031 Číslo účtu 00 neodpovídá kontrole modulo 11."_s});
+    EXPECT_EQ(CountRows(u"LADRUCT.DB"_s), 2);
 }
 
 TEST_P(LedgerRegisterRules, CurrencyKeepsItsRates)

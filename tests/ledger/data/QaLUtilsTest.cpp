@@ -58,15 +58,48 @@ TEST(LedgerBankAccount, ChecksPrefixAndNumberByModulo11)
         EXPECT_EQ(IsValidBankAccount(QString::fromUtf8(c.input)), c.valid) << c.input;
 }
 
-TEST(LedgerBankAccount, NormalisesAndDenormalises)
+// Prefixes of 0 to 6 digits and numbers of 2 to 10 digits, with and
+// without their dash and bank code: normalised (split at the dash wherever
+// it stands), shown, and the shown form normalised back to the same
+// account.
+TEST(LedgerBankAccount, NormalisesAndShowsEveryLength)
 {
-    EXPECT_EQ(NormalizeBankAccountNumber(u"19-2000145399"_s), u"000019-2000145399"_s);
-    EXPECT_EQ(NormalizeBankAccountNumber(u"2000145399"_s), u"000000-2000145399"_s);
-    EXPECT_EQ(NormalizeBankAccountNumber(u"123"_s), u"000000-0000000123"_s);
-    // A "-" among the last four characters is no prefix separator.
-    EXPECT_EQ(NormalizeBankAccountNumber(u"20001453-99"_s), u"000000-2000145399"_s);
-    EXPECT_EQ(DenormalizeBankAccountNumber(u"0000192000145399"_s), u"19-2000145399"_s);
-    EXPECT_EQ(DenormalizeBankAccountNumber(u"000019-2000145399"_s), u"19-2000145399"_s);
+    const struct {
+        const char16_t* Account;
+        const char16_t* Normalized;
+        const char16_t* Shown;
+    } cases[] = {
+        {u"19-19", u"000019-0000000019", u"19-0000000019"},
+        {u"123-123", u"000123-0000000123", u"123-0000000123"},
+        {u"19", u"000000-0000000019", u"19"},
+        {u"-19", u"000000-0000000019", u"19"},
+        {u"0-369", u"000000-0000000369", u"369"},
+        {u"369-3113", u"000369-0000003113", u"369-0000003113"},
+        {u"3113-71845", u"003113-0000071845", u"3113-0000071845"},
+        {u"71845-264866", u"071845-0000264866", u"71845-0000264866"},
+        {u"264866-3070258", u"264866-0003070258", u"264866-0003070258"},
+        {u"19-23025411", u"000019-0023025411", u"19-0023025411"},
+        {u"369-649832418", u"000369-0649832418", u"369-0649832418"},
+        {u"264866-9407570735", u"264866-9407570735", u"264866-9407570735"},
+        {u"9407570735", u"000000-9407570735", u"9407570735"},
+        {u"19-2000145399/0800", u"000019-2000145399", u"19-2000145399"},
+        {u"19 - 19 / 0100", u"000019-0000000019", u"19-0000000019"},
+        {u"0000190000000019", u"000019-0000000019", u"19-0000000019"},
+        {u"000019-0000000019", u"000019-0000000019", u"19-0000000019"},
+    };
+    for (const auto& c : cases) {
+        const QString account = QString::fromUtf16(c.Account);
+        SCOPED_TRACE(account.toStdString());
+        const QString normalized = NormalizeBankAccountNumber(account);
+        EXPECT_EQ(normalized, QString::fromUtf16(c.Normalized));
+        const QString shown = DenormalizeBankAccountNumber(normalized);
+        EXPECT_EQ(shown, QString::fromUtf16(c.Shown));
+        EXPECT_EQ(NormalizeBankAccountNumber(shown), normalized);
+        // The 16 digits the statement readers compare show the same.
+        if (normalized.size() == 17) {
+            EXPECT_EQ(DenormalizeBankAccountNumber(QString(normalized).remove(u'-')), shown);
+        }
+    }
     EXPECT_EQ(DenormalizeBankAccountNumber(u"0000000000000123"_s), u"123"_s);
     EXPECT_EQ(AboAccountToStandard(u"ABCDEFGHIJKLMNOP"_s), u"KLMNOPEFGHIDJBCA"_s);
     EXPECT_EQ(AboAccountToStandard(u"ABCDEFGHIJKLMNO"_s), QString());

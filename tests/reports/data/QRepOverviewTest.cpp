@@ -183,6 +183,34 @@ TEST_P(FinancialOverview, NoNearDueDaysAndEmptyTables)
                       {u"obrDPoklPrij"_s, 0.00}, {u"obrRPoklPrij"_s, 45.00}});
 }
 
+// The date of a run without one lies in the company's year: its processed
+// period, else its taxable period; today when it lies in it or the company
+// sets neither.
+TEST_P(FinancialOverview, WithoutADateTheOverviewIsAsAtADayOfTheCompanysYear)
+{
+    struct TDateCase {
+        const char* Name;
+        QVariant ProcessedFrom, ProcessedTo, TaxableFrom, TaxableTo;
+        QDate Today, Expected;
+    };
+    const QVariant none;
+    const QVariant zero = QDate(1899, 12, 30);
+    const TDateCase cases[] = {
+        {"past year", QDate(2008, 1, 1), QDate(2008, 12, 31), none, none, QDate(2025, 5, 5), QDate(2008, 12, 31)},
+        {"within the year", QDate(2008, 1, 1), QDate(2008, 12, 31), none, none, QDate(2008, 6, 10), QDate(2008, 6, 10)},
+        {"year not begun", QDate(2009, 1, 1), QDate(2009, 12, 31), none, none, QDate(2008, 12, 1), QDate(2009, 1, 1)},
+        {"open end", QDate(2008, 1, 1), zero, none, none, QDate(2025, 5, 5), QDate(2025, 5, 5)},
+        {"taxable period", none, none, QDate(2007, 7, 1), QDate(2008, 6, 30), QDate(2025, 5, 5), QDate(2008, 6, 30)},
+        {"no periods", none, zero, none, none, QDate(2025, 5, 5), QDate(2025, 5, 5)},
+    };
+    for (const TDateCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"ZdanovaciObdobiOd"_s, u"ZdanovaciObdobiDo"_s},
+                 {c.ProcessedFrom, c.ProcessedTo, c.TaxableFrom, c.TaxableTo});
+        EXPECT_EQ(FinancialOverviewDefaultDate(*m_shared, c.Today), c.Expected);
+    }
+}
+
 TEST(FinancialOverviewTexts, DaysText)
 {
     const std::pair<int, QString> cases[] = {
@@ -242,7 +270,7 @@ protected:
     TReportRec* m_report = nullptr;
 };
 
-TEST_P(FinancialOverviewRun, TheRunShowsOneRowAsAtTheDateOrToday)
+TEST_P(FinancialOverviewRun, TheRunShowsOneRowAsAtTheDateOrADayOfTheCompanysYear)
 {
     Fixture();
     m_ledger->SetFirmaKind(u"P"_s);
@@ -260,12 +288,14 @@ TEST_P(FinancialOverviewRun, TheRunShowsOneRowAsAtTheDateOrToday)
     m_report->EndPrepare();
 
     // A single-entry company leaves out the transit column; without a date
-    // the overview is as at today.
+    // the overview is as at a day of the company's year: the last day of
+    // the processed year 2008, looked at later.
     m_ledger->SetFirmaKind(u"J"_s);
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
     ds = Run(QDate());
     ASSERT_NE(ds, nullptr);
-    EXPECT_EQ(ds->FieldByName(u"DatumDo"_s)->AsDateTime().date(), QDate::currentDate());
-    EXPECT_EQ(m_report->Run().Description, u"Všechny záznamy\r\nk "_s + CzechDateText(QDate::currentDate()));
+    EXPECT_EQ(ds->FieldByName(u"DatumDo"_s)->AsDateTime().date(), QDate(2008, 12, 31));
+    EXPECT_EQ(m_report->Run().Description, u"Všechny záznamy\r\nk 31.12.2008"_s);
     m_report->EndPrepare();
     ds = Run(kD);
     EXPECT_DOUBLE_EQ(ds->FieldByName(u"obrDPoklPrij"_s)->AsFloat(), 1500.00);

@@ -186,6 +186,32 @@ TEST(AutoReport, TheEmptyCaptionOnlyForNoRowsDetailAndSummaryOnlyWithRows)
     }
 }
 
+// Amounts of money without a display format of their own print as the
+// grid shows them, with two decimals and grouped digits, in the rows and
+// in the sums; plain numbers keep their general form.
+TEST(AutoReport, AmountsWithoutADisplayFormatPrintWithDecimalsAndGroupedDigits)
+{
+    auto t = MakeTable(QStringLiteral("Pohyby"),
+                       {{QStringLiteral("Castka"), TFieldType::ftCurrency},
+                        {QStringLiteral("Mnozstvi"), TFieldType::ftFloat}},
+                       {{1735.0, 1.5}, {1234567.891, 2.0}});
+    ASSERT_TRUE(t->FieldByName(QStringLiteral("Castka"))->DisplayFormat().isEmpty());
+    TAutoReportInputs in;
+    in.Sums = QStringLiteral("Castka;Mnozstvi");
+    in.PageHeader = false;
+    TQrReport r = GenerateAutoReport(*t, in, Measurer()).Report;
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Pohyby"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    // The digit groups are parted by a blank (a non-breaking one or not).
+    QStringList lines = LinesOf(pages[0]);
+    lines.replaceInStrings(QString(QChar(0x00A0)), QStringLiteral(" "));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Castka"), QStringLiteral("Mnozstvi"), QStringLiteral("1 735,00"),
+                                  QStringLiteral("1,5"), QStringLiteral("1 234 567,89"), QStringLiteral("2"),
+                                  QStringLiteral("1 236 302,89"), QStringLiteral("3,5"), QStringLiteral("Záznamů: 2")}));
+}
+
 // Columns held to exact widths (MinWidth = MaxWidth), 10 mm apart: the
 // portrait band is 190 mm wide, the landscape one 277 mm.
 TEST(AutoReport, FittingDecisions)

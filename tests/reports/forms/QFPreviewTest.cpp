@@ -6,10 +6,14 @@
 #include "foundation/FMsgBoxes.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/QRepPrint.h"
 #include "reports/engine/QqrAutoReport.h"
+#include "reports/forms/QqrOutput.h"
+#include "shell/framework/QFUnivExport.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 #include "tests/shell/framework/FrameworkTestSupport.h"
+#include "tests/shell/framework/QFAskTestSupport.h"
 #include "tests/shell/framework/MailTestSupport.h"
 
 #include <QAction>
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -533,6 +538,61 @@ TEST_F(Preview, TheModalOptionOpensAModalWindowOutsideTheMdiArea)
         EXPECT_TRUE(w.isNull()) << "freed when closed";
     }
     SetPreviewOptions({});
+}
+
+// A preview does not stop the next one: listings of a grid open beside a
+// preview that is still open, each in a window of its own, and no box
+// asks to close the first.
+TEST_F(Preview, SeveralPreviewsAreOpenSideBySide)
+{
+    Start();
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    const auto restore = qScopeGuard([] { SetReportOutput(nullptr); });
+    Answers boxes;
+    const QList<TfmPreview*> before = OpenPreviews();
+    ASSERT_TRUE(before.contains(m_preview.data()));
+    ASSERT_TRUE(PrintGridAutoReport(*m_table, u"Řádky"_s, u"Žádné řádky"_s, true));
+    ASSERT_TRUE(PrintGridAutoReport(*m_table, u"Řádky podruhé"_s, u"Žádné řádky"_s, true));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    QList<QPointer<TfmPreview>> added;
+    for (TfmPreview* w : OpenPreviews())
+        if (!before.contains(w))
+            added << w;
+    ASSERT_EQ(added.size(), 2);
+    EXPECT_EQ(added[0]->windowTitle(), u"Náhled - Řádky"_s);
+    EXPECT_EQ(added[1]->windowTitle(), u"Náhled - Řádky podruhé"_s);
+    EXPECT_TRUE(OpenPreviews().contains(m_preview.data())) << "the first stays open";
+    for (const QPointer<TfmPreview>& w : added)
+        if (w)
+            w->FormWindow()->close();
+    shell::test::Flush();
+}
+
+// Saving and opening a report start in the folder of export files, not in
+// whatever folder the program happens to run in.
+TEST_F(Preview, SaveAndOpenStartInTheExportFolder)
+{
+    Start();
+    ASSERT_TRUE(RunToEnd());
+    QTemporaryDir exports;
+    shell::SetExportFolderSource([&exports] { return exports.path(); });
+    const auto restore = qScopeGuard([] { shell::SetExportFolderSource({}); });
+    for (const char* action : {"acSave", "acOpen"}) {
+        SCOPED_TRACE(action);
+        bool asked = false;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            asked = true;
+            EXPECT_EQ(dialog->directory().absolutePath(), QDir(exports.path()).absolutePath());
+            dialog->reject();
+        });
+        QAction* command = m_preview->Action(QString::fromLatin1(action));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        EXPECT_TRUE(asked);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,35 @@ TEST_F(ReportsManager, TreeSelectionAndTheDefaultReport)
     m_manager->UpdateControls();
     EXPECT_FALSE(m_manager->Action(u"acZkopirovat"_s)->isVisible());
     EXPECT_FALSE(m_manager->CopyReportAsked());
+}
+
+// On a screen of 1280x800 the main window leaves its windows an area of
+// about 1280x690 (menu, tool bars and status bar take the rest). The
+// maximised manager fits it, without a printer too (whose list then holds
+// a long text): its commands, both period fields and the pages lie within
+// the area.
+TEST_F(ReportsManager, AMaximisedManagerFitsTheWindowAreaOfA1280x800Screen)
+{
+    m_main.Window.resize(1280, 800);
+    m_main.Area->setGeometry(0, 60, 1280, 690);
+    QMdiSubWindow* frame = m_manager->SubWindow();
+    ASSERT_NE(frame, nullptr);
+    frame->showMaximized();
+    shell::test::Flush();
+    QWidget* viewport = m_main.Area->viewport();
+    EXPECT_LE(frame->width(), viewport->width());
+    for (const char* name : {"Nahled", "Tisk", "btKonec", "DatumOd", "DatumDo", "btSetObdobi", "PageControl1",
+                             "TreeView1"}) {
+        SCOPED_TRACE(name);
+        const auto* w = m_manager->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        EXPECT_TRUE(viewport->rect().contains(r)) << "at " << r.x() << "," << r.y() << " size " << r.width() << "x"
+                                                  << r.height() << " in " << viewport->width() << "x"
+                                                  << viewport->height();
+    }
+    shell::test::SaveScreenshot(m_main.Area, u"Sestavy-1280x800"_s);
 }
 
 TEST_F(ReportsManager, CopyThenDeleteTheCopy)

@@ -7,6 +7,7 @@
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/engine/QqrExpr.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/render/QqrRender.h"
@@ -77,9 +78,11 @@ protected:
         m_group = m_tree->AddSubgroup(u"Ucetnictvi"_s, u"Účetnictví"_s, u"PRVNJCH"_s);
         m_tree->Reload(TReportCompany::Of(u'P'));
         SetReportOutput(&m_output);
+        qr::SetCompanyNameSource([] { return u"Stavby Říčany s.r.o."_s; });
     }
     void TearDown() override
     {
+        qr::SetCompanyNameSource({});
         SetReportOutput(nullptr);
         m_tree.reset();
         SetReportsRootDir(QString());
@@ -112,9 +115,10 @@ TEST_P(FinancialOverviewReport, FromTheManagersRunToAPdfFile)
     EXPECT_FALSE(r->Preparing());
     EXPECT_EQ(Tool(u"pdfinfo"_s, {file.OutputFile}).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)), true);
     const QString text = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
-    for (const QString& expected : {u"Finanční přehled"_s, u"k 15.3.2008"_s, u"Pohledávky (neuhrazené)"_s,
-                                    u"Po splatnosti k datu"_s, u"12 345,50"_s, u"800,00"_s, u"1 500,00"_s,
-                                    u"7 dnů"_s, u"Stav k datu"_s})
+    // The page says whose overview it is and which page it is.
+    for (const QString& expected : {u"Finanční přehled"_s, u"Stavby Říčany s.r.o."_s, u"Strana 1"_s,
+                                    u"k 15.3.2008"_s, u"Pohledávky (neuhrazené)"_s, u"Po splatnosti k datu"_s,
+                                    u"12 345,50"_s, u"800,00"_s, u"1 500,00"_s, u"7 dnů"_s, u"Stav k datu"_s})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 
     // The page image against the reference kept under tests/.
@@ -132,6 +136,14 @@ TEST_P(FinancialOverviewReport, FromTheManagersRunToAPdfFile)
     const QImage expected(reference);
     ASSERT_FALSE(expected.isNull()) << reference.toStdString();
     EXPECT_LE(qr::test::ImageDifference(image, expected), 0.002);
+
+    // Without a date the overview of the books of 2008 is as at the last
+    // day of the company's year, not as at the day it is printed.
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
+    TPrepareRequest undated;
+    ASSERT_TRUE(RunManagedReport(*r, false, undated, QString(), 1, true));
+    const QString undatedText = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    EXPECT_TRUE(undatedText.contains(u"k 31.12.2008"_s)) << undatedText.toStdString();
 
     // A run whose preparation was stopped prints its mark on every page.
     r->BeginPrepare();

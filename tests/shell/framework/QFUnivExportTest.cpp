@@ -9,7 +9,10 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,8 +63,8 @@ TEST_F(UniversalExport, TextUsesTheCzechFormatsQuotesAndTheWindowsCodePage) {
     const QString nb = QString(QChar(0x00A0));
     const QString expected = QStringLiteral("Nazev;Castka;Datum;Platce;Pocet\r\n") +
                              QStringLiteral("\"Žofie; \"\"Ž\"\"\";1") + nb + QStringLiteral("234") + nb +
-                             QStringLiteral("567,50;5.3.2008;True;0\r\n") +
-                             QStringLiteral("B<&>;-0,25;24.12.2007;False;12000\r\n");
+                             QStringLiteral("567,50;5.3.2008;PRAVDA;0\r\n") +
+                             QStringLiteral("B<&>;-0,25;24.12.2007;NEPRAVDA;12000\r\n");
     EXPECT_EQ(Run(options), EncodeWindows1250(expected));
     // The record the user was on stays current.
     EXPECT_EQ(t.FieldByName(QStringLiteral("Pocet"))->AsInteger(), 12000);
@@ -69,7 +72,7 @@ TEST_F(UniversalExport, TextUsesTheCzechFormatsQuotesAndTheWindowsCodePage) {
     options.TitleRow = false;
     options.Separator = QStringLiteral("\t");
     EXPECT_EQ(QString::fromUtf8(Run(options)).section(QStringLiteral("\r\n"), 0, 0),
-              QStringLiteral("\"Žofie; \"\"Ž\"\"\"\t1") + nb + QStringLiteral("234") + nb + QStringLiteral("567,50\t5.3.2008\tTrue\t0"));
+              QStringLiteral("\"Žofie; \"\"Ž\"\"\"\t1") + nb + QStringLiteral("234") + nb + QStringLiteral("567,50\t5.3.2008\tPRAVDA\t0"));
 }
 
 TEST_F(UniversalExport, HtmlAndXmlEscapeTheValues) {
@@ -113,6 +116,72 @@ TEST_F(UniversalExport, DialogWritesTheFileAndReportsTheCount) {
     });
     EXPECT_EQ(RunUniversalExport(t, nullptr), -1);
     EXPECT_TRUE(boxes.Texts.last().startsWith(QStringLiteral("Soubor ")));
+}
+
+// Sets an environment variable for the life of the object.
+class Environment {
+public:
+    Environment(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~Environment() {
+        if (m_had) qputenv(m_name, m_old);
+        else qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The file is proposed in a folder that exists: the main window's export
+// folder when the program gave one, otherwise (the program's export folder
+// or) the user's documents folder, and the home folder when the user has
+// none; the dialog creates none of them.
+TEST_F(UniversalExport, TheFileIsProposedInAnExistingExportFolder) {
+    QTemporaryDir exports;
+    QTemporaryDir home;
+    const Environment homeOfTheUser("HOME", QFile::encodeName(home.path()));
+    const Environment noUserDirs("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    struct TCase {
+        QString Source;
+        QString Folder;
+    };
+    for (const TCase& c : {TCase{exports.path(), exports.path()},
+                           TCase{exports.filePath(QStringLiteral("neni")), QDir(home.path()).absolutePath()},
+                           TCase{QString(), QDir(home.path()).absolutePath()}}) {
+        SCOPED_TRACE(c.Source.toStdString());
+        const QString source = c.Source;
+        SetExportFolderSource(source.isNull() ? std::function<QString()>() : [source] { return source; });
+        TfmUnivExport dialog(t);
+        const QFileInfo proposed(dialog.edFile->text());
+        EXPECT_EQ(proposed.fileName(), QStringLiteral("Export.TXT"));
+        EXPECT_EQ(QDir(proposed.absolutePath()).absolutePath(), c.Folder);
+    }
+    SetExportFolderSource({});
+    EXPECT_FALSE(QFileInfo::exists(exports.filePath(QStringLiteral("neni"))));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Documents"))));
+
+    // With a documents folder of the user, that one.
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    TfmUnivExport dialog(t);
+    EXPECT_EQ(QFileInfo(dialog.edFile->text()).absolutePath(), QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
+}
+
+// Every caption with a mnemonic belongs to a field: the mnemonic works and
+// no ampersand is shown.
+TEST_F(UniversalExport, EveryLabelWithAMnemonicHasItsField) {
+    TfmUnivExport dialog(t);
+    const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    bool file = false;
+    for (const QLabel* label : labels) {
+        if (!label->text().contains(QLatin1Char('&'))) continue;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        file = file || (label->text() == QStringLiteral("&Soubor:") && label->buddy() == dialog.edFile);
+    }
+    EXPECT_TRUE(file) << "the file name's label leads to the file name";
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
+#include "shell/framework/FrameworkTestSupport.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <gtest/gtest.h>
 
@@ -31,5 +35,18 @@ protected:
         data::LoadShippedRegisters(shared, data::TShippedPart::Shared);
     }
 };
+
+// The window maximised in the main window's client area as a 1280x800
+// screen leaves it to the windows: the window bar at the left, the title,
+// menu, tool and status bars and the system's panel above and below.
+inline void MaximiseOnA1280x800Screen(shell::test::TFakeMain& main, QWidget& window)
+{
+    main.Window.resize(1280, 800);
+    main.Area->setGeometry(72, 0, 1280 - 72, 800 - 150);
+    auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMaximized();
+    shell::test::Flush();
+}
 
 }  // namespace pelorn::warehouse::test
