@@ -73,8 +73,8 @@ using shell::test::SaveScreenshot;
 using namespace Qt::Literals::StringLiterals;
 
 constexpr int kYear = 2008;
-// The company's account at its bank.
-const QString kAccount = u"1234567890"_s;
+// The company's account at its bank (a number the modulo-11 check accepts).
+const QString kAccount = u"2000145399"_s;
 
 // The main window's command by its menu item, run as a click would.
 void Command(const QString& name)
@@ -699,8 +699,11 @@ protected:
         TypeInGrid(page->FDBGridUcty, u"KodBanky"_s, u"0800"_s);
         TypeInGrid(page->FDBGridUcty, u"DoklRada"_s, u"BV"_s);
         TypeInGrid(page->FDBGridUcty, u"FormatHB"_s, u"ABO"_s);
-        // The in-place check box of the grid is drawn, not a widget a key
-        // reaches offscreen: the flag is set on the row the grid edits.
+        // The in-place check boxes of the grid are drawn, not widgets a key
+        // reaches offscreen: the flags are set on the row the grid edits. The
+        // account is the company's main one (issued invoices name it) and
+        // its statements come by home banking.
+        ucty.FieldByName(u"Hlavni"_s)->SetAsBoolean(true);
         ucty.FieldByName(u"PouzivaHB"_s)->SetAsBoolean(true);
         SaveScreenshot(settings, u"Mesic10BankovniUcet"_s);
         page->btUlozit->click();
@@ -713,13 +716,15 @@ protected:
     // The statement file of the bank: the layout of a real ABO export (its
     // header and item records), the company's account, the statement of
     // 14.3.2008 and its credit items paying the documents by their variable
-    // symbols; windows-1250, CR LF.
+    // symbols; windows-1250, CR LF. The real file's header carries an account
+    // name two columns longer than its field, so every field of the header,
+    // the signs of the balances and turnovers included, is put in its column.
     QString WriteStatementFile(const std::vector<std::pair<QString, double>>& credits)
     {
         QFile real(QStringLiteral(PELORN_SCENARIO_BANKFILES "/spojenet_basic_format.abo"));
         EXPECT_TRUE(real.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = real.readAll().split('\n');
-        QByteArray head = lines.value(0).trimmed().leftJustified(128, ' ');
+        QByteArray head = lines.value(0).trimmed().leftJustified(128, ' ', true);
         const QByteArray itemLayout = lines.value(1).trimmed().leftJustified(128, ' ');
         const auto put = [](QByteArray& line, int from, int width, const QByteArray& value, char fill) {
             line.replace(from - 1, width, value.rightJustified(width, fill, true));
@@ -737,18 +742,22 @@ protected:
         put(head, 91, 14, haler(total), '0');
         put(head, 106, 3, "001", '0');
         put(head, 109, 6, "140308", '0');
+        for (const int sign : {60, 75, 90, 105})
+            put(head, sign, 1, "+", '+');
+        put(head, 115, 14, QByteArray(14, ' '), ' ');
         QByteArray file = head + "\r\n";
         int number = 1;
         for (const auto& [varSym, amount] : credits) {
             QByteArray item = itemLayout;
             put(item, 4, 16, kAccount.toLatin1(), '0');
-            put(item, 20, 16, "19000000987654", '0');
+            put(item, 20, 16, "19000000987618", '0');
             put(item, 36, 13, QByteArray::number(number++), '0');
             put(item, 49, 12, haler(amount), '0');
             put(item, 61, 1, "2", '0');  // a credit item
             put(item, 62, 10, varSym.toLatin1(), '0');
             put(item, 92, 6, "140308", '0');
             put(item, 98, 20, QByteArray("Odberatel a.s.").leftJustified(20, ' '), ' ');
+            put(item, 119, 4, "0203", '0');  // CZK
             put(item, 123, 6, "140308", '0');
             file += item + "\r\n";
         }
@@ -918,6 +927,10 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
         Audit(u"the partner"_s);
         AddPartner(main, u"DODAV"_s, u"Dodavatel s.r.o."_s);
         Audit(u"the supplier"_s);
+        // The company's account at its bank before the first invoice: an
+        // issued invoice paid by transfer names it.
+        AddBankAccount(main);
+        Audit(u"the company's bank account"_s);
         // Prices without VAT: 1 000 + 190 at 19 %, 500 + 45 at 9 %.
         IssueInvoice(main,
                      {u"FV"_s, u"FAV"_s, u"3.3.2008"_s, u"ODBER"_s, u"Prodej zboží a služeb"_s, false,
@@ -959,8 +972,6 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
                       {{u"Záloha na dodávku"_s, u"1"_s, u"5000"_s, u"19"_s}}, u"2008101"_s, u"UT"_s},
                      u"Mesic11Zalohova"_s);
         Audit(u"the advance invoice ZV0001"_s);
-        AddBankAccount(main);
-        Audit(u"the company's bank account"_s);
         ImportStatement(main, WriteStatementFile({{u"2008002"_s, 1534.91}, {u"2008101"_s, 5950.0}}));
         Audit(u"the bank statement paying FV0002 and ZV0001"_s);
         FinalInvoice(main, {u"FV"_s, u"FAV"_s, u"17.3.2008"_s, u"ODBER"_s, u"Dodávka zboží"_s, false,
