@@ -55,6 +55,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QSet>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -372,8 +373,10 @@ protected:
         SaveScreenshot(main, u"Mesic01Firma"_s);
     }
 
-    // The address book: a new partner typed and stored.
-    void AddPartner(TfmMain* main, const QString& code, const QString& name)
+    // The address book: a new partner typed and stored, with its bank
+    // account on the page "Platby" when it has one.
+    void AddPartner(TfmMain* main, const QString& code, const QString& name, const QString& baUcet = {},
+                    const QString& kodBanky = {})
     {
         Command(u"miKAdresy"_s);
         ledger::TfmLAdresy* adresy = ledger::fmLAdresy;
@@ -385,6 +388,16 @@ protected:
         ASSERT_EQ(table->State(), dataset::TDataSetState::dsInsert) << Boxes().toStdString();
         TypeInto(adresy->findChild<QLineEdit*>(u"edFirma"_s), code);
         TypeInto(adresy->findChild<QLineEdit*>(u"edNazev"_s), name);
+        if (!baUcet.isEmpty()) {
+            QWidget* payments = adresy->findChild<QWidget*>(u"tsPlatby"_s);
+            ASSERT_NE(payments, nullptr);
+            for (QTabWidget* pages : adresy->findChildren<QTabWidget*>())
+                if (pages->indexOf(payments) >= 0)
+                    pages->setCurrentWidget(payments);
+            Flush();
+            Type(adresy, *table, u"BaUcet"_s, baUcet);
+            Type(adresy, *table, u"KodBanky"_s, kodBanky);
+        }
         RecordButton(main, "nbPost")->trigger();
         Flush();
         EXPECT_EQ(table->State(), dataset::TDataSetState::dsBrowse) << Boxes().toStdString();
@@ -750,11 +763,12 @@ protected:
         for (const auto& [varSym, amount] : credits) {
             QByteArray item = itemLayout;
             put(item, 4, 16, kAccount.toLatin1(), '0');
-            put(item, 20, 16, "19000000987618", '0');
+            put(item, 20, 16, "190000987618", '0');  // the buyer's 19-987618
             put(item, 36, 13, QByteArray::number(number++), '0');
             put(item, 49, 12, haler(amount), '0');
             put(item, 61, 1, "2", '0');  // a credit item
             put(item, 62, 10, varSym.toLatin1(), '0');
+            put(item, 72, 10, "0100000308", '0');  // the buyer's bank, constant symbol 0308
             put(item, 92, 6, "140308", '0');
             put(item, 98, 20, QByteArray("Odberatel a.s.").leftJustified(20, ' '), ' ');
             put(item, 119, 4, "0203", '0');  // CZK
@@ -923,7 +937,8 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
         if (HasFatalFailure())
             return;
         Audit(u"the new company"_s);
-        AddPartner(main, u"ODBER"_s, u"Odběratel a.s."_s);
+        // The buyer's account: a credit note names it for the money returned.
+        AddPartner(main, u"ODBER"_s, u"Odběratel a.s."_s, u"19-987618"_s, u"0100"_s);
         Audit(u"the partner"_s);
         AddPartner(main, u"DODAV"_s, u"Dodavatel s.r.o."_s);
         Audit(u"the supplier"_s);

@@ -638,8 +638,11 @@ void TBooksAudit::CheckAdvances()
     });
     for (const int side : {0, 1}) {
         const QString what = side == 0 ? u"received advances"_s : u"given advances"_s;
-        Add(u"VAT deducted with paid advances was processed on their payments ("_s + what + u')', {},
-            m_vatAccounts.join(u'/'), deductedVat[side], paidVat[side]);
+        // Until a final invoice deducts them, the paid advances' VAT stands
+        // on its own (the month deducts each of its advances in full).
+        if (Round2(deductedBase[side]) != 0 || Round2(deductedVat[side]) != 0)
+            Add(u"VAT deducted with paid advances was processed on their payments ("_s + what + u')', {},
+                m_vatAccounts.join(u'/'), deductedVat[side], paidVat[side]);
         if (!accounts[side].isEmpty())
             Add(u"account of "_s + what + u" holds the payments less their VAT and the deducted bases"_s, {},
                 accounts[side], paid[side] - paidVat[side] - deductedBase[side], balance[side]);

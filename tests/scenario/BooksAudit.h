@@ -64,10 +64,10 @@ struct TBooksFinding {
 //   (the VAT was the invoice's), and the balance an invoice leaves on its
 //   account is its unpaid rest;
 // - an issued invoice credits revenue with the bases of its supplies (a
-//   deducted advance does not reduce them); the VAT deducted with paid
-//   advances on final invoices is the VAT processed on those advances'
-//   payments, and the account of received (given) advances keeps what was
-//   paid less that VAT and less the deducted bases;
+//   deducted advance does not reduce them); once advances are deducted on
+//   final invoices, the VAT deducted with them is the VAT processed on
+//   those advances' payments, and the account of received (given) advances
+//   keeps what was paid less that VAT and less the deducted bases;
 // - no journal line debits and credits one account;
 // - every journal line and every document lies in the year of the books;
 // - every journal line has a text of its own (not only "DPH" and
