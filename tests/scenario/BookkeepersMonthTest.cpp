@@ -357,8 +357,12 @@ protected:
                 wizard->bibStorno->click();
         });
         m_boxes.answers.push_back(IDYES);  // "Chcete ji otevřít?"
+        // The wizard works for a while creating the tables (longer on a
+        // real display): its progress is not a dialog left waiting.
+        m_longRun = true;
         company::fmFirmy->btNovy->click();
         Flush();
+        m_longRun = false;
         ASSERT_TRUE(seen);
         ASSERT_TRUE(main->IsFirmaOpen()) << Boxes().toStdString();
         shell::FreeForm(company::fmFirmy);
@@ -987,7 +991,8 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
                       {{u"Záloha na dodávku"_s, u"1"_s, u"5000"_s, u"19"_s}}, u"2008101"_s, u"UT"_s},
                      u"Mesic11Zalohova"_s);
         Audit(u"the advance invoice ZV0001"_s);
-        ImportStatement(main, WriteStatementFile({{u"2008002"_s, 1534.91}, {u"2008101"_s, 5950.0}}));
+        // FV0002 in full (1 534.91 rounded to whole crowns), the advance ZV0001.
+        ImportStatement(main, WriteStatementFile({{u"2008002"_s, 1535.0}, {u"2008101"_s, 5950.0}}));
         Audit(u"the bank statement paying FV0002 and ZV0001"_s);
         FinalInvoice(main, {u"FV"_s, u"FAV"_s, u"17.3.2008"_s, u"ODBER"_s, u"Dodávka zboží"_s, false,
                             {{u"Dodávka zboží"_s, u"1"_s, u"10000"_s, u"19"_s}}, u"2008003"_s, {}});

@@ -144,14 +144,16 @@ void TBooksAudit::LoadRegisters()
         m_seriesAccount.insert(st.text(0).trimmed(), st.text(1).trimmed());
         m_seriesAgenda.insert(st.text(0).trimmed(), st.text(2).trimmed());
     });
-    Each(u"select [DruhPS], [SledovaneObdobiOd], [SledovaneObdobiDo], [UcetZalohyPrijate], [UcetZalohyPoskytnute] "
-         "from {LFirma}"_s,
+    m_advanceVatAccounts.clear();
+    Each(u"select [DruhPS], [SledovaneObdobiOd], [SledovaneObdobiDo], [UcetZalohyPrijate], [UcetZalohyPoskytnute], "
+         "[Filler1], [Filler2] from {LFirma}"_s,
          {}, [&](db::Statement& st) {
              m_druhPS = st.text(0).trimmed();
              m_monitoredFrom = st.date(1);
              m_monitoredTo = st.date(2);
              m_advancesReceived = st.text(3).trimmed();
              m_advancesGiven = st.text(4).trimmed();
+             m_advanceVatAccounts << st.text(5).trimmed() << st.text(6).trimmed();
          });
 }
 
@@ -209,7 +211,8 @@ std::vector<TBooksAudit::TPostedDocument> TBooksAudit::PostedDocuments()
                              TSource{u"CBankap"_s, u"B"_s, true, true}, TSource{u"CIntdokl"_s, u"ID"_s, false, false},
                              TSource{u"CIntDoklSD"_s, u"ID"_s, true, false}}) {
         Each(u"select [DoklRada], [DoklCislo], "_s + (s.Items ? u"[Klic]"_s : u"0"_s) +
-                 u", [CastkaVlastni], [ZpracovatDPH], [DPHz], [DPHs], [SmerPlatby], [Uctovano] from {"_s + s.Table +
+                 u", [CastkaVlastni], [ZpracovatDPH], [DPHz], [DPHs], [SmerPlatby], [Uctovano], [ZalohaUct], "
+                   "[DatumDPH] from {"_s + s.Table +
                  u"} where [ZpusobUctovani] = ?"_s,
              {u"A"_s}, [&](db::Statement& st) {
                  TPostedDocument d;
@@ -221,6 +224,10 @@ std::vector<TBooksAudit::TPostedDocument> TBooksAudit::PostedDocuments()
                  d.Total = st.real(3);
                  d.Vat = !st.isNull(4) && st.boolean(4);
                  d.VatAmount = d.Vat ? st.real(5) + st.real(6) : 0;
+                 // An advance paid with VAT keeps its whole amount on the
+                 // base line; its VAT lines move the VAT from the account
+                 // for VAT on advances to the VAT account, on top of it.
+                 d.VatOnTop = d.Vat && !st.isNull(9) && st.boolean(9) && st.date(10) >= QDate(2004, 5, 1);
                  if (s.SeriesSide) {
                      d.SideAccount = m_seriesAccount.value(d.Rada);
                      d.SideDebit = st.text(7).trimmed() == u"P"_s;
@@ -246,7 +253,8 @@ void TBooksAudit::CheckJournalAgainstDocuments()
             if (m_vatAccounts.contains(l.UcetMD) || m_vatAccounts.contains(l.UcetD))
                 vat += l.Celkem;
         }
-        Add(u"journal lines of a document sum to its total"_s, d.Designation, u"všechny řádky"_s, d.Total, all);
+        Add(u"journal lines of a document sum to its total"_s, d.Designation, u"všechny řádky"_s,
+            d.Total + (d.VatOnTop ? d.VatAmount : 0), all);
         if (!d.SideAccount.isEmpty())
             Add(d.SideDebit ? u"journal lines of a document debit the account of its series"_s
                             : u"journal lines of a document credit the account of its series"_s,
@@ -502,7 +510,10 @@ void TBooksAudit::CheckAccountRules()
              const double celkem = st.real(8);
              const bool payment =
                  (agenda == u"P"_s || agenda == u"B"_s || agenda == u"ID"_s) && !paidRada.isEmpty();
-             if (!md.isEmpty() && md == d)
+             // The VAT line of an advance paid with VAT runs from the account
+             // for VAT on advances to the VAT account: where the company keeps
+             // both on one account, the line names it twice.
+             if (!md.isEmpty() && md == d && !(m_advanceVatAccounts.contains(md) && m_vatAccounts.contains(md)))
                  Add(u"journal line debits and credits different accounts"_s, doc, md, u"dva různé účty"_s,
                      md + u'/' + d);
              for (const QString& account : {md, d})
@@ -550,11 +561,13 @@ void TBooksAudit::CheckAccountRules()
 
 void TBooksAudit::CheckAdvances()
 {
-    // Revenue of each issued invoice with items: the bases of its supplies.
+    // Revenue of each issued invoice with items: the bases of its items, a
+    // deducted advance's (negative) base included; settling the advance
+    // later moves that base from the advance account to revenue.
     QMap<QString, double> supplies;
     QSet<QString> withItems;
     // The advances deducted on final invoices, per side: bases and VAT.
-    double deductedBase[2] = {0, 0}, deductedVat[2] = {0, 0};
+    double deductedBase[2] = {0, 0}, deductedVat[2] = {0, 0};  // negated: what is deducted
     for (const int side : {0, 1}) {
         Each(u"select [DoklSRada], [DoklSCislo], [Zaloha], [SazbaDPH], sum([ZakladDPH]), sum([CelkemDPH]) from {"_s +
                  (side == 0 ? u"Svfp"_s : u"Spfp"_s) + u"} group by [DoklSRada], [DoklSCislo], [Zaloha], [SazbaDPH]"_s,
@@ -563,8 +576,7 @@ void TBooksAudit::CheckAdvances()
                  const QString key = Key(st.text(0), st.text(1), 0);
                  if (side == 0) {
                      withItems << key;
-                     if (!advance)
-                         supplies[key] += st.real(4);
+                     supplies[key] += st.real(4);
                  }
                  if (advance && !st.isNull(3)) {
                      deductedBase[side] -= st.real(4);
@@ -591,7 +603,7 @@ void TBooksAudit::CheckAdvances()
                  return;
              const double found = revenue.value(key), bases = supplies.value(key);
              if (!SameAmount(found, bases + st.real(3)))
-                 Add(u"revenue of an issued invoice is the bases of its supplies"_s, Designation(st.text(0), st.text(1)),
+                 Add(u"revenue of an issued invoice is the bases of its items"_s, Designation(st.text(0), st.text(1)),
                      u"6xx"_s, bases, found);
          });
     // The advances' payments: gross and the VAT processed on them, signed
@@ -643,9 +655,15 @@ void TBooksAudit::CheckAdvances()
         if (Round2(deductedBase[side]) != 0 || Round2(deductedVat[side]) != 0)
             Add(u"VAT deducted with paid advances was processed on their payments ("_s + what + u')', {},
                 m_vatAccounts.join(u'/'), deductedVat[side], paidVat[side]);
+        // The payment's VAT line leaves the advance account only where the
+        // company keeps the VAT on advances on that account itself; the
+        // deduction on the final invoice does not touch it (the advance's
+        // settlement from the receivables does, which the month does not do).
+        const QString vatAccount = m_advanceVatAccounts.value(side);
+        const double vatOff = !vatAccount.isEmpty() && vatAccount == accounts[side] ? paidVat[side] : 0;
         if (!accounts[side].isEmpty())
-            Add(u"account of "_s + what + u" holds the payments less their VAT and the deducted bases"_s, {},
-                accounts[side], paid[side] - paidVat[side] - deductedBase[side], balance[side]);
+            Add(u"account of "_s + what + u" holds the payments less the VAT moved off it"_s, {}, accounts[side],
+                paid[side] - vatOff, balance[side]);
     }
 }
 
@@ -692,7 +710,9 @@ void TBooksAudit::CheckTexts()
             own = own.mid(3);
         const QString line =
             Designation(st.text(0), st.text(1), st.integer(2)) + u" řádek "_s + QString::number(st.integer(3));
-        if (!own.contains(wordChar))
+        // A document without a text of its own gives its lines none (and
+        // its VAT lines "DPH" alone); punctuation alone is a text gone wrong.
+        if (!own.trimmed().isEmpty() && !own.contains(wordChar))
             Add(u"journal line has a text of its own"_s, line, u"Text"_s, u"text dokladu"_s, u'"' + st.text(4) + u'"');
         else if (text.endsWith(u','))
             Add(u"journal line text ends without a dangling separator"_s, line, u"Text"_s, u"text bez čárky na konci"_s,

@@ -63,15 +63,18 @@ struct TBooksFinding {
 //   document; payments of ordinary invoices and credit notes process no VAT
 //   (the VAT was the invoice's), and the balance an invoice leaves on its
 //   account is its unpaid rest;
-// - an issued invoice credits revenue with the bases of its supplies (a
-//   deducted advance does not reduce them); once advances are deducted on
-//   final invoices, the VAT deducted with them is the VAT processed on
-//   those advances' payments, and the account of received (given) advances
-//   keeps what was paid less that VAT and less the deducted bases;
-// - no journal line debits and credits one account;
+// - an issued invoice credits revenue with the bases of its items (a
+//   deducted advance's negative base included); once advances are deducted
+//   on final invoices, the VAT deducted with them is the VAT processed on
+//   those advances' payments; the account of received (given) advances
+//   keeps what was paid, less the VAT where the company keeps the VAT on
+//   advances on that account; an advance paid with VAT keeps its whole
+//   amount on the base line and has its VAT lines on top;
+// - no journal line debits and credits one account (but the VAT line of an
+//   advance where the account for VAT on advances is the VAT account);
 // - every journal line and every document lies in the year of the books;
-// - every journal line has a text of its own (not only "DPH" and
-//   punctuation) that does not end in a dangling comma.
+// - a journal line's text, beyond "DPH", is empty (a document without a
+//   text) or has words, and does not end in a dangling comma.
 class TBooksAudit {
 public:
     TBooksAudit(db::Database& database, int year);
@@ -94,6 +97,7 @@ private:
         double VatAmount = 0;
         QString SideAccount;  // the account every line must carry, or empty
         bool SideDebit = true;
+        bool VatOnTop = false;  // an advance paid with VAT: its VAT lines on top of its total
     };
 
     // The statement with [Field] and {Table} written as quoted identifiers
@@ -125,6 +129,7 @@ private:
     QMap<QString, QString> m_seriesAgenda;
     QString m_druhPS;
     QString m_advancesReceived, m_advancesGiven;  // LFIRMA.UcetZalohyPrijate, UcetZalohyPoskytnute
+    QStringList m_advanceVatAccounts;             // VAT on received and on given advances (Filler1, Filler2)
     QDate m_monitoredFrom, m_monitoredTo;
     // The journal's lines summed per document item (series, number, key).
     QMap<QString, std::vector<TLineSum>> m_lines;

@@ -241,12 +241,12 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
          [&](BooksAuditBook&, db::Database& db) { exec(db, u"update {Svfh} set [Uctovano] = ?"_s, {u"N"_s}); },
          "posted state of a document posted automatically: document Svfh FV0001, account Uctovano: expected A, "
          "found N"},
-        {"revenue reduced by an advance deducted on the invoice",
+        {"revenue short of the bases of the invoice's items",
          [&](BooksAuditBook&, db::Database& db) {
              exec(db, u"update {Cdenik} set [Celkem] = ? where [DoklRada] = ? and [Poradi] = ?"_s,
                   {500.0, u"FV"_s, 0});
          },
-         "revenue of an issued invoice is the bases of its supplies: document FV0001, account 6xx: expected 1000.00, "
+         "revenue of an issued invoice is the bases of its items: document FV0001, account 6xx: expected 1000.00, "
          "found 500.00"},
     };
     for (const TBreak& c : cases) {
