@@ -378,7 +378,12 @@ void TdmAbs::WriteMasterDetailCheck(TExIniFile& iniFile, TTable& detailTable, QS
     if (!masterTable && detailTable.MasterSource())
         masterTable = dynamic_cast<TTable*>(detailTable.MasterSource()->DataSet());
     if (masterFields.isEmpty()) masterFields = detailTable.MasterFields();
-    if (detailFields.isEmpty()) detailFields = detailTable.IndexFieldList();
+    if (detailFields.isEmpty()) {
+        // A detail is linked by the leading fields of its index, as many as
+        // the master fields (the rest orders the details of one master).
+        const QStringList index = detailTable.IndexFieldList().split(u';', Qt::SkipEmptyParts);
+        detailFields = index.mid(0, masterFields.split(u';', Qt::SkipEmptyParts).size()).join(u';');
+    }
     if (!masterTable || masterFields.isEmpty() || detailFields.isEmpty()) return;
     QString section = detailTable.TableName();
     const int dot = section.lastIndexOf(u'.');

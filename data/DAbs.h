@@ -193,6 +193,10 @@ public:
     void OpenTable(dataset::TTable& table);
     // Writes Folder/"OCHECK.INI" anew with exactly the rules of WriteCheckRules.
     void WriteCheckRulesFile(const QString& folder);
+    // Writes rule RuleNo of DetailTable's orphan check: its master (the
+    // master source's table when none is given), the master fields (the
+    // detail's MasterFields when empty) and the detail fields (when empty,
+    // the leading fields of the detail's index, as many as the master fields).
     void WriteMasterDetailCheck(TExIniFile& iniFile, dataset::TTable& detailTable, QString detailFields,
                                 QString masterFields, int ruleNo, dataset::TTable* masterTable);
 

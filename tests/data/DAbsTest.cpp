@@ -321,6 +321,9 @@ TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
     EXPECT_EQ(sections, QStringList{QStringLiteral("KJIZDY")});
     EXPECT_EQ(ini.ReadString(QStringLiteral("KJIZDY"), QStringLiteral("MASTER1"), {}), QStringLiteral("KAUTA.DB"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("KJIZDY"), QStringLiteral("MFIELDS1"), {}), QStringLiteral("Vozidlo"));
+    // The trips' key is (Vozidlo, Klic): the link is its leading field, one
+    // detail field for the one master field, or the maintenance refuses the rule.
+    EXPECT_EQ(ini.ReadString(QStringLiteral("KJIZDY"), QStringLiteral("DFIELDS1"), {}), QStringLiteral("Vozidlo"));
     m_agenda->taJizdy.SetMasterSource(nullptr);
 }
 
