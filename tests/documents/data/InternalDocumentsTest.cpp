@@ -183,6 +183,65 @@ TEST_P(InternalDocuments, ItemsMakeTheDocumentComposite)
     ExpectTotalsEqualRecount();
 }
 
+// A composite document whose last item goes holds nothing of its items:
+// neither their amounts nor their VAT (internal and cash documents alike).
+TEST_P(InternalDocuments, LastItemGoneLeavesNoAmountsOrVat)
+{
+    struct Case {
+        const char* name;
+        TFTable* header;
+        TFTable* items;
+        const char* table;
+        std::function<void()> newHeader;
+    };
+    ChooseSeries();
+    const Case cases[] = {
+        {"interní doklad", &m_documents->taIntDokl, &m_documents->taIntDoklSD, "CINTDOKL.DB",
+         [this] {
+             ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
+             NewDocument(u"PR"_s, 0.0, u"S"_s);
+         }},
+        {"pokladní doklad", &m_documents->taPokladna, &m_documents->taPokladnaSD, "CPOKL.DB",
+         [this] {
+             ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PK"_s));
+             PaymentsTest::NewDocument(u"PR"_s, 0.0, u"S"_s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.newHeader();
+        c.header->Post();
+        TFTable& items = *c.items;
+        items.Append();
+        items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+        items.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+        items.FieldByName(u"TypDPH"_s)->SetValue(u"U22"_s);
+        items.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+        items.FieldByName(u"DPHz"_s)->SetValue(19.0);
+        items.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(119.0);
+        items.Post();
+        const auto stored = [&](const char* field) {
+            return Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
+                                                     db::quoteIdentifier(m_shared->requireTable(
+                                                         QString::fromLatin1(c.table)))));
+        };
+        ASSERT_DOUBLE_EQ(stored("CastkaVlastni").toDouble(), 119.0);
+        ASSERT_DOUBLE_EQ(stored("DPHz").toDouble(), 19.0);
+        ASSERT_FALSE(stored("DatumDPH").isNull());
+        items.Delete();
+        EXPECT_EQ(stored("PocetPolozek").toInt(), 0);
+        EXPECT_FALSE(stored("SlozenyDokl").toBool());
+        for (const char* amount : {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+            EXPECT_DOUBLE_EQ(stored(amount).toDouble(), 0.0) << amount;
+        EXPECT_TRUE(stored("DatumDPH").isNull());
+        EXPECT_TRUE(stored("TypDPH").toString().isEmpty());
+        EXPECT_FALSE(stored("ZpracovatDPH").toBool());
+        EXPECT_DOUBLE_EQ(c.header->FieldByName(u"CastkaVlastni"_s)->AsFloat(), 0.0);
+    }
+}
+
 TEST_P(InternalDocuments, OpeningBalanceSignsInSingleEntry)
 {
     m_ledger->SetFirmaKind(u"F"_s);
@@ -209,7 +268,8 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
                 db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
             {});
     SetFirma({u"UcetZalohyPrijate"_s}, {u"324100"_s});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDruhy})
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {u"324100"_s, u"P"_s, 0});
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDruhy, &m_ledger->taRozvrh})
         t->Refresh();
     NewDocument(u"PR"_s, 0.0);
     h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 12));
@@ -259,6 +319,7 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
 
     // An item takes the partner's name and address from the address book.
     NewDocument(u"PR"_s, 0.0, u"S"_s);
+    h.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
     h.Post();
     Insert(u"LADRESY.DB"_s,
            {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s,
@@ -276,9 +337,40 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
     items.FieldByName(u"Firma"_s)->SetValue(u"NIKDO"_s);
     EXPECT_EQ(items.FieldByName(u"FirmaNazev"_s)->AsString(), QString());
     EXPECT_EQ(items.FieldByName(u"FirmaJmeno"_s)->AsString(), QString());
-    // Item fields have no defaults of their own.
+    // An item is offered its document's accounts, partner and date, and
+    // the rest by its own kind and fields.
     items.FieldByName(u"Text"_s)->SetValue(u"Vlastní"_s);
-    EXPECT_EQ(m_documents->GetIntDoklDefaultValue(items.FieldByName(u"Text"_s)).toString(), u"Vlastní"_s);
+    items.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
+    items.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 20));
+    items.FieldByName(u"ZaklDPHz"_s)->SetValue(200.0);
+    items.FieldByName(u"ESazbaDPHz"_s)->SetValue(19.0);
+    items.FieldByName(u"DPHz"_s)->SetValue(38.0);
+    const auto itemOffered = [this, &items](const char* name) {
+        return m_documents->GetIntDoklDefaultValue(items.FieldByName(QString::fromLatin1(name)));
+    };
+    const Case itemCases[] = {
+        {"UcetMD", u"211000"_s},
+        {"UcetD", u"604000"_s},
+        {"Firma", u"ALFA"_s},
+        {"KdyUcPripad", QDate(2008, 3, 10)},
+        {"Kurz", 1.0},
+        {"Text", u"Prodej"_s},
+        {"DatumDPH", QDate(2008, 3, 20)},  // the item's own date: its kind has a VAT type
+        {"DPHz", 38.0},
+        {"CastkaVlastni", 238.0},
+        {"SmerPlatby", u"P"_s},
+        {"Sloupec", u"11"_s},
+    };
+    for (const Case& c : itemCases) {
+        SCOPED_TRACE(c.field);
+        const QVariant v = itemOffered(c.field);
+        if (c.value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.value.toDouble());
+        else if (c.value.typeId() == QMetaType::QDate)
+            EXPECT_EQ(v.toDate(), c.value.toDate());
+        else
+            EXPECT_EQ(v.toString(), c.value.toString());
+    }
     items.Cancel();
 
     // A VAT date in a closed VAT period refuses the VAT data of the header and of an item.
