@@ -130,6 +130,42 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
     }
 }
 
+// A closing operation names its type, takes the next designation of the
+// series chosen in the window, refuses a designation of another series as
+// it is typed, and tells the journal's readers that it changed.
+TEST_P(DocumentRules, ClosingOperationsNumberTheSeriesAndStampTheJournal)
+{
+    AddSeries(u"UO"_s, u"2"_s, u"UO"_s);
+    AddSeries(u"UX"_s, u"1"_s, u"P"_s);
+    m_ledger->taDoklRady.Refresh();
+    const QDateTime old(QDate(2000, 1, 1), QTime(8, 0));
+    SetFirma({u"DatumCasZmenyDeniku"_s}, {old});
+    const auto stamp = [this] { return Scalar(u"select \"DatumCasZmenyDeniku\" from %1"_s.arg(
+                                                  db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
+                                    .toDateTime(); };
+    TFTable& t = m_documents->taUzavOp;
+    m_series.SetDataSet(&m_ledger->taDoklRady);
+    t.SetMasterFields(u"Rada"_s);
+    t.SetMasterSource(&m_series);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"UO"_s));
+    t.Append();
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO2"_s);
+    EXPECT_THROW(t.FieldByName(u"Doklad"_s)->SetValue(u"UX1"_s), dataset::EAbort);
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO2"_s);
+    t.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 12, 31));
+    t.FieldByName(u"TypUzavOp"_s)->SetValue(u"H"_s);
+    t.FieldByName(u"Castka"_s)->SetValue(300.0);
+    EXPECT_EQ(t.FieldByName(u"CaNazevTypu"_s)->AsString(), u"Odpisy HIM"_s);
+    t.Post();
+    EXPECT_EQ(Text(u"CUZAVOP.DB"_s, u"Doklad"_s), u"UO2"_s);
+    EXPECT_GT(stamp(), old);
+    SetFirma({u"DatumCasZmenyDeniku"_s}, {old});
+    t.Delete();
+    EXPECT_GT(stamp(), old);
+    EXPECT_EQ(CountRows(u"CUZAVOP.DB"_s), 0);
+    t.SetMasterSource(nullptr);
+}
+
 TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
 {
     data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, true, data::RightZmenit);

@@ -242,6 +242,140 @@ TEST_P(InternalDocuments, LastItemGoneLeavesNoAmountsOrVat)
     }
 }
 
+// What the checks of a document and of its item ask depends on the
+// bookkeeping: the kind and the tie of the direction to it only outside
+// double entry, an item's kind never and its date only when it posts
+// itself; an empty direction is no error.
+TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
+{
+    TFTable& h = m_documents->taIntDokl;
+    TFTable& items = m_documents->taIntDoklSD;
+    ChooseSeries();
+    const auto quietly = [](TFTable& t, const char* name, const QVariant& value) {
+        TStoreEvents quiet(t);
+        quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+        t.FieldByName(QString::fromLatin1(name))->SetValue(value);
+    };
+    // The names of the fields the errors are on.
+    const auto errorFields = [](const data::TCheckList& errors) {
+        QStringList out;
+        for (dataset::TField* f : errors.Fields)
+            out << (f ? f->FieldName() : u"-"_s);
+        out.sort();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* firmaKind;  // "P" double entry, "F" single entry
+        const char* druh;
+        const char* smer;
+        QStringList fields;  // the fields the header's errors are on
+    };
+    const Case cases[] = {
+        {"double entry, no kind, no direction", "P", "", "", {}},
+        {"double entry, direction against the kind", "P", "PR", "V", {}},
+        {"single entry, no kind", "F", "", "P", {u"Druh"_s}},
+        {"single entry, direction against the kind", "F", "PR", "V", {u"SmerPlatby"_s}},
+        {"single entry, no direction", "F", "PR", "", {u"SmerPlatby"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.firmaKind));
+        NewDocument(u"PR"_s, 100.0, u"N"_s);
+        h.FieldByName(u"Sloupec"_s)->SetValue(u"11"_s);
+        quietly(h, "Druh", QString::fromLatin1(c.druh));
+        quietly(h, "SmerPlatby", QString::fromLatin1(c.smer));
+        data::TCheckList errors;
+        m_documents->CheckIntDoklErrors(errors, nullptr, true);
+        EXPECT_EQ(errorFields(errors), c.fields) << errors.Lines.join(u'\n').toStdString();
+        h.Cancel();
+    }
+    m_ledger->SetFirmaKind(u"P"_s);
+
+    // A document without its designation is told how to get one.
+    NewDocument(u"PR"_s, 100.0, u"N"_s);
+    quietly(h, "Doklad", QString());
+    data::TCheckList designation;
+    m_documents->CheckIntDoklErrors(designation, nullptr, true);
+    EXPECT_TRUE(designation.Lines.contains(
+        u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy vyberte "
+        "dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s))
+        << designation.Lines.join(u'\n').toStdString();
+    h.Cancel();
+
+    // An item: no kind needed; its date only when it posts itself.
+    NewDocument(u"PR"_s, 0.0, u"S"_s);
+    h.Post();
+    for (const auto& [mode, fields] : {std::pair{u"N"_s, QStringList{}}, std::pair{u"A"_s, QStringList{u"KdyUcPripad"_s}}}) {
+        SCOPED_TRACE(mode.toStdString());
+        items.Append();
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(50.0);
+        items.FieldByName(u"UcetMD"_s)->SetValue(u"211000"_s);
+        items.FieldByName(u"UcetD"_s)->SetValue(u"604000"_s);
+        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+        quietly(items, "Druh", QString());
+        quietly(items, "SmerPlatby", QString());
+        quietly(items, "KdyUcPripad", QVariant());
+        data::TCheckList errors;
+        m_documents->CheckIntDoklSDErrors(errors, nullptr, true);
+        EXPECT_EQ(errorFields(errors), fields) << errors.Lines.join(u'\n').toStdString();
+        items.Cancel();
+    }
+    // Both an item and its document posting themselves: a warning on the item.
+    h.Edit();
+    h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    items.Append();
+    items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    data::TCheckList warnings;
+    m_documents->CheckIntDoklSDWarnings(warnings, nullptr, true);
+    EXPECT_TRUE(warnings.Lines.contains(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného "
+                                        "dokladu. Účtování by se mělo provádět buď jen z hlavičky nebo jen z "
+                                        "položek."_s))
+        << warnings.Lines.join(u'\n').toStdString();
+    items.Cancel();
+    h.Cancel();
+}
+
+// While a document is being edited in its agenda, its journal lines are
+// not changed by hand, and the document is not changed while the journal
+// holds a line being edited.
+TEST_P(InternalDocuments, DocumentAndItsJournalLinesAreNotEditedTogether)
+{
+    TFTable& h = m_documents->taIntDokl;
+    ChooseSeries();
+    NewDocument(u"PR"_s, 500.0);
+    h.Post();
+    TFTable& journal = m_documents->taDenik;
+    journal.Refresh();
+    ASSERT_TRUE(journal.Locate(u"Doklad"_s, u"ID1"_s));
+    h.Edit();
+    const QString busy = u"Nelze aktualizovat záznam v prvotní evidenci. V agendě Interní doklady je rozpracovaný a "
+                         "neuložený záznam. Uložte nejprve rozpracovaný záznam v agendě Interní doklady."_s;
+    m_answers.texts.clear();
+    EXPECT_THROW(journal.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.value(m_answers.texts.size() - 1), busy);
+    try {
+        journal.Delete();
+        ADD_FAILURE() << "a line deleted while its document is edited";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"SourceDocumentBusy"_s);
+        EXPECT_EQ(e.Refusal().Message(), busy);
+    }
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Doklad\" = 'ID1'"_s), 1);
+    h.Cancel();
+
+    // The other way round: the journal's line being edited holds the document.
+    journal.Edit();
+    m_answers.texts.clear();
+    EXPECT_THROW(h.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts,
+              QStringList{u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                          "nejprve rozpracovaný záznam v deníku."_s});
+    journal.Cancel();
+    h.Edit();
+    h.Cancel();
+}
+
 TEST_P(InternalDocuments, OpeningBalanceSignsInSingleEntry)
 {
     m_ledger->SetFirmaKind(u"F"_s);
