@@ -1,4 +1,5 @@
 #include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
 #include "data/QBoFirma.h"
@@ -131,12 +132,18 @@ void TdmC::SetUpComponents()
     taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaVyrovnano"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaStavUhrad"_s, dataset::TFieldType::ftString, 80);
+    AddDisplayFields(taPZ, {u"CaOznDPHz"_s, u"CaOznDphs"_s, u"CaOznDPH0"_s, u"CaCelkemV"_s, u"CaVyrovnanoVlastni"_s,
+                            u"CaKUhradeVlastni"_s, u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaNazevTypuDokladu"_s,
+                            u"CaNazevTypuPZ"_s, u"CaNazevTypuDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s,
+                            u"CaKurzMnTxt"_s, u"CaKurzTxt"_s, u"CaDatumUskutDPH"_s});
     for (TFTable* header : {&taBanka, &taIntDokl, &taPrevPrik})
         AddItemsDesignationFields(*header);
     taDenik.AddCalcField(u"CaRozuctovani"_s, dataset::TFieldType::ftString, 15);
     taDenik.AddCalcField(u"CaSmerPlatbyNazev"_s, dataset::TFieldType::ftString, 8);
     taDenik.AddCalcField(u"CaCastkaObrat"_s, dataset::TFieldType::ftFloat);
     taDenik.AddCalcField(u"CaCastkaPS"_s, dataset::TFieldType::ftFloat);
+    AddDisplayFields(taDenik, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaNazevAgendy"_s, u"CaNazevSloupce"_s,
+                               u"CaStrediskoNazev"_s, u"CaVykonNazev"_s, u"CaZakazkaNazev"_s});
 }
 
 void TdmC::HookTables()
@@ -339,6 +346,15 @@ bool TdmC::HasUnsavedDependencies()
                 "a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s
                     .arg(names));
     return true;
+}
+
+dataset::TRefusal TdmC::JournalBusyRefusal() const
+{
+    const auto state = taDenik.State();
+    if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert &&
+        state != dataset::TDataSetState::dsSetKey)
+        return {};
+    return dataset::TRefusal(u"JournalBusy"_s, payments::kJournalBusy);
 }
 
 void TdmC::RememberDocumentNumber(const QString& rada, const QString& cislo)

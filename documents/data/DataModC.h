@@ -5,6 +5,7 @@
 #include "documents/data/QCMaintRecount.h"
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
@@ -289,6 +290,13 @@ public:
     // does not hold already, debit minus credit.
     double AccountBalanceToDate(const QString& ucet, const QDate& date);
 
+    // A hand change of a journal line of cash ("P"), bank ("B") or internal
+    // documents ("ID") while that agenda's table holds a record being
+    // edited (the cash documents, the bank items, the internal documents):
+    // code "SourceDocumentBusy", "Nelze aktualizovat záznam v prvotní
+    // evidenci. V agendě … je rozpracovaný a neuložený záznam. …". No
+    // refusal while the core writes or for any other agenda.
+    dataset::TRefusal SourceDocumentBusyRefusal(const QString& agenda) const;
     // Hooks the journal window installs: the split command and the focus of
     // its designation editor.
     struct TJournalWindowHooks {
@@ -330,6 +338,14 @@ public:
     TPaidRow PaidRow(const QString& doklSRada, const QString& doklSCislo);
     // The payment-state text of the current record of taPZ.
     QString PZPaymentStateText();
+    // The series chosen in the receivables window (the series taPZ is
+    // linked to); empty without one.
+    QString ChosenPZSeries();
+    // The posting decision of the current record: its lines written,
+    // replaced or removed by its mode. A record posted before the data
+    // closing ("M") keeps its lines, with a warning once the save is done.
+    // A refusal of the journal raises TRefusal "PostingFailed" (BatchMode:
+    // false is answered instead).
     bool PostPZToJournal(bool batchMode);
     // The default the receivables window offers for a field of the current
     // record (without an open company, or when no rule gives one, the
@@ -339,6 +355,27 @@ public:
     bool CheckPZErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPZWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool IsPZIncoming();
+
+    // --- display companions of the document tables (DataModCDisplay.cpp) ----------------
+    // Adds the named display fields (read-only calculated fields, each with
+    // its own type and width) to a table; a name that is no display field
+    // is skipped.
+    static void AddDisplayFields(dataset::TDataSet& ds, const QStringList& names);
+    // Fills every display field the row carries: CaFirmaNazev (the
+    // partner's name kept in the record, or from the address book by
+    // Firma: name or surname, "/ " and the place), CaFirmaJmeno/Misto/ICO/
+    // DIC, CaNazevDruhu, CaNazevSloupce, CaStrediskoNazev, CaVykonNazev,
+    // CaZakazkaNazev (register names), CaNazevAgendy and CaNazevTypuDPH
+    // (with a blank on each side), CaZpusUctNazev, CaOznDPHz/s (rates as
+    // percent, empty for 0), CaOznDPH0 "--", CaCelkemV (null when every VAT
+    // amount is null), CaDatumUskutDPH (DatumUskutDPH or DatumDPH),
+    // CaKurzTxt and CaKurzMnTxt. The names read from the registers are
+    // left as they are without an open company or when WithRegisters is
+    // false.
+    void CalcDisplayFields(dataset::TDataSet& ds, bool withRegisters = true);
+    // "Ano" (A), "Ručně" (R), "Položky" for a composite document's mode
+    // "S", "Ne" (N), "Dříve" (M); empty otherwise.
+    static QString UctovanoText(const QString& uctovano, const QString& zpusobUctovani);
 
     // --- closing operations and opening subledger balances (DataModCRules.cpp) ----------
     // "Příjmy", "Odpisy HIM", "Odpisy NIM", "Jiné výdaje", "Položky upravující
@@ -418,6 +455,10 @@ public:
     // --- misc ------------------------------------------------------------------------
     // A register of the ledger or taPZ holds an unsaved record (after the message).
     bool HasUnsavedDependencies();
+    // The journal holds a record being edited: code "JournalBusy", "Není
+    // povoleno provádět změny, protože v deníku je rozpracovaný a neuložený
+    // záznam. …"; no refusal otherwise.
+    dataset::TRefusal JournalBusyRefusal() const;
     void RememberDocumentNumber(const QString& rada, const QString& cislo);
     void AdvanceRememberedDocumentNumber();
 
@@ -434,7 +475,15 @@ public:
 private:
     friend class TCoreUnit;
     void SetUpComponents();
+    // LFIRMA.DatumCasZmenyDeniku := now, by a bound update in the unit
+    // under way (what the journal's readers watch for a change).
+    void StampJournalChanged();
     dataset::TDataSet* m_checkedJournal = nullptr;  // not owned; the journal table a check reads
+    // The display names last read for a record being edited, by table and
+    // field: the code they were read for and the text. A record typed into
+    // calculates its fields at every change; its names are read again only
+    // when their code changes.
+    QHash<QString, std::pair<QString, QVariant>> m_displayNames;
     void AttachPZRules();
     void PZDokladSChanged(dataset::TField& field);
     void AttachOtherRules();
@@ -737,8 +786,11 @@ public:
     // The header's sums, VAT and composite flag from its items; the header
     // is stored with its own rules inside the item's save.
     void SumIntDoklItemsIntoHeader();
-    // The default the internal-documents window offers for a header field
-    // (an item's field: its own value); null without an open company.
+    // The default the internal-documents window offers for a field of a
+    // document or of its item (an item's accounts, partner, centre,
+    // activity, job and rate those of its document, its date that of its
+    // document or today; the rest by the rules the two share, each with its
+    // own fields and kind); null without an open company.
     QVariant GetIntDoklDefaultValue(dataset::TField* field);
     bool LinkIntDoklItems();
     bool UnlinkIntDoklItems();
@@ -758,6 +810,12 @@ public:
     // item's KonSym the company's default constant symbol; any other field
     // its own value.
     QVariant GetPrevPrikDefaultValue(dataset::TField* field);
+    // A new own account name of the order (NazevUctu): BaUcet, KodBanky and
+    // SpecSym of the company's own account of that name (LFIRMAUC), Banka
+    // the name of its bank code in the register of banks; each empty when
+    // not found. Nothing for an empty name. Runs as the field's change rule;
+    // the receivables' payment order calls it too.
+    void PrevPrikNazevUctuChanged(dataset::TDataSet& ds);
     // The designation of an order already paying the document (bound), or empty.
     QString PaymentOrderOfDocument(const QString& dokladS);
     QVariantList OldPrevPrikPValues;
@@ -941,6 +999,14 @@ private:
     // (pairing mark, text, VAT type and amounts, own amount, direction and
     // column of the kind); false when Field has none of them.
     bool PaymentFieldDefault(dataset::TField* field, QVariant& value);
+    // The validation of a table's fields as the user types them: while the
+    // record is edited or inserted (and While, when given, holds) and the
+    // new value is not empty, Check runs for that field alone; its errors
+    // are shown in the discrepancy list under Caption and the value is
+    // refused (silent abort). Warnings are not shown here.
+    using TFieldCheck = std::function<bool(data::TCheckList& errors, dataset::TField* field)>;
+    static void AttachFieldValidation(dataset::TDataSet& ds, const QStringList& fields, const QString& caption,
+                                      TFieldCheck check, std::function<bool()> whileTrue = {});
     // Links (or unlinks) an items table to its header's data source; true when that changed it.
     bool LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link);
     // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.
@@ -965,6 +1031,13 @@ private:
     // Puts the header of an item into edit (its record lock); another
     // station's lock is refused naming its holder.
     void LockHeaderForItem(dataset::TDataSet& header, const QString& caption, bool& lockedByItem);
+    // Before a header's items are deleted with it: another station editing
+    // one of them (its record lock) refuses the delete, code "ItemsLocked",
+    // "Chyba při mazání položek (Záznam uzamčen uživatelem …). Otevřte
+    // záložku Položky …"; the items' locks are then held until the delete
+    // ends.
+    void RefuseItemsLockedElsewhere(TFTable& header, const QString& itemsTable, const QString& rada,
+                                    const QString& cislo);
     // Adds an amount to a total of a series row (LDOKLADY) in whole hundredths.
     void AddToSeriesField(const QString& rada, const QString& field, double amount);
     // Moves the items of a document and their journal lines to a new

@@ -219,14 +219,9 @@ void TdmC::taBankaPCalcFields(TDataSet& ds)
                    : uctovano == u"R"_s ? u"Ručně"_s
                    : uctovano == u"N"_s ? u"Ne"_s
                                         : QString());
-    bool any = false;
-    std::int64_t sum = 0;
-    for (const QString& n : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s}) {
-        TField* field = ds.FieldByName(n);
-        any = any || !field->IsNull();
-        sum += Hundredths(field->AsFloat());
-    }
-    ds.FieldByName(u"CaCelkemV"_s)->SetValue(any ? QVariant(FromHundredths(sum)) : QVariant());
+    // The register names are for the windows: a batch of items (an
+    // import) goes without them.
+    CalcDisplayFields(ds, !m_bankItemsBatch);
 }
 
 void TdmC::RefreshDeferredPaidDates()
@@ -317,6 +312,9 @@ void TdmC::AttachBankRules()
              {u"CaUctovanoNazev"_s, TFieldType::ftString, 8},
              {u"CaCelkemV"_s, TFieldType::ftFloat, 0}})
         taBankaP.AddCalcField(name, type, size);
+    AddDisplayFields(taBankaP, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaZpusUctNazev"_s, u"CaNazevTypuDPH"_s,
+                                u"CaNazevSloupce"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
+                                u"CaDatumUskutDPH"_s});
     SetAccessEntity(taBanka, 1020);
     SetAccessEntity(taBankaP, 1020);
     LinkBankaItems();
@@ -536,10 +534,10 @@ void TdmC::AttachBankRules()
                 dataset::Abort();
             }
         }
-        if (JournalHoldsUnsavedRecord())
-            dataset::Abort();
+        JournalBusyRefusal().RaiseIfRefused();
         if (!l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)))
             return;
+        RefuseItemsLockedElsewhere(taBanka, u"CBANKAP.DB"_s, rada, cislo);
         const TBankaAmounts a = AmountsOf(ds.FieldByName(u"CelkemKredit"_s)->AsFloat(),
                                           ds.FieldByName(u"CelkemDebet"_s)->AsFloat(),
                                           ds.FieldByName(u"ZaznamPS"_s)->AsBoolean());
@@ -610,19 +608,11 @@ void TdmC::AttachBankRules()
                                   {u"DatumDPH"_s, u"TypDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s,
                                    u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
                                   &OldBankaPValues, kBankItemsCaption);
-        for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
-                                    u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s}) {
-            ds.FieldByName(name)->OnValidate = [this](TField& fl) {
-                if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty())
-                    return;
-                data::TCheckList errors;
-                CheckBankaPErrors(errors, &fl, true);
-                if (!errors.IsEmpty()) {
-                    data::ShowDiscrepancyList(kBankItemsCaption, errors.Lines);
-                    dataset::Abort();
-                }
-            };
-        }
+        AttachFieldValidation(ds,
+                              {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
+                               u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
+                              kBankItemsCaption,
+                              [this](data::TCheckList& errors, TField* fl) { return CheckBankaPErrors(errors, fl, true); });
     };
     taBankaP.OnNewRecord = [this](TDataSet& ds) {
         OldBankaPValues.clear();
@@ -640,8 +630,10 @@ void TdmC::AttachBankRules()
         }
     };
     const auto refuseChange = [this](const QString& text) {
-        if (JournalHoldsUnsavedRecord())
+        if (const dataset::TRefusal busy = JournalBusyRefusal()) {
+            MsgBoxError(kBankItemsCaption, busy.Message());
             dataset::Abort();
+        }
         if (HasUnsavedDependencies())
             dataset::Abort();
         if (!taBanka.Active() || taBanka.IsEmpty())
@@ -731,7 +723,8 @@ void TdmC::AttachBankRules()
                                          "změnit v nastavení firmy."_s);
             dataset::Abort();
         }
-        if (JournalHoldsUnsavedRecord() || HasUnsavedDependencies())
+        JournalBusyRefusal().RaiseIfRefused();
+        if (HasUnsavedDependencies())
             dataset::Abort();
         if (!taBanka.Active() || taBanka.IsEmpty() ||
             !l.IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s))) {

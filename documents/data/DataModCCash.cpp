@@ -21,6 +21,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -568,6 +569,52 @@ void TdmC::LockHeaderForItem(TDataSet& header, const QString& caption, bool& loc
     lockedByItem = true;
 }
 
+void TdmC::RefuseItemsLockedElsewhere(TFTable& header, const QString& itemsTable, const QString& rada,
+                                      const QString& cislo)
+{
+    db::RecordLocks* locks = header.RecordLocks();
+    if (!locks)
+        return;
+    db::Database& database = SharedDb();
+    const QString table = database.requireTable(itemsTable);
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(table).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+    QStringList keys;
+    {
+        db::Statement st = database.prepare(q);
+        // The key an item's edit locks: its primary key joined by tabs.
+        while (st.next()) {
+            const QString key = rada + u'\t' + cislo + u'\t' + QString::number(st.int64(0));
+            if (!locks->holds(table, key))
+                keys << key;
+        }
+    }
+    if (keys.isEmpty())
+        return;
+    db::LockInfo holder;
+    if (!locks->tryAcquireAll(table, keys, &holder))
+        dataset::TRefusal(u"ItemsLocked"_s,
+                          u"Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve všechny položky "
+                          "dokladu."_s.arg(dataset::TRefusal::RecordLocked(holder.user, holder.station).Message()))
+            .Raise();
+    // Held until the delete is committed or undone, as the items' own
+    // edits would hold them.
+    const auto release = [locks, table, keys] {
+        try {
+            locks->release(table, keys);
+        } catch (const std::exception&) {
+            // A lock left behind ends with the session.
+        }
+    };
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
+        unit->AfterCommit(release);
+        unit->OnRollback(release);
+    } else {
+        release();
+    }
+}
+
 bool TdmC::UpdatePokladnaDependentTotals(bool deleting)
 {
     TDataSet& ds = taPokladna;
@@ -798,18 +845,17 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
     const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValue(v); };
     set(u"SlozenyDokl"_s, count > 0);
     set(u"PocetPolozek"_s, count);
-    if (count > 0) {
-        // The items' own amounts, each converted at its own rate: what their
-        // journal lines carry, and what the maintenance adds up.
-        set(u"Castka"_s, FromHundredths(castka));
-        set(u"CastkaVlastni"_s, FromHundredths(vlastni));
-        set(u"DatumDPH"_s, datumDPH.isValid() ? QVariant(datumDPH) : QVariant());
-        set(u"TypDPH"_s, typDPH);
-        const char* names[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
-        for (int i = 0; i < 5; ++i)
-            set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
-        set(u"ZpracovatDPH"_s, false);
-    }
+    // The items' own amounts, each converted at its own rate: what their
+    // journal lines carry, and what the maintenance adds up. The last item
+    // gone, the header holds nothing of them: no amount and no VAT.
+    set(u"Castka"_s, FromHundredths(castka));
+    set(u"CastkaVlastni"_s, FromHundredths(vlastni));
+    set(u"DatumDPH"_s, datumDPH.isValid() ? QVariant(datumDPH) : QVariant());
+    set(u"TypDPH"_s, typDPH.isEmpty() ? QVariant() : QVariant(typDPH));
+    const char* names[] = {"ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"};
+    for (int i = 0; i < 5; ++i)
+        set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
+    set(u"ZpracovatDPH"_s, false);
     quiet.AttachFields();
 }
 
@@ -909,6 +955,23 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
 
 // --- the rules ---------------------------------------------------------------------------------------
 
+void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, const QString& caption, TFieldCheck check,
+                                 std::function<bool()> whileTrue)
+{
+    const auto validate = [caption, check = std::move(check), whileTrue = std::move(whileTrue)](TField& fl) {
+        if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty() || (whileTrue && !whileTrue()))
+            return;
+        data::TCheckList errors;
+        check(errors, &fl);
+        if (!errors.IsEmpty()) {
+            data::ShowDiscrepancyList(caption, errors.Lines);
+            dataset::Abort();
+        }
+    };
+    for (const QString& name : fields)
+        ds.FieldByName(name)->OnValidate = validate;
+}
+
 void TdmC::AttachCashRules()
 {
     taPokladna.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
@@ -961,19 +1024,13 @@ void TdmC::AttachCashRules()
             previousItemsOpen(ds);
         AttachPaidFieldRules(TPaidMember::CashItem, ds);
         // One field's checks refuse the value it is given.
-        for (const QString& name : {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
-                                    u"ZpusobUctovani"_s}) {
-            ds.FieldByName(name)->OnValidate = [this](TField& fl) {
-                if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty())
-                    return;
-                data::TCheckList errors;
-                CheckPokladnaSDErrors(errors, &fl, true);
-                if (!errors.IsEmpty()) {
-                    data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, data::TCheckList());
-                    dataset::Abort();
-                }
-            };
-        }
+        AttachFieldValidation(ds,
+                              {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
+                               u"ZpusobUctovani"_s},
+                              ledger::dmL ? ledger::dmL->CashCaption() : QString(),
+                              [this](data::TCheckList& errors, TField* fl) {
+                                  return CheckPokladnaSDErrors(errors, fl, true);
+                              });
     };
 
     // --- the header ---

@@ -86,16 +86,41 @@ QVariant TdmC::GetIntDoklDefaultValue(TField* field)
     if (!field || !IsFirmaOpen())
         return {};
     TDataSet& ds = *field->DataSet();
-    if (&ds != &taIntDokl)
+    const bool item = &ds == &taIntDoklSD;
+    if (&ds != &taIntDokl && !item)
         return field->Value();
     ledger::TdmL& l = *ledger::dmL;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString name = field->FieldName();
-    const QString mena = f(u"Mena"_s)->AsString();
-    if (name == u"Kurz"_s)
-        return l.GetCurrencyRateForDate(mena, f(u"KdyUcPripad"_s)->AsDate());
-    if (name == u"KurzMn"_s)
-        return Units(mena);
+    if (item) {
+        // What the item shares with its document comes from the header.
+        TDataSet& h = taIntDokl;
+        const bool header = h.Active() && !h.IsEmpty();
+        if (name == u"UcetMD"_s || name == u"UcetD"_s || name == u"Firma"_s || name == u"Stredisko"_s ||
+            name == u"Vykon"_s || name == u"Zakazka"_s)
+            return header ? h.FieldByName(name)->Value() : field->Value();
+        if (name == u"Kurz"_s) {
+            if (header && h.FieldByName(u"Kurz"_s)->AsFloat() != 0.0)
+                return h.FieldByName(u"Kurz"_s)->Value();
+            return field->Value();
+        }
+        if (name == u"KdyUcPripad"_s) {
+            const QDate date = header ? h.FieldByName(u"KdyUcPripad"_s)->AsDate() : QDate();
+            return date.isValid() ? date : QDate::currentDate();
+        }
+        if (name == u"FirmaMisto"_s)
+            return data::GeneralDatabasesSet() ? QVariant(data::ObecByPSC(f(u"FirmaPSC"_s)->AsString()))
+                                               : field->Value();
+    } else {
+        const QString mena = f(u"Mena"_s)->AsString();
+        if (name == u"Kurz"_s)
+            return l.GetCurrencyRateForDate(mena, f(u"KdyUcPripad"_s)->AsDate());
+        if (name == u"KurzMn"_s)
+            return Units(mena);
+        if (name == u"KdyUcPripad"_s)
+            return f(u"KdyVystaveno"_s)->Value();
+    }
+    // The rows the header and its items share, each with its own fields and kind.
     if (name == u"DatumDPH"_s) {
         const QString druh = f(u"Druh"_s)->AsString();
         const bool kindVat =
@@ -104,8 +129,6 @@ QVariant TdmC::GetIntDoklDefaultValue(TField* field)
             return f(u"KdyUcPripad"_s)->Value();
         return field->Value();
     }
-    if (name == u"KdyUcPripad"_s)
-        return f(u"KdyVystaveno"_s)->Value();
     QVariant value;
     if (PaymentFieldDefault(field, value))
         return value;
@@ -126,24 +149,23 @@ bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full
     const int before = errors.Count();
     if (full && !field) {
         int count = 0;
-        for (const QString& name : {u"Doklad"_s, u"KdyVystaveno"_s})
-            ledger::CheckRequiredField(f(name), errors, count, true);
+        ledger::CheckRequiredField(f(u"KdyVystaveno"_s), errors, count, true);
         l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
-        if (!f(u"Doklad"_s)->AsString().isEmpty())
+        if (f(u"Doklad"_s)->AsString().isEmpty())
+            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                       f(u"Doklad"_s));
+    }
+    // The designation belongs to a series of internal documents, and to
+    // the one chosen in the window when the table is bound to it.
+    if (full && (!field || field == f(u"Doklad"_s)) && !f(u"Doklad"_s)->AsString().isEmpty()) {
+        dataset::TDataSource* master = taIntDokl.MasterSource();
+        if (master && master->DataSet())
+            l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, false, master->DataSet());
+        else
             l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, true, nullptr);
     }
-    if (f(u"SlozenyDokl"_s)->AsBoolean() || f(u"ZpusobUctovani"_s)->AsString() == u"S"_s) {
-        // A composite document: its items carry the kinds and accounts.
-        data::TCheckList all;
-        CheckPaymentErrors(TPaidMember::IntHeader, all, field, full);
-        for (int i = 0; i < all.Count(); ++i) {
-            TField* on = all.Fields[static_cast<size_t>(i)];
-            if (on == f(u"ZpusobUctovani"_s) || on == f(u"DatumDPH"_s) || on == f(u"TypDPH"_s))
-                errors.Add(all.Lines[i], on);
-        }
-    } else {
-        CheckPaymentErrors(TPaidMember::IntHeader, errors, field, full);
-    }
+    CheckPaymentErrors(TPaidMember::IntHeader, errors, field, full);
     return errors.Count() > before;
 }
 
@@ -204,6 +226,14 @@ void TdmC::AttachInternalRules()
     }
     for (const char* name : {"CaCastkaPrijem", "CaCastkaVydej", "CaCastkaPS"})
         taIntDokl.AddCalcField(QString::fromLatin1(name), TFieldType::ftFloat);
+    AddDisplayFields(taIntDokl, {u"CaNazevDruhu"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaCelkemV"_s,
+                                 u"CaNazevSloupce"_s, u"CaNazevTypuDPH"_s, u"CaSmerPlatbyNazev"_s, u"CaFirmaNazev"_s,
+                                 u"CaFirmaJmeno"_s, u"CaFirmaMisto"_s, u"CaFirmaICO"_s, u"CaFirmaDIC"_s,
+                                 u"CaKurzTxt"_s, u"CaKurzMnTxt"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s,
+                                 u"CaDatumUskutDPH"_s});
+    AddDisplayFields(taIntDoklSD, {u"CaNazevDruhu"_s, u"caKurzMnTxt"_s, u"caKurzTxt"_s, u"CaCelkemV"_s,
+                                   u"CaNazevTypuDPH"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
+                                   u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
     SetAccessEntity(taIntDokl, 1040);
     SetAccessEntity(taIntDoklSD, 1040);
     LinkIntDoklItems();
@@ -220,6 +250,12 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"CaCastkaPS"_s)->SetValue(ps ? (smer == u"V"_s ? -vlastni : vlastni) : 0.0);
         ds.FieldByName(u"CaCastkaPrijem"_s)->SetValue(!ps && smer == u"P"_s ? vlastni : 0.0);
         ds.FieldByName(u"CaCastkaVydej"_s)->SetValue(!ps && smer == u"V"_s ? vlastni : 0.0);
+        ds.FieldByName(u"CaSmerPlatbyNazev"_s)
+            ->SetValue(smer == u"P"_s ? u" příjem "_s : smer == u"V"_s ? u" výdej "_s : QString());
+        ds.FieldByName(u"CaUctovanoNazev"_s)
+            ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
+                                    ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
+        CalcDisplayFields(ds);
     };
     taIntDoklSD.OnCalcFields = [this](TDataSet& ds) {
         QString mena = taIntDokl.Active() && !taIntDokl.IsEmpty() ? taIntDokl.FieldByName(u"Mena"_s)->AsString()
@@ -229,6 +265,10 @@ void TdmC::AttachInternalRules()
         if (!date.isValid() && taIntDokl.Active() && !taIntDokl.IsEmpty())
             date = taIntDokl.FieldByName(u"KdyUcPripad"_s)->AsDate();
         ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
+        ds.FieldByName(u"CaUctovanoNazev"_s)
+            ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
+                                    ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
+        CalcDisplayFields(ds);
     };
 
     // --- field rules of the header ---
@@ -245,6 +285,12 @@ void TdmC::AttachInternalRules()
         };
         AttachVatFieldRules(ds, true);
         AttachVatPeriodValidation(ds, {u"DatumDPH"_s, u"ZpracovatDPH"_s}, &OldIntDoklValues, kIntDoklCaption);
+        AttachFieldValidation(ds,
+                              {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s,
+                               u"DPHz"_s, u"DPHs"_s, u"BezDane"_s, u"ZpusobUctovani"_s, u"Sloupec"_s, u"UcetMD"_s,
+                               u"UcetD"_s},
+                              kIntDoklCaption,
+                              [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklErrors(errors, fl, true); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -291,8 +337,16 @@ void TdmC::AttachInternalRules()
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
     };
-    const auto refuseBusy = [this]() {
-        if (JournalHoldsUnsavedRecord() || HasUnsavedDependencies())
+    // Before an insert or an edit the journal's record being edited is
+    // told in a box; inside a delete's unit it refuses the delete.
+    const auto refuseBusy = [this](bool inUnit) {
+        if (const dataset::TRefusal busy = JournalBusyRefusal()) {
+            if (inUnit)
+                busy.Raise();
+            MsgBoxError(kIntDoklCaption, busy.Message());
+            dataset::Abort();
+        }
+        if (HasUnsavedDependencies())
             dataset::Abort();
     };
     taIntDokl.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
@@ -303,11 +357,11 @@ void TdmC::AttachInternalRules()
                         "záznam."_s);
             dataset::Abort();
         }
-        refuseBusy();
+        refuseBusy(false);
         PaidDocChosenByVarSym = false;
     };
     taIntDokl.BeforeEdit = [this, refuseBusy](TDataSet& ds) {
-        refuseBusy();
+        refuseBusy(false);
         OldIntDoklValues = Snapshot(ds);
         IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
@@ -373,7 +427,7 @@ void TdmC::AttachInternalRules()
                                            "lze změnit v nastavení firmy."_s);
             dataset::Abort();
         }
-        refuseBusy();
+        refuseBusy(true);
         const bool inPeriod = l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
                               l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
         if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
@@ -415,6 +469,7 @@ void TdmC::AttachInternalRules()
         }
         if (!inPeriod)
             return;
+        RefuseItemsLockedElsewhere(taIntDokl, u"CINTDOKLSD.DB"_s, rada, cislo);
         OldIntDoklValues = old;
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldIntDoklValues, true, kIntDoklCaption);
@@ -461,6 +516,12 @@ void TdmC::AttachInternalRules()
                                   {u"DatumDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"ZpracovatDPH"_s,
                                    u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
                                   &OldIntDoklSDValues, kIntDoklCaption);
+        AttachFieldValidation(ds,
+                              {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
+                               u"ZpusobUctovani"_s},
+                              kIntDoklCaption, [this](data::TCheckList& errors, TField* fl) {
+                                  return CheckIntDoklSDErrors(errors, fl, true);
+                              });
     };
     taIntDoklSD.OnNewRecord = [this](TDataSet& ds) {
         OldIntDoklSDValues.clear();

@@ -22,6 +22,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::documents {
 
@@ -87,6 +88,22 @@ std::optional<TSourceTable> SourceTableOf(const QString& agenda, const QString& 
 }  // namespace
 
 void TdmC::SetJournalWindowHooks(TJournalWindowHooks hooks) { s_journalHooks = std::move(hooks); }
+
+dataset::TRefusal TdmC::SourceDocumentBusyRefusal(const QString& agenda) const
+{
+    if (!m_denikUserEdit)
+        return {};
+    const TFTable* table = agenda == u"P"_s    ? &taPokladna
+                           : agenda == u"B"_s  ? &taBankaP
+                           : agenda == u"ID"_s ? &taIntDokl
+                                               : nullptr;
+    if (!table || !dataset::IsEditOrInsert(table->State()))
+        return {};
+    const QString caption = SourceCaption(agenda);
+    return dataset::TRefusal(u"SourceDocumentBusy"_s,
+                             u"Nelze aktualizovat záznam v prvotní evidenci. V agendě %1 je rozpracovaný a neuložený "
+                             "záznam. Uložte nejprve rozpracovaný záznam v agendě %1."_s.arg(caption));
+}
 
 QString TdmC::SourceCaption(const QString& agenda) const
 {
@@ -175,6 +192,7 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
         } else {
             ledger::CheckRequiredField(f(u"Druh"_s), errors, count, true);
         }
+        ledger::dmL->CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
             errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
                        "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
@@ -212,6 +230,13 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
                        "seznamu druhů."_s,
                        f(u"SmerPlatby"_s));
         const QString sloupec = f(u"Sloupec"_s)->AsString();
+        // Single-entry books proper: the column is the kind's.
+        QVariant druhSloupec;
+        if (is(u"Sloupec"_s) && JournalSettings().IsSingleEntry() && druhFound &&
+            exists(u"LDRUHY.DB"_s, u"Druh"_s, druh, u"Sloupec"_s, &druhSloupec) && druhSloupec.toString() != sloupec)
+            errors.Add(u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu druhů, zadejte znovu "
+                       "druh účtování. Sloupec se nastaví automaticky."_s,
+                       f(u"Sloupec"_s));
         if (is(u"Sloupec"_s) && (sloupec.isEmpty() || !exists(u"LSLOUPCE.DB"_s, u"Sloupec"_s, sloupec,
                                                                u"Sloupec"_s, nullptr)))
             errors.Add(ledger::dmL->IsHousehold()
@@ -459,6 +484,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
         ds.FieldByName(u"CaSmerPlatbyNazev"_s)
             ->SetValue(smer == u"P"_s ? u"příjem"_s : smer == u"V"_s ? u"výdej"_s : QString());
+        CalcDisplayFields(ds);
         if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
             return;
         const TJournalLineAmounts a = documents::ComputeJournalLineAmounts(LineOf(ds), JournalSettings(), {});
@@ -498,12 +524,32 @@ void TdmC::AttachJournalRules(TFTable& journal)
                               MB_YESNO) != IDYES)
                 dataset::Abort();
         }
+        if (const dataset::TRefusal busy = SourceDocumentBusyRefusal(ds.FieldByName(u"Agenda"_s)->AsString())) {
+            MsgBoxError(JournalCaption(), busy.Message());
+            dataset::Abort();
+        }
         if (HasUnsavedDependencies())
             dataset::Abort();
         m_denikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         m_denikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
     };
     journal.AfterOpen = [this](TDataSet& ds) {
+        // A hand change of a field is checked as it is typed; the core's
+        // writes are not.
+        AttachFieldValidation(
+            ds, {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s}, JournalCaption(),
+            [this](data::TCheckList& errors, TField* fl) {
+                dataset::TDataSet* previous = std::exchange(m_checkedJournal, fl->DataSet());
+                try {
+                    const bool found = CheckDenikErrors(errors, fl);
+                    m_checkedJournal = previous;
+                    return found;
+                } catch (...) {
+                    m_checkedJournal = previous;
+                    throw;
+                }
+            },
+            [this] { return m_denikUserEdit; });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& field) {
             TDataSet& d = *field.DataSet();
             QString rada, cislo;
@@ -625,6 +671,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
             MsgBoxWarning(JournalCaption(), u"Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."_s);
             dataset::Abort();
         }
+        SourceDocumentBusyRefusal(ds.FieldByName(u"Agenda"_s)->AsString()).RaiseIfRefused();
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             return;
         if (!LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), rada, klic, cislo))

@@ -16,6 +16,7 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -418,16 +419,28 @@ bool TdmC::PostPZToJournal(bool batchMode)
     const QString caption = ledger::dmL->PZCaption();
     const QString uctovano = text(u"Uctovano"_s);
     const bool inserting = ds.State() == TDataSetState::dsInsert;
+    // Posted before the data closing: its lines are of the closed period.
+    const auto keptFromEarlierPeriod = [&] {
+        if (uctovano != u"M"_s)
+            return false;
+        if (!batchMode)
+            payments::WarnAfterSave(caption, u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). "
+                                             "Nelze podruhé zaúčtovat."_s);
+        return true;
+    };
+    // A refusal of the core stops the save with its reason; a batch caller
+    // decides itself.
+    const auto refused = [&] {
+        if (!batchMode)
+            dataset::TRefusal(u"PostingFailed"_s, payments::kPostingFailed).Raise();
+        return false;
+    };
     if (text(u"ZpusobUctovani"_s) == u"A"_s) {
-        if (uctovano == u"R"_s &&
-            MsgBoxWarning(caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s,
-                          MB_YESNO) != IDYES)
+        // Lines changed by hand stay unless the user wants them written anew.
+        if (uctovano == u"R"_s && (batchMode || MsgBoxWarning(caption, payments::kRePost, MB_YESNO) != IDYES))
             return true;
-        if (uctovano == u"M"_s) {
-            MsgBoxWarning(caption, u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). Nelze "
-                                   "podruhé zaúčtovat."_s);
+        if (keptFromEarlierPeriod())
             return true;
-        }
         TJournalPosting p;
         p.OldDoklRada = text(u"DoklSRada"_s);
         p.OldDoklCislo = text(u"DoklSCislo"_s);
@@ -462,23 +475,27 @@ bool TdmC::PostPZToJournal(bool batchMode)
         p.BatchMode = batchMode;
         const TPostResult result = PostDocumentToJournal(p);
         if (result == TPostResult::Refused)
-            return false;
-        ds.FieldByName(u"Uctovano"_s)->SetValue(result == TPostResult::Written ? u"A"_s : u"N"_s);
+            return refused();
+        // A record read in browse state (the maintenance's re-posting) is
+        // marked by its caller from the journal.
+        if (payments::Editing(ds))
+            ds.FieldByName(u"Uctovano"_s)->SetValue(result == TPostResult::Written ? u"A"_s : u"N"_s);
         return true;
     }
     // The mode left "A" during this edit: the lines go.
     if (!m_oldPZValues.isEmpty() &&
         m_oldPZValues.value(ds.FieldByName(u"ZpusobUctovani"_s)->Index()).toString() == u"A"_s) {
-        if (uctovano == u"R"_s &&
-            MsgBoxWarning(caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s,
-                          MB_YESNO) != IDYES)
+        if (uctovano == u"R"_s && (batchMode || MsgBoxWarning(caption, payments::kUnpost, MB_YESNO) != IDYES))
+            return true;
+        if (keptFromEarlierPeriod())
             return true;
         const TPostResult result = UnpostDocumentFromJournal(
             m_oldPZValues.value(ds.FieldByName(u"DoklSRada"_s)->Index()).toString(),
             m_oldPZValues.value(ds.FieldByName(u"DoklSCislo"_s)->Index()).toString(), 0, true, 0);
         if (result == TPostResult::Refused)
-            return false;
-        ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
+            return refused();
+        if (payments::Editing(ds))
+            ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
     }
     return true;
 }
@@ -853,18 +870,57 @@ void TdmC::PZDokladSChanged(TField& field)
         RecomputePaidFromPayments(d);
 }
 
+QString TdmC::ChosenPZSeries()
+{
+    dataset::TDataSource* master = taPZ.MasterSource();
+    TDataSet* series = master ? master->DataSet() : nullptr;
+    if (!series || !series->Active() || series->IsEmpty() || !series->FindField(u"Rada"_s))
+        return {};
+    return series->FieldByName(u"Rada"_s)->AsString();
+}
+
 void TdmC::AttachPZRules()
 {
-    taPZ.OnCalcFields = [](TDataSet& ds) {
+    taPZ.OnCalcFields = [this](TDataSet& ds) {
         const TPZState s = StateOf(ds);
         const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
         ds.FieldByName(u"CaVyrovnano"_s)->SetValue(vyrovnano);
         ds.FieldByName(u"CaKUhrade"_s)->SetValue(s.Celkem - vyrovnano);
+        // The same in the home currency, in whole hundredths.
+        const std::int64_t vyrovnanoVlastni =
+            Hundredths(s.UhrazVlastni) + Hundredths(s.ZalohyVlastni) + Hundredths(s.UhrazenoDriveVlastni);
+        ds.FieldByName(u"CaVyrovnanoVlastni"_s)->SetValue(FromHundredths(vyrovnanoVlastni));
+        ds.FieldByName(u"CaKUhradeVlastni"_s)->SetValue(FromHundredths(Hundredths(s.CelkemVlastni) - vyrovnanoVlastni));
         ds.FieldByName(u"CaStavUhrad"_s)
             ->SetValue(PaymentStateText(s, dmC ? dmC->JournalSettings().Mena : QString(), QDate::currentDate()));
+        const QString typ = ds.FieldByName(u"TypDokladu"_s)->AsString();
+        const QString typText = typ == u"F"_s   ? u"Faktura"_s
+                                : typ == u"Z"_s ? u"Zálohová faktura"_s
+                                : typ == u"P"_s ? u"Proforma faktura"_s
+                                : typ == u"D"_s ? u"Dobropis"_s
+                                : typ == u"J"_s ? u"Celní deklarace - JCD"_s
+                                                : QString();
+        ds.FieldByName(u"CaNazevTypuDokladu"_s)->SetValue(typText);
+        // "Pohledávka" or "Závazek" by the direction, with the document
+        // type in parentheses.
+        QString typPZ;
+        if (!ds.FieldByName(u"Druh"_s)->AsString().isEmpty()) {
+            const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
+            typPZ = smer == u"P"_s ? u" Pohledávka "_s : smer == u"V"_s ? u" Závazek "_s : QString();
+        }
+        if (!typText.isEmpty())
+            typPZ += u"("_s + typText + u") "_s;
+        ds.FieldByName(u"CaNazevTypuPZ"_s)->SetValue(typPZ);
+        ds.FieldByName(u"CaUctovanoNazev"_s)
+            ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(), QString()));
+        CalcDisplayFields(ds);
     };
     taPZ.OnNewRecord = [this](TDataSet& ds) {
         m_oldPZValues.clear();
+        // The next designation of the series chosen in the window; its
+        // designation rule gives the agenda, direction and currency.
+        if (const QString rada = ChosenPZSeries(); !rada.isEmpty() && IsFirmaOpen())
+            ds.FieldByName(u"DokladS"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
         if (ledger::dmL)
             ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
@@ -898,8 +954,42 @@ void TdmC::AttachPZRules()
         }
         dataset::Abort();
     };
+    // The records of a series of the invoices are made by invoicing; a
+    // new record needs the series chosen in the window.
+    taPZ.BeforeInsert = [this](TDataSet& ds) {
+        const QString caption = ledger::dmL->PZCaption();
+        if (const QString rada = ChosenPZSeries(); !rada.isEmpty()) {
+            const QString agenda = ledger::dmL->LookupDoklRadyAgenda(rada);
+            if (agenda == u"PF"_s || agenda == u"VF"_s) {
+                MsgBoxInfo(caption, u"Nový záznam dokladové řady %1 nelze vytvořit v pohledávkách a závazcích. "
+                                    "Vytvořte jej v agendě %2."_s
+                                        .arg(rada, agenda == u"PF"_s ? u"přijatých faktur"_s
+                                                                      : u"vydaných faktur"_s));
+                dataset::Abort();
+            }
+        }
+        if (!static_cast<TFTable&>(ds).MasterSource()) {
+            MsgBoxError(caption,
+                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                        "Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
+                        "záznam."_s);
+            dataset::Abort();
+        }
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        if (ledger::dmL->IsDoubleEntry())
+            if (const dataset::TRefusal busy = JournalBusyRefusal()) {
+                MsgBoxError(caption, busy.Message());
+                dataset::Abort();
+            }
+    };
     taPZ.BeforeEdit = [this, refuseInvoiceRecord](TDataSet& ds) {
         refuseInvoiceRecord(ds, u"změnit"_s, u"Změňte"_s);
+        if (IsFirmaOpen() && ledger::dmL->IsDoubleEntry())
+            if (const dataset::TRefusal busy = JournalBusyRefusal()) {
+                MsgBoxError(ledger::dmL->PZCaption(), busy.Message());
+                dataset::Abort();
+            }
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         m_oldPZValues.clear();
@@ -910,23 +1000,26 @@ void TdmC::AttachPZRules()
     };
     taPZ.BeforeDelete = [this, refuseInvoiceRecord](TDataSet& ds) {
         refuseInvoiceRecord(ds, u"smazat"_s, u"Smažte"_s);
+        // A record of a closed VAT period stays as it was declared.
+        if (const QDate datumDPH = ds.FieldByName(u"DatumDPH"_s)->AsDate();
+            datumDPH.isValid() && ledger::dmL->IsOutsideObdobiDPH(datumDPH, QDate()))
+            dataset::TRefusal(u"VatPeriodClosed"_s, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                                    "Období lze změnit v nastavení firmy."_s)
+                .Raise();
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-        const QString caption = ledger::dmL->PZCaption();
-        if (ledger::dmL->IsDoubleEntry()) {
-            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-                MsgBoxWarning(caption, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, "
-                                       "smažte nejprve zaúčtování v deníku."_s);
-                dataset::Abort();
-            }
+        const bool doubleEntry = ledger::dmL->IsDoubleEntry();
+        if (doubleEntry)
+            JournalBusyRefusal().RaiseIfRefused();
+        // The record's lines go with it wherever its dates lie: none is left
+        // without its document.
+        if (doubleEntry) {
+            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+                dataset::TRefusal(u"PostedByHand"_s, payments::kManualPosting).Raise();
             if (UnpostDocumentFromJournal(ds.FieldByName(u"DoklSRada"_s)->AsString(),
                                           ds.FieldByName(u"DoklSCislo"_s)->AsString(), 0, true,
-                                          0) == TPostResult::Refused) {
-                MsgBoxError(caption, u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku "
-                                     "provedené změny. Můžete také v prvotním dokladu nastavit způsob účtování P a "
-                                     "zaúčtování provést později."_s);
-                dataset::Abort();
-            }
+                                          0) == TPostResult::Refused)
+                dataset::TRefusal(u"PostingFailed"_s, payments::kPostingFailed).Raise();
         }
         DeletePZZRecord(ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString());
     };
@@ -1093,6 +1186,11 @@ void TdmC::AttachPZRules()
                                             {u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
                                              u"DPHs"_s, u"BezDane"_s, u"Stornovano"_s},
                                             &m_oldPZValues, ledger::dmL ? ledger::dmL->PZCaption() : QString());
+        AttachFieldValidation(ds,
+                              {u"DokladS"_s, u"VarSym"_s, u"KonSym"_s, u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s,
+                               u"UcetD"_s, u"TypDPH"_s, u"ZpusobUctovani"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+                              ledger::dmL ? ledger::dmL->PZCaption() : QString(),
+                              [this](data::TCheckList& errors, TField* fl) { return CheckPZErrors(errors, fl, true); });
     };
 }
 

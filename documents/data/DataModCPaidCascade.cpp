@@ -720,6 +720,19 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
     const QString smer = f(u"SmerPlatby"_s)->AsString();
     const QString mode = f(u"ZpusobUctovani"_s)->AsString();
     const bool credit = f(u"TypDokladuS"_s)->AsString() == u"D"_s;
+    // Internal documents: the header may leave the direction empty and
+    // ties it to the kind only in books other than double entry; an item
+    // is judged by its document's direction and paid document type in its
+    // VAT part, and its column is checked only with it.
+    const bool internal = member == TPaidMember::IntHeader || member == TPaidMember::IntItem;
+    const bool intItem = member == TPaidMember::IntItem;
+    const bool doubleEntry = l.IsDoubleEntry();
+    QString vatSmer = smer;
+    bool vatCredit = credit;
+    if (intItem && taIntDokl.Active() && !taIntDokl.IsEmpty()) {
+        vatSmer = taIntDokl.FieldByName(u"SmerPlatby"_s)->AsString();
+        vatCredit = taIntDokl.FieldByName(u"TypDokladuS"_s)->AsString() == u"D"_s;
+    }
     // The kind is looked up only by the checks that need it (a field's
     // validation mostly does not).
     std::optional<bool> druhKnown;
@@ -731,8 +744,13 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
     if (full) {
         int count = 0;
         if (!field) {
-            ledger::CheckRequiredField(f(u"Druh"_s), errors, count, true);
-            ledger::CheckRequiredField(f(u"KdyUcPripad"_s), errors, count, true);
+            // An internal document needs its kind only in books other than
+            // double entry; an item its kind never and its date only when
+            // it posts itself.
+            if (!internal || (!intItem && !doubleEntry))
+                ledger::CheckRequiredField(f(u"Druh"_s), errors, count, true);
+            if (!intItem || mode == u"A"_s)
+                ledger::CheckRequiredField(f(u"KdyUcPripad"_s), errors, count, true);
         }
         if (!field && ds.State() != TDataSetState::dsBrowse && mode == u"A"_s && data::CurrentUser &&
             !data::CurrentUser->HasRight(traits.Entity, 260))
@@ -752,15 +770,15 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
         if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound())
             errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh),
                        f(u"Druh"_s));
-        if (is(u"SmerPlatby"_s) && smer != u"P"_s && smer != u"V"_s)
+        if (is(u"SmerPlatby"_s) && smer != u"P"_s && smer != u"V"_s && !(internal && smer.isEmpty()))
             errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
                        f(u"SmerPlatby"_s));
-        if (is(u"SmerPlatby"_s) && druhFound() && !credit &&
+        if (is(u"SmerPlatby"_s) && (!internal || !doubleEntry) && druhFound() && !credit &&
             RegisterValue(l.taDruhy, u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
             errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
                        "seznamu druhů."_s,
                        f(u"SmerPlatby"_s));
-        if (l.IsDoubleEntry()) {
+        if (doubleEntry) {
             if (!field && mode == u"A"_s) {
                 ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, true);
                 ledger::CheckRequiredField(f(u"UcetD"_s), errors, count, true);
@@ -778,10 +796,12 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                                "analytické účty, použijte analytický účet."_s.arg(ucet),
                                f(name));
             }
-        } else if (is(u"Sloupec"_s)) {
+        } else if (is(u"Sloupec"_s) || member == TPaidMember::IntHeader) {
+            // An internal document's unknown column is told whatever field
+            // is checked.
             const QString sloupec = f(u"Sloupec"_s)->AsString();
             const bool household = l.IsHousehold();
-            if (druhFound() && l.LookupDruhSloupec(druh) != sloupec)
+            if (is(u"Sloupec"_s) && druhFound() && l.LookupDruhSloupec(druh) != sloupec)
                 errors.Add(household ? u"Skupina příjmů a výdajů neodpovídá zadanému druhu. Zadejte znovu druh příjmů "
                                        "a výdajů, skupina se nastaví automaticky."_s
                                      : u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu "
@@ -824,11 +844,11 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
             errors.Add(u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
                        "DPH, u nezdanitelného plnění smažte datum DPH."_s,
                        f(u"DatumDPH"_s));
-        if (hasDate && !typ.isEmpty() && !credit) {
+        if (hasDate && !typ.isEmpty() && !vatCredit) {
             const QString plneni = RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"Plneni"_s).toString();
-            const bool fits = smer == u"P"_s   ? plneni == u"U"_s
-                              : smer == u"V"_s ? plneni.startsWith(u'P') || plneni.startsWith(u'V')
-                                               : true;
+            const bool fits = vatSmer == u"P"_s   ? plneni == u"U"_s
+                              : vatSmer == u"V"_s ? plneni.startsWith(u'P') || plneni.startsWith(u'V')
+                                                  : true;
             if (!fits)
                 errors.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ "
                            "DPH do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u "
@@ -902,16 +922,22 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
     }
     const TPaidContext c =
         ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
+    const bool internal = member == TPaidMember::IntHeader || member == TPaidMember::IntItem;
     if (c.Mena != l.FirmaString(u"Mena"_s) && amount(u"Castka"_s) == 0.0)
-        warnings.Add(u"Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí měně (pokud "
-                     "není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."_s,
+        warnings.Add(internal ? u"Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí "
+                                "měně (v záložce Měna)."_s
+                              : u"Nezadaná částka v cizí měně. U dokladové řady s cizí měnou zadejte částku v cizí "
+                                "měně (pokud není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."_s,
                      f(u"Castka"_s));
     if (!dokladS.isEmpty() && zpracovat && !advance)
         warnings.Add(u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. Zkontrolujte, "
                      "zda není příznak zpracování DPH nastaven v uhrazovaném dokladu v záznamu pohledávek a závazků "
                      "nebo vystavených či přijatých faktur."_s,
                      f(u"ZpracovatDPH"_s));
-    if (dokladS.isEmpty() && zpracovat != hasDate)
+    // A composite internal document takes its VAT from its items.
+    const bool composite = member == TPaidMember::IntHeader &&
+                           (f(u"SlozenyDokl"_s)->AsBoolean() || f(u"ZpusobUctovani"_s)->AsString() == u"S"_s);
+    if (dokladS.isEmpty() && zpracovat != hasDate && !composite)
         warnings.Add(u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných plnění "
                      "příznak nastavte, u záznamů bez DPH zrušte."_s,
                      f(u"ZpracovatDPH"_s));
@@ -927,6 +953,11 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
                          f(u"CastkaVlastni"_s));
         if (ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
             warnings.Add(u"Nulová častka."_s, f(u"CastkaVlastni"_s));
+        if (member == TPaidMember::IntItem && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
+            !taIntDokl.IsEmpty() && taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
+            warnings.Add(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného dokladu. Účtování "
+                         "by se mělo provádět buď jen z hlavičky nebo jen z položek."_s,
+                         f(u"ZpusobUctovani"_s));
     }
     if (hasDate && std::abs(vlastni) < std::abs(amount(u"DPHz"_s)) + std::abs(amount(u"DPHs"_s)))
         warnings.Add(u"Celková částka je menší než DPH. Zkontrolujte."_s, f(u"CastkaVlastni"_s));

@@ -217,6 +217,41 @@ void TdmC::RefreshPZOrderedAmount(const QString& doklSRada, const QString& doklS
                                      SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo})));
 }
 
+void TdmC::PrevPrikNazevUctuChanged(TDataSet& ds)
+{
+    const QString nazev = ds.FieldByName(u"NazevUctu"_s)->AsString();
+    if (nazev.isEmpty() || !IsFirmaOpen())
+        return;
+    // The own account of that name, each value empty when it is not found.
+    db::Database& database = SharedDb();
+    QString baUcet, kodBanky, specSym, banka;
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}).raw(u" from "_s);
+    q.ident(database.requireTable(u"LFIRMAUC.DB"_s)).raw(u" where "_s);
+    q.append(SqlBuilder::equals({u"NazevUctu"_s}, {nazev}));
+    if (db::Statement st = database.prepare(q); st.next()) {
+        baUcet = st.text(0);
+        kodBanky = st.text(1);
+        specSym = st.text(2);
+    }
+    if (!kodBanky.isEmpty() && data::GeneralDatabasesSet()) {
+        try {
+            db::Database& general = data::GeneralLocalDb();
+            SqlBuilder b;
+            b.raw(u"select "_s).ident(u"Nazev"_s).raw(u" from "_s).ident(general.requireTable(u"GBANKY.DB"_s));
+            b.raw(u" where upper("_s).ident(u"Kod"_s).raw(u") = "_s).value(kodBanky.toUpper());
+            if (db::Statement st = general.prepare(b); st.next())
+                banka = st.text(0);
+        } catch (const std::exception&) {
+            // An unreadable register of banks names no bank.
+        }
+    }
+    ds.FieldByName(u"BaUcet"_s)->SetValue(baUcet);
+    ds.FieldByName(u"KodBanky"_s)->SetValue(kodBanky);
+    ds.FieldByName(u"SpecSym"_s)->SetValue(specSym);
+    ds.FieldByName(u"Banka"_s)->SetValue(banka);
+}
+
 QVariant TdmC::GetPrevPrikDefaultValue(TField* field)
 {
     if (!field)
@@ -284,16 +319,23 @@ void TdmC::AttachPayOrderRules()
     SetAccessEntity(taPrevPrikP, 1030);
     LinkPrevPrikItems();
     taPrevPrikP.AddCalcField(u"CaDatumSpl"_s, dataset::TFieldType::ftDate);
+    AddDisplayFields(taPrevPrikP, {u"CaFirmaNazev"_s});
     taPrevPrikP.OnCalcFields = [this](TDataSet& ds) {
         ds.FieldByName(u"CaDatumSpl"_s)
             ->SetValue(taPrevPrik.Active() && !taPrevPrik.IsEmpty() ? taPrevPrik.FieldByName(u"DatumSpl"_s)->Value()
                                                                     : QVariant());
+        CalcDisplayFields(ds);
     };
 
     const auto previousHeaderOpen = taPrevPrik.AfterOpen;
     taPrevPrik.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
         if (previousHeaderOpen)
             previousHeaderOpen(ds);
+        AttachFieldValidation(ds,
+                              {u"Doklad"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s, u"KonSym"_s, u"SpecSym"_s},
+                              kPrevPrikCaption, [this](data::TCheckList& errors, TField* fl) {
+                                  return CheckPrevPrikErrors(errors, fl, true);
+                              });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -314,6 +356,7 @@ void TdmC::AttachPayOrderRules()
                                                 "hodnoty záznamu můžete vrátit klávesou Esc."_s);
             // The items stay under their designation until the store.
         };
+        ds.FieldByName(u"NazevUctu"_s)->OnChange = [this](TField& fl) { PrevPrikNazevUctuChanged(*fl.DataSet()); };
     };
     taPrevPrik.OnNewRecord = [this](TDataSet& ds) {
         PrevPrikEditStartRada.clear();
@@ -416,9 +459,10 @@ void TdmC::AttachPayOrderRules()
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         db::Database& database = SharedDb();
-        const SqlBuilder key = SqlBuilder::equals(
-            {u"DoklRada"_s, u"DoklCislo"_s},
-            {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()});
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        RefuseItemsLockedElsewhere(taPrevPrik, u"CPREPRP.DB"_s, rada, cislo);
+        const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo});
         m_paidDocsToRefresh.clear();
         SqlBuilder q;
         q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s}).raw(u" from "_s);
@@ -443,10 +487,18 @@ void TdmC::AttachPayOrderRules()
     taPrevPrikP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
             previousItemsOpen(ds);
+        AttachFieldValidation(ds, {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s},
+                              kPrevPrikCaption, [this](data::TCheckList& errors, TField* fl) {
+                                  return CheckPrevPrikPErrors(errors, fl, true);
+                              });
         ds.FieldByName(u"Firma"_s)->OnChange = [](TField& fl) {
             if (fl.AsString().isEmpty() || !ledger::dmL)
                 return;
             TDataSet& d = *fl.DataSet();
+            // The partner's bank data as the address book holds them; the
+            // store checks them.
+            TStoreEvents quiet(d);
+            quiet.DetachFields(TStoreEvents::sfOnValidate);
             d.FieldByName(u"BaUcet"_s)->SetValue(ledger::dmL->LookupAdresyBaUcet(fl.AsString()));
             d.FieldByName(u"KodBanky"_s)->SetValue(ledger::dmL->LookupAdresyKodBanky(fl.AsString()));
             d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(fl.AsString()));
@@ -558,7 +610,7 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
             return;
     }
     TStoreEvents quiet(ds);
-    quiet.DetachFields(TStoreEvents::sfOnChange);
+    quiet.DetachFields(TStoreEvents::sfOnChange | TStoreEvents::sfOnValidate);
     ds.FieldByName(u"Firma"_s)->SetValue(st.text(7));
     ds.FieldByName(u"BaUcet"_s)->SetValue(st.text(8));
     ds.FieldByName(u"KodBanky"_s)->SetValue(st.text(9));

@@ -19,6 +19,8 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 
+#include <QDateTime>
+
 #include <memory>
 #include <utility>
 
@@ -73,6 +75,15 @@ bool TdmC::CheckUzavOpErrors(data::TCheckList& errors, TField* field)
             errors.Add(u"Nevyplněný údaj. Zadejte typ uzávěrkové operace nebo kód."_s, f(u"KodProPriznani"_s));
         if (f(u"Doklad"_s)->AsString().isEmpty())
             errors.Add(kMissingDesignation, f(u"Doklad"_s));
+    }
+    // The designation belongs to the series of the closing operations, and
+    // to the one chosen in the window when the table is bound to it.
+    if ((!field || field == f(u"Doklad"_s)) && !f(u"Doklad"_s)->AsString().isEmpty()) {
+        dataset::TDataSource* master = taUzavOp.MasterSource();
+        if (master && master->DataSet())
+            ledger::dmL->ValidateDocumentNumber(errors, f(u"Doklad"_s), u"UO"_s, false, master->DataSet());
+        else
+            ledger::dmL->ValidateDocumentNumber(errors, f(u"Doklad"_s), u"UO"_s, true, nullptr);
     }
     const QString typ = f(u"TypUzavOp"_s)->AsString();
     if ((!field || field == f(u"TypUzavOp"_s)) && !typ.isEmpty() && GetUzavOpTypeName(typ).isEmpty())
@@ -270,6 +281,13 @@ void TdmC::OfferRateAndVatDate(TDataSet& ds)
 
 // --- the rules ----------------------------------------------------------------------------------
 
+void TdmC::StampJournalChanged()
+{
+    db::Database& database = SharedDb();
+    database.exec(SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s), {u"DatumCasZmenyDeniku"_s},
+                                     {QDateTime::currentDateTime()}));
+}
+
 void TdmC::AttachOtherRules()
 {
     // The date of the accounting case offers the rate and the VAT date.
@@ -293,14 +311,25 @@ void TdmC::AttachOtherRules()
     };
     // The series and number of the operation as its edit began.
     auto editStart = std::make_shared<std::pair<QString, QString>>();
-    taUzavOp.OnNewRecord = [editStart](TDataSet&) { *editStart = {}; };
+    taUzavOp.OnNewRecord = [editStart](TDataSet& ds) {
+        *editStart = {};
+        // The next designation of the series the table is bound to.
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        if (!rada.isEmpty() && ledger::dmL && ledger::dmL->IsFirmaOpen())
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+    };
     taUzavOp.BeforeEdit = [editStart](TDataSet& ds) {
         if (ledger::dmL && ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         *editStart = {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()};
     };
-    taUzavOp.OnCalcFields = [](TDataSet&) {};
+    taUzavOp.AddCalcField(u"CaNazevTypu"_s, dataset::TFieldType::ftString, 30)->SetReadOnly(true);
+    taUzavOp.OnCalcFields = [](TDataSet& ds) {
+        ds.FieldByName(u"CaNazevTypu"_s)->SetValue(GetUzavOpTypeName(ds.FieldByName(u"TypUzavOp"_s)->AsString()));
+    };
     taUzavOp.AfterOpen = [this, editStart](TDataSet& ds) {
+        AttachFieldValidation(ds, {u"Doklad"_s}, kUzavOpCaption,
+                              [this](data::TCheckList& errors, TField* fl) { return CheckUzavOpErrors(errors, fl); });
         // The type decides the column: income "11", everything else "16".
         const auto column = [](TField& field) {
             TDataSet& d = *field.DataSet();
@@ -361,10 +390,16 @@ void TdmC::AttachOtherRules()
         }
         RememberDocumentNumber(rada, cislo);
     };
-    taUzavOp.AfterPostInUnit = [this](TDataSet&) { AdvanceRememberedDocumentNumber(); };
+    taUzavOp.AfterPostInUnit = [this](TDataSet&) {
+        StampJournalChanged();
+        AdvanceRememberedDocumentNumber();
+    };
+    taUzavOp.AfterDeleteInUnit = [this](TDataSet&) { StampJournalChanged(); };
 
     // Opening subledger balances: their key from the key generator.
-    taPSSaldo.AfterOpen = [](TDataSet& ds) {
+    taPSSaldo.AfterOpen = [this](TDataSet& ds) {
+        AttachFieldValidation(ds, {u"Doklad"_s, u"Ucet"_s, u"Strana"_s}, kPSSaldoCaption,
+                              [this](data::TCheckList& errors, TField* fl) { return CheckPSSaldoErrors(errors, fl); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& field) {
             QString rada, cislo;
             if (ledger::dmL)

@@ -9,6 +9,8 @@
 #include "data/DataModLsys.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
@@ -26,6 +28,23 @@ inline const QString kRePost =
 inline const QString kUnpost = QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?");
 inline const QString kManualPosting = QStringLiteral(
     "Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve zaúčtování v deníku.");
+
+// "Není povoleno provádět změny, protože v deníku …": the journal holds a
+// record being edited.
+inline const QString kJournalBusy = QStringLiteral(
+    "Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve rozpracovaný "
+    "záznam v deníku.");
+
+// A warning that does not stop the save under way: shown once the save has
+// committed (never while its unit of work holds the data; not at all when
+// the save fails), at once outside a save.
+inline void WarnAfterSave(const QString& caption, const QString& text)
+{
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+        unit->AfterCommit([caption, text] { MsgBoxWarning(caption, text); });
+    else
+        MsgBoxWarning(caption, text);
+}
 
 // The record's values by field index, calculated fields included.
 inline QVariantList Snapshot(dataset::TDataSet& ds)

@@ -555,6 +555,101 @@ TEST_P(BankStatements, SecondStationHoldsTheHeader)
     }
 }
 
+// A document whose item another station is editing is not deleted with its
+// items: the statement, the internal document and the payment order alike.
+TEST_P(BankStatements, HeaderDeleteRefusedWhileAnItemIsEditedElsewhere)
+{
+    AddAgendaSeries();
+    NewStatement();
+    AddItem(u"PR"_s, 1000.0);
+    TFTable& intDokl = m_documents->taIntDokl;
+    intDokl.SetMasterFields(u"Rada"_s);
+    intDokl.SetMasterSource(&m_series);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
+    intDokl.Append();
+    intDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+    intDokl.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    intDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
+    intDokl.Post();
+    TFTable& intItems = m_documents->taIntDoklSD;
+    intItems.Append();
+    intItems.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    intItems.FieldByName(u"CastkaVlastni"_s)->SetValue(200.0);
+    intItems.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    intItems.Post();
+    TFTable& order = m_documents->taPrevPrik;
+    order.SetMasterFields(u"Rada"_s);
+    order.SetMasterSource(&m_series);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PP"_s));
+    order.Append();
+    order.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 3, 10));
+    order.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+    order.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+    order.Post();
+    TFTable& orderItems = m_documents->taPrevPrikP;
+    orderItems.Append();
+    orderItems.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+    orderItems.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+    orderItems.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+    orderItems.FieldByName(u"VarSym"_s)->SetValue(u"2008002"_s);
+    orderItems.FieldByName(u"KonSym"_s)->SetValue(u"0308"_s);
+    orderItems.FieldByName(u"Castka"_s)->SetValue(100.0);
+    orderItems.Post();
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    struct Case {
+        const char* name;
+        TFTable* header;
+        TFTable* items;
+        const char* rada;
+        const char* headers;
+        const char* itemsTable;
+    };
+    const Case cases[] = {
+        {"bankovní výpis", &m_documents->taBanka, &m_documents->taBankaP, "BU", "CBANKA.DB", "CBANKAP.DB"},
+        {"interní doklad", &intDokl, &intItems, "ID", "CINTDOKL.DB", "CINTDOKLSD.DB"},
+        {"příkaz k úhradě", &order, &orderItems, "PP", "CPREPR.DB", "CPREPRP.DB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, QString::fromLatin1(c.rada)));
+        ASSERT_FALSE(c.header->IsEmpty());
+        c.items->First();
+        ASSERT_FALSE(c.items->IsEmpty());
+        c.header->SetRecordLocks(&mine);
+        c.items->SetRecordLocks(&mine);
+        const QString itemsTable = m_shared->requireTable(QString::fromLatin1(c.itemsTable));
+        theirs.acquire(itemsTable, c.items->CurrentRecordKey());
+        const QStringList before = test::Derived(*m_shared);
+        try {
+            c.header->Delete();
+            ADD_FAILURE() << "deleted while another station edits an item";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), u"ItemsLocked"_s);
+            EXPECT_EQ(e.Refusal().Message(),
+                      u"Chyba při mazání položek (Záznam uzamčen uživatelem Svoboda (stanice ST2).). \rOtevřte "
+                      "záložku Položky a zrušte nejprve všechny položky dokladu."_s);
+        }
+        EXPECT_EQ(Rows(QString::fromLatin1(c.headers)), 1);
+        EXPECT_EQ(Rows(QString::fromLatin1(c.itemsTable)), 1);
+        EXPECT_EQ(test::Derived(*m_shared), before);
+        // Their edit over, the document goes with its items, and no item
+        // is left locked by the delete.
+        theirs.releaseAll();
+        c.header->Delete();
+        EXPECT_EQ(Rows(QString::fromLatin1(c.headers)), 0);
+        EXPECT_EQ(Rows(QString::fromLatin1(c.itemsTable)), 0);
+        EXPECT_TRUE(mine.locks().empty());
+        c.header->SetRecordLocks(nullptr);
+        c.items->SetRecordLocks(nullptr);
+    }
+    intDokl.SetMasterSource(nullptr);
+    order.SetMasterSource(nullptr);
+}
+
 // The batch form of the items against their one-by-one store: the same
 // items, filled through the same field rules with the questions off (as an
 // import fills them), are stored one by one by Post into one statement and

@@ -21,8 +21,19 @@ protected:
     }
     void TearDown() override
     {
+        if (m_documents)
+            m_documents->taPZ.SetMasterSource(nullptr);
         SetMsgBoxHandler(m_previous);
         DocumentsTest::TearDown();
+    }
+    // The series chosen in the receivables window: taPZ shows its records.
+    void ChoosePZSeries(const QString& rada)
+    {
+        m_series.SetDataSet(&m_ledger->taDoklRady);
+        TFTable& t = m_documents->taPZ;
+        t.SetMasterFields(u"Rada"_s);
+        t.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, rada));
     }
     QString Text(const QString& table, const QString& field, const QString& where = {})
     {
@@ -33,6 +44,7 @@ protected:
 
     AnsweringMsgBoxes m_answers;
     TMsgBoxHandler* m_previous = nullptr;
+    dataset::TDataSource m_series;
 };
 
 TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
@@ -118,6 +130,42 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
     }
 }
 
+// A closing operation names its type, takes the next designation of the
+// series chosen in the window, refuses a designation of another series as
+// it is typed, and tells the journal's readers that it changed.
+TEST_P(DocumentRules, ClosingOperationsNumberTheSeriesAndStampTheJournal)
+{
+    AddSeries(u"UO"_s, u"2"_s, u"UO"_s);
+    AddSeries(u"UX"_s, u"1"_s, u"P"_s);
+    m_ledger->taDoklRady.Refresh();
+    const QDateTime old(QDate(2000, 1, 1), QTime(8, 0));
+    SetFirma({u"DatumCasZmenyDeniku"_s}, {old});
+    const auto stamp = [this] { return Scalar(u"select \"DatumCasZmenyDeniku\" from %1"_s.arg(
+                                                  db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
+                                    .toDateTime(); };
+    TFTable& t = m_documents->taUzavOp;
+    m_series.SetDataSet(&m_ledger->taDoklRady);
+    t.SetMasterFields(u"Rada"_s);
+    t.SetMasterSource(&m_series);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"UO"_s));
+    t.Append();
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO2"_s);
+    EXPECT_THROW(t.FieldByName(u"Doklad"_s)->SetValue(u"UX1"_s), dataset::EAbort);
+    EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"UO2"_s);
+    t.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 12, 31));
+    t.FieldByName(u"TypUzavOp"_s)->SetValue(u"H"_s);
+    t.FieldByName(u"Castka"_s)->SetValue(300.0);
+    EXPECT_EQ(t.FieldByName(u"CaNazevTypu"_s)->AsString(), u"Odpisy HIM"_s);
+    t.Post();
+    EXPECT_EQ(Text(u"CUZAVOP.DB"_s, u"Doklad"_s), u"UO2"_s);
+    EXPECT_GT(stamp(), old);
+    SetFirma({u"DatumCasZmenyDeniku"_s}, {old});
+    t.Delete();
+    EXPECT_GT(stamp(), old);
+    EXPECT_EQ(CountRows(u"CUZAVOP.DB"_s), 0);
+    t.SetMasterSource(nullptr);
+}
+
 TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
 {
     data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, true, data::RightZmenit);
@@ -143,12 +191,19 @@ TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
     EXPECT_LT(k1, k2);
     EXPECT_LT(k2, k3);
     EXPECT_LT(k3, k4);
-    // A side other than M and D is refused.
+    // A side other than M and D is refused as it is typed, and by the
+    // store when it got in past the field's check.
     t.Append();
     t.FieldByName(u"Doklad"_s)->SetValue(u"PS5"_s);
     t.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 1, 1));
-    t.FieldByName(u"Strana"_s)->SetValue(u"X"_s);
     t.FieldByName(u"Ucet"_s)->SetValue(u"311001"_s);
+    EXPECT_THROW(t.FieldByName(u"Strana"_s)->SetValue(u"X"_s), dataset::EAbort);
+    EXPECT_TRUE(t.FieldByName(u"Strana"_s)->IsNull());
+    {
+        TStoreEvents quiet(t);
+        quiet.DetachFields(TStoreEvents::sfOnValidate);
+        t.FieldByName(u"Strana"_s)->SetValue(u"X"_s);
+    }
     EXPECT_THROW(t.Post(), dataset::EAbort);
     t.Cancel();
     EXPECT_EQ(CountRows(u"CPSSALDO.DB"_s), 3);
@@ -323,6 +378,7 @@ TEST_P(DocumentRules, ReceivableLifecycle)
     EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
 
     // An own receivable posts itself and keeps its work-table row.
+    ChoosePZSeries(u"FV"_s);
     t.Append();
     t.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
     t.FieldByName(u"Agenda"_s)->SetValue(u"PZ"_s);
@@ -388,6 +444,9 @@ TEST_P(DocumentRules, ReceivablePartnerFromTheAddressBook)
             u"UrokZProdleni"_s},
            {u"ALFA"_s, u"Alfa s.r.o."_s, u"Dvořák"_s, u"Brno"_s, u"87654321"_s, u"35-123457"_s, u"0100"_s, u"77"_s,
             0.05});
+    AddSeries(u"FV"_s, u"1"_s, u"PZ"_s);
+    m_ledger->taDoklRady.Refresh();
+    ChoosePZSeries(u"FV"_s);
     TFTable& t = m_documents->taPZ;
     // Direction, credit note: penalty rate taken, bank account taken.
     const std::tuple<const char*, const char*, double, const char*> cases[] = {
@@ -417,6 +476,7 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
 {
     AddSeries(u"FV"_s, u"2"_s, u"PZ"_s);
     m_ledger->taDoklRady.Refresh();
+    ChoosePZSeries(u"FV"_s);
     TFTable& t = m_documents->taPZ;
     struct Case {
         const char* name;
@@ -469,7 +529,17 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fill();
-        t.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        // A value typed in is refused by its field's check; the record's
+        // check finds the same.
+        if (*c.message && c.full && QByteArray(c.field) != "TypDokladu") {
+            EXPECT_THROW(t.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value), dataset::EAbort);
+            EXPECT_NE(t.FieldByName(QString::fromLatin1(c.field))->Value(), c.value);
+        }
+        {
+            TStoreEvents quiet(t);
+            quiet.DetachFields(TStoreEvents::sfOnValidate);
+            t.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        }
         data::TCheckList errors;
         m_documents->CheckPZErrors(errors, nullptr, c.full);
         if (*c.message)
@@ -480,7 +550,11 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
     }
     // A payable with supply made: the VAT type error, also in the VAT subset.
     fill();
-    t.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
+    {
+        TStoreEvents quiet(t);
+        quiet.DetachFields(TStoreEvents::sfOnValidate);
+        t.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
+    }
     data::TCheckList vat;
     m_documents->CheckPZErrors(vat, nullptr, false);
     EXPECT_EQ(vat.Lines, QStringList{vatType});

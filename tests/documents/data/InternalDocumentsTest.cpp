@@ -183,6 +183,199 @@ TEST_P(InternalDocuments, ItemsMakeTheDocumentComposite)
     ExpectTotalsEqualRecount();
 }
 
+// A composite document whose last item goes holds nothing of its items:
+// neither their amounts nor their VAT (internal and cash documents alike).
+TEST_P(InternalDocuments, LastItemGoneLeavesNoAmountsOrVat)
+{
+    struct Case {
+        const char* name;
+        TFTable* header;
+        TFTable* items;
+        const char* table;
+        std::function<void()> newHeader;
+    };
+    ChooseSeries();
+    const Case cases[] = {
+        {"interní doklad", &m_documents->taIntDokl, &m_documents->taIntDoklSD, "CINTDOKL.DB",
+         [this] {
+             ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
+             NewDocument(u"PR"_s, 0.0, u"S"_s);
+         }},
+        {"pokladní doklad", &m_documents->taPokladna, &m_documents->taPokladnaSD, "CPOKL.DB",
+         [this] {
+             ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PK"_s));
+             PaymentsTest::NewDocument(u"PR"_s, 0.0, u"S"_s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.newHeader();
+        c.header->Post();
+        TFTable& items = *c.items;
+        items.Append();
+        items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+        items.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+        items.FieldByName(u"TypDPH"_s)->SetValue(u"U22"_s);
+        items.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
+        items.FieldByName(u"DPHz"_s)->SetValue(19.0);
+        items.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(119.0);
+        items.Post();
+        const auto stored = [&](const char* field) {
+            return Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
+                                                     db::quoteIdentifier(m_shared->requireTable(
+                                                         QString::fromLatin1(c.table)))));
+        };
+        ASSERT_DOUBLE_EQ(stored("CastkaVlastni").toDouble(), 119.0);
+        ASSERT_DOUBLE_EQ(stored("DPHz").toDouble(), 19.0);
+        ASSERT_FALSE(stored("DatumDPH").isNull());
+        items.Delete();
+        EXPECT_EQ(stored("PocetPolozek").toInt(), 0);
+        EXPECT_FALSE(stored("SlozenyDokl").toBool());
+        for (const char* amount : {"Castka", "CastkaVlastni", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})
+            EXPECT_DOUBLE_EQ(stored(amount).toDouble(), 0.0) << amount;
+        EXPECT_TRUE(stored("DatumDPH").isNull());
+        EXPECT_TRUE(stored("TypDPH").toString().isEmpty());
+        EXPECT_FALSE(stored("ZpracovatDPH").toBool());
+        EXPECT_DOUBLE_EQ(c.header->FieldByName(u"CastkaVlastni"_s)->AsFloat(), 0.0);
+    }
+}
+
+// What the checks of a document and of its item ask depends on the
+// bookkeeping: the kind and the tie of the direction to it only outside
+// double entry, an item's kind never and its date only when it posts
+// itself; an empty direction is no error.
+TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
+{
+    TFTable& h = m_documents->taIntDokl;
+    TFTable& items = m_documents->taIntDoklSD;
+    ChooseSeries();
+    const auto quietly = [](TFTable& t, const char* name, const QVariant& value) {
+        TStoreEvents quiet(t);
+        quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+        t.FieldByName(QString::fromLatin1(name))->SetValue(value);
+    };
+    // The names of the fields the errors are on.
+    const auto errorFields = [](const data::TCheckList& errors) {
+        QStringList out;
+        for (dataset::TField* f : errors.Fields)
+            out << (f ? f->FieldName() : u"-"_s);
+        out.sort();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        const char* firmaKind;  // "P" double entry, "F" single entry
+        const char* druh;
+        const char* smer;
+        QStringList fields;  // the fields the header's errors are on
+    };
+    const Case cases[] = {
+        {"double entry, no kind, no direction", "P", "", "", {}},
+        {"double entry, direction against the kind", "P", "PR", "V", {}},
+        {"single entry, no kind", "F", "", "P", {u"Druh"_s}},
+        {"single entry, direction against the kind", "F", "PR", "V", {u"SmerPlatby"_s}},
+        {"single entry, no direction", "F", "PR", "", {u"SmerPlatby"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.firmaKind));
+        NewDocument(u"PR"_s, 100.0, u"N"_s);
+        h.FieldByName(u"Sloupec"_s)->SetValue(u"11"_s);
+        quietly(h, "Druh", QString::fromLatin1(c.druh));
+        quietly(h, "SmerPlatby", QString::fromLatin1(c.smer));
+        data::TCheckList errors;
+        m_documents->CheckIntDoklErrors(errors, nullptr, true);
+        EXPECT_EQ(errorFields(errors), c.fields) << errors.Lines.join(u'\n').toStdString();
+        h.Cancel();
+    }
+    m_ledger->SetFirmaKind(u"P"_s);
+
+    // A document without its designation is told how to get one.
+    NewDocument(u"PR"_s, 100.0, u"N"_s);
+    quietly(h, "Doklad", QString());
+    data::TCheckList designation;
+    m_documents->CheckIntDoklErrors(designation, nullptr, true);
+    EXPECT_TRUE(designation.Lines.contains(
+        u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy vyberte "
+        "dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s))
+        << designation.Lines.join(u'\n').toStdString();
+    h.Cancel();
+
+    // An item: no kind needed; its date only when it posts itself.
+    NewDocument(u"PR"_s, 0.0, u"S"_s);
+    h.Post();
+    for (const auto& [mode, fields] : {std::pair{u"N"_s, QStringList{}}, std::pair{u"A"_s, QStringList{u"KdyUcPripad"_s}}}) {
+        SCOPED_TRACE(mode.toStdString());
+        items.Append();
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(50.0);
+        items.FieldByName(u"UcetMD"_s)->SetValue(u"211000"_s);
+        items.FieldByName(u"UcetD"_s)->SetValue(u"604000"_s);
+        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(mode);
+        quietly(items, "Druh", QString());
+        quietly(items, "SmerPlatby", QString());
+        quietly(items, "KdyUcPripad", QVariant());
+        data::TCheckList errors;
+        m_documents->CheckIntDoklSDErrors(errors, nullptr, true);
+        EXPECT_EQ(errorFields(errors), fields) << errors.Lines.join(u'\n').toStdString();
+        items.Cancel();
+    }
+    // Both an item and its document posting themselves: a warning on the item.
+    h.Edit();
+    h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    items.Append();
+    items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    data::TCheckList warnings;
+    m_documents->CheckIntDoklSDWarnings(warnings, nullptr, true);
+    EXPECT_TRUE(warnings.Lines.contains(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného "
+                                        "dokladu. Účtování by se mělo provádět buď jen z hlavičky nebo jen z "
+                                        "položek."_s))
+        << warnings.Lines.join(u'\n').toStdString();
+    items.Cancel();
+    h.Cancel();
+}
+
+// While a document is being edited in its agenda, its journal lines are
+// not changed by hand, and the document is not changed while the journal
+// holds a line being edited.
+TEST_P(InternalDocuments, DocumentAndItsJournalLinesAreNotEditedTogether)
+{
+    TFTable& h = m_documents->taIntDokl;
+    ChooseSeries();
+    NewDocument(u"PR"_s, 500.0);
+    h.Post();
+    TFTable& journal = m_documents->taDenik;
+    journal.Refresh();
+    ASSERT_TRUE(journal.Locate(u"Doklad"_s, u"ID1"_s));
+    h.Edit();
+    const QString busy = u"Nelze aktualizovat záznam v prvotní evidenci. V agendě Interní doklady je rozpracovaný a "
+                         "neuložený záznam. Uložte nejprve rozpracovaný záznam v agendě Interní doklady."_s;
+    m_answers.texts.clear();
+    EXPECT_THROW(journal.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts.value(m_answers.texts.size() - 1), busy);
+    try {
+        journal.Delete();
+        ADD_FAILURE() << "a line deleted while its document is edited";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"SourceDocumentBusy"_s);
+        EXPECT_EQ(e.Refusal().Message(), busy);
+    }
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Doklad\" = 'ID1'"_s), 1);
+    h.Cancel();
+
+    // The other way round: the journal's line being edited holds the document.
+    journal.Edit();
+    m_answers.texts.clear();
+    EXPECT_THROW(h.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts,
+              QStringList{u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                          "nejprve rozpracovaný záznam v deníku."_s});
+    journal.Cancel();
+    h.Edit();
+    h.Cancel();
+}
+
 TEST_P(InternalDocuments, OpeningBalanceSignsInSingleEntry)
 {
     m_ledger->SetFirmaKind(u"F"_s);
@@ -209,7 +402,8 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
                 db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
             {});
     SetFirma({u"UcetZalohyPrijate"_s}, {u"324100"_s});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDruhy})
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {u"324100"_s, u"P"_s, 0});
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDruhy, &m_ledger->taRozvrh})
         t->Refresh();
     NewDocument(u"PR"_s, 0.0);
     h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 12));
@@ -259,6 +453,7 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
 
     // An item takes the partner's name and address from the address book.
     NewDocument(u"PR"_s, 0.0, u"S"_s);
+    h.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
     h.Post();
     Insert(u"LADRESY.DB"_s,
            {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s,
@@ -276,9 +471,40 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
     items.FieldByName(u"Firma"_s)->SetValue(u"NIKDO"_s);
     EXPECT_EQ(items.FieldByName(u"FirmaNazev"_s)->AsString(), QString());
     EXPECT_EQ(items.FieldByName(u"FirmaJmeno"_s)->AsString(), QString());
-    // Item fields have no defaults of their own.
+    // An item is offered its document's accounts, partner and date, and
+    // the rest by its own kind and fields.
     items.FieldByName(u"Text"_s)->SetValue(u"Vlastní"_s);
-    EXPECT_EQ(m_documents->GetIntDoklDefaultValue(items.FieldByName(u"Text"_s)).toString(), u"Vlastní"_s);
+    items.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
+    items.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 20));
+    items.FieldByName(u"ZaklDPHz"_s)->SetValue(200.0);
+    items.FieldByName(u"ESazbaDPHz"_s)->SetValue(19.0);
+    items.FieldByName(u"DPHz"_s)->SetValue(38.0);
+    const auto itemOffered = [this, &items](const char* name) {
+        return m_documents->GetIntDoklDefaultValue(items.FieldByName(QString::fromLatin1(name)));
+    };
+    const Case itemCases[] = {
+        {"UcetMD", u"211000"_s},
+        {"UcetD", u"604000"_s},
+        {"Firma", u"ALFA"_s},
+        {"KdyUcPripad", QDate(2008, 3, 10)},
+        {"Kurz", 1.0},
+        {"Text", u"Prodej"_s},
+        {"DatumDPH", QDate(2008, 3, 20)},  // the item's own date: its kind has a VAT type
+        {"DPHz", 38.0},
+        {"CastkaVlastni", 238.0},
+        {"SmerPlatby", u"P"_s},
+        {"Sloupec", u"11"_s},
+    };
+    for (const Case& c : itemCases) {
+        SCOPED_TRACE(c.field);
+        const QVariant v = itemOffered(c.field);
+        if (c.value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(v.toDouble(), c.value.toDouble());
+        else if (c.value.typeId() == QMetaType::QDate)
+            EXPECT_EQ(v.toDate(), c.value.toDate());
+        else
+            EXPECT_EQ(v.toString(), c.value.toString());
+    }
     items.Cancel();
 
     // A VAT date in a closed VAT period refuses the VAT data of the header and of an item.

@@ -113,7 +113,7 @@ protected:
         if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s)
             || p[2].startsWith(u"UcetniObdobi"_s))
             return v.toString().left(10);
-        if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s)
+        if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s || p[2] == u"Uctovano"_s)
             return v.toString();
         return QString::number(v.toDouble(), 'f', 2);
     }
@@ -824,6 +824,31 @@ TEST_P(Maintenance, RepostingWritesTheJournalAnew)
     m_documents->Maintain(&again);
     EXPECT_EQ(journal(), (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s,
                                       u"VF 1 311001 604000 5.00"_s}));
+}
+
+// Re-posting an own receivable posted automatically: its lines written
+// anew from the record, "A" kept; an invoice's record is left to invoicing.
+TEST_P(Maintenance, RepostingWritesReceivablesAnew)
+{
+    const QDate march(2008, 3, 10);
+    m_shared->exec(u"update %1 set \"ZpusobUctovani\" = 'A', \"Uctovano\" = 'A', \"UcetMD\" = '311001', "
+                   "\"UcetD\" = '604000', \"Druh\" = 'PR', \"CelkemVlastni\" = 1000, \"KdyUcPripad\" = ?, "
+                   "\"Text\" = 'Pohledávka' where \"DoklSCislo\" = '1'"_s.arg(Table(u"CPZ.DB"_s)),
+                   {march});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    Insert(u"CDENIK.DB"_s, line, {u"FV"_s, u"1"_s, 0, 0, u"PZ"_s, u"FV1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
+    m_documents->taPZ.Refresh();
+    TStepItem repost;
+    repost.Options.Repost = true;
+    m_documents->Maintain(&repost);
+    EXPECT_EQ(repost.ErrorCount, 0) << repost.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_EQ(Rows(u"select \"DoklRada\", \"DoklCislo\", \"Agenda\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1"_s.arg(
+                  Table(u"CDENIK.DB"_s))),
+              QStringList{u"FV 1 PZ 311001 604000 1000.00"_s});
+    EXPECT_EQ(Value(u"CPZ:1:Uctovano"_s), u"A"_s);
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"1000.00"_s);
+    EXPECT_EQ(m_documents->taPZ.State(), dataset::TDataSetState::dsBrowse);
 }
 
 // A household's journal is written anew from its documents, without the

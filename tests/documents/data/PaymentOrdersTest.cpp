@@ -202,6 +202,32 @@ TEST_P(PaymentOrders, Checks)
     h.Cancel();
 }
 
+// The own account chosen by its short name fills its number, bank code,
+// specific symbol and the bank's name; a name the company has no account
+// of leaves them empty.
+TEST_P(PaymentOrders, OwnAccountNameFillsItsBankData)
+{
+    Insert(u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"PROV"_s, u"19-2000145399"_s, u"0100"_s, u"555"_s});
+    Insert(u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s}, {u"DEV"_s, u"2000145401"_s, u"0999"_s});
+    TFTable& h = m_documents->taPrevPrik;
+    h.Append();
+    struct Case {
+        const char* nazev;
+        const char *baUcet, *kodBanky, *specSym, *banka;
+    };
+    for (const Case& c : {Case{"PROV", "19-2000145399", "0100", "555", "Banka"},
+                          Case{"DEV", "2000145401", "0999", "", ""}, Case{"NIC", "", "", "", ""}}) {
+        SCOPED_TRACE(c.nazev);
+        h.FieldByName(u"NazevUctu"_s)->SetValue(QString::fromUtf8(c.nazev));
+        EXPECT_EQ((QStringList{h.FieldByName(u"BaUcet"_s)->AsString(), h.FieldByName(u"KodBanky"_s)->AsString(),
+                               h.FieldByName(u"SpecSym"_s)->AsString(), h.FieldByName(u"Banka"_s)->AsString()}),
+                  (QStringList{QString::fromUtf8(c.baUcet), QString::fromUtf8(c.kodBanky),
+                               QString::fromUtf8(c.specSym), QString::fromUtf8(c.banka)}));
+    }
+    h.Cancel();
+}
+
 PELORN_DATA_BOTH_ENGINES(PaymentOrders);
 
 }  // namespace

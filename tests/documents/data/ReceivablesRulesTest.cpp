@@ -32,10 +32,25 @@ protected:
         for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy})
             t->Refresh();
     }
+    void TearDown() override
+    {
+        if (m_documents)
+            m_documents->taPZ.SetMasterSource(nullptr);
+        PaymentsTest::TearDown();
+    }
+    // The series chosen in the receivables window: taPZ shows its records.
+    void ChooseSeries(const QString& rada)
+    {
+        TFTable& t = m_documents->taPZ;
+        t.SetMasterFields(u"Rada"_s);
+        t.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, rada));
+    }
     // A new own receivable FVn of the series, the question of its
     // designation not yet asked.
     void NewReceivable(const QString& dokladS)
     {
+        ChooseSeries(dokladS.left(2));
         TFTable& t = m_documents->taPZ;
         t.Append();
         t.FieldByName(u"DokladS"_s)->SetValue(dokladS);
@@ -366,6 +381,162 @@ TEST_P(ReceivablesRules, Defaults)
     F(u"Mena"_s)->SetValue(u"HUF"_s);
     EXPECT_EQ(value("KurzMn").toInt(), 100);
     t.Cancel();
+}
+
+// A new record comes from a series of the agenda chosen in the window and
+// takes its next designation; the series of the invoices make their own
+// records; nothing is started while the journal holds a record being
+// edited.
+TEST_P(ReceivablesRules, NewRecordsComeFromAChosenOwnSeries)
+{
+    TFTable& t = m_documents->taPZ;
+    EXPECT_THROW(t.Append(), dataset::EAbort);
+    EXPECT_TRUE(m_answers.texts.value(m_answers.texts.size() - 1)
+                    .startsWith(u"Nový záznam nelze pořídit bez výběru dokladové řady."_s));
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    AddSeries(u"FA"_s, u"1"_s, u"VF"_s);
+    AddSeries(u"FB"_s, u"1"_s, u"PF"_s);
+    m_ledger->taDoklRady.Refresh();
+    for (const auto& [rada, agenda] : {std::pair{u"FA"_s, u"vydaných"_s}, std::pair{u"FB"_s, u"přijatých"_s}}) {
+        SCOPED_TRACE(rada.toStdString());
+        ChooseSeries(rada);
+        EXPECT_THROW(t.Append(), dataset::EAbort);
+        EXPECT_EQ(m_answers.texts.value(m_answers.texts.size() - 1),
+                  u"Nový záznam dokladové řady %1 nelze vytvořit v pohledávkách a závazcích. Vytvořte jej v agendě "
+                  "%2 faktur."_s.arg(rada, agenda));
+        EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    }
+    // The own series' next designation, with its agenda and direction.
+    ChooseSeries(u"FV"_s);
+    t.Append();
+    EXPECT_EQ(F(u"DokladS"_s)->AsString(), u"FV2"_s);
+    EXPECT_EQ(F(u"DoklSRada"_s)->AsString(), u"FV"_s);
+    EXPECT_EQ(F(u"DoklSCislo"_s)->AsString(), u"2"_s);
+    EXPECT_EQ(F(u"Agenda"_s)->AsString(), u"PZ"_s);
+    EXPECT_EQ(F(u"SmerPlatby"_s)->AsString(), u"P"_s);
+    EXPECT_EQ(F(u"Uctovano"_s)->AsString(), u"N"_s);
+    t.Cancel();
+
+    // A journal line being edited: no insert, edit or delete.
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+           {u"X"_s, u"1"_s, 0, 4, u"X"_s, u"X1"_s, u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 1), 10.0});
+    TFTable& journal = m_documents->taDenik;
+    journal.Refresh();
+    ASSERT_TRUE(journal.Locate(u"Doklad"_s, u"X1"_s));
+    journal.Edit();
+    ASSERT_EQ(journal.State(), dataset::TDataSetState::dsEdit);
+    const QString busy = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. "
+                         "Uložte nejprve rozpracovaný záznam v deníku."_s;
+    m_answers.texts.clear();
+    EXPECT_THROW(t.Append(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts, QStringList{busy});
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    m_answers.texts.clear();
+    EXPECT_THROW(t.Edit(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts, QStringList{busy});
+    try {
+        t.Delete();
+        ADD_FAILURE() << "deleted while the journal is being edited";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"JournalBusy"_s);
+        EXPECT_EQ(e.Refusal().Message(), busy);
+    }
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 1);
+    journal.Cancel();
+    t.Edit();
+    t.Cancel();
+}
+
+// A record dated in a closed VAT period is not deleted.
+TEST_P(ReceivablesRules, RecordOfAClosedVatPeriodStays)
+{
+    Execute(u"update %1 set \"DatumDPH\" = ? where \"DokladS\" = 'FV1'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {QDate(2008, 3, 10)});
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    try {
+        t.Delete();
+        ADD_FAILURE() << "a record of a closed VAT period deleted";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"VatPeriodClosed"_s);
+        EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze "
+                                         "změnit v nastavení firmy."_s);
+    }
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 1);
+    // Inside the open period it goes, with its work-table row.
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
+    t.Delete();
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 0);
+}
+
+// The posting of a stored record: lines of an earlier period ("M") stay
+// whatever the mode becomes, with the warning once the record is stored;
+// a journal that refuses the lines stops the store with the reason.
+TEST_P(ReceivablesRules, PostingKeepsEarlierPeriodLinesAndReportsRefusal)
+{
+    Execute(u"update %1 set \"KdyVystaveno\" = ?, \"KdyUcPripad\" = ?, \"DatumSpl\" = ?, \"ZpusobUctovani\" = 'A', "
+            "\"Uctovano\" = 'M' where \"DokladS\" = 'FV1'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24)});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+           {u"FV"_s, u"1"_s, 0, 0, u"PZ"_s, u"FV1"_s, u"311001"_s, u"604000"_s, u"PR"_s, QDate(2007, 12, 10), 999.0});
+    const QString earlier =
+        u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). Nelze podruhé zaúčtovat."_s;
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    struct Case {
+        const char* name;
+        const char* mode;
+    };
+    for (const Case& c : {Case{"automatic", "A"}, Case{"mode left automatic", "N"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+        t.Edit();
+        F(u"Text"_s)->SetValue(QString::fromLatin1(c.name));
+        F(u"ZpusobUctovani"_s)->SetValue(QString::fromLatin1(c.mode));
+        m_answers.texts.clear();
+        t.Post();
+        EXPECT_EQ(m_answers.texts, QStringList{earlier});
+        EXPECT_EQ(PaidText(u"Uctovano"_s), u"M"_s);
+        EXPECT_EQ(DocumentLines(u"FV"_s, u"1"_s), QStringList{u"311001/604000 999.00"_s});
+        t.Edit();
+        F(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+        m_answers.texts.clear();
+        t.Post();
+    }
+
+    // A journal that refuses: the record is not stored and says why.
+    Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))), {});
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    t.Edit();
+    F(u"Text"_s)->SetValue(u"Odmítnuto"_s);
+    // A split row begun in the journal meanwhile.
+    TFTable& journal = m_documents->taDenik;
+    journal.Refresh();
+    m_documents->InsertJournalSplitRow();
+    ASSERT_EQ(journal.State(), dataset::TDataSetState::dsInsert);
+    try {
+        t.Post();
+        ADD_FAILURE() << "stored while the journal refuses its lines";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"PostingFailed"_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
+                  "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s);
+    }
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsEdit);
+    journal.Cancel();
+    t.Cancel();
+    EXPECT_EQ(PaidText(u"Text"_s), u"mode left automatic"_s.left(10));
+    EXPECT_EQ(DocumentLines(u"FV"_s, u"1"_s), QStringList{u"311001/604000 999.00"_s});
 }
 
 PELORN_DATA_BOTH_ENGINES(ReceivablesRules);
