@@ -16,18 +16,23 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QLNavigator.h"
+#include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFColors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
+
+#include <utility>
 
 namespace pelorn::documents::forms {
 
@@ -38,7 +43,13 @@ QPointer<TfmCDenik> fmCDenik;
 
 namespace {
 constexpr TColor kShade = 15790320;  // light grey
-}
+
+// The names shown beside the codes of a journal line.
+const QHash<QString, QString> kNames = {{QStringLiteral("Druh"), QStringLiteral("CaNazevDruhu")},
+                                        {QStringLiteral("Firma"), QStringLiteral("CaFirmaNazev")},
+                                        {QStringLiteral("SmerPlatby"), QStringLiteral("CaSmerPlatbyNazev")},
+                                        {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")}};
+}  // namespace
 
 TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
 {
@@ -53,19 +64,40 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
         auto* box = new QGroupBox(caption, DetailPanel());
         box->setObjectName(name);
         auto* form = new QFormLayout(box);
-        for (const auto& [field, label] : fields) {
-            auto* edit = new TFDBEdit(box);
+        const auto newEdit = [&](QWidget* parent, const QString& field) {
+            auto* edit = new TFDBEdit(parent);
             edit->setObjectName(u"fed"_s + field);
             edit->SetDataSource(&dmC->dsDenik);
             edit->SetDataField(field);
-            edit->setReadOnly(readOnly);
-            form->addRow(label, edit);
+            if (readOnly)
+                ledger::SetEditEditable(edit, false);
+            return edit;
+        };
+        for (const auto& [field, label] : fields) {
+            // A code with its name beside it shares the row with it.
+            const QString name = kNames.value(field);
+            if (name.isEmpty()) {
+                form->addRow(label, newEdit(box, field));
+                continue;
+            }
+            auto* row = new QWidget(box);
+            row->setObjectName(u"pa"_s + field);
+            auto* rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->addWidget(newEdit(row, field));
+            TFDBEdit* companion = newEdit(row, name);
+            ledger::SetEditEditable(companion, false);
+            companion->setFocusPolicy(Qt::ClickFocus);
+            rowLayout->addWidget(companion, 2);
+            m_companions << companion;
+            form->addRow(label, row);
         }
         detailLayout->addWidget(box);
         return box;
     };
     m_companyLayout = panel(u"FScrollBox1"_s, u" Účetní záznam "_s,
                             {{u"Doklad"_s, u"Dok&lad"_s},
+                             {u"CaNazevAgendy"_s, QString()},
                              {u"Text"_s, u"Te&xt"_s},
                              {u"Druh"_s, u"D&ruh"_s},
                              {u"Firma"_s, u"&Firma"_s},
@@ -81,10 +113,12 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
                              {u"UcetD"_s, u"&Dal"_s},
                              {u"Sloupec"_s, u"Sloupec"_s},
                              {u"Celkem"_s, u"&Celkem"_s},
+                             {u"CaCastka"_s, u"Č&ástka"_s},
                              {u"DPH"_s, u"DP&H"_s}},
                             false);
     m_householdLayout = panel(u"FScrollBoxDU"_s, u" Hotovost "_s,
                               {{u"Doklad"_s, u"Doklad"_s},
+                               {u"CaNazevAgendy"_s, QString()},
                                {u"Text"_s, u"Text"_s},
                                {u"Druh"_s, u"Druh"_s},
                                {u"Firma"_s, u"Firma"_s},
@@ -93,9 +127,24 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
                                {u"Vykon"_s, u"Činnost"_s},
                                {u"Zakazka"_s, u"Osoba"_s},
                                {u"Sloupec"_s, u"Skupina"_s},
-                               {u"KdyUcPripad"_s, u"Da&tum"_s}},
+                               {u"KdyUcPripad"_s, u"Da&tum"_s},
+                               {u"SmerPlatby"_s, u"Směr platby"_s}},
                               true);
     m_householdLayout->hide();
+    for (TFDBEdit* e : findChildren<TFDBEdit*>())
+        if (e->DataField().startsWith(u"Ca"_s) && !m_companions.contains(e)) {
+            ledger::SetEditEditable(e, false);
+            e->setFocusPolicy(Qt::ClickFocus);
+            m_companions << e;
+        }
+    // The line's text: completion from the texts register while typing,
+    // Enter adds it there; its default and the date's come from the window.
+    for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>()) {
+        if (e->DataField() == u"Text"_s) {
+            connect(e, &QLineEdit::textEdited, e, [e] { ledger::AutoCompleteEditFromTexty(e); });
+            e->OnKeyEnterPress = [e](QWidget*, QWidget*&) { ledger::AddEditTextToTexty(e); };
+        }
+    }
     QMenu* functions = pmEditor()->FunctionsMenu();
     const auto add = [this](QMenu* menu, const QString& name, const QString& caption, const QString& hint,
                             const QKeySequence& key) {
@@ -141,15 +190,11 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
         InvalidateStatusBar();
     });
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
-    FDBGrid1()->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, dataset::TField* field) {
-        if (!field || !field->CanModify())
-            return;
-        const QVariant value = field->FieldName() == u"KdyUcPripad"_s && m_date.isValid()
-                                   ? QVariant(m_date)
-                                   : dmC->GetJournalFieldDefault(field->FieldName());
-        if (value.isValid())
-            field->SetValue(value);
-    };
+    const auto fillDefault = [this](QObject*, dataset::TDataSet*, dataset::TField* field) { FillDefault(field); };
+    FDBGrid1()->OnDefaultDBValue = fillDefault;
+    for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>())
+        if (e->DataField() == u"Text"_s || e->DataField() == u"KdyUcPripad"_s)
+            e->OnDefaultDBValue = fillDefault;
     FDBGrid1()->OnCalcCellColor = [this](TFDBGrid*, int, int, bool& highlighted, bool, QColor& background) {
         if (!highlighted && RowShaded())
             background = shell::ColorToQColor(kShade);
@@ -158,6 +203,50 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
 }
 
 TfmCDenik::~TfmCDenik() = default;
+
+QVariant TfmCDenik::DefaultValue(const QString& field) const
+{
+    if (field == u"KdyUcPripad"_s && m_date.isValid())
+        return m_date;
+    return dmC ? dmC->GetJournalFieldDefault(field) : QVariant();
+}
+
+void TfmCDenik::FillDefault(dataset::TField* field)
+{
+    if (!field || !field->CanModify())
+        return;
+    const QVariant value = DefaultValue(field->FieldName());
+    if (!value.isValid())
+        return;
+    dataset::TDataSet* ds = field->DataSet();
+    if (ds->State() == TDataSetState::dsBrowse)
+        ds->Edit();
+    field->SetValue(value);
+}
+
+void TfmCDenik::AdaptToFirma()
+{
+    TfmAbsDbNvg::AdaptToFirma();
+    if (!ledger::dmL || !ledger::dmL->IsFirmaOpen() || ledger::dmL->IsHousehold())
+        return;
+    // Centres, activities and jobs only where the company keeps them.
+    TfmCDocWindow::AdaptSplitEdits(m_companyLayout->findChildren<TFDBEdit*>());
+}
+
+void TfmCDenik::AfterLookupAccepted(QWidget*& control, dataset::TField*& field)
+{
+    // A kind chosen: on to the text.
+    QWidget* focus = QApplication::focusWidget();
+    auto* edit = qobject_cast<TFDBEdit*>(focus);
+    if (!edit || edit->DataField() != u"Druh"_s || !m_companyLayout->isAncestorOf(edit) || !dmC ||
+        dmC->taDenik.FieldByName(u"Druh"_s)->AsString().trimmed().isEmpty())
+        return;
+    for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>())
+        if (e->DataField() == u"Text"_s && CanTakeFocus(e)) {
+            control = e;
+            field = nullptr;
+        }
+}
 
 QString TfmCDenik::Caption() const
 {
@@ -188,6 +277,9 @@ void TfmCDenik::FormCreate()
         ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsDenik);
     TdmC::SetJournalWindowHooks({[this] { SplitJournalLine(); }, [] {}});
     FirmaChanged();
+    // The detail's height the user left, over the one the layout designs.
+    if (const int height = std::exchange(m_storedBoxHeight, -1); height > 0)
+        SetTopPanelHeight(height);
 }
 
 void TfmCDenik::FormDestroy()
@@ -225,12 +317,27 @@ void TfmCDenik::FirmaChanged()
     auto* form = static_cast<QFormLayout*>(m_companyLayout->layout());
     for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>()) {
         const QString f = e->DataField();
+        // A code sharing its row with its name: the row is their panel.
+        QWidget* row = e->parentWidget() == m_companyLayout ? static_cast<QWidget*>(e) : e->parentWidget();
+        const auto show = [&](bool visible) {
+            form->setRowVisible(row, visible);
+            e->setVisible(visible);
+        };
         if (f == u"UcetMD"_s || f == u"UcetD"_s || f == u"ParZnak"_s)
-            form->setRowVisible(e, doubleEntry);
-        if (f == u"Sloupec"_s || f == u"DPH"_s || f == u"SmerPlatby"_s)
-            form->setRowVisible(e, !doubleEntry);
+            show(doubleEntry);
+        if (f == u"Sloupec"_s || f == u"DPH"_s || f == u"SmerPlatby"_s || f == u"CaCastka"_s)
+            show(!doubleEntry);
         if (f == u"SmerPlatby"_s)
-            e->setReadOnly(true);
+            ledger::SetEditEditable(e, false);
+    }
+    // A name is shown only where the journal reckons it.
+    for (TFDBEdit* e : m_companions) {
+        const bool known = dmC->taDenik.FindField(e->DataField()) != nullptr;
+        auto* box = e->parentWidget();
+        if (auto* rowForm = qobject_cast<QFormLayout*>(box->layout()))
+            rowForm->setRowVisible(e, known && rowForm->isRowVisible(e));
+        else
+            e->setVisible(known);
     }
     m_helpContext = ledger::dmL->IsDoubleEntry() ? -20502040 : -20501010;
     FillSeriesTree();
@@ -373,10 +480,10 @@ void TfmCDenik::ExportDatev(const QString& folder)
 
 void TfmCDenik::ApplyTemplateText(const QString& text)
 {
-    // A journal line from a template is a direct line: the journal's rules
-    // refuse it and offer a split instead.
+    // A journal line from a template keeps its own designation and date. It
+    // is a direct line: the journal's rules refuse it and offer a split.
     try {
-        TfmAbsDbNvg::ApplyTemplateText(text);
+        ApplyTemplateTextKeeping(text, {u"Doklad"_s, u"KdyUcPripad"_s, u"DoklRada"_s, u"DoklCislo"_s});
     } catch (const dataset::EAbort&) {
     }
 }
@@ -393,9 +500,7 @@ void TfmCDenik::ReadSettings(TExIniFile& ini)
         twNavig()->setCurrentItem(
             nodes.at(std::clamp(ini.ReadInteger(section, u"SelectedRada"_s, 1), 0, static_cast<int>(nodes.size()) - 1)));
     SetNavigatorWidth(ini.ReadInteger(section, u"SplitbarPos"_s, NavigatorWidth()));
-    const int height = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
-    if (height > 0)
-        SetTopPanelHeight(height);
+    m_storedBoxHeight = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
 }
 
 void TfmCDenik::WriteSettings(TExIniFile& ini)

@@ -33,6 +33,14 @@ public:
 
     void InitAccessEntity() override;
     void FirmaChanged() override;
+    // Centres, activities and jobs editable only where the company keeps them.
+    void AdaptToFirma() override;
+    // After a kind was taken from the register the text follows.
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
+    // The default the grid and the line's text and date offer: the date
+    // last given in the window, else the data module's.
+    QVariant DefaultValue(const QString& field) const;
+    void FillDefault(dataset::TField* field);
     QString GetReportGroup() override { return QStringLiteral("Denik"); }
     void RefreshNavigatorFor(TFTable* table) override;
     void NavigatorAction() override;
@@ -54,6 +62,10 @@ private:
     void FillSeriesTree();
     QWidget* m_companyLayout = nullptr;
     QWidget* m_householdLayout = nullptr;
+    // The read-only names and amounts the journal reckons for its lines.
+    QList<TFDBEdit*> m_companions;
+    // The detail's height read from the settings, until the window applied it.
+    int m_storedBoxHeight = -1;
     int m_helpContext = 0;
     QDate m_date;
 };

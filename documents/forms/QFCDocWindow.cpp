@@ -181,6 +181,10 @@ void TfmCDocWindow::BuildPages()
     // window that the focus came from the header.
     m_grid2->installEventFilter(this);
     m_grid2->SetDataSource(&m_dsItems);
+    connect(m_grid2, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!IsLoadingOrDestroying())
+            ShowPage(TDocPage::List);
+    });
     SuspendHiddenItemsGrid(true);
     FDBGrid1()->OnCalcCellColor = nullptr;
 }
@@ -217,15 +221,17 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
     edit->SetDataSource(source);
     edit->SetDataField(field);
     edit->setMinimumWidth(width);
-    auto* caption = new QLabel(label, group);
-    caption->setBuddy(edit);
-    layout->addWidget(caption, row, 0);
+    if (!label.isEmpty()) {
+        auto* caption = new QLabel(label, group);
+        caption->setBuddy(edit);
+        layout->addWidget(caption, row, 0);
+    }
     layout->addWidget(edit, row, 1);
     edit->installEventFilter(this);
     edit->OnDefaultDBValue = nullptr;
     // Texts: completion from the texts register while typing, Enter adds
     // the text there.
-    if (field == u"Text"_s || field == u"Poznamka"_s) {
+    if (field == u"Text"_s || field == u"Poznamka"_s || field == u"ProVnitPotreby"_s) {
         connect(edit, &QLineEdit::textEdited, edit, [edit] { ledger::AutoCompleteEditFromTexty(edit); });
         edit->OnKeyEnterPress = [edit](QWidget*, QWidget*&) { ledger::AddEditTextToTexty(edit); };
     }
@@ -372,6 +378,14 @@ bool CanTakeFocus(const QWidget* control)
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
 }
 
+TFDBEdit* TfmCDocWindow::DisplayOnly(TFDBEdit* edit)
+{
+    ledger::SetEditEditable(edit, false);
+    // Out of the tab order; a click still selects its text.
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+}
+
 void TfmCDocWindow::SetEditRowVisible(TFDBEdit* edit, bool visible)
 {
     edit->setVisible(visible);
@@ -392,7 +406,7 @@ void TfmCDocWindow::AdaptPostingEdits(QWidget* group)
             SetEditRowVisible(e, doubleEntry);
         else if (f == u"Sloupec"_s)
             SetEditRowVisible(e, !doubleEntry && !household);
-        else if (f == u"ZpusobUctovani"_s)
+        else if (f == u"ZpusobUctovani"_s || f == u"Uctovano"_s)
             SetEditRowVisible(e, !household);
     }
 }
@@ -414,12 +428,157 @@ void TfmCDocWindow::AddVatEdits(QGroupBox* group, dataset::TDataSource* source, 
 {
     AddEdit(group, source, u"DatumDPH"_s, dateLabel);
     AddEdit(group, source, u"TypDPH"_s, u"T&yp"_s, 40);
-    AddEdit(group, source, u"ZaklDPHz"_s, u"Základ z"_s);
+    AddCompanion(group, source, u"CaNazevTypuDPH"_s, 120);
+    AddEditBeside(AddEdit(group, source, u"ZaklDPHz"_s, u"Základ z"_s), u"ESazbaDPHz"_s, u"%"_s, 30);
     AddEdit(group, source, u"DPHz"_s, u"DPH z"_s);
-    AddEdit(group, source, u"ZaklDPHs"_s, u"Základ s"_s);
+    AddEditBeside(AddEdit(group, source, u"ZaklDPHs"_s, u"Základ s"_s), u"ESazbaDPHs"_s, u"%"_s, 30);
     AddEdit(group, source, u"DPHs"_s, u"DPH s"_s);
     if (withoutTax)
-        AddEdit(group, source, u"BezDane"_s, u"Bez daně"_s);
+        AddCompanionBeside(AddEdit(group, source, u"BezDane"_s, u"Bez daně"_s), u"CaOznDPH0"_s, 60);
+}
+
+int TfmCDocWindow::RowOf(QWidget* widget)
+{
+    auto* layout = qobject_cast<QGridLayout*>(widget->parentWidget()->layout());
+    const int index = layout ? layout->indexOf(widget) : -1;
+    if (index < 0)
+        return -1;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    layout->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    return row;
+}
+
+namespace {
+
+// The first free column of a row of the group's grid, right of column 1.
+int FreeColumnOf(QGridLayout* layout, int row)
+{
+    int column = 2;
+    while (layout->itemAtPosition(row, column))
+        ++column;
+    return column;
+}
+
+}  // namespace
+
+TFDBEdit* TfmCDocWindow::AddEditBeside(TFDBEdit* anchor, const QString& field, const QString& after, int width)
+{
+    auto* group = anchor->parentWidget();
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    const int row = RowOf(anchor);
+    auto* edit = new TFDBEdit(group);
+    edit->setObjectName(u"fed"_s + field + (anchor->DataSource() == &m_dsItems ? u"Polozka"_s : QString()));
+    edit->SetDataSource(anchor->DataSource());
+    edit->SetDataField(field);
+    edit->setMinimumWidth(width);
+    edit->setMaximumWidth(width + 20);
+    edit->installEventFilter(this);
+    edit->OnDefaultDBValue = nullptr;
+    const int column = FreeColumnOf(layout, row);
+    layout->addWidget(edit, row, column);
+    if (!after.isEmpty()) {
+        auto* text = new QLabel(after, group);
+        text->setBuddy(edit);
+        layout->addWidget(text, row, column + 1);
+    }
+    return edit;
+}
+
+TFDBEdit* TfmCDocWindow::AddCompanion(QGroupBox* group, dataset::TDataSource* source, const QString& field,
+                                      int width, const QString& label)
+{
+    TFDBEdit* edit = DisplayOnly(AddEdit(group, source, field, label, width));
+    m_companions.push_back({edit, nullptr});
+    return edit;
+}
+
+TFDBEdit* TfmCDocWindow::AddCompanionBeside(TFDBEdit* anchor, const QString& field, int width)
+{
+    TFDBEdit* edit = DisplayOnly(AddEditBeside(anchor, field, QString(), width));
+    edit->setMaximumWidth(QWIDGETSIZE_MAX);
+    m_companions.push_back({edit, anchor});
+    return edit;
+}
+
+namespace {
+
+// A label showing the text of a field of the current record.
+class TFieldText : public QLabel {
+public:
+    TFieldText(QWidget* parent, dataset::TDataSource* source, const QString& field)
+        : QLabel(parent), m_link(*this, field)
+    {
+        m_link.SetDataSource(source);
+        Reload();
+    }
+    void Reload()
+    {
+        TDataSet* ds = m_link.DataSet();
+        TField* f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(m_link.Field) : nullptr;
+        setText(f ? f->AsString() : QString());
+    }
+
+private:
+    class TLink : public dataset::TDataLink {
+    public:
+        TLink(TFieldText& owner, QString field) : Field(std::move(field)), m_owner(owner) {}
+        QString Field;
+
+    protected:
+        void ActiveChanged() override { m_owner.Reload(); }
+        void RecordChanged(TField*) override { m_owner.Reload(); }
+        void EditingChanged() override { m_owner.Reload(); }
+
+    private:
+        TFieldText& m_owner;
+    } m_link;
+};
+
+}  // namespace
+
+QLabel* TfmCDocWindow::AddFieldText(QGroupBox* group, dataset::TDataSource* source, const QString& field, int row,
+                                    int column)
+{
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    auto* text = new TFieldText(group, source, field);
+    text->setObjectName(u"la"_s + field + (source == &m_dsItems ? u"Polozka"_s : QString()));
+    layout->addWidget(text, row, column < 0 ? FreeColumnOf(layout, row) : column);
+    return text;
+}
+
+QLabel* TfmCDocWindow::AddHomeCurrencyLabel(TFDBEdit* anchor)
+{
+    auto* group = anchor->parentWidget();
+    auto* layout = static_cast<QGridLayout*>(group->layout());
+    const int row = RowOf(anchor);
+    auto* label = new QLabel(group);
+    label->setObjectName(u"laMenaVlastni"_s + (anchor->DataSource() == &m_dsItems ? u"Polozka"_s : QString()));
+    layout->addWidget(label, row, FreeColumnOf(layout, row));
+    m_homeCurrencyLabels << label;
+    return label;
+}
+
+void TfmCDocWindow::AdaptCompanions()
+{
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    for (const auto& [e, anchor] : m_companions) {
+        TDataSet* ds = e->DataSet();
+        SetEditRowVisible(e, ds && ds->Active() && ds->FindField(e->DataField()) && (!anchor || !anchor->isHidden()));
+    }
+    const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    for (QLabel* label : m_homeCurrencyLabels) {
+        label->setText(open ? ledger::dmL->FirmaString(u"Mena"_s) : QString());
+        label->setVisible(foreign);
+    }
+}
+
+void TfmCDocWindow::UpdateItemCount()
+{
+    if (!m_itemCountEdit)
+        return;
+    const bool any = m_header.Active() && !m_header.IsEmpty() &&
+                     m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    SetEditRowVisible(m_itemCountEdit, any);
 }
 
 QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& name, const QString& caption,
@@ -531,6 +690,10 @@ void TfmCDocWindow::FormCreate()
     for (TFDBEdit* e : findChildren<TFDBEdit*>())
         e->OnDefaultDBValue = fill;
     AdaptLayout();
+    // The detail's height the user left, over the one the layout designs.
+    if (const int height = std::exchange(m_storedBoxHeight, -1); height > 0)
+        SetTopPanelHeight(height);
+    AdaptCompanions();
     UpdatePostingTabs();
     m_page = TDocPage::List;
     SyncTabs();
@@ -541,6 +704,7 @@ void TfmCDocWindow::FormCreate()
     m_previousNode = twNavig()->currentItem();
     NavigatorChanged();
     ApplySummaryLock();
+    UpdateItemCount();
 }
 
 void TfmCDocWindow::FormDestroy()
@@ -584,6 +748,7 @@ void TfmCDocWindow::FirmaChanged()
         return;
     UpdatePostingTabs();
     AdaptLayout();
+    AdaptCompanions();
     NavigatorUpdating = true;
     ledger::FillNavigatorWithAgendaDoklRady(this, m_decl.Agenda);
     NavigatorUpdating = false;
@@ -866,6 +1031,13 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
         m_tabSet2->update();
 }
 
+void TfmCDocWindow::GridDoubleClicked()
+{
+    TfmAbsDbNvg::GridDoubleClicked();
+    if (!IsLoadingOrDestroying() && m_page == TDocPage::List && ItemsOffered())
+        ShowPage(TDocPage::Items);
+}
+
 void TfmCDocWindow::ChangeGrid()
 {
     if (m_decl.SingleTabSet)
@@ -961,6 +1133,7 @@ void TfmCDocWindow::NavigatorChanged()
     UpdateBalance();
     UpdateCommands();
     InvalidateStatusBar();
+    NavigatorChangeDone();
 }
 
 int TfmCDocWindow::SelectedNodeIndex() const
@@ -1066,13 +1239,26 @@ QString TfmCDocWindow::BalanceHint() const
 void TfmCDocWindow::DataChange(dataset::TDataSource* source, dataset::TField* field)
 {
     TfmAbsDbNvg::DataChange(source, field);
-    if (source == &m_dsHeader && field && field->FieldName() == u"KdyVystaveno"_s && !field->IsNull())
+    if (source == &m_dsHeader && field && field->FieldName() == m_decl.RememberedDateField && !field->IsNull())
         m_lastIssueDate = field->AsDate();
 }
 
 void TfmCDocWindow::DataStateChanged(dataset::TDataSource* source)
 {
     TfmAbsDbNvg::DataStateChanged(source);
+    if (source == &m_dsItems && !IsLoadingOrDestroying()) {
+        // Back in browse the header is free again, wherever the focus went;
+        // an item being edited from its grid or detail locks the header.
+        if (!m_items.Active() || m_items.State() == TDataSetState::dsBrowse) {
+            UnlockDetailEditors();
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !isAncestorOf(focus))
+                focus = ActiveDataControl();
+            if (focus && (focus == m_grid2 || m_itemDetail->isAncestorOf(focus)))
+                LockDetailEditors();
+        }
+    }
     if (source == &m_dsHeader && m_header.State() == TDataSetState::dsBrowse) {
         UpdateBalance();
         RefreshPostingState();
@@ -1083,6 +1269,7 @@ void TfmCDocWindow::DataStateChanged(dataset::TDataSource* source)
 void TfmCDocWindow::DataSetChanged(dataset::TDataSet* dataSet)
 {
     TfmAbsDbNvg::DataSetChanged(dataSet);
+    UpdateItemCount();
     if ((m_page == TDocPage::Posting || m_page == TDocPage::ItemPosting))
         RefreshPostingState();
     TabSet1()->update();
@@ -1319,9 +1506,7 @@ void TfmCDocWindow::ReadSettings(TExIniFile& ini)
     SelectNodeIndex(ini.ReadInteger(section, u"SelectedRada"_s, 1));
     m_previousNode = twNavig()->currentItem();
     SetNavigatorWidth(ini.ReadInteger(section, u"SplitbarPos"_s, NavigatorWidth()));
-    const int height = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
-    if (height > 0)
-        SetTopPanelHeight(height);
+    m_storedBoxHeight = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
 }
 
 void TfmCDocWindow::WriteSettings(TExIniFile& ini)

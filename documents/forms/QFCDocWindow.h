@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <QList>
+
 #include <map>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -98,6 +101,9 @@ struct TDocWindowDecl {
     // The fields that join an item to its document: the series and the number.
     QString SeriesField = QStringLiteral("DoklRada");
     QString NumberField = QStringLiteral("DoklCislo");
+    // The header's date whose changes the window remembers; the remembered
+    // date is what a new document's issue date is offered.
+    QString RememberedDateField = QStringLiteral("KdyVystaveno");
 };
 
 // The common window of cash documents, bank statements and internal
@@ -147,6 +153,17 @@ public:
     int GetTab2ImageIndex(int index);
     // F7: between the list and the items.
     void ChangeGrid();
+    // A double click on a document opens its items (where the window
+    // offers them), one on an item the list.
+    void GridDoubleClicked() override;
+    // Whether the window offers the items of its documents.
+    virtual bool ItemsOffered() const { return true; }
+
+    // Of the editors, those of the centre, activity and job are editable
+    // only where the company keeps them.
+    static void AdaptSplitEdits(const QList<TFDBEdit*>& edits);
+    // A grid's columns: these fields in this order, the others hidden.
+    static void SetColumns(TFDBGrid* grid, const QStringList& fields);
 
     // --- rights and company ---------------------------------------------------------------
     void InitAccessEntity() override;
@@ -191,6 +208,9 @@ public:
 
     // --- hooks of the framework -------------------------------------------------------------
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
+    // While an item is being edited in the items' grid or detail, the
+    // header's editors (and the navigator) are locked; back in browse they
+    // are unlocked.
     void DataStateChanged(dataset::TDataSource* source) override;
     void DataSetChanged(dataset::TDataSet* dataSet) override;
     void RefreshDependentForms(dataset::TDataSet* dataSet) override;
@@ -218,6 +238,8 @@ protected:
     // A group of editors in the header box or the item detail.
     QGroupBox* AddGroup(QWidget* parent, const QString& caption, int row, int column, int rowSpan = 1,
                         int columnSpan = 1);
+    // An editor of a field with its caption (none when Label is empty) in
+    // the group's next row.
     TFDBEdit* AddEdit(QGroupBox* group, dataset::TDataSource* source, const QString& field, const QString& label,
                       int width = 80);
     // A check box of a field in the group's next row.
@@ -228,27 +250,51 @@ protected:
     // CurrencyName, the tab set TabsName.
     TVatCurrencyPages AddVatCurrencyPages(QWidget* parent, int row, int column, const QString& tabsName,
                                           const QString& vatName, const QString& currencyName);
+    // An editor that only shows its value: read-only and grey for good,
+    // whatever its record, and out of the tab order.
+    static TFDBEdit* DisplayOnly(TFDBEdit* edit);
     // Shows or hides an editor with its label.
     static void SetEditRowVisible(TFDBEdit* edit, bool visible);
     // The posting editors of a group by the books: the accounts and the
     // pairing mark in double entry, the column in single entry, none of
     // them (nor the posting mode) in a household's books.
     static void AdaptPostingEdits(QWidget* group);
-    // Of the editors, those of the centre, activity and job are editable
-    // only where the company keeps them.
-    static void AdaptSplitEdits(const QList<TFDBEdit*>& edits);
     // The VAT editors of a document or an item: the VAT date (under
-    // DateLabel), the type, the bases and the VAT of both rates and, with
-    // WithoutTax, the amount without tax.
+    // DateLabel), the type, the bases of both rates with the rate beside
+    // each ("%"), their VAT and, with WithoutTax, the amount without tax.
     void AddVatEdits(QGroupBox* group, dataset::TDataSource* source, const QString& dateLabel, bool withoutTax = true);
+    // An editor of Field in the row of Anchor, right of it, with an
+    // optional text after it.
+    TFDBEdit* AddEditBeside(TFDBEdit* anchor, const QString& field, const QString& after, int width = 40);
+    // A read-only editor of a calculated name (or other display value) in
+    // the group's next row, under Label (none when empty). The window shows
+    // it only while its data set has the field.
+    TFDBEdit* AddCompanion(QGroupBox* group, dataset::TDataSource* source, const QString& field, int width = 160,
+                           const QString& label = QString());
+    // The same right of the editor Anchor, in its row; shown only with it.
+    TFDBEdit* AddCompanionBeside(TFDBEdit* anchor, const QString& field, int width = 120);
+    // A text of a field (a calculated caption or unit) at Row, Column of
+    // the group's grid; Column -1: the first free column right of column 1.
+    QLabel* AddFieldText(QGroupBox* group, dataset::TDataSource* source, const QString& field, int row,
+                         int column = -1);
+    // The row of a widget in its group's grid (-1 when it is not there).
+    static int RowOf(QWidget* widget);
+    // The label of the home currency right of the amount Anchor; shown only
+    // when the company uses foreign currencies.
+    QLabel* AddHomeCurrencyLabel(TFDBEdit* anchor);
+    // Read-only companions without their field are hidden, the home
+    // currency labels follow the company.
+    void AdaptCompanions();
+    // The header's editor of the number of items: shown only while the
+    // document has items.
+    void SetItemCountEdit(TFDBEdit* edit) { m_itemCountEdit = edit; }
+    void UpdateItemCount();
     QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
                         const QKeySequence& key = {});
     void AddSeparator();
     QWidget* HeaderArea() const { return m_headerArea; }
     QWidget* ItemDetailArea() const { return m_itemDetail; }
     void SetHeaderDesignation(TFDBEdit* edit) { m_fedDoklad = edit; }
-    // The window's grid columns.
-    static void SetColumns(TFDBGrid* grid, const QStringList& fields);
 
     // What one window does besides the shared pages.
     virtual void BalanceToDate() {}
@@ -263,6 +309,8 @@ protected:
     // Whether the header's editors are locked on a page: on the all-items
     // page, and with two tab sets on the item's detail and posting.
     virtual bool HeaderLockedOn(TDocPage page) const;
+    // After the navigator selected another node and the window followed it.
+    virtual void NavigatorChangeDone() {}
     // After a page was shown (its links, visibility and focus set).
     virtual void PageShown(TDocPage from, TDocPage to)
     {
@@ -313,6 +361,13 @@ private:
     QWidget* m_paTexty = nullptr;
     QPointer<ledger::TfmZauctovani> m_postingPage, m_itemPostingPage;
     TFDBEdit* m_fedDoklad = nullptr;
+    TFDBEdit* m_itemCountEdit = nullptr;
+    // The detail's height read from the settings, until the window applied it.
+    int m_storedBoxHeight = -1;
+    // The read-only companions, each with the editor it stands beside
+    // (nullptr: a row of its own).
+    QList<std::pair<TFDBEdit*, TFDBEdit*>> m_companions;
+    QList<QLabel*> m_homeCurrencyLabels;
     QLabel* m_balanceLabel = nullptr;
     QString m_balanceText;
     std::map<QString, QAction*> m_commands;

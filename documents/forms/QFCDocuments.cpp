@@ -91,6 +91,7 @@ TDocWindowDecl InternalDecl()
     d.Tabs2 = kItemTabs;
     d.PostingTab1 = u"&Zaúčtování"_s;
     d.PostingTab2 = u"Za&účtování položky"_s;
+    d.RememberedDateField = u"KdyUcPripad"_s;
     return d;
 }
 
@@ -178,21 +179,28 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(when, &dm.dsPokladna, u"KdyVystaveno"_s, u"Vyst."_s);
     AddEdit(when, &dm.dsPokladna, u"KdyUcPripad"_s, u"Plat."_s);
     QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 2);
-    AddEdit(post, &dm.dsPokladna, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddCompanionBeside(AddEdit(post, &dm.dsPokladna, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30), u"CaZpusUctNazev"_s);
     AddEdit(post, &dm.dsPokladna, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(post, &dm.dsPokladna, u"UcetD"_s, u"&Dal"_s);
-    AddEdit(post, &dm.dsPokladna, u"Sloupec"_s, u"Sloupec"_s);
+    AddCompanionBeside(AddEdit(post, &dm.dsPokladna, u"Sloupec"_s, u"Sloupec"_s), u"CaNazevSloupce"_s);
     AddEdit(post, &dm.dsPokladna, u"Stredisko"_s, u"Čl&enění"_s, 50);
     AddEdit(post, &dm.dsPokladna, u"Vykon"_s, u"Výkon"_s, 50);
     AddEdit(post, &dm.dsPokladna, u"Zakazka"_s, u"Zakázka"_s, 50);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 3);
     m_fedCastkaVlastni = AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddHomeCurrencyLabel(m_fedCastkaVlastni);
+    TFDBEdit* count = AddEdit(total, &dm.dsPokladna, u"PocetPolozek"_s, u" Položek  "_s, 40);
+    DisplayOnly(count)->setFocusPolicy(Qt::NoFocus);
+    SetItemCountEdit(count);
     // The document's VAT or, with foreign currencies, its currency.
     m_headerPages = AddVatCurrencyPages(HeaderArea(), 1, 3, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
     AddVatEdits(m_headerPages.Vat, &dm.dsPokladna, u"Da&tum DPH"_s);
+    AddCompanion(m_headerPages.Vat, &dm.dsPokladna, u"CaCelkemV"_s, 80, u"Celkem"_s);
     AddCheck(m_headerPages.Vat, &dm.dsPokladna, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
     AddCheck(m_headerPages.Vat, &dm.dsPokladna, u"ZalohaUct"_s, u"Záloha"_s);
+    AddCompanion(m_headerPages.Currency, &dm.dsPokladna, u"CaMena"_s, 40, u"Měna"_s);
     m_fedKurz = AddEdit(m_headerPages.Currency, &dm.dsPokladna, u"Kurz"_s, u"Kurz"_s);
+    AddFieldText(m_headerPages.Currency, &dm.dsPokladna, u"CaKurzMnTxt"_s, RowOf(m_fedKurz));
     AddEdit(m_headerPages.Currency, &dm.dsPokladna, u"Castka"_s, u"Částka"_s);
     for (TFDBEdit* e : m_headerPages.Vat->findChildren<TFDBEdit*>())
         if (e->DataField() == u"DatumDPH"_s)
@@ -247,28 +255,30 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(item, &dm.dsPokladnaSD, u"VarSym"_s, u"V&ar.sym."_s);
     AddEdit(item, &dm.dsPokladnaSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
     AddEdit(item, &dm.dsPokladnaSD, u"ParZnak"_s, u"Pár.zn."_s);
-    AddEdit(item, &dm.dsPokladnaSD, u"Druh"_s, u"D&ruh"_s);
+    AddCompanionBeside(AddEdit(item, &dm.dsPokladnaSD, u"Druh"_s, u"D&ruh"_s), u"CaNazevDruhu"_s);
     AddEdit(item, &dm.dsPokladnaSD, u"SmerPlatby"_s, u"Směr"_s, 30);
     AddEdit(item, &dm.dsPokladnaSD, u"Text"_s, u"Te&xt"_s, 160);
-    AddEdit(item, &dm.dsPokladnaSD, u"Firma"_s, u"&Firma"_s);
+    AddCompanionBeside(AddEdit(item, &dm.dsPokladnaSD, u"Firma"_s, u"&Firma"_s), u"CaFirmaNazev"_s);
     AddEdit(item, &dm.dsPokladnaSD, u"KdyUcPripad"_s, u"Okamžik"_s);
-    AddEdit(item, &dm.dsPokladnaSD, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddHomeCurrencyLabel(AddEdit(item, &dm.dsPokladnaSD, u"CastkaVlastni"_s, u"Č&ástka"_s));
     AddEdit(item, &dm.dsPokladnaSD, u"Poznamka"_s, u"Pozn."_s);
     QGroupBox* itemPost = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Stredisko"_s, u"Čl&enění"_s, 50);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Vykon"_s, u"Výkon"_s, 50);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Zakazka"_s, u"Zakázka"_s, 50);
-    AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddCompanionBeside(AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30),
+                       u"CaZpusUctNazev"_s);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetD"_s, u"&Dal"_s);
-    AddEdit(itemPost, &dm.dsPokladnaSD, u"Sloupec"_s, u"Sloupec"_s);
+    AddCompanionBeside(AddEdit(itemPost, &dm.dsPokladnaSD, u"Sloupec"_s, u"Sloupec"_s), u"CaNazevSloupce"_s);
     // The item's own VAT and currency pages.
     m_itemPages = AddVatCurrencyPages(ItemDetailArea(), 0, 2, u"tabSetDPHCiziPolozka"_s, u"paDPHPolozka"_s,
                                       u"paCiziMenyPolozka"_s);
     AddVatEdits(m_itemPages.Vat, &dm.dsPokladnaSD, u"Da&tum DPH"_s);
+    AddCompanion(m_itemPages.Vat, &dm.dsPokladnaSD, u"CaCelkemV"_s, 80, u"Celkem"_s);
     AddCheck(m_itemPages.Vat, &dm.dsPokladnaSD, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
     AddCheck(m_itemPages.Vat, &dm.dsPokladnaSD, u"ZalohaUct"_s, u"Záloha"_s);
-    AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"CaMena"_s, u"Měna"_s, 40)->setReadOnly(true);
+    DisplayOnly(AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"CaMena"_s, u"Měna"_s, 40));
     AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"Kurz"_s, u"Kurz"_s);
     AddEdit(m_itemPages.Currency, &dm.dsPokladnaSD, u"Castka"_s, u"Částka"_s);
 
@@ -378,16 +388,46 @@ QVariant TfmCPokladna::DefaultValue(TField* field)
     return own.isValid() ? own : Module().GetPokladnaDefaultValue(field);
 }
 
+QString TfmCPokladna::CounterKind()
+{
+    TFTable& h = Header();
+    if (!h.Active() || h.IsEmpty() || !ledger::dmL || !ledger::dmL->taDruhy.Active())
+        return QString();
+    const QString druh = h.FieldByName(u"Druh"_s)->AsString();
+    if (druh.isEmpty())
+        return QString();
+    return ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"ProtiDruh"_s).toString().trimmed();
+}
+
+void TfmCPokladna::UpdateCommands()
+{
+    TfmCDocWindow::UpdateCommands();
+    if (QAction* a = Command(u"miPrevod"_s))
+        a->setEnabled(!CounterKind().isEmpty());
+}
+
+bool TfmCPokladna::ItemsOffered() const
+{
+    return !(ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsHousehold());
+}
+
+void TfmCPokladna::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                   QString& callerFields)
+{
+    // A postcode or a place from the municipalities gives both.
+    if (field && field->DataSet() == &Header() &&
+        (field->FieldName() == u"FirmaPSC"_s || field->FieldName() == u"FirmaMisto"_s) &&
+        formClass.compare(u"TfmGObce"_s, Qt::CaseInsensitive) == 0) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"FirmaPSC;FirmaMisto"_s;
+    }
+}
+
 void TfmCPokladna::OfferPairedTransfer()
 {
     TFTable& h = Header();
-    if (!h.Active() || h.IsEmpty() || !ledger::dmL)
-        return;
-    const QString druh = h.FieldByName(u"Druh"_s)->AsString();
-    TFTable& druhy = ledger::dmL->taDruhy;
-    const QVariant counter = druhy.Lookup(u"Druh"_s, druh, u"ProtiDruh"_s);
-    const QString protiDruh = counter.toString().trimmed();
-    if (druh.isEmpty() || protiDruh.isEmpty())
+    const QString protiDruh = CounterKind();
+    if (protiDruh.isEmpty())
         return;
     if (MsgBoxQuestion(AgendaCaption(), u"Vytvořit párový záznam pro příjem peněz v jiné dokladové řadě?"_s) != IDYES)
         return;
@@ -481,24 +521,27 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     docLayout->addWidget(m_btImportHB, docLayout->rowCount(), 1);
     connect(m_btImportHB, &QPushButton::clicked, this, &TfmCBanka::ImportHB);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 1);
-    AddEdit(total, &dm.dsBanka, u"CelkemDebet"_s, u"Debet"_s)->setReadOnly(true);
-    AddEdit(total, &dm.dsBanka, u"CelkemKredit"_s, u"Kredit"_s)->setReadOnly(true);
-    AddEdit(total, &dm.dsBanka, u"PocetPolozek"_s, u"Počet položek"_s)->setReadOnly(true);
-    AddEdit(total, &dm.dsBanka, u"CaPSText"_s, QString())->setReadOnly(true);
+    DisplayOnly(AddEdit(total, &dm.dsBanka, u"CelkemDebet"_s, u"Debet"_s));
+    DisplayOnly(AddEdit(total, &dm.dsBanka, u"CelkemKredit"_s, u"Kredit"_s));
+    DisplayOnly(AddEdit(total, &dm.dsBanka, u"PocetPolozek"_s, u"Počet položek"_s));
+    DisplayOnly(AddEdit(total, &dm.dsBanka, u"CaPSText"_s, QString()));
     // The statement's currency and rate, with foreign currencies only.
     m_paCiziMeny2 = AddGroup(HeaderArea(), u"Měna"_s, 0, 2);
     m_paCiziMeny2->setObjectName(u"paCiziMeny2"_s);
-    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"CaMena"_s, u"Měna"_s, 40)->setReadOnly(true);
-    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"Kurz"_s, u"Kurz"_s);
-    AddEdit(m_paCiziMeny2, &dm.dsBanka, u"CaKurzMnTxt"_s, u"Jednotka"_s, 40)->setReadOnly(true);
+    DisplayOnly(AddEdit(m_paCiziMeny2, &dm.dsBanka, u"CaMena"_s, u"Měna"_s, 40));
+    // The rate with its caption and its units as the statement gives them.
+    TFDBEdit* rate = AddEdit(m_paCiziMeny2, &dm.dsBanka, u"Kurz"_s, QString());
+    AddFieldText(m_paCiziMeny2, &dm.dsBanka, u"CaKurzTxt"_s, RowOf(rate), 0);
+    AddFieldText(m_paCiziMeny2, &dm.dsBanka, u"CaKurzMnTxt"_s, RowOf(rate));
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka výpisu z účtu "_s, 0, 0);
     AddEdit(item, &dm.dsBankaP, u"VarSym"_s, u"V&ar.sym."_s)->setToolTip(u"Variabilní symbol"_s);
     AddEdit(item, &dm.dsBankaP, u"DokladS"_s, u"Uhrazovan&ý doklad platby"_s);
     AddEdit(item, &dm.dsBankaP, u"ParZnak"_s, u"Pár.zn."_s);
-    AddEdit(item, &dm.dsBankaP, u"Druh"_s, u"D&ruh"_s);
+    AddCompanionBeside(AddEdit(item, &dm.dsBankaP, u"Druh"_s, u"D&ruh"_s), u"CaNazevDruhu"_s);
+    AddCompanionBeside(AddEdit(item, &dm.dsBankaP, u"SmerPlatby"_s, u"Směr"_s, 30), u"CaSmerPlatbyNazev"_s, 60);
     AddEdit(item, &dm.dsBankaP, u"Text"_s, u"Te&xt"_s, 160);
-    AddEdit(item, &dm.dsBankaP, u"Firma"_s, u"&Firma"_s);
-    AddEdit(item, &dm.dsBankaP, u"CastkaVlastni"_s, u"Č&ástka"_s);
+    AddCompanionBeside(AddEdit(item, &dm.dsBankaP, u"Firma"_s, u"&Firma"_s), u"CaFirmaNazev"_s);
+    AddHomeCurrencyLabel(AddEdit(item, &dm.dsBankaP, u"CastkaVlastni"_s, u"Č&ástka"_s));
     AddEdit(item, &dm.dsBankaP, u"KdyUcPripad"_s, u"Okamžik"_s);
     AddEdit(item, &dm.dsBankaP, u"BaUcet"_s, u"B.účet"_s);
     AddEdit(item, &dm.dsBankaP, u"KodBanky"_s, u"Kód banky"_s, 40);
@@ -509,20 +552,24 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     m_itemSplit = {AddEdit(more, &dm.dsBankaP, u"Stredisko"_s, u"Čl&enění"_s, 50),
                    AddEdit(more, &dm.dsBankaP, u"Vykon"_s, u"Výkon"_s, 50),
                    AddEdit(more, &dm.dsBankaP, u"Zakazka"_s, u"Zakázka"_s, 50)};
-    AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
+    AddCompanionBeside(AddEdit(more, &dm.dsBankaP, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30), u"CaZpusUctNazev"_s);
+    AddCompanionBeside(DisplayOnly(AddEdit(more, &dm.dsBankaP, u"Uctovano"_s, u"Zaúčtováno"_s, 30)),
+                       u"CaUctovanoNazev"_s);
     AddEdit(more, &dm.dsBankaP, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(more, &dm.dsBankaP, u"UcetD"_s, u"&Dal"_s);
-    AddEdit(more, &dm.dsBankaP, u"Sloupec"_s, u"Sloupec"_s);
+    AddCompanionBeside(AddEdit(more, &dm.dsBankaP, u"Sloupec"_s, u"Sloupec"_s), u"CaNazevSloupce"_s);
     // The item's VAT or, with foreign currencies, its currency: a small tab
     // set switches between the two panels beside the item's groups.
     m_itemPages = AddVatCurrencyPages(ItemDetailArea(), 0, 2, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
     AddVatEdits(m_itemPages.Vat, &dm.dsBankaP, u"Da&tum"_s);
-    AddEdit(m_itemPages.Vat, &dm.dsBankaP, u"CaCelkemV"_s, u"Celkem"_s)->setReadOnly(true);
+    DisplayOnly(AddEdit(m_itemPages.Vat, &dm.dsBankaP, u"CaCelkemV"_s, u"Celkem"_s));
     AddCheck(m_itemPages.Vat, &dm.dsBankaP, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
     AddCheck(m_itemPages.Vat, &dm.dsBankaP, u"ZalohaUct"_s, u"Záloha"_s);
     AddEdit(m_itemPages.Currency, &dm.dsBankaP, u"Castka"_s, u"Částka"_s);
-    AddEdit(m_itemPages.Currency, &dm.dsBanka, u"CaMena"_s, u"M&ěna"_s, 40)->setReadOnly(true);
-    AddEdit(m_itemPages.Currency, &dm.dsBankaP, u"Kurz"_s, u"Kurz"_s);
+    DisplayOnly(AddEdit(m_itemPages.Currency, &dm.dsBanka, u"CaMena"_s, u"M&ěna"_s, 40));
+    TFDBEdit* itemRate = AddEdit(m_itemPages.Currency, &dm.dsBankaP, u"Kurz"_s, QString());
+    AddFieldText(m_itemPages.Currency, &dm.dsBanka, u"CaKurzTxt"_s, RowOf(itemRate), 0);
+    AddFieldText(m_itemPages.Currency, &dm.dsBanka, u"CaKurzMnTxt"_s, RowOf(itemRate));
 
     connect(AddCommand(u"miChangeGrid"_s, u"&Přepnout seznam/ položky"_s, {}, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
@@ -559,6 +606,29 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     connect(importAV, &QAction::triggered, this, &TfmCBanka::ImportPostalOrders);
 }
 
+bool TfmCBanka::OpenFieldLookup()
+{
+    if (ItemsReadOnly()) {
+        MsgBoxInfo(AgendaCaption(), u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
+        return true;
+    }
+    // On the item's variable symbol the paid document is searched for again.
+    TField* field = GetFocusedField();
+    TFTable& items = Items();
+    if (field && field->DataSet() == &items && field->FieldName() == u"VarSym"_s && items.Active() &&
+        !items.IsEmpty() && !field->AsString().isEmpty()) {
+        try {
+            if (items.State() == dataset::TDataSetState::dsBrowse)
+                items.Edit();
+            Module().PaidVarSymChanged(TdmC::TPaidMember::BankItem, items);
+        } catch (const dataset::EAbort&) {
+            // The rules refused and said why.
+        }
+        return true;
+    }
+    return TfmCDocWindow::OpenFieldLookup();
+}
+
 void TfmCBanka::ShowCurrencyPanel(bool showCurrency)
 {
     ShowVatCurrencyPage(m_itemPages, showCurrency);
@@ -587,7 +657,7 @@ void TfmCBanka::AdaptLayout()
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s,
                             u"CelkemDebet"_s, u"Poznamka"_s});
     SetColumns(FDBGrid2(), {u"VarSym"_s, u"CastkaVlastni"_s, u"DokladS"_s, u"Druh"_s, u"SmerPlatby"_s, u"Text"_s,
-                            u"Firma"_s, u"KdyUcPripad"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
+                            u"Firma"_s, u"CaFirmaNazev"_s, u"KdyUcPripad"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"BaUcet"_s,
                             u"KodBanky"_s, u"SpecSym"_s, u"Poznamka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
     // An item to be posted whose kind is missing (or, in double-entry
@@ -735,33 +805,83 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
     setWindowTitle(AgendaCaption());
     resize(633, 520);
     TdmC& dm = Module();
+    dataset::TDataSource* h = &dm.dsIntDokl;
     QGroupBox* doc = AddGroup(HeaderArea(), u" Interní doklad "_s, 0, 0, 2, 1);
-    SetHeaderDesignation(AddEdit(doc, &dm.dsIntDokl, u"Doklad"_s, u"Dok&lad"_s));
-    AddEdit(doc, &dm.dsIntDokl, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
-    AddEdit(doc, &dm.dsIntDokl, u"VarSym"_s, u"V&ar.sym."_s);
-    AddEdit(doc, &dm.dsIntDokl, u"ParZnak"_s, u"Pár.zn."_s);
-    AddEdit(doc, &dm.dsIntDokl, u"Druh"_s, u"D&ruh"_s);
-    AddEdit(doc, &dm.dsIntDokl, u"Text"_s, u"Te&xt"_s, 160);
-    AddEdit(doc, &dm.dsIntDokl, u"Firma"_s, u"&Firma"_s);
+    SetHeaderDesignation(AddEdit(doc, h, u"Doklad"_s, u"Dok&lad"_s));
+    AddEdit(doc, h, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(doc, h, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(doc, h, u"ParZnak"_s, u"Pár.zn."_s);
+    m_fedDruh = AddEdit(doc, h, u"Druh"_s, u"D&ruh"_s, 50);
+    m_fedNazevDruhu = AddCompanion(doc, h, u"CaNazevDruhu"_s);
+    AddEdit(doc, h, u"SmerPlatby"_s, u"Směr"_s, 30);
+    AddEdit(doc, h, u"Text"_s, u"Te&xt"_s, 160);
+    m_fedFirma = AddEdit(doc, h, u"Firma"_s, u"&Firma"_s);
+    AddCompanion(doc, h, u"CaFirmaNazev"_s);
+    AddCompanion(doc, h, u"CaFirmaMisto"_s, 160, u"Místo"_s);
+    AddCompanionBeside(AddCompanion(doc, h, u"CaFirmaICO"_s, 80, u"IČO,DIČ"_s), u"CaFirmaDIC"_s, 100);
     QGroupBox* when = AddGroup(HeaderArea(), u" Okamžik "_s, 0, 1);
-    AddEdit(when, &dm.dsIntDokl, u"KdyVystaveno"_s, u"Vyst."_s);
-    AddEdit(when, &dm.dsIntDokl, u"KdyUcPripad"_s, u"Usk."_s);
+    AddEdit(when, h, u"KdyVystaveno"_s, u"Vyst."_s);
+    AddEdit(when, h, u"KdyUcPripad"_s, u"Usk."_s);
     QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 1);
-    AddEdit(post, &dm.dsIntDokl, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30);
-    AddEdit(post, &dm.dsIntDokl, u"UcetMD"_s, u"&Má dáti"_s);
-    AddEdit(post, &dm.dsIntDokl, u"UcetD"_s, u"&Dal"_s);
-    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2, 2, 1);
-    AddEdit(total, &dm.dsIntDokl, u"CastkaVlastni"_s, u"Č&ástka"_s);
-    AddVatEdits(total, &dm.dsIntDokl, u"Da&tum"_s, false);
+    AddCompanionBeside(AddEdit(post, h, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30), u"CaZpusUctNazev"_s);
+    AddCompanion(post, h, u"CaUctovanoNazev"_s, 120);
+    AddEdit(post, h, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(post, h, u"UcetD"_s, u"&Dal"_s);
+    AddCompanionBeside(AddEdit(post, h, u"Sloupec"_s, u"Sloupec"_s, 50), u"CaNazevSloupce"_s);
+    AddEdit(post, h, u"Stredisko"_s, u"Čl&enění"_s, 50);
+    AddEdit(post, h, u"Vykon"_s, u"Výkon"_s, 50);
+    AddEdit(post, h, u"Zakazka"_s, u"Zakázka"_s, 50);
+    QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2);
+    AddHomeCurrencyLabel(AddEdit(total, h, u"CastkaVlastni"_s, u"Č&ástka"_s));
+    TFDBEdit* count = AddEdit(total, h, u"PocetPolozek"_s, u" Položek  "_s, 40);
+    DisplayOnly(count)->setFocusPolicy(Qt::NoFocus);
+    SetItemCountEdit(count);
+    // The document's VAT or, with foreign currencies, its currency.
+    m_headerPages = AddVatCurrencyPages(HeaderArea(), 1, 2, u"TabSetDPHCizi"_s, u"paDPH"_s, u"paCiziMeny"_s);
+    AddVatEdits(m_headerPages.Vat, h, u"Da&tum"_s);
+    m_fedDatumDPH = m_headerPages.Vat->findChild<TFDBEdit*>(u"fedDatumDPH"_s);
+    AddCompanion(m_headerPages.Vat, h, u"CaCelkemV"_s, 80, u"Celkem"_s);
+    AddCheck(m_headerPages.Vat, h, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
+    AddCheck(m_headerPages.Vat, h, u"ZalohaUct"_s, u"Záloha"_s);
+    AddEdit(m_headerPages.Currency, h, u"Castka"_s, u"Částka"_s);
+    AddEdit(m_headerPages.Currency, h, u"Mena"_s, u"Mě&na"_s, 40);
+    TFDBEdit* rate = AddEdit(m_headerPages.Currency, h, u"Kurz"_s, u"Kurz"_s);
+    AddFieldText(m_headerPages.Currency, h, u"CaKurzMnTxt"_s, RowOf(rate));
+
+    // The line: the same fields, its own VAT and currency.
+    dataset::TDataSource* i = &dm.dsIntDoklSD;
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka interního dokladu "_s, 0, 0);
-    AddEdit(item, &dm.dsIntDoklSD, u"VarSym"_s, u"V&ar.sym."_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"Druh"_s, u"D&ruh"_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"Text"_s, u"Te&xt"_s, 160);
-    AddEdit(item, &dm.dsIntDoklSD, u"KdyUcPripad"_s, u"Okamžik uskutečnění"_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"CastkaVlastni"_s, u"Č&ástka"_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"UcetMD"_s, u"&Má dáti"_s);
-    AddEdit(item, &dm.dsIntDoklSD, u"UcetD"_s, u"&Dal"_s);
+    AddEdit(item, i, u"VarSym"_s, u"V&ar.sym."_s);
+    AddEdit(item, i, u"DokladS"_s, u"Uhrazovan&ý doklad"_s);
+    AddEdit(item, i, u"ParZnak"_s, u"Pár.zn."_s);
+    m_fedDruhPolozka = AddEdit(item, i, u"Druh"_s, u"D&ruh"_s, 50);
+    m_fedNazevDruhuPolozka = AddCompanion(item, i, u"CaNazevDruhu"_s);
+    AddEdit(item, i, u"SmerPlatby"_s, u"Směr"_s, 30);
+    AddEdit(item, i, u"Text"_s, u"Te&xt"_s, 160);
+    AddEdit(item, i, u"Firma"_s, u"&Firma"_s);
+    AddCompanion(item, i, u"CaFirmaNazev"_s);
+    AddEdit(item, i, u"KdyUcPripad"_s, u"Okamžik uskutečnění"_s);
+    AddHomeCurrencyLabel(AddEdit(item, i, u"CastkaVlastni"_s, u"Č&ástka"_s));
+    AddEdit(item, i, u"Poznamka"_s, u"Pozn."_s, 160);
+    QGroupBox* itemPost = AddGroup(ItemDetailArea(), u" Účtování "_s, 0, 1);
+    AddEdit(itemPost, i, u"Stredisko"_s, u"Čl&enění"_s, 50);
+    AddEdit(itemPost, i, u"Vykon"_s, u"Výkon"_s, 50);
+    AddEdit(itemPost, i, u"Zakazka"_s, u"Zakázka"_s, 50);
+    AddCompanionBeside(AddEdit(itemPost, i, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30), u"CaZpusUctNazev"_s);
+    AddCompanion(itemPost, i, u"CaUctovanoNazev"_s, 120);
+    AddEdit(itemPost, i, u"UcetMD"_s, u"&Má dáti"_s);
+    AddEdit(itemPost, i, u"UcetD"_s, u"&Dal"_s);
+    AddCompanionBeside(AddEdit(itemPost, i, u"Sloupec"_s, u"Sloupec"_s, 50), u"CaNazevSloupce"_s);
+    m_itemPages = AddVatCurrencyPages(ItemDetailArea(), 0, 2, u"tabSetDPHCiziPolozka"_s, u"paDPHPolozka"_s,
+                                      u"paCiziMenyPolozka"_s);
+    AddVatEdits(m_itemPages.Vat, i, u"Da&tum"_s);
+    AddCompanion(m_itemPages.Vat, i, u"CaCelkemV"_s, 80, u"Celkem"_s);
+    AddCheck(m_itemPages.Vat, i, u"ZpracovatDPH"_s, u"Zahrnout do zprac."_s);
+    AddCheck(m_itemPages.Vat, i, u"ZalohaUct"_s, u"Záloha"_s);
+    AddEdit(m_itemPages.Currency, i, u"Castka"_s, u"Částka"_s);
+    AddEdit(m_itemPages.Currency, i, u"Mena"_s, u"Mě&na"_s, 40);
+    TFDBEdit* itemRate = AddEdit(m_itemPages.Currency, i, u"Kurz"_s, u"Kurz"_s);
+    AddFieldText(m_itemPages.Currency, i, u"CaKurzMnTxt"_s, RowOf(itemRate));
 
     connect(AddCommand(u"miChangeGrid"_s, u"Přepnout &seznam/ položky"_s,
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
@@ -786,12 +906,61 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
 void TfmCIntDokl::AdaptLayout()
 {
     SetTopPanelHeight(256);
+    const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
+    const bool singleEntry = open && !ledger::dmL->IsDoubleEntry();
+    const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    // Double entry: the accounts and the pairing mark; single entry: the
+    // direction and the column; the same for the line.
+    for (QWidget* area : {HeaderArea(), ItemDetailArea()}) {
+        AdaptPostingEdits(area);
+        for (TFDBEdit* e : area->findChildren<TFDBEdit*>())
+            if (e->DataField() == u"SmerPlatby"_s)
+                SetEditRowVisible(e, singleEntry);
+        AdaptSplitEdits(area->findChildren<TFDBEdit*>());
+    }
+    // The VAT pages alone without foreign currencies; an internal document
+    // is no advance, so neither of its advance boxes is shown.
+    for (const TVatCurrencyPages* pages : {&m_headerPages, &m_itemPages}) {
+        AdaptVatCurrencyPages(*pages, foreign);
+        for (TFDBCheckBox* box : pages->Vat->findChildren<TFDBCheckBox*>())
+            if (box->DataField() == u"ZalohaUct"_s)
+                box->setVisible(false);
+    }
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"CastkaVlastni"_s, u"UcetMD"_s,
                             u"UcetD"_s, u"Poznamka"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"UcetMD"_s, u"UcetD"_s,
                             u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
                             u"Poznamka"_s});
+}
+
+QWidget* TfmCIntDokl::FocusAfterLookup(QWidget* looked)
+{
+    TFTable& h = Header();
+    if (!h.Active() || !looked)
+        return nullptr;
+    if (looked == m_fedFirma && PartnerInAddressBook(h.FieldByName(u"Firma"_s)->AsString()))
+        return CanTakeFocus(m_fedDatumDPH) ? m_fedDatumDPH : nullptr;
+    // A kind chosen: its name beside it, else the text.
+    const auto kindName = [](TFDBEdit* name, TFDBEdit* kind) -> QWidget* {
+        if (kind->DataSet() && !kind->DataSet()->FieldByName(u"Druh"_s)->AsString().trimmed().isEmpty() &&
+            name->isVisible())
+            return name;
+        return nullptr;
+    };
+    if (looked == m_fedDruh)
+        return kindName(m_fedNazevDruhu, m_fedDruh);
+    if (looked == m_fedDruhPolozka && Items().Active())
+        return kindName(m_fedNazevDruhuPolozka, m_fedDruhPolozka);
+    return nullptr;
+}
+
+void TfmCIntDokl::AfterLookupAccepted(QWidget*& control, TField*& field)
+{
+    if (QWidget* target = FocusAfterLookup(QApplication::focusWidget())) {
+        control = target;
+        field = nullptr;
+    }
 }
 
 void TfmCIntDokl::FirmaChanged()

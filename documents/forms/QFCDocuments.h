@@ -46,6 +46,15 @@ public:
     // for the usual next control.
     QWidget* FocusAfterLookup(QWidget* looked);
     void FocusControlField(QWidget* control, dataset::TField* field) override;
+    // The counter-kind of the current document's kind (empty: none, and
+    // "&Převod do jiné pokladny" is disabled).
+    QString CounterKind();
+    void UpdateCommands() override;
+    // A household's cash book has no items.
+    bool ItemsOffered() const override;
+    // A postcode or place looked up in the municipalities takes both.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
 
 protected:
     void AdaptLayout() override;
@@ -106,6 +115,10 @@ public:
     void CloseIfNoAccess() override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
+    // On the item's variable symbol (its editor or grid column) the paid
+    // document is searched for again; refused on read-only items; else the
+    // framework's lookup.
+    bool OpenFieldLookup() override;
 
 protected:
     void AdaptLayout() override;
@@ -135,9 +148,26 @@ public:
     void Renumber() override;
     void FirmaChanged() override;
     QVariant DefaultValue(dataset::TField* field) override;
+    // The document's and the line's VAT and currency pages.
+    const TVatCurrencyPages& HeaderPages() const { return m_headerPages; }
+    const TVatCurrencyPages& ItemPages() const { return m_itemPages; }
+    // Where the focus goes after a register returned a value into the
+    // editor Looked: a partner of the address book to the VAT date, a
+    // chosen kind to its name; nullptr for the usual next control.
+    QWidget* FocusAfterLookup(QWidget* looked);
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
 
 protected:
     void AdaptLayout() override;
+
+private:
+    TVatCurrencyPages m_headerPages, m_itemPages;
+    TFDBEdit* m_fedFirma = nullptr;
+    TFDBEdit* m_fedDruh = nullptr;
+    TFDBEdit* m_fedNazevDruhu = nullptr;
+    TFDBEdit* m_fedDruhPolozka = nullptr;
+    TFDBEdit* m_fedNazevDruhuPolozka = nullptr;
+    TFDBEdit* m_fedDatumDPH = nullptr;
 };
 
 extern QPointer<TfmCPokladna> fmCPokladna;

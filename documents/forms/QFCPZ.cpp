@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::documents::forms {
 
@@ -210,7 +211,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(currency, u"Celkem"_s, u"Částka"_s);
     Edit(currency, u"Mena"_s, u"M&ěna"_s);
     Edit(currency, u"Kurz"_s, u"Kurz"_s);
-    Edit(currency, u"Uhrazeno"_s, u"Uhrazeno"_s);
+    Edit(currency, u"CaVyrovnano"_s, u"Uhrazeno"_s, u"C"_s);
     QGroupBox* pu = Group(area, {}, 3, 0);
     pu->setObjectName(u"paPU"_s);
     m_paPU = pu;
@@ -238,6 +239,15 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(hhTotal, u"Stredisko"_s, u"Místo"_s, u"H"_s);
     Edit(hhTotal, u"Vykon"_s, u"Činnost"_s, u"H"_s);
     Edit(hhTotal, u"Zakazka"_s, u"Osoba"_s, u"H"_s);
+    Edit(hhTotal, u"SmerPlatby"_s, u"Směr"_s, u"H"_s);
+    // The household's currency, shown with foreign currencies only.
+    m_paMena2 = Group(du, u" Měna "_s, 0, 2);
+    m_paMena2->setObjectName(u"paMena2"_s);
+    Edit(m_paMena2, u"Mena"_s, u"Měna"_s, u"H"_s);
+    Edit(m_paMena2, u"Kurz"_s, u"Kurz"_s, u"H"_s);
+    Edit(m_paMena2, u"KurzMn"_s, u"Množství"_s, u"H"_s);
+    Edit(m_paMena2, u"Celkem"_s, u"Částka"_s, u"H"_s);
+    Edit(m_paMena2, u"CaVyrovnano"_s, u"Uhrazeno"_s, u"H"_s);
     m_scrollBoxDU->hide();
     SetEditingAids();
 
@@ -341,6 +351,10 @@ void TfmCPZ::FormCreate()
     }
     TabSet1()->addTab(u"&Seznam"_s);
     TabSet1()->addTab(u"&Zaúčtování"_s);
+    // What is settled counts the advances and the earlier payments where
+    // the data module reckons that sum.
+    if (dm.taPZ.FindField(u"CaVyrovnanoVlastni"_s))
+        Editor(u"UhrazVlastni"_s)->SetDataField(u"CaVyrovnanoVlastni"_s);
     TfmAbsDbNvg::FormCreate();
     const auto fill = [this](QObject*, TDataSet*, TField* field) { FillDefault(field); };
     FDBGrid1()->OnDefaultDBValue = fill;
@@ -366,6 +380,9 @@ void TfmCPZ::FormCreate()
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dm.dsPZ, u"Rada"_s);
     FirmaChanged();
+    // The detail's height the user left, over the one the layout designs.
+    if (const int height = std::exchange(m_storedBoxHeight, -1); height > 0)
+        SetTopPanelHeight(height);
     // The list's columns in their order; the rest hidden.
     const QStringList columns{u"DokladS"_s, u"KdyVystaveno"_s, u"Text"_s, u"Firma"_s, u"CelkemVlastni"_s,
                               u"CaKUhrade"_s, u"CaStavUhrad"_s, u"DatumSpl"_s, u"VarSym"_s, u"Mena"_s, u"Celkem"_s};
@@ -433,9 +450,19 @@ void TfmCPZ::FirmaChanged()
     setWindowTitle(ledger::dmL->PZCaption());
     UpdatePostingTab();
     const bool household = ledger::dmL->IsHousehold();
+    const bool doubleEntry = ledger::dmL->IsDoubleEntry();
     m_scrollBox1->setVisible(!household);
     m_scrollBoxDU->setVisible(household);
-    m_paPU->setVisible(ledger::dmL->IsDoubleEntry());
+    m_paPU->setVisible(doubleEntry);
+    // The direction is chosen only in double-entry books; the pairing mark
+    // is theirs alone.
+    ledger::SetEditEditable(Editor(u"SmerPlatby"_s), doubleEntry);
+    ledger::SetEditEditable(Editor(u"SmerPlatby"_s, true), false);
+    TFDBEdit* parZnak = Editor(u"ParZnak"_s);
+    parZnak->setVisible(doubleEntry);
+    for (QLabel* label : parZnak->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == parZnak)
+            label->setVisible(doubleEntry);
     SetTopPanelHeight(household ? 129 : 281);
     ledger::FillNavigatorWithDoklRady(this, {u"PZ"_s, u"PF"_s, u"VF"_s});
     UpdateCommands();
@@ -445,7 +472,22 @@ void TfmCPZ::AdaptToFirma()
 {
     if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
         return;
-    AdaptVatCurrencyPages(m_vatPages, ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s));
+    const bool foreign = ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
+    AdaptVatCurrencyPages(m_vatPages, foreign);
+    m_paMena2->setVisible(foreign);
+    // Centres, activities and jobs only where the company keeps them.
+    TfmCDocWindow::AdaptSplitEdits(findChildren<TFDBEdit*>());
+}
+
+void TfmCPZ::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                             QString& callerFields)
+{
+    // The company's own account gives its bank code and specific symbol too.
+    if (field && dmC && field->DataSet() == &dmC->taPZ && field->FieldName() == u"BaUcet"_s &&
+        formClass.compare(u"TfmLFirmaUct"_s, Qt::CaseInsensitive) == 0) {
+        registerFields = u"BaUcet;KodBanky;SpecSym"_s;
+        callerFields = u"BaUcet;KodBanky;SpecSym"_s;
+    }
 }
 
 bool TfmCPZ::PostingTabShown() const { return TabSet1()->isVisible(); }
@@ -576,6 +618,7 @@ void TfmCPZ::ReadSettings(TExIniFile& ini)
     m_rememberedIssueDate = ini.ReadDate(GetIniSection(), u"Datum"_s, QDate::currentDate());
     SelectNodeIndex(ini.ReadInteger(GetIniSection(), u"SelectedRada"_s, 1));
     SetNavigatorWidth(ini.ReadInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth()));
+    m_storedBoxHeight = ini.ReadInteger(GetIniSection(), u"DefBoxHeight"_s, -1);
 }
 
 void TfmCPZ::WriteSettings(TExIniFile& ini)
@@ -585,6 +628,7 @@ void TfmCPZ::WriteSettings(TExIniFile& ini)
     if (const int index = SelectedNodeIndex(); index >= 0)
         ini.WriteInteger(GetIniSection(), u"SelectedRada"_s, index);
     ini.WriteInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth());
+    ini.WriteInteger(GetIniSection(), u"DefBoxHeight"_s, paTop()->height());
 }
 
 void TfmCPZ::UpdateCommands()
@@ -845,6 +889,14 @@ TFTable* IssuedInvoiceHeaders()
 }
 
 }  // namespace
+
+QWidget* TfmCPZ::FindControlByTag(TField* field)
+{
+    if (!field)
+        return GetFirstTabControl();
+    const bool household = ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsHousehold();
+    return Editor(u"DokladS"_s, household);
+}
 
 TFDBEdit* TfmCPZ::Editor(const QString& field, bool household) const
 {

@@ -82,6 +82,13 @@ public:
     // symbols, what was paid, the posted state and the cancellation.
     void ApplyTemplateText(const QString& text) override;
     void FocusControlField(QWidget* control, dataset::TField* field) override;
+    // From a grid column the detail is entered at the record's designation;
+    // without a column at the first control.
+    QWidget* FindControlByTag(dataset::TField* field) override;
+    // The company's own bank account looked up on BaUcet takes its bank
+    // code and specific symbol as well.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The default the grid and the editors offer for a field: KdyVystaveno
     // the date of issue last given in the window as the company's periods
@@ -97,6 +104,8 @@ public:
     bool PostingTabShown() const;
     QScrollArea* ScrollBox1() const { return m_scrollBox1; }
     QScrollArea* ScrollBoxDU() const { return m_scrollBoxDU; }
+    // The household's currency panel.
+    QGroupBox* paMena2() const { return m_paMena2; }
     // The VAT and currency pages of the company detail with their tab set.
     const TVatCurrencyPages& VatCurrencyPages() const { return m_vatPages; }
     QAction* Command(const QString& name) const;
@@ -164,6 +173,9 @@ private:
     QScrollArea* m_scrollBoxDU = nullptr;
     QWidget* m_paZauctovani = nullptr;
     QWidget* m_paPU = nullptr;
+    QGroupBox* m_paMena2 = nullptr;
+    // The detail's height read from the settings, until the window applied it.
+    int m_storedBoxHeight = -1;
     TVatCurrencyPages m_vatPages;
     QPointer<ledger::TfmZauctovani> m_postingPage;
     std::map<QString, QAction*> m_commands;

@@ -75,10 +75,8 @@ TfmCPrevPrik::TfmCPrevPrik(QWidget* parent)
     AddEdit(account, &dm.dsPrevPrik, u"Banka"_s, u"Banka"_s);
     QGroupBox* total = AddGroup(HeaderArea(), u"Celkem"_s, 0, 2, 2, 1);
     for (TFDBEdit* e : {AddEdit(total, &dm.dsPrevPrik, u"Celkem"_s, u"Částka"_s),
-                        AddEdit(total, &dm.dsPrevPrik, u"PocetPolozek"_s, u"Počet položek"_s)}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+                        AddEdit(total, &dm.dsPrevPrik, u"PocetPolozek"_s, u"Počet položek"_s)})
+        DisplayOnly(e)->setFocusPolicy(Qt::NoFocus);
     auto* inkaso = new TFDBCheckBox(total);
     inkaso->setObjectName(u"FDBCheckBox1"_s);
     inkaso->setText(u"Příkaz k inkasu"_s);
@@ -98,8 +96,6 @@ TfmCPrevPrik::TfmCPrevPrik(QWidget* parent)
                                    u"Export příkazu k úhradě do souboru (KPC) pro homebanking."_s);
     connect(exportHB, &QAction::triggered, this, &TfmCPrevPrik::ExportHB);
     connect(m_btExportHB, &QPushButton::clicked, this, &TfmCPrevPrik::ExportHB);
-    // A double click on an order opens its items, one on an item the list.
-    connect(FDBGrid2(), &QAbstractItemView::doubleClicked, this, [this] { ShowPage(TDocPage::List); });
 }
 
 void TfmCPrevPrik::AdaptLayout()
@@ -125,8 +121,18 @@ void TfmCPrevPrik::UpdateCommands()
     // and the export are off on the items of all orders.
     const bool enabled = CurrentPage() != TDocPage::AllItems;
     HeaderBox()->setEnabled(enabled);
+    if (QAction* a = Command(u"miExportHB"_s))
+        a->setEnabled(enabled);
     if (QAction* a = Command(u"miChangeGrid"_s))
         a->setEnabled(true);
+}
+
+void TfmCPrevPrik::NavigatorChangeDone()
+{
+    // A new order proposes the own account of the order shown last.
+    TFTable& orders = Header();
+    if (orders.Active() && !orders.IsEmpty() && !orders.FieldByName(u"NazevUctu"_s)->IsNull())
+        m_nazevUctu = orders.FieldByName(u"NazevUctu"_s)->AsString();
 }
 
 int TfmCPrevPrik::GetTabImageIndex(int index)

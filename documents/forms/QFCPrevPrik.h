@@ -49,6 +49,7 @@ public:
 protected:
     void AdaptLayout() override;
     QVariant DefaultValue(dataset::TField* field) override;
+    void NavigatorChangeDone() override;
 
 private:
     QString m_nazevUctu;

@@ -2,12 +2,14 @@
 
 #include "data/QboAccessRights.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QFCDocWindow.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QLNavigator.h"
+#include "ledger/forms/QLWindowHelpers.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -32,13 +34,23 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
         edit->SetDataSource(&dmC->dsUzavOp);
         edit->SetDataField(field);
         form->addRow(label, edit);
+        return edit;
     };
     add(u"Doklad"_s, u"Dok&lad"_s);
-    add(u"Text"_s, u"Te&xt"_s);
+    TFDBEdit* text = add(u"Text"_s, u"Te&xt"_s);
     add(u"TypUzavOp"_s, u"&Typ"_s);
+    m_typeName = add(u"CaNazevTypu"_s, QString());
     add(u"KdyUcPripad"_s, u"Uskutečnění"_s);
     add(u"Castka"_s, u"Č&ástka"_s);
-    add(u"Poznamka"_s, u"Po&zn."_s);
+    TFDBEdit* note = add(u"Poznamka"_s, u"Po&zn."_s);
+    // The code for the tax return is kept by the rules, not entered here.
+    m_codeEdits = {add(u"KodProPriznani"_s, u"&Kód"_s), add(u"CaNazevKodu"_s, QString())};
+    for (TFDBEdit* e : m_codeEdits)
+        form->setRowVisible(e, false);
+    // Texts: completion from the texts register while typing.
+    for (TFDBEdit* e : {text, note})
+        connect(e, &QLineEdit::textEdited, e, [e] { ledger::AutoCompleteEditFromTexty(e); });
+    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
     connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
         if (NavigatorUpdating || IsLoadingOrDestroying())
             return;
@@ -77,7 +89,15 @@ void TfmCUzavOp::FirmaChanged()
         FormWindow()->close();
         return;
     }
+    NavigatorUpdating = true;
     ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
+    NavigatorUpdating = false;
+    // The operations follow the node selected after the refill.
+    ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsUzavOp);
+    // The type's name only where the data module names it.
+    auto* form = static_cast<QFormLayout*>(DetailPanel()->layout());
+    form->setRowVisible(m_typeName, dmC->taUzavOp.FindField(u"CaNazevTypu"_s) != nullptr);
+    TfmCDocWindow::SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"TypUzavOp"_s, u"Castka"_s});
 }
 
 void TfmCUzavOp::RefreshNavigatorFor(TFTable* table)
@@ -93,7 +113,8 @@ void TfmCUzavOp::NavigatorAction()
 
 void TfmCUzavOp::ApplyTemplateText(const QString& text)
 {
-    TfmAbsDbNvg::ApplyTemplateText(text);
+    // The new operation keeps its own designation and date.
+    ApplyTemplateTextKeeping(text, {u"Doklad"_s, u"KdyUcPripad"_s, u"DoklRada"_s, u"DoklCislo"_s});
 }
 
 void TfmCUzavOp::ReadSettings(TExIniFile& ini)
@@ -134,6 +155,8 @@ void TfmCPSSaldo::FormCreate()
 {
     AddDataSource(&dmC->dsPSSaldo);
     TfmAbsDb::FormCreate();
+    TfmCDocWindow::SetColumns(FDBGrid1(), {u"KdyUcPripad"_s, u"Doklad"_s, u"ParZnak"_s, u"Text"_s, u"Ucet"_s,
+                                           u"Strana"_s, u"Castka"_s, u"Firma"_s});
 }
 
 }  // namespace pelorn::documents::forms

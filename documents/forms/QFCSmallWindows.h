@@ -2,7 +2,12 @@
 
 #include "shell/framework/QFAbsDbNvg.h"
 
+#include <QList>
 #include <QPointer>
+
+namespace pelorn {
+class TFDBEdit;
+}
 
 namespace pelorn::documents::forms {
 
@@ -23,6 +28,10 @@ public:
 
 protected:
     void FormCreate() override;
+
+private:
+    TFDBEdit* m_typeName = nullptr;
+    QList<TFDBEdit*> m_codeEdits;
 };
 
 // The opening balances of the subledger ("Saldokonto - počáteční

@@ -1,6 +1,9 @@
 #include "shell/framework/QFMsgList.h"
 
 #include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FExIniFiles.h"
 #include "platform/dataset/TField.h"
 
 #include <QApplication>
@@ -208,6 +211,56 @@ void TfmMsgList::reject() {
     // for the close box, the window ends as closed.
     if (!m_closingByBox && btIgnorovat->isVisible() && btIgnorovat->isEnabled()) done(kResultIgnore);
     else done(kResultCancel);
+}
+
+QString TfmMsgList::IniSection() const {
+    const QString name = objectName();
+    return name.startsWith(QStringLiteral("fm")) ? name.mid(2, 8) : name;
+}
+
+QString TfmMsgList::GetIniFileName() const {
+    return data::CurrentUser && data::CurrentUser->LoggedOn() ? data::CurrentUser->GetIniFileName() : QString();
+}
+
+void TfmMsgList::showEvent(QShowEvent* event) {
+    if (!m_geometryRead) {
+        m_geometryRead = true;
+        ReadGeometry();
+    }
+    QDialog::showEvent(event);
+}
+
+void TfmMsgList::ReadGeometry() {
+    const QString file = GetIniFileName();
+    if (file.isEmpty()) return;
+    TExIniFile ini(file);
+    const QString section = IniSection();
+    const int w = ini.ReadInteger(section, QStringLiteral("W"), width());
+    const int h = ini.ReadInteger(section, QStringLiteral("H"), height());
+    if (w > 0 && h > 0) resize(w, h);
+    // Without a place of its own the window stands where Qt puts a dialog.
+    const int l = ini.ReadInteger(section, QStringLiteral("L"), -1);
+    const int t = ini.ReadInteger(section, QStringLiteral("T"), -1);
+    if (l >= 0 && t >= 0) move(l, t);
+}
+
+void TfmMsgList::WriteGeometry() {
+    const QString file = GetIniFileName();
+    if (file.isEmpty() || !m_geometryRead) return;
+    TExIniFile ini(file);
+    const QString section = IniSection();
+    ini.WriteInteger(section, QStringLiteral("W"), width());
+    ini.WriteInteger(section, QStringLiteral("H"), height());
+    if (isVisible()) {
+        ini.WriteInteger(section, QStringLiteral("L"), x());
+        ini.WriteInteger(section, QStringLiteral("T"), y());
+    }
+    ini.UpdateFile();
+}
+
+void TfmMsgList::done(int result) {
+    WriteGeometry();
+    QDialog::done(result);
 }
 
 void TfmMsgList::closeEvent(QCloseEvent* event) {

@@ -59,19 +59,33 @@ public:
     int LineKind(int index) const { return index >= 0 && index < m_kinds.size() ? m_kinds.at(index) : 0; }
 
     void reject() override;
+    // The size and place the user gave the window last ("W", "H", "L",
+    // "T" of its section in the settings file) are kept when it closes and
+    // taken again when it is first shown; without a settings file it keeps
+    // its designed size.
+    void done(int result) override;
+    // The section of the settings: the window's name without its "fm"
+    // (at most eight letters), "MsgList" for this one, as every window's.
+    QString IniSection() const;
+    // The settings file: the logged-on user's, none without one.
+    virtual QString GetIniFileName() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void UpdateButtons();
+    void ReadGeometry();
+    void WriteGeometry();
 
     QStringList m_lines;
     QList<int> m_kinds;
     bool m_errorsBold = false;
     bool m_standardStyle = false;
     bool m_closingByBox = false;
+    bool m_geometryRead = false;
 };
 
 // The main window's option "HlasitVarovani" (report warnings) as the

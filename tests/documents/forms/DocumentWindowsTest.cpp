@@ -1,6 +1,7 @@
 // The windows of the accounting documents on a small company: the cash
 // book, the bank statements, the journal, the small windows and the
 // selection of the paid document, through the real windows offscreen.
+#include "documents/forms/DocumentWindowsTestSupport.h"
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
@@ -41,56 +42,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using shell::test::Flush;
 
-class DocumentWindows : public test::PaymentsTest {
-protected:
-    void SetUp() override
-    {
-        shell::test::EnsureApp();
-        PaymentsTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_main = std::make_unique<shell::test::TFakeMain>();
-        for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            for (int entity : {1020, 1040})
-                data::CurrentUser->SetRight(firmaId, entity, true, data::RightFull);
-    }
-    void TearDown() override
-    {
-        for (shell::TfmAbs* form : {static_cast<shell::TfmAbs*>(fmCPokladna.data()),
-                                    static_cast<shell::TfmAbs*>(fmCBanka.data()),
-                                    static_cast<shell::TfmAbs*>(fmCDenik.data()),
-                                    static_cast<shell::TfmAbs*>(fmCIntDokl.data()),
-                                    static_cast<shell::TfmAbs*>(fmCUzavOp.data()),
-                                    static_cast<shell::TfmAbs*>(fmCPSSaldo.data())})
-            shell::FreeForm(form);
-        Flush();
-        m_main.reset();
-        PaymentsTest::TearDown();
-    }
-    // A stored cash document of the series PK (through the rules).
-    void StoreCash(const QString& druh, double castka)
-    {
-        NewDocument(druh, castka, u"N"_s);
-        m_documents->taPokladna.FieldByName(u"DoklRada"_s)->SetValue(u"PK"_s);
-        m_documents->taPokladna.Post();
-    }
-    TfmCPokladna& OpenCash()
-    {
-        // The window links the documents to its own navigator.
-        m_documents->taPokladna.SetMasterSource(nullptr);
-        ShowCPokladnaForm();
-        Flush();
-        return *fmCPokladna;
-    }
-    void SelectSeries(shell::TfmAbsDbNvg& form, const QString& rada)
-    {
-        for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
-            if (ledger::NodeRada(*it) == rada)
-                form.twNavig()->setCurrentItem(*it);
-    }
-
-    std::unique_ptr<shell::test::TFakeMain> m_main;
-};
+class DocumentWindows : public DocumentWindowsFixture {};
 
 TEST_P(DocumentWindows, PostingTabsFollowTheRightAndTheCompanyKind)
 {

@@ -24,6 +24,7 @@
 #include "foundation/forms/FDBCtrls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QTest>
 #include <QTimer>
 #include <QPushButton>
 #include <QHeaderView>
@@ -787,6 +789,161 @@ TEST_P(PZWindows, PaymentOrderCsvExportOffersAllOrdersItems)
         if (items) {
             EXPECT_EQ(caption, u"Položky všech příkazů"_s);
         }
+    }
+}
+
+// The receivables' detail by the books: the direction chosen only in
+// double-entry books, the pairing mark theirs alone, the centres as the
+// company keeps them; the household's currency panel with foreign
+// currencies; what is settled in the record's currency counts its advances.
+TEST_P(PZWindows, DetailFollowsTheBooksAndTheCurrencies)
+{
+    struct TCase {
+        const char* Kind;
+        bool Foreign;
+        bool Strediska;
+    };
+    for (const TCase& c : {TCase{"P", false, true}, TCase{"J", true, false}, TCase{"H", true, true},
+                           TCase{"H", false, false}}) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Foreign ? " foreign" : ""));
+        const QString kind = QString::fromLatin1(c.Kind);
+        m_ledger->SetFirmaKind(kind);
+        SetFirma({u"PouzitCiziMeny"_s, u"Strediska"_s, u"Vykony"_s, u"Zakazky"_s},
+                 {c.Foreign, c.Strediska, c.Strediska, !c.Strediska});
+        TfmCPZ& w = OpenPZ();
+        const bool doubleEntry = kind == u"P"_s;
+        const bool household = kind == u"H"_s;
+        EXPECT_EQ(w.Editor(u"SmerPlatby"_s)->isReadOnly(), !doubleEntry);
+        EXPECT_EQ(w.Editor(u"ParZnak"_s)->isHidden(), !doubleEntry);
+        TFDBEdit* smerH = w.Editor(u"SmerPlatby"_s, true);
+        ASSERT_NE(smerH, nullptr);
+        EXPECT_TRUE(smerH->isReadOnly());
+        EXPECT_EQ(w.Editor(u"Stredisko"_s, household)->isReadOnly(), !c.Strediska);
+        EXPECT_EQ(w.Editor(u"Zakazka"_s, household)->isReadOnly(), c.Strediska);
+        EXPECT_EQ(w.paMena2()->isVisibleTo(&w), household && c.Foreign);
+        // From a grid column into the detail at the designation.
+        for (const char* field : {"Text", "CelkemVlastni"})
+            EXPECT_EQ(w.FindControlByTag(m_documents->taPZ.FieldByName(QString::fromLatin1(field))),
+                      w.Editor(u"DokladS"_s, household))
+                << field;
+        shell::test::SaveScreenshot(&w, u"pz-detail-"_s + kind + (c.Foreign ? u"-foreign"_s : u""_s));
+        shell::FreeForm(fmCPZ);
+        Flush();
+    }
+    // The record's currency page and the household's panel show what is
+    // settled with the advances.
+    Execute(u"update %1 set \"Uhrazeno\" = ?, \"Zalohy\" = ? where \"DokladS\" = ?"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {200.0, 300.0, u"FV1"_s});
+    m_ledger->SetFirmaKind(u"P"_s);
+    TfmCPZ& w = OpenPZ();
+    ASSERT_TRUE(m_documents->taPZ.Locate(u"DokladS"_s, u"FV1"_s));
+    for (const char* name : {"fedCaVyrovnanoC", "fedCaVyrovnanoH"}) {
+        auto* settled = w.findChild<TFDBEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(settled, nullptr) << name;
+        EXPECT_EQ(settled->Field(), m_documents->taPZ.FieldByName(u"CaVyrovnano"_s)) << name;
+        EXPECT_DOUBLE_EQ(settled->Field()->AsFloat(), 500.0) << name;
+    }
+}
+
+// The company's own bank account looked up on the record's account gives
+// its bank code and specific symbol too; the detail's height is kept.
+TEST_P(PZWindows, OwnAccountLookupAndDetailHeight)
+{
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    struct TCase {
+        const char* Class;
+        const char* Field;
+        QString Register, Caller;
+    };
+    for (const TCase& c : {TCase{"TfmLFirmaUct", "BaUcet", u"BaUcet;KodBanky;SpecSym"_s, u"BaUcet;KodBanky;SpecSym"_s},
+                           TCase{"TfmLAdresy", "Firma", u"Firma"_s, u"Firma"_s},
+                           TCase{"TfmLFirmaUct", "Text", u"Text"_s, u"Text"_s}}) {
+        dataset::TField* field = t.FieldByName(QString::fromLatin1(c.Field));
+        QString registerFields = field->FieldName(), callerFields = field->FieldName();
+        w.MapLookupFields(QString::fromLatin1(c.Class), field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, c.Register) << c.Class << ' ' << c.Field;
+        EXPECT_EQ(callerFields, c.Caller) << c.Class << ' ' << c.Field;
+    }
+    const QString file = w.GetIniFileName();
+    const QString section = w.GetIniSection();
+    ASSERT_FALSE(file.isEmpty());
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        EXPECT_EQ(ini.ReadInteger(section, u"DefBoxHeight"_s, -1), w.paTop()->height());
+        ini.WriteInteger(section, u"DefBoxHeight"_s, 150);
+        ini.DeleteKey(section, u"SplA"_s);
+        ini.UpdateFile();
+    }
+    shell::FreeForm(fmCPZ);
+    Flush();
+    {
+        // The closing window wrote its own height: the one to test is put back.
+        TExIniFile ini(file);
+        ini.WriteInteger(section, u"DefBoxHeight"_s, 150);
+        ini.DeleteKey(section, u"SplA"_s);
+        ini.UpdateFile();
+    }
+    TfmCPZ& again = OpenPZ();
+    again.show();
+    again.SetViewMode(5);
+    Flush();
+    EXPECT_EQ(again.paTop()->height(), 150);
+}
+
+// The payment orders: the text completed from the texts register, the own
+// account of the order shown proposed for the next one, "&Homebanking" off
+// with the header on the items of all orders, double clicks between the
+// list and the items, the order locked while an item is edited.
+TEST_P(PZWindows, PaymentOrderEditorsAndCommands)
+{
+    SetFirma({u"DoplnovatText"_s}, {true});
+    Insert(u"LTEXTY.DB"_s, {u"Klic"_s, u"Text"_s}, {1, u"Nájem kanceláře"_s});
+    m_ledger->taTexty.Refresh();
+    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s,
+                            u"NazevUctu"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1, u"KB"_s});
+    Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s},
+           {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0});
+    m_documents->taPrevPrik.Refresh();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1030, true, 200);
+    TfmCPrevPrik& w = OpenOrders();
+    w.CloseIfNoAccess();
+    SelectSeries(w, u"PP"_s);
+    EXPECT_EQ(w.ProposedAccountName(), u"KB"_s);
+    // The text of the order.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto* text = w.HeaderBox()->findChild<TFDBEdit*>(u"fedProVnitPotreby"_s);
+    ASSERT_NE(text, nullptr);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, u"N"_s);
+    EXPECT_EQ(text->text(), u"Nájem kanceláře"_s);
+    w.Header().Cancel();
+    // Double clicks.
+    emit w.FDBGrid1()->doubleClicked(w.FDBGrid1()->model()->index(0, 0));
+    EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+    // The order's editors locked while its item is edited.
+    auto* designation = w.HeaderBox()->findChild<TFDBEdit*>(u"fedDoklad"_s);
+    ASSERT_NE(designation, nullptr);
+    w.FDBGrid2()->setFocus();
+    Flush();
+    w.Items().Edit();
+    EXPECT_TRUE(designation->isReadOnly());
+    w.Items().Cancel();
+    EXPECT_FALSE(designation->isReadOnly());
+    emit w.FDBGrid2()->doubleClicked(w.FDBGrid2()->model()->index(0, 0));
+    EXPECT_EQ(w.CurrentPage(), TDocPage::List);
+    // "&Homebanking" with the header: off on the items of all orders.
+    for (const auto& [page, enabled] : {std::pair{TDocPage::List, true}, std::pair{TDocPage::AllItems, false}}) {
+        ASSERT_TRUE(w.ShowPage(page));
+        w.UpdateCommands();
+        EXPECT_EQ(w.Command(u"miExportHB"_s)->isEnabled(), enabled);
+        EXPECT_EQ(w.HeaderBox()->isEnabled(), enabled);
     }
 }
 

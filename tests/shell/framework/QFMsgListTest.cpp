@@ -5,6 +5,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "foundation/FExIniFiles.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -83,6 +84,52 @@ TEST(MsgList, LongLinesWrapInTheMessageStyle) {
     form.SetStandardStyle(true);
     EXPECT_LT(form.lbMsgs->itemDelegate()->sizeHint(option, form.lbMsgs->model()->index(1, 0)).height(),
               2 * QFontMetrics(option.font).height());
+}
+
+// A message list keeping its settings in the test's settings file.
+class TStoredMsgList : public TfmMsgList {
+public:
+    QString GetIniFileName() const override { return TestIniFileName(); }
+};
+
+// The size and place the user gave the list are taken again the next time
+// it is shown, however it was closed; a list never shown writes nothing.
+TEST(MsgList, KeepsTheSizeAndPlaceTheUserGaveIt) {
+    TTestIni ini;
+    {
+        TStoredMsgList fresh;
+        fresh.show();
+        EXPECT_EQ(fresh.size(), QSize(295, 156));
+        fresh.resize(520, 310);
+        fresh.move(40, 30);
+        fresh.done(TfmMsgList::kResultIgnore);
+    }
+    for (const int result : {TfmMsgList::kResultOk, TfmMsgList::kResultCancel}) {
+        TStoredMsgList again;
+        again.SetMessages(kThree, 0);
+        again.show();
+        EXPECT_EQ(again.size(), QSize(520, 310)) << result;
+        again.done(result);
+    }
+    const QString section = TStoredMsgList().IniSection();
+    EXPECT_EQ(section, QStringLiteral("MsgList"));
+    TExIniFile stored(ini.FileName());
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("W"), -1), 520);
+    EXPECT_EQ(stored.ReadInteger(section, QStringLiteral("H"), -1), 310);
+    // Not shown: what was stored stays.
+    {
+        TStoredMsgList hidden;
+        hidden.resize(100, 100);
+        hidden.done(TfmMsgList::kResultCancel);
+    }
+    TExIniFile after(ini.FileName());
+    EXPECT_EQ(after.ReadInteger(section, QStringLiteral("W"), -1), 520);
+    // The settings are the logged-on user's; without a logon there are none.
+    for (const bool loggedOn : {true, false}) {
+        TLoggedOnUser user(loggedOn);
+        TfmMsgList form;
+        EXPECT_EQ(form.GetIniFileName(), loggedOn ? user.User.GetIniFileName() : QString()) << loggedOn;
+    }
 }
 
 TEST(MsgList, OkCancelReturnsTheChosenLine) {
