@@ -63,10 +63,39 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
 
 TdmS::~TdmS()
 {
+    // The all-items tables look up into the header cursors: they close first.
+    for (TFTable* all : {&taPFAllP, &taVFAllP})
+        try {
+            all->Close();
+        } catch (const std::exception&) {
+            // A table going away is closed whatever its handlers say.
+        }
+    for (auto& headers : m_allItemsHeaders)
+        headers.reset();
     m_intraNotify.reset();
     m_vatTypeKinds.reset();
     if (dmS == this)
         dmS = nullptr;
+}
+
+void TdmS::OpenTables()
+{
+    TdmSSklad::OpenTables();
+    SyncKeyGenerators();
+}
+
+void TdmS::SyncKeyGenerators()
+{
+    if (!data::dmLsys)
+        return;
+    // The price list's serial numbers share SVYRCIS with the register of
+    // serial numbers, and the shop's orders are read through qeOrderHeader.
+    for (TFTable* table : {&taVydaneFaktP, &taPrijateFaktP, &taSklOperP, &taObjP, &taPohyby, &taCenikR, &taVyrCis,
+                           &taIntra, &taEOddeleni, &taEVyrobci, &qeOrderHeader, &taCustomers}) {
+        db::Database* database = table->Database();
+        if (database && database->tableExists(table->TableName()))
+            data::dmLsys->SyncKeyGenerator(table);
+    }
 }
 
 void TdmS::SetUpInvoiceComponents()

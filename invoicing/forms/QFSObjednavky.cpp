@@ -1245,6 +1245,15 @@ void TfmSObjednavky::MapLookupFields(const QString& formClass, TField* field, QS
     }
 }
 
+bool TfmSObjednavky::EditFieldByCalculator(TField* field)
+{
+    // A locked header and every other field go the common way.
+    if (field && dmS && field->DataSet() == &ObjDm().taObjH && AreEditorsUnlocked()
+        && documents::forms::IsVatCalculatorField(field))
+        return documents::forms::EditVatFieldByCalculator(field, u"Datum"_s);
+    return TfmCDocWindow::EditFieldByCalculator(field);
+}
+
 bool TfmSObjednavky::OpenFieldLookup()
 {
     if (!dmS || !ObjDm().taObjH.Active())
