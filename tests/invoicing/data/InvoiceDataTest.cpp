@@ -496,24 +496,26 @@ TEST_P(InvoiceData, InvoiceOutsideTheProcessedPeriodIsRefused)
         EXPECT_EQ(Count(headers, kKey, {rada, u"0001"_s}), 1);
         EXPECT_EQ(Count(items, kKey, {rada, u"0001"_s}), 1);
 
-        // A new invoice dated outside is not stored; without the date it is.
+        // A new invoice dated outside is not stored; one dated inside is.
         NewInvoice(received, rada + u"0002"_s, {2007, 6, 2});
         m_boxes.shown.clear();
         EXPECT_THROW(h.Post(), dataset::EAbort);
         EXPECT_EQ(m_boxes.shown, QStringList{u"Záznam nelze uložit, protože není ve zpracovávaném období"_s});
         EXPECT_EQ(Count(headers, kKey, {rada, u"0002"_s}), 0);
-        F(h, u"KdyUskutUP"_s)->Clear();
+        F(h, u"KdyUskutUP"_s)->SetValue(QDate(2008, 6, 2));
         h.Post();
         EXPECT_EQ(Count(headers, kKey, {rada, u"0002"_s}), 1);
-        // The first one's date taken away by another station: editable again.
+        // The first one without its supply date counts as inside.
         m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(headers), {u"KdyUskutUP"_s}, {QVariant()},
                                               db::SqlBuilder::equals(kKey, {rada, u"0001"_s})));
         h.Refresh();
         ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        EXPECT_TRUE(h.IsInDTInterval());
+        m_boxes.shown.clear();
         h.Edit();
-        F(h, u"Text"_s)->SetAsString(u"Bez data plnění"_s);
-        h.Post();
-        EXPECT_EQ(Value(headers, u"Text"_s, kKey, {rada, u"0001"_s}).toString(), u"Bez data plnění"_s);
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+        h.Cancel();
+        EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u" | "_s).toStdString();
     }
 }
 

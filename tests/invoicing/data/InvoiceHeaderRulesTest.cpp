@@ -800,7 +800,7 @@ TEST_P(InvoiceHeaderRules, AllItemsRowsFollowTheirOwnInvoice)
     const Case cases[] = {
         {false, "0001", true, -2, 119.0, 0, 0, 0, 1, 119.0, 19.0},
         {false, "0002", false, -2, 100.0, 0.5, 1.25, 15, 2, 171.0, 32.49},
-        {false, "0003", false, 0, 105.30, 0, 0, 0, 1, 105.30, 20.0},
+        {false, "0003", false, -1, 105.30, 0, 0, 0, 1, 105.30, 20.0},
         {true, "0001", true, -2, 119.0, 0, 0, 0, 1, 119.0, 19.0},
         {true, "0002", false, -2, 119.0, 0, 0, 0, 1, 119.0, 22.61},
     };

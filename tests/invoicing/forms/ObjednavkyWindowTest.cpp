@@ -700,14 +700,26 @@ TEST_P(ObjednavkyWindow, VatCalculatorOpensOnTheOrdersDate)
         calc->cbValue->setEditText(u"1090"_s);
         calc->AcceptValue();
     });
-    ASSERT_TRUE(w.EditFieldByCalculator(F(H(), u"DPHs"_s)));
+    m_boxes.shown.clear();
+    ASSERT_TRUE(w.EditFieldByCalculator(F(H(), u"DPHs"_s))) << m_boxes.shown.join(u" | "_s).toStdString();
     EXPECT_EQ(shownDate, QDate(2008, 3, 10));
     EXPECT_DOUBLE_EQ(reducedRate, 9.0);  // the reduced rate of March 2008
     EXPECT_EQ(H().State(), TDataSetState::dsEdit);
-    EXPECT_DOUBLE_EQ(F(H(), u"ZaklDPHs"_s)->AsFloat(), 1000.0);
-    EXPECT_DOUBLE_EQ(F(H(), u"DPHs"_s)->AsFloat(), 90.0);
+    // The VAT in 1090 at 9 % by the coefficient 0.0826: 90.03.
+    EXPECT_DOUBLE_EQ(F(H(), u"ZaklDPHs"_s)->AsFloat(), 999.97);
+    EXPECT_DOUBLE_EQ(F(H(), u"DPHs"_s)->AsFloat(), 90.03);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u" | "_s).toStdString();
     H().Cancel();
+    // Cancelled in the calculator: the order stays as it was, in browse.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* calc = qobject_cast<shell::TfmKalkulacka*>(modal))
+            calc->CancelWindow();
+        else
+            modal->close();
+    });
+    EXPECT_FALSE(w.EditFieldByCalculator(F(H(), u"ZaklDPHz"_s)));
+    EXPECT_EQ(H().State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(F(H(), u"ZaklDPHz"_s)->AsFloat() == 0.0);
 }
 
 // The export of the lines offers "Všechny položky", under the command "&Export (CSV)".

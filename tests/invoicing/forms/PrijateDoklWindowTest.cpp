@@ -39,6 +39,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
@@ -259,14 +260,20 @@ TEST_P(PrijateDoklWindow, CsvImportAndExportOfItemsAndHeaders)
     SelectSeries(w, u"FP"_s);
     Flush();
     NewInvoice(u"FP0001"_s);
+    using documents::forms::TDocPage;
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     NewItem(100, 19);
     EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
     EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
-    using documents::forms::TDocPage;
     for (const auto& [page, offered] : {std::pair{TDocPage::Items, true}, std::pair{TDocPage::List, false}}) {
         SCOPED_TRACE(offered ? "items" : "list");
         ASSERT_TRUE(w.ShowPage(page));
+        // The commands work on the grid the user is in.
+        TFDBGrid* grid = offered ? w.FDBGrid2() : w.FDBGrid1();
+        w.activateWindow();
+        grid->setFocus();
         Flush();
+        ASSERT_EQ(w.GetActiveDataSource(), grid->DataSource());
         bool exported = false, exportOffers = !offered;
         QString exportCaption;
         shell::test::WhenModal([&](QWidget* modal) {
