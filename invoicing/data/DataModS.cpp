@@ -88,12 +88,22 @@ void TdmS::SyncKeyGenerators()
 {
     if (!data::dmLsys)
         return;
+    db::Database* keys = data::dmLsys->taKlice.Database();
+    if (!keys || !keys->isOpen())
+        return;
+    const QString generators = keys->requireTable(data::dmLsys->taKlice.TableName());
     // The price list's serial numbers share SVYRCIS with the register of
     // serial numbers, and the shop's orders are read through qeOrderHeader.
     for (TFTable* table : {&taVydaneFaktP, &taPrijateFaktP, &taSklOperP, &taObjP, &taPohyby, &taCenikR, &taVyrCis,
                            &taIntra, &taEOddeleni, &taEVyrobci, &qeOrderHeader, &taCustomers}) {
         db::Database* database = table->Database();
-        if (database && database->tableExists(table->TableName()))
+        if (!database || !database->tableExists(table->TableName()))
+            continue;
+        // A generator not made yet is made from its table when first used.
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(generators);
+        q.where(db::SqlBuilder::equals({u"Nazev"_s}, {table->TableName()}));
+        if (keys->scalar(q).toLongLong() > 0)
             data::dmLsys->SyncKeyGenerator(table);
     }
 }

@@ -89,9 +89,10 @@ public:
     // The registers (the warehouse half), then the key generators of the
     // tables keyed by Klic brought up to their stored rows.
     void OpenTables() override;
-    // Each generator of the module's tables keyed by Klic is set at least
-    // to MAX(Klic) + 1 of its table: a company restored or filled from
-    // outside would otherwise hand out keys already stored.
+    // Each existing generator of the module's tables keyed by Klic is set
+    // at least to MAX(Klic) + 1 of its table: a company restored or filled
+    // from outside would otherwise hand out keys already stored. (A missing
+    // generator is made from its table when first used.)
     void SyncKeyGenerators();
     // The lines of every order, read-only, with the order's price flags
     // looked up in taObjH for their amounts.
