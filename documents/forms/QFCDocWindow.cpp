@@ -337,7 +337,7 @@ bool IsVatCalculatorField(const TField* field)
     return field && vatFields.contains(field->FieldName());
 }
 
-bool EditVatFieldByCalculator(TField* field)
+bool EditVatFieldByCalculator(TField* field, const QString& dateField)
 {
     if (!IsVatCalculatorField(field))
         return false;
@@ -346,7 +346,7 @@ bool EditVatFieldByCalculator(TField* field)
     double amount = 0.0;
     bool accepted = false;
     double base = 0.0, vat = 0.0;
-    QDate date = ds->FieldByName(u"DatumDPH"_s)->AsDate();
+    QDate date = ds->FieldByName(dateField)->AsDate();
     if (!date.isValid())
         date = QDate::currentDate();
     if (!shell::ShowVatCalculator(reduced, amount, accepted, date, field->IsNull() ? 0.0 : field->AsFloat(), base,

@@ -46,13 +46,13 @@ QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& na
                             const QString& hint, const QKeySequence& key);
 
 // The VAT calculator on a VAT base or VAT field (ZaklDPHz, DPHz, ZaklDPHs,
-// DPHs) of its record: opened on the field's rate, the VAT date (today when
-// empty) and its value; on OK the base and the VAT of the rate the
+// DPHs) of its record: opened on the field's rate, the date of DateField
+// (the VAT date unless told; today when empty) and its value; on OK the base and the VAT of the rate the
 // calculator returns are written, provided all four fields can be changed
 // (else "Údaj %s nelze změnit" naming the first that cannot, and nothing is
 // written). False for another field, and when nothing was written.
 bool IsVatCalculatorField(const dataset::TField* field);
-bool EditVatFieldByCalculator(dataset::TField* field);
+bool EditVatFieldByCalculator(dataset::TField* field, const QString& dateField = QStringLiteral("DatumDPH"));
 
 // Whether the partner code is in the address book.
 bool PartnerInAddressBook(const QString& firma);

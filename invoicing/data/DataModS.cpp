@@ -63,10 +63,49 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
 
 TdmS::~TdmS()
 {
+    // The all-items tables look up into the header cursors: they close first.
+    for (TFTable* all : {&taPFAllP, &taVFAllP})
+        try {
+            all->Close();
+        } catch (const std::exception&) {
+            // A table going away is closed whatever its handlers say.
+        }
+    for (auto& headers : m_allItemsHeaders)
+        headers.reset();
     m_intraNotify.reset();
     m_vatTypeKinds.reset();
     if (dmS == this)
         dmS = nullptr;
+}
+
+void TdmS::OpenTables()
+{
+    TdmSSklad::OpenTables();
+    SyncKeyGenerators();
+}
+
+void TdmS::SyncKeyGenerators()
+{
+    if (!data::dmLsys)
+        return;
+    db::Database* keys = data::dmLsys->taKlice.Database();
+    if (!keys || !keys->isOpen())
+        return;
+    const QString generators = keys->requireTable(data::dmLsys->taKlice.TableName());
+    // The price list's serial numbers share SVYRCIS with the register of
+    // serial numbers, and the shop's orders are read through qeOrderHeader.
+    for (TFTable* table : {&taVydaneFaktP, &taPrijateFaktP, &taSklOperP, &taObjP, &taPohyby, &taCenikR, &taVyrCis,
+                           &taIntra, &taEOddeleni, &taEVyrobci, &qeOrderHeader, &taCustomers}) {
+        db::Database* database = table->Database();
+        if (!database || !database->tableExists(table->TableName()))
+            continue;
+        // A generator not made yet is made from its table when first used.
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(generators);
+        q.where(db::SqlBuilder::equals({u"Nazev"_s}, {table->TableName()}));
+        if (keys->scalar(q).toLongLong() > 0)
+            data::dmLsys->SyncKeyGenerator(table);
+    }
 }
 
 void TdmS::SetUpInvoiceComponents()

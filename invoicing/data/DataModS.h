@@ -85,6 +85,15 @@ public:
     // the code that reads them.
     TFTable taPFAllP, taVFAllP;
     dataset::TDataSource dsPFAllP, dsVFAllP;
+
+    // The registers (the warehouse half), then the key generators of the
+    // tables keyed by Klic brought up to their stored rows.
+    void OpenTables() override;
+    // Each existing generator of the module's tables keyed by Klic is set
+    // at least to MAX(Klic) + 1 of its table: a company restored or filled
+    // from outside would otherwise hand out keys already stored. (A missing
+    // generator is made from its table when first used.)
+    void SyncKeyGenerators();
     // The lines of every order, read-only, with the order's price flags
     // looked up in taObjH for their amounts.
     TFTable taObAllP;
@@ -565,6 +574,10 @@ public:
 
 private:
     std::unique_ptr<data::TNotifyEvents> m_intraNotify;
+    // Every header of one invoice kind (received, issued), whatever the
+    // windows link their header tables to: the all-items tables look up
+    // each row's own header flags here. Open while its all-items table is.
+    std::unique_ptr<TFTable> m_allItemsHeaders[2];
     // The VAT types' marks the headers' calculated fields show, read once
     // per type while the ledger's VAT types register stands unchanged.
     std::unique_ptr<TVatTypeKinds> m_vatTypeKinds;
@@ -596,6 +609,10 @@ private:
     TVatRounding HeaderVatRounding(TFTable& header) const;
     bool IsForeign(TFTable& header) const;
     void CalcInvoiceItem(dataset::TDataSet& item, bool received);
+    // The all-items tables: the header flags of each row's own invoice
+    // (LoCenySDPH, LoZaokrDPHUp, LoDPHZaokMist) and the designation CaDoklad.
+    void InstallAllItemsFields(bool received);
+    void CalcAllItemsRow(dataset::TDataSet& row, bool received);
     void ItemAmountChanged(dataset::TDataSet& item, bool received);
     void ItemRateChanged(dataset::TDataSet& item, bool received);
     void CompleteItem(bool received);
@@ -744,6 +761,12 @@ private:
     // The price-list rules (DataModSCenikRules.cpp).
     void InstallCenikRules();
     void CenikNewRecord(dataset::TDataSet& ds);
+    // The Intrastat data of a price-list item in a company that keeps
+    // Intrastat: the goods code gives the supplementary unit (from the CN
+    // codes, empty for a code not there); the unit gives its name, and the
+    // unit's coefficient starts again from 0.
+    void CenikIntraKodChanged(dataset::TField& field);
+    void CenikIntraDoplMJChanged(dataset::TField& field);
     bool m_cenikCenyBezDPH = false;  // the parameter as the price list's opening read it
     QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
     // The one copier of an order into an invoice (header fields, then the

@@ -4,6 +4,7 @@
 // past a stored numeric code, the item code that items with movements keep,
 // the calculated prices and quantities and the suggested prices.
 #include "invoicing/data/DataModS.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -15,6 +16,8 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+
+#include <QScopeGuard>
 
 namespace pelorn::invoicing {
 
@@ -127,7 +130,17 @@ void TdmS::InstallCenikRules()
             if (data::WarnIfTableEditing(*table))
                 dataset::Abort();
     };
-    chain(taCenik.BeforeInsert, [unsavedRegisters](TDataSet&) { unsavedRegisters(); });
+    chain(taCenik.BeforeInsert, [this, unsavedRegisters](TDataSet&) {
+        unsavedRegisters();
+        // In the window a new item belongs to the warehouse chosen in the
+        // tree; the root "Vše" has none. The program's own inserts set it.
+        if (taCenik.MasterFields().isEmpty() && warehouse::SkladWindowExists(u"TfmSCenik"_s)) {
+            MsgBoxError(u"Ceník"_s, u"Nový záznam nelze pořídit bez výběru skladu. Vyberte nejprve sklad v obsahu. "
+                                    u"(Přejděte do Obsahu klávesou Alt+B, vyberte sklad, stiskněte Enter a můžete "
+                                    u"pořídit nový záznam.)"_s);
+            dataset::Abort();
+        }
+    });
     chain(taCenik.BeforeEdit, [unsavedRegisters](TDataSet&) { unsavedRegisters(); });
     chain(taCenik.OnNewRecord, [this](TDataSet& ds) { CenikNewRecord(ds); });
     chain(taCenik.BeforePost, [this, unsavedRegisters](TDataSet& ds) {
@@ -158,6 +171,8 @@ void TdmS::InstallCenikRules()
                                     u"%1"_s.arg(error));
     });
     chain(taCenik.AfterOpen, [this](TDataSet& ds) {
+        ds.FieldByName(u"IntraKod"_s)->OnChange = [this](TField& f) { CenikIntraKodChanged(f); };
+        ds.FieldByName(u"IntraDoplMJ"_s)->OnChange = [this](TField& f) { CenikIntraDoplMJChanged(f); };
         ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this](TField& f) {
             TDataSet& cenik = *f.DataSet();
             if (cenik.State() == TDataSetState::dsInsert)
@@ -204,6 +219,49 @@ void TdmS::InstallCenikRules()
         if (!taEOddeleni.Active())
             taEOddeleni.Open();
     });
+}
+
+namespace {
+
+// The window shows the supplementary unit read-only, since it follows the
+// goods code; the rule writing it lifts that for its own write.
+void SetDerivedField(TField& field, const QVariant& value)
+{
+    const bool readOnly = field.ReadOnly();
+    field.SetReadOnly(false);
+    const auto restore = qScopeGuard([&field, readOnly] { field.SetReadOnly(readOnly); });
+    field.SetValue(value);
+}
+
+}  // namespace
+
+void TdmS::CenikIntraKodChanged(TField& field)
+{
+    if (!Ledger().IsFirmaOpen() || !Ledger().FirmaBool(u"Intrastat"_s))
+        return;
+    QVariant unit;
+    const QString code = field.AsString();
+    if (!code.isEmpty()) {
+        db::Database& db = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"DoplnJedn"_s).raw(u" from "_s).ident(db.requireTable(u"SKodyKN.DB"_s));
+        q.where(SqlBuilder::equals({u"KodKN"_s}, {code}));
+        unit = db.scalar(q);
+    }
+    SetDerivedField(*field.DataSet()->FieldByName(u"IntraDoplMJ"_s), unit.toString().isEmpty() ? QVariant() : unit);
+}
+
+void TdmS::CenikIntraDoplMJChanged(TField& field)
+{
+    if (!Ledger().IsFirmaOpen() || !Ledger().FirmaBool(u"Intrastat"_s))
+        return;
+    TDataSet& cenik = *field.DataSet();
+    const QString code = field.AsString();
+    if (code.isEmpty())
+        cenik.FieldByName(u"IntraDopMJText"_s)->Clear();
+    else
+        cenik.FieldByName(u"IntraDopMJText"_s)->SetAsString(data::IntrastatUnitText(code));
+    cenik.FieldByName(u"IntraKoefMJ"_s)->SetAsFloat(0);
 }
 
 void TdmS::CenikNewRecord(TDataSet& ds)

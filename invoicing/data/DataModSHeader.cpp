@@ -16,6 +16,7 @@
 #include "foundation/FStrUtils.h"
 #include "invoicing/data/QSInvoiceWindowHooks.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -76,10 +77,19 @@ void TdmS::InstallInvoiceHeaderRules()
             header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftFloat);
         for (const char* name : {"CaNazevPlneni", "CaOznDPHZ", "CaOznDphs", "CaOznDPH0", "CaPocetPolozek",
                                  "CaNazevDruhu", "CaNazevDokladu", "CaUctovanoNazev", "CaFirmaNazev", "CaKurzMnTxt",
-                                 "CaMenaFirmy", "CaUkonceno", "CaNazevZpUhrady"})
+                                 "CaMenaFirmy", "CaUkonceno", "CaNazevZpUhrady", "CaNazevTypuDPH", "CaKurzTxt",
+                                 "CaStavUhrad"})
             header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftString, 90);
+        header.AddCalcField(received ? u"CaZpusUct"_s : u"CaZpusUctNazev"_s, dataset::TFieldType::ftString, 90);
+        header.AddCalcField(u"CaVyrovnanoVlastni"_s, dataset::TFieldType::ftFloat);
         header.AddCalcField(u"CaPlatceDPH"_s, dataset::TFieldType::ftBoolean);
         header.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceHeader(ds, received); };
+        // An invoice lies in the processed period by its taxable-supply date;
+        // one without that date counts as inside. Outside it the invoice
+        // cannot be edited, stored or deleted.
+        header.OnIsInDTInterval = [this](TFTable& t, bool& isIn) {
+            isIn = Ledger().IsDateFieldInZpracovavaneObdobi(t.FindField(u"KdyUskutUP"_s));
+        };
         header.BeforeInsert = [this, received](TDataSet&) { HeaderBeforeInsert(received); };
         header.OnNewRecord = [this, received](TDataSet&) { HeaderNewRecord(received); };
         header.BeforeEdit = [this, received](TDataSet&) { HeaderBeforeEdit(received); };
@@ -149,6 +159,15 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
     const bool zahranicni = !eu && kinds.Zahranicni;
     set("CaNazevPlneni", received ? (eu ? u"Pořízení z EU"_s : zahranicni ? u"Dovoz mimo EU"_s : u"Nákup tuzemsko"_s)
                                   : (eu ? u"Dodání do EU"_s : zahranicni ? u"Vývoz mimo EU"_s : u"Prodej tuzemsko"_s));
+    // The VAT type's kind of supply, in one space each side: a received
+    // invoice names it as the register does, an issued one by the kind alone.
+    set("CaNazevTypuDPH",
+        u" "_s + (received ? ledger::NazevPlneni(kinds.Plneni, kinds.EU, kinds.Zahranicni) : data::PlneniKindText(kinds.Plneni))
+            + u" "_s);
+    set(received ? "CaZpusUct" : "CaZpusUctNazev", ledger::ZpusobUctovaniText(text("ZpusobUctovani")));
+    set("CaKurzTxt", u"Kurz"_s);
+    set("CaStavUhrad", QString());
+    set("CaVyrovnanoVlastni", 0.0);
     set("CaPlatceDPH", !text("FirmaDIC").isEmpty());
     set("CaOznDPHZ", data::FormatVatPercent(num("SazbaDPHz")));
     set("CaOznDphs", data::FormatVatPercent(num("SazbaDPHs")));

@@ -114,8 +114,9 @@ void TdmS::InstallInvoiceAmountRules()
                 table->AddCalcField(u"CaJednCenaSL"_s, dataset::TFieldType::ftFloat);
                 table->AddCalcField(u"CaJednCenaSlC"_s, dataset::TFieldType::ftFloat);
             }
-            table->OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
         }
+        items.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
+        InstallAllItemsFields(received);
         dataset::TDataSetNotifyEvent previous = items.AfterOpen;
         items.AfterOpen = [this, previous, received](TDataSet& ds) {
             if (previous)
@@ -205,6 +206,57 @@ void TdmS::CalcInvoiceItem(TDataSet& item, bool received)
         SetNum(item, u"CaJednCenaSL"_s, a.CaJednCenaSL);
         SetNum(item, u"CaJednCenaSlC"_s, a.CaJednCenaSlC);
     }
+}
+
+void TdmS::InstallAllItemsFields(bool received)
+{
+    TFTable& all = received ? taPFAllP : taVFAllP;
+    auto& headers = m_allItemsHeaders[received ? 0 : 1];
+    headers = std::make_unique<TFTable>();
+    headers->SetName(received ? u"taPFAllH"_s : u"taVFAllH"_s);
+    headers->SetTableName(received ? u"SPFH.DB"_s : u"SVFH.DB"_s);
+    headers->SetReadOnly(true);
+    const QString key = u"DoklSRada;DoklSCislo"_s;
+    all.AddLookupField(u"LoCenySDPH"_s, dataset::TFieldType::ftBoolean, 0, key, headers.get(), key, u"CenySDPH"_s);
+    all.AddLookupField(u"LoZaokrDPHUp"_s, dataset::TFieldType::ftBoolean, 0, key, headers.get(), key,
+                       u"ZaokrDPHUp"_s);
+    all.AddLookupField(u"LoDPHZaokMist"_s, dataset::TFieldType::ftInteger, 0, key, headers.get(), key,
+                       u"DPHZaokMist"_s);
+    all.AddCalcField(u"CaDoklad"_s, dataset::TFieldType::ftString, 17);
+    all.OnCalcFields = [this, received](TDataSet& ds) { CalcAllItemsRow(ds, received); };
+    TFTable* cursor = headers.get();
+    all.BeforeOpen = [&all, cursor](TDataSet&) {
+        cursor->SetDatabase(all.Database());
+        if (!cursor->Active())
+            cursor->Open();
+    };
+    all.AfterClose = [cursor](TDataSet&) { cursor->Close(); };
+}
+
+void TdmS::CalcAllItemsRow(TDataSet& row, bool received)
+{
+    TVatRounding r;
+    r.ToTenths = Ledger().IsFirmaOpen() && GetFirmaDPHSlovensko();
+    r.PricesWithVat = row.FieldByName(u"LoCenySDPH"_s)->AsBoolean();
+    r.RoundUp = row.FieldByName(u"LoZaokrDPHUp"_s)->AsBoolean();
+    r.Order = row.FieldByName(u"LoDPHZaokMist"_s)->AsInteger();
+    TItemValues v = ItemValuesOf([&row](const QString& name) {
+        const TField* f = row.FindField(name);
+        return f ? f->Value() : QVariant();
+    });
+    // The issued rows' totals here hold the recycling fee but not the
+    // royalty levy.
+    v.AOdmenyN = 0;
+    const TItemAmounts a = InvoiceItemAmounts(received, r, v);
+    SetNum(row, u"CaCelkem"_s, a.CaCelkem);
+    SetNum(row, u"CaCelkemC"_s, a.CaCelkemC);
+    row.FieldByName(u"CaDPH"_s)->SetAsFloat(a.CaDPH);
+    if (!received) {
+        SetNum(row, u"CaJednCenaSL"_s, a.CaJednCenaSL);
+        SetNum(row, u"CaJednCenaSlC"_s, a.CaJednCenaSlC);
+    }
+    row.FieldByName(u"CaDoklad"_s)->SetAsString(row.FieldByName(u"DoklSRada"_s)->AsString()
+                                                 + row.FieldByName(u"DoklSCislo"_s)->AsString());
 }
 
 void TdmS::ItemAmountChanged(TDataSet& item, bool received)

@@ -216,6 +216,10 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
     kept << u"DOKLADS"_s << u"KDYVYHOTUD"_s << u"KDYUSKUTUP"_s << u"DOKLSRADA"_s << u"DOKLSCISLO"_s
          << u"TEXTNAHORUKLIC"_s << u"TEXTDOLUKLIC"_s << u"POZNKLIC"_s << u"STORNOVANO"_s << u"DOKLADSKLADU"_s
          << u"UKONCENO"_s << u"DATUMSPL"_s << u"SOUVISEJICIDOKLAD"_s << u"PARZNAK"_s << u"UCTOVANO"_s;
+    // An issued invoice made from a template starts without the source's
+    // order: the order is fulfilled by the source invoice, not the new one.
+    if (!received)
+        kept << u"OBJEDNAVKA"_s;
     QStringList itemKept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s, u"DOKLSRADA"_s, u"DOKLSCISLO"_s, u"KLIC"_s, u"KLICPOL"_s,
                          u"KLICSKLAD"_s};
     const QString dokladS = Ledger().GetNextDocumentNumber(rada);

@@ -28,7 +28,7 @@ TVatTypeKinds::TKinds TVatTypeKinds::Of(const QString& typDPH)
     if (!database)
         return {};
     db::SqlBuilder q;
-    q.raw(u"select "_s).identList({u"EU"_s, u"Zahranicni"_s}).raw(u" from "_s);
+    q.raw(u"select "_s).identList({u"EU"_s, u"Zahranicni"_s, u"Plneni"_s}).raw(u" from "_s);
     q.ident(database->requireTable(m_vatTypes.TableName()));
     q.where(db::SqlBuilder::equals({u"TypDPH"_s}, {typDPH}));
     db::Statement st = database->prepare(q);
@@ -36,6 +36,7 @@ TVatTypeKinds::TKinds TVatTypeKinds::Of(const QString& typDPH)
     if (st.next()) {
         kinds.EU = !st.isNull(0) && st.boolean(0);
         kinds.Zahranicni = !st.isNull(1) && st.boolean(1);
+        kinds.Plneni = st.isNull(2) ? QString() : st.text(2);
     }
     if (keep)
         m_kinds.insert(typDPH, kinds);

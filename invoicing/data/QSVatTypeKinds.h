@@ -12,7 +12,8 @@ class TTable;
 namespace pelorn::invoicing {
 
 // The marks of the VAT types (the register LSDPH) that the invoice lists
-// show for every row: a delivery to or from the EU, and one abroad. Each
+// show for every row: a delivery to or from the EU, one abroad, and the
+// kind of supply. Each
 // type is read from the database once and kept while the register's dataset
 // is open and unchanged: a type stored or deleted through it, a refresh or
 // a reopen (another company) forgets them all, so a changed register is
@@ -23,6 +24,7 @@ public:
     struct TKinds {
         bool EU = false;
         bool Zahranicni = false;
+        QString Plneni;  // the supply kind: "P", "U", "V"
     };
 
     // VatTypes: the ledger's dataset of the VAT types register (not owned).

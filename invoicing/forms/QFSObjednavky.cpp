@@ -1245,6 +1245,25 @@ void TfmSObjednavky::MapLookupFields(const QString& formClass, TField* field, QS
     }
 }
 
+bool TfmSObjednavky::EditFieldByCalculator(TField* field)
+{
+    // A locked header and every other field go the common way.
+    TFTable& h = ObjDm().taObjH;
+    if (!field || !dmS || field->DataSet() != &h || !AreEditorsUnlocked() || h.IsEmpty()
+        || !documents::forms::IsVatCalculatorField(field))
+        return TfmCDocWindow::EditFieldByCalculator(field);
+    // The fields can be changed only while the order is edited: the edit
+    // starts first (with its rights and period checks) and is given up
+    // again when the calculator writes nothing.
+    const bool started = h.State() == TDataSetState::dsBrowse;
+    if (started)
+        h.Edit();
+    const bool written = documents::forms::EditVatFieldByCalculator(field, u"Datum"_s);
+    if (!written && started && h.State() == TDataSetState::dsEdit)
+        h.Cancel();
+    return written;
+}
+
 bool TfmSObjednavky::OpenFieldLookup()
 {
     if (!dmS || !ObjDm().taObjH.Active())

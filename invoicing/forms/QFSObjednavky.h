@@ -108,6 +108,9 @@ public:
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;
+    // The VAT calculator on the header's VAT fields opens on the order's
+    // date (an order has no VAT date of its own).
+    bool EditFieldByCalculator(dataset::TField* field) override;
     // A municipality gives the post code and the place, a price-list item
     // its warehouse too.
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,

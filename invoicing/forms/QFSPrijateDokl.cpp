@@ -394,6 +394,7 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     connect(AddCommand(u"miGenIntrastat"_s, u"Vytvoření záznamů Intrastatu"_s, {}), &QAction::triggered, this,
             &TfmSPrijateDokl::GenerateIntrastat);
 
+    SetCsvCommandCaptions(*this);
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
 
@@ -1243,6 +1244,21 @@ void TfmSPrijateDokl::EnterSerialNumbers()
     } catch (const std::exception& e) {
         MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
     }
+}
+
+void TfmSPrijateDokl::DataImport()
+{
+    if (!dmS)
+        return;
+    RunDocumentCsvImport(*this, &dmS->taPrijateFaktH, &dmS->taPrijateFaktP);
+    UpdateHeaderEditors();
+    UpdateCommands();
+}
+
+void TfmSPrijateDokl::DataExport()
+{
+    if (dmS)
+        RunDocumentCsvExport(*this, &dmS->taPrijateFaktP);
 }
 
 void TfmSPrijateDokl::ImportXmlInvoices()

@@ -232,6 +232,10 @@ public:
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;
     void FormKeyDown(QKeyEvent* event) override;
+    // The CSV wizards: the items with "Všechny položky", the headers'
+    // import with their agenda.
+    void DataImport() override;
+    void DataExport() override;
 
 protected:
     void FormCreate() override;

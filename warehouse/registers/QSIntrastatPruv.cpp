@@ -11,6 +11,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
+#include "shell/framework/QFShowRTF.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -131,6 +132,10 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     btKontrolaReport->setObjectName(u"btKontrolaReport"_s);
     btKontrolaReport->setToolTip(u"Zobrazit seznam chyb a varování"_s);
     connect(btKontrolaReport, &QPushButton::clicked, this, [this] { btKontrolaReportClick(); });
+    btProtokol = new QPushButton(u"&Protokol"_s, paKontroly);
+    btProtokol->setObjectName(u"btProtokol"_s);
+    btProtokol->setToolTip(u"Zobrazit protokol kontroly"_s);
+    connect(btProtokol, &QPushButton::clicked, this, [this] { ShowCheckProtocol(); });
     ProgressBar1 = new QProgressBar(paKontroly);
     ProgressBar1->setObjectName(u"ProgressBar1"_s);
     auto* p1 = new QVBoxLayout(paKontroly);
@@ -138,7 +143,11 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     p1->addLayout(grid);
     p1->addWidget(ckSkipChk);
     p1->addWidget(laInfoWasErr);
-    p1->addWidget(btKontrolaReport, 0, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(btKontrolaReport);
+    buttons->addWidget(btProtokol);
+    buttons->addStretch(1);
+    p1->addLayout(buttons);
     p1->addWidget(ProgressBar1);
     p1->addStretch(1);
     Notebook1->addWidget(paKontroly);
@@ -295,6 +304,7 @@ void TfmSIntrastatPruv::UpdateButtons()
         laInfoWasErr->setVisible(false);
         ProgressBar1->setVisible(false);
         btKontrolaReport->setVisible(false);
+        btProtokol->setVisible(false);
         ErrorsFound = false;
         bibZpet->setVisible(true);
         bibZpet->setEnabled(true);
@@ -366,6 +376,8 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
     laInfoWasErr->setStyleSheet(m_check.OutcomeIsError() ? u"color: red"_s : QString());
     laInfoWasErr->setVisible(true);
     btKontrolaReport->setVisible(m_check.Errors + m_check.Warnings > 0 || m_check.Interrupted);
+    // The protocol of every check stays at hand until the next one.
+    btProtokol->setVisible(true);
     const bool passed = m_check.Passed();
     bibDalsi->setEnabled(passed);
     bibZpet->setEnabled(passed);
@@ -375,6 +387,11 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
 void TfmSIntrastatPruv::btKontrolaReportClick()
 {
     RunStockPeriodReport(kSkladoveOperaceKontrolyGroup, u"ChybyIntrastat.qr2"_s, feDatumOd->date(), feDatumDo->date());
+}
+
+void TfmSIntrastatPruv::ShowCheckProtocol()
+{
+    shell::ShowRtfText(u"Kontroly Intrastat"_s, m_check.Protocol.join(u'\n'), QString(), 0, QString());
 }
 
 void TfmSIntrastatPruv::BuildIntrastatForms()

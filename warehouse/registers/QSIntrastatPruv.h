@@ -43,8 +43,10 @@ public:
     void rbMesicClick(int month);
     // Either date changed: the month buttons follow.
     void DatesChanged();
-    // The protocol of the last check in the text viewer (save, print, mail).
+    // The report of the last check's errors and warnings for the period.
     void btKontrolaReportClick();
+    // The protocol of the last check in the text viewer (save, print, mail).
+    void ShowCheckProtocol();
     // The chosen sheet opened as a new official form (OpenTskpWithData);
     // nothing without a chosen sheet.
     void btnShowFormClick();
@@ -61,6 +63,7 @@ public:
     QLabel *laIntrastat, *laErrIntra, *laWarnIntra, *laCntIntra, *laInfoWasErr;
     QCheckBox* ckSkipChk;
     QPushButton* btKontrolaReport;
+    QPushButton* btProtokol;
     QProgressBar* ProgressBar1;
     QListWidget* lbTiskopisy;
     QTableWidget* tbHodnoty;

@@ -1,6 +1,7 @@
 // The record checks of invoice headers and items, the item lifecycle's
 // guards and the item fill-in from the price list.
 #include "warehouse/data/WarehouseTestSupport.h"
+#include "warehouse/data/DataModSSklad.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <deque>
 #include <functional>
@@ -1062,6 +1064,97 @@ TEST_P(InvoiceChecks, PriceListItemCodesFollowTheWarehouse)
     EXPECT_THROW(S().taSklPar.Insert(), dataset::EAbort);
     c.SetMasterSource(nullptr);
     c.SetMasterFields(QString());
+}
+
+// While the price-list window is open a new item needs the warehouse chosen
+// in its tree: on the root "Vše" the insert is refused before anything is
+// filled in. Without the window (the program's own inserts) it passes.
+TEST_P(InvoiceChecks, NewPriceListItemInTheWindowNeedsAWarehouse)
+{
+    struct Windows : warehouse::TSkladWindowHooks {
+        bool WindowExists(const QString& className) override { return open.contains(className); }
+        void FocusEditor(const QString&, const QString&) override {}
+        QStringList open;
+    } windows;
+    warehouse::TSkladWindowHooks* previous = warehouse::SetSkladWindowHooks(&windows);
+    const auto restore = qScopeGuard([previous] { warehouse::SetSkladWindowHooks(previous); });
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    S().taSklady.Refresh();
+    ASSERT_TRUE(S().taSklady.Locate(u"Sklad"_s, u"00001"_s));
+    windows.open << u"TfmSCenik"_s;
+    m_boxes.shown.clear();
+    EXPECT_THROW(c.Insert(), dataset::EAbort);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Nový záznam nelze pořídit bez výběru skladu. Vyberte nejprve sklad v obsahu. (Přejděte do "
+                          u"Obsahu klávesou Alt+B, vyberte sklad, stiskněte Enter a můžete pořídit nový záznam.)"_s});
+    EXPECT_EQ(c.State(), dataset::TDataSetState::dsBrowse);
+    // A warehouse chosen: the new item is its.
+    c.SetMasterSource(&S().dsSklady);
+    c.SetMasterFields(u"Sklad"_s);
+    c.Insert();
+    EXPECT_EQ(F(c, u"Sklad"_s)->AsString(), u"00001"_s);
+    c.Cancel();
+    c.SetMasterSource(nullptr);
+    c.SetMasterFields(QString());
+    // Without the window nothing is asked of the tree.
+    windows.open.clear();
+    m_boxes.shown.clear();
+    c.Insert();
+    EXPECT_EQ(c.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u" | "_s).toStdString();
+    c.Cancel();
+}
+
+// In a company that keeps Intrastat the goods code of a price-list item
+// gives its supplementary unit from the CN codes (none for a code not
+// there), the unit gives its name, and the unit's coefficient starts again
+// from 0, even while the window shows the unit read-only. A company without
+// Intrastat keeps what was there.
+TEST_P(InvoiceChecks, PriceListIntrastatUnitFollowsTheGoodsCode)
+{
+    Insert(u"SKODYKN.DB"_s, {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s}, {u"27101941"_s, u"Plynový olej"_s, u"KGM"_s});
+    Insert(u"SKODYKN.DB"_s, {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s}, {u"01012100"_s, u"Koně"_s, u"XYZ"_s});
+    Insert(u"SKODYKN.DB"_s, {u"KodKN"_s, u"Popis"_s}, {u"84714100"_s, u"Počítače"_s});
+    SetFirma({u"Intrastat"_s}, {true});
+    TFTable& c = S().taCenik;
+    if (!c.Active())
+        c.Open();
+    ASSERT_TRUE(c.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"A1"_s})));
+    F(c, u"IntraDoplMJ"_s)->SetReadOnly(true);
+    struct Case {
+        const char* kod;
+        QString unit, text;
+    };
+    const Case cases[] = {
+        {"27101941", u"KGM"_s, u"Kilogram"_s},
+        {"99999999", QString(), QString()},
+        {"01012100", u"XYZ"_s, QString()},
+        {"84714100", QString(), QString()},
+        {"", QString(), QString()},
+    };
+    c.Edit();
+    for (const Case& c2 : cases) {
+        SCOPED_TRACE(c2.kod);
+        F(c, u"IntraDopMJText"_s)->SetAsString(u"zbylý text"_s);
+        F(c, u"IntraKoefMJ"_s)->SetAsFloat(2.5);
+        F(c, u"IntraKod"_s)->SetAsString(QString::fromLatin1(c2.kod));
+        EXPECT_EQ(F(c, u"IntraDoplMJ"_s)->AsString(), c2.unit);
+        EXPECT_EQ(F(c, u"IntraDopMJText"_s)->AsString(), c2.text);
+        EXPECT_DOUBLE_EQ(F(c, u"IntraKoefMJ"_s)->AsFloat(), 0.0);
+        EXPECT_TRUE(F(c, u"IntraDoplMJ"_s)->ReadOnly());
+    }
+    c.Cancel();
+    SetFirma({u"Intrastat"_s}, {false});
+    c.Edit();
+    F(c, u"IntraKoefMJ"_s)->SetAsFloat(2.5);
+    F(c, u"IntraKod"_s)->SetAsString(u"27101941"_s);
+    EXPECT_TRUE(F(c, u"IntraDoplMJ"_s)->AsString().isEmpty());
+    EXPECT_DOUBLE_EQ(F(c, u"IntraKoefMJ"_s)->AsFloat(), 2.5);
+    c.Cancel();
+    F(c, u"IntraDoplMJ"_s)->SetReadOnly(false);
 }
 
 TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)

@@ -452,6 +452,104 @@ TEST_P(InvoiceData, DeleteRefusalsChangeNothingAndDeleteIsOneUnit)
     EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
 }
 
+// An invoice lies in the processed period by its taxable-supply date: one
+// outside cannot be edited, stored or deleted, nor its items changed; one
+// without that date counts as inside.
+TEST_P(InvoiceData, InvoiceOutsideTheProcessedPeriodIsRefused)
+{
+    const QStringList period{u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s};
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        const QString rada = received ? u"FP"_s : u"FV"_s;
+        const QString headers = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
+        const QString items = received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
+        SetFirma(period, {QVariant(), QVariant()});
+        TFTable& h = Header(received);
+        TFTable& p = received ? S().taPrijateFaktP : S().taVydaneFaktP;
+        NewInvoice(received, rada + u"0001"_s, {2007, 6, 1});
+        h.Post();
+        AddItem(received, rada, u"0001"_s, 1, 19, 100);
+        SetFirma(period, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        p.Refresh();
+        ASSERT_EQ(p.RecordCount(), 1);
+
+        struct Step {
+            std::function<void()> run;
+            QString box;
+        };
+        const Step steps[] = {
+            {[&h] { h.Edit(); }, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s},
+            {[&h] { h.Delete(); }, u"Záznam nelze smazat, protože není ve zpracovávaném období"_s},
+            {[&p] { p.Insert(); }, u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s},
+            {[&p] { p.Edit(); }, u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s},
+            {[&p] { p.Delete(); }, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s},
+        };
+        for (const Step& step : steps) {
+            m_boxes.shown.clear();
+            EXPECT_THROW(step.run(), dataset::EAbort);
+            EXPECT_EQ(m_boxes.shown, QStringList{step.box});
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+            EXPECT_EQ(p.State(), dataset::TDataSetState::dsBrowse);
+        }
+        EXPECT_EQ(Count(headers, kKey, {rada, u"0001"_s}), 1);
+        EXPECT_EQ(Count(items, kKey, {rada, u"0001"_s}), 1);
+
+        // A new invoice dated outside is not stored; one dated inside is.
+        NewInvoice(received, rada + u"0002"_s, {2007, 6, 2});
+        m_boxes.shown.clear();
+        EXPECT_THROW(h.Post(), dataset::EAbort);
+        EXPECT_EQ(m_boxes.shown, QStringList{u"Záznam nelze uložit, protože není ve zpracovávaném období"_s});
+        EXPECT_EQ(Count(headers, kKey, {rada, u"0002"_s}), 0);
+        F(h, u"KdyUskutUP"_s)->SetValue(QDate(2008, 6, 2));
+        h.Post();
+        EXPECT_EQ(Count(headers, kKey, {rada, u"0002"_s}), 1);
+        // The first one without its supply date counts as inside.
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(headers), {u"KdyUskutUP"_s}, {QVariant()},
+                                              db::SqlBuilder::equals(kKey, {rada, u"0001"_s})));
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
+        EXPECT_TRUE(h.IsInDTInterval());
+        m_boxes.shown.clear();
+        h.Edit();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+        h.Cancel();
+        EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u" | "_s).toStdString();
+    }
+}
+
+// Opening the company brings the generator of every table keyed by Klic up
+// to the table's stored rows: a company restored from a backup, or filled
+// from outside, hands out no key that is already stored.
+TEST_P(InvoiceData, OpeningBringsTheKeyGeneratorsUpToTheStoredRows)
+{
+    const QStringList documentLines{u"SVFP.DB"_s, u"SPFP.DB"_s, u"SKLOPERP.DB"_s, u"SOBJP.DB"_s};
+    const QStringList keyedByKlic{u"SPOHYBY.DB"_s,    u"SREZERV.DB"_s, u"SVYRCIS.DB"_s, u"SINTRASTAT.DB"_s,
+                                  u"SEODDELENI.DB"_s, u"SVYROBCI.DB"_s, u"ORDERS.DB"_s,  u"CUSTOMERS.DB"_s};
+    const QStringList tables = documentLines + keyedByKlic;
+    db::Database& keys = *data::dmLsys->taKlice.Database();
+    const QString generators = keys.requireTable(u"LKLICE.DB"_s);
+    for (const QString& table : tables) {
+        if (documentLines.contains(table))
+            Insert(table, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"ZZ"_s, u"0001"_s, 40});
+        else
+            Insert(table, {u"Klic"_s}, {40});
+        // The generator as an older backup left it, far behind the rows.
+        keys.exec(db::SqlBuilder::remove(generators, db::SqlBuilder::equals({u"Nazev"_s}, {table})));
+        keys.exec(db::SqlBuilder::insert(generators, {u"Nazev"_s, u"DalsiHodnota"_s}, {table, 2}));
+    }
+    QString error;
+    ASSERT_TRUE(S().OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    for (const QString& table : tables) {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"DalsiHodnota"_s).raw(u" from "_s).ident(generators);
+        q.where(db::SqlBuilder::equals({u"Nazev"_s}, {table}));
+        EXPECT_EQ(keys.scalar(q).toInt(), 41) << table.toStdString();
+    }
+    EXPECT_EQ(data::dmLsys->KeyGenNext(u"SVFP.DB"_s), 41);
+}
+
 // ---- items --------------------------------------------------------------------------------
 
 // An item's store and delete recompute the header's recapitulation from the
@@ -1020,6 +1118,49 @@ TEST_P(InvoiceData, CalculatedSupplyKindFollowsTheVatTypesRegister)
     EXPECT_EQ(shown(), "Vývoz mimo EU");
 }
 
+// The header texts of the VAT type and the posting mode: a received invoice
+// names the type's supply as the register does, an issued one by its kind,
+// both in one space each side; the posting mode by its text.
+TEST_P(InvoiceData, CalculatedVatTypeAndPostingModeTexts)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"EU"_s}, {u"EP"_s, u"P"_s, true});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"VR"_s, u"V"_s});
+    struct Case {
+        bool received;
+        const char *cislo, *typDPH, *zpusob;
+        QString typText, zpusobText;
+    };
+    const Case cases[] = {
+        {true, "0001", "EP", "A", u" Pořízení z EU "_s, u"Automaticky"_s},
+        {true, "0002", "PD", "S", u" Nákup tuzemsko "_s, u"V položkách souhrnného dokladu"_s},
+        {true, "0003", "VR", "P", u"  "_s, u"Později"_s},
+        {false, "0001", "UD", "N", u" uskutečněné plnění "_s, u"Neúčtovat"_s},
+        {false, "0002", "VR", "?", u" vrácená daň "_s, u"Nevím"_s},
+        {false, "0003", "", "X", u"  "_s, QString()},
+    };
+    for (const Case& c : cases) {
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        const QString cislo = QString::fromLatin1(c.cislo);
+        Insert(c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"ZpusobUctovani"_s, u"Mena"_s,
+                u"PocetPolozek"_s},
+               {rada, cislo, rada + cislo, QString::fromLatin1(c.typDPH), QString::fromLatin1(c.zpusob), u"CZK"_s, 0});
+    }
+    for (const Case& c : cases) {
+        const QString doklad = (c.received ? u"FP"_s : u"FV"_s) + QString::fromLatin1(c.cislo);
+        SCOPED_TRACE(doklad.toStdString());
+        TFTable& h = Header(c.received);
+        h.Refresh();
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, doklad));
+        EXPECT_EQ(F(h, u"CaNazevTypuDPH"_s)->AsString(), c.typText);
+        EXPECT_EQ(F(h, c.received ? u"CaZpusUct"_s : u"CaZpusUctNazev"_s)->AsString(), c.zpusobText);
+        EXPECT_EQ(h.FindField(c.received ? u"CaZpusUctNazev"_s : u"CaZpusUct"_s), nullptr);
+        EXPECT_EQ(F(h, u"CaKurzTxt"_s)->AsString(), u"Kurz"_s);
+        EXPECT_TRUE(F(h, u"CaStavUhrad"_s)->AsString().isEmpty());
+        EXPECT_DOUBLE_EQ(F(h, u"CaVyrovnanoVlastni"_s)->AsFloat(), 0.0);
+    }
+}
+
 // --- commands of the issued-invoices window -----------------------------------------------
 
 TEST_P(InvoiceData, ReorderedItemsTakeNewKeysAndTheirSerialNumbers)
@@ -1151,7 +1292,13 @@ TEST_P(InvoiceData, IssuedInvoiceTemplateCarriesItsTextsAndNumbersTheNewOne)
     F(h, u"PocetPolozek"_s)->SetAsInteger(2);
     F(h, u"VarSym"_s)->Clear();
     h.Post();
+    // The source fulfils an order; the new invoice does not take its link.
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"Objednavka"_s}, {u"OV0005"_s},
+                                          db::SqlBuilder::equals(kKey, {u"FV"_s, u"0001"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"FV0001"_s));
     const QString text = S().VydaneFaktTemplateText(false, u"Fakturujeme"_s, u"Děkujeme\nza zakázku"_s);
+    EXPECT_TRUE(text.contains(u"\rObjednavka=OV0005\r"_s)) << text.toStdString();
     ASSERT_TRUE(text.startsWith(u"Recs=2\r"_s)) << text.left(40).toStdString();
     EXPECT_TRUE(text.contains(u"\rPocetPolozek=2\r"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"\rmeTextPodLines=2\rmeTextPod0=Děkujeme\rmeTextPod1=za zakázku\r"_s));
@@ -1163,6 +1310,7 @@ TEST_P(InvoiceData, IssuedInvoiceTemplateCarriesItsTextsAndNumbersTheNewOne)
     EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FV0012"_s);
     EXPECT_EQ(Value(u"SVFH.DB"_s, u"VarSym"_s, kKey, {u"FV"_s, u"0012"_s}).toString(), u"12"_s);
     EXPECT_EQ(Value(u"SVFH.DB"_s, u"Text"_s, kKey, {u"FV"_s, u"0012"_s}).toString(), u"Servis"_s);
+    EXPECT_EQ(Value(u"SVFH.DB"_s, u"Objednavka"_s, kKey, {u"FV"_s, u"0012"_s}).toString(), QString());
     EXPECT_EQ(QDate::fromString(Value(u"SVFH.DB"_s, u"KdyVyhotUD"_s, kKey, {u"FV"_s, u"0012"_s}).toString().left(10),
                                 Qt::ISODate),
               QDate::currentDate());

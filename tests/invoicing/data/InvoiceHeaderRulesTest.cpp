@@ -785,6 +785,71 @@ TEST_P(InvoiceHeaderRules, AllItemsTables)
     EXPECT_EQ(S().taPFAllP.RecordCount(), 1);
 }
 
+// Each row of the all-items tables is reckoned with its own invoice's price
+// mode and VAT rounding, whichever invoice is current; the issued rows'
+// totals hold the recycling fee but not the royalty levy.
+TEST_P(InvoiceHeaderRules, AllItemsRowsFollowTheirOwnInvoice)
+{
+    struct Case {
+        bool received;
+        const char* cislo;
+        bool pricesWithVat;
+        int order;
+        double price, recykl, odmeny, slevy, quantity;
+        double celkem, dph;
+    };
+    const Case cases[] = {
+        {false, "0001", true, -2, 119.0, 0, 0, 0, 1, 119.0, 19.0},
+        {false, "0002", false, -2, 100.0, 0.5, 1.25, 15, 2, 171.0, 32.49},
+        {false, "0003", false, -1, 105.30, 0, 0, 0, 1, 105.30, 20.0},
+        {true, "0001", true, -2, 119.0, 0, 0, 0, 1, 119.0, 19.0},
+        {true, "0002", false, -2, 119.0, 0, 0, 0, 1, 119.0, 22.61},
+    };
+    int klic = 0;
+    for (const Case& c : cases) {
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        const QString cislo = QString::fromLatin1(c.cislo);
+        StoredHeader(c.received, rada, cislo, {{u"CenySDPH"_s, c.pricesWithVat}, {u"DPHZaokMist"_s, c.order}});
+        QStringList fields{u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Text"_s,
+                           u"Mnozstvi"_s,  u"JednCena"_s,   u"SazbaDPH"_s, u"ProcSlevy"_s};
+        QVariantList values{rada, cislo, ++klic, u"Položka"_s, c.quantity, c.price, 19.0, c.slevy};
+        if (!c.received) {
+            fields << u"RecyklPopl"_s << u"AOdmenyN"_s;
+            values << c.recykl << c.odmeny;
+        }
+        Insert(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s, fields, values);
+    }
+    // The issued item table itself counts the levy in.
+    TFTable& items = S().taVydaneFaktP;
+    ASSERT_TRUE(Header(false).Locate(u"DokladS"_s, u"FV0002"_s));
+    items.Refresh();
+    ASSERT_EQ(items.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(F(items, u"CaCelkem"_s)->AsFloat(), 173.5);
+    ASSERT_TRUE(Header(false).Locate(u"DokladS"_s, u"FV0003"_s));
+    ASSERT_TRUE(Header(true).Locate(u"DokladS"_s, u"FP0002"_s));
+    for (const bool received : {true, false}) {
+        TFTable& all = received ? S().taPFAllP : S().taVFAllP;
+        S().OpenTable(all);
+        int rows = 0;
+        for (all.First(); !all.Eof(); all.Next()) {
+            const QString doklad = F(all, u"CaDoklad"_s)->AsString();
+            SCOPED_TRACE(doklad.toStdString());
+            ++rows;
+            const Case* found = nullptr;
+            for (const Case& c : cases)
+                if (c.received == received && doklad == (received ? u"FP"_s : u"FV"_s) + QString::fromLatin1(c.cislo))
+                    found = &c;
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(F(all, u"LoCenySDPH"_s)->AsBoolean(), found->pricesWithVat);
+            EXPECT_EQ(F(all, u"LoDPHZaokMist"_s)->AsInteger(), found->order);
+            EXPECT_DOUBLE_EQ(F(all, u"CaCelkem"_s)->AsFloat(), found->celkem);
+            EXPECT_DOUBLE_EQ(F(all, u"CaDPH"_s)->AsFloat(), found->dph);
+        }
+        EXPECT_EQ(rows, received ? 2 : 3);
+        all.Close();
+    }
+}
+
 // A number stored by another station between the check and the insert
 // meets the engine's key: the same question, the incremented number taken
 // without a statement in the lost unit, the record unsaved; the next save stores.

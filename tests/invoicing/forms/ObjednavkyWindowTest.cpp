@@ -32,11 +32,15 @@
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFKalkulacka.h"
 #include "shell/framework/QFRecordList.h"
 #include "shell/framework/QMailClient.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QDir>
@@ -676,6 +680,46 @@ TEST_P(ObjednavkyWindow, RegisterTakeOverFillsTheFieldsThatBelongTogether)
         EXPECT_EQ(registerFields, registerExpected) << cls;
         EXPECT_EQ(callerFields, callerExpected) << cls;
     }
+}
+
+// The VAT calculator on the header's VAT fields opens on the order's date
+// (an order has no VAT date) and writes the base and the VAT of the rate
+// chosen there; other fields keep the common calculator.
+TEST_P(ObjednavkyWindow, VatCalculatorOpensOnTheOrdersDate)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_EQ(H().FindField(u"DatumDPH"_s), nullptr);
+    QDate shownDate;
+    double reducedRate = 0;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* calc = qobject_cast<shell::TfmKalkulacka*>(modal);
+        ASSERT_NE(calc, nullptr);
+        shownDate = calc->cxDPHDate->date();
+        reducedRate = calc->seSazbaS->value();
+        calc->cbValue->setEditText(u"1090"_s);
+        calc->AcceptValue();
+    });
+    m_boxes.shown.clear();
+    ASSERT_TRUE(w.EditFieldByCalculator(F(H(), u"DPHs"_s))) << m_boxes.shown.join(u" | "_s).toStdString();
+    EXPECT_EQ(shownDate, QDate(2008, 3, 10));
+    EXPECT_DOUBLE_EQ(reducedRate, 9.0);  // the reduced rate of March 2008
+    EXPECT_EQ(H().State(), TDataSetState::dsEdit);
+    // The VAT in 1090 at 9 % by the coefficient 0.0826: 90.03.
+    EXPECT_DOUBLE_EQ(F(H(), u"ZaklDPHs"_s)->AsFloat(), 999.97);
+    EXPECT_DOUBLE_EQ(F(H(), u"DPHs"_s)->AsFloat(), 90.03);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u" | "_s).toStdString();
+    H().Cancel();
+    // Cancelled in the calculator: the order stays as it was, in browse.
+    shell::test::WhenModal([](QWidget* modal) {
+        if (auto* calc = qobject_cast<shell::TfmKalkulacka*>(modal))
+            calc->CancelWindow();
+        else
+            modal->close();
+    });
+    EXPECT_FALSE(w.EditFieldByCalculator(F(H(), u"ZaklDPHz"_s)));
+    EXPECT_EQ(H().State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(F(H(), u"ZaklDPHz"_s)->AsFloat() == 0.0);
 }
 
 // The export of the lines offers "Všechny položky", under the command "&Export (CSV)".

@@ -2,6 +2,9 @@
 // correction, on a small VAT-paying company, through the real windows
 // offscreen.
 #include "invoicing/forms/QFSPrijateDokl.h"
+#include "exchange/forms/QCsvCommands.h"
+#include "exchange/forms/QFExportCSVPruv.h"
+#include "exchange/forms/QFImportCSVPruv.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSIntrastat.h"
 #include "invoicing/data/QSIntrastat.h"
@@ -36,6 +39,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbTabs.h"
 #include "shell/framework/QFAskTestSupport.h"
 #include "shell/framework/QFormServices.h"
@@ -44,6 +48,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QGroupBox>
 #include <QFile>
 #include <QScopeGuard>
@@ -224,6 +233,99 @@ protected:
     data::TErrorWarningListView* m_previousView = nullptr;
 };
 PELORN_DATA_BOTH_ENGINES(PrijateDoklWindow);
+
+// The CSV commands of received invoices: on the items the export and the
+// import offer "Všechny položky" (the import with its hint), on the list
+// neither does; the import starts in the remembered folder and keeps the
+// folder of the chosen file.
+TEST_P(PrijateDoklWindow, CsvImportAndExportOfItemsAndHeaders)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        for (int right : {250, 251})
+            data::CurrentUser->SetRight(firmaId, kEntityPrijateFaktury, true, right);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"sub"_s));
+    const QString file = QDir(dir.path()).filePath(u"sub/prijate.csv"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Text\r\nx\r\n");
+    }
+    QString folder = dir.path();
+    exchange::forms::InstallDataExchangeCommands([&folder] { return folder; },
+                                                 [&folder](const QString& chosen) { folder = chosen; });
+    const auto uninstall = qScopeGuard([] { exchange::forms::InstallDataExchangeCommands({}); });
+    TfmSPrijateDokl& w = Open();
+    SelectSeries(w, u"FP"_s);
+    Flush();
+    NewInvoice(u"FP0001"_s);
+    using documents::forms::TDocPage;
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    NewItem(100, 19);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataExport"_s)->text(), u"&Export (CSV)"_s);
+    EXPECT_EQ(w.pmEditor()->findChild<QAction*>(u"miDataImport"_s)->text(), u"&Import (CSV)"_s);
+    for (const auto& [page, offered] : {std::pair{TDocPage::Items, true}, std::pair{TDocPage::List, false}}) {
+        SCOPED_TRACE(offered ? "items" : "list");
+        ASSERT_TRUE(w.ShowPage(page));
+        // The commands work on the grid the user is in.
+        TFDBGrid* grid = offered ? w.FDBGrid2() : w.FDBGrid1();
+        w.activateWindow();
+        grid->setFocus();
+        Flush();
+        ASSERT_EQ(w.GetActiveDataSource(), grid->DataSource());
+        bool exported = false, exportOffers = !offered;
+        QString exportCaption;
+        shell::test::WhenModal([&](QWidget* modal) {
+            if (auto* wizard = qobject_cast<exchange::forms::TfmExportCSVPruv*>(modal)) {
+                exported = true;
+                exportOffers = !wizard->ckDisconnectMaster->isHidden();
+                exportCaption = wizard->ckDisconnectMaster->text();
+            }
+            modal->close();
+        });
+        w.DataExport();
+        Flush();
+        EXPECT_TRUE(exported);
+        EXPECT_EQ(exportOffers, offered);
+
+        bool imported = false, importOffers = !offered;
+        QString importCaption, importHint, dialogFolder;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialogFolder = dialog->directory().absolutePath();
+            dialog->selectFile(file);
+            shell::test::WhenModal([&](QWidget* modal) {
+                if (auto* wizard = dynamic_cast<exchange::forms::TfmImportCSVPruv*>(modal)) {
+                    imported = true;
+                    importOffers = !wizard->ckWithMaster->isHidden();
+                    importCaption = wizard->ckWithMaster->text();
+                    importHint = wizard->ckWithMaster->toolTip();
+                    wizard->CancelWizard();
+                } else {
+                    modal->close();
+                }
+            });
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        w.DataImport();
+        Flush();
+        EXPECT_TRUE(imported);
+        EXPECT_EQ(importOffers, offered);
+        if (offered) {
+            EXPECT_EQ(exportCaption, u"Všechny položky"_s);
+            EXPECT_EQ(importCaption, u"Všechny položky"_s);
+            EXPECT_EQ(importHint, u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak "
+                                  u"proběhne import do všech dokladů"_s);
+            EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
+        }
+        EXPECT_EQ(folder, QFileInfo(file).absolutePath());
+    }
+    // Nothing was imported: the wizard was cancelled.
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(CountItems(u"FP"_s, u"0001"_s), 1);
+}
 
 // "v cenách s DPH" stands with the amounts, in sight without scrolling the
 // header of the maximised window.

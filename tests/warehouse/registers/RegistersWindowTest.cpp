@@ -20,6 +20,8 @@
 #include "platform/db/SqlBuilder.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbMenu.h"
+#include "shell/framework/QFAskTestSupport.h"
+#include "shell/framework/QFShowRTF.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -34,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -477,6 +480,42 @@ TEST_P(IntrastatWizard, ErrorsStopAndTheCheckCanBeSkipped)
     EXPECT_EQ(w->PageIndex, 3);
     ASSERT_EQ(w->lbTiskopisy->count(), 2);
     EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat dovoz 1 z 1"_s);
+}
+
+// "Protokol" shows the last check's protocol in the text viewer: the
+// period, then each record with messages and its messages. A new pass of
+// the check page hides it until the check has run again.
+TEST_P(IntrastatWizard, TheCheckProtocolInTheTextViewer)
+{
+    AddRecord(1, u"27101941"_s);
+    TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
+    ASSERT_NE(w, nullptr);
+    w->bibDalsi->click();
+    EXPECT_TRUE(w->btProtokol->isHidden());
+    w->bibDalsi->click();
+    ASSERT_TRUE(w->ErrorsFound);
+    EXPECT_FALSE(w->btProtokol->isHidden());
+    QString caption, text;
+    shell::test::WhenModal([&](QWidget* modal) {
+        if (auto* viewer = qobject_cast<shell::TfmShowRTF*>(modal)) {
+            caption = viewer->windowTitle();
+            text = viewer->RichEdit1->toPlainText();
+        }
+        modal->close();
+    });
+    w->btProtokol->click();
+    Flush();
+    EXPECT_EQ(caption, u"Kontroly Intrastat"_s);
+    const QStringList lines = text.split(u'\n');
+    ASSERT_GE(lines.size(), 5) << text.toStdString();
+    EXPECT_EQ(lines[0], u"Kontrola záznamů Intrastatu"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"Kontrolované období od "_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].startsWith(u"SO\tD1,"_s)) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], u"Chyba: Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
+    w->bibZpet->click();
+    w->bibDalsi->click();
+    EXPECT_EQ(w->PageIndex, 1);
+    EXPECT_TRUE(w->btProtokol->isHidden());
 }
 
 // "Zobrazit" previews the shipped report of the check's messages for the
