@@ -4,6 +4,7 @@
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
@@ -852,6 +853,59 @@ TEST_P(StockDocuments, ChecksOfALine)
         p.Cancel();
     }
     EXPECT_TRUE(m_sklad->SOItemRules);
+}
+
+// While the stock documents window is open a header's designation must be
+// of a stock series: at the window's root any series of the agenda "SO",
+// under a chosen series only that one. Without the window nothing is asked.
+TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
+{
+    class TWindows : public TSkladWindowHooks {
+    public:
+        bool WindowExists(const QString& className) override { return open && className == u"TfmSklOper"_s; }
+        void FocusEditor(const QString&, const QString&) override {}
+        bool open = false;
+    } windows;
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& series = m_ledger->taDoklRady;
+    if (!series.Active())
+        series.Open();
+    ASSERT_TRUE(series.Locate(u"Rada"_s, u"PRI"_s));
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&windows);
+    dataset::TDataSource chosen(&series);
+    const QString otherAgenda = u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
+                                u"agendě. Agenda je určena v seznamu dokladových řad."_s;
+    const QString otherSeries = u"L004 Chybná řada dokladů, můžete použít pouze řadu PRI nastavenou v obsahu."_s;
+    const struct {
+        bool open, underSeries;
+        QString doklad;
+        QStringList errors;
+    } cases[] = {
+        {false, false, u"OV0001"_s, {}},
+        {true, false, u"OV0001"_s, {otherAgenda}},
+        {true, false, u"VYD1"_s, {}},
+        {true, true, u"VYD1"_s, {otherSeries}},
+        {true, true, u"PRI7"_s, {}},
+    };
+    m_rada = u"PRI"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doklad.toStdString() + (c.open ? " open" : " closed") + (c.underSeries ? " series" : ""));
+        windows.open = c.open;
+        if (c.underSeries) {
+            h.SetMasterFields(u"Rada"_s);
+            h.SetMasterSource(&chosen);
+        }
+        h.Append();
+        h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+        h.FieldByName(u"DokladS"_s)->SetValue(c.doklad);
+        data::TCheckList errors;
+        EXPECT_EQ(m_sklad->CheckSklOperHErrors(errors), !c.errors.isEmpty());
+        EXPECT_EQ(errors.Lines, c.errors) << errors.Lines.join(u'\n').toStdString();
+        h.Cancel();
+        h.SetMasterSource(nullptr);
+        h.SetMasterFields(QString());
+    }
+    SetSkladWindowHooks(previous);
 }
 
 TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
