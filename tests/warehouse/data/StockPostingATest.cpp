@@ -12,6 +12,10 @@
 #include "platform/db/WorkDatabase.h"
 #include "warehouse/data/QSStockPostingA.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,6 +37,33 @@ namespace {
 
 class StockPostingA : public test::StockPostingTest {};
 PELORN_DATA_BOTH_ENGINES(StockPostingA);
+
+// The check's protocol replaces the one of an earlier check in its folder
+// (made when missing); a folder that cannot hold it names the file.
+TEST(StockPostingAProtocol, SavedInTheFolderOrTheFileNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TStockPostingACheck check;
+    check.Protocol = {u"Kontrola záznamů pohybů"_s, u"Chyba: Nevyplněný účet Dal"_s};
+    const QString folder = dir.filePath(u"Wrk1"_s);
+    QString error;
+    for (const QStringList& protocol : {QStringList{u"starší"_s, u"kontrola"_s, u"delší"_s}, check.Protocol}) {
+        check.Protocol = protocol;
+        ASSERT_TRUE(TStockPostingA::SaveCheckProtocol(check, folder, error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+    }
+    QFile saved(QDir(folder).filePath(u"Kontroly ZauctA.rtf"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), u"Kontrola záznamů pohybů\nChyba: Nevyplněný účet Dal\n"_s);
+    // A plain file where the folder should be.
+    QFile blocker(dir.filePath(u"soubor"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(TStockPostingA::SaveCheckProtocol(check, blocker.fileName(), error));
+    EXPECT_EQ(error, u"Chyba při zápisu do souboru %1"_s.arg(
+                         QDir::toNativeSeparators(QDir(blocker.fileName()).filePath(u"Kontroly ZauctA.rtf"_s))));
+}
 
 TEST_P(StockPostingA, OnlyMovementsToPostAreExaminedAndPosted)
 {
