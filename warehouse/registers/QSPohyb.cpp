@@ -4,6 +4,7 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
@@ -341,11 +342,20 @@ void TfmSPohyb::NodeChanged()
         TFTable& t = invoicing::dmS->taPohyby;
         if (t.State() == dataset::TDataSetState::dsEdit || t.State() == dataset::TDataSetState::dsInsert)
             t.Post();
+        // The marks are kept by the movements' keys: the view's order
+        // changes, and a mark stays where its movement is in the new view.
+        QStringList marks;
+        const bool keepMarks = t.Active() && t.State() == dataset::TDataSetState::dsBrowse
+                               && t.MarkedRows().Count() > 0 && MarkedRowsToKeyList(t, marks);
+        if (keepMarks)
+            t.MarkedRows().Clear();
         const QString sklad = SelectedSklad();
         if (sklad.isEmpty())
             ShowAllWarehouses();
         else
             ShowWarehouseMovements(sklad);
+        if (keepMarks && t.State() == dataset::TDataSetState::dsBrowse)
+            KeyListToMarkedRows(t, marks);
     });
 }
 
@@ -383,6 +393,10 @@ void TfmSPohyb::ShowWarehouseMovements(const QString& sklad)
 void TfmSPohyb::ShowAllWarehouses()
 {
     TFTable& t = invoicing::dmS->taPohyby;
+    // The view the grid was bound to at the opening is already the whole
+    // table: it is not read and counted again.
+    if (!t.MasterSource() && t.MasterFields().isEmpty() && t.IndexName().isEmpty())
+        return;
     ChangePohybView(t, [&] {
         t.SetMasterSource(nullptr);
         t.SetMasterFields(QString());
