@@ -523,6 +523,11 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     QString failure;
     for (const bool careful : {false, true}) {
         result = started;
+        // The second pass starts the progress again from its beginning: the
+        // report says why.
+        if (careful)
+            result.Lines << u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých skupinách: %1"_s
+                                .arg(failure);
         try {
             failure = RunPass(groups, options, baseText, careful, result, progress);
             break;

@@ -305,6 +305,39 @@ TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
                            u"Zadané období začíná před koncem uzavřeného období skladu (31.03.2008)."_s}));
 }
 
+// An engine failure in the first pass makes the run again group by group:
+// the report says so (the progress starts again from its beginning), and a
+// run that then succeeds posts every group once.
+TEST_P(StockPostingA, ARunMadeAgainGroupByGroupSaysSo)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 10});
+    Add({2, u"SV"_s, u"2"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
+    Add({3, u"SV"_s, u"3"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 40});
+    int failures = 0;
+    TStockPostingA::SetGroupHook([&failures](int group) {
+        if (group == 2 && failures++ == 0)
+            throw std::runtime_error("Databáze je dočasně nedostupná");
+    });
+    std::vector<int> positions;
+    TStockPostingAResult result;
+    EXPECT_TRUE(m_posting->Run(Options(), result, [&positions](int stage, int position, int) {
+        if (stage == 2 && position > 0)
+            positions.push_back(position);
+        return true;
+    }));
+    TStockPostingA::SetGroupHook({});
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(result.Created, 3);
+    EXPECT_EQ(Documents().size(), 3);
+    EXPECT_TRUE(result.Lines.contains(u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých "
+                                      u"skupinách: Databáze je dočasně nedostupná"_s))
+        << result.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A bylo provedeno"_s);
+    // The groups' progress went up to the failure, then from the first group again.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 3);
+}
+
 TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)
 {
     // Four groups; in key order (131000, 112000), (504000, 132000) without
