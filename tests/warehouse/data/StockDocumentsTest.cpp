@@ -1,6 +1,9 @@
 #include "warehouse/data/StockTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -862,16 +865,23 @@ TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
 {
     class TWindows : public TSkladWindowHooks {
     public:
+        TWindows() : m_previous(SetSkladWindowHooks(this)) {}
+        ~TWindows() override { SetSkladWindowHooks(m_previous); }
         bool WindowExists(const QString& className) override { return open && className == u"TfmSklOper"_s; }
         void FocusEditor(const QString&, const QString&) override {}
         bool open = false;
-    } windows;
+
+    private:
+        TSkladWindowHooks* m_previous;
+    };
+    // The window's user may write stock documents.
+    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightFull);
     TFTable& h = m_sklad->taSklOperH;
     TFTable& series = m_ledger->taDoklRady;
     if (!series.Active())
         series.Open();
     ASSERT_TRUE(series.Locate(u"Rada"_s, u"PRI"_s));
-    TSkladWindowHooks* previous = SetSkladWindowHooks(&windows);
+    TWindows windows;
     dataset::TDataSource chosen(&series);
     const QString otherAgenda = u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
                                 u"agendě. Agenda je určena v seznamu dokladových řad."_s;
@@ -905,7 +915,6 @@ TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
         h.SetMasterSource(nullptr);
         h.SetMasterFields(QString());
     }
-    SetSkladWindowHooks(previous);
 }
 
 TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)

@@ -313,9 +313,10 @@ TEST_P(StockPostingA, ARunMadeAgainGroupByGroupSaysSo)
     Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 10});
     Add({2, u"SV"_s, u"2"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
     Add({3, u"SV"_s, u"3"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 40});
-    int failures = 0;
-    TStockPostingA::SetGroupHook([&failures](int group) {
-        if (group == 2 && failures++ == 0)
+    // The second group fails the first time it is written only.
+    int secondGroupWrites = 0;
+    TStockPostingA::SetGroupHook([&secondGroupWrites](int group) {
+        if (group == 2 && secondGroupWrites++ == 0)
             throw std::runtime_error("Databáze je dočasně nedostupná");
     });
     std::vector<int> positions;
@@ -326,7 +327,7 @@ TEST_P(StockPostingA, ARunMadeAgainGroupByGroupSaysSo)
         return true;
     }));
     TStockPostingA::SetGroupHook({});
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(secondGroupWrites, 2);
     EXPECT_EQ(result.Created, 3);
     EXPECT_EQ(Documents().size(), 3);
     EXPECT_TRUE(result.Lines.contains(u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých "
