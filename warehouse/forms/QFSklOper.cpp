@@ -758,6 +758,7 @@ void TfmSklOper::UpdateMovementsByInvoices()
     }
     QStringList errors;
     invoicing::TdmS::TSklOperRefreshProgress progress;
+    int total = 0, done = 0;
     const QString previous = StatusBar1()->LastPanelText();
     progress.Start = [this, &total](int count, const QString& caption) {
         total = count;
@@ -767,7 +768,6 @@ void TfmSklOper::UpdateMovementsByInvoices()
         StatusBar1()->SetLastPanelText(caption);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    int total = 0, done = 0;
     progress.Step = [this, &done](int count) {
         done = count;
         ProgressBar1()->setValue(count);

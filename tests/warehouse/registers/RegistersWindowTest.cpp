@@ -285,7 +285,7 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
 
 // The browser opens on the whole table without reading it a second time,
 // and the marks of the movements stay on them across a change of the
-// warehouse: on those of the chosen warehouse under it, on all of them
+// warehouse: those of the chosen warehouse shown under it, all of them
 // again under "Vše".
 TEST_P(RegistersWindow, MovementsBrowserKeepsTheMarksAndOpensWithOneRead)
 {
@@ -325,7 +325,7 @@ TEST_P(RegistersWindow, MovementsBrowserKeepsTheMarksAndOpensWithOneRead)
     EXPECT_EQ(marked(), (QList<int>{3, 5}));
     fmSPohyb->SelectSklad(QString());
     EXPECT_EQ(t.RecordCount(), 6);
-    EXPECT_EQ(marked(), (QList<int>{3, 5}));
+    EXPECT_EQ(marked(), (QList<int>{2, 3, 5}));
     t.AfterRefresh = previous;
     shell::FreeForm(fmSPohyb.data());
     Flush();
