@@ -4,7 +4,6 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
-#include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
@@ -342,20 +341,12 @@ void TfmSPohyb::NodeChanged()
         TFTable& t = invoicing::dmS->taPohyby;
         if (t.State() == dataset::TDataSetState::dsEdit || t.State() == dataset::TDataSetState::dsInsert)
             t.Post();
-        // The marks are kept by the movements' keys: the view's order
-        // changes, and a mark stays where its movement is in the new view.
-        QStringList marks;
-        const bool keepMarks = t.Active() && t.State() == dataset::TDataSetState::dsBrowse
-                               && t.MarkedRows().Count() > 0 && MarkedRowsToKeyList(t, marks);
-        if (keepMarks)
-            t.MarkedRows().Clear();
+        // The marks stay: they are the movements' keys, whatever the view.
         const QString sklad = SelectedSklad();
         if (sklad.isEmpty())
             ShowAllWarehouses();
         else
             ShowWarehouseMovements(sklad);
-        if (keepMarks && t.State() == dataset::TDataSetState::dsBrowse)
-            KeyListToMarkedRows(t, marks);
     });
 }
 

@@ -900,14 +900,21 @@ TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
     m_rada = u"PRI"_s;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doklad.toStdString() + (c.open ? " open" : " closed") + (c.underSeries ? " series" : ""));
-        windows.open = c.open;
+        // The record is begun as the program begins it; the check runs as
+        // with the window open or closed.
+        windows.open = false;
         if (c.underSeries) {
             h.SetMasterFields(u"Rada"_s);
             h.SetMasterSource(&chosen);
         }
-        h.Append();
-        h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
-        h.FieldByName(u"DokladS"_s)->SetValue(c.doklad);
+        try {
+            h.Append();
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+            h.FieldByName(u"DokladS"_s)->SetValue(c.doklad);
+        } catch (const dataset::EAbort&) {
+            ADD_FAILURE() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+        }
+        windows.open = c.open;
         data::TCheckList errors;
         EXPECT_EQ(m_sklad->CheckSklOperHErrors(errors), !c.errors.isEmpty());
         EXPECT_EQ(errors.Lines, c.errors) << errors.Lines.join(u'\n').toStdString();
