@@ -453,8 +453,9 @@ TEST_P(WarehouseMaintenance, ChecksOfThePriceList)
                                  [&text](const QString& line) { return line.contains(text); });
         };
         EXPECT_EQ(linesOf(u"Ceník sklad: 00001  položka: Z1: "_s), checkRecords ? 1 : 0) << J(item.Lines);
-        if (!checkRecords)
+        if (!checkRecords) {
             EXPECT_EQ(linesOf(u"Ceník sklad: "_s), 0) << J(item.Lines);
+        }
     }
 }
 
