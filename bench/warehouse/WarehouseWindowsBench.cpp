@@ -206,10 +206,11 @@ void MovementsBrowser(benchmark::State& state)
         Flush();
         invoicing::dmS->taPohyby.Last();
         Flush();
-        if (!warehouse::registers::fmSPohyb)
+        if (!warehouse::registers::fmSPohyb) {
             state.SkipWithError("the window did not open");
-        else
-            shell::FreeForm(warehouse::registers::fmSPohyb.data());
+            break;
+        }
+        shell::FreeForm(warehouse::registers::fmSPohyb.data());
         Flush();
     }
 }
@@ -250,6 +251,8 @@ void PriceListStep(benchmark::State& state, Step step)
         Flush();
         state.ResumeTiming();
         step(state, *w);
+        if (state.error_occurred())
+            break;
         Flush();
     }
     shell::FreeForm(w);
@@ -308,13 +311,16 @@ void PriceListLast(benchmark::State& state)
 // The movements tab of item 0 (1 % of all movements), then back.
 void PriceListMovementsTab(benchmark::State& state)
 {
-    PriceListStep(state, [](benchmark::State&, warehouse::forms::TfmSCenik& w) {
+    PriceListStep(state, [](benchmark::State& s, warehouse::forms::TfmSCenik& w) {
         invoicing::dmS->taCenik.Locate(S("Sklad;PolozkaSkladu"), QVariant(QVariantList{Sklad(0), Polozka(0)}));
         Flush();
         w.ChangeGrid();
         Flush();
-        invoicing::dmS->taPohyby.Last();
+        TFTable& movements = invoicing::dmS->taCenikP;
+        movements.Last();
         Flush();
+        if (movements.IsEmpty() || movements.FieldByName(S("PolozkaSkladu"))->AsString() != Polozka(0))
+            s.SkipWithError("the tab does not show the item's movements");
         w.ChangeGrid();
     });
 }
@@ -342,6 +348,8 @@ void StockDocumentsStep(benchmark::State& state, Step step)
         Flush();
         state.ResumeTiming();
         step(state, *w);
+        if (state.error_occurred())
+            break;
         Flush();
     }
     shell::FreeForm(w);
@@ -368,6 +376,25 @@ void StockDocumentsPages(benchmark::State& state)
     });
 }
 
+// A step that throws is that step's error: it is reported as skipped with
+// the exception's message and the run goes on with the next step, instead
+// of the exception ending the whole run.
+template <void (*Step)(benchmark::State&)>
+void Guarded(benchmark::State& state)
+{
+    const auto fail = [&state](const char* message) {
+        if (!state.error_occurred())
+            state.SkipWithError(message);
+    };
+    try {
+        Step(state);
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        fail("an exception of an unknown type");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -389,11 +416,15 @@ int main(int argc, char** argv)
     // Grouped by size, so that each company is made once: the small one
     // (100 items, 1,000 movements), then the large one.
     const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
-        {"MovementsBrowser", MovementsBrowser}, {"PriceListOpen", PriceListOpen},
-        {"PriceListSwitch", PriceListSwitch},   {"PriceListSearch", PriceListSearch},
-        {"PriceListLocate", PriceListLocate},   {"PriceListLast", PriceListLast},
-        {"PriceListMovementsTab", PriceListMovementsTab}, {"StockDocumentsLast", StockDocumentsLast},
-        {"StockDocumentsPages", StockDocumentsPages}};
+        {"MovementsBrowser", Guarded<MovementsBrowser>},
+        {"PriceListOpen", Guarded<PriceListOpen>},
+        {"PriceListSwitch", Guarded<PriceListSwitch>},
+        {"PriceListSearch", Guarded<PriceListSearch>},
+        {"PriceListLocate", Guarded<PriceListLocate>},
+        {"PriceListLast", Guarded<PriceListLast>},
+        {"PriceListMovementsTab", Guarded<PriceListMovementsTab>},
+        {"StockDocumentsLast", Guarded<StockDocumentsLast>},
+        {"StockDocumentsPages", Guarded<StockDocumentsPages>}};
     const int large = qEnvironmentVariableIntValue("PELORN_BENCH_MOVEMENTS");
     const std::pair<int, int> sizes[] = {{100, 1000}, {100000, large > 0 ? large : 1000000}};
     for (const auto& [items, movements] : sizes)

@@ -522,7 +522,7 @@ public:
     bool CheckCenikErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckCenikWarnings(data::TCheckList& list, dataset::TField* field);
     // Errors, and warnings only when there is no error, while the switch is on.
-    bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field) override;
     bool RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                        dataset::TField* field);
     // The value the price-list grid suggests for a field of the current item.

@@ -94,7 +94,7 @@ struct TInvoiceItem {
     int Klic = 0, KlicSklad = 0, KlicPolObj = 0;
     QString Sklad, PolozkaSkladu, TypPolozky, Text, Jednotka, Stredisko, Vykon, Zakazka, DokladObj;
     double ZaklJednVJedn = 1.0, Mnozstvi = 0.0, ZakladDPH = 0.0, CelkemDPH = 0.0;
-    bool Odepsat = false;
+    bool Odepsat = false, Stornovano = false;
 };
 
 std::vector<TInvoiceItem> ReadInvoiceItems(db::Database& database, const QString& table, const QString& rada,
@@ -102,7 +102,8 @@ std::vector<TInvoiceItem> ReadInvoiceItems(db::Database& database, const QString
 {
     QStringList fields = {u"Klic"_s,     u"KlicSklad"_s,  u"Sklad"_s,     u"PolozkaSkladu"_s, u"TypPolozky"_s,
                           u"Text"_s,     u"Jednotka"_s,   u"Stredisko"_s, u"Vykon"_s,         u"Zakazka"_s,
-                          u"ZaklJednVJedn"_s, u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Odepsat"_s};
+                          u"ZaklJednVJedn"_s, u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Odepsat"_s,
+                          u"Stornovano"_s};
     if (!received)
         fields << u"DokladObj"_s << u"KlicPolObj"_s;
     SqlBuilder q;
@@ -128,9 +129,10 @@ std::vector<TInvoiceItem> ReadInvoiceItems(db::Database& database, const QString
         i.ZakladDPH = st.real(12);
         i.CelkemDPH = st.real(13);
         i.Odepsat = st.value(14).toBool();
+        i.Stornovano = st.value(15).toBool();
         if (!received) {
-            i.DokladObj = st.text(15);
-            i.KlicPolObj = st.value(16).toInt();
+            i.DokladObj = st.text(16);
+            i.KlicPolObj = st.value(17).toInt();
         }
         items.push_back(i);
     }
@@ -286,6 +288,8 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
         line.Stredisko = i.Stredisko;
         line.Vykon = i.Vykon;
         line.Zakazka = i.Zakazka;
+        line.Stornovano = i.Stornovano;
+        bulk.FillDocumentAccounts(line);
         if (!bulk.AppendLine(line, errorText))
             return false;
         database.queue(linkItem, {line.Klic, invoiceRada, invoiceCislo, i.Klic});

@@ -438,11 +438,29 @@ const QStringList kIssuedHeaderFields = {u"UpravDPHz"_s, u"UpravDPHs"_s, u"ZaokC
                                          u"ZpusobUhrady"_s, u"RozpocetDPHZaok"_s};
 const QStringList kRecountItemFields = {u"Klic"_s,      u"Mnozstvi"_s,  u"JednCena"_s, u"JednCenaC"_s,
                                         u"SazbaDPH"_s,  u"Zaloha"_s,    u"ZpracovatDPH"_s, u"ZakladDPH"_s,
-                                        u"CelkemDPH"_s, u"TypPolozky"_s, u"Odepsat"_s,  u"TypSazby"_s};
+                                        u"CelkemDPH"_s, u"TypPolozky"_s, u"Odepsat"_s,  u"TypSazby"_s,
+                                        u"CelkemDPHC"_s};
 const QStringList kReceivedItemFields = {u"Rozpustit"_s, u"Stornovano"_s, u"ZalohaProforma"_s};
 const QStringList kIssuedItemFields = {u"ProcSlevy"_s, u"RecyklPopl"_s, u"AOdmenyN"_s};
 
 QVariant RecountValue(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+
+// Whether a recounted item value is the one stored: both empty, or equal
+// as the value's kind compares (amounts exactly, so that any difference is
+// written).
+bool SameStoredValue(const QVariant& stored, const QVariant& wanted)
+{
+    if (stored.isNull() || wanted.isNull())
+        return stored.isNull() == wanted.isNull();
+    switch (wanted.typeId()) {
+    case QMetaType::Double:
+        return stored.toDouble() == wanted.toDouble();
+    case QMetaType::Bool:
+        return stored.toBool() == wanted.toBool();
+    default:
+        return stored.toString() == wanted.toString();
+    }
+}
 
 }  // namespace
 
@@ -656,7 +674,13 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
                     for (const QString& f : {u"Zaloha"_s, u"Rozpustit"_s, u"ZpracovatDPH"_s, u"Odepsat"_s,
                                              u"Stornovano"_s, u"ZalohaProforma"_s})
                         w << iv(f).toBool();
-                repaired.emplace_back(iv(u"Klic"_s).toInt(), std::move(w));
+                // Only an item whose values change is written again: a
+                // recount of consistent invoices costs no write per item.
+                bool changed = false;
+                for (int k = 0; k < itemWrite.size() && !changed; ++k)
+                    changed = !SameStoredValue(iv(itemWrite.at(k)), w.at(k));
+                if (changed)
+                    repaired.emplace_back(iv(u"Klic"_s).toInt(), std::move(w));
                 list.push_back(i);
             }
         }

@@ -118,6 +118,34 @@ void TdmSSklad::InstallRegisterRules()
     };
     InstallRegisterRights(taSklady, u"TfmSklady"_s);
 
+    // A piece typed into the list of serial numbers takes its key, and the
+    // only warehouse when there is one; a designation typed on either side
+    // fills that side's series and number, by which the receipt and issue
+    // indexes find the piece.
+    taVyrCis.OnNewRecord = [this](TDataSet& ds) {
+        if (data::dmLsys)
+            ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(taVyrCis.TableName()));
+        db::Database& database = SharedDb();
+        const QString sklady = database.requireTable(taSklady.TableName());
+        if (database.rowCount(sklady) == 1) {
+            SqlBuilder q;
+            q.raw(u"select "_s).ident(u"Sklad"_s).raw(u" from "_s).ident(sklady);
+            ds.FieldByName(u"Sklad"_s)->SetValue(database.scalar(q).toString());
+        }
+    };
+    dataset::TDataSetNotifyEvent previousVyrCisOpen = taVyrCis.AfterOpen;
+    taVyrCis.AfterOpen = [this, previousVyrCisOpen](TDataSet& ds) {
+        if (previousVyrCisOpen)
+            previousVyrCisOpen(ds);
+        for (const QString& side : {u"P"_s, u"V"_s})
+            ds.FieldByName(u"Doklad"_s + side)->OnChange = [this, side](dataset::TField& f) {
+                TDataSet& row = *f.DataSet();
+                m_ledger.SplitDocumentNumberToFields(&f, u"Seznam výrobních čísel"_s,
+                                                     row.FieldByName(u"DoklCislo"_s + side),
+                                                     row.FieldByName(u"DoklRada"_s + side));
+            };
+    };
+
     taTypyPoh.BeforePost = [this](TDataSet&) {
         data::TCheckList errors;
         CheckTypyPohErrors(errors);

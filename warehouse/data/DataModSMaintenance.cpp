@@ -184,6 +184,8 @@ void TdmSSklad::RecountCenikStockFromPohyby()
     }
 }
 
+bool TdmSSklad::CheckCenik(data::TCheckList&, data::TCheckList&, dataset::TField*) { return false; }
+
 bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
 {
     db::Database& database = SharedDb();
@@ -431,10 +433,31 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
 
         if (database.rowCount(cenik) > 0 && database.rowCount(pohyby) > 0)
             runStep(u"Přepočet stavu skladu z pohybů"_s, [&](TStep& step) {
-                if (!step.Start(1))
+                const bool checkRecords = item && item->Options.CheckRecords;
+                if (!step.Start(checkRecords ? 1 + int(database.rowCount(cenik)) : 1))
                     return false;
                 RecountCenikStockFromPohyby();
-                return step.Progress();
+                if (!step.Progress())
+                    return false;
+                if (!checkRecords)
+                    return true;
+                // Every item's findings once, named by its warehouse and number.
+                TFTable& c = taCenik;
+                if (!c.Active())
+                    c.Open();
+                for (c.First(); !c.Eof(); c.Next()) {
+                    data::TCheckList errors, warnings;
+                    CheckCenik(errors, warnings, nullptr);
+                    const QString prefix = u"Ceník sklad: "_s + c.FieldByName(u"Sklad"_s)->AsString() + u" "_s
+                        + u" položka: "_s + c.FieldByName(u"PolozkaSkladu"_s)->AsString() + u": "_s;
+                    for (const QString& line : errors.Lines)
+                        step.Error(prefix + line);
+                    for (const QString& line : warnings.Lines)
+                        step.Warning(prefix + line);
+                    if (!step.Progress())
+                        return false;
+                }
+                return true;
             });
 
         runStep(u"Přepočet skladové ceny"_s, [&](TStep& step) {

@@ -243,6 +243,20 @@ const TSRecord* TSklOperLineBulk::ItemRecord(const QString& sklad, const QString
     return item.Found ? &item.Record : nullptr;
 }
 
+void TSklOperLineBulk::FillDocumentAccounts(TSklOperLineValues& line)
+{
+    line.UcetMD.clear();
+    line.UcetDal.clear();
+    if (!m_methodA)
+        return;
+    const TSRecord* item = ItemRecord(line.Sklad, line.PolozkaSkladu);
+    const TSRecord* typ = line.Pohyb.isEmpty() ? nullptr : TypPohybuInfo(line.Pohyb);
+    const QString itemUcet = item ? item->Text(u"Ucet"_s) : QString();
+    const QString typUcet = typ ? typ->Text(u"Ucet"_s) : QString();
+    line.UcetMD = line.Prijem ? itemUcet : typUcet;
+    line.UcetDal = line.Prijem ? typUcet : itemUcet;
+}
+
 bool TSklOperLineBulk::BeginDocument(const QString& rada, const QString& cislo, QString& errorText)
 {
     errorText.clear();

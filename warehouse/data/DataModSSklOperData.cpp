@@ -61,6 +61,13 @@ bool TdmSSklad::CheckSklOperHErrors(data::TCheckList& errors)
                    u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
                    h.FieldByName(u"DokladS"_s));
         ++count;
+    } else if (TSkladWindowHooks* hooks = SkladWindowHooks(); hooks && hooks->WindowExists(u"TfmSklOper"_s)) {
+        // While the stock documents window is open the designation belongs
+        // to a stock series: at the root any series of the agenda, under a
+        // chosen series that series.
+        dataset::TDataSource* master = h.MasterSource();
+        count += m_ledger.ValidateDocumentNumber(errors, h.FieldByName(u"DokladS"_s), u"SO"_s, !master,
+                                                 master ? master->DataSet() : nullptr);
     }
     if (h.FieldByName(u"Prevod"_s)->AsBoolean()) {
         if (!IsRadaTypDokladuS(OperText(h, u"DoklSRada"_s))) {

@@ -8,6 +8,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
+#include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
@@ -19,6 +20,7 @@
 #include "platform/db/EngineError.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pelorn::warehouse {
@@ -364,8 +366,35 @@ void TdmSSklad::InstallCalcFields()
     });
 }
 
+QStringList TdmSSklad::AddMissingIndexes()
+{
+    db::Database& database = SharedDb();
+    QStringList made;
+    for (const db::TableDef& def : tables::TablesS()) {
+        if (!database.tableExists(def.name))
+            continue;
+        const db::TableDef stored = database.tableDef(def.name);
+        const auto has = [&stored](const db::IndexDef& wanted) {
+            return std::any_of(stored.indexes.begin(), stored.indexes.end(), [&wanted](const db::IndexDef& x) {
+                return x.primary() == wanted.primary()
+                    && (wanted.primary() || x.name.compare(wanted.name, Qt::CaseInsensitive) == 0);
+            });
+        };
+        if (std::all_of(def.indexes.begin(), def.indexes.end(), has))
+            continue;
+        try {
+            database.rebuildIndexes(def);
+            made << def.name;
+        } catch (const db::EngineError&) {
+            // Its unit rolled back: the table keeps its indexes.
+        }
+    }
+    return made;
+}
+
 void TdmSSklad::OpenTables()
 {
+    AddMissingIndexes();
     for (TFTable* table : {&taSklPar, &taSklady, &taTypyPoh, &taSkupiny, &taCenik})
         OpenTable(*table);
 }

@@ -242,6 +242,13 @@ public:
 
     QString ModuleFolder() const override { return QStringLiteral("SDATA"); }
     void OpenTables() override;
+    // The indexes the module's table definitions name that a company's
+    // tables lack (a company made before the definition had them) are made
+    // here, before the tables open: such a table gets its indexes made
+    // anew, its records kept. A table the engine refuses to index keeps the
+    // indexes it had and is tried again at the next opening; the company
+    // opens either way. Answers the tables whose indexes were made.
+    QStringList AddMissingIndexes();
     void CloseData() override;
     // Closes the warehouse tables, in the order of the module's close.
     virtual void CloseWarehouseTables();
@@ -830,8 +837,13 @@ public:
     // again, the committed sums zeroed and recounted, the document headers
     // recounted, the stock quantities, dates and prices recounted from the
     // movements. A cancel or a failure leaves every table as it was and
-    // answers false.
+    // answers false. With the item's check-records option the recount of
+    // the stock also checks every price-list item by CheckCenik, each
+    // finding prefixed with the item's warehouse and number.
     bool RebuildWarehouseState(admin::TUdrzbaItem* item);
+    // The record checks of the current price-list row (the invoicing half
+    // holds them; the warehouse half alone has none and answers false).
+    virtual bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
     // The three committed sums of every price-list item from the
     // reservation rows (Blokace: "VF"; Rezervace: other agendas going out;
     // Objednano: other agendas coming in), in the caller's unit.

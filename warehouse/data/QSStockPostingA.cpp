@@ -11,7 +11,9 @@
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
+#include <QDir>
 #include <QHash>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -188,6 +190,24 @@ bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostin
         result.Protocol << u"Kontrola byla přerušena: "_s + QString::fromUtf8(e.what());
     }
     return result.Errors == 0;
+}
+
+const QString TStockPostingA::kCheckProtocolFile = u"Kontroly ZauctA.rtf"_s;
+
+bool TStockPostingA::SaveCheckProtocol(const TStockPostingACheck& check, const QString& folder, QString& error)
+{
+    error.clear();
+    const QString path = QDir(folder).filePath(kCheckProtocolFile);
+    QSaveFile file(path);
+    bool ok = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        for (const QString& line : check.Protocol)
+            ok = ok && file.write((line + u'\n').toUtf8()) >= 0;
+        ok = ok && file.commit();
+    }
+    if (!ok)
+        error = u"Chyba při zápisu do souboru %1"_s.arg(QDir::toNativeSeparators(path));
+    return ok;
 }
 
 QString TStockPostingA::CheckOutcomeText(const TStockPostingACheck& check)
@@ -503,6 +523,11 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     QString failure;
     for (const bool careful : {false, true}) {
         result = started;
+        // The second pass starts the progress again from its beginning: the
+        // report says why.
+        if (careful)
+            result.Lines << u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých skupinách: %1"_s
+                                .arg(failure);
         try {
             failure = RunPass(groups, options, baseText, careful, result, progress);
             break;

@@ -109,6 +109,12 @@ public:
                    const TStockPostingAProgress& progress = {});
     // The check's outcome text as the wizard shows it.
     static QString CheckOutcomeText(const TStockPostingACheck& check);
+    // The check's protocol as text lines in the file kCheckProtocolFile of
+    // the folder (the run's work folder, made when missing), replacing the
+    // protocol of an earlier check; false with "Chyba při zápisu do souboru
+    // %s" (the file's path) when it cannot be written.
+    static bool SaveCheckProtocol(const TStockPostingACheck& check, const QString& folder, QString& error);
+    static const QString kCheckProtocolFile;
 
     // The series must be one of internal documents; false with the reason.
     bool CheckSettings(const QString& rada, QString& error);

@@ -79,6 +79,13 @@ public:
     // (Nazev, TypPolozky, the units, GenerovatPohyb, Ucet) and its stock
     // and prices; null when it is not in the price list.
     const TSRecord* ItemRecord(const QString& sklad, const QString& polozkaSkladu);
+    // The accounts of a line a program fills from another document (an
+    // invoice ended into stock): under stock method A in double-entry books
+    // a receipt line (its Prijem) debits the item's account (Ucet) against
+    // the account of the line's movement type, an issue line debits the
+    // movement type's account against the item's; otherwise the line keeps
+    // no accounts.
+    void FillDocumentAccounts(TSklOperLineValues& line);
     // Stores a line of the current document (its keys taken when it has
     // none) with its movements and their effect on the items; an issue is
     // tested against the item's stock under its lock, as a line's save

@@ -559,18 +559,23 @@ void TfmSCenik::FormCreate()
     SetCenikColumns(m_grRezervace, kRezervaceColumns);
     SetCenikColumns(m_grVyrCis, kVyrCisColumns);
     // A cancelled movement struck out, one that took the stock below zero
-    // or broke the time order in red.
-    m_grPohyby->OnCalcCellFont = [](TFDBGrid* grid, int, int row, QFont& font) {
+    // or broke the time order in red; the painted row's values are those the
+    // grid's model already read for the row.
+    struct TMovementStyle {
+        bool StrikeOut = false, Red = false;
+    };
+    const auto movementStyle = [](TFDBGrid* grid, int row) {
+        TMovementStyle style;
         if (!invoicing::dmS || !grid->DataSetModel())
-            return;
+            return style;
         TFTable& t = invoicing::dmS->taCenikP;
         if (t.State() != TDataSetState::dsBrowse)
-            return;
+            return style;
         dataset::GuardedCall([&] {
             const auto read = [&] {
-                font.setStrikeOut(t.FieldByName(u"Stornovano"_s)->AsBoolean());
-                if (t.FieldByName(u"AktStavSkl"_s)->AsFloat() < 0 || t.FieldByName(u"PorusCasPosl"_s)->AsBoolean())
-                    font.setBold(true);
+                style.StrikeOut = t.FieldByName(u"Stornovano"_s)->AsBoolean();
+                style.Red =
+                    t.FieldByName(u"AktStavSkl"_s)->AsFloat() < 0 || t.FieldByName(u"PorusCasPosl"_s)->AsBoolean();
             };
             if (row == grid->DataSetModel()->CurrentRow()) {
                 read();
@@ -579,6 +584,14 @@ void TfmSCenik::FormCreate()
             if (const dataset::TRecordBuffer* rec = grid->DataSetModel()->RowRecord(row))
                 t.WithRecord(*rec, read);
         });
+        return style;
+    };
+    m_grPohyby->OnCalcCellFont = [movementStyle](TFDBGrid* grid, int, int row, QFont& font) {
+        font.setStrikeOut(movementStyle(grid, row).StrikeOut);
+    };
+    m_grPohyby->OnCalcCellTextColor = [movementStyle](TFDBGrid* grid, int, int row, QColor& color) {
+        if (movementStyle(grid, row).Red)
+            color = QColor(Qt::red);
     };
     // Reservations of issued invoices on silver (not the selected cell).
     m_grRezervace->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {

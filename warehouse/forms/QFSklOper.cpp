@@ -302,6 +302,13 @@ TFDBEdit* TfmSklOper::ItemEdit(const QString& field) const
     return nullptr;
 }
 
+shell::TColor TfmSklOper::GetDefaultColorForm() const
+{
+    constexpr shell::TColor kSklOperColor = 13688554;
+    const shell::TColor shared = TfmCDocWindow::GetDefaultColorForm();
+    return shared == shell::clBtnFace ? shared : kSklOperColor;
+}
+
 QString TfmSklOper::GetIniSection()
 {
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
@@ -751,16 +758,19 @@ void TfmSklOper::UpdateMovementsByInvoices()
     }
     QStringList errors;
     invoicing::TdmS::TSklOperRefreshProgress progress;
+    int total = 0, done = 0;
     const QString previous = StatusBar1()->LastPanelText();
-    progress.Start = [this](int count, const QString& caption) {
+    progress.Start = [this, &total](int count, const QString& caption) {
+        total = count;
         ProgressBar1()->setRange(0, count);
         ProgressBar1()->setValue(0);
         ProgressBar1()->show();
         StatusBar1()->SetLastPanelText(caption);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    progress.Step = [this](int done) {
-        ProgressBar1()->setValue(done);
+    progress.Step = [this, &done](int count) {
+        done = count;
+        ProgressBar1()->setValue(count);
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     progress.Finish = [this, previous] {
@@ -771,9 +781,22 @@ void TfmSklOper::UpdateMovementsByInvoices()
     try {
         S().RefreshSklOpersFromInvoices(errors, progress);
     } catch (const std::exception& e) {
-        // Refused before anything was changed.
         QApplication::restoreOverrideCursor();
-        MsgBoxError(AgendaCaption(), QString::fromUtf8(e.what()));
+        // Each document is renewed in its own unit of work: those done before
+        // the failure stay renewed, and the user is told so.
+        if (done == 0) {
+            MsgBoxError(AgendaCaption(), QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!errors.isEmpty())
+            shell::ShowRtfText(u"Chyby v generování příjemek a výdejek"_s, errors.join(u'\n'), QString(), 0,
+                               QString());
+        MsgBoxError(AgendaCaption(),
+                    u"Synchronizace s fakturami byla přerušena chybou po %1 z %2 skladových dokladů:\n%3\n\n"
+                    u"Doklady zpracované před chybou zůstaly aktualizované. Odstraňte příčinu chyby, spusťte "
+                    u"synchronizaci znovu a potom údržbu dat."_s.arg(done)
+                        .arg(total)
+                        .arg(QString::fromUtf8(e.what())));
         return;
     }
     QApplication::restoreOverrideCursor();

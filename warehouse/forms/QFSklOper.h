@@ -65,6 +65,8 @@ public:
 
     QString AgendaCaption() override { return QStringLiteral("Skladové operace"); }
     QString GetIniSection() override;
+    // The window's own colour (the button face on a screen of 256 colours).
+    shell::TColor GetDefaultColorForm() const override;
 
     QWidget* paFirma() const { return m_paFirma; }
     QWidget* paSklad() const { return m_paSklad; }

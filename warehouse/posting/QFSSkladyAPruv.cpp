@@ -2,6 +2,7 @@
 #include "platform/dataset/DataSetTypes.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "data/QDbFirma.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "reports/data/QRepHelpers.h"
 #include "shell/framework/QFormServices.h"
@@ -404,6 +405,10 @@ bool TfmSSkladyAPruv::RunMovementChecks()
     laWarnZauct->setText(QString::number(m_check.Warnings));
     ProgressBar1->setVisible(false);
     QApplication::restoreOverrideCursor();
+    // The protocol stays in the work folder until the next check.
+    QString protocolError;
+    if (!TStockPostingA::SaveCheckProtocol(m_check, data::CurrentWorkDir(), protocolError))
+        MsgBoxError(windowTitle(), protocolError);
     laInfoWasErr->setText(TStockPostingA::CheckOutcomeText(m_check));
     laInfoWasErr->setStyleSheet(m_check.Errors >= 1 || m_check.Interrupted ? u"color: red"_s : QString());
     laInfoWasErr->setVisible(true);

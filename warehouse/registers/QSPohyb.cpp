@@ -341,6 +341,7 @@ void TfmSPohyb::NodeChanged()
         TFTable& t = invoicing::dmS->taPohyby;
         if (t.State() == dataset::TDataSetState::dsEdit || t.State() == dataset::TDataSetState::dsInsert)
             t.Post();
+        // The marks stay: they are the movements' keys, whatever the view.
         const QString sklad = SelectedSklad();
         if (sklad.isEmpty())
             ShowAllWarehouses();
@@ -383,6 +384,10 @@ void TfmSPohyb::ShowWarehouseMovements(const QString& sklad)
 void TfmSPohyb::ShowAllWarehouses()
 {
     TFTable& t = invoicing::dmS->taPohyby;
+    // The view the grid was bound to at the opening is already the whole
+    // table: it is not read and counted again.
+    if (!t.MasterSource() && t.MasterFields().isEmpty() && t.IndexName().isEmpty())
+        return;
     ChangePohybView(t, [&] {
         t.SetMasterSource(nullptr);
         t.SetMasterFields(QString());

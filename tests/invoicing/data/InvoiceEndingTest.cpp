@@ -281,6 +281,53 @@ TEST_P(InvoiceEnding, NothingWrittenOffAndMissingSeries)
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 10.0);
 }
 
+// The lines an ending makes carry the posting accounts of stock method A:
+// a receipt debits the item's account against its movement type's, an issue
+// the movement type's against the item's; a cancelled invoice item gives a
+// cancelled line. Without method A no line has an account.
+TEST_P(InvoiceEnding, LinesOfAnEndingTakeTheAccountsOfMethodA)
+{
+    using warehouse::test::TFirmaVariant;
+    const struct {
+        TFirmaVariant variant;
+        bool received;
+        const char* cislo;
+        QStringList lines;  // item, UcetMD, UcetDal, Stornovano
+    } cases[] = {
+        {TFirmaVariant::DoubleEntryA, true, "0001", {u"A1 132000 131000 0"_s, u"B'2  131000 1"_s}},
+        {TFirmaVariant::DoubleEntryA, false, "0001", {u"A1 504000 132000 0"_s, u"B'2 504000  1"_s}},
+        {TFirmaVariant::DoubleEntryB, true, "0002", {u"A1   0"_s, u"B'2   1"_s}},
+        {TFirmaVariant::SingleEntry, false, "0002", {u"A1   0"_s, u"B'2   1"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.received ? "received " : "issued ") << c.cislo);
+        SetVariant(c.variant);
+        const QString cislo = QString::fromLatin1(c.cislo);
+        AddInvoice(c.received, cislo, 300.0, 0.0,
+                   {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"Z"_s, 1.0, 100.0, true}});
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s), {u"Stornovano"_s}, {true},
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                   {c.received ? u"FP"_s : u"FV"_s, cislo, 2})));
+        ASSERT_TRUE(c.received ? S().EndPrijateFakt() : S().EndVydaneFakt());
+        ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+        QString rada, doklCislo;
+        m_ledger->SplitDocumentNumber(Invoice(c.received, cislo, u"DokladSkladu"_s).toString(), rada, doklCislo);
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"PolozkaSkladu"_s, u"UcetMD"_s, u"UcetDal"_s, u"Stornovano"_s})
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
+        q.where(db::SqlBuilder::equals(kEndingKey, {rada, doklCislo}));
+        q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
+        QStringList lines;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next())
+            lines << QStringList{st.text(0), st.text(1), st.text(2), QString::number(st.value(3).toBool())}.join(u' ');
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST_P(InvoiceEnding, IssuedReleasesAndDelivers)
 {
     AddOrderAndIssuedInvoice();

@@ -703,6 +703,66 @@ namespace {
 // the repaired items, a header without items carrying its amounts in the
 // J fields; a failing invoice named under the step's critical errors and
 // left as it was; recounting twice changes nothing.
+// A recount writes again only the items whose values change: once the
+// items hold their recounted values a second recount leaves every item row
+// as it was written (the row's version on the server; the updates of the
+// item table counted by a trigger of this connection on a file).
+TEST_P(InvoicePosting, RecountWritesOnlyItemsThatChange)
+{
+    ClearInvoices();
+    Insert(u"SPFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"DatumDPH"_s, u"Mena"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
+            u"CenySDPH"_s, u"PocetPolozek"_s, u"Kurz"_s, u"KurzMn"_s},
+           {u"FP"_s, u"0001"_s, u"FP0001"_s, QDate(2008, 3, 15), u"CZK"_s, 19.0, 9.0, false, 4, 0.0, 1.0});
+    for (int klic = 1; klic <= 4; ++klic)
+        Insert(u"SPFP.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
+               {u"FP"_s, u"0001"_s, klic, double(klic), 10.0 * klic, klic % 2 ? 19.0 : 9.0, 0.0, 0.0, false, false});
+    const QString items = m_shared->requireTable(u"SPFP.DB"_s);
+    if (!Server()) {
+        m_shared->exec(u"create temp table item_updates (klic integer)"_s);
+        m_shared->exec(u"create temp trigger item_updated after update on main.%1 begin insert into item_updates "
+                       u"values (new.%2); end"_s.arg(db::quoteIdentifier(items), db::quoteIdentifier(u"Klic"_s)));
+    }
+    // Per item, what tells that it was written.
+    const auto writes = [&] {
+        QStringList marks;
+        for (int klic = 1; klic <= 4; ++klic) {
+            db::SqlBuilder q;
+            if (Server())
+                q.raw(u"select xmin::text from "_s).ident(items).where(
+                    db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, klic}));
+            else
+                q.raw(u"select count(*) from item_updates where klic = "_s).value(klic);
+            marks << m_shared->scalar(q).toString();
+        }
+        return marks;
+    };
+    const auto itemValue = [&](int klic, const QString& field) {
+        return Value(u"SPFP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, klic});
+    };
+    Repost(false);
+    EXPECT_DOUBLE_EQ(itemValue(3, u"ZakladDPH"_s).toDouble(), 90.0);
+    const double vat2 = itemValue(2, u"CelkemDPH"_s).toDouble();
+    ASSERT_NE(vat2, 0.0);
+    const QStringList repaired = writes();
+    Repost(false);
+    EXPECT_EQ(writes(), repaired);
+    // An item damaged since is written again, the others are not.
+    m_shared->exec(db::SqlBuilder::update(
+        items, {u"CelkemDPH"_s}, {vat2 + 1.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, 2})));
+    const QStringList damaged = writes();
+    Repost(false);
+    const QStringList after = writes();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(after.at(k) != damaged.at(k), k == 1) << "item " << k + 1;
+    EXPECT_DOUBLE_EQ(itemValue(2, u"CelkemDPH"_s).toDouble(), vat2);
+    if (!Server())
+        m_shared->exec(u"drop trigger item_updated"_s);
+}
+
 TEST_P(InvoicePosting, RecountFromItems)
 {
     ClearInvoices();

@@ -2,11 +2,15 @@
 
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/tables/MakeTables.h"
+#include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/Transaction.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -317,4 +321,48 @@ TEST_P(SklRecords, KeysWithApostrophesAreFoundAndStoredAsTyped)
     EXPECT_EQ(item.Text(u"Nazev"_s), u"Matice 'M6'"_s);
     EXPECT_EQ(Value(u"SCENIK.DB"_s, u"PolozkaSkladu"_s, {u"Nazev"_s}, {u"Matice 'M6'"_s}).toString(), u"C'3"_s);
     EXPECT_FALSE(m_sklad->ReadCenikRecord(u"00001"_s, u"C' OR '1'='1"_s, item));
+}
+
+// A company made before the price list had its index by item number gets
+// the index when the module opens, its records kept; a company that has
+// every index of the definitions is left as it is.
+TEST_P(SklRecords, MissingIndexesAreMadeWhenTheCompanyOpens)
+{
+    const auto& definitions = tables::TablesS();
+    const auto cenik = std::find_if(definitions.begin(), definitions.end(), [](const db::TableDef& d) {
+        return d.name.compare(u"SCENIK.DB"_s, Qt::CaseInsensitive) == 0;
+    });
+    ASSERT_NE(cenik, definitions.end());
+    db::TableDef older = *cenik;
+    std::erase_if(older.indexes, [](const db::IndexDef& x) { return x.name == u"ixPolozkaSkladu"_s; });
+    ASSERT_EQ(older.indexes.size() + 1, cenik->indexes.size());
+    const QString stored = m_shared->requireTable(u"SCENIK.DB"_s);
+    const QString sqlName = db::Database::sqlIndexName(stored, u"ixPolozkaSkladu"_s);
+    // Asked of the engine's own catalogue, not of the program's.
+    const auto engineHasIndex = [&] {
+        return Server() ? m_shared->scalar(u"select count(*) from pg_indexes where lower(schemaname) = lower(?) and lower(indexname) = lower(?)"_s,
+                                           {m_sharedSchema, sqlName})
+                              .toInt()
+                              == 1
+                        : m_shared->scalar(u"select count(*) from sqlite_master where type = 'index' and lower(name) = lower(?)"_s,
+                                           {sqlName})
+                              .toInt()
+                              == 1;
+    };
+    ASSERT_TRUE(engineHasIndex());
+    const QStringList rowsBefore = {CenikRow(u"A1"_s).join(u';'), CenikRow(u"B'2"_s).join(u';')};
+    m_shared->rebuildIndexes(older);
+    ASSERT_FALSE(engineHasIndex());
+
+    m_sklad->CloseData();
+    QString error;
+    ASSERT_TRUE(m_sklad->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    EXPECT_TRUE(engineHasIndex());
+    const db::TableDef now = m_shared->tableDef(u"SCENIK.DB"_s);
+    EXPECT_TRUE(std::any_of(now.indexes.begin(), now.indexes.end(),
+                            [](const db::IndexDef& x) { return x.name == u"ixPolozkaSkladu"_s; }));
+    EXPECT_EQ(QStringList({CenikRow(u"A1"_s).join(u';'), CenikRow(u"B'2"_s).join(u';')}), rowsBefore);
+    EXPECT_TRUE(m_sklad->taCenik.Active());
+    // Nothing is made again once every index is there.
+    EXPECT_TRUE(m_sklad->AddMissingIndexes().isEmpty());
 }

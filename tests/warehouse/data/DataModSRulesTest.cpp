@@ -291,6 +291,58 @@ TEST_P(SklRules, WarehouseWithoutCodeIsRefused)
     EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 3);
 }
 
+// A piece typed into the list of serial numbers takes its key from the
+// table's generator (two pieces, two keys), the warehouse when the company
+// has only one, and the series and number of each side's designation; a
+// designation of no series is refused.
+TEST_P(SklRules, TypedSerialNumbersTakeTheirKeysAndSplitTheirDesignations)
+{
+    TFTable& vyrCis = m_sklad->taVyrCis;
+    if (!vyrCis.Active())
+        vyrCis.Open();
+    // Two warehouses: none is chosen.
+    vyrCis.Append();
+    EXPECT_TRUE(F(vyrCis, u"Sklad"_s)->AsString().isEmpty());
+    vyrCis.Cancel();
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                          db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+    QList<int> keys;
+    const struct {
+        const char* vyrCislo;
+        QString dokladP, dokladV;
+        QStringList split;  // DoklRadaP DoklCisloP DoklRadaV DoklCisloV
+    } rows[] = {
+        {"SN-1", u"SP12"_s, QString(), {u"SP"_s, u"12"_s, QString(), QString()}},
+        {"SN-2", u"SP12"_s, u"SV0003"_s, {u"SP"_s, u"12"_s, u"SV"_s, u"0003"_s}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.vyrCislo);
+        vyrCis.Append();
+        EXPECT_EQ(F(vyrCis, u"Sklad"_s)->AsString(), u"00001"_s);
+        keys << F(vyrCis, u"Klic"_s)->AsInteger();
+        F(vyrCis, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        F(vyrCis, u"VyrCislo"_s)->SetAsString(QString::fromLatin1(r.vyrCislo));
+        F(vyrCis, u"DokladP"_s)->SetAsString(r.dokladP);
+        if (!r.dokladV.isEmpty())
+            F(vyrCis, u"DokladV"_s)->SetAsString(r.dokladV);
+        vyrCis.Post();
+        const QStringList stored = {
+            Value(u"SVYRCIS.DB"_s, u"DoklRadaP"_s, {u"Klic"_s}, {keys.last()}).toString(),
+            Value(u"SVYRCIS.DB"_s, u"DoklCisloP"_s, {u"Klic"_s}, {keys.last()}).toString(),
+            Value(u"SVYRCIS.DB"_s, u"DoklRadaV"_s, {u"Klic"_s}, {keys.last()}).toString(),
+            Value(u"SVYRCIS.DB"_s, u"DoklCisloV"_s, {u"Klic"_s}, {keys.last()}).toString()};
+        EXPECT_EQ(stored, r.split);
+    }
+    EXPECT_GT(keys.at(0), 0);
+    EXPECT_NE(keys.at(0), keys.at(1));
+    // A designation of no series.
+    vyrCis.Append();
+    EXPECT_THROW(F(vyrCis, u"DokladV"_s)->SetAsString(u"XX77"_s), dataset::EAbort);
+    EXPECT_EQ(m_discrepancies.titles.value(0), u"Nesrovnalosti - Seznam výrobních čísel"_s);
+    vyrCis.Cancel();
+    EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s), 2);
+}
+
 TEST_P(SklRules, CheckRulesFileHoldsTheFourDetailTables)
 {
     const QString folder = path(u"ochecktest"_s);

@@ -1,9 +1,13 @@
 #include "warehouse/data/StockTestSupport.h"
 
 #include "data/DataModLsys.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
@@ -852,6 +856,72 @@ TEST_P(StockDocuments, ChecksOfALine)
         p.Cancel();
     }
     EXPECT_TRUE(m_sklad->SOItemRules);
+}
+
+// While the stock documents window is open a header's designation must be
+// of a stock series: at the window's root any series of the agenda "SO",
+// under a chosen series only that one. Without the window nothing is asked.
+TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
+{
+    class TWindows : public TSkladWindowHooks {
+    public:
+        TWindows() : m_previous(SetSkladWindowHooks(this)) {}
+        ~TWindows() override { SetSkladWindowHooks(m_previous); }
+        bool WindowExists(const QString& className) override { return open && className == u"TfmSklOper"_s; }
+        void FocusEditor(const QString&, const QString&) override {}
+        bool open = false;
+
+    private:
+        TSkladWindowHooks* m_previous;
+    };
+    // The window's user may write stock documents.
+    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightFull);
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& series = m_ledger->taDoklRady;
+    if (!series.Active())
+        series.Open();
+    ASSERT_TRUE(series.Locate(u"Rada"_s, u"PRI"_s));
+    TWindows windows;
+    dataset::TDataSource chosen(&series);
+    const QString otherAgenda = u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
+                                u"agendě. Agenda je určena v seznamu dokladových řad."_s;
+    const QString otherSeries = u"L004 Chybná řada dokladů, můžete použít pouze řadu PRI nastavenou v obsahu."_s;
+    const struct {
+        bool open, underSeries;
+        QString doklad;
+        QStringList errors;
+    } cases[] = {
+        {false, false, u"OV0001"_s, {}},
+        {true, false, u"OV0001"_s, {otherAgenda}},
+        {true, false, u"VYD1"_s, {}},
+        {true, true, u"VYD1"_s, {otherSeries}},
+        {true, true, u"PRI7"_s, {}},
+    };
+    m_rada = u"PRI"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doklad.toStdString() + (c.open ? " open" : " closed") + (c.underSeries ? " series" : ""));
+        // The record is begun as the program begins it; the check runs as
+        // with the window open or closed.
+        windows.open = false;
+        if (c.underSeries) {
+            h.SetMasterFields(u"Rada"_s);
+            h.SetMasterSource(&chosen);
+        }
+        try {
+            h.Append();
+            h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+            h.FieldByName(u"DokladS"_s)->SetValue(c.doklad);
+        } catch (const dataset::EAbort&) {
+            ADD_FAILURE() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+        }
+        windows.open = c.open;
+        data::TCheckList errors;
+        EXPECT_EQ(m_sklad->CheckSklOperHErrors(errors), !c.errors.isEmpty());
+        EXPECT_EQ(errors.Lines, c.errors) << errors.Lines.join(u'\n').toStdString();
+        h.Cancel();
+        h.SetMasterSource(nullptr);
+        h.SetMasterFields(QString());
+    }
 }
 
 TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)

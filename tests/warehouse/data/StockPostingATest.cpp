@@ -12,6 +12,10 @@
 #include "platform/db/WorkDatabase.h"
 #include "warehouse/data/QSStockPostingA.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,6 +37,33 @@ namespace {
 
 class StockPostingA : public test::StockPostingTest {};
 PELORN_DATA_BOTH_ENGINES(StockPostingA);
+
+// The check's protocol replaces the one of an earlier check in its folder
+// (made when missing); a folder that cannot hold it names the file.
+TEST(StockPostingAProtocol, SavedInTheFolderOrTheFileNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TStockPostingACheck check;
+    check.Protocol = {u"Kontrola záznamů pohybů"_s, u"Chyba: Nevyplněný účet Dal"_s};
+    const QString folder = dir.filePath(u"Wrk1"_s);
+    QString error;
+    for (const QStringList& protocol : {QStringList{u"starší"_s, u"kontrola"_s, u"delší"_s}, check.Protocol}) {
+        check.Protocol = protocol;
+        ASSERT_TRUE(TStockPostingA::SaveCheckProtocol(check, folder, error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+    }
+    QFile saved(QDir(folder).filePath(u"Kontroly ZauctA.rtf"_s));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), u"Kontrola záznamů pohybů\nChyba: Nevyplněný účet Dal\n"_s);
+    // A plain file where the folder should be.
+    QFile blocker(dir.filePath(u"soubor"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(TStockPostingA::SaveCheckProtocol(check, blocker.fileName(), error));
+    EXPECT_EQ(error, u"Chyba při zápisu do souboru %1"_s.arg(
+                         QDir::toNativeSeparators(QDir(blocker.fileName()).filePath(u"Kontroly ZauctA.rtf"_s))));
+}
 
 TEST_P(StockPostingA, OnlyMovementsToPostAreExaminedAndPosted)
 {
@@ -272,6 +303,40 @@ TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
     EXPECT_EQ(m_posting->PeriodWarnings(D(15), D(20, 4)),
               (QStringList{u"Zadané období se překrývá s posledním zaúčtovaným obdobím 01.03.2008 - 31.03.2008."_s,
                            u"Zadané období začíná před koncem uzavřeného období skladu (31.03.2008)."_s}));
+}
+
+// An engine failure in the first pass makes the run again group by group:
+// the report says so (the progress starts again from its beginning), and a
+// run that then succeeds posts every group once.
+TEST_P(StockPostingA, ARunMadeAgainGroupByGroupSaysSo)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 10});
+    Add({2, u"SV"_s, u"2"_s, 1, D(5), u"504000"_s, u"132000"_s, 1, 20, u"S1"_s});
+    Add({3, u"SV"_s, u"3"_s, 1, D(5), u"131000"_s, u"112000"_s, 1, 40});
+    // The second group fails the first time it is written only.
+    int secondGroupWrites = 0;
+    TStockPostingA::SetGroupHook([&secondGroupWrites](int group) {
+        if (group == 2 && secondGroupWrites++ == 0)
+            throw std::runtime_error("Databáze je dočasně nedostupná");
+    });
+    std::vector<int> positions;
+    TStockPostingAResult result;
+    EXPECT_TRUE(m_posting->Run(Options(), result, [&positions](int stage, int position, int) {
+        if (stage == 2 && position > 0)
+            positions.push_back(position);
+        return true;
+    }));
+    TStockPostingA::SetGroupHook({});
+    EXPECT_EQ(secondGroupWrites, 2);
+    EXPECT_EQ(result.Created, 3);
+    EXPECT_EQ(Documents().size(), 3);
+    EXPECT_TRUE(result.Lines.contains(u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých "
+                                      u"skupinách: Databáze je dočasně nedostupná"_s))
+        << result.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A bylo provedeno"_s);
+    // The groups' progress went up to the failure, then from the first group again.
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 3);
 }
 
 TEST_P(StockPostingA, FailureInTheThirdGroupKeepsTheFirstTwo)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace pelorn;
 using namespace pelorn::warehouse;
 using namespace Qt::Literals::StringLiterals;
@@ -425,6 +427,36 @@ TEST_P(WarehouseMaintenance, ChecksListNegativeMovements)
     EXPECT_TRUE(item.Lines.contains(
         u"Kontroly pohybů do mínusu: 2.3.2008 VYD1 00001 Z1: Pohybem klesl stav skladu do mínusu"_s))
         << J(item.Lines);
+}
+
+// With the record checks the recount of the stock checks the price list:
+// each finding once, named by the item's warehouse and number; without the
+// checks the price list is not examined.
+TEST_P(WarehouseMaintenance, ChecksOfThePriceList)
+{
+    NewDocument(u"PRI"_s, D(2));
+    AddLine(4, 150);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"TypPolozky"_s}, {u"Q"_s},
+                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
+                                                                 {u"00001"_s, u"Z1"_s})));
+    const QString finding = u"Přepočet stavu skladu z pohybů: Ceník sklad: 00001  položka: Z1: Položka skladu může "
+                            u"být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky skladu."_s;
+    for (const bool checkRecords : {false, true}) {
+        SCOPED_TRACE(checkRecords ? "checked" : "not checked");
+        ProtocolItem item;
+        item.Options.CheckRecords = checkRecords;
+        const QStringList steps = RunMaintenance(item);
+        ASSERT_TRUE(steps.contains(u"Přepočet stavu skladu z pohybů"_s)) << J(steps);
+        EXPECT_EQ(item.Lines.count(finding), checkRecords ? 1 : 0) << J(item.Lines);
+        const auto linesOf = [&item](const QString& text) {
+            return std::count_if(item.Lines.begin(), item.Lines.end(),
+                                 [&text](const QString& line) { return line.contains(text); });
+        };
+        EXPECT_EQ(linesOf(u"Ceník sklad: 00001  položka: Z1: "_s), checkRecords ? 1 : 0) << J(item.Lines);
+        if (!checkRecords) {
+            EXPECT_EQ(linesOf(u"Ceník sklad: "_s), 0) << J(item.Lines);
+        }
+    }
 }
 
 // Orders and invoices are checked in maintenance as the stock documents

@@ -315,6 +315,46 @@ TEST_P(CenikWindow, TheTreeChoosesTheWarehouseAndKeepsTheMarks)
     EXPECT_EQ(ini.ReadInteger(w.GetIniSection(), u"SelectedRada"_s, -1), 2);
 }
 
+// The item's movements: a cancelled one struck out; one after which the
+// stock was negative, or one breaking the time order, in red; the others
+// plain.
+TEST_P(CenikWindow, MovementsOfTheItemInTheirColours)
+{
+    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,      u"PolozkaSkladu"_s, u"Datum"_s,
+                                u"Mnozstvi"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s,  u"Stornovano"_s};
+    const struct {
+        double aktStav;
+        bool porus, storno, red, struck;
+    } rows[] = {
+        {2.0, false, false, false, false},
+        {-1.0, false, false, true, false},
+        {3.0, true, false, true, false},
+        {3.0, false, true, false, true},
+    };
+    for (int k = 0; k < 4; ++k)
+        Insert(u"SPOHYBY.DB"_s, fields,
+               {k + 1, u"00001"_s, u"A1"_s, QDate(2008, 3, k + 1), 1.0, rows[k].aktStav, rows[k].porus,
+                rows[k].storno});
+    TfmSCenik& w = Open();
+    GoTo(u"00001"_s, u"A1"_s);
+    w.ChangeGrid();
+    Flush();
+    TFDBGrid* grid = w.grPohyby();
+    ASSERT_TRUE(grid->OnCalcCellTextColor);
+    ASSERT_TRUE(grid->OnCalcCellFont);
+    ASSERT_EQ(S().taCenikP.RecordCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        QColor color(Qt::black);
+        grid->OnCalcCellTextColor(grid, 0, row, color);
+        EXPECT_EQ(color == QColor(Qt::red), rows[row].red) << row;
+        QFont font;
+        grid->OnCalcCellFont(grid, 0, row, font);
+        EXPECT_EQ(font.strikeOut(), rows[row].struck) << row;
+        EXPECT_FALSE(font.bold()) << row;
+    }
+    Shot(u"pohyby"_s);
+}
+
 TEST_P(CenikWindow, NewRowsTakeTheRememberedValues)
 {
     TfmSCenik& w = Open();

@@ -244,6 +244,8 @@ TEST_P(SklOperWindow, OpensWithItsTabsSeriesAndMenuEntry)
     TfmSklOper& w = *fmSklOper;
     EXPECT_TRUE(ShowSklOperForm());
     EXPECT_EQ(w.windowTitle(), u"Skladové operace"_s);
+    // Its own colour, not the one the other document windows share.
+    EXPECT_EQ(w.GetDefaultColorForm(), shell::TColor(13688554));
     QStringList tabs;
     for (int i = 0; i < w.TabSet1()->count(); ++i)
         tabs << w.TabSet1()->tabText(i);
@@ -784,6 +786,46 @@ TEST_P(SklOperWindow, MovementsUpdatedByInvoices)
     Flush();
     EXPECT_EQ(m_boxes.shown,
               QStringList{u"Skladové operace: Synchronizace s fakturami je provedena.\n\nSpusťte údržbu dat."_s});
+}
+
+// A failure after some documents were renewed says how far the command
+// came: the documents before it keep what their own units wrote.
+TEST_P(SklOperWindow, MovementsByInvoicesStoppedHalfwayTellsHowFarTheyCame)
+{
+    for (const auto& [rada, faktura] : {std::pair{u"PRI"_s, u"XX0001"_s}, std::pair{u"VYD"_s, u"FV0001"_s}}) {
+        m_rada = rada;
+        H().Append();
+        F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 10));
+        F(H(), u"Faktura"_s)->SetAsString(faktura);
+        try {
+            H().Post();
+        } catch (const dataset::EAbort&) {
+            FAIL() << (m_boxes.shown + m_discrepancies.lines).join(u'\n').toStdString();
+        }
+        NewLine(u"A1"_s, 1);
+    }
+    ASSERT_EQ(Count(u"SKLOPERP.DB"_s), 2);
+    TfmSklOper& w = Open();
+    // The issued invoices cannot be read: the second document fails.
+    const QString issued = m_shared->requireTable(u"SVFH.DB"_s);
+    m_shared->exec(u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued),
+                                                           db::quoteIdentifier(issued + u"_stranou"_s)));
+    m_boxes.shown.clear();
+    w.UpdateCommands();
+    w.Command(u"miAktualizDleFakt"_s)->trigger();
+    Flush();
+    m_shared->exec(u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued + u"_stranou"_s),
+                                                           db::quoteIdentifier(issued)));
+    ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.at(0).startsWith(
+        u"Skladové operace: Synchronizace s fakturami byla přerušena chybou po 1 z 2 skladových dokladů:\n"_s))
+        << m_boxes.shown.at(0).toStdString();
+    EXPECT_TRUE(m_boxes.shown.at(0).endsWith(u"Doklady zpracované před chybou zůstaly aktualizované. Odstraňte "
+                                             u"příčinu chyby, spusťte synchronizaci znovu a potom údržbu dat."_s));
+    // The receipt, renewed from an invoice that is not there, has no line;
+    // the issue keeps its own.
+    EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 1);
+    EXPECT_FALSE(w.ProgressBar1()->isVisible());
 }
 
 TEST_P(SklOperWindow, IntrastatRecordsOfAReceipt)

@@ -7,12 +7,14 @@
 
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFormServices.h"
+#include "data/QDbFirma.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +98,14 @@ TEST_P(SkladyAPruvWindow, CheckErrorsKeepTheUserOnTheCheckPage)
     EXPECT_TRUE(m_form->btKontrolaReport->isVisible());
     EXPECT_TRUE(m_form->CheckReportText().contains(u"SV2\t06.03.2008\t00001\tZ1\tHřebík\t/132000\tChyba: "
                                                    u"Nevyplněný účet Má dáti"_s));
+    // The check's protocol is left in the work folder.
+    QFile protocol(QDir(data::CurrentWorkDir()).filePath(u"Kontroly ZauctA.rtf"_s));
+    ASSERT_TRUE(protocol.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(protocol.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), u"Kontrola záznamů pohybů"_s);
+    EXPECT_TRUE(lines.contains(u"Chyba: Nevyplněný účet Má dáti"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     Shot(u"kontroly-chyby"_s);
     // Back to the period; nothing was posted.
     m_form->bibZpet->click();

@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace pelorn::warehouse::registers {
@@ -283,6 +284,54 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
     EXPECT_EQ(fmSPohyb->FDBGrid1()->DataSetModel()->rowCount(), 2);
+}
+
+// The browser opens on the whole table without reading it a second time,
+// and the marks of the movements stay on them across a change of the
+// warehouse: those of the chosen warehouse shown under it, all of them
+// again under "Vše".
+TEST_P(RegistersWindow, MovementsBrowserKeepsTheMarksAndOpensWithOneRead)
+{
+    const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s};
+    for (int klic = 1; klic <= 6; ++klic)
+        Insert(u"SPOHYBY.DB"_s, fields,
+               {klic, klic % 2 ? u"00001"_s : u"00002"_s, u"A1"_s, QDate(2008, 3, klic), double(klic)});
+    TFTable& t = m_sklad->taPohyby;
+    int refreshes = 0;
+    const dataset::TDataSetNotifyEvent previous = t.AfterRefresh;
+    t.AfterRefresh = [&refreshes, previous](dataset::TDataSet& ds) {
+        ++refreshes;
+        if (previous)
+            previous(ds);
+    };
+    ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+    Flush();
+    ASSERT_TRUE(fmSPohyb);
+    EXPECT_EQ(fmSPohyb->SelectedSklad(), QString());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(t.RecordCount(), 6);
+    const auto marked = [&t] {
+        QList<int> keys;
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.MarkedRows().IsMarked())
+                keys << t.FieldByName(u"Klic"_s)->AsInteger();
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    for (const int klic : {2, 3, 5}) {
+        ASSERT_TRUE(t.Locate(u"Klic"_s, klic));
+        t.MarkedRows().SetMarked(true);
+    }
+    ASSERT_EQ(marked(), (QList<int>{2, 3, 5}));
+    fmSPohyb->SelectSklad(u"00001"_s);
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_EQ(marked(), (QList<int>{3, 5}));
+    fmSPohyb->SelectSklad(QString());
+    EXPECT_EQ(t.RecordCount(), 6);
+    EXPECT_EQ(marked(), (QList<int>{2, 3, 5}));
+    t.AfterRefresh = previous;
+    shell::FreeForm(fmSPohyb.data());
+    Flush();
 }
 
 // The movement in the read-only detail; the group of method A only for
