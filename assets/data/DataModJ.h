@@ -1,0 +1,112 @@
+#pragma once
+
+#include "data/DAbsS.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace pelorn {
+class TExIniFile;
+}
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn::data {
+class TNotifyEvents;
+}
+namespace pelorn::ledger {
+class TdmL;
+}
+
+namespace pelorn::assets {
+
+class TPlanData;
+
+// The fixed-assets data module of the open company: the asset cards with
+// their items, technical appreciation and tax and accounting depreciation,
+// the small assets, the leased assets with their payment calendar and tax
+// costs, the classification register and the module's parameters (one row
+// of JPARAMMAJ), all on the company's shared engine database (folder
+// "JDATA"). Windows bind to its data sources and never own data.
+//
+// Every detail row of an asset is saved in one unit of work with the
+// asset's stored totals: the row, the recount of the totals by one
+// aggregate statement per detail table, and the quiet store of the asset.
+// While a detail row is inserted, edited or deleted the asset row is held
+// in edit, which holds the engine's record lock on it.
+//
+// With no company open every table is closed and the lookups answer empty.
+class TdmJ : public data::TdmAbsS {
+public:
+    explicit TdmJ(ledger::TdmL& ledger);
+    ~TdmJ() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmJ"); }
+    QString DatabaseNameS() const override { return QStringLiteral("PelornJS"); }
+    QString ModuleFolder() const override { return QStringLiteral("JDATA"); }
+    // Opens the eleven tables in the order parameters, classification,
+    // assets and their four details, small assets, leased assets and their
+    // two details; the details follow their master. JPARAMMAJ gets its one
+    // row (appended with its defaults when the table is empty).
+    void OpenTables() override;
+    void CloseData() override;
+    // The six master/detail rules of the module: the four details of
+    // JMAJETEK and the two of JLEASING, each on InvCislo.
+    void WriteCheckRules(TExIniFile& iniFile) override;
+    // The code lists of Typ, ZpusobDanOdepisovani, ZpusobUcOdepisovani and
+    // the VAT-rate fields of the payment calendar, only while a company is
+    // open; the index of the line of the field's current value.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+
+    bool IsFirmaOpen() const;
+    // The company keeps double-entry books.
+    bool IsPU() const;
+    ledger::TdmL& Ledger() const { return m_ledger; }
+    // The company's shared database; raises when no company is open.
+    db::Database& SharedDb() const;
+
+    // --- module parameters (JPARAMMAJ) -------------------------------------------------
+    // A value of the parameters row: Null with no company open.
+    QVariant ParamValue(const QString& fieldName) const;
+    QString ParamString(const QString& fieldName) const { return ParamValue(fieldName).toString(); }
+    // Appends the one row with its defaults when the table has none, in one
+    // statement, so that two stations opening an empty table append one row.
+    void EnsureParamRow();
+
+    // --- text entry ----------------------------------------------------------------------
+    // The typed text upper-cased (the one-letter and kind codes).
+    static void UpCaseText(dataset::TField& field, const QString& text);
+    // A date typed in the program's short entry syntax, completed against
+    // today; blank text stores Null; an unreadable text raises the
+    // conversion error.
+    static void DatumSetText(dataset::TField& field, const QString& text);
+
+    // --- multiplexers of the data sources, in the table order --------------------------
+    data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
+
+    // --- the tables ------------------------------------------------------------------------
+    TFTable taParamMaj, taKlasifikace, taMajetek, taPolozkyMaj, taTechZhod, taDanOdpisy, taUcOdpisy, taDrobMaj,
+        taLeasing, taSplatKal, taDanNakl;
+    dataset::TDataSource dsParamMaj, dsKlasifikace, dsMajetek, dsPolozkyMaj, dsTechZhod, dsDanOdpisy, dsUcOdpisy,
+        dsDrobMaj, dsLeasing, dsSplatKal, dsDanNakl;
+
+private:
+    void SetUpComponents();
+    void BindTextHandlers(dataset::TDataSet& ds);
+
+    ledger::TdmL& m_ledger;
+    std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
+};
+
+// The module of the running program; null until it is created.
+extern TdmJ* dmJ;
+
+}  // namespace pelorn::assets
