@@ -82,6 +82,7 @@ const QStringList& UpperCaseFields(const QString& tableName)
 TdmJ::TdmJ(ledger::TdmL& ledger) : m_ledger(ledger)
 {
     SetUpComponents();
+    InstallAssetCardRules();
     for (const TJAgenda& agenda : AssetAgendas())
         for (TFTable TdmJ::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -89,6 +89,29 @@ public:
     // conversion error.
     static void DatumSetText(dataset::TField& field, const QString& text);
 
+    // --- the asset card and its details -----------------------------------------------
+    // Recounts the stored totals of the current asset from its detail rows
+    // (one aggregate statement a detail table) and stores the asset quietly,
+    // inside the save under way or in a unit of its own: PocRecPolozky;
+    // TechZhodnoceni (appreciation included in the price) and PocRecTechZhod;
+    // DanoveOdepsano (applied tax rows), RokOdepisovani = 1 + their number,
+    // PocRecDanOdpisy; UcetneOdepsano (posted accounting rows), PocRecUcOdpisy.
+    void RecalcMajetek();
+    // Writes the asset's tax (IsTax) or accounting plan in one unit of work:
+    // deletes its rows not yet applied or posted, appends the plan's rows
+    // (none in a year that has an applied or posted row) stamped with UID
+    // and Zmeneno, and recounts the asset; all of it or nothing. Yearly,
+    // Spread and Start (the date the accounting rows start from; the placing
+    // date when null) and PocetDilu (method D) as the card's command asked.
+    // Refused, with nothing written, while the asset is edited ("Před
+    // vytvořením plánu odpisů je třeba uložit záznam majetku. ..."), when the
+    // plan is refused, when a row would fall on the date of a kept row (the
+    // key-violation message) and when another station holds the asset.
+    dataset::TRefusal GenDanOdpisy();
+    dataset::TRefusal GenUcOdpisy(bool yearly, bool spread, const QDate& start, int pocetDilu);
+    // The code of a refused generation while the asset is edited.
+    static inline const QString kRefusalMajetekEdited = QStringLiteral("AssetEdited");
+
     // --- multiplexers of the data sources, in the table order --------------------------
     data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
 
@@ -101,6 +124,16 @@ public:
 private:
     void SetUpComponents();
     void BindTextHandlers(dataset::TDataSet& ds);
+    void InstallAssetCardRules();
+    // Puts the asset into edit for a detail change, which takes its record
+    // lock; another station's lock refuses with the holder's name.
+    void LockMajetekMaster();
+    void StoreMajetekTotals();
+    void DeleteMajetekDetails();
+    dataset::TRefusal GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& start, int pocetDilu);
+
+    bool m_masterEditedByDetail = false;
+    bool m_deletingMajetek = false;
 
     ledger::TdmL& m_ledger;
     std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
