@@ -142,11 +142,11 @@ void TdmJ::InstallAssetCardRules()
         detail->AfterPost = [this](TDataSet&) { m_masterEditedByDetail = false; };
         detail->AfterDelete = [this](TDataSet&) { m_masterEditedByDetail = false; };
     }
-    taPolozkyMaj.OnNewRecord = [this](TDataSet& ds) {
+    taPolozkyMaj.OnNewRecord = [](TDataSet& ds) {
         if (data::dmLsys)
             ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JPOLOZKY.DB"_s));
     };
-    taTechZhod.OnNewRecord = [this](TDataSet& ds) {
+    taTechZhod.OnNewRecord = [](TDataSet& ds) {
         ds.FieldByName(u"ZahrnoutDoCeny"_s)->SetAsBoolean(true);
         if (data::dmLsys)
             ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JTECHZHOD.DB"_s));
