@@ -83,6 +83,7 @@ TdmJ::TdmJ(ledger::TdmL& ledger) : m_ledger(ledger)
 {
     SetUpComponents();
     InstallAssetCardRules();
+    InstallAssetCardChecks();
     for (const TJAgenda& agenda : AssetAgendas())
         for (TFTable TdmJ::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -21,6 +21,7 @@ class Database;
 }
 namespace pelorn::data {
 class TNotifyEvents;
+struct TCheckList;
 }
 namespace pelorn::ledger {
 class TdmL;
@@ -112,6 +113,28 @@ public:
     // The code of a refused generation while the asset is edited.
     static inline const QString kRefusalMajetekEdited = QStringLiteral("AssetEdited");
 
+    // --- card rules -------------------------------------------------------------------------
+    // The value a field of the current card takes on the user's default
+    // command: Typ "H", DatumPorizeni today, DatumZarazeni the acquisition
+    // date, the methods by Typ (D: tax "N", accounting "D"; else tax "Z" and
+    // accounting the tax method), group "1", the tax price the acquisition
+    // price and the accounting price the tax price, the six accounts the
+    // JPARAMMAJ accounts of the card's kind; any other field its value.
+    QVariant GetMajetekDefaultValue(dataset::TField* field) const;
+    // The checks of the current card, of one field (Field) or of the whole
+    // record (null), with the field each line is about. True when a line was
+    // added. Only while a company is open; the account checks only in
+    // double-entry books.
+    bool CheckMajetekErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckMajetekWarnings(data::TCheckList& list, dataset::TField* field);
+    bool CheckMajetek(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    // The checks of the current detail row: a date is required, and a
+    // depreciation row is not dated before the card's placing date; a tax
+    // row on a small asset is an error.
+    bool CheckTechZhodErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckDanOdpisyErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckUcOdpisyErrors(data::TCheckList& list, dataset::TField* field);
+
     // --- multiplexers of the data sources, in the table order --------------------------
     data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
 
@@ -122,7 +145,22 @@ public:
         dsDrobMaj, dsLeasing, dsSplatKal, dsDanNakl;
 
 private:
+    using TDetailCheck = bool (TdmJ::*)(data::TCheckList&, dataset::TField*);
+
     void SetUpComponents();
+    void InstallAssetCardChecks();
+    void CalcMajetekFields(dataset::TDataSet& ds);
+    void CalcOdpisyFields(dataset::TDataSet& ds);
+    // The kind's debit and credit accounts into the card's two fields, the
+    // empty ones left out; only in double-entry books and for a known kind.
+    void CascadeDruhAccounts(dataset::TDataSet& ds, const QString& druh, const QString& ucetMDField,
+                             const QString& ucetDField);
+    bool CheckOdpisyErrors(bool isTax, data::TCheckList& list, dataset::TField* field);
+    // A typed value the check refuses: the list shown, then the silent abort.
+    void ValidateTypedValue(dataset::TField& field, const TDetailCheck& check);
+    // The record's lists before its post: shown in the asset window's
+    // dialog while that window is open, refusing the post when it says so.
+    void ShowBeforePost(const data::TCheckList& errors, const data::TCheckList& warnings);
     void BindTextHandlers(dataset::TDataSet& ds);
     void InstallAssetCardRules();
     // Puts the asset into edit for a detail change, which takes its record

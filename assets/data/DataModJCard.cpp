@@ -7,6 +7,7 @@
 
 #include "assets/data/QJCalc.h"
 #include "assets/data/QJPlans.h"
+#include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -99,6 +100,17 @@ void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
     majetek.FieldByName(u"UcetneOdepsano"_s)->SetAsFloat(t.UcetneOdepsano);
 }
 
+// The card stored for its totals: its before-post rules stand aside (no
+// dialog inside the unit of work).
+void PostTotalsQuietly(TFTable& majetek)
+{
+    data::BeginMasterUpdate();
+    struct TEnd {
+        ~TEnd() { data::EndMasterUpdate(); }
+    } end;
+    majetek.Post();
+}
+
 // What a plan reads from the company's data for one asset.
 class TStoredPlanData : public TPlanData {
 public:
@@ -185,7 +197,7 @@ void TdmJ::StoreMajetekTotals()
     ApplyTotals(taMajetek, totals);
     // The card's store joins the detail row's unit: a card that cannot be
     // stored takes the row back with it.
-    taMajetek.Post();
+    PostTotalsQuietly(taMajetek);
 }
 
 void TdmJ::RecalcMajetek()
@@ -291,7 +303,7 @@ TRefusal TdmJ::GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& star
             db.exec(SqlBuilder::insert(table, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s, u"Zmeneno"_s, u"UID"_s},
                                        {input.InvCislo, row.Datum, row.Castka, now, uid}));
         ApplyTotals(taMajetek, CountTotals(db, input.InvCislo));
-        taMajetek.Post();
+        PostTotalsQuietly(taMajetek);
         tx.commit();
     } catch (const db::EngineError& e) {
         if (taMajetek.State() != TDataSetState::dsBrowse)
