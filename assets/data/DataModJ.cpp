@@ -2,6 +2,7 @@
 
 #include "assets/data/QJAgendas.h"
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
 #include "data/QGNotify.h"
 #include "data/QGRegisters.h"
@@ -152,6 +153,8 @@ void TdmJ::SetUpComponents()
     taParamMaj.SetConfirmUsrPost(false);
     taParamMaj.SetConfirmUsrDelete(false);
     taParamMaj.SetExMode(pelorn::emNoInsert | pelorn::emNoDelete);
+    // The row is edited on the company settings' page, under its right.
+    SetAccessRight(taParamMaj, data::EntityNastaveniFirmy, data::RightZmenit);
 }
 
 void TdmJ::OpenTables()

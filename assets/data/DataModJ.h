@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pelorn {
@@ -25,6 +26,9 @@ struct TCheckList;
 }
 namespace pelorn::ledger {
 class TdmL;
+}
+namespace pelorn::admin {
+class TUdrzbaItem;
 }
 
 namespace pelorn::assets {
@@ -66,6 +70,16 @@ public:
     // the VAT-rate fields of the payment calendar, only while a company is
     // open; the index of the line of the field's current value.
     bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+    // The module's data phase of the maintenance under the item being run.
+    void RunMaintenance() override;
+    // The steps "Inicializace údržby majetku" (the eight tables of cards,
+    // leased assets and their rows opened for exclusive batch work), then,
+    // while the item may go on, "Dlouhodobý majetek" and "Leasingový
+    // majetek" (every card's stored totals rebuilt from its rows, one unit a
+    // card, so that a cancel leaves each card recounted or as it was), and
+    // "Dokončení údržby majetku" on every path. An error of a step becomes
+    // a line of its errors. Nothing without an item or an open company.
+    void MaintainData(admin::TUdrzbaItem* item);
 
     bool IsFirmaOpen() const;
     // The company keeps double-entry books.
@@ -81,6 +95,17 @@ public:
     // Appends the one row with its defaults when the table has none, in one
     // statement, so that two stations opening an empty table append one row.
     void EnsureParamRow();
+
+    // The checks of the parameters row: a series missing from the
+    // document series, and in double-entry books an account missing from
+    // the chart or a synthetic account with analytics.
+    bool CheckParamMajErrors(data::TCheckList& list);
+    // Stores the values of the settings page into the one row (appended when
+    // missing). Refused, with nothing stored, while no company is open, when
+    // a check fails (its lines), and without the right to change the
+    // company's settings (right 102 of 7010).
+    dataset::TRefusal StoreParamMajValues(const std::vector<std::pair<QString, QVariant>>& values);
+    static inline const QString kRefusalParamMaj = QStringLiteral("AssetParamsRefused");
 
     // --- text entry ----------------------------------------------------------------------
     // The typed text upper-cased (the one-letter and kind codes).
@@ -135,6 +160,12 @@ public:
     bool CheckDanOdpisyErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckUcOdpisyErrors(data::TCheckList& list, dataset::TField* field);
 
+    // A classification that a long-term, small or leased asset uses is not
+    // deleted: "Nelze smazat položku, protože existují záznamy v souboru
+    // <table>" (the first such table); empty when it may go.
+    dataset::TRefusal KlasifikaceDeleteRefusal(const QString& klasifikace);
+    static inline const QString kRefusalKlasifikaceUsed = QStringLiteral("ClassificationInUse");
+
     // --- multiplexers of the data sources, in the table order --------------------------
     data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
 
@@ -148,6 +179,11 @@ private:
     using TDetailCheck = bool (TdmJ::*)(data::TCheckList&, dataset::TField*);
 
     void SetUpComponents();
+    bool RecalcAllMajetek(admin::TUdrzbaItem* item);
+    bool RecalcAllLeasing(admin::TUdrzbaItem* item);
+    // The card's stored totals and their values recounted from its rows.
+    static QStringList MajetekTotalsFields();
+    static QVariantList MajetekTotalsValues(db::Database& db, const QString& invCislo);
     void InstallAssetCardChecks();
     void CalcMajetekFields(dataset::TDataSet& ds);
     void CalcOdpisyFields(dataset::TDataSet& ds);

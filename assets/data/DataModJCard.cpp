@@ -88,6 +88,23 @@ TMajetekTotals CountTotals(db::Database& db, const QString& invCislo)
     return t;
 }
 
+}  // namespace
+
+QStringList TdmJ::MajetekTotalsFields()
+{
+    return {u"PocRecPolozky"_s,  u"PocRecTechZhod"_s, u"TechZhodnoceni"_s, u"PocRecDanOdpisy"_s,
+            u"DanoveOdepsano"_s, u"RokOdepisovani"_s, u"PocRecUcOdpisy"_s, u"UcetneOdepsano"_s};
+}
+
+QVariantList TdmJ::MajetekTotalsValues(db::Database& db, const QString& invCislo)
+{
+    const TMajetekTotals t = CountTotals(db, invCislo);
+    return {t.PocRecPolozky,  t.PocRecTechZhod, t.TechZhodnoceni, t.PocRecDanOdpisy,
+            t.DanoveOdepsano, t.RokOdepisovani, t.PocRecUcOdpisy, t.UcetneOdepsano};
+}
+
+namespace {
+
 void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
 {
     majetek.FieldByName(u"PocRecPolozky"_s)->SetAsInteger(t.PocRecPolozky);

@@ -26,6 +26,7 @@ namespace pelorn::assets {
 using dataset::TDataSet;
 using dataset::TField;
 using dataset::TFieldType;
+using dataset::TRefusal;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -272,6 +273,28 @@ void TdmJ::ShowBeforePost(const data::TCheckList& errors, const data::TCheckList
         dataset::Abort();
 }
 
+// --- the classification register ----------------------------------------------------------------
+
+TRefusal TdmJ::KlasifikaceDeleteRefusal(const QString& klasifikace)
+{
+    if (klasifikace.isEmpty() || !IsFirmaOpen())
+        return {};
+    db::Database& db = SharedDb();
+    for (const TFTable* user : {&taMajetek, &taDrobMaj, &taLeasing}) {
+        db::SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(db.requireTable(user->TableName()));
+        q.where(db::SqlBuilder::equals({u"Klasifikace"_s}, {klasifikace}));
+        if (db.scalar(q).toInt() == 0)
+            continue;
+        QString label = data::TdmAbs::TableDisplayLabel(user->TableName());
+        if (label.isEmpty())
+            label = user->TableName();
+        return TRefusal(kRefusalKlasifikaceUsed,
+                        u"Nelze smazat položku, protože existují záznamy v souboru %1"_s.arg(label));
+    }
+    return {};
+}
+
 // --- calculated fields ---------------------------------------------------------------------------
 
 void TdmJ::CalcMajetekFields(TDataSet& ds)
@@ -405,6 +428,10 @@ void TdmJ::InstallAssetCardChecks()
         };
     };
     taTechZhod.BeforePost = detailBeforePost(&TdmJ::CheckTechZhodErrors);
+    taKlasifikace.BeforeDelete = [this](TDataSet& ds) {
+        const TRefusal refusal = KlasifikaceDeleteRefusal(ds.FieldByName(u"Klasifikace"_s)->AsString());
+        refusal.RaiseIfRefused();
+    };
     taDanOdpisy.BeforePost = detailBeforePost(&TdmJ::CheckDanOdpisyErrors);
     taUcOdpisy.BeforePost = detailBeforePost(&TdmJ::CheckUcOdpisyErrors);
 }

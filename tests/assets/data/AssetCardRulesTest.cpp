@@ -3,10 +3,15 @@
 // exact text, a typed value refused, the checks of a post with and without
 // the asset window, and the calculated fields.
 #include "assets/data/AssetsTestSupport.h"
+#include "assets/data/QJPlanQuestions.h"
 #include "assets/data/QJWindowHooks.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 
@@ -15,6 +20,7 @@
 #include <QMap>
 
 #include <functional>
+#include <optional>
 
 namespace pelorn::assets::test {
 namespace {
@@ -482,6 +488,150 @@ TEST_P(AssetCardRules, TheCardsCalculatedFieldsFollowItsValuesAndRegisters)
     EXPECT_EQ(F(u"caOdpisovaSkupinaNazev"_s)->AsString(), QString());
     EXPECT_EQ(m_assets->taUcOdpisy.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(m_assets->taUcOdpisy.FieldByName(u"caSazba"_s)->AsFloat(), 0);
+}
+
+TEST_P(AssetCardRules, AClassificationInUseIsNotDeletedAndItsNewNameShowsOnTheCards)
+{
+    Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {u"STROJE"_s, u"Stroje"_s});
+    Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {u"NABYTEK"_s, u"Nábytek"_s});
+    Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {u"KANCELAR"_s, u"Kancelář"_s});
+    Insert(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"Klasifikace"_s}, {u"D1"_s, u"NABYTEK"_s});
+    NewValidCard();
+    F(u"Klasifikace"_s)->SetAsString(u"STROJE"_s);
+    Card().Post();
+    TFTable& klasifikace = m_assets->taKlasifikace;
+    klasifikace.Refresh();
+    struct Case {
+        const char* code;
+        const char* table;
+    };
+    for (const Case& c : {Case{"STROJE", "JMAJETEK.DB"}, Case{"NABYTEK", "JDROBMAJ.DB"}}) {
+        ASSERT_TRUE(klasifikace.Locate(u"Klasifikace"_s, QString::fromLatin1(c.code)));
+        try {
+            klasifikace.Delete();
+            ADD_FAILURE() << c.code << " deleted while in use";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), TdmJ::kRefusalKlasifikaceUsed);
+            EXPECT_EQ(e.message(), u"Nelze smazat položku, protože existují záznamy v souboru %1"_s.arg(
+                                       QString::fromLatin1(c.table)));
+        }
+    }
+    EXPECT_EQ(CountRows(u"JKLASIF.DB"_s), 3);
+    ASSERT_TRUE(klasifikace.Locate(u"Klasifikace"_s, u"KANCELAR"_s));
+    klasifikace.Delete();
+    EXPECT_EQ(CountRows(u"JKLASIF.DB"_s), 2);
+
+    // A new name shows on the card the next time it is calculated.
+    ASSERT_TRUE(klasifikace.Locate(u"Klasifikace"_s, u"STROJE"_s));
+    klasifikace.Edit();
+    klasifikace.FieldByName(u"Nazev"_s)->SetAsString(u"Stroje a přístroje"_s);
+    klasifikace.Post();
+    Card().Refresh();
+    EXPECT_EQ(F(u"caKlasifikaceNazev"_s)->AsString(), u"Stroje a přístroje"_s);
+}
+
+TEST_P(AssetCardRules, TheParametersRowIsStoredWithKnownSeriesAndAccountsUnderItsRight)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s}, {u"MAJ"_s, u"Majetek"_s});
+    // The fixture's accounts by kind are no accounts of the chart.
+    QStringList cleared;
+    for (const QString& field : m_param.keys())
+        cleared << db::quoteIdentifier(field) + u" = null"_s;
+    m_shared->exec(u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JPARAMMAJ.DB"_s)) + u" set "_s +
+                   cleared.join(u", "_s));
+    const auto stored = [this](const char* field) {
+        return Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
+                                                 db::quoteIdentifier(m_shared->requireTable(u"JPARAMMAJ.DB"_s))))
+            .toString();
+    };
+    const std::vector<std::pair<QString, QVariant>> good{
+        {u"DoklRadaUcMaj"_s, u"MAJ"_s}, {u"UcetMDOdpisuHmMaj"_s, u"551100"_s}, {u"ProcOdectuVRoce"_s, 10.0}};
+    // Without the right to change the company's settings.
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityNastaveniFirmy, false, data::RightZmenit);
+    dataset::TRefusal refusal = m_assets->StoreParamMajValues(good);
+    EXPECT_EQ(refusal.Code(), data::kRefusalRightMissing);
+    EXPECT_EQ(stored("DoklRadaUcMaj"), QString());
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityNastaveniFirmy, true, data::RightZmenit);
+    // An unknown series and an account the chart lacks.
+    refusal = m_assets->StoreParamMajValues({{u"DoklRadaDrobMaj"_s, u"XX"_s}, {u"UcetZalohLeasMaj"_s, u"999999"_s}});
+    EXPECT_EQ(refusal.Code(), TdmJ::kRefusalParamMaj);
+    EXPECT_EQ(refusal.Message(),
+              u"Dokladová řada XX není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu dokladových "
+              u"řad.\nÚčet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s);
+    EXPECT_EQ(stored("DoklRadaDrobMaj"), QString());
+    EXPECT_EQ(m_assets->taParamMaj.State(), TDataSetState::dsBrowse);
+    // Known ones are stored.
+    EXPECT_FALSE(m_assets->StoreParamMajValues(good));
+    EXPECT_EQ(stored("DoklRadaUcMaj"), u"MAJ"_s);
+    EXPECT_EQ(stored("UcetMDOdpisuHmMaj"), u"551100"_s);
+    EXPECT_EQ(stored("ProcOdectuVRoce").toDouble(), 10.0);
+    EXPECT_EQ(CountRows(u"JPARAMMAJ.DB"_s), 1);
+}
+
+// The questions answered from a script; what they offered is recorded.
+class ScriptedQuestions : public TUcPlanQuestions {
+public:
+    bool AskDate(const QString& caption, const QString& label, QDate& value) override
+    {
+        asked << caption + u": "_s + label + u" "_s + value.toString(Qt::ISODate);
+        if (!date)
+            return false;
+        value = *date;
+        return true;
+    }
+    bool AskInteger(const QString& caption, const QString& label, int& value) override
+    {
+        asked << caption + u": "_s + label + u" "_s + QString::number(value);
+        value = years;
+        return true;
+    }
+    std::optional<QDate> date;
+    int years = 0;
+    QStringList asked;
+};
+
+TEST_P(AssetCardRules, AnEqualPartsPlanAsksItsStartAndYears)
+{
+    AddRates(QDate(2004, 1, 1), u"2"_s, 0, u"Skupina 2"_s, 5, 11, 22.25, 20, 5, 6, 5);
+    struct Case {
+        const char* name;
+        const char* typ;
+        const char* zpusob;
+        std::optional<QDate> date;
+        int years;
+        bool answered;
+        QDate start;
+        int pocetDilu;
+        QStringList asked;
+    };
+    const QString dateQuestion = u"Zadejte: Datum zahájení účetního odepisování 2008-04-15"_s;
+    const Case cases[] = {
+        {"straight-line asks nothing", "H", "R", QDate(2009, 1, 1), 3, true, QDate(2008, 4, 15), 0, {}},
+        {"the group's period proposed, kept below 1", "H", "D", QDate(2008, 5, 1), 0, true, QDate(2008, 5, 1), 5,
+         {dateQuestion, u"Zadejte: Počet let pro odepisování 5"_s}},
+        {"a small asset proposes 2", "D", "D", QDate(2008, 4, 15), 3, true, QDate(2008, 4, 15), 3,
+         {dateQuestion, u"Zadejte: Počet let pro odepisování 2"_s}},
+        {"a cancelled date", "H", "D", std::nullopt, 3, false, QDate(), 0, {dateQuestion}},
+    };
+    NewValidCard();
+    Card().Post();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card().Edit();
+        SetUnchecked(u"Typ"_s, QString::fromLatin1(c.typ));
+        SetUnchecked(u"ZpusobUcOdepisovani"_s, QString::fromLatin1(c.zpusob));
+        Card().Post();
+        ScriptedQuestions questions;
+        questions.date = c.date;
+        questions.years = c.years;
+        TUcPlanStart start;
+        EXPECT_EQ(AskUcPlanStart(*m_assets, questions, start), c.answered);
+        EXPECT_EQ(questions.asked, c.asked);
+        if (c.answered) {
+            EXPECT_EQ(start.Start, c.start);
+            EXPECT_EQ(start.PocetDilu, c.pocetDilu);
+        }
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetCardRules);
