@@ -1,0 +1,11 @@
+#pragma once
+
+namespace pelorn::assets {
+
+// Makes the fixed-assets windows available: the commands of the two
+// registers ("miJKlasifikace" from its declaration, "miJOdpSazby") and the
+// page "Majetek" of the company settings. Called once by the program's
+// start-up.
+void RegisterAssetFormCommands();
+
+}  // namespace pelorn::assets
