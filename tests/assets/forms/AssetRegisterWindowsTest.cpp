@@ -3,6 +3,7 @@
 // columns, store what is typed, and refuse what the data module refuses.
 #include "assets/data/AssetsTestSupport.h"
 #include "assets/data/QJAgendas.h"
+#include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJKlasifikace.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
@@ -71,6 +72,7 @@ protected:
             }
         Flush();
         m_main.reset();
+        SetAssetWindowHooks(nullptr);
         data::SetCurrentFirma(nullptr);
         if (m_dmG) {
             m_dmG->CloseData();
@@ -121,6 +123,9 @@ TEST_P(AssetRegisterWindows, TheClassificationRegisterStoresAndKeepsTheCodesAsse
     ASSERT_TRUE(table->Locate(u"Klasifikace"_s, u"STROJE"_s));
     EXPECT_THROW(table->Delete(), dataset::ERefused);
     EXPECT_EQ(CountRows(u"JKLASIF.DB"_s), 2);
+    // No asset card window is open: the card rules' hooks answer no window.
+    ASSERT_NE(AssetWindowHooks(), nullptr);
+    EXPECT_FALSE(AssetWindowExists(TAssetWindow::Majetek));
     shell::test::SaveScreenshot(form->FormWindow(), u"assets-klasifikace"_s);
 }
 
