@@ -34,6 +34,8 @@ constexpr int kEntityObce = 7220;
 constexpr int kEntityBanky = 7210;
 constexpr int kEntityPravFrm = 7230;
 constexpr int kEntityFinUrad = 7240;
+// The depreciation groups and rates every company's plans are made from.
+constexpr int kEntityOdpSazby = 7250;
 constexpr int kEntityKalendar = 6050;
 
 const char* const kDayNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
@@ -146,6 +148,7 @@ void TdmG::AttachHandlers()
     SetAccessEntity(taBanky, kEntityBanky);
     SetAccessEntity(taPravFrm, kEntityPravFrm);
     SetAccessEntity(taFinUrad, kEntityFinUrad);
+    SetAccessEntity(taOdpSazby, kEntityOdpSazby);
     SetAccessEntity(taKalendar, kEntityKalendar);
 
     taObce.BeforePost = [this](TDataSet&) {

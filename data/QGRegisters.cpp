@@ -184,6 +184,47 @@ QString FormatVatPercent(double rate)
     return QLocale::c().toString(rate, 'g', QLocale::FloatingPointShortest) + u"%"_s;
 }
 
+// --- depreciation rates -----------------------------------------------------------
+
+bool GetOdpSazby(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum, TOdpSazby& out)
+{
+    out = TOdpSazby();
+    if (!datum.isValid())
+        return false;
+    auto& db = GeneralSharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s, u"SazbaDalsiRoky"_s,
+                                   u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s, u"KoefZvysCena"_s});
+    q.raw(u" from "_s).ident(db.requireTable(u"GODPSAZ.DB"_s));
+    q.where(SqlBuilder::equals({u"OdpSkupina"_s, u"ZvyseniSazProc"_s}, {odpSkupina, zvyseniSazProc}));
+    q.raw(u" and "_s).ident(u"DatumOd"_s).raw(u" <= "_s).value(datum);
+    q.raw(u" order by "_s).ident(u"DatumOd"_s).raw(u" desc limit 1"_s);
+    return FirstRow(db, q, [&](db::Statement& st) {
+        out.Nazev = st.text(0);
+        out.DobaOdepisovani = st.integer(1);
+        out.SazbaPrvniRok = st.real(2);
+        out.SazbaDalsiRoky = st.real(3);
+        out.SazbaZvysenaCena = st.real(4);
+        out.KoefPrvniRok = st.real(5);
+        out.KoefDalsiRoky = st.real(6);
+        out.KoefZvysCena = st.real(7);
+    });
+}
+
+QString GetOdpSazbyNazev(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum)
+{
+    TOdpSazby row;
+    GetOdpSazby(odpSkupina, zvyseniSazProc, datum, row);
+    return row.Nazev;
+}
+
+int GetOdpSazbyDoba(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum)
+{
+    TOdpSazby row;
+    GetOdpSazby(odpSkupina, zvyseniSazProc, datum, row);
+    return row.DobaOdepisovani;
+}
+
 // --- yearly parameters --------------------------------------------------------
 
 bool GetParRok(const QDate& date, TParRok& out)

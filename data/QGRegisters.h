@@ -51,6 +51,25 @@ bool GetVatRatesAndMarksAtDate(const QDate& date, double& sazbaDPHz, double& saz
 // The shortest text of the rate followed by "%" ("19%", "9.5%"); empty for 0.
 QString FormatVatPercent(double rate);
 
+// --- depreciation groups and rates by date (GODPSAZ) -------------------------
+// The row of a depreciation group: its name, the years of depreciation, the
+// straight-line rates (%) of the first year, the further years and after an
+// increase of the price, and the accelerated coefficients of the same cases.
+struct TOdpSazby {
+    QString Nazev;
+    int DobaOdepisovani = 0;
+    double SazbaPrvniRok = 0, SazbaDalsiRoky = 0, SazbaZvysenaCena = 0;
+    double KoefPrvniRok = 0, KoefDalsiRoky = 0, KoefZvysCena = 0;
+};
+// The stored row of OdpSkupina and ZvyseniSazProc with the latest DatumOd
+// not after the date; false with every output cleared when none applies
+// (an invalid date included). A row being edited in the register counts
+// once it is stored.
+bool GetOdpSazby(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum, TOdpSazby& out);
+// Nazev and DobaOdepisovani of that row; empty and 0 when none applies.
+QString GetOdpSazbyNazev(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum);
+int GetOdpSazbyDoba(const QString& odpSkupina, int zvyseniSazProc, const QDate& datum);
+
 // --- yearly tax and insurance parameters (GPARROK) --------------------------
 struct TParRok {
     double NezdanitelneMinimum = 0, Dite = 0, Manzelka = 0, CastInvalDuchod = 0, InvalDuchod = 0, ZTPP = 0,

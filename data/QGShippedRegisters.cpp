@@ -193,6 +193,7 @@ const std::vector<TShippedRegister>& ShippedRegisters()
         {u"Gdph.csv"_s, u"GDPH.DB"_s, TShippedPart::Shared},
         {u"Gparrok.csv"_s, u"GPARROK.DB"_s, TShippedPart::Shared},
         {u"GZaldan.csv"_s, u"GZALDAN.DB"_s, TShippedPart::Shared},
+        {u"GOdpSaz.csv"_s, u"GODPSAZ.DB"_s, TShippedPart::Shared},
     };
     return registers;
 }

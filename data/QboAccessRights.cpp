@@ -229,6 +229,7 @@ std::unique_ptr<TAccessEntity> BuildTree()
     add(7200, 7220, true, "Obce", all, Agenda, exIm);
     add(7200, 7230, true, "Právní formy", all, Agenda, exIm);
     add(7200, 7240, true, "Finanční úřady", all, Agenda, exIm);
+    add(7200, 7250, true, "Odpisové sazby", all, Agenda, exIm);
     return root;
 }
 

@@ -165,7 +165,7 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miJPrenosPZ", "miJMajetek", "&Přenos splátek leasingu do pohledávek a závazků", nullptr, nullptr, "", Run(8050)},
     {"miJZauctovani", "miJMajetek", "&Zaúčtování majetku", nullptr, nullptr, "", Run(8040, E::Company, K::PU)},
     {"miJSeznamy", "miJMajetek", "&Seznamy", nullptr, nullptr, "", Granted(8100), I::Submenu},
-    {"miJKlasifikace", "miJSeznamy", "&Klasifikace", nullptr, nullptr, "", Granted(8110)},
+    {"miJKlasifikace", "miJSeznamy", "&Klasifikace", nullptr, nullptr, "", Agenda()},
     {"miJOdpSazby", "miJSeznamy", "&Odpisové sazby", nullptr, nullptr, "", Company()},
 
     // --- Kancelář -------------------------------------------------------------------

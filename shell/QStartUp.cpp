@@ -31,6 +31,7 @@
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
 #include "shell/framework/ELsysMsg.h"
+#include "assets/data/DataModJ.h"
 #include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
@@ -471,6 +472,13 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         m_dmG->SetModules(modules);
     }
     {
+        TTimed timed(QStringLiteral("dmJ"));
+        m_dmJ = std::make_unique<assets::TdmJ>(*m_dmL);
+        data::TModuleDataModules modules = m_dmG->Modules();
+        modules.J = m_dmJ.get();
+        m_dmG->SetModules(modules);
+    }
+    {
         TTimed timed(QStringLiteral("dmS"));
         m_dmS = std::make_unique<invoicing::TdmS>(*m_dmL);
         data::TModuleDataModules modules = m_dmG->Modules();
@@ -775,6 +783,15 @@ void TStartUp::FreeDataModules()
         if (m_dmG) {
             data::TModuleDataModules modules = m_dmG->Modules();
             modules.S = nullptr;
+            m_dmG->SetModules(modules);
+        }
+    }
+    if (m_dmJ) {
+        m_dmJ->CloseData();
+        m_dmJ.reset();
+        if (m_dmG) {
+            data::TModuleDataModules modules = m_dmG->Modules();
+            modules.J = nullptr;
             m_dmG->SetModules(modules);
         }
     }

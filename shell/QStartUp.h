@@ -31,6 +31,9 @@ class TdmS;
 namespace pelorn::ledger {
 class TdmL;
 }
+namespace pelorn::assets {
+class TdmJ;
+}
 namespace pelorn::documents {
 class TdmC;
 }
@@ -172,6 +175,7 @@ private:
     std::unique_ptr<ledger::TdmL> m_dmL;
     std::unique_ptr<invoicing::TdmS> m_dmS;
     std::unique_ptr<documents::TdmC> m_dmC;
+    std::unique_ptr<assets::TdmJ> m_dmJ;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

@@ -4,6 +4,7 @@
 #include "admin/forms/QAdminCommands.h"
 #include "admin/forms/QFAbsZalohy.h"
 #include "admin/forms/QFZalArchivace.h"
+#include "assets/forms/QJFormCommands.h"
 #include "company/forms/QCompanyFormsCommands.h"
 #include "company/forms/QFBarvy.h"
 #include "company/forms/QFFirmaNastaveni.h"
@@ -193,6 +194,7 @@ void InstallModuleServices(TfmMain& main) {
 
     ledger::RegisterLedgerFormsDispatcher();
     ledger::RegisterLedgerRegisterCommands();
+    assets::RegisterAssetFormCommands();
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.

@@ -13,6 +13,11 @@ pelorn_add_test_support(pelorn_test_ledger
   SOURCES ${_t}/ledger/data/LedgerTestSupport.cpp
   LINKS pelorn_ledger_data pelorn_test_data
 )
+# A company with the fixed-assets module open on it.
+pelorn_add_test_support(pelorn_test_assets
+  SOURCES ${_t}/assets/data/AssetsTestSupport.cpp
+  LINKS pelorn_assets_data pelorn_test_ledger
+)
 # Loopback HTTP and FTP servers for the transfer tests.
 pelorn_add_test_support(pelorn_test_loopback
   SOURCES ${_t}/platform/net/LoopbackHttpServer.cpp ${_t}/platform/net/LoopbackFtpServer.cpp

@@ -46,7 +46,7 @@ protected:
         m_shared = &programDb();
         LoadShippedRegisters(*m_shared, TShippedPart::Shared);
         CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230, 7240, 6050})
+        for (int entity : {7210, 7220, 7230, 7240, 7250, 6050})
             CurrentUser->SetRight(FirmaAll, entity, true, RightFull);
         m_dmG = std::make_unique<TdmG>();
         dmG = m_dmG.get();
@@ -318,6 +318,40 @@ TEST_P(GeneralDataModule, ImportMetadataAndDatasetsAroundABackup)
     QString error;
     EXPECT_TRUE(m_dmG->ChangeDataPathsAll(m_local.get(), m_shared, true, error));
     EXPECT_TRUE(error.isEmpty());
+}
+
+TEST_P(GeneralDataModule, RateRegisterChangesNeedItsRightReadingDoesNot)
+{
+    // The depreciation rates every company's plans are made from.
+    auto& sazby = m_dmG->taOdpSazby;
+    sazby.SetConfirmUsrPost(false);
+    const auto rows = [&] { return Rows(*m_shared, u"GODPSAZ.DB"_s); };
+    const std::int64_t before = rows();
+    CurrentUser->SetRight(FirmaAll, 7250, false, RightFull);
+    try {
+        sazby.Append();
+        ADD_FAILURE() << "no right to append";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalRightMissing);
+        EXPECT_EQ(e.message(), TBoUser::RefusalText(RightAppend, 7250));
+    }
+    EXPECT_EQ(sazby.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(rows(), before);
+    // Reading stays open to everyone.
+    sazby.First();
+    EXPECT_TRUE(sazby.Active());
+
+    CurrentUser->SetRight(FirmaAll, 7250, true, RightFull);
+    sazby.Append();
+    sazby.FieldByName(u"DatumOd"_s)->SetValue(QDate(2030, 1, 1));
+    sazby.FieldByName(u"OdpSkupina"_s)->SetValue(u"9"_s);
+    sazby.FieldByName(u"ZvyseniSazProc"_s)->SetValue(0);
+    sazby.FieldByName(u"Nazev"_s)->SetValue(u"Zkušební"_s);
+    sazby.Post();
+    EXPECT_EQ(rows(), before + 1);
+    TOdpSazby found;
+    EXPECT_TRUE(GetOdpSazby(u"9"_s, 0, QDate(2030, 6, 1), found));
+    EXPECT_EQ(found.Nazev, u"Zkušební"_s);
 }
 
 TEST_P(GeneralDataModule, RegisterChangesNeedTheUsersRight)

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "data/DAbsS.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pelorn {
+class TExIniFile;
+}
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn::data {
+class TNotifyEvents;
+struct TCheckList;
+}
+namespace pelorn::ledger {
+class TdmL;
+}
+namespace pelorn::admin {
+class TUdrzbaItem;
+}
+
+namespace pelorn::assets {
+
+class TPlanData;
+
+// The fixed-assets data module of the open company: the asset cards with
+// their items, technical appreciation and tax and accounting depreciation,
+// the small assets, the leased assets with their payment calendar and tax
+// costs, the classification register and the module's parameters (one row
+// of JPARAMMAJ), all on the company's shared engine database (folder
+// "JDATA"). Windows bind to its data sources and never own data.
+//
+// Every detail row of an asset is saved in one unit of work with the
+// asset's stored totals: the row, the recount of the totals by one
+// aggregate statement per detail table, and the quiet store of the asset.
+// While a detail row is inserted, edited or deleted the asset row is held
+// in edit, which holds the engine's record lock on it.
+//
+// With no company open every table is closed and the lookups answer empty.
+class TdmJ : public data::TdmAbsS {
+public:
+    explicit TdmJ(ledger::TdmL& ledger);
+    ~TdmJ() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmJ"); }
+    QString DatabaseNameS() const override { return QStringLiteral("PelornJS"); }
+    QString ModuleFolder() const override { return QStringLiteral("JDATA"); }
+    // Opens the eleven tables in the order parameters, classification,
+    // assets and their four details, small assets, leased assets and their
+    // two details; the details follow their master. JPARAMMAJ gets its one
+    // row (appended with its defaults when the table is empty).
+    void OpenTables() override;
+    void CloseData() override;
+    // The six master/detail rules of the module: the four details of
+    // JMAJETEK and the two of JLEASING, each on InvCislo.
+    void WriteCheckRules(TExIniFile& iniFile) override;
+    // The code lists of Typ, ZpusobDanOdepisovani, ZpusobUcOdepisovani and
+    // the VAT-rate fields of the payment calendar, only while a company is
+    // open; the index of the line of the field's current value.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+    // The module's data phase of the maintenance under the item being run.
+    void RunMaintenance() override;
+    // The steps "Inicializace údržby majetku" (the eight tables of cards,
+    // leased assets and their rows opened for exclusive batch work), then,
+    // while the item may go on, "Dlouhodobý majetek" and "Leasingový
+    // majetek" (every card's stored totals rebuilt from its rows, one unit a
+    // card, so that a cancel leaves each card recounted or as it was), and
+    // "Dokončení údržby majetku" on every path. An error of a step becomes
+    // a line of its errors. Nothing without an item or an open company.
+    void MaintainData(admin::TUdrzbaItem* item);
+
+    bool IsFirmaOpen() const;
+    // The company keeps double-entry books.
+    bool IsPU() const;
+    ledger::TdmL& Ledger() const { return m_ledger; }
+    // The company's shared database; raises when no company is open.
+    db::Database& SharedDb() const;
+
+    // --- module parameters (JPARAMMAJ) -------------------------------------------------
+    // A value of the parameters row: Null with no company open.
+    QVariant ParamValue(const QString& fieldName) const;
+    QString ParamString(const QString& fieldName) const { return ParamValue(fieldName).toString(); }
+    // Appends the one row with its defaults when the table has none, in one
+    // statement, so that two stations opening an empty table append one row.
+    void EnsureParamRow();
+
+    // The checks of the parameters row: a series missing from the
+    // document series, and in double-entry books an account missing from
+    // the chart or a synthetic account with analytics.
+    bool CheckParamMajErrors(data::TCheckList& list);
+    // Stores the values of the settings page into the one row (appended when
+    // missing). Refused, with nothing stored, while no company is open, when
+    // a check fails (its lines), and without the right to change the
+    // company's settings (right 102 of 7010).
+    dataset::TRefusal StoreParamMajValues(const std::vector<std::pair<QString, QVariant>>& values);
+    static inline const QString kRefusalParamMaj = QStringLiteral("AssetParamsRefused");
+
+    // --- text entry ----------------------------------------------------------------------
+    // The typed text upper-cased (the one-letter and kind codes).
+    static void UpCaseText(dataset::TField& field, const QString& text);
+    // A date typed in the program's short entry syntax, completed against
+    // today; blank text stores Null; an unreadable text raises the
+    // conversion error.
+    static void DatumSetText(dataset::TField& field, const QString& text);
+
+    // --- the asset card and its details -----------------------------------------------
+    // Recounts the stored totals of the current asset from its detail rows
+    // (one aggregate statement a detail table) and stores the asset quietly,
+    // inside the save under way or in a unit of its own: PocRecPolozky;
+    // TechZhodnoceni (appreciation included in the price) and PocRecTechZhod;
+    // DanoveOdepsano (applied tax rows), RokOdepisovani = 1 + their number,
+    // PocRecDanOdpisy; UcetneOdepsano (posted accounting rows), PocRecUcOdpisy.
+    void RecalcMajetek();
+    // Writes the asset's tax (IsTax) or accounting plan in one unit of work:
+    // deletes its rows not yet applied or posted, appends the plan's rows
+    // (none in a year that has an applied or posted row) stamped with UID
+    // and Zmeneno, and recounts the asset; all of it or nothing. Yearly,
+    // Spread and Start (the date the accounting rows start from; the placing
+    // date when null) and PocetDilu (method D) as the card's command asked.
+    // Refused, with nothing written, while the asset is edited ("Před
+    // vytvořením plánu odpisů je třeba uložit záznam majetku. ..."), when the
+    // plan is refused, when a row would fall on the date of a kept row (the
+    // key-violation message) and when another station holds the asset.
+    dataset::TRefusal GenDanOdpisy();
+    dataset::TRefusal GenUcOdpisy(bool yearly, bool spread, const QDate& start, int pocetDilu);
+    // The code of a refused generation while the asset is edited.
+    static inline const QString kRefusalMajetekEdited = QStringLiteral("AssetEdited");
+
+    // --- card rules -------------------------------------------------------------------------
+    // The value a field of the current card takes on the user's default
+    // command: Typ "H", DatumPorizeni today, DatumZarazeni the acquisition
+    // date, the methods by Typ (D: tax "N", accounting "D"; else tax "Z" and
+    // accounting the tax method), group "1", the tax price the acquisition
+    // price and the accounting price the tax price, the six accounts the
+    // JPARAMMAJ accounts of the card's kind; any other field its value.
+    QVariant GetMajetekDefaultValue(dataset::TField* field) const;
+    // The checks of the current card, of one field (Field) or of the whole
+    // record (null), with the field each line is about. True when a line was
+    // added. Only while a company is open; the account checks only in
+    // double-entry books.
+    bool CheckMajetekErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckMajetekWarnings(data::TCheckList& list, dataset::TField* field);
+    bool CheckMajetek(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    // The checks of the current detail row: a date is required, and a
+    // depreciation row is not dated before the card's placing date; a tax
+    // row on a small asset is an error.
+    bool CheckTechZhodErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckDanOdpisyErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckUcOdpisyErrors(data::TCheckList& list, dataset::TField* field);
+
+    // A classification that a long-term, small or leased asset uses is not
+    // deleted: "Nelze smazat položku, protože existují záznamy v souboru
+    // <table>" (the first such table); empty when it may go.
+    dataset::TRefusal KlasifikaceDeleteRefusal(const QString& klasifikace);
+    static inline const QString kRefusalKlasifikaceUsed = QStringLiteral("ClassificationInUse");
+
+    // --- multiplexers of the data sources, in the table order --------------------------
+    data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
+
+    // --- the tables ------------------------------------------------------------------------
+    TFTable taParamMaj, taKlasifikace, taMajetek, taPolozkyMaj, taTechZhod, taDanOdpisy, taUcOdpisy, taDrobMaj,
+        taLeasing, taSplatKal, taDanNakl;
+    dataset::TDataSource dsParamMaj, dsKlasifikace, dsMajetek, dsPolozkyMaj, dsTechZhod, dsDanOdpisy, dsUcOdpisy,
+        dsDrobMaj, dsLeasing, dsSplatKal, dsDanNakl;
+
+private:
+    using TDetailCheck = bool (TdmJ::*)(data::TCheckList&, dataset::TField*);
+
+    void SetUpComponents();
+    bool RecalcAllMajetek(admin::TUdrzbaItem* item);
+    bool RecalcAllLeasing(admin::TUdrzbaItem* item);
+    // The card's stored totals and their values recounted from its rows.
+    static QStringList MajetekTotalsFields();
+    static QVariantList MajetekTotalsValues(db::Database& db, const QString& invCislo);
+    void InstallAssetCardChecks();
+    void CalcMajetekFields(dataset::TDataSet& ds);
+    void CalcOdpisyFields(dataset::TDataSet& ds);
+    // The kind's debit and credit accounts into the card's two fields, the
+    // empty ones left out; only in double-entry books and for a known kind.
+    void CascadeDruhAccounts(dataset::TDataSet& ds, const QString& druh, const QString& ucetMDField,
+                             const QString& ucetDField);
+    bool CheckOdpisyErrors(bool isTax, data::TCheckList& list, dataset::TField* field);
+    // A typed value the check refuses: the list shown, then the silent abort.
+    void ValidateTypedValue(dataset::TField& field, const TDetailCheck& check);
+    // The record's lists before its post: shown in the asset window's
+    // dialog while that window is open, refusing the post when it says so.
+    void ShowBeforePost(const data::TCheckList& errors, const data::TCheckList& warnings);
+    void BindTextHandlers(dataset::TDataSet& ds);
+    void InstallAssetCardRules();
+    // Puts the asset into edit for a detail change, which takes its record
+    // lock; another station's lock refuses with the holder's name.
+    void LockMajetekMaster();
+    void StoreMajetekTotals();
+    void DeleteMajetekDetails();
+    dataset::TRefusal GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& start, int pocetDilu);
+
+    bool m_masterEditedByDetail = false;
+    bool m_deletingMajetek = false;
+
+    ledger::TdmL& m_ledger;
+    std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
+};
+
+// The module of the running program; null until it is created.
+extern TdmJ* dmJ;
+
+}  // namespace pelorn::assets

@@ -1,0 +1,355 @@
+// The asset card and its four detail tables: the card held in edit while a
+// detail row is worked on (the engine's record lock on the card), the
+// card's stored totals recounted from the stored detail rows and stored in
+// the detail row's own unit of work, the details deleted with their card,
+// and the depreciation plans written in one unit.
+#include "assets/data/DataModJ.h"
+
+#include "assets/data/QJCalc.h"
+#include "assets/data/QJPlans.h"
+#include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+namespace pelorn::assets {
+
+using dataset::TDataSet;
+using dataset::TDataSetState;
+using dataset::TRefusal;
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kLockedMasterCode = u"AssetMasterLocked"_s;
+const QString kKeyViolationText =
+    u"Hodnota klíčového údaje je již použitá v jiném záznamu. Zadejte jinou hodnotu klíčového údaje."_s;
+
+TRefusal LockedMaster(const QString& user)
+{
+    return TRefusal(kLockedMasterCode,
+                    u"Nelze uzamknout nadřízený záznam o majetku. Je blokován uživatelem %1. Záznam můžete editovat "
+                    u"až bude nadřízený záznam o majetku uvolněn."_s.arg(user));
+}
+
+// The stored totals of one asset, read from its detail rows.
+struct TMajetekTotals {
+    int PocRecPolozky = 0, PocRecTechZhod = 0, PocRecDanOdpisy = 0, PocRecUcOdpisy = 0, RokOdepisovani = 1;
+    double TechZhodnoceni = 0, DanoveOdepsano = 0, UcetneOdepsano = 0;
+};
+
+TMajetekTotals CountTotals(db::Database& db, const QString& invCislo)
+{
+    TMajetekTotals t;
+    const SqlBuilder ofAsset = SqlBuilder::equals({u"InvCislo"_s}, {invCislo});
+    {
+        SqlBuilder q;
+        q.raw(u"select count(*) from "_s).ident(db.requireTable(u"JPOLOZKY.DB"_s)).where(ofAsset);
+        t.PocRecPolozky = db.scalar(q).toInt();
+    }
+    {
+        SqlBuilder q;
+        q.raw(u"select count(*), coalesce(sum(case when "_s).ident(u"ZahrnoutDoCeny"_s).raw(u" = "_s).value(true);
+        q.raw(u" then "_s).ident(u"Castka"_s).raw(u" else 0 end), 0) from "_s);
+        q.ident(db.requireTable(u"JTECHZHOD.DB"_s)).where(ofAsset);
+        db::Statement st = db.prepare(q);
+        if (st.next()) {
+            t.PocRecTechZhod = st.integer(0);
+            t.TechZhodnoceni = st.real(1);
+        }
+    }
+    for (const bool tax : {true, false}) {
+        SqlBuilder q;
+        q.raw(u"select count(*), count("_s).ident(u"DatumUplatneni"_s).raw(u"), coalesce(sum(case when "_s);
+        q.ident(u"DatumUplatneni"_s).raw(u" is not null then "_s).ident(u"Castka"_s).raw(u" else 0 end), 0) from "_s);
+        q.ident(db.requireTable(tax ? u"JDANODPISY.DB"_s : u"JUCODPISY.DB"_s)).where(ofAsset);
+        db::Statement st = db.prepare(q);
+        if (!st.next())
+            continue;
+        if (tax) {
+            t.PocRecDanOdpisy = st.integer(0);
+            t.RokOdepisovani = 1 + st.integer(1);
+            t.DanoveOdepsano = st.real(2);
+        } else {
+            t.PocRecUcOdpisy = st.integer(0);
+            t.UcetneOdepsano = st.real(2);
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+QStringList TdmJ::MajetekTotalsFields()
+{
+    return {u"PocRecPolozky"_s,  u"PocRecTechZhod"_s, u"TechZhodnoceni"_s, u"PocRecDanOdpisy"_s,
+            u"DanoveOdepsano"_s, u"RokOdepisovani"_s, u"PocRecUcOdpisy"_s, u"UcetneOdepsano"_s};
+}
+
+QVariantList TdmJ::MajetekTotalsValues(db::Database& db, const QString& invCislo)
+{
+    const TMajetekTotals t = CountTotals(db, invCislo);
+    return {t.PocRecPolozky,  t.PocRecTechZhod, t.TechZhodnoceni, t.PocRecDanOdpisy,
+            t.DanoveOdepsano, t.RokOdepisovani, t.PocRecUcOdpisy, t.UcetneOdepsano};
+}
+
+namespace {
+
+void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
+{
+    majetek.FieldByName(u"PocRecPolozky"_s)->SetAsInteger(t.PocRecPolozky);
+    majetek.FieldByName(u"PocRecTechZhod"_s)->SetAsInteger(t.PocRecTechZhod);
+    majetek.FieldByName(u"TechZhodnoceni"_s)->SetAsFloat(t.TechZhodnoceni);
+    majetek.FieldByName(u"PocRecDanOdpisy"_s)->SetAsInteger(t.PocRecDanOdpisy);
+    majetek.FieldByName(u"DanoveOdepsano"_s)->SetAsFloat(t.DanoveOdepsano);
+    majetek.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(t.RokOdepisovani);
+    majetek.FieldByName(u"PocRecUcOdpisy"_s)->SetAsInteger(t.PocRecUcOdpisy);
+    majetek.FieldByName(u"UcetneOdepsano"_s)->SetAsFloat(t.UcetneOdepsano);
+}
+
+// The card stored for its totals: its before-post rules stand aside (no
+// dialog inside the unit of work).
+void PostTotalsQuietly(TFTable& majetek)
+{
+    data::BeginMasterUpdate();
+    struct TEnd {
+        ~TEnd() { data::EndMasterUpdate(); }
+    } end;
+    majetek.Post();
+}
+
+// What a plan reads from the company's data for one asset.
+class TStoredPlanData : public TPlanData {
+public:
+    TStoredPlanData(db::Database& db, QString invCislo, bool isTax)
+        : m_db(db), m_invCislo(std::move(invCislo)), m_isTax(isTax)
+    {
+    }
+    bool Rates(const QString& skupina, int zvyseni, const QDate& datum, data::TOdpSazby& out) override
+    {
+        return data::GetOdpSazby(skupina, zvyseni, datum, out);
+    }
+    double TechZhodVRoce(int rok) override { return CalcTechZhodVRoceCastka(m_db, m_invCislo, rok); }
+    double OdpisyVRoce(int rok) override
+    {
+        return m_isTax ? CalcDanOdpisyVRoceCastka(m_db, m_invCislo, rok) : CalcUcOdpisyVRoceCastka(m_db, m_invCislo, rok);
+    }
+
+private:
+    db::Database& m_db;
+    QString m_invCislo;
+    bool m_isTax;
+};
+
+}  // namespace
+
+void TdmJ::InstallAssetCardRules()
+{
+    for (TFTable* detail : {&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy}) {
+        detail->BeforeInsert = [this](TDataSet&) { LockMajetekMaster(); };
+        detail->BeforeEdit = [this](TDataSet&) { LockMajetekMaster(); };
+        detail->BeforeDelete = [this](TDataSet&) { LockMajetekMaster(); };
+        detail->AfterPostInUnit = [this](TDataSet&) { StoreMajetekTotals(); };
+        detail->AfterDeleteInUnit = [this](TDataSet&) { StoreMajetekTotals(); };
+        // A cancelled detail row leaves the card as it was before the detail
+        // work put it into edit, and releases its lock.
+        detail->AfterCancel = [this](TDataSet&) {
+            if (m_masterEditedByDetail && taMajetek.State() == TDataSetState::dsEdit)
+                taMajetek.Cancel();
+            m_masterEditedByDetail = false;
+        };
+        detail->AfterPost = [this](TDataSet&) { m_masterEditedByDetail = false; };
+        detail->AfterDelete = [this](TDataSet&) { m_masterEditedByDetail = false; };
+    }
+    taPolozkyMaj.OnNewRecord = [](TDataSet& ds) {
+        if (data::dmLsys)
+            ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JPOLOZKY.DB"_s));
+    };
+    taTechZhod.OnNewRecord = [](TDataSet& ds) {
+        ds.FieldByName(u"ZahrnoutDoCeny"_s)->SetAsBoolean(true);
+        if (data::dmLsys)
+            ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JTECHZHOD.DB"_s));
+    };
+    taMajetek.OnNewRecord = [](TDataSet& ds) {
+        ds.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(1);
+        ds.FieldByName(u"ZvyseniSazProc"_s)->SetAsInteger(0);
+    };
+    taMajetek.BeforeDelete = [this](TDataSet&) { DeleteMajetekDetails(); };
+}
+
+void TdmJ::LockMajetekMaster()
+{
+    if (m_deletingMajetek || taMajetek.State() != TDataSetState::dsBrowse)
+        return;
+    if (taMajetek.IsEmpty())
+        return;
+    try {
+        taMajetek.Edit();
+    } catch (const db::EngineError& e) {
+        QString user;
+        if (e.isLockConflict(&user))
+            LockedMaster(user).Raise();
+        throw;
+    }
+    m_masterEditedByDetail = true;
+}
+
+void TdmJ::StoreMajetekTotals()
+{
+    if (m_deletingMajetek || !taMajetek.Active() || taMajetek.IsEmpty())
+        return;
+    const TMajetekTotals totals = CountTotals(SharedDb(), taMajetek.FieldByName(u"InvCislo"_s)->AsString());
+    if (taMajetek.State() == TDataSetState::dsBrowse)
+        LockMajetekMaster();
+    ApplyTotals(taMajetek, totals);
+    // The card's store joins the detail row's unit: a card that cannot be
+    // stored takes the row back with it.
+    PostTotalsQuietly(taMajetek);
+}
+
+void TdmJ::RecalcMajetek()
+{
+    if (!taMajetek.Active() || taMajetek.IsEmpty())
+        return;
+    StoreMajetekTotals();
+    m_masterEditedByDetail = false;
+}
+
+void TdmJ::DeleteMajetekDetails()
+{
+    struct TDetail {
+        TFTable* table;
+        const char* message;
+    };
+    const TDetail details[] = {
+        {&taPolozkyMaj, "Chyba při mazání položek majetku. Otevřte záložku Položky a zrušte nejprve všechny položky."},
+        {&taTechZhod, "Chyba při mazání záznamů technického zhodnocení. Otevřte záložku Technické zhodnocení a "
+                      "zrušte nejprve všechny záznamy."},
+        {&taDanOdpisy, "Chyba při mazání záznamů daňových odpisů. Otevřte záložku Daňové odpisy a zrušte nejprve "
+                       "všechny záznamy."},
+        {&taUcOdpisy, "Chyba při mazání záznamů účetních odpisů. Otevřte záložku Účetní odpisy a zrušte nejprve "
+                      "všechny záznamy."},
+    };
+    struct TFlag {
+        bool& flag;
+        ~TFlag() { flag = false; }
+    } deleting{m_deletingMajetek};
+    m_deletingMajetek = true;
+    for (const TDetail& d : details) {
+        TFTable& t = *d.table;
+        if (!t.Active())
+            continue;
+        try {
+            t.First();
+            while (!t.IsEmpty())
+                t.Delete();
+        } catch (const db::EngineError& e) {
+            if (!e.isLockConflict())
+                throw;
+            TRefusal(kLockedMasterCode, QString::fromUtf8(d.message)).Raise();
+        } catch (const dataset::ERefused& e) {
+            if (e.Refusal().Code() != dataset::kRefusalRecordLocked)
+                throw;
+            TRefusal(kLockedMasterCode, QString::fromUtf8(d.message)).Raise();
+        }
+    }
+}
+
+// --- depreciation plans ------------------------------------------------------------------
+
+TRefusal TdmJ::GenDanOdpisy() { return GenOdpisy(true, true, false, {}, 0); }
+
+TRefusal TdmJ::GenUcOdpisy(bool yearly, bool spread, const QDate& start, int pocetDilu)
+{
+    return GenOdpisy(false, yearly, spread, start, pocetDilu);
+}
+
+TRefusal TdmJ::GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& start, int pocetDilu)
+{
+    if (taMajetek.State() == TDataSetState::dsEdit || taMajetek.State() == TDataSetState::dsInsert)
+        return TRefusal(kRefusalMajetekEdited,
+                        u"Před vytvořením plánu odpisů je třeba uložit záznam majetku. Uložte záznam a pak spusťte "
+                        u"vytvoření plánu odpisů znovu."_s);
+    if (!taMajetek.Active() || taMajetek.IsEmpty())
+        return {};
+    const auto field = [this](const char* name) { return taMajetek.FieldByName(QString::fromLatin1(name)); };
+    TPlanInput input;
+    input.InvCislo = field("InvCislo")->AsString();
+    input.OdpisovaSkupina = field("OdpisovaSkupina")->AsString();
+    input.Zpusob = field(isTax ? "ZpusobDanOdepisovani" : "ZpusobUcOdepisovani")->AsString();
+    input.VstupniCena = field(isTax ? "DanovaVstupniCena" : "UcetniVstupniCena")->AsFloat();
+    input.DatumZarazeni = field("DatumZarazeni")->AsDate();
+    input.DatumVyrazeni = field("DatumVyrazeni")->AsDate();
+    input.ZvyseniSazProc = field("ZvyseniSazProc")->AsInteger();
+    input.IsTax = isTax;
+    input.PocetDilu = pocetDilu;
+
+    db::Database& db = SharedDb();
+    TStoredPlanData data(db, input.InvCislo, isTax);
+    const TPlanResult plan = CalcPlanOdpisu(input, data);
+    if (plan.Refusal)
+        return plan.Refusal;
+    const QString table = db.requireTable(isTax ? u"JDANODPISY.DB"_s : u"JUCODPISY.DB"_s);
+    const QDate from = isTax || !start.isValid() ? input.DatumZarazeni : start;
+    const std::vector<TPlanRow> rows =
+        PlanRows(plan.Amounts, from, isTax || yearly, spread, [&](int year) {
+            return (isTax ? CountDanOdpisyVRoce(db, input.InvCislo, year)
+                          : CountUcOdpisyVRoce(db, input.InvCislo, year)) != 0;
+        });
+    TFTable& detail = isTax ? taDanOdpisy : taUcOdpisy;
+    try {
+        auto tx = db.begin();
+        // The card's lock first: another station working on it refuses the plan.
+        LockMajetekMaster();
+        SqlBuilder remove = SqlBuilder::remove(table, SqlBuilder::equals({u"InvCislo"_s}, {input.InvCislo}));
+        remove.raw(u" and "_s).ident(u"DatumUplatneni"_s).raw(u" is null"_s);
+        db.exec(remove);
+        const QDateTime now = QDateTime::currentDateTime();
+        const int uid = data::CurrentUser ? data::CurrentUser->ID() : 0;
+        for (const TPlanRow& row : rows)
+            db.exec(SqlBuilder::insert(table, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s, u"Zmeneno"_s, u"UID"_s},
+                                       {input.InvCislo, row.Datum, row.Castka, now, uid}));
+        ApplyTotals(taMajetek, CountTotals(db, input.InvCislo));
+        PostTotalsQuietly(taMajetek);
+        tx.commit();
+    } catch (const db::EngineError& e) {
+        if (taMajetek.State() != TDataSetState::dsBrowse)
+            taMajetek.Cancel();
+        m_masterEditedByDetail = false;
+        taMajetek.Refresh();
+        QString user;
+        if (e.isLockConflict(&user))
+            return LockedMaster(user);
+        if (e.isKeyViolation())
+            return TRefusal(u"KeyViolation"_s, kKeyViolationText);
+        throw;
+    } catch (const dataset::ERefused& e) {
+        if (taMajetek.State() != TDataSetState::dsBrowse)
+            taMajetek.Cancel();
+        m_masterEditedByDetail = false;
+        taMajetek.Refresh();
+        return e.Refusal();
+    } catch (...) {
+        if (taMajetek.State() != TDataSetState::dsBrowse)
+            taMajetek.Cancel();
+        m_masterEditedByDetail = false;
+        taMajetek.Refresh();
+        throw;
+    }
+    m_masterEditedByDetail = false;
+    if (detail.Active())
+        detail.Refresh();
+    return {};
+}
+
+}  // namespace pelorn::assets

@@ -1,0 +1,198 @@
+// The two register windows of the fixed assets offscreen, on both engines:
+// "Klasifikace" and "Odpisové sazby" open from their commands, show their
+// columns, store what is typed, and refuse what the data module refuses.
+#include "assets/data/AssetsTestSupport.h"
+#include "assets/data/QJAgendas.h"
+#include "assets/data/QJWindowHooks.h"
+#include "assets/forms/QFJKlasifikace.h"
+#include "assets/forms/QFJOdpSazby.h"
+#include "assets/forms/QFJParametry.h"
+#include "assets/forms/QJFormCommands.h"
+#include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QFirmaIdentity.h"
+#include "data/QboAccessRights.h"
+#include "foundation/forms/FDBGrids.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFormServices.h"
+#include "shell/framework/QMainCommandRegistry.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::assets::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+
+class TTestFirma : public data::TFirmaIdentity {
+public:
+    int FirmaId() const override { return 7; }
+    int RightsKind() const override { return 0; }
+};
+
+class AssetRegisterWindows : public AssetsTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        AssetsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data::CreateCheckLists();
+        m_dmG = std::make_unique<data::TdmG>();
+        data::dmG = m_dmG.get();
+        QString error;
+        // The general module opens the station's registers too.
+        m_registers = data::test::OpenGeneralLocalWithRegisters(path(u"registers/PelornGL.db"_s));
+        ASSERT_NE(m_registers, nullptr);
+        ASSERT_TRUE(m_dmG->dmGCreate(m_registers.get(), &programDb(), error)) << error.toStdString();
+        data::CurrentUser->SetFirmaAccess(m_firma.FirmaId(), true);
+        for (const TJAgenda& agenda : AssetAgendas())
+            data::CurrentUser->SetRight(m_firma.FirmaId(), agenda.Def.Entity, true, data::RightFull);
+        data::SetCurrentFirma(&m_firma);
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        RegisterAssetFormCommands();
+    }
+    void TearDown() override
+    {
+        for (ledger::TfmLRegister* form : {static_cast<ledger::TfmLRegister*>(fmJKlasifikace.data()),
+                                           static_cast<ledger::TfmLRegister*>(fmJOdpSazby.data())})
+            if (form) {
+                for (dataset::TDataSource* source : form->DataSources())
+                    if (source->DataSet()->State() != dataset::TDataSetState::dsBrowse)
+                        source->DataSet()->Cancel();
+                shell::FreeForm(form);
+            }
+        Flush();
+        m_main.reset();
+        SetAssetWindowHooks(nullptr);
+        data::SetCurrentFirma(nullptr);
+        if (m_dmG) {
+            m_dmG->CloseData();
+            m_dmG.reset();
+        }
+        data::dmG = nullptr;
+        data::FreeCheckLists();
+        m_registers.reset();
+        AssetsTest::TearDown();
+    }
+    template <class T>
+    T* Open(const QString& command, QPointer<T>& form)
+    {
+        shell::TMainCommandHandler handler = shell::FindMainCommand(command);
+        EXPECT_TRUE(handler) << command.toStdString();
+        if (handler)
+            handler();
+        Flush();
+        return form.data();
+    }
+
+    TTestFirma m_firma;
+    std::unique_ptr<db::Database> m_registers;
+    std::unique_ptr<data::TdmG> m_dmG;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+};
+
+TEST_P(AssetRegisterWindows, TheClassificationRegisterStoresAndKeepsTheCodesAssetsUse)
+{
+    AddAsset(u"M1"_s);
+    Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {u"STROJE"_s, u"Stroje"_s});
+    m_shared->exec(u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s)) +
+                       u" set \"Klasifikace\" = ?"_s,
+                   {u"STROJE"_s});
+    m_assets->taKlasifikace.Refresh();
+    TfmJKlasifikace* form = Open(u"miJKlasifikace"_s, fmJKlasifikace);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"Klasifikace"_s);
+    EXPECT_EQ(form->AccessEntity(), data::FindAccessEntity(8110));
+    EXPECT_EQ(form->VisibleColumnFields(form->FDBGrid1()), (QStringList{u"Klasifikace"_s, u"Nazev"_s}));
+    dataset::TDataSet* table = form->MainDataSet();
+    ASSERT_EQ(table, &m_assets->taKlasifikace);
+    table->Append();
+    table->FieldByName(u"Klasifikace"_s)->SetValue(u"VOZY"_s);
+    table->FieldByName(u"Nazev"_s)->SetValue(u"Dopravní prostředky"_s);
+    table->Post();
+    EXPECT_EQ(CountRows(u"JKLASIF.DB"_s), 2);
+    ASSERT_TRUE(table->Locate(u"Klasifikace"_s, u"STROJE"_s));
+    EXPECT_THROW(table->Delete(), dataset::ERefused);
+    EXPECT_EQ(CountRows(u"JKLASIF.DB"_s), 2);
+    // No asset card window is open: the card rules' hooks answer no window.
+    ASSERT_NE(AssetWindowHooks(), nullptr);
+    EXPECT_FALSE(AssetWindowExists(TAssetWindow::Majetek));
+    shell::test::SaveScreenshot(form->FormWindow(), u"assets-klasifikace"_s);
+}
+
+TEST_P(AssetRegisterWindows, TheRateRegisterShowsItsColumnsAndStoresOnlyWithItsRight)
+{
+    AddRates(QDate(2008, 1, 1), u"1"_s, 0, u"Skupina 1"_s, 3, 20, 40, 33.3, 3, 4, 3);
+    data::dmG->taOdpSazby.Refresh();
+    TfmJOdpSazby* form = Open(u"miJOdpSazby"_s, fmJOdpSazby);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), u"Odpisové sazby"_s);
+    EXPECT_EQ(form->VisibleColumnFields(form->FDBGrid1()),
+              (QStringList{u"DatumOd"_s, u"OdpSkupina"_s, u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s,
+                           u"SazbaDalsiRoky"_s, u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s,
+                           u"KoefZvysCena"_s}));
+    dataset::TDataSet* table = form->MainDataSet();
+    ASSERT_EQ(table, &data::dmG->taOdpSazby);
+    EXPECT_EQ(table->RecordCount(), 1);
+    // Without the register's right the rates are read, not changed.
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, false, data::RightFull);
+    EXPECT_THROW(
+        {
+            table->Edit();
+            table->FieldByName(u"Nazev"_s)->SetValue(u"Jiná"_s);
+            table->Post();
+        },
+        dataset::ERefused);
+    if (table->State() != dataset::TDataSetState::dsBrowse)
+        table->Cancel();
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, true, data::RightFull);
+    table->Edit();
+    table->FieldByName(u"Nazev"_s)->SetValue(u"Skupina 1 (2008)"_s);
+    table->Post();
+    EXPECT_EQ(programDb().scalar(u"select \"Nazev\" from "_s +
+                                 db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+                  .toString(),
+              u"Skupina 1 (2008)"_s);
+    shell::test::SaveScreenshot(form->FormWindow(), u"assets-odpisove-sazby"_s);
+}
+
+TEST_P(AssetRegisterWindows, TheSettingsPageStoresItsRowAndRefusesAnUnknownSeries)
+{
+    EXPECT_TRUE(company::FirmaSettingsPageNames().contains(u"tsMajetek"_s));
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s}, {u"MAJ"_s, u"Majetek"_s});
+    for (int firmaId : {data::FirmaAll, m_firma.FirmaId()})
+        data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
+    TfmJParametry page;
+    EXPECT_EQ(page.PageCaption(), u"Majetek"_s);
+    page.LoadPage();
+    auto* series = qobject_cast<QLineEdit*>(page.Control(u"DoklRadaUcMaj"_s));
+    ASSERT_NE(series, nullptr);
+    QString reason;
+    EXPECT_TRUE(page.SavePage(reason)) << "a page left as it was stores nothing";
+    series->setText(u"xx"_s);
+    EXPECT_FALSE(page.SavePage(reason));
+    EXPECT_EQ(reason, u"Dokladová řada XX není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu "
+                      u"dokladových řad."_s);
+    series->setText(u"maj"_s);
+    EXPECT_TRUE(page.SavePage(reason)) << reason.toStdString();
+    EXPECT_EQ(Scalar(u"select \"DoklRadaUcMaj\" from "_s +
+                     db::quoteIdentifier(m_shared->requireTable(u"JPARAMMAJ.DB"_s)))
+                  .toString(),
+              u"MAJ"_s);
+    page.LoadPage();
+    EXPECT_EQ(series->text(), u"MAJ"_s);
+}
+
+PELORN_DATA_BOTH_ENGINES(AssetRegisterWindows);
+
+}  // namespace
+}  // namespace pelorn::assets::test
