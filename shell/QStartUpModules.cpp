@@ -41,6 +41,7 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "shell/framework/QKalkVat.h"
+#include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommands.h"
 #include "shell/framework/QFAbsDb.h"
@@ -212,6 +213,12 @@ void InstallModuleServices(TfmMain& main) {
     // The calculator's VAT page rounds company rows by the company's order.
     SetFirmaVatPlacesProvider([] { return ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 0; });
     RegisterFormDispatcher(TFormModule::Company, [](const QString& className, bool open) -> TfmAbs* {
+        // The program map is the program's own window, reopened at start-up
+        // as the companies and users managers are.
+        if (className == QLatin1String("TfmGrMapa")) {
+            if (open) OpenProgramMap();
+            return fmGrMapa;
+        }
         if (className == QLatin1String("TfmSestavy"))
             return open ? reports::OpenReportsManager() : reports::ReportsManager();
         if (TfmAbs* form = company::FindFirmyForm(className, open)) return form;

@@ -189,6 +189,18 @@ void TdmL::AttachHandlers()
                                    ds.FieldByName(u"Zahranicni"_s)->AsBoolean()));
     };
     taRozvrh.OnCalcFields = [](TDataSet& ds) { CalcRozvrhFields(ds); };
+    // The company's first own bank account is proposed as the main one: the
+    // invoices, payment orders and reports take their bank data from the
+    // main account, and a company with accounts but none marked main would
+    // leave them all empty. The mark stays the user's to change before the
+    // save.
+    taFirmaUct.OnNewRecord = [](TDataSet& ds) {
+        auto* table = static_cast<TTable*>(&ds);
+        db::Database* database = table->Database();
+        db::SqlBuilder stored;
+        stored.raw(u"select count(*) from "_s).ident(database->requireTable(table->TableName()));
+        ds.FieldByName(u"Hlavni"_s)->SetValue(database->scalar(stored).toLongLong() == 0);
+    };
     // At most one own bank account is the main one: saving a main account
     // takes the mark from the others in the same unit of work.
     taFirmaUct.BeforePost = [](TDataSet& ds) {

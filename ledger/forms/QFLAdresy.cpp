@@ -168,10 +168,11 @@ void TfmLAdresy::FormCreate()
     AddDataSource(&dm.dsAdrAdr);
     AddDataSource(&dm.dsAdrOs);
     // The detail is as high as its highest page needs, so that a partner is
-    // seen whole above the grid.
+    // seen whole above the grid, where the window leaves the grid a useful
+    // height beside it.
     DetailPanel()->adjustSize();
     const int detail = DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth();
-    SetTopPanelHeight(std::max(detail, 209));
+    SetTopPanelFit(std::max(detail, 209));
     TfmLRegister::FormCreate();
 }
 

@@ -36,6 +36,7 @@
 #include <QHash>
 #include <QAction>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QKeyEvent>
@@ -169,7 +170,10 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({209, 420 - 209 - 19});
     m_topHeightDefault = 209;
-    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { RefreshViewButtons(); });
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        m_topFollowsFit = false;
+        RefreshViewButtons();
+    });
     root->addWidget(m_splitter, 1);
 
     m_paStatusBar = new QWidget(this);
@@ -370,6 +374,14 @@ void TfmAbsDb::FormActivate() {
 
 void TfmAbsDb::FormResize() {
     TfmAbsMdiData::FormResize();
+    if (m_topFitNeeded > 0) {
+        m_topHeightDefault = FittedTopHeight();
+        if (m_topFollowsFit && m_viewMode == 5 && !m_paTop->isHidden() && !m_paGrid->isHidden()) {
+            const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
+            m_splitter->setSizes({m_topHeightDefault, std::max(kSplitterMin, available - m_topHeightDefault)});
+            RefreshViewButtons();
+        }
+    }
     TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
 }
 
@@ -428,6 +440,21 @@ void TfmAbsDb::SetTopPanelHeight(int height) {
     m_topHeightDefault = height;
 }
 
+void TfmAbsDb::SetTopPanelFit(int needed) {
+    m_topFitNeeded = needed;
+    SetTopPanelHeight(FittedTopHeight());
+}
+
+int TfmAbsDb::FittedTopHeight() const {
+    const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
+    const QMargins margins = m_paGrid->layout()->contentsMargins();
+    const int gridKeeps = margins.top() + margins.bottom() + m_grid->horizontalHeader()->sizeHint().height() +
+                          5 * m_grid->verticalHeader()->defaultSectionSize() + 2 * m_grid->frameWidth() +
+                          m_grid->horizontalScrollBar()->sizeHint().height() +
+                          (m_tabSet->isHidden() ? 0 : m_paGrid->layout()->spacing() + m_tabSet->sizeHint().height());
+    return std::max(kSplitterMin, std::min(m_topFitNeeded, available - gridKeeps));
+}
+
 int TfmAbsDb::SplitterHeight() const {
     // The splitter takes no room while one of its parts is hidden (modes 1 and 2).
     return m_paTop->isHidden() || m_paGrid->isHidden() ? 0 : m_splitter->handleWidth();
@@ -458,6 +485,8 @@ void TfmAbsDb::SetViewMode(int mode) {
     }
     const int previous = m_viewMode;
     const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
+    if (m_topFitNeeded > 0) m_topHeightDefault = FittedTopHeight();
+    m_topFollowsFit = false;
     if (mode == 1) {
         m_paGrid->hide();
         m_paTop->show();
@@ -486,6 +515,7 @@ void TfmAbsDb::SetViewMode(int mode) {
         m_paTop->show();
         m_paGrid->show();
         m_splitter->setSizes({top, std::max(kSplitterMin, available - top)});
+        m_topFollowsFit = m_topFitNeeded > 0 && mode == 5 && top == m_topHeightDefault;
     }
     m_viewMode = mode;
     RefreshViewButtons();

@@ -102,6 +102,13 @@ public:
     bool IsDetailLayout() const;
     bool IsCombinedLayout() const;
     void SetTopPanelHeight(int height);
+    // A detail panel that needs Needed pixels: in the combined layout it
+    // gets them where the window has room for them beside the grid's
+    // header and five rows, else what is left above those, and it follows
+    // the window's resizes while it keeps that height (until the splitter is
+    // dragged, or another layout is chosen, and again once the combined
+    // layout is).
+    void SetTopPanelFit(int needed);
 
     // --- function panel ------------------------------------------------------
     // The place of the link panel "paFunkce": the top right corner of the
@@ -356,6 +363,9 @@ private:
 
     // The room the splitter takes between the detail panel and the grid.
     int SplitterHeight() const;
+    // The combined layout's detail height of SetTopPanelFit at the window's
+    // present height.
+    int FittedTopHeight() const;
 
     QSplitter* m_splitter = nullptr;
     QWidget* m_paTop = nullptr;
@@ -374,6 +384,8 @@ private:
     int m_viewMode = 5;
     int m_topHeightSaved = -1;
     int m_topHeightDefault = -1;
+    int m_topFitNeeded = -1;
+    bool m_topFollowsFit = false;
 };
 
 }  // namespace pelorn::shell

@@ -409,6 +409,50 @@ TEST_F(StartUp, TheLastCompanyOpensOnlyWhenThisStationWorksWithIt)
     }
 }
 
+// A program map open at the exit comes back at the next start, also when a
+// company exists (so that nothing else would bring it up); closed, it stays
+// closed.
+TEST_F(StartUp, TheProgramMapOpenAtExitComesBack)
+{
+    // The first start shows the map; the exit records it.
+    RunOnce();
+    const QString userIni = m_userIni;
+    ASSERT_FALSE(userIni.isEmpty());
+    EXPECT_TRUE(TExIniFile(userIni).ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"), false));
+    data::TBoFirma firma(&data::DbFirma());
+    firma.SetOznaceni(QStringLiteral("Alfa"));
+    firma.SetNazev(QStringLiteral("Firma Alfa"));
+    firma.SetAdresar(QStringLiteral("Alfa"));
+    firma.SetTypOrganizace(QStringLiteral("P"));
+    firma.SetStations({PrgParam->IdStanice()});
+    ASSERT_GT(firma.Save(), 1) << firma.LastError().toStdString();
+    data::CloseProgramSharedDatabase();
+
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded" : "not recorded");
+        if (!recorded) {
+            TExIniFile ini(userIni);
+            ini.DeleteKey(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"));
+            ini.UpdateFile();
+        }
+        auto s = NewStartUp();
+        bool mapShown = false;
+        s->SetMessageLoop([&] {
+            mapShown = fmGrMapa && fmGrMapa->isVisible();
+            if (!recorded && fmGrMapa)
+                fmGrMapa->close();
+            s->MainForm()->close();
+        });
+        ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+        s->Run();
+        s->Shutdown();
+        EXPECT_EQ(mapShown, recorded);
+        EXPECT_EQ(TExIniFile(userIni).ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"), false),
+                  recorded)
+            << "the exit records the map again while it is open";
+    }
+}
+
 TEST_F(StartUp, GeneralDataThatCannotBeOpenedRefuseTheStart)
 {
     RunOnce();

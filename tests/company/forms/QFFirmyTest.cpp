@@ -26,6 +26,7 @@
 #include "foundation/FStageDir.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QaLUtils.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "platform/dataset/Refusal.h"
@@ -40,6 +41,7 @@
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -752,6 +754,54 @@ TEST_P(Firmy, OpeningTheManagerRemovesWhatAKilledCreationLeft)
     if (!killedSchema.isEmpty()) {
         EXPECT_FALSE(data::TDbFirma::HasServerSchema(killedSchema));
     }
+}
+
+// The first account of a new company is its main one; one click on
+// "Hlavní" of another account and its save move the mark there.
+TEST_P(Firmy, OneClickOnHlavniMakesTheAccountTheMainOne)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(alfa, error, false)) << error.toStdString();
+    ShowFirmaNastaveniForm();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    auto* ucty = static_cast<TfmLFirmaUct*>(window->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
+    window->pcStranky->setCurrentWidget(ucty);
+    QWidget* top = ucty->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    shell::test::Flush();
+    TScriptedBoxes boxes;
+    dataset::TDataSet& table = ledger::dmL->taFirmaUct;
+    for (const char* name : {"KB", "CS"}) {
+        ucty->NewAccount();
+        table.FieldByName(QStringLiteral("NazevUctu"))->SetValue(QString::fromLatin1(name));
+        table.FieldByName(QStringLiteral("BaUcet"))->SetValue(QStringLiteral("123457"));
+        ucty->PostAccount();
+        ASSERT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(ledger::dmL->GetMainFirmaUctNazevUctu(), QStringLiteral("KB"));
+
+    TFDBGrid* grid = ucty->FDBGridUcty;
+    ASSERT_TRUE(table.Locate(QStringLiteral("NazevUctu"), QStringLiteral("CS")));
+    shell::test::Flush();
+    int hlavni = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c)->FieldName() == QLatin1String("Hlavni"))
+            hlavni = c;
+    ASSERT_GE(hlavni, 0);
+    const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), hlavni);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    EXPECT_TRUE(grid->CheckBox()->Checked());
+    QTest::mouseClick(ucty->btUlozit, Qt::LeftButton);
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(ledger::dmL->GetMainFirmaUctNazevUctu(), QStringLiteral("CS"));
+    ledger::TFirmaUctData main;
+    EXPECT_TRUE(ledger::ReadMainBankAccount(*ledger::dmL->taFirmaUct.Database(), main)) << "one main account";
 }
 
 PELORN_DATA_BOTH_ENGINES(Firmy);

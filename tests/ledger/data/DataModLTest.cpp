@@ -331,6 +331,46 @@ TEST_P(LedgerModule, OnlyOneOwnAccountIsTheMainOne)
     EXPECT_EQ(m_ledger->GetMainFirmaUctNazevUctu(), u"CS"_s);
 }
 
+TEST_P(LedgerModule, FirstOwnAccountIsProposedAsTheMainOne)
+{
+    auto& uct = m_ledger->taFirmaUct;
+    uct.SetConfirmUsrPost(false);
+    const auto add = [&uct](const QString& name, const QString& account) {
+        uct.Append();
+        const bool proposed = uct.FieldByName(u"Hlavni"_s)->AsBoolean();
+        uct.FieldByName(u"NazevUctu"_s)->SetAsString(name);
+        uct.FieldByName(u"BaUcet"_s)->SetAsString(account);
+        uct.FieldByName(u"KodBanky"_s)->SetAsString(u"0100"_s);
+        uct.Post();
+        return proposed;
+    };
+    // A new company: its first account becomes the one the invoices use.
+    EXPECT_TRUE(add(u"KB"_s, u"19-2000145399"_s));
+    EXPECT_EQ(m_ledger->GetMainFirmaUctBaUcet(), u"19-2000145399"_s);
+    TFirmaUctData read;
+    EXPECT_TRUE(ReadMainBankAccount(*m_shared, read));
+    EXPECT_EQ(read.NazevUctu, u"KB"_s);
+    // Further accounts keep the main one where it is.
+    EXPECT_FALSE(add(u"CS"_s, u"2000145399"_s));
+    EXPECT_EQ(CountRows(u"LFIRMAUC.DB"_s, u"\"Hlavni\" = ?"_s, {true}), 1);
+    EXPECT_EQ(m_ledger->GetMainFirmaUctNazevUctu(), u"KB"_s);
+    // A filter of the window does not hide the stored accounts from the rule.
+    uct.SetFilter(u"NazevUctu = 'XX'"_s);
+    uct.SetFiltered(true);
+    EXPECT_FALSE(add(u"FIO"_s, u"123"_s));
+    uct.SetFiltered(false);
+    // The proposal is only a proposal: the user may take the mark off.
+    m_shared->exec(u"delete from "_s + m_shared->requireTable(u"LFIRMAUC.DB"_s));
+    uct.Refresh();
+    uct.Append();
+    EXPECT_TRUE(uct.FieldByName(u"Hlavni"_s)->AsBoolean());
+    uct.FieldByName(u"NazevUctu"_s)->SetAsString(u"KB"_s);
+    uct.FieldByName(u"Hlavni"_s)->SetAsBoolean(false);
+    uct.Post();
+    EXPECT_EQ(CountRows(u"LFIRMAUC.DB"_s, u"\"Hlavni\" = ?"_s, {true}), 0);
+    EXPECT_FALSE(ReadMainBankAccount(*m_shared, read));
+}
+
 TEST_P(LedgerModule, ExclusiveUseIsHeldUntilReleased)
 {
     QString error;

@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -643,6 +644,45 @@ TEST_P(LedgerRegisterWindows, AddressBookShowsThePartnerWholeWhenMaximised)
     // The grid keeps the rest of the window.
     EXPECT_GT(fmLAdresy->FDBGrid1()->height(), 200);
     fmLAdresy->SubWindow()->showNormal();
+    main.resize(before);
+}
+
+// At its designed size the address book leaves the grid its header and five
+// rows under the detail; maximised, the detail takes the height it needs;
+// back at the designed size, the grid has its rows again.
+TEST_P(LedgerRegisterWindows, AddressBookKeepsTheGridInSightAtItsDesignedSize)
+{
+    QWidget& main = s_suite->main.Window;
+    const QSize before = main.size();
+    main.resize(1280, 740);
+    main.show();
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLAdresy);
+    fmLAdresy->SubWindow()->showNormal();
+    fmLAdresy->RestoreDefaultSize();
+    Flush();
+    ASSERT_TRUE(fmLAdresy->IsDefaultSize());
+    TFDBGrid* grid = fmLAdresy->FDBGrid1();
+    const int rows = 5 * grid->verticalHeader()->defaultSectionSize();
+    const auto gridRows = [grid] { return grid->viewport()->height(); };
+    const auto detailNeeded = [] {
+        return fmLAdresy->DetailPanel()->sizeHint().height() + 2 * fmLAdresy->ScrollBox1()->frameWidth();
+    };
+    EXPECT_GE(gridRows(), rows) << "the detail leaves the grid its rows";
+    EXPECT_TRUE(fmLAdresy->IsCombinedLayout());
+
+    fmLAdresy->SubWindow()->showMaximized();
+    Flush();
+    EXPECT_GE(fmLAdresy->paTop()->height(), detailNeeded()) << "maximised, the detail has the height it needs";
+    EXPECT_GE(gridRows(), rows);
+    EXPECT_TRUE(fmLAdresy->IsCombinedLayout());
+
+    fmLAdresy->SubWindow()->showNormal();
+    fmLAdresy->RestoreDefaultSize();
+    Flush();
+    EXPECT_GE(gridRows(), rows) << "back at the designed size";
+    EXPECT_LT(fmLAdresy->paTop()->height(), detailNeeded());
     main.resize(before);
 }
 
