@@ -1148,12 +1148,6 @@ void TFDBGrid::keyPressEvent(QKeyEvent* e) {
         return;
     case Qt::Key_Space:
         if (ColumnReadOnly(SelectedIndex())) return;
-        if (SelectedField() && SelectedField()->DataType() == TFieldType::ftBoolean) {
-            setFocus();
-            PositionCheckBox();
-            if (m_checkBox->Attached()) m_checkBox->Toggle();
-            return;
-        }
         if (IsMemoSelected()) {
             DefaultValueForSelected();
             EditMemo(false, true, QString());
@@ -1466,20 +1460,6 @@ void TFDBGrid::mousePressEvent(QMouseEvent* e) {
     if (idx.isValid() && m_model) {
         if (idx.row() != m_model->CurrentRow() && !MoveRecords(idx.row() - m_model->CurrentRow())) return;
         SelectColumn(idx.column());
-        // A check-box cell turns over on the click that reaches it, as the
-        // box itself does once it lies over the cell; the box is placed
-        // there also when the focus did not follow the click.
-        TField* f = SelectedField();
-        if (e->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress && f &&
-            f->DataType() == TFieldType::ftBoolean && idx.row() == m_model->CurrentRow() &&
-            idx.column() == SelectedIndex()) {
-            if (!m_checkBox->Attached()) {
-                ActivateCheckBox(SelectedIndex());
-                m_checkBox->ShowAt(visualRect(idx));
-                m_checkBox->setFocus();
-            }
-            m_checkBox->Toggle();
-        }
     }
     if (e->button() == Qt::RightButton) ShowPopupAt(e->globalPosition().toPoint());
 }
@@ -1771,21 +1751,10 @@ void TFInplaceCkBox::mousePressEvent(QMouseEvent* e) {
         return;
     }
     setFocus();
-    if (e->button() == Qt::LeftButton) {
-        Toggle();
-        return;
-    }
     if (m_selected) {
         m_selected = false;
         update();
     }
-}
-
-void TFInplaceCkBox::Toggle() {
-    if (!m_field || m_grid->ColumnReadOnly(m_column)) return;
-    m_selected = false;
-    SetChecked(!Checked());
-    update();
 }
 
 bool TFInplaceCkBox::event(QEvent* e) {

@@ -83,11 +83,6 @@ public:
     void StartEdit();
     bool Checked() const;
     void SetChecked(bool value);
-    // A left click on the box, or Space on its cell reaching the grid: the
-    // value turns over and the box leaves its selected state, where the user
-    // may change the cell (the grid not read only, the column and field
-    // writable, the dataset modifiable).
-    void Toggle();
     void ShowAt(const QRect& rect);
     void ReloadAfterDuplicate(bool commit);
 

@@ -756,9 +756,10 @@ TEST_P(Firmy, OpeningTheManagerRemovesWhatAKilledCreationLeft)
     }
 }
 
-// The first account of a new company is its main one; one click on
-// "Hlavní" of another account and its save move the mark there.
-TEST_P(Firmy, OneClickOnHlavniMakesTheAccountTheMainOne)
+// The first account of a new company is its main one; a click on "Hlavní"
+// of another account only moves there, Space turns it on, and the save
+// moves the mark.
+TEST_P(Firmy, HlavniOfAnotherAccountMovesTheMainMark)
 {
     const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
     QString error;
@@ -796,6 +797,8 @@ TEST_P(Firmy, OneClickOnHlavniMakesTheAccountTheMainOne)
     const QModelIndex cell = grid->model()->index(grid->currentIndex().row(), hlavni);
     grid->scrollTo(cell);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(cell).center());
+    EXPECT_FALSE(table.FieldByName(QStringLiteral("Hlavni"))->AsBoolean()) << "a click never changes the box";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(grid->CheckBox()->Checked());
     QTest::mouseClick(ucty->btUlozit, Qt::LeftButton);
     EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();

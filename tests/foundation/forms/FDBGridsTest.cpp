@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -382,81 +380,13 @@ TEST_F(GridFixture, CheckBoxValueKeysAndEsc) {
     EXPECT_EQ(data.Stored(2, QStringLiteral("Aktivni")).toBool(), true);
 }
 
-// One left click turns a check-box cell over: on the box lying over the
-// current cell, and on a cell of another row, which the grid moves to first.
-TEST_F(GridFixture, OneClickTurnsTheCheckBoxCellOver) {
-    const int aktivni = Column(QStringLiteral("Aktivni"));
-    grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
+TEST_F(GridFixture, MouseClickOnTheBoxNeverToggles) {
+    grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     TFInplaceCkBox* box = grid->CheckBox();
-    const auto cell = [&](int row) { return grid->visualRect(grid->model()->index(row, aktivni)).center(); };
-    // Row 2 is not active: one click ticks it, and leaving stores it.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(1));
-    EXPECT_EQ(Klic(), 2);
     ASSERT_TRUE(box->Attached());
+    QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_TRUE(box->Checked());
     EXPECT_FALSE(box->Selected());
-    EXPECT_EQ(data.Table().State(), TDataSetState::dsEdit);
-    EXPECT_EQ(QApplication::focusWidget(), box);
-    Press(Qt::Key_Down);
-    EXPECT_EQ(data.Stored(2, QStringLiteral("Aktivni")).toBool(), true);
-    // The box now lies over row 3's cell (active): each click turns it over.
-    ASSERT_EQ(Klic(), 3);
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_FALSE(box->Checked());
-    QTest::mouseClick(box, Qt::LeftButton);
-    EXPECT_TRUE(box->Checked());
-    QTest::mouseClick(box, Qt::LeftButton);
-    Press(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(data.Stored(3, QStringLiteral("Aktivni")).toBool(), false);
-    // A right click offers the menu and changes nothing.
-    QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, cell(0));
-    EXPECT_EQ(Klic(), 1);
-    EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
-    EXPECT_TRUE(data.Table().FieldByName(QStringLiteral("Aktivni"))->AsBoolean());
-    EXPECT_TRUE(boxes.Texts.isEmpty());
-}
-
-// Space turns the cell over also when it reaches the grid itself.
-TEST_F(GridFixture, SpaceOnTheGridTurnsTheCheckBoxCellOver) {
-    grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
-    grid->CheckBox()->CommitAndDetach();
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Space);
-    ASSERT_TRUE(grid->CheckBox()->Attached());
-    EXPECT_FALSE(grid->CheckBox()->Checked());
-    EXPECT_EQ(QApplication::focusWidget(), grid->CheckBox());
-    Press(Qt::Key_Down);
-    EXPECT_EQ(data.Stored(1, QStringLiteral("Aktivni")).toBool(), false);
-}
-
-// A click on a check-box cell the user may not change leaves the value.
-TEST_F(GridFixture, ClickOnACheckBoxCellThatIsNotEditableChangesNothing) {
-    const struct {
-        const char* name;
-        std::function<void()> lock;
-    } cases[] = {
-        {"grid read only", [this] { grid->SetReadOnly(true); }},
-        {"column read only", [this] { grid->SetColumnReadOnly(QStringLiteral("Aktivni"), true); }},
-        {"table read only", [this] { data.Table().SetReadOnly(true); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        grid->SetReadOnly(false);
-        grid->SetColumnReadOnly(QStringLiteral("Aktivni"), false);
-        data.Table().SetReadOnly(false);
-        data.Table().First();
-        grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
-        c.lock();
-        const QPoint at = grid->visualRect(grid->model()->index(1, Column(QStringLiteral("Aktivni")))).center();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        EXPECT_EQ(Klic(), 2);
-        QTest::mouseClick(grid->CheckBox(), Qt::LeftButton);
-        EXPECT_FALSE(grid->CheckBox()->Checked());
-        Press(Qt::Key_Up);
-        EXPECT_EQ(data.Stored(2, QStringLiteral("Aktivni")).toBool(), false);
-        EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
-    }
-    EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
 TEST_F(GridFixture, CheckBoxOnAReadOnlyTableWritesNothing) {
