@@ -46,7 +46,7 @@ bool TdmS::CheckCenikErrors(data::TCheckList& list, TField* field)
     const int before = list.Count();
     TField* typ = c.FieldByName(u"TypPolozky"_s);
     if (own(typ) && !QStringList{u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s}.contains(typ->AsString()))
-        list.Add(u"Typ položky skladu může být pouze Z, V, M, P, O, L, S, N. Změňte typ položky skladu."_s, typ);
+        list.Add(u"Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky skladu."_s, typ);
     QString metoda;
     TField* ucet = c.FieldByName(u"Ucet"_s);
     if (IsPU() && c.FieldByName(u"GenerovatPohyb"_s)->AsBoolean() && GetSklParMetodaSkladu(metoda) && metoda == u"A"_s

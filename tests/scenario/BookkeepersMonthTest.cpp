@@ -43,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFileDialog>
@@ -715,7 +716,12 @@ protected:
         TypeInGrid(page->FDBGridUcty, u"BaUcet"_s, kAccount);
         TypeInGrid(page->FDBGridUcty, u"KodBanky"_s, u"0800"_s);
         TypeInGrid(page->FDBGridUcty, u"DoklRada"_s, u"BV"_s);
-        TypeInGrid(page->FDBGridUcty, u"FormatHB"_s, u"ABO"_s);
+        // The format is chosen from the list of the formats the import reads.
+        const int abo = page->cbFormatHB->findData(u"ABO"_s);
+        ASSERT_GT(abo, 0) << "ABO is not offered";
+        page->cbFormatHB->setCurrentIndex(abo);
+        emit page->cbFormatHB->activated(abo);
+        Flush();
         // The in-place check boxes of the grid are drawn, not widgets a key
         // reaches offscreen: the flags are set on the row the grid edits. The
         // account is the company's main one (issued invoices name it) and
@@ -837,8 +843,8 @@ protected:
         EXPECT_FALSE(Editing(w->Header())) << Boxes().toStdString();
     }
 
-    // An internal document: the accounts typed, then the kind chosen for the
-    // document's statistics; the document keeps the typed accounts.
+    // An internal document: the kind chosen, which proposes its accounts,
+    // then other accounts typed; the document keeps the typed accounts.
     void InternalDocument(TfmMain* main)
     {
         Command(u"miLInterniDoklady"_s);
@@ -853,9 +859,11 @@ protected:
         Type(w, h, u"KdyVystaveno"_s, u"31.3.2008"_s);
         Type(w, h, u"KdyUcPripad"_s, u"31.3.2008"_s);
         Type(w, h, u"Text"_s, u"Nájemné za březen, předpis"_s);
+        // The kind proposes its accounts; the user then types others.
+        Type(w, h, u"Druh"_s, u"OZAV"_s);
+        EXPECT_FALSE(h.FieldByName(u"UcetMD"_s)->AsString().trimmed().isEmpty()) << "the kind proposed no account";
         Type(w, h, u"UcetMD"_s, u"518"_s);
         Type(w, h, u"UcetD"_s, u"379"_s);
-        Type(w, h, u"Druh"_s, u"OZAV"_s);
         Type(w, h, u"CastkaVlastni"_s, u"4500"_s);
         SaveScreenshot(main, u"Mesic14InterniDoklad"_s);
         const QStringList refused = Store(w, h, u"Text"_s);
@@ -867,7 +875,7 @@ protected:
         db::Statement st = m_books->prepare(q);
         ASSERT_TRUE(st.next()) << "no internal document stored";
         EXPECT_EQ((st.text(0).trimmed() + u'/' + st.text(1).trimmed()).toStdString(), "518/379")
-            << "choosing the kind replaced the accounts typed on the internal document";
+            << "the internal document lost the accounts typed after its kind";
     }
 
     // "Údržba dat" of the open company with its recount: the data windows

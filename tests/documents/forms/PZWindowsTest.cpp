@@ -188,6 +188,7 @@ TEST_P(PZWindows, RowColoursOfSettledCancelledAndInvoiceRecords)
             u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
            {u"FV"_s, u"9"_s, u"FV9"_s, u"VF"_s, u"P"_s, 500.0, 0.0, 0.0, 0.0, false, false});
     TfmCPZ& w = OpenPZ();
+    SelectSeries(w, u"FV"_s);
     TFTable& t = m_documents->taPZ;
     t.Refresh();
     struct TCase {
@@ -207,11 +208,26 @@ TEST_P(PZWindows, RowColoursOfSettledCancelledAndInvoiceRecords)
     // The grid paints each row by its own values, not the current record's:
     // on FV1, the rows FV7 (settled) and FV9 (an issued invoice's).
     ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
-    for (const auto& [row, colour] : {std::pair{2, QColor(0xC0, 0xC0, 0xC0)}, std::pair{4, QColor(0xF0, 0xF0, 0xF0)}}) {
+    TFDBGrid* grid = w.FDBGrid1();
+    int dokladColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"DokladS"_s)
+            dokladColumn = c;
+    ASSERT_GE(dokladColumn, 0);
+    const auto rowOf = [&](const QString& doklad) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, dokladColumn).data().toString().trimmed() == doklad)
+                return r;
+        return -1;
+    };
+    for (const auto& [doklad, colour] :
+         {std::pair{u"FV7"_s, QColor(0xC0, 0xC0, 0xC0)}, std::pair{u"FV9"_s, QColor(0xF0, 0xF0, 0xF0)}}) {
+        const int row = rowOf(doklad);
+        ASSERT_GE(row, 0) << doklad.toStdString();
         QColor background(Qt::white);
         bool highlighted = false;
         w.FDBGrid1()->OnCalcCellColor(w.FDBGrid1(), 0, row, highlighted, false, background);
-        EXPECT_EQ(background, colour) << row;
+        EXPECT_EQ(background, colour) << doklad.toStdString();
     }
     // While inserting, 0.004 to pay is not painted as settled.
     t.Append();

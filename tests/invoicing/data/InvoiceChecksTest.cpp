@@ -1169,7 +1169,7 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
     const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
     // The type's error speaks of the type, not of the item's code.
-    const QString kType = u"TypPolozky|Typ položky skladu může být pouze Z, V, M, P, O, L, S, N. Změňte typ položky "
+    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
                           u"skladu."_s;
     const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
                           u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));

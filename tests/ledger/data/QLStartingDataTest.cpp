@@ -116,18 +116,21 @@ TEST(StartingData, YearsDifferWhereTheLawChanged)
               Value(Table(je2008, u"Lmeny.DB"_s), u"Mena"_s, u"EUR"_s, u"Kurz"_s));
 }
 
-// The company's kinds for paying invoices are payments: in double entry they
-// clear the account the invoice's own kind posted to, in single entry they
-// keep the direction of the payment.
+// The kind proposed for paying an invoice settles the account the invoice
+// was posted to; an advance invoice is never posted, so its payment goes
+// straight to the company's account of advances.
 TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
 {
     struct Case {
         const char* setting;     // LFIRMA field
-        const char* invoiceKind; // the kind the invoice itself posts with
+        const char* invoiceKind; // the kind the invoice itself posts with, or none
+        const char* advances;    // LFIRMA field of the advances' account, or none
         const char* direction;   // of the payment
     };
-    const Case cases[] = {{"DruhFAV", "FAV", "P"}, {"DruhZFAV", "ZFAV", "P"},
-                          {"DruhFAP", "FAP", "V"}, {"DruhZFAP", "ZFAP", "V"}};
+    const Case cases[] = {{"DruhFAV", "FAV", nullptr, "P"},
+                          {"DruhZFAV", nullptr, "UcetZalohyPrijate", "P"},
+                          {"DruhFAP", "FAP", nullptr, "V"},
+                          {"DruhZFAP", nullptr, "UcetZalohyPoskytnute", "V"}};
     for (const char* book : {"P", "J", "C"}) {
         const auto tables = StartingData(QString::fromLatin1(book), 2008);
         const TStartingTable& firma = Table(tables, u"LFirma.DB"_s);
@@ -142,9 +145,11 @@ TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
             const bool receipt = QString::fromLatin1(c.direction) == u"P"_s;
             const QString invoiceSide = receipt ? u"UcetMD"_s : u"UcetD"_s;
             const QString paymentSide = receipt ? u"UcetD"_s : u"UcetMD"_s;
-            const QString posted = Value(druhy, u"Druh"_s, QString::fromLatin1(c.invoiceKind), invoiceSide).toString();
-            ASSERT_FALSE(posted.isEmpty());
-            EXPECT_EQ(Value(druhy, u"Druh"_s, kind, paymentSide).toString(), posted);
+            const QString settled =
+                c.invoiceKind ? Value(druhy, u"Druh"_s, QString::fromLatin1(c.invoiceKind), invoiceSide).toString()
+                              : Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(c.advances)).toString();
+            ASSERT_FALSE(settled.isEmpty());
+            EXPECT_EQ(Value(druhy, u"Druh"_s, kind, paymentSide).toString(), settled);
         }
     }
 }
