@@ -14,7 +14,6 @@
 #include "platform/db/Transaction.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -1115,7 +1114,21 @@ void TDbFirma::SetOpeningPeriods(const QString& sharedDir, const QDate& opening,
 
 bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, bool overwrite, const QString& sharedDir)
 {
-    const QStringList images = {ExampleFirmaImageDir(kind)};
+    // An example is the kind's starting data of its newest year with the
+    // example's own files over them: a company made from an example folder
+    // that brings only some tables (or none) still has its document series,
+    // kinds and the other registers every company works with.
+    QStringList images = {NewFirmaCommonImageDir(), NewFirmaImageDir(kind)};
+    int newestYear = 0;
+    for (const QString& name : QDir(NewFirmaImageDir(kind)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isYear = false;
+        const int year = name.toInt(&isYear);
+        if (isYear && year > newestYear)
+            newestYear = year;
+    }
+    if (newestYear > 0)
+        images << NewFirmaYearImageDir(kind, newestYear);
+    images << ExampleFirmaImageDir(kind);
     if (ServerShared())
         return CopyImagePart(images, false, localDir, overwrite)
             && CreateServerShared(images, overwrite, sharedDir, localDir);

@@ -843,8 +843,8 @@ protected:
         EXPECT_FALSE(Editing(w->Header())) << Boxes().toStdString();
     }
 
-    // An internal document: the kind chosen, which proposes its accounts,
-    // then other accounts typed; the document keeps the typed accounts.
+    // An internal document: the accounts typed, then the kind chosen for the
+    // document's statistics; the document keeps the typed accounts.
     void InternalDocument(TfmMain* main)
     {
         Command(u"miLInterniDoklady"_s);
@@ -859,11 +859,16 @@ protected:
         Type(w, h, u"KdyVystaveno"_s, u"31.3.2008"_s);
         Type(w, h, u"KdyUcPripad"_s, u"31.3.2008"_s);
         Type(w, h, u"Text"_s, u"Nájemné za březen, předpis"_s);
-        // The kind proposes its accounts; the user then types others.
-        Type(w, h, u"Druh"_s, u"OZAV"_s);
-        EXPECT_FALSE(h.FieldByName(u"UcetMD"_s)->AsString().trimmed().isEmpty()) << "the kind proposed no account";
         Type(w, h, u"UcetMD"_s, u"518"_s);
         Type(w, h, u"UcetD"_s, u"379"_s);
+        // The kind's accounts differ from those typed: the program asks
+        // before replacing them, and the user keeps his own.
+        m_boxes.texts.clear();
+        m_boxes.answers.clear();
+        m_boxes.answers.push_back(IDNO);
+        Type(w, h, u"Druh"_s, u"OZAV"_s);
+        EXPECT_TRUE(m_boxes.texts.contains(u"Nastavit účty podle druhu účtování?"_s)) << Boxes().toStdString();
+        m_boxes.answers.clear();
         Type(w, h, u"CastkaVlastni"_s, u"4500"_s);
         SaveScreenshot(main, u"Mesic14InterniDoklad"_s);
         const QStringList refused = Store(w, h, u"Text"_s);
@@ -875,7 +880,7 @@ protected:
         db::Statement st = m_books->prepare(q);
         ASSERT_TRUE(st.next()) << "no internal document stored";
         EXPECT_EQ((st.text(0).trimmed() + u'/' + st.text(1).trimmed()).toStdString(), "518/379")
-            << "the internal document lost the accounts typed after its kind";
+            << "choosing the kind replaced the accounts typed on the internal document";
     }
 
     // "Údržba dat" of the open company with its recount: the data windows

@@ -38,6 +38,7 @@
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/QReferenceDb.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
@@ -210,6 +211,25 @@ TEST_P(Firmy, WizardCreatesEveryKindWhichIsListedOpenedAndRemovedOnThisStation)
     EXPECT_TRUE(QDir(CompaniesDir(QStringLiteral("DOMOV"))).exists());
     EXPECT_EQ(manager->lbSeznam->count(), 6);
     EXPECT_EQ(boxes.Texts.at(1), QStringLiteral("Firma byla zrušena.\nChcete také smazat data Domov z disku?"));
+}
+
+// A company made from the example of its kind works like any other: its
+// document series, kinds and chart of accounts are there.
+TEST_P(Firmy, WizardExampleCompanyHasTheRegistersOfItsKind)
+{
+    // The installation's images of new companies, as the first start makes them.
+    ASSERT_FALSE(QFileInfo::exists(data::NewFirmaImageRootDir()));
+    shell::BuildReferenceDatabase(nullptr);
+    const int id = RunWizard(QStringLiteral("P"), QStringLiteral("Vzor"), false, 0,
+                             [](TfmFirmaPruvA* wizard) { wizard->rbPriklad->setChecked(true); });
+    ASSERT_GT(id, 1) << m_texts.join(QLatin1Char('|')).toStdString();
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(id, error, false)) << error.toStdString();
+    for (auto* table : {&ledger::dmL->taDoklRady, &ledger::dmL->taDruhy}) {
+        table->Refresh();
+        EXPECT_GT(table->RecordCount(), 0) << table->TableName().toStdString();
+    }
+    EXPECT_TRUE(ledger::dmL->taDoklRady.Locate(QStringLiteral("Rada"), QStringLiteral("FV")));
 }
 
 TEST_P(Firmy, WizardOffersToOpenTheNewCompanyAndKeepsDesignationsUnique)

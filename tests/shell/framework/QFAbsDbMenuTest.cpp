@@ -130,7 +130,11 @@ TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QWidget* focus = c.control == form->FDBGrid1()->viewport() ? form->FDBGrid1() : c.control;
+        // On a loaded machine the window becomes active late; the focus
+        // reaches the control only then.
+        form->window()->activateWindow();
         focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([focus] { return QApplication::focusWidget() == focus; }, 5000));
         Flush();
         // Whatever pops up is noted and closed (a platform menu would run
         // its own loop until then).
