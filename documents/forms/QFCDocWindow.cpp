@@ -1159,6 +1159,8 @@ void TfmCDocWindow::NavigatorChanged()
     UpdateBalance();
     UpdateCommands();
     InvalidateStatusBar();
+    // The series shows another document: a summary one's sums are locked.
+    ApplySummaryLock();
     NavigatorChangeDone();
 }
 

@@ -160,9 +160,7 @@ TEST_P(DocumentWindowCommands, VatCalculatorRefusesFieldsThatCannotChange)
     SelectSeries(cash, u"PK"_s);
     ASSERT_TRUE(cash.ShowPage(TDocPage::List));
     ASSERT_TRUE(m_documents->taPokladna.FieldByName(u"SlozenyDokl"_s)->AsBoolean());
-    // Shown again from its items, as the user comes back to it.
-    ASSERT_TRUE(cash.ShowPage(TDocPage::Items));
-    ASSERT_TRUE(cash.ShowPage(TDocPage::List));
+    // Locked as soon as its series shows it.
     ASSERT_TRUE(cash.SummaryLocked());
     const QVariant vat = m_documents->taPokladna.FieldByName(u"DPHz"_s)->Value();
     // One answer for both windows: the cash document's calculator must not
