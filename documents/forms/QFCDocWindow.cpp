@@ -1,5 +1,6 @@
 #include "documents/forms/QFCDocWindow.h"
 
+#include "data/DataModG.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -32,6 +33,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -138,10 +140,17 @@ void TfmCDocWindow::BuildPages()
     m_grid2 = new TFDBGrid(m_itemsArea);
     m_grid2->setObjectName(u"FDBGrid2"_s);
     itemsLayout->addWidget(m_grid2, 1);
-    m_itemDetail = new QWidget(m_itemsArea);
+    // The item's detail scrolls: at the designed size its lower editors
+    // lie below the items' area.
+    m_itemDetailScroll = new QScrollArea(m_itemsArea);
+    m_itemDetailScroll->setObjectName(u"FScrollBox1"_s);
+    m_itemDetailScroll->setWidgetResizable(true);
+    m_itemDetailScroll->setFrameShape(QFrame::NoFrame);
+    m_itemDetail = new QWidget(m_itemDetailScroll);
     m_itemDetail->setObjectName(u"paDetailPolozky"_s);
     new QGridLayout(m_itemDetail);
-    itemsLayout->addWidget(m_itemDetail, 1);
+    m_itemDetailScroll->setWidget(m_itemDetail);
+    itemsLayout->addWidget(m_itemDetailScroll, 1);
     m_paZauctovaniPolozky = new QWidget(m_itemsArea);
     m_paZauctovaniPolozky->setObjectName(u"paZauctovaniPolozky"_s);
     new QVBoxLayout(m_paZauctovaniPolozky);
@@ -175,7 +184,7 @@ void TfmCDocWindow::BuildPages()
     TabSet1()->show();
     m_itemsArea->hide();
     m_paZauctovani->hide();
-    m_itemDetail->hide();
+    m_itemDetailScroll->hide();
     m_paZauctovaniPolozky->hide();
     // The item's detail belongs to the items' page; its editors tell the
     // window that the focus came from the header.
@@ -353,15 +362,32 @@ bool EditVatFieldByCalculator(TField* field, const QString& dateField)
                                   vat) ||
         !accepted)
         return false;
+    // Whether the fields can be changed is asked of the fields and the data
+    // set, not of the record's state: a stored record in browse is put in
+    // edit below rather than refused.
+    const auto refuse = [](const TField* f) {
+        MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(f->DisplayLabel()));
+        return false;
+    };
     for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s}) {
         TField* f = ds->FieldByName(name);
-        if (!f->CanModify() || ds->ReadOnly()) {
-            MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(f->DisplayLabel()));
+        if (f->ReadOnly() || f->FieldKind() != dataset::TFieldKind::fkData || !ds->Active() || !ds->CanModify() ||
+            (data::dmG && data::dmG->FieldIsReadOnly(*f)))
+            return refuse(f);
+    }
+    if (ds->State() == TDataSetState::dsBrowse) {
+        if (ds->IsEmpty())
+            return refuse(field);
+        // The rules may refuse the edit (rights, period, a lock); they have
+        // said why, and the result is given up with nothing written.
+        try {
+            ds->Edit();
+        } catch (const dataset::EAbort&) {
             return false;
         }
     }
-    if (ds->State() == TDataSetState::dsBrowse)
-        ds->Edit();
+    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert)
+        return false;
     ds->FieldByName(reduced ? u"ZaklDPHs"_s : u"ZaklDPHz"_s)->SetValue(base);
     ds->FieldByName(reduced ? u"DPHs"_s : u"DPHz"_s)->SetValue(vat);
     return true;
@@ -1002,7 +1028,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
     m_grid2->setVisible(itemsGrid);
     if (itemsGrid)
         SuspendHiddenItemsGrid(false);
-    m_itemDetail->setVisible(to == TDocPage::Detail);
+    m_itemDetailScroll->setVisible(to == TDocPage::Detail);
     m_paZauctovaniPolozky->setVisible(to == TDocPage::ItemPosting);
     m_paZauctovani->setVisible(to == TDocPage::Posting);
     m_paTexty->setVisible(to == TDocPage::Texts);
@@ -1133,6 +1159,8 @@ void TfmCDocWindow::NavigatorChanged()
     UpdateBalance();
     UpdateCommands();
     InvalidateStatusBar();
+    // The series shows another document: a summary one's sums are locked.
+    ApplySummaryLock();
     NavigatorChangeDone();
 }
 
@@ -1330,7 +1358,10 @@ bool TfmCDocWindow::EditFieldByCalculator(dataset::TField* field)
     if (!field)
         return false;
     TDataSet* ds = field->DataSet();
-    if (ds == &m_header && !AreEditorsUnlocked()) {
+    // A summary document's amounts and VAT are its items' sums: the
+    // calculator is refused on them as their editors are.
+    if (ds == &m_header &&
+        (!AreEditorsUnlocked() || (m_summaryLocked && SummaryFields().contains(field->FieldName())))) {
         MsgBoxInfo(QString(), u"Údaj %1 nelze změnit"_s.arg(field->DisplayLabel()));
         return false;
     }

@@ -18,6 +18,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QTabBar;
 
 namespace pelorn {
@@ -138,6 +139,8 @@ public:
     shell::TAbsDbTabSet* TabSet2() const { return m_tabSet2; }
     TFDBGrid* FDBGrid2() const { return m_grid2; }
     QWidget* paDetailPolozky() const { return m_itemDetail; }
+    // The scroll box around the item's detail.
+    QScrollArea* FScrollBox1() const { return m_itemDetailScroll; }
     QWidget* HeaderBox() const { return m_headerBox; }
     QWidget* paZauctovani() const { return m_paZauctovani; }
     QWidget* paZauctovaniPolozky() const { return m_paZauctovaniPolozky; }
@@ -356,6 +359,7 @@ private:
     QWidget* m_headerBox = nullptr;
     QWidget* m_itemsArea = nullptr;
     QWidget* m_itemDetail = nullptr;
+    QScrollArea* m_itemDetailScroll = nullptr;
     QWidget* m_paZauctovani = nullptr;
     QWidget* m_paZauctovaniPolozky = nullptr;
     QWidget* m_paTexty = nullptr;

@@ -11,12 +11,14 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
 #include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFRecordList.h"
 
 #include <QAction>
@@ -521,6 +523,8 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     docLayout->addWidget(m_btImportHB, docLayout->rowCount(), 1);
     connect(m_btImportHB, &QPushButton::clicked, this, &TfmCBanka::ImportHB);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 1);
+    total->setObjectName(u"bevCelkem"_s);
+    m_bevCelkem = total;
     DisplayOnly(AddEdit(total, &dm.dsBanka, u"CelkemDebet"_s, u"Debet"_s));
     DisplayOnly(AddEdit(total, &dm.dsBanka, u"CelkemKredit"_s, u"Kredit"_s));
     DisplayOnly(AddEdit(total, &dm.dsBanka, u"PocetPolozek"_s, u"Počet položek"_s));
@@ -534,7 +538,8 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     AddFieldText(m_paCiziMeny2, &dm.dsBanka, u"CaKurzTxt"_s, RowOf(rate), 0);
     AddFieldText(m_paCiziMeny2, &dm.dsBanka, u"CaKurzMnTxt"_s, RowOf(rate));
     QGroupBox* item = AddGroup(ItemDetailArea(), u" Položka výpisu z účtu "_s, 0, 0);
-    AddEdit(item, &dm.dsBankaP, u"VarSym"_s, u"V&ar.sym."_s)->setToolTip(u"Variabilní symbol"_s);
+    m_fedVarSym = AddEdit(item, &dm.dsBankaP, u"VarSym"_s, u"V&ar.sym."_s);
+    m_fedVarSym->setToolTip(u"Variabilní symbol"_s);
     AddEdit(item, &dm.dsBankaP, u"DokladS"_s, u"Uhrazovan&ý doklad platby"_s);
     AddEdit(item, &dm.dsBankaP, u"ParZnak"_s, u"Pár.zn."_s);
     AddCompanionBeside(AddEdit(item, &dm.dsBankaP, u"Druh"_s, u"D&ruh"_s), u"CaNazevDruhu"_s);
@@ -629,6 +634,16 @@ bool TfmCBanka::OpenFieldLookup()
     return TfmCDocWindow::OpenFieldLookup();
 }
 
+QWidget* TfmCBanka::GetNavigatorTarget()
+{
+    // The statements, the items, the item's variable symbol, the posting.
+    for (QWidget* w : {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(FDBGrid2()),
+                       static_cast<QWidget*>(m_fedVarSym)})
+        if (CanTakeFocus(w))
+            return w;
+    return TfmCDocWindow::GetNavigatorTarget();
+}
+
 void TfmCBanka::ShowCurrencyPanel(bool showCurrency)
 {
     ShowVatCurrencyPage(m_itemPages, showCurrency);
@@ -643,6 +658,18 @@ void TfmCBanka::AdaptLayout()
     const bool household = open && ledger::dmL->IsHousehold();
     const bool foreign = open && ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s);
     m_paCiziMeny2->setVisible(foreign);
+    // The statement's totals keep their caption only without foreign
+    // currencies, where the currency panel does not stand beside them.
+    m_bevCelkem->setTitle(open && foreign ? QString() : u" Celkem "_s);
+    // The designed width follows the currency panel; a window at its
+    // designed size and place takes the new width.
+    if (open && DesignedWidth() > 0) {
+        const bool atDefault = shell::IsFormAtDefaultPlacement(this);
+        const int frame = FormWindow()->width() - width();
+        SetDesignedWidth((foreign ? 659 : 524) + frame);
+        if (atDefault)
+            FormWindow()->resize(DesignedWidth(), Height());
+    }
     AdaptPostingEdits(ItemDetailArea());
     // Centres, activities and jobs only where the company keeps them; the
     // advance box only in double-entry books.
@@ -661,18 +688,35 @@ void TfmCBanka::AdaptLayout()
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"BaUcet"_s,
                             u"KodBanky"_s, u"SpecSym"_s, u"Poznamka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
     // An item to be posted whose kind is missing (or, in double-entry
-    // books, an account) is shown in aqua.
-    FDBGrid2()->OnCalcCellColor = [this](TFDBGrid*, int, int, bool& highlighted, bool, QColor& background) {
+    // books, an account) is shown in aqua; each row by its own values.
+    FDBGrid2()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
         TFTable& items = Items();
         if (highlighted || !items.Active() || items.IsEmpty() || items.State() == dataset::TDataSetState::dsInsert)
             return;
-        const auto s = [&items](const char* n) { return items.FieldByName(QString::fromLatin1(n))->AsString(); };
-        if (items.FieldByName(u"Castka"_s)->AsFloat() == 0.0 || s("ZpusobUctovani") != u"P"_s || !s("Druh").isEmpty())
-            return;
-        const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
-        if (!doubleEntry || s("UcetMD").isEmpty() || s("UcetD").isEmpty())
+        bool aqua = false;
+        if (!grid->DataSetModel() || row == grid->DataSetModel()->CurrentRow()) {
+            aqua = ItemWantsPosting();
+        } else if (items.State() == dataset::TDataSetState::dsBrowse) {
+            dataset::GuardedCall([&] {
+                std::vector<dataset::TRecordBuffer> rec;
+                items.PeekRecords(row, 1, rec);
+                if (!rec.empty())
+                    items.WithRecord(rec.front(), [&] { aqua = ItemWantsPosting(); });
+            });
+        }
+        if (aqua)
             background = QColor(Qt::cyan);
     };
+}
+
+bool TfmCBanka::ItemWantsPosting()
+{
+    TFTable& items = Items();
+    const auto s = [&items](const char* n) { return items.FieldByName(QString::fromLatin1(n))->AsString(); };
+    if (items.FieldByName(u"Castka"_s)->AsFloat() == 0.0 || s("ZpusobUctovani") != u"P"_s || !s("Druh").isEmpty())
+        return false;
+    const bool doubleEntry = ledger::dmL && ledger::dmL->IsDoubleEntry();
+    return !doubleEntry || s("UcetMD").isEmpty() || s("UcetD").isEmpty();
 }
 
 void TfmCBanka::UpdateImportCommands()

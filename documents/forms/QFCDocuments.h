@@ -119,6 +119,13 @@ public:
     // document is searched for again; refused on read-only items; else the
     // framework's lookup.
     bool OpenFieldLookup() override;
+    // Whether the current item is shown in aqua: an amount to be posted
+    // ("P") without a kind, in double-entry books also without an account.
+    bool ItemWantsPosting();
+    // The statements, the items, the item's variable symbol or the
+    // posting page: the first that can take the focus.
+    QWidget* GetNavigatorTarget() override;
+    QGroupBox* bevCelkem() const { return m_bevCelkem; }
 
 protected:
     void AdaptLayout() override;
@@ -132,6 +139,8 @@ private:
 
     QPushButton* m_btImportHB = nullptr;
     QGroupBox* m_paCiziMeny2 = nullptr;
+    QGroupBox* m_bevCelkem = nullptr;
+    TFDBEdit* m_fedVarSym = nullptr;
     TVatCurrencyPages m_itemPages;
     QList<TFDBEdit*> m_itemSplit;
     QString m_importDir;

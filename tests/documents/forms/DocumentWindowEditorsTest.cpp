@@ -30,48 +30,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using shell::test::Flush;
 
-class DocumentWindowEditors : public DocumentWindowsFixture {
-protected:
-    // The editor of a field of the data source in the area, shown or not.
-    static TFDBEdit* EditIn(QWidget* area, dataset::TDataSource* source, const QString& field)
-    {
-        for (TFDBEdit* e : area->findChildren<TFDBEdit*>())
-            if (e->DataSource() == source && e->DataField() == field)
-                return e;
-        return nullptr;
-    }
-    static TFDBCheckBox* CheckIn(QWidget* area, dataset::TDataSource* source, const QString& field)
-    {
-        for (TFDBCheckBox* b : area->findChildren<TFDBCheckBox*>())
-            if (b->DataSource() == source && b->DataField() == field)
-                return b;
-        return nullptr;
-    }
-    // An internal document ID/1 stored through the rules.
-    TfmCIntDokl& OpenInternal()
-    {
-        if (!m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s)) {
-            AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
-            m_ledger->taDoklRady.Refresh();
-        }
-        ShowCIntDoklForm();
-        Flush();
-        EXPECT_TRUE(fmCIntDokl);
-        return *fmCIntDokl;
-    }
-    // A statement BU/1 with one item.
-    void AddStatement()
-    {
-        Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s,
-                                u"KurzMn"_s},
-               {u"BU"_s, u"1"_s, u"BU1"_s, QDate(2008, 3, 10), 1, 100.0});
-        Insert(u"CBANKAP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Text"_s, u"SmerPlatby"_s,
-                                 u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s},
-               {u"BU"_s, u"1"_s, 1, u"Platba"_s, u"P"_s, 100.0, 100.0, QDate(2008, 3, 10), u"N"_s});
-        m_documents->taBanka.Refresh();
-        m_documents->taBankaP.Refresh();
-    }
-};
+class DocumentWindowEditors : public DocumentWindowsFixture {};
 
 // The internal document's header and line carry their full detail, laid
 // out by the books: the accounts and the pairing mark in double entry, the
@@ -584,22 +543,6 @@ TEST_P(DocumentWindowEditors, CompanionsShowWhereTheDataReckonsThem)
     m_ledger->SetFirmaKind(u"J"_s);
     TfmCIntDokl& internal = OpenInternal();
     check(&internal, internal.findChildren<TFDBEdit*>());
-}
-
-// A summary cash document of mode "S" with items, stored through the rules;
-// the items' texts in the order given.
-void AddSummaryItems(TdmC& dm, const QStringList& texts)
-{
-    TFTable& items = dm.taPokladnaSD;
-    for (const QString& text : texts) {
-        items.Append();
-        items.FieldByName(u"Text"_s)->SetValue(text);
-        items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-        items.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
-        items.FieldByName(u"CastkaVlastni"_s)->SetValue(100.0);
-        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
-        items.Post();
-    }
 }
 
 // The item's posting commands of a summary document run from the menu:

@@ -9,6 +9,8 @@
 #include "documents/forms/QFCSmallWindows.h"
 
 #include "documents/data/PaymentsTestSupport.h"
+#include "foundation/forms/FDBCtrls.h"
+#include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "shell/framework/FrameworkTestSupport.h"
 
@@ -64,6 +66,61 @@ protected:
         for (QTreeWidgetItemIterator it(form.twNavig()); *it; ++it)
             if (ledger::NodeRada(*it) == rada)
                 form.twNavig()->setCurrentItem(*it);
+    }
+
+    // The editor of a field of the data source in the area, shown or not.
+    static TFDBEdit* EditIn(QWidget* area, dataset::TDataSource* source, const QString& field)
+    {
+        for (TFDBEdit* e : area->findChildren<TFDBEdit*>())
+            if (e->DataSource() == source && e->DataField() == field)
+                return e;
+        return nullptr;
+    }
+    static TFDBCheckBox* CheckIn(QWidget* area, dataset::TDataSource* source, const QString& field)
+    {
+        for (TFDBCheckBox* b : area->findChildren<TFDBCheckBox*>())
+            if (b->DataSource() == source && b->DataField() == field)
+                return b;
+        return nullptr;
+    }
+    // The internal documents' window, with their series ID.
+    TfmCIntDokl& OpenInternal()
+    {
+        if (!m_ledger->taDoklRady.Locate(QStringLiteral("Rada"), QStringLiteral("ID"))) {
+            AddSeries(QStringLiteral("ID"), QStringLiteral("1"), QStringLiteral("ID"));
+            m_ledger->taDoklRady.Refresh();
+        }
+        ShowCIntDoklForm();
+        shell::test::Flush();
+        EXPECT_TRUE(fmCIntDokl);
+        return *fmCIntDokl;
+    }
+    // A statement BU/1 with one item.
+    void AddStatement()
+    {
+        Insert(QStringLiteral("CBANKA.DB"), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Doklad"), QStringLiteral("KdyVystaveno"), QStringLiteral("PocetPolozek"),
+                                QStringLiteral("KurzMn")},
+               {QStringLiteral("BU"), QStringLiteral("1"), QStringLiteral("BU1"), QDate(2008, 3, 10), 1, 100.0});
+        Insert(QStringLiteral("CBANKAP.DB"), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"), QStringLiteral("Text"), QStringLiteral("SmerPlatby"),
+                                 QStringLiteral("Castka"), QStringLiteral("CastkaVlastni"), QStringLiteral("KdyUcPripad"), QStringLiteral("ZpusobUctovani")},
+               {QStringLiteral("BU"), QStringLiteral("1"), 1, QStringLiteral("Platba"), QStringLiteral("P"), 100.0, 100.0, QDate(2008, 3, 10), QStringLiteral("N")});
+        m_documents->taBanka.Refresh();
+        m_documents->taBankaP.Refresh();
+    }
+    // A summary cash document of mode "S" with items, stored through the rules;
+    // the items' texts in the order given.
+    static void AddSummaryItems(TdmC& dm, const QStringList& texts)
+    {
+        TFTable& items = dm.taPokladnaSD;
+        for (const QString& text : texts) {
+            items.Append();
+            items.FieldByName(QStringLiteral("Text"))->SetValue(text);
+            items.FieldByName(QStringLiteral("Druh"))->SetValue(QStringLiteral("PR"));
+            items.FieldByName(QStringLiteral("KdyUcPripad"))->SetValue(QDate(2008, 3, 10));
+            items.FieldByName(QStringLiteral("CastkaVlastni"))->SetValue(100.0);
+            items.FieldByName(QStringLiteral("ZpusobUctovani"))->SetValue(QStringLiteral("N"));
+            items.Post();
+        }
     }
 
     std::unique_ptr<shell::test::TFakeMain> m_main;

@@ -14,6 +14,7 @@
 #include "platform/dataset/TField.h"
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QFAbsDbTabs.h"
+#include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 #include "shell/framework/QFAbsDbMenu.h"
 #include "shell/framework/QFAbsDbStatus.h"
@@ -35,6 +36,7 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QPushButton>
 #include <QHeaderView>
@@ -961,6 +963,169 @@ TEST_P(PZWindows, PaymentOrderEditorsAndCommands)
         EXPECT_EQ(w.Command(u"miExportHB"_s)->isEnabled(), enabled);
         EXPECT_EQ(w.HeaderBox()->isEnabled(), enabled);
     }
+}
+
+// The grid's selection commands on the receivables: F8 marks the current
+// record, Shift+F8 unmarks all; the marked payable goes into a payment
+// order through "Vytvořit příkaz k úhradě", which then shows the new order
+// in its window.
+TEST_P(PZWindows, MarksAndThePaymentOrderThroughTheMenu)
+{
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    TInterfaceToMarkedRows& marks = w.FDBGrid1()->MarkedRows();
+    for (const QString& doklad : {u"FP1"_s, u"FV1"_s}) {
+        ASSERT_TRUE(t.Locate(u"DokladS"_s, doklad));
+        marks.ToggleMark();
+    }
+    EXPECT_EQ(w.Marks().Count(), 2);
+    marks.UnmarkAll();
+    EXPECT_EQ(w.Marks().Count(), 0);
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP1"_s));
+    marks.ToggleMark();
+    EXPECT_EQ(w.Marks().Count(), 1);
+    EXPECT_TRUE(w.Marks().IsMarked());
+    // The order: from the marked payable, whichever record is current.
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    ledger::TdmL::SetSelectDoklRadaHandler(
+        [](const QString&, const QStringList& rady, const QStringList&, QString& chosen) {
+            chosen = rady.contains(u"PP"_s) ? u"PP"_s : QString();
+            return true;
+        });
+    m_answers.texts.clear();
+    m_answers.answers = {IDYES};
+    w.Command(u"miPrenestDoPrevPrik"_s)->trigger();
+    Flush();
+    ledger::TdmL::SetSelectDoklRadaHandler({});
+    EXPECT_EQ(Rows(u"CPREPR.DB"_s), 1);
+    ASSERT_EQ(Rows(u"CPREPRP.DB"_s), 1);
+    EXPECT_EQ(Rows(u"CPREPRP.DB"_s, u"\"DokladS\" = ? and \"Castka\" = ?"_s, {u"FP1"_s, 500.0}), 1);
+    ASSERT_TRUE(fmCPrevPrik);
+    EXPECT_EQ(m_documents->taPrevPrik.FieldByName(u"Doklad"_s)->AsString(), u"PP1"_s);
+    // A settlement that needs two marks says so through the same menu.
+    m_answers.texts.clear();
+    w.Command(u"miVzajemnyZapocet"_s)->trigger();
+    ASSERT_FALSE(m_answers.texts.isEmpty());
+    EXPECT_TRUE(m_answers.texts.last().startsWith(u"Nejsou označené dva záznamy."_s))
+        << m_answers.texts.last().toStdString();
+}
+
+// The issued invoices' window as the invoicing module gives it: its data
+// are the invoice headers.
+class TfmTestVydaneDokl : public shell::TfmAbsDbNvg {
+public:
+    explicit TfmTestVydaneDokl(TFTable& headers)
+    {
+        setObjectName(u"fmSVydaneDokl"_s);
+        m_source.SetDataSet(&headers);
+    }
+    static inline QPointer<TfmTestVydaneDokl> Instance;
+
+protected:
+    void FormCreate() override
+    {
+        Instance = this;
+        AddDataSource(&m_source);
+        TfmAbsDbNvg::FormCreate();
+    }
+
+private:
+    dataset::TDataSource m_source;
+};
+
+// "&Otevřít prvotní doklad (fakturu)" brings the issued invoices' window
+// and finds the record's invoice there; the command is off for a record
+// of the company's own.
+TEST_P(PZWindows, OpeningTheInvoiceFindsItInItsWindow)
+{
+    for (const char* cislo : {"3", "7"})
+        Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s},
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo)});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s},
+           {u"FV"_s, u"7"_s, u"FV7"_s, u"VF"_s, u"P"_s});
+    TIssuedInvoices invoices(m_shared.get());
+    invoices.Headers.Open();
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse,
+                                  [&invoices](const QString& className, bool open) -> shell::TfmAbs* {
+                                      if (className != u"TfmSVydaneDokl"_s)
+                                          return nullptr;
+                                      if (!TfmTestVydaneDokl::Instance && open)
+                                          shell::CreateForm<TfmTestVydaneDokl>(invoices.Headers);
+                                      return TfmTestVydaneDokl::Instance.data();
+                                  });
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    w.UpdateCommands();
+    EXPECT_FALSE(w.Command(u"miPrvotniDokladFaktura"_s)->isEnabled());
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV7"_s));
+    w.UpdateCommands();
+    ASSERT_TRUE(w.Command(u"miPrvotniDokladFaktura"_s)->isEnabled());
+    m_answers.texts.clear();
+    w.Command(u"miPrvotniDokladFaktura"_s)->trigger();
+    Flush();
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    ASSERT_TRUE(TfmTestVydaneDokl::Instance);
+    EXPECT_EQ(invoices.Headers.FieldByName(u"DokladS"_s)->AsString(), u"FV7"_s);
+    shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse, {});
+    shell::FreeForm(TfmTestVydaneDokl::Instance.data());
+    Flush();
+}
+
+// The payment orders' templates: an order with its items, created only in a
+// chosen series; an item, added to the current order with a key of its own.
+TEST_P(PZWindows, PaymentOrderAndItemTemplates)
+{
+    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s,
+                            u"ProVnitPotreby"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1, u"Nájem"_s, u"35-123457"_s,
+            u"0100"_s});
+    Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s, u"Poznamka"_s,
+                             u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s},
+           {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0, u"Červen"_s, u"35-123457"_s, u"0100"_s, u"2008002"_s,
+            u"0308"_s});
+    Execute(u"update %1 set \"PristiCislo\" = 2 where \"Rada\" = 'PP'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    m_ledger->taDoklRady.Refresh();
+    m_documents->taPrevPrik.Refresh();
+    TfmCPrevPrik& w = OpenOrders();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    SelectSeries(w, u"PP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    w.FDBGrid1()->setFocus();
+    Flush();
+    EXPECT_EQ(w.GetTemplateDefaultName(), u"Nájem"_s);
+    const QString order = w.GetRecordAsTemplate();
+    EXPECT_TRUE(order.startsWith(u"Recs=1\r"_s)) << order.left(40).toStdString();
+    // At the root: the warning, nothing created.
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    m_answers.texts.clear();
+    w.ApplyTemplateText(order);
+    EXPECT_EQ(m_answers.texts, QStringList{u"Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                                           u"Vyberte řadu v obsahu (Alt+B)."_s});
+    EXPECT_EQ(Rows(u"CPREPR.DB"_s), 1);
+    // In the series: a second order with its item.
+    SelectSeries(w, u"PP"_s);
+    w.ApplyTemplateText(order);
+    EXPECT_EQ(Rows(u"CPREPR.DB"_s), 2);
+    EXPECT_EQ(Rows(u"CPREPRP.DB"_s, u"\"Castka\" = ? and \"Poznamka\" = ?"_s, {500.0, u"Červen"_s}), 2);
+    // The item's template on the items' page.
+    ASSERT_TRUE(m_documents->taPrevPrik.Locate(u"Doklad"_s, u"PP1"_s));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    w.FDBGrid2()->setFocus();
+    Flush();
+    EXPECT_EQ(w.GetTemplateDefaultName(), u"položka Červen"_s);
+    const QString item = w.GetRecordAsTemplate();
+    EXPECT_TRUE(item.startsWith(u"@#13"_s)) << item.left(40).toStdString();
+    w.ApplyTemplateText(item);
+    EXPECT_EQ(Rows(u"CPREPRP.DB"_s, u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s, {u"PP"_s, u"1"_s}), 2);
+    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPREPRP.DB"_s))))
+                  .toInt(),
+              3);
 }
 
 PELORN_DATA_BOTH_ENGINES(PZWindows);
