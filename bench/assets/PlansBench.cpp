@@ -359,8 +359,10 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
     state.counters["rows"] = StoredRows(db);
 }
 
-// The part: both plans of every card computed, with every rate lookup,
-// yearly sum and count of applied rows the generation makes.
+// The part: both plans of every card computed through the lookups one year
+// at a time (a rate lookup, two yearly sums and a count of applied rows for
+// every year, as the report functions ask them); the generation itself
+// reads each plan's rate rows and applied and appreciation rows once.
 void BM_PartLookups(benchmark::State& state, Engine engine)
 {
     auto c = MakeCompanyOrSkip(state, engine);
