@@ -32,6 +32,7 @@
 #include "shell/QStartUpModules.h"
 #include "shell/framework/ELsysMsg.h"
 #include "assets/data/DataModJ.h"
+#include "assets/forms/QJFormCommands.h"
 #include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
@@ -639,6 +640,7 @@ void TStartUp::RestoreLastWindows()
     ledger::ReopenLFormsAtStartUp(ini);
     documents::forms::ReopenCFormsAtStartUp(ini);
     invoicing::forms::ReopenSFormsAtStartUp(ini);
+    assets::ReopenJFormsAtStartUp(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);

@@ -342,6 +342,7 @@ void InstallModuleServices(TfmMain& main) {
 void UninstallModuleServices() {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
+    assets::UnregisterAssetFormCommands();
     office::UnregisterOfficeFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});

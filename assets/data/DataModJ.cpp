@@ -1,6 +1,7 @@
 #include "assets/data/DataModJ.h"
 
 #include "assets/data/QJAgendas.h"
+#include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
@@ -162,6 +163,11 @@ void TdmJ::OpenTables()
     for (TFTable* t : Tables())
         OpenTable(*t);
     EnsureParamRow();
+    // The keys of items and appreciation rows continue after the rows
+    // stored (a restored or imported table may stand ahead of its generator).
+    if (data::dmLsys && data::dmLsys->taKlice.Database() && data::dmLsys->taKlice.Database()->isOpen())
+        for (TFTable* table : {&taPolozkyMaj, &taTechZhod})
+            data::dmLsys->SyncKeyGenerator(table);
 }
 
 void TdmJ::CloseData()

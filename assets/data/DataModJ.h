@@ -60,7 +60,8 @@ public:
     // Opens the eleven tables in the order parameters, classification,
     // assets and their four details, small assets, leased assets and their
     // two details; the details follow their master. JPARAMMAJ gets its one
-    // row (appended with its defaults when the table is empty).
+    // row (appended with its defaults when the table is empty), and the key
+    // generators of JPOLOZKY and JTECHZHOD stand after their stored keys.
     void OpenTables() override;
     void CloseData() override;
     // The six master/detail rules of the module: the four details of

@@ -20,6 +20,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 
 namespace pelorn::assets {
 
@@ -128,27 +130,114 @@ void PostTotalsQuietly(TFTable& majetek)
     majetek.Post();
 }
 
-// What a plan reads from the company's data for one asset.
+// A row of the rate register: valid from DatumOd.
+struct TOdpSazbyRow {
+    QDate DatumOd;
+    data::TOdpSazby Sazby;
+};
+
+// The rate rows of a group and an increase in the order of DatumOd, as
+// GetOdpSazby chooses among them.
+std::vector<TOdpSazbyRow> OdpSazbyRows(const QString& skupina, int zvyseni)
+{
+    db::Database& db = data::GeneralSharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).identList({u"DatumOd"_s, u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s,
+                                   u"SazbaDalsiRoky"_s, u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s,
+                                   u"KoefZvysCena"_s});
+    q.raw(u" from "_s).ident(db.requireTable(u"GODPSAZ.DB"_s));
+    q.where(SqlBuilder::equals({u"OdpSkupina"_s, u"ZvyseniSazProc"_s}, {skupina, zvyseni}));
+    q.raw(u" order by "_s).ident(u"DatumOd"_s);
+    std::vector<TOdpSazbyRow> rows;
+    db::Statement st = db.prepare(q);
+    while (st.next()) {
+        TOdpSazbyRow row;
+        row.DatumOd = st.date(0);
+        if (!row.DatumOd.isValid())
+            continue;
+        row.Sazby.Nazev = st.text(1);
+        row.Sazby.DobaOdepisovani = st.integer(2);
+        row.Sazby.SazbaPrvniRok = st.real(3);
+        row.Sazby.SazbaDalsiRoky = st.real(4);
+        row.Sazby.SazbaZvysenaCena = st.real(5);
+        row.Sazby.KoefPrvniRok = st.real(6);
+        row.Sazby.KoefDalsiRoky = st.real(7);
+        row.Sazby.KoefZvysCena = st.real(8);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// What a plan reads from the company's data for one asset, each read once
+// for the whole plan: the rate rows of the asset's group and increase, the
+// appreciation rows included in the price and the applied (tax) or posted
+// (accounting) rows, summed by calendar year; the answers are those of
+// GetOdpSazby and of the yearly sums, without a query for every year.
 class TStoredPlanData : public TPlanData {
 public:
-    TStoredPlanData(db::Database& db, QString invCislo, bool isTax)
-        : m_db(db), m_invCislo(std::move(invCislo)), m_isTax(isTax)
+    TStoredPlanData(db::Database& db, const QString& invCislo, bool isTax)
     {
+        ReadYearSums(db, u"JTECHZHOD.DB"_s, invCislo, u"ZahrnoutDoCeny"_s, m_techZhod, nullptr);
+        ReadYearSums(db, isTax ? u"JDANODPISY.DB"_s : u"JUCODPISY.DB"_s, invCislo, u"DatumUplatneni"_s, m_applied,
+                     &m_appliedRows);
     }
     bool Rates(const QString& skupina, int zvyseni, const QDate& datum, data::TOdpSazby& out) override
     {
-        return data::GetOdpSazby(skupina, zvyseni, datum, out);
+        out = data::TOdpSazby();
+        if (!datum.isValid())
+            return false;
+        if (!m_ratesRead || skupina != m_skupina || zvyseni != m_zvyseni) {
+            m_rates = OdpSazbyRows(skupina, zvyseni);
+            m_skupina = skupina;
+            m_zvyseni = zvyseni;
+            m_ratesRead = true;
+        }
+        // The rows come in the order of DatumOd: the last not after the date.
+        const TOdpSazbyRow* found = nullptr;
+        for (const TOdpSazbyRow& row : m_rates)
+            if (row.DatumOd <= datum)
+                found = &row;
+        if (!found)
+            return false;
+        out = found->Sazby;
+        return true;
     }
-    double TechZhodVRoce(int rok) override { return CalcTechZhodVRoceCastka(m_db, m_invCislo, rok); }
-    double OdpisyVRoce(int rok) override
-    {
-        return m_isTax ? CalcDanOdpisyVRoceCastka(m_db, m_invCislo, rok) : CalcUcOdpisyVRoceCastka(m_db, m_invCislo, rok);
-    }
+    double TechZhodVRoce(int rok) override { return m_techZhod.value(rok, 0.0); }
+    double OdpisyVRoce(int rok) override { return m_applied.value(rok, 0.0); }
+    // The year has an applied (tax) or posted (accounting) row.
+    bool HasAppliedRow(int rok) const { return m_appliedRows.contains(rok); }
 
 private:
-    db::Database& m_db;
-    QString m_invCislo;
-    bool m_isTax;
+    // The rows of the asset in Table whose Condition field is set (a date
+    // given, or true), summed by the calendar year of their Datum.
+    static void ReadYearSums(db::Database& db, const QString& table, const QString& invCislo,
+                             const QString& condition, QHash<int, double>& sums, QSet<int>* years)
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList({u"Datum"_s, u"Castka"_s}).raw(u" from "_s).ident(db.requireTable(table));
+        q.where(SqlBuilder::equals({u"InvCislo"_s}, {invCislo}));
+        if (condition == u"ZahrnoutDoCeny"_s)
+            q.raw(u" and "_s).ident(condition).raw(u" = "_s).value(true);
+        else
+            q.raw(u" and "_s).ident(condition).raw(u" is not null"_s);
+        q.raw(u" order by "_s).identList({u"Datum"_s});
+        db::Statement st = db.prepare(q);
+        while (st.next()) {
+            const QDate datum = st.date(0);
+            if (!datum.isValid())
+                continue;
+            sums[datum.year()] += st.real(1);
+            if (years)
+                years->insert(datum.year());
+        }
+    }
+
+    QHash<int, double> m_techZhod, m_applied;
+    QSet<int> m_appliedRows;
+    std::vector<TOdpSazbyRow> m_rates;
+    QString m_skupina;
+    int m_zvyseni = 0;
+    bool m_ratesRead = false;
 };
 
 }  // namespace
@@ -302,10 +391,7 @@ TRefusal TdmJ::GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& star
     const QString table = db.requireTable(isTax ? u"JDANODPISY.DB"_s : u"JUCODPISY.DB"_s);
     const QDate from = isTax || !start.isValid() ? input.DatumZarazeni : start;
     const std::vector<TPlanRow> rows =
-        PlanRows(plan.Amounts, from, isTax || yearly, spread, [&](int year) {
-            return (isTax ? CountDanOdpisyVRoce(db, input.InvCislo, year)
-                          : CountUcOdpisyVRoce(db, input.InvCislo, year)) != 0;
-        });
+        PlanRows(plan.Amounts, from, isTax || yearly, spread, [&](int year) { return data.HasAppliedRow(year); });
     TFTable& detail = isTax ? taDanOdpisy : taUcOdpisy;
     try {
         auto tx = db.begin();

@@ -1,14 +1,20 @@
 #include "assets/forms/QJFormCommands.h"
 
+#include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJKlasifikace.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
+#include "foundation/FExIniFiles.h"
+#include "ledger/data/DataModL.h"
 #include "shell/framework/QFAbsMdiData.h"
 #include "shell/framework/QFDiscrepancies.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
+
+#include <functional>
+#include <vector>
 
 namespace pelorn::assets {
 
@@ -38,15 +44,73 @@ private:
     }
 };
 
+// A window of the module as the program knows it: its declaration, its
+// opener, the window open now and its return at start-up.
+struct TJWindow {
+    const data::TAgendaDef& Agenda;
+    std::function<bool()> Open;
+    std::function<shell::TfmAbs*()> Current;
+    std::function<void(const TExIniFile&)> Restore;
+};
+
+template <class T>
+TJWindow Bind(const data::TAgendaDef& agenda, bool (*opener)(), QPointer<T>& form)
+{
+    return {agenda, opener, [&form]() -> shell::TfmAbs* { return form.data(); },
+            // A window refused for missing rights is skipped by the restore.
+            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }};
+}
+
+const std::vector<TJWindow>& JWindows()
+{
+    static const std::vector<TJWindow> windows = {
+        Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
+        Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
+    };
+    return windows;
+}
+
+// The module's own dispatcher: only its window classes.
+shell::TfmAbs* DispatchJForm(const QString& className, bool open)
+{
+    for (const TJWindow& window : JWindows()) {
+        if (window.Agenda.FormClassName() != className)
+            continue;
+        if (open && !window.Current())
+            window.Open();
+        return window.Current();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterAssetFormCommands()
 {
-    shell::RegisterAgendaCommand(AssetAgenda("TfmJKlasifikace"), [] { ShowJKlasifikaceForm(); });
-    shell::RegisterAgendaCommand(OdpSazbyAgenda(), [] { ShowJOdpSazbyForm(); });
+    for (const TJWindow& window : JWindows()) {
+        const std::function<bool()> open = window.Open;
+        shell::RegisterAgendaCommand(window.Agenda, [open] { open(); });
+    }
+    shell::RegisterFormDispatcher(shell::TFormModule::Assets, DispatchJForm);
     static TAssetWindows windows;
     SetAssetWindowHooks(&windows);
     RegisterJParametryPage();
+}
+
+void UnregisterAssetFormCommands()
+{
+    shell::RegisterFormDispatcher(shell::TFormModule::Assets, {});
+    SetAssetWindowHooks(nullptr);
+}
+
+void ReopenJFormsAtStartUp(const TExIniFile& ini)
+{
+    if (!dmJ || !dmJ->IsFirmaOpen() || !ledger::dmL)
+        return;
+    const data::TBookKinds kind = data::BookKindOf(ledger::dmL->FirmaKind());
+    for (const TJWindow& window : JWindows())
+        if (window.Agenda.Restore && window.Agenda.Serves(kind))
+            window.Restore(ini);
 }
 
 }  // namespace pelorn::assets

@@ -504,7 +504,7 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
     QPointer<TfmFirmy> made;
     // A module slot that no module of the program fills (the start-up
     // installs the real dispatchers of the others).
-    RegisterFormDispatcher(TFormModule::Assets, [&](const QString& className, bool open) -> TfmAbs* {
+    RegisterFormDispatcher(TFormModule::Payroll, [&](const QString& className, bool open) -> TfmAbs* {
         asked << className;
         if (className != QLatin1String("TfmFirmy") || !open)
             return nullptr;
@@ -513,7 +513,7 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
         return made;
     });
     struct Unregister {
-        ~Unregister() { RegisterFormDispatcher(TFormModule::Assets, {}); }
+        ~Unregister() { RegisterFormDispatcher(TFormModule::Payroll, {}); }
     } unregister;
 
     auto s = NewStartUp();

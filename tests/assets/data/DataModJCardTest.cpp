@@ -128,6 +128,32 @@ TEST_P(AssetCard, ACancelledNewDetailRowLeavesTheCardInBrowse)
     EXPECT_EQ(Rows(u"JPOLOZKY.DB"_s), 0);
 }
 
+// Rows stored past the key generators (a restored or imported table) do
+// not make the next new item or appreciation row collide: the module
+// brings the generators after the stored keys when it opens.
+TEST_P(AssetCard, NewItemsAndAppreciationKeysContinueAfterTheStoredRowsOnOpen)
+{
+    TdmJ& j = *m_assets;
+    j.taPolozkyMaj.Append();
+    j.taPolozkyMaj.FieldByName(u"Nazev"_s)->SetAsString(u"Lože"_s);
+    j.taPolozkyMaj.Post();
+    AddDetail(j.taTechZhod, QDate(2009, 6, 1), 1000);
+    Insert(u"JPOLOZKY.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Nazev"_s}, {u"M2"_s, 40, u"Díl"_s});
+    Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s}, {u"M2"_s, 70, QDate(2009, 1, 5), 10.0});
+    j.CloseData();
+    QString error;
+    ASSERT_TRUE(j.OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    ASSERT_TRUE(j.taMajetek.Locate(u"InvCislo"_s, u"M1"_s));
+    j.taPolozkyMaj.Append();
+    j.taPolozkyMaj.FieldByName(u"Nazev"_s)->SetAsString(u"Vřeteník"_s);
+    j.taPolozkyMaj.Post();
+    EXPECT_EQ(j.taPolozkyMaj.FieldByName(u"Klic"_s)->AsInteger(), 41);
+    AddDetail(j.taTechZhod, QDate(2009, 7, 1), 2000);
+    EXPECT_EQ(j.taTechZhod.FieldByName(u"Klic"_s)->AsInteger(), 71);
+    EXPECT_EQ(Rows(u"JPOLOZKY.DB"_s), 2);
+    EXPECT_EQ(Rows(u"JTECHZHOD.DB"_s), 2);
+}
+
 TEST_P(AssetCard, ACardHeldByAnotherStationRefusesItsDetailsWithTheHoldersName)
 {
     TdmJ& j = *m_assets;
@@ -234,6 +260,49 @@ TEST_P(AssetCard, ATaxPlanReplacesOnlyWhatWasNotApplied)
                             {QDate(2013, 12, 31)})
                          .toDouble(),
                      7247);
+}
+
+// The stored plan counts the appreciation included in the price in its
+// year and leaves out the rest, as the plan computed from the same figures.
+TEST_P(AssetCard, AStoredPlanTakesTheAppreciationIncludedInThePrice)
+{
+    TdmJ& j = *m_assets;
+    const QStringList fields{u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s};
+    Insert(u"JTECHZHOD.DB"_s, fields, {u"M1"_s, 1, QDate(2010, 5, 1), 30000.0, true});
+    Insert(u"JTECHZHOD.DB"_s, fields, {u"M1"_s, 2, QDate(2010, 6, 1), 5000.0, false});
+    Insert(u"JTECHZHOD.DB"_s, fields, {u"M2"_s, 3, QDate(2009, 6, 1), 7000.0, true});
+    ASSERT_FALSE(j.GenDanOdpisy());
+
+    class TFigures : public TPlanData {
+    public:
+        bool Rates(const QString&, int, const QDate&, data::TOdpSazby& out) override
+        {
+            out.DobaOdepisovani = 5;
+            out.SazbaPrvniRok = 11;
+            out.SazbaDalsiRoky = 22.25;
+            out.SazbaZvysenaCena = 20;
+            return true;
+        }
+        double TechZhodVRoce(int rok) override { return rok == 2010 ? 30000 : 0; }
+        double OdpisyVRoce(int) override { return 0; }
+    } figures;
+    TPlanInput input;
+    input.InvCislo = u"M1"_s;
+    input.OdpisovaSkupina = u"2"_s;
+    input.Zpusob = u"R"_s;
+    input.VstupniCena = 100001;
+    input.DatumZarazeni = QDate(2008, 4, 15);
+    const TPlanResult expected = CalcPlanOdpisu(input, figures);
+    ASSERT_FALSE(expected.Refusal);
+    ASSERT_EQ(Rows(u"JDANODPISY.DB"_s), int(expected.Amounts.size()));
+    for (size_t i = 0; i < expected.Amounts.size(); ++i)
+        EXPECT_DOUBLE_EQ(Scalar(u"select \"Castka\" from "_s +
+                                    db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)) +
+                                    u" where \"Datum\" = ?"_s,
+                                {QDate(2008 + int(i), 12, 31)})
+                             .toDouble(),
+                         expected.Amounts[i])
+            << 2008 + i;
 }
 
 TEST_P(AssetCard, AFailingPlanLeavesTheEarlierPlanAndTheTotals)

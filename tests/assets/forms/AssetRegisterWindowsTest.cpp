@@ -14,6 +14,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QFirmaIdentity.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
@@ -22,6 +23,8 @@
 #include "shell/framework/QMainCommandRegistry.h"
 
 #include <QLineEdit>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -72,7 +75,7 @@ protected:
             }
         Flush();
         m_main.reset();
-        SetAssetWindowHooks(nullptr);
+        UnregisterAssetFormCommands();
         data::SetCurrentFirma(nullptr);
         if (m_dmG) {
             m_dmG->CloseData();
@@ -190,6 +193,50 @@ TEST_P(AssetRegisterWindows, TheSettingsPageStoresItsRowAndRefusesAnUnknownSerie
               u"MAJ"_s);
     page.LoadPage();
     EXPECT_EQ(series->text(), u"MAJ"_s);
+}
+
+// Both registers come back at the next start when they were open at the
+// exit, are found and opened by their class through the module's
+// dispatcher, and stay closed without a company.
+TEST_P(AssetRegisterWindows, TheRegistersReopenAtTheNextStartAndAreFoundByTheirClass)
+{
+    struct TCase {
+        const char* className;
+        std::function<shell::TfmAbs*()> window;
+    };
+    const TCase cases[] = {
+        {"TfmJKlasifikace", [] { return static_cast<shell::TfmAbs*>(fmJKlasifikace.data()); }},
+        {"TfmJOdpSazby", [] { return static_cast<shell::TfmAbs*>(fmJOdpSazby.data()); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.className);
+        const QString className = QString::fromLatin1(c.className);
+        shell::test::TTestIni file;
+        TExIniFile ini(file.FileName());
+        ReopenJFormsAtStartUp(ini);
+        Flush();
+        EXPECT_EQ(c.window(), nullptr) << "not open at the last exit";
+        ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), className, true);
+        data::SetCurrentFirma(nullptr);
+        ReopenJFormsAtStartUp(ini);
+        Flush();
+        EXPECT_EQ(c.window(), nullptr) << "no company";
+        data::SetCurrentFirma(&m_firma);
+        ReopenJFormsAtStartUp(ini);
+        Flush();
+        shell::TfmAbs* form = c.window();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(shell::FindModuleFormByClassName(className, false), form);
+        shell::FreeForm(form);
+        Flush();
+        EXPECT_EQ(shell::FindModuleFormByClassName(className, false), nullptr);
+        shell::TfmAbs* opened = shell::FindModuleFormByClassName(className, true);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened, c.window());
+        shell::FreeForm(c.window());
+        Flush();
+    }
+    EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmJMajetek"_s, true), nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetRegisterWindows);
