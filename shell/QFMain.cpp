@@ -18,6 +18,7 @@
 #include "shell/QMainCommandsBars.h"
 #include "shell/QMainStartUp.h"
 #include "shell/framework/QAllFormList.h"
+#include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsMdi.h"
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
@@ -880,9 +881,23 @@ void TfmMain::CloseAfterBackup()
         closeNow();
 }
 
+bool TfmMain::AgendaWindowsMayClose()
+{
+    // Each agenda window is asked as when it is closed by itself, the front
+    // one first: a window whose unsaved record the user goes on editing, or
+    // that could not store it, keeps the program running.
+    const QList<QMdiSubWindow*> windows = m_clientArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        auto* form = qobject_cast<TfmAbsDb*>((*it)->widget());
+        if (form && !form->IsDestroying() && !form->FormCloseQuery())
+            return false;
+    }
+    return true;
+}
+
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    if (!FormCloseQuery()) {
+    if (!AgendaWindowsMayClose() || !FormCloseQuery()) {
         event->ignore();
         return;
     }

@@ -249,6 +249,9 @@ public:
     // backup wizard, then end), No (end) and Cancel (stay). False: the
     // program stays open.
     bool FormCloseQuery();
+    // The close question of every agenda window: false when one of them
+    // keeps its unsaved record and so the program must not end.
+    bool AgendaWindowsMayClose();
 
     // --- TFirmaSwitchWindows ---------------------------------------------------------------
     bool CheckNoUnsavedAgenda() override;
