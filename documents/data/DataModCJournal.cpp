@@ -496,9 +496,11 @@ void TdmC::AttachJournalRules(TFTable& journal)
         m_oldDenikValues.clear();
         ds.FieldByName(u"Poradi"_s)->SetValue(0);
         ds.FieldByName(u"Klic"_s)->SetValue(0);
-        // Bound to a series (the journal window's navigator): the series'
-        // next designation.
-        if (!journal.MasterSource() || !IsFirmaOpen())
+        // The journal bound to a series (the journal window's navigator):
+        // the series' next designation. A posting page's lines are bound
+        // to their document and keep its designation.
+        if (&journal != &taDenik || !journal.MasterSource() || journal.MasterFields() != u"Rada"_s ||
+            !IsFirmaOpen())
             return;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
