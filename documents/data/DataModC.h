@@ -216,6 +216,10 @@ public:
     // Removes all lines of (DoklRada, DoklCislo, Klic) or the line Poradi.
     TPostResult UnpostDocumentFromJournal(const QString& doklRada, const QString& doklCislo, int klic,
                                           bool deleteAllLines, int poradi);
+    // Why the last posting or unposting answered Refused (no company's
+    // documents open, or the journal holding an unsaved record); empty
+    // after any other answer.
+    const QString& LastPostRefusal() const { return m_postRefusal; }
     // A unit of work of many postings (re-posting, a bulk import): the
     // postings inside it write their rows at once and collect their
     // turnovers, which Commit writes once per touched row before the
@@ -272,6 +276,9 @@ public:
     void AttachJournalRules(TFTable& journal);
     bool CheckDenikErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // Clears the program's check lists and runs the checks of the whole
+    // current row of Journal into them; true when any found something.
+    bool RunDenikChecks(dataset::TDataSet& journal);
     // The default the journal window offers for a field.
     QVariant GetJournalFieldDefault(const QString& fieldName);
     // Inserts a split row with the journal rules off for the insert itself;
@@ -396,6 +403,8 @@ public:
     // Offers the rate of the record's currency and the VAT date for a new
     // KdyUcPripad of a cash document or item, bank item, internal document
     // or item, or receivable or payable (the handler of each table's field).
+    // Once the VAT-date question was asked, the window's FocusEditor hook
+    // puts the focus back on the date's editor and on past it.
     void OfferRateAndVatDate(dataset::TDataSet& ds);
 
     // The VAT of a paying record taken from the receivable or payable it pays.
@@ -565,6 +574,7 @@ private:
     QString m_pzEditStartRada, m_pzEditStartCislo;
 
     TJournalUnit* m_journalUnit = nullptr;  // not owned
+    QString m_postRefusal;
     // The deferrals of refreshes alive, and whether a refresh of the
     // core's tables or of the internal documents was left for their end.
     int m_refreshDeferrals = 0;
@@ -582,6 +592,7 @@ public:
         bool StopOnOppositeDirection = true;  // nothing taken from a document paid the other way
         bool HouseholdWording = false;        // "plánované příjmy a výdaje" when not found
         bool OneMatchFillWhenQuiet = false;   // with Interactive off one match fills DokladS
+        bool FocusVarSymAfterInfo = false;    // the "not in the list" info box hands the focus back to VarSym
         bool KindOwnAccounts = false;         // the kind's own accounts, empty for an empty kind
         bool KindNameIntoText = false;        // the opening-balance kind's name into Text
         int Entity = 1010;                    // access entity of the agenda
@@ -589,14 +600,20 @@ public:
     static TPaidMemberTraits PaidMemberTraits(TPaidMember member);
     // The windows' parts of the rules: the selection of the paid document
     // by variable symbol (true when a row was confirmed; TakeAll, the
-    // chosen designation) and by designation (true: take over its values),
+    // chosen designation) and by designation (true: take over its values;
+    // BankMode: the data taken over are the partner's bank data, not the
+    // centre, activity and job, as for a payment-order item),
     // the focus of a field's editor, and the paired transfer the cash book
     // offers after a cash document is stored.
     struct TPaidDocHooks {
         std::function<bool(const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS)>
             SelectPZByVarSym;
-        std::function<bool(const QString& dokladS, bool amountIsZero, bool& takeAll)> SelectPZByDokladS;
-        std::function<void(dataset::TField* field)> FocusEditor;
+        std::function<bool(const QString& dokladS, bool amountIsZero, bool bankMode, bool& takeAll)>
+            SelectPZByDokladS;
+        // The editor of Field in its window, when the window's active
+        // control is a detail editor; MoveOn: the focus then goes on to the
+        // next control.
+        std::function<void(dataset::TField* field, bool moveOn)> FocusEditor;
         std::function<void()> OfferPairedTransfer;
     };
     static void SetPaidDocHooks(TPaidDocHooks hooks);
@@ -803,7 +820,12 @@ public:
     bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     void SumPrevPrikItemsIntoHeader();
+    // The items as the detail of the current order (true when they were
+    // not linked before), and the pair's other half: the items of every
+    // order (true when they were linked), so that a caller restores what
+    // it found.
     bool LinkPrevPrikItems();
+    bool UnlinkPrevPrikItems();
     // The default the payment-orders window offers for a field: the
     // header's Datum the proposed date (ProposedDocumentDate), DatumSpl the
     // first working day on or after Datum, Mena the company's currency; an

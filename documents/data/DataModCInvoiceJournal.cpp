@@ -121,10 +121,14 @@ private:
         Check(m_module.UnpostDocumentFromJournal(doklRada, doklCislo, 0, true, 0));
     }
 
-    static void Check(TPostResult result)
+    // A posting the core did not write fails the invoice's posting with the
+    // core's reason where it gives one.
+    void Check(TPostResult result) const
     {
-        if (result != TPostResult::Written)
-            throw std::runtime_error("Zápis do deníku byl odmítnut.");
+        if (result == TPostResult::Written)
+            return;
+        const QString reason = result == TPostResult::Refused ? m_module.LastPostRefusal() : QString();
+        throw std::runtime_error(reason.isEmpty() ? std::string("Zápis do deníku byl odmítnut.") : reason.toStdString());
     }
 
     static TJournalPosting Posting(const invoicing::TInvoiceJournalDocument& doc, const invoicing::TPostingEntry& e,

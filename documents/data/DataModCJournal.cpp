@@ -263,6 +263,25 @@ bool TdmC::CheckDenikWarnings(data::TCheckList& warnings, TField* field)
     return false;
 }
 
+bool TdmC::RunDenikChecks(TDataSet& journal)
+{
+    if (!data::CheckErrors)
+        data::CreateCheckLists();
+    data::CheckErrors->Clear();
+    data::CheckWarnings->Clear();
+    data::CheckTips->Clear();
+    dataset::TDataSet* previous = std::exchange(m_checkedJournal, &journal);
+    try {
+        const bool e = CheckDenikErrors(*data::CheckErrors, nullptr);
+        const bool w = CheckDenikWarnings(*data::CheckWarnings, nullptr);
+        m_checkedJournal = previous;
+        return e || w;
+    } catch (...) {
+        m_checkedJournal = previous;
+        throw;
+    }
+}
+
 QVariant TdmC::GetJournalFieldDefault(const QString& fieldName)
 {
     const QString druh = taDenik.FieldByName(u"Druh"_s)->AsString();
@@ -473,10 +492,19 @@ void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QStr
 
 void TdmC::AttachJournalRules(TFTable& journal)
 {
-    journal.OnNewRecord = [this](TDataSet& ds) {
+    journal.OnNewRecord = [this, &journal](TDataSet& ds) {
         m_oldDenikValues.clear();
         ds.FieldByName(u"Poradi"_s)->SetValue(0);
         ds.FieldByName(u"Klic"_s)->SetValue(0);
+        // The journal bound to a series (the journal window's navigator):
+        // the series' next designation. A posting page's lines are bound
+        // to their document and keep its designation.
+        if (&journal != &taDenik || !journal.MasterSource() || journal.MasterFields() != u"Rada"_s ||
+            !IsFirmaOpen())
+            return;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        if (!rada.isEmpty())
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
     };
     journal.OnCalcFields = [this](TDataSet& ds) {
         ds.FieldByName(u"CaRozuctovani"_s)
@@ -616,6 +644,15 @@ void TdmC::AttachJournalRules(TFTable& journal)
                                 ds.FieldByName(u"Klic"_s)->AsInteger(), ds.FieldByName(u"DoklCislo"_s)->AsString()))
             dataset::Abort();
         m_pendingTurnovers = std::make_unique<TJournalTurnovers>();
+    };
+    const auto previousAfterPost = journal.AfterPost;
+    journal.AfterPost = [this, previousAfterPost](TDataSet& ds) {
+        if (previousAfterPost)
+            previousAfterPost(ds);
+        // A hand change stored: the program's check lists hold what the
+        // stored row gives, not what an earlier record left there.
+        if (m_denikUserEdit && IsFirmaOpen())
+            RunDenikChecks(ds);
     };
     journal.AfterPostInUnit = [this](TDataSet& ds) {
         if (!m_pendingTurnovers)

@@ -826,7 +826,7 @@ void TdmC::PZDokladSChanged(TField& field)
     l.SplitDocumentNumberToFields(&field, caption, cisloField, radaField);
     const auto focus = [&field]() {
         if (PaidDocHooks().FocusEditor)
-            PaidDocHooks().FocusEditor(&field);
+            PaidDocHooks().FocusEditor(&field, false);
     };
     QString proposal;
     if (l.OfferNextFreeDocumentNumberOnChange(radaField, cisloField, m_pzEditStartRada, m_pzEditStartCislo, caption,

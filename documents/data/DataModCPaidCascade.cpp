@@ -113,11 +113,13 @@ TdmC::TPaidMemberTraits TdmC::PaidMemberTraits(TPaidMember member)
     case TPaidMember::BankItem:
         t.HouseholdWording = true;
         t.OneMatchFillWhenQuiet = true;
+        t.FocusVarSymAfterInfo = true;
         t.Entity = 1020;
         break;
     case TPaidMember::IntHeader:
         t.StopOnOppositeDirection = false;
         t.HouseholdWording = true;
+        t.FocusVarSymAfterInfo = true;
         t.KindOwnAccounts = true;
         t.KindNameIntoText = true;
         t.Entity = 1040;
@@ -231,7 +233,7 @@ void ClearVat(TDataSet& ds)
 void Focus(TField* field)
 {
     if (s_paidHooks.FocusEditor)
-        s_paidHooks.FocusEditor(field);
+        s_paidHooks.FocusEditor(field, false);
 }
 
 }  // namespace
@@ -265,6 +267,8 @@ void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
     if (count == 0) {
         if (data::CurrentUser && data::CurrentUser->HasRight(1050, 10)) {
             MsgBoxInfo(c.Caption, u"V seznamu pohledávek a závazků není variabilní symbol %1."_s.arg(varSym));
+            if (traits.FocusVarSymAfterInfo && s_paidHooks.FocusEditor)
+                s_paidHooks.FocusEditor(ds.FieldByName(u"VarSym"_s), true);
         } else if (traits.HouseholdWording && ledger::dmL->IsHousehold()) {
             MsgBoxWarning(c.Caption, u"V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\nPokud "
                                      "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
@@ -345,7 +349,7 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
         if (PaidDocChosenByVarSym)
             takeAll = TakeAllPaidDocValues;
         else
-            takeAll = s_paidHooks.SelectPZByDokladS && s_paidHooks.SelectPZByDokladS(dokladS, amountIsZero, takeAll) &&
+            takeAll = s_paidHooks.SelectPZByDokladS && s_paidHooks.SelectPZByDokladS(dokladS, amountIsZero, false, takeAll) &&
                       takeAll;
     }
     if (!takeAll)
@@ -951,7 +955,9 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
             warnings.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
                          "zda chcete záznam takto ponechat."_s,
                          f(u"CastkaVlastni"_s));
-        if (ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
+        // An internal document's header is not asked: a composite one
+        // takes its amount from its lines, none while it has none.
+        if (member != TPaidMember::IntHeader && ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
             warnings.Add(u"Nulová častka."_s, f(u"CastkaVlastni"_s));
         if (member == TPaidMember::IntItem && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             !taIntDokl.IsEmpty() && taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)

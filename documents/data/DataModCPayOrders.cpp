@@ -48,6 +48,8 @@ bool AllDigits(const QString& text)
 
 bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, true); }
 
+bool TdmC::UnlinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, false); }
+
 bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
 {
     if (!IsFirmaOpen())
@@ -604,7 +606,7 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
         const bool chosen = PaidDocHooks().SelectPZByDokladS &&
                             PaidDocHooks().SelectPZByDokladS(dokladS->AsString(),
                                                              RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0,
-                                                             takeAll);
+                                                             true, takeAll);
         TakeAllPaidDocValues = takeAll;
         if (!chosen || !takeAll)
             return;

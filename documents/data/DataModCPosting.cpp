@@ -88,8 +88,9 @@ bool TdmC::JournalHoldsUnsavedRecord()
     if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert &&
         state != dataset::TDataSetState::dsSetKey)
         return false;
-    MsgBoxError(QString(), u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                           "nejprve rozpracovaný záznam v deníku."_s);
+    m_postRefusal = u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                    "nejprve rozpracovaný záznam v deníku."_s;
+    MsgBoxError(QString(), m_postRefusal);
     return true;
 }
 
@@ -127,8 +128,11 @@ void TdmC::RefreshAfterCore()
 TPostResult TdmC::RunCoreUnit(const QString& agenda, bool batchMode,
                               const std::function<void(TJournalTurnovers&, QString&)>& write)
 {
-    if (!IsFirmaOpen())
+    m_postRefusal.clear();
+    if (!IsFirmaOpen()) {
+        m_postRefusal = u"Data účetních dokladů nejsou otevřena (není otevřena žádná firma)."_s;
         return TPostResult::Refused;
+    }
     if (!batchMode && !m_journalUnit && JournalHoldsUnsavedRecord())
         return TPostResult::Refused;
     db::Database& database = SharedDb();

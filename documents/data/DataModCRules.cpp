@@ -274,9 +274,14 @@ void TdmC::OfferRateAndVatDate(TDataSet& ds)
     }
     TField* datumDPH = ds.FieldByName(u"DatumDPH"_s);
     const QDate vatDate = datumDPH->AsDate();
-    if (vatDate.isValid() && l.IsDoubleEntry() && date != vatDate && AskOnFieldChange &&
-        MsgBoxQuestion(caption, u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s) == IDYES)
+    if (!vatDate.isValid() || !l.IsDoubleEntry() || date == vatDate || !AskOnFieldChange)
+        return;
+    if (MsgBoxQuestion(caption, u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s) == IDYES)
         datumDPH->SetAsDate(date);
+    // Whatever the answer, the box took the focus: the date's editor gets
+    // it back and the user goes on past it.
+    if (PaidDocHooks().FocusEditor)
+        PaidDocHooks().FocusEditor(ds.FieldByName(u"KdyUcPripad"_s), true);
 }
 
 // --- the rules ----------------------------------------------------------------------------------

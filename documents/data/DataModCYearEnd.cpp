@@ -444,9 +444,20 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
                 q.append(SqlBuilder::equals({u"Druh"_s}, {settings.DruhPS}));
                 kindSmer = database.scalar(q).toString();
             }
-            double kurz = 1.0, kurzMn = 1.0;
+            // The series' currency at its rate of the opening day, per its
+            // units of the currency register (1 where it names none).
+            double kurz = 1.0;
+            int kurzMn = 1;
             if (!seriesMena.isEmpty() && seriesMena != settings.Mena && ledger::dmL)
                 kurz = ledger::dmL->GetCurrencyRateForDate(seriesMena, opening);
+            if (!seriesMena.isEmpty()) {
+                SqlBuilder q;
+                q.raw(u"select "_s).ident(u"Mnozstvi"_s).raw(u" from "_s).ident(database.requireTable(u"LMENY.DB"_s));
+                q.raw(u" where "_s).append(SqlBuilder::equals({u"Mena"_s}, {seriesMena}));
+                const QVariant units = database.scalar(q);
+                if (!units.isNull() && units.toInt() > 0)
+                    kurzMn = units.toInt();
+            }
             // The numbers of the series read once; each opening document
             // takes the next free one as FindFreeOpeningNumber steps them.
             QSet<QString> used;

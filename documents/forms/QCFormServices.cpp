@@ -390,9 +390,9 @@ void RegisterDocumentFormsServices()
         dokladS = values.at(0).toString();
         return true;
     };
-    hooks.SelectPZByDokladS = [](const QString& dokladS, bool amountIsZero, bool& takeAll) {
+    hooks.SelectPZByDokladS = [](const QString& dokladS, bool amountIsZero, bool bankMode, bool& takeAll) {
         QVariantList values;
-        return SelectPZByDokladS(dokladS, amountIsZero, false, takeAll, values);
+        return SelectPZByDokladS(dokladS, amountIsZero, bankMode, takeAll, values);
     };
     hooks.OfferPairedTransfer = [] {
         if (fmCPokladna)

@@ -1064,6 +1064,32 @@ void TfmCDocWindow::GridDoubleClicked()
         ShowPage(TDocPage::Items);
 }
 
+void TfmCDocWindow::FocusGridField(dataset::TField* field)
+{
+    if (!field)
+        return;
+    TFDBGrid* grid = nullptr;
+    if (field->DataSet() == &m_header) {
+        if (m_page != TDocPage::List && !ShowPage(TDocPage::List))
+            return;
+        grid = FDBGrid1();
+    } else if (field->DataSet() == &m_items) {
+        if (m_page != TDocPage::Items && !ShowPage(TDocPage::Items))
+            return;
+        grid = m_grid2;
+    } else {
+        return;
+    }
+    if (!grid->isVisible() || !grid->isEnabled())
+        return;
+    grid->setFocus();
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) == field) {
+            grid->SetSelectedIndex(c);
+            break;
+        }
+}
+
 void TfmCDocWindow::ChangeGrid()
 {
     if (m_decl.SingleTabSet)

@@ -161,6 +161,11 @@ public:
     void GridDoubleClicked() override;
     // Whether the window offers the items of its documents.
     virtual bool ItemsOffered() const { return true; }
+    // The column of Field focused in the grid of its table: a document's
+    // field on the list page, an item's on the items page (each page shown
+    // first; nothing when the record left pending cannot be stored); a
+    // field of any other table: nothing.
+    void FocusGridField(dataset::TField* field) override;
 
     // Of the editors, those of the centre, activity and job are editable
     // only where the company keeps them.

@@ -195,7 +195,12 @@ public:
     // tab set) find them themselves.
     virtual QWidget* FindControlByTag(dataset::TField* field);
     void FocusDetailEditor(dataset::TField* field);
-    void FocusGridField(dataset::TField* field);
+    // Focuses the grid's column of Field: here FDBGrid1, when it is shown
+    // and enabled and a field is given; descendants with grids of several
+    // tables (pages of a tab set) show the page of the field's table first.
+    virtual void FocusGridField(dataset::TField* field);
+    // From the grid to the detail editor of its selected field, from
+    // anywhere else to the grid's column of the focused field.
     void ToggleGridDetail();
     // "&Opis" (Shift+Alt+F6): the rows of the grid that shows the active
     // data source, printed as an automatic report of its visible columns,

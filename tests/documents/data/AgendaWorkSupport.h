@@ -41,7 +41,7 @@ public:
             t->SetMasterSource(&m_series);
         }
         TdmC::TPaidDocHooks hooks;
-        hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
             takeAll = false;
             return true;
         };

@@ -244,7 +244,7 @@ TEST_P(BankStatements, ItemsPayTheirDocuments)
     TFTable& p = m_documents->taBankaP;
     NewStatement();
     TdmC::TPaidDocHooks hooks;
-    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
         takeAll = false;
         return true;
     };
@@ -301,7 +301,7 @@ TEST_P(BankStatements, ItemsPayTheirDocuments)
 TEST_P(BankStatements, DeferredRecountRefreshesThePaidDocumentsOnce)
 {
     TdmC::TPaidDocHooks hooks;
-    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
         takeAll = false;
         return true;
     };
@@ -492,6 +492,113 @@ TEST_P(BankStatements, DefaultsAndClosedVatPeriod)
     // Other fields stay free.
     EXPECT_NO_THROW(p.FieldByName(u"Text"_s)->SetValue(u"Jiný text"_s));
     p.Cancel();
+}
+
+// What the window offers for an item's field on request: the kind's name,
+// VAT type, direction and column, the VAT of a base, the sum of the VAT
+// data, the statement's rate and the paid designation as the pairing mark
+// (an advance keeps its own).
+TEST_P(BankStatements, ItemDefaultsComeFromTheKindAndTheVatData)
+{
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s, u"TypDPH"_s},
+           {u"PRD"_s, u"Prodej s DPH"_s, u"P"_s, u"18"_s, u"U22"_s});
+    m_ledger->taDruhy.Refresh();
+    SetFirma({u"UcetZalohyPrijate"_s}, {u"324100"_s});
+    NewStatement();
+    TFTable& h = m_documents->taBanka;
+    h.Edit();
+    h.FieldByName(u"Kurz"_s)->SetValue(1.5);
+    h.Post();
+    TFTable& p = m_documents->taBankaP;
+    p.Append();
+    p.FieldByName(u"Druh"_s)->SetValue(u"PRD"_s);
+    const auto offered = [&](const char* field) {
+        return m_documents->GetBankaPDefaultValue(p.FieldByName(QString::fromLatin1(field)));
+    };
+    EXPECT_EQ(offered("Text").toString(), u"Prodej s DPH"_s);
+    EXPECT_EQ(offered("SmerPlatby").toString(), u"P"_s);
+    EXPECT_EQ(offered("Sloupec").toString(), u"18"_s);
+    EXPECT_DOUBLE_EQ(offered("Kurz").toDouble(), 1.5);
+    // Without a VAT date no VAT type; without a base the VAT as it is.
+    p.FieldByName(u"DatumDPH"_s)->Clear();
+    EXPECT_EQ(offered("TypDPH").toString(), QString());
+    p.FieldByName(u"ZaklDPHz"_s)->SetValue(0.0);
+    p.FieldByName(u"DPHz"_s)->SetValue(7.0);
+    EXPECT_DOUBLE_EQ(offered("DPHz").toDouble(), 7.0);
+    p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+    EXPECT_EQ(offered("TypDPH").toString(), u"U22"_s);
+    p.FieldByName(u"ESazbaDPHz"_s)->SetValue(19.0);
+    p.FieldByName(u"ESazbaDPHs"_s)->SetValue(9.0);
+    p.FieldByName(u"ZaklDPHz"_s)->SetValue(1000.0);
+    p.FieldByName(u"ZaklDPHs"_s)->SetValue(100.0);
+    EXPECT_DOUBLE_EQ(offered("DPHz").toDouble(), 190.0);
+    EXPECT_DOUBLE_EQ(offered("DPHs").toDouble(), 9.0);
+    p.FieldByName(u"DPHz"_s)->SetValue(190.0);
+    p.FieldByName(u"DPHs"_s)->SetValue(9.0);
+    p.FieldByName(u"BezDane"_s)->SetValue(0.5);
+    EXPECT_DOUBLE_EQ(offered("CastkaVlastni").toDouble(), 1299.5);
+    // The pairing mark: the paid designation, unless an account is the
+    // received advances' (its synthetic part).
+    p.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    p.FieldByName(u"ParZnak"_s)->SetValue(u"Z7"_s);
+    p.FieldByName(u"UcetMD"_s)->SetValue(u"221000"_s);
+    p.FieldByName(u"UcetD"_s)->SetValue(u"311001"_s);
+    EXPECT_EQ(offered("ParZnak").toString(), u"FV1"_s);
+    p.FieldByName(u"UcetD"_s)->SetValue(u"324000"_s);
+    EXPECT_EQ(offered("ParZnak").toString(), u"Z7"_s);
+    EXPECT_EQ(offered("Poznamka").toString(), p.FieldByName(u"Poznamka"_s)->AsString());
+    p.Cancel();
+}
+
+// A new rate of a statement kept in a foreign currency converts every item
+// that has no rate of its own again and posts it again; an item with its
+// own rate keeps its amount.
+TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
+{
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
+    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+            {});
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
+        t->Refresh();
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
+    NewStatement();
+    TFTable& h = m_documents->taBanka;
+    ASSERT_DOUBLE_EQ(h.FieldByName(u"Kurz"_s)->AsFloat(), 26.5);
+    TFTable& p = m_documents->taBankaP;
+    const auto item = [&](double castka, double kurz) {
+        p.Append();
+        p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
+        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+        p.FieldByName(u"Kurz"_s)->SetValue(kurz);
+        p.FieldByName(u"Castka"_s)->SetValue(castka);
+        p.Post();
+        return p.FieldByName(u"Klic"_s)->AsInteger();
+    };
+    const int own = item(10.0, 30.0);
+    const int statements = item(100.0, 0.0);
+    const auto vlastni = [&](int klic) {
+        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
+        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
+    };
+    EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
+    EXPECT_DOUBLE_EQ(vlastni(statements), 2650.0);
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo), (QStringList{u"0.0 BE1 221000/604000 300.00"_s,
+                                                           u"1.0 BE1 221000/604000 2650.00"_s}));
+    h.Edit();
+    h.FieldByName(u"Kurz"_s)->SetValue(25.0);
+    h.Post();
+    EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
+    EXPECT_DOUBLE_EQ(vlastni(statements), 2500.0);
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo), (QStringList{u"0.0 BE1 221000/604000 300.00"_s,
+                                                           u"1.0 BE1 221000/604000 2500.00"_s}));
+    // The statement's totals are kept in its currency.
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 110.0);
 }
 
 // While a second station holds the header of a statement or of a cash

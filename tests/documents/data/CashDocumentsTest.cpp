@@ -220,14 +220,18 @@ TEST_P(CashDocuments, SharedCascadeMembers)
             "\"DoklSRada\" = 'FV'"_s.arg(
                 db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
             {});
+    // A cash document's selection lists the centre, activity and job, not bank data.
+    QList<bool> bankModes;
     TdmC::TPaidDocHooks hooks;
-    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+    hooks.SelectPZByDokladS = [&bankModes](const QString&, bool, bool bankMode, bool& takeAll) {
+        bankModes << bankMode;
         takeAll = true;
         return true;
     };
     TdmC::SetPaidDocHooks(hooks);
     NewDocument(u""_s, 0.0);
     h.FieldByName(u"DokladS"_s)->SetValue(u"FV1"_s);
+    EXPECT_EQ(bankModes, QList<bool>{false});
     EXPECT_DOUBLE_EQ(h.FieldByName(u"Castka"_s)->AsFloat(), 1210.0);
     EXPECT_DOUBLE_EQ(h.FieldByName(u"CastkaVlastni"_s)->AsFloat(), 1210.0);
     h.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
@@ -235,6 +239,53 @@ TEST_P(CashDocuments, SharedCascadeMembers)
     EXPECT_EQ(h.FieldByName(u"UcetMD"_s)->AsString(), u"604000"_s);
     EXPECT_EQ(h.FieldByName(u"UcetD"_s)->AsString(), u"211000"_s);
     h.Cancel();
+}
+
+// An expense item whose VAT the payer assesses itself (Filler2): the whole
+// amount on the item's accounts and the VAT on the VAT type's counter-account
+// against its VAT account; without the flag the core splits the VAT off.
+TEST_P(CashDocuments, SelfAssessedVatOfAnExpenseItem)
+{
+    Insert(u"LSDPH.DB"_s,
+           {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s, u"UcetProtiDPHz"_s, u"UcetProtiDPHs"_s},
+           {u"P19"_s, u"P"_s, u"343300"_s, u"343300"_s, u"343100"_s, u"343100"_s});
+    m_ledger->taSDph.Refresh();
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
+    h.Post();
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    struct Case {
+        bool selfAssessed;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {true, {u"0 604000/211000 1190.00"_s, u"1 343100/343300 190.00"_s}},
+        {false, {u"0 604000/211000 1000.00"_s, u"1 343300/343100 190.00"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selfAssessed ? "samovyměření" : "bez samovyměření");
+        items.Append();
+        items.FieldByName(u"Druh"_s)->SetValue(u"VY"_s);
+        items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+        items.FieldByName(u"KdyUcPripad"_s)->SetAsDate(QDate(2008, 3, 10));
+        items.FieldByName(u"CastkaVlastni"_s)->SetValue(1190.0);
+        items.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
+        items.FieldByName(u"DatumDPH"_s)->SetAsDate(QDate(2008, 3, 10));
+        items.FieldByName(u"TypDPH"_s)->SetValue(u"P19"_s);
+        items.FieldByName(u"ZaklDPHz"_s)->SetValue(1000.0);
+        items.FieldByName(u"DPHz"_s)->SetValue(190.0);
+        items.FieldByName(u"Filler2"_s)->SetValue(c.selfAssessed);
+        items.Post();
+        const int klic = items.FieldByName(u"Klic"_s)->AsInteger();
+        QStringList lines;
+        for (const QString& l : CashLines(cislo))
+            if (l.startsWith(QString::number(klic) + u'.'))
+                lines << l.mid(l.indexOf(u'.') + 1);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(items.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    }
 }
 
 TEST_P(CashDocuments, SummaryItemsAndAdvanceVat)

@@ -303,6 +303,13 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
     TFTable& t = m_documents->taIntDokl;
     t.SetMasterFields(u"Rada"_s);
     t.SetMasterSource(&series);
+    // The window's part: the date's editor focused again, the focus moving on.
+    QStringList focused;
+    TdmC::TPaidDocHooks hooks;
+    hooks.FocusEditor = [&focused](dataset::TField* field, bool moveOn) {
+        focused << field->FieldName() + (moveOn ? u" dál"_s : QString());
+    };
+    TdmC::SetPaidDocHooks(hooks);
     struct Case {
         const char* name;
         bool insert;
@@ -313,18 +320,21 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
         int asked;
         double kurz;
         QDate vatAfter;
+        bool focus;
     };
     const QDate date(2008, 3, 3);
     const Case cases[] = {
-        {"new record takes the rate silently", true, "EUR", {}, true, {}, 0, 26.5, {}},
-        {"edited record asks, yes", false, "EUR", {}, true, {IDYES}, 1, 26.5, {}},
-        {"edited record asks, no", false, "EUR", {}, true, {IDNO}, 1, 20.0, {}},
-        {"home currency never asks", false, "CZK", {}, true, {}, 0, 20.0, {}},
-        {"VAT date asked", false, "CZK", QDate(2008, 2, 1), true, {IDYES}, 1, 20.0, date},
-        {"equal dates ask nothing", false, "CZK", date, true, {}, 0, 20.0, date},
+        {"new record takes the rate silently", true, "EUR", {}, true, {}, 0, 26.5, {}, false},
+        {"edited record asks, yes", false, "EUR", {}, true, {IDYES}, 1, 26.5, {}, false},
+        {"edited record asks, no", false, "EUR", {}, true, {IDNO}, 1, 20.0, {}, false},
+        {"home currency never asks", false, "CZK", {}, true, {}, 0, 20.0, {}, false},
+        {"VAT date asked", false, "CZK", QDate(2008, 2, 1), true, {IDYES}, 1, 20.0, date, true},
+        {"VAT date asked, no", false, "CZK", QDate(2008, 2, 1), true, {IDNO}, 1, 20.0, QDate(2008, 2, 1), true},
+        {"rate and VAT date asked", false, "EUR", QDate(2008, 2, 1), true, {IDYES, IDYES}, 2, 26.5, date, true},
+        {"equal dates ask nothing", false, "CZK", date, true, {}, 0, 20.0, date, false},
         {"nothing asked while questions are off", false, "EUR", QDate(2008, 2, 1), false, {}, 0, 20.0,
-         QDate(2008, 2, 1)},
-        {"silent rate of a new record while questions are off", true, "EUR", {}, false, {}, 0, 26.5, {}},
+         QDate(2008, 2, 1), false},
+        {"silent rate of a new record while questions are off", true, "EUR", {}, false, {}, 0, 26.5, {}, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -347,12 +357,15 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
             quiet.emplace(*m_documents);
         m_answers.answers = c.answers;
         const qsizetype before = m_answers.texts.size();
+        focused.clear();
         t.FieldByName(u"KdyUcPripad"_s)->SetValue(date);
         EXPECT_EQ(m_answers.texts.size() - before, c.asked);
         EXPECT_DOUBLE_EQ(t.FieldByName(u"Kurz"_s)->AsFloat(), c.kurz);
         EXPECT_EQ(t.FieldByName(u"DatumDPH"_s)->AsDate(), c.vatAfter);
+        EXPECT_EQ(focused, c.focus ? QStringList{u"KdyUcPripad dál"_s} : QStringList{});
         t.Cancel();
     }
+    TdmC::SetPaidDocHooks({});
     EXPECT_TRUE(m_documents->Interactive);
     EXPECT_TRUE(m_documents->AskOnFieldChange);
     t.SetMasterSource(nullptr);

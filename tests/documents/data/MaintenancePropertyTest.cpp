@@ -43,7 +43,7 @@ protected:
         // A chosen paid document takes over nothing: the history sets its
         // own kind and amount.
         TdmC::TPaidDocHooks hooks;
-        hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
             takeAll = false;
             return false;
         };

@@ -1072,6 +1072,26 @@ TEST_P(YearEnd, AccountsAreClosedAndOpened)
     EXPECT_EQ(stored.DatumOtevUcetKnih(), QDate(2009, 1, 1));
 }
 
+// The opening documents of a series kept in a foreign currency carry the
+// currency, its rate of the opening day and its units of the register.
+TEST_P(YearEnd, OpeningDocumentsCarryTheSeriesCurrency)
+{
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"HUF"_s, 12.5, 100});
+    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"HUF"_s, QDate(2009, 1, 1), 11.75});
+    m_shared->exec(u"update %1 set \"Mena\" = 'HUF' where \"Rada\" = 'I'"_s.arg(Table(u"LDOKLADY.DB"_s)));
+    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
+        t->Refresh();
+    QString error;
+    ASSERT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    const QStringList opening =
+        Rows(u"select \"DoklCislo\", \"Mena\", \"Kurz\", \"KurzMn\" from %1 where \"DoklCislo\" like '000%' "
+             "order by 1"_s.arg(Table(u"CINTDOKL.DB"_s)));
+    ASSERT_EQ(opening.size(), 5);
+    for (const QString& row : opening)
+        EXPECT_TRUE(row.endsWith(u" HUF 11.75 100"_s)) << row.toStdString();
+}
+
 // Single-entry books leave no closing journal: the closing records the new
 // accounting period in its own unit, so that a closing whose book-opening
 // date was lost (the station stopped after the commit) completes only the

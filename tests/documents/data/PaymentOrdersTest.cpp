@@ -120,10 +120,38 @@ TEST_P(PaymentOrders, ItemsAndTotals)
     EXPECT_DOUBLE_EQ(Ordered(u"FP"_s), 0.0);
 }
 
+TEST_P(PaymentOrders, ItemsLinkAndUnlinkAsAPair)
+{
+    TFTable& h = m_documents->taPrevPrik;
+    TFTable& p = m_documents->taPrevPrikP;
+    NewOrder();
+    AddItem(u"FP1"_s, 200.0, u"0308"_s);
+    NewOrder();
+    AddItem(u"FP1"_s, 100.0, u"0308"_s);
+    AddItem(u"FP1"_s, 50.0, u"0308"_s);
+    // Each answer tells whether the call changed the link, so a caller
+    // gives back what it found.
+    EXPECT_FALSE(m_documents->LinkPrevPrikItems());
+    EXPECT_EQ(p.RecordCount(), 2);
+    EXPECT_TRUE(m_documents->UnlinkPrevPrikItems());
+    p.Refresh();
+    EXPECT_EQ(p.RecordCount(), 3);
+    EXPECT_FALSE(m_documents->UnlinkPrevPrikItems());
+    EXPECT_EQ(p.RecordCount(), 3);
+    EXPECT_TRUE(m_documents->LinkPrevPrikItems());
+    p.Refresh();
+    EXPECT_EQ(p.RecordCount(), 2);
+    h.First();
+    EXPECT_EQ(p.RecordCount(), 1);
+}
+
 TEST_P(PaymentOrders, PaidDocumentTakesItsValues)
 {
+    // The selection of an order's item lists the partner's bank data.
+    QList<bool> bankModes;
     TdmC::TPaidDocHooks hooks;
-    hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+    hooks.SelectPZByDokladS = [&bankModes](const QString&, bool, bool bankMode, bool& takeAll) {
+        bankModes << bankMode;
         takeAll = true;
         return true;
     };
@@ -140,6 +168,48 @@ TEST_P(PaymentOrders, PaidDocumentTakesItsValues)
     EXPECT_EQ(p.FieldByName(u"VarSym"_s)->AsString(), u"2008002"_s);
     EXPECT_EQ(p.FieldByName(u"Poznamka"_s)->AsString(), u"Nákup"_s);
     p.Cancel();
+    EXPECT_EQ(bankModes, QList<bool>{true});
+}
+
+// The paid document's state and currency are told when an item names it;
+// an amount in another currency is left to the user.
+TEST_P(PaymentOrders, PaidDocumentCancelledPaidOrInAnotherCurrency)
+{
+    TdmC::TPaidDocHooks hooks;
+    hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
+        takeAll = true;
+        return true;
+    };
+    TdmC::SetPaidDocHooks(hooks);
+    struct Case {
+        const char* name;
+        QString set;
+        QStringList messages;
+        double castka;
+    };
+    const Case cases[] = {
+        {"otevřený", u"\"Stornovano\" = 0"_s, {}, 500.0},
+        {"stornovaný", u"\"Stornovano\" = 1"_s, {u"Upozornění: uhrazovaný doklad FP1 je stornován."_s}, 500.0},
+        {"uhrazený", u"\"Stornovano\" = 0, \"Uhrazeno\" = 500"_s,
+         {u"Upozornění: uhrazovaný doklad FP1 je již uhrazen."_s}, 0.0},
+        {"v eurech", u"\"Uhrazeno\" = 0, \"Mena\" = 'EUR'"_s,
+         {u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s}, 0.0},
+    };
+    NewOrder();
+    TFTable& p = m_documents->taPrevPrikP;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(u"update %1 set %2 where \"DokladS\" = 'FP1'"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s)), c.set),
+                {});
+        p.Append();
+        m_answers.texts.clear();
+        p.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+        EXPECT_EQ(m_answers.texts, c.messages);
+        EXPECT_DOUBLE_EQ(p.FieldByName(u"Castka"_s)->AsFloat(), c.castka);
+        EXPECT_EQ(p.FieldByName(u"Poznamka"_s)->AsString(), u"Nákup"_s);
+        p.Cancel();
+    }
 }
 
 TEST_P(PaymentOrders, Checks)

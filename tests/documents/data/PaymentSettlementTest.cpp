@@ -27,7 +27,7 @@ protected:
         }
         TdmC::TPaidDocHooks hooks;
         // "Převzít údaje": every value of the chosen document.
-        hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
             takeAll = true;
             return true;
         };

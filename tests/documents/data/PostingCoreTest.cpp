@@ -1,5 +1,6 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/DocumentsTestSupport.h"
+#include "invoicing/data/QSInvoicePosting.h"
 
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -10,6 +11,7 @@
 #include "data/tables/MakeTables.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
@@ -128,8 +130,9 @@ TEST_P(DocumentsTest, PaymentSignAndCurrency)
     EXPECT_EQ(PZValue(u"StavUhrad"_s).toString(), u"C"_s);
     ASSERT_EQ(pay(u"102"_s, u"V"_s, 100.0, QDate(2008, 3, 5)), TPostResult::Written);
     EXPECT_DOUBLE_EQ(PZ(u"Uhrazeno"_s), 300.0);
-    // The earliest and the latest payment.
-    EXPECT_EQ(m_shared->prepare(u"select 1"_s).isValid(), true);
+    // The earliest and the latest payment, whatever order they were posted in.
+    EXPECT_EQ(PZValue(u"DatumPrvniUhrady"_s).toDate(), QDate(2008, 3, 5));
+    EXPECT_EQ(PZValue(u"DatumPoslUhrady"_s).toDate(), QDate(2008, 3, 12));
     EXPECT_EQ(Lines(u"102"_s).size(), 1);
     ASSERT_EQ(m_documents->UnpostDocumentFromJournal(u"P"_s, u"101"_s, 0, true, 0), TPostResult::Written);
     ASSERT_EQ(m_documents->UnpostDocumentFromJournal(u"P"_s, u"102"_s, 0, true, 0), TPostResult::Written);
@@ -168,6 +171,42 @@ TEST_P(DocumentsTest, RefusesWhileJournalUnsavedAndReplacesLines)
     denik.Cancel();
 }
 
+TEST_P(DocumentsTest, InvoicePostingRefusedWithTheCoresReason)
+{
+    invoicing::TInvoiceJournal* journal = invoicing::InvoiceJournal();
+    ASSERT_NE(journal, nullptr);
+    invoicing::TInvoiceJournalDocument doc;
+    doc.Agenda = u"P"_s;
+    doc.DoklSRada = doc.OldRada = u"P"_s;
+    doc.DoklSCislo = doc.OldCislo = u"007"_s;
+    doc.DokladS = u"P007"_s;
+    doc.SmerPlatby = u"P"_s;
+    doc.KdyUskutUP = QDate(2008, 3, 10);
+    invoicing::TPostingEntry entry;
+    entry.Text = u"Prodej"_s;
+    entry.Druh = u"PR"_s;
+    entry.UcetMD = u"311001"_s;
+    entry.UcetD = u"604000"_s;
+    entry.Amount = 100.0;
+    journal->Append(doc, {entry});
+    EXPECT_EQ(Lines(u"007"_s).size(), 1);
+    // Without the documents' journal open the core refuses; the invoice's
+    // posting fails with the core's reason, and nothing is written.
+    m_documents->taDenik.Close();
+    std::string failure;
+    try {
+        journal->Replace(doc, {entry});
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    m_documents->taDenik.Open();
+    EXPECT_EQ(failure, "Data účetních dokladů nejsou otevřena (není otevřena žádná firma).");
+    EXPECT_EQ(m_documents->LastPostRefusal(), u"Data účetních dokladů nejsou otevřena (není otevřena žádná firma)."_s);
+    EXPECT_EQ(Lines(u"007"_s).size(), 1);
+    ASSERT_EQ(m_documents->PostDocumentToJournal(Sale(u"008"_s, 100.0, 0.0)), TPostResult::Written);
+    EXPECT_TRUE(m_documents->LastPostRefusal().isEmpty());
+}
+
 TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
 {
     Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Uctovano"_s},
@@ -198,7 +237,14 @@ TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
         denik.Post();
     };
     const auto base = [this]() { return Lines(u"001"_s).value(0); };
+    // The stored hand change leaves the program's check lists with what the
+    // stored row gives (nothing), not what an earlier record left there.
+    data::CreateCheckLists();
+    data::CheckErrors->Add(u"Nález jiného záznamu"_s, nullptr);
+    data::CheckWarnings->Add(u"Nález jiného záznamu"_s, nullptr);
     addSplit(300.0, u"P"_s);
+    EXPECT_TRUE(data::CheckErrors->IsEmpty());
+    EXPECT_TRUE(data::CheckWarnings->IsEmpty());
     EXPECT_EQ(base(), u"0 311001/604000 700.00 Prodej"_s);
     EXPECT_DOUBLE_EQ(Account(u"604000"_s, u"ObratD"_s), 700.0);
     EXPECT_DOUBLE_EQ(Account(u"211000"_s, u"ObratD"_s), 300.0);
@@ -241,6 +287,28 @@ TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
     EXPECT_EQ(Scalar(u"select \"Uctovano\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))))
                   .toString(),
               u"N"_s);
+}
+
+// A new journal row bound to a series (the journal window's navigator)
+// gets the series' next designation; unbound it gets none.
+TEST_P(DocumentsTest, JournalNewRowTakesTheNextDesignationOfItsSeries)
+{
+    TFTable& denik = m_documents->taDenik;
+    m_documents->InsertJournalSplitRow();
+    EXPECT_EQ(denik.FieldByName(u"Doklad"_s)->AsString(), QString());
+    denik.Cancel();
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"P"_s));
+    dataset::TDataSource series;
+    series.SetDataSet(&m_ledger->taDoklRady);
+    denik.SetMasterFields(u"Rada"_s);
+    denik.SetMasterSource(&series);
+    m_documents->InsertJournalSplitRow();
+    EXPECT_EQ(denik.FieldByName(u"Doklad"_s)->AsString(), u"P100"_s);
+    EXPECT_EQ(denik.FieldByName(u"DoklRada"_s)->AsString(), u"P"_s);
+    EXPECT_EQ(denik.FieldByName(u"DoklCislo"_s)->AsString(), u"100"_s);
+    denik.Cancel();
+    denik.SetMasterSource(nullptr);
+    denik.SetMasterFields(QString());
 }
 
 // Writing fails on an account that is not in the chart: the user keeps the

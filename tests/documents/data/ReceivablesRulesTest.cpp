@@ -74,7 +74,7 @@ protected:
         TFTable& p = m_documents->taBankaP;
         p.Append();
         TdmC::TPaidDocHooks hooks;
-        hooks.SelectPZByDokladS = [](const QString&, bool, bool& takeAll) {
+        hooks.SelectPZByDokladS = [](const QString&, bool, bool, bool& takeAll) {
             takeAll = false;
             return true;
         };
@@ -472,6 +472,61 @@ TEST_P(ReceivablesRules, RecordOfAClosedVatPeriodStays)
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
     t.Delete();
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 0);
+}
+
+// The VAT data of a record processed for VAT in a closed VAT period cannot
+// change, also when the VAT date moves into the open period, nor can a
+// record of that period be taken into the VAT processing; other fields and
+// a record not processed for VAT stay free.
+TEST_P(ReceivablesRules, VatDataOfAClosedVatPeriodAreRefused)
+{
+    Execute(u"update %1 set \"DatumDPH\" = ?, \"ZpracovatDPH\" = ?, \"ZaklDPHz\" = 1000, \"DPHz\" = 190 where "
+            "\"DokladS\" = 'FV1'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {QDate(2008, 3, 10), true});
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
+    TFTable& t = m_documents->taPZ;
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    const QString refusal = u"Pohledávky a závazky: Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
+                            "DPH nebo změňte zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
+    const std::pair<const char*, QVariant> changes[] = {
+        {"DatumDPH", QDate(2008, 4, 10)}, {"ZaklDPHz", 500.0}, {"DPHz", 95.0},      {"ZaklDPHs", 100.0},
+        {"DPHs", 5.0},                    {"BezDane", 1.0},    {"Stornovano", true},
+    };
+    test::ShownDiscrepancies shown;
+    t.Edit();
+    for (const auto& [field, value] : changes) {
+        SCOPED_TRACE(field);
+        const QVariant before = F(QString::fromLatin1(field))->Value();
+        shown.shown.clear();
+        EXPECT_THROW(F(QString::fromLatin1(field))->SetValue(value), dataset::EAbort);
+        EXPECT_EQ(F(QString::fromLatin1(field))->Value(), before);
+        ASSERT_EQ(shown.shown.size(), 1);
+        EXPECT_TRUE(shown.shown.first().endsWith(refusal)) << shown.shown.first().toStdString();
+    }
+    shown.shown.clear();
+    EXPECT_NO_THROW(F(u"Text"_s)->SetValue(u"Jiný text"_s));
+    t.Cancel();
+    // Not processed for VAT, or with the period open: free.
+    Execute(u"update %1 set \"ZpracovatDPH\" = ? where \"DokladS\" = 'FV1'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {false});
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    t.Edit();
+    EXPECT_NO_THROW(F(u"ZaklDPHz"_s)->SetValue(500.0));
+    EXPECT_THROW(F(u"ZpracovatDPH"_s)->SetValue(true), dataset::EAbort);
+    EXPECT_FALSE(F(u"ZpracovatDPH"_s)->AsBoolean());
+    ASSERT_EQ(shown.shown.size(), 1);
+    EXPECT_TRUE(shown.shown.first().endsWith(refusal)) << shown.shown.first().toStdString();
+    shown.shown.clear();
+    t.Cancel();
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
+    t.Edit();
+    EXPECT_NO_THROW(F(u"ZpracovatDPH"_s)->SetValue(true));
+    EXPECT_NO_THROW(F(u"DPHz"_s)->SetValue(95.0));
+    t.Cancel();
+    EXPECT_TRUE(shown.shown.isEmpty()) << shown.shown.join(u'\n').toStdString();
 }
 
 // The posting of a stored record: lines of an earlier period ("M") stay

@@ -6,6 +6,7 @@
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCDocuments.h"
 #include "documents/forms/QFCHomebanking.h"
+#include "documents/forms/QFCPrevPrik.h"
 #include "documents/forms/QFCSmallWindows.h"
 
 #include "documents/bankfiles/HBFileLayouts.h"
@@ -685,6 +686,63 @@ TEST_P(DocumentWindows, BankStatementsWindow)
     shell::test::SaveScreenshot(&w, u"bank-detail"_s);
     w.ChangeGrid();
     EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+}
+
+// From a field to the grid (F11 from the detail): the page of the field's
+// table is shown and the grid's column of the field focused.
+TEST_P(DocumentWindows, FieldGoesToTheGridOfItsTable)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1030, true, data::RightFull);
+    AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
+    AddSeries(u"PP"_s, u"1"_s, u"PP"_s);
+    m_ledger->taDoklRady.Refresh();
+    ShowCBankaForm();
+    ShowCIntDoklForm();
+    ShowCPrevPrikForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka && fmCIntDokl && fmCPrevPrik);
+    // Not the column a grid selects by itself.
+    const auto secondShown = [](TFDBGrid* grid) -> dataset::TField* {
+        int shown = 0;
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (!grid->isColumnHidden(c) && grid->ColumnField(c) && ++shown == 2)
+                return grid->ColumnField(c);
+        return nullptr;
+    };
+    for (TfmCDocWindow* w : {static_cast<TfmCDocWindow*>(fmCBanka.data()),
+                             static_cast<TfmCDocWindow*>(fmCIntDokl.data()),
+                             static_cast<TfmCDocWindow*>(fmCPrevPrik.data())}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->ShowAndActivate();
+        Flush();
+        ASSERT_TRUE(w->ShowPage(TDocPage::Items));
+        dataset::TField* itemField = secondShown(w->FDBGrid2());
+        ASSERT_TRUE(w->ShowPage(TDocPage::List));
+        dataset::TField* headerField = secondShown(w->FDBGrid1());
+        ASSERT_NE(itemField, nullptr);
+        ASSERT_NE(headerField, nullptr);
+        ASSERT_EQ(itemField->DataSet(), &w->Items());
+        ASSERT_EQ(headerField->DataSet(), &w->Header());
+
+        w->FocusGridField(itemField);
+        Flush();
+        EXPECT_EQ(w->CurrentPage(), TDocPage::Items);
+        EXPECT_EQ(QApplication::focusWidget(), w->FDBGrid2());
+        EXPECT_EQ(w->FDBGrid2()->SelectedField(), itemField);
+
+        w->FocusGridField(headerField);
+        Flush();
+        EXPECT_EQ(w->CurrentPage(), TDocPage::List);
+        EXPECT_EQ(QApplication::focusWidget(), w->FDBGrid1());
+        EXPECT_EQ(w->FDBGrid1()->SelectedField(), headerField);
+
+        // A field of another table leaves the window as it is.
+        w->FocusGridField(m_documents->taDenik.FieldByName(u"Text"_s));
+        EXPECT_EQ(w->CurrentPage(), TDocPage::List);
+    }
+    shell::FreeForm(fmCPrevPrik.data());
+    Flush();
 }
 
 // "Naplnit implicitně" on a header field offers the data module's default

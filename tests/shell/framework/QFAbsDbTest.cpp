@@ -274,6 +274,28 @@ TEST_F(AgendaWindow, FindDetailEditorPrefersTheFieldsEditorAndFallsBackToTheFirs
     EXPECT_EQ(form->FDBGrid1()->SelectedField(), nazev);
 }
 
+// A window whose grids are elsewhere: the switch from the detail asks it
+// for the field's column instead of focusing FDBGrid1.
+class TfmOwnGridBanky : public TfmTestBanky {
+public:
+    using TfmTestBanky::TfmTestBanky;
+    void FocusGridField(TField* field) override { asked << field; }
+    QList<TField*> asked;
+};
+
+TEST_F(AgendaWindow, TheSwitchToTheGridGoesThroughTheWindowsOwnFocusGridField) {
+    FreeForm(form);
+    Flush();
+    auto* own = CreateForm<TfmOwnGridBanky>(data);
+    form = own;
+    Flush();
+    own->edNazev->setFocus();
+    Flush();
+    own->ToggleGridDetail();
+    EXPECT_EQ(own->asked, QList<TField*>{data.taBanky.FieldByName(QStringLiteral("Nazev"))});
+    EXPECT_EQ(QApplication::focusWidget(), own->edNazev);
+}
+
 TEST_F(AgendaWindow, StatusBarShowsSelectionMarksAndCounts) {
     TAbsDbStatusBar* bar = form->StatusBar1();
     EXPECT_EQ(bar->SelectionText(), QStringLiteral("Vše"));
