@@ -1018,6 +1018,12 @@ void TfmSCenik::DataChange(dataset::TDataSource* source, dataset::TField* field)
     TfmAbsDbNvg::DataChange(source, field);
     if (!invoicing::dmS || source != &CenikDm().dsCenik || !field)
         return;
+    // The shown calculated values follow a change of the fields they are
+    // computed from (the type's name as the type is typed, the stock value).
+    if (!field->Calculated())
+        for (TFDBEdit* edit : DetailPanel()->findChildren<TFDBEdit*>())
+            if (const TField* shown = edit->Field(); shown && shown->Calculated() && !edit->hasFocus())
+                edit->setText(shown->Text());
     const QString name = field->FieldName();
     if (name == u"TypPolozky"_s)
         m_last.TypPolozky = field->AsString();
