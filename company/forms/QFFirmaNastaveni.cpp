@@ -117,7 +117,9 @@ TfmFirmaNastaveni::TfmFirmaNastaveni(QWidget* parent) : TfmAbsMdi(parent)
     resize(640, 480);
     connect(btUlozit, &QPushButton::clicked, this, [this] { SaveAll(); });
     connect(btObnovit, &QPushButton::clicked, this, [this] { LoadAll(); });
-    connect(btZavrit, &QPushButton::clicked, this, [this] { close(); });
+    // The frame closes, and the window with it: closing the window alone
+    // would leave its empty frame in the main window.
+    connect(btZavrit, &QPushButton::clicked, this, [this] { FormWindow()->close(); });
     LoadAll();
 }
 

@@ -40,7 +40,7 @@ TdmS::TCheckSwitchOff::~TCheckSwitchOff() { m_switch = m_previous; }
 void TdmS::SetTableConfirmations(bool confirmPost, bool confirmDelete)
 {
     for (TFTable* t : {&taPrijateFaktH, &taPrijateFaktP, &taVydaneFaktH, &taVydaneFaktP, &taSklOperH, &taSklOperP,
-                       &taCenik, &taSklady, &taSkupiny, &taTypyPoh, &taObjH, &taObjP, &taVyrCis}) {
+                       &taCenik, &taSklady, &taSkupiny, &taTypyPoh, &taObjH, &taObjP, &taVyrCis, &taCenikV}) {
         t->SetConfirmUsrPost(confirmPost);
         t->SetConfirmUsrDelete(confirmDelete);
     }

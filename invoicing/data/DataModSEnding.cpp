@@ -570,9 +570,10 @@ void TdmS::RefreshSklOpersFromInvoices(QStringList& errors, const TSklOperRefres
         if (progress.Step)
             progress.Step(++done);
     }
-    for (TFTable* table : {&taCenik, &taCenikP, &taPohyby, &taSklOperH, &taSklOperP, &taVyrCis})
+    for (TFTable* table : {&taCenik, &taCenikP, &taPohyby, &taSklOperH, &taSklOperP})
         if (table->Active() && table->State() == dataset::TDataSetState::dsBrowse)
             table->Refresh();
+    RefreshSerialNumberViews();
 }
 
 void TdmS::AddOrderDeliveries(const QString& invoiceRada, const QString& invoiceCislo)

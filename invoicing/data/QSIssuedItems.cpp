@@ -250,8 +250,7 @@ bool StoreLineSerialNumbers(TdmS& s, const TIssuedKey& invoice, int klicPol, con
         errorText = MessageOf(e);
         return false;
     }
-    if (s.taVyrCis.Active() && s.taVyrCis.State() == dataset::TDataSetState::dsBrowse)
-        s.taVyrCis.Refresh();
+    s.RefreshSerialNumberViews();
     return true;
 }
 

@@ -98,6 +98,13 @@ public:
                 return;
             }
     }
+    bool ControlHasFocus(const QString& className, const QString& controlName) override
+    {
+        const TSFormEntry* entry = FindModuleSForm(className);
+        shell::TfmAbs* form = entry && entry->Current ? entry->Current() : nullptr;
+        const QWidget* control = form ? form->findChild<QWidget*>(controlName) : nullptr;
+        return control && control->hasFocus();
+    }
 };
 
 TSWindowHooks& WindowHooks()

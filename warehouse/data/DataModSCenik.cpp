@@ -122,29 +122,44 @@ void TdmSSklad::InstallRegisterRules()
     // only warehouse when there is one; a designation typed on either side
     // fills that side's series and number, by which the receipt and issue
     // indexes find the piece.
-    taVyrCis.OnNewRecord = [this](TDataSet& ds) {
-        if (data::dmLsys)
-            ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(taVyrCis.TableName()));
-        db::Database& database = SharedDb();
-        const QString sklady = database.requireTable(taSklady.TableName());
-        if (database.rowCount(sklady) == 1) {
-            SqlBuilder q;
-            q.raw(u"select "_s).ident(u"Sklad"_s).raw(u" from "_s).ident(sklady);
-            ds.FieldByName(u"Sklad"_s)->SetValue(database.scalar(q).toString());
-        }
+    taVyrCis.OnNewRecord = [this](TDataSet& ds) { VyrCisNewRecord(ds); };
+    // The price list's view of the same pieces: a new one belongs to the
+    // item the price list shows.
+    taCenikV.OnNewRecord = [this](TDataSet& ds) {
+        VyrCisNewRecord(ds);
+        if (SkladWindowExists(u"TfmSCenik"_s) && taCenik.Active() && !taCenik.IsEmpty())
+            for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s})
+                ds.FieldByName(name)->SetValue(taCenik.FieldByName(name)->Value());
     };
-    dataset::TDataSetNotifyEvent previousVyrCisOpen = taVyrCis.AfterOpen;
-    taVyrCis.AfterOpen = [this, previousVyrCisOpen](TDataSet& ds) {
-        if (previousVyrCisOpen)
-            previousVyrCisOpen(ds);
-        for (const QString& side : {u"P"_s, u"V"_s})
-            ds.FieldByName(u"Doklad"_s + side)->OnChange = [this, side](dataset::TField& f) {
-                TDataSet& row = *f.DataSet();
-                m_ledger.SplitDocumentNumberToFields(&f, u"Seznam výrobních čísel"_s,
-                                                     row.FieldByName(u"DoklCislo"_s + side),
-                                                     row.FieldByName(u"DoklRada"_s + side));
-            };
-    };
+    const std::pair<TFTable*, QString> serialViews[] = {{&taVyrCis, u"Seznam výrobních čísel"_s},
+                                                        {&taCenikV, u"Ceník"_s}};
+    for (const auto& [table, caption] : serialViews) {
+        dataset::TDataSetNotifyEvent previousOpen = table->AfterOpen;
+        table->AfterOpen = [this, previousOpen, caption](TDataSet& ds) {
+            if (previousOpen)
+                previousOpen(ds);
+            for (const QString& side : {u"P"_s, u"V"_s})
+                ds.FieldByName(u"Doklad"_s + side)->OnChange = [this, side, caption](dataset::TField& f) {
+                    TDataSet& row = *f.DataSet();
+                    m_ledger.SplitDocumentNumberToFields(&f, caption, row.FieldByName(u"DoklCislo"_s + side),
+                                                         row.FieldByName(u"DoklRada"_s + side));
+                };
+        };
+    }
+    // While the price list is open its view of the pieces asks for the
+    // registers' rights, and changes nothing while its grid has the focus:
+    // pieces are entered in the list of serial numbers, not in the price list.
+    InstallRegisterRights(taCenikV, u"TfmSCenik"_s);
+    for (dataset::TDataSetNotifyEvent* event : {&taCenikV.BeforeInsert, &taCenikV.BeforeEdit, &taCenikV.BeforeDelete}) {
+        dataset::TDataSetNotifyEvent rights = *event;
+        *event = [rights](TDataSet& ds) {
+            if (rights)
+                rights(ds);
+            if (TSkladWindowHooks* hooks = SkladWindowHooks();
+                hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grVyrCis"_s))
+                dataset::Abort();
+        };
+    }
 
     taTypyPoh.BeforePost = [this](TDataSet&) {
         data::TCheckList errors;
@@ -189,6 +204,26 @@ void TdmSSklad::InstallRegisterRules()
         }
         action = dataset::TDataAction::daAbort;
     };
+}
+
+void TdmSSklad::RefreshSerialNumberViews()
+{
+    for (TFTable* view : {&taVyrCis, &taCenikV})
+        if (view->Active() && view->State() == dataset::TDataSetState::dsBrowse)
+            view->Refresh();
+}
+
+void TdmSSklad::VyrCisNewRecord(TDataSet& ds)
+{
+    if (data::dmLsys)
+        ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(taVyrCis.TableName()));
+    db::Database& database = SharedDb();
+    const QString sklady = database.requireTable(taSklady.TableName());
+    if (database.rowCount(sklady) == 1) {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Sklad"_s).raw(u" from "_s).ident(sklady);
+        ds.FieldByName(u"Sklad"_s)->SetValue(database.scalar(q).toString());
+    }
 }
 
 bool TdmSSklad::CheckTypyPohErrors(data::TCheckList& errors)

@@ -46,6 +46,9 @@ QString TypPolozkyText(const QString& typ)
     return data::CenikItemKindText(typ);
 }
 
+// The width of the package's name shown with a price-list item.
+constexpr int kNazevObaluSize = 45;
+
 // Code fields keep what is typed in upper case.
 void UpCaseText(TField& field, const QString& text) { field.SetValue(text.toUpper()); }
 
@@ -88,6 +91,8 @@ TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks)
 }
 
 TSkladWindowHooks* SkladWindowHooks() { return g_windowHooks; }
+
+bool TSkladWindowHooks::ControlHasFocus(const QString&, const QString&) { return false; }
 
 bool SkladWindowExists(const QString& className) { return g_windowHooks && g_windowHooks->WindowExists(className); }
 
@@ -177,6 +182,12 @@ void TdmSSklad::SetUpComponents()
         {&taObjH, &dsObjH, "taObjH", "SOBJH.DB"},
         {&taObjP, &dsObjP, "taObjP", "SOBJP.DB"},
         {&taVyrCis, &dsVyrCis, "taVyrCis", "SVYRCIS.DB"},
+        {&taSOAllP, &dsSOAllP, "taSOAllP", "SKLOPERP.DB"},
+        {&taCenikV, &dsCenikV, "taCenikV", "SVYRCIS.DB"},
+        {&taCenikPol, &dsCenikPol, "taCenikPol", "SCENIKPOL.DB"},
+        {&taCenikCeny, &dsCenikCeny, "taCenikCeny", "SCENIKCENY.DB"},
+        {&taGlobalCeny, &dsGlobalCeny, "taGlobalCeny", "SGLOBALCENY.DB"},
+        {&taCisRecykl, &dsCisRecykl, "taCisRecykl", "SCISRECYKL.DB"},
     };
     for (const Def& d : defs) {
         d.table->SetName(QString::fromUtf8(d.component));
@@ -196,6 +207,15 @@ void TdmSSklad::SetUpComponents()
     taCenikP.SetIndexName(u"ixSklPol"_s);
     taCenikP.SetMasterFields(u"Sklad;PolozkaSkladu"_s);
     taCenikP.SetReadOnly(true);
+    taSOAllP.SetReadOnly(true);
+    // The details of the price-list item; the components name their assembly
+    // by the leading fields of their primary key.
+    taCenikV.SetIndexName(u"ixPolozka"_s);
+    taCenikCeny.SetIndexName(u"ixCenyPol"_s);
+    for (TFTable* detail : {&taCenikV, &taCenikPol, &taCenikCeny}) {
+        detail->SetMasterSource(&dsCenik);
+        detail->SetMasterFields(u"Sklad;PolozkaSkladu"_s);
+    }
 }
 
 void TdmSSklad::InstallRules()
@@ -271,8 +291,15 @@ void TdmSSklad::InstallCalcFields()
 {
     using dataset::TFieldType;
     taCenik.AddCalcField(u"CaTypPolozky"_s, TFieldType::ftString, 20);
-    ChainCalc(taCenik, [](TDataSet& ds) {
+    // The name of the item's package: the item of the same warehouse whose
+    // number KodObalu holds (looked up only for the items that name one).
+    taCenik.AddCalcField(u"CaNazevObalu"_s, TFieldType::ftString, kNazevObaluSize);
+    ChainCalc(taCenik, [this](TDataSet& ds) {
         ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
+        const QString obal = FieldText(ds, u"KodObalu"_s);
+        ds.FieldByName(u"CaNazevObalu"_s)
+            ->SetValue(obal.isEmpty() ? QString()
+                                      : GetCenikNazev(FieldText(ds, u"Sklad"_s), obal).left(kNazevObaluSize));
     });
 
     // Movements (both views of them): the stock change in base units, the
@@ -316,13 +343,22 @@ void TdmSSklad::InstallCalcFields()
                        : uctovano == u"P"_s ? u"Podle položek"_s
                                             : u"Neúčtováno"_s);
     });
-    taSklOperP.AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
-    taSklOperP.AddCalcField(u"caCelkemP"_s, TFieldType::ftFloat);
-    taSklOperP.AddCalcField(u"caInvRozdil"_s, TFieldType::ftFloat);
-    ChainCalc(taSklOperP, [](TDataSet& ds) {
-        ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
-        ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
-        ds.FieldByName(u"caInvRozdil"_s)->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
+    // The lines of a document and the lines of all documents: values and the
+    // inventory difference unrounded; the latter name their document too.
+    for (TFTable* lines : {&taSklOperP, &taSOAllP}) {
+        lines->AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
+        lines->AddCalcField(u"caCelkemP"_s, TFieldType::ftFloat);
+        lines->AddCalcField(u"caInvRozdil"_s, TFieldType::ftFloat);
+        ChainCalc(*lines, [](TDataSet& ds) {
+            ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
+            ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
+            ds.FieldByName(u"caInvRozdil"_s)
+                ->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
+        });
+    }
+    taSOAllP.AddCalcField(u"CaDoklad"_s, TFieldType::ftString, 17);
+    ChainCalc(taSOAllP, [](TDataSet& ds) {
+        ds.FieldByName(u"CaDoklad"_s)->SetValue(FieldText(ds, u"DoklSRada"_s) + FieldText(ds, u"DoklSCislo"_s));
     });
 
     for (const QString& name : {u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaMenaFirmy"_s, u"CAKurzMnTxt"_s})
@@ -397,12 +433,20 @@ void TdmSSklad::OpenTables()
     AddMissingIndexes();
     for (TFTable* table : {&taSklPar, &taSklady, &taTypyPoh, &taSkupiny, &taCenik})
         OpenTable(*table);
+    // The details of the price-list item on their designed indexes, then the
+    // price lists and the recycling fees of the whole price list (a company
+    // made before one of these tables existed opens without it).
+    db::Database& database = SharedDb();
+    for (TFTable* table : {&taCenikV, &taCenikPol, &taCenikCeny, &taGlobalCeny, &taCisRecykl})
+        if (database.tableExists(table->TableName()))
+            OpenTable(*table);
 }
 
 void TdmSSklad::CloseWarehouseTables()
 {
-    for (TFTable* table : {&taObjP, &taObjH, &taSklOperP, &taSklOperH, &taPohyby, &taCenikR, &taCenik, &taVyrCis,
-                           &taTypyPoh, &taSkupiny, &taSklPar, &taSklady})
+    for (TFTable* table : {&taObjP, &taObjH, &taSOAllP, &taSklOperP, &taSklOperH, &taPohyby, &taCenikR, &taCenikV,
+                           &taCenikPol, &taGlobalCeny, &taCenikCeny, &taCenik, &taVyrCis, &taTypyPoh, &taSkupiny,
+                           &taSklPar, &taSklady, &taCisRecykl})
         table->Close();
 }
 

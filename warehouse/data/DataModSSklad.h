@@ -66,6 +66,9 @@ public:
     virtual bool WindowExists(const QString& className) = 0;
     // Moves the focus of the window to the editor of the field.
     virtual void FocusEditor(const QString& className, const QString& fieldName) = 0;
+    // Whether the named control of the window ("grVyrCis" of "TfmSCenik")
+    // holds the input focus; false while the window is closed.
+    virtual bool ControlHasFocus(const QString& className, const QString& controlName);
 };
 TSkladWindowHooks* SetSkladWindowHooks(TSkladWindowHooks* hooks);  // not owned; answers the previous one
 TSkladWindowHooks* SkladWindowHooks();
@@ -967,6 +970,10 @@ public:
     void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
                             const TImportRecordsEvent& progress = {}) override;
 
+    // Both views of the serial numbers read again after statements changed
+    // them (a view being edited stays as it is).
+    void RefreshSerialNumberViews();
+
     // --- tables ----------------------------------------------------------------------------
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;
     // The lines of stock documents, whose saves take the items' locks first.
@@ -975,8 +982,22 @@ public:
     TFTable taObjH, taObjP, taVyrCis;
     // The movements of the current price-list item, read-only.
     TFTable taCenikP;
+    // The lines of every stock document, read-only, with the lines' own
+    // calculated fields and CaDoklad (series and number); opened by the
+    // code that shows them.
+    TFTable taSOAllP;
+    // The serial numbers of the current price-list item (SVYRCIS on
+    // ixPolozka), which the price list shows without letting them change
+    // there; the list of serial numbers keeps taVyrCis to itself.
+    TFTable taCenikV;
+    // Details of the current price-list item: the components of an assembly
+    // (SCENIKPOL by SkladZ, PolozkaSkladuZ) and its named price levels
+    // (SCENIKCENY on ixCenyPol); the named price levels of the whole price
+    // list (SGLOBALCENY) and the recycling fees (SCISRECYKL). They carry no
+    // rules of their own.
+    TFTable taCenikPol, taCenikCeny, taGlobalCeny, taCisRecykl;
     dataset::TDataSource dsCenik, dsSklady, dsTypyPoh, dsSkupiny, dsSklPar, dsPohyby, dsCenikR, dsSklOperH, dsSklOperP,
-        dsObjH, dsObjP, dsVyrCis, dsCenikP;
+        dsObjH, dsObjP, dsVyrCis, dsCenikP, dsSOAllP, dsCenikV, dsCenikPol, dsCenikCeny, dsGlobalCeny, dsCisRecykl;
 
     // The price-list bulk commands walk the view and write through the
     // module's readers and writers.
@@ -1003,6 +1024,9 @@ private:
     void InstallCalcFields();
     void InstallMovementRules();
     void InstallRegisterRules();
+    // The defaults of a new serial number in either view: the next key of
+    // SVYRCIS and the only warehouse when there is one.
+    void VyrCisNewRecord(dataset::TDataSet& ds);
     // The valuation of one item in memory (RecalcCenikItems).
     bool RecalcOneItem(const QString& sklad, const QString& polozkaSkladu, bool oceneni, QString& errorText);
     // Walks the items the price list shows, or the current one.

@@ -336,6 +336,13 @@ void TfmSCenik::BuildDetail()
             edit->setReadOnly(true);
             edit->setFocusPolicy(Qt::NoFocus);
         }
+        // The type is one letter: each typed one is the item's type at once,
+        // and the type's name beside it follows while the user types.
+        if (field == u"TypPolozky"_s)
+            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+                if (TField* f = edit->Field(); f && f->DataSet()->State() != TDataSetState::dsBrowse)
+                    dataset::GuardedCall([&] { f->SetText(text); });
+            });
         headerLayout->addWidget(edit, field == u"Nazev"_s ? 3 : 1);
     }
     layout->addWidget(header);
@@ -494,19 +501,17 @@ void TfmSCenik::FormCreate()
     AddDataSource(&s.dsCenik);
     AddDataSource(&s.dsCenikP);
     AddDataSource(&s.dsCenikR);
-    AddDataSource(&s.dsVyrCis);
+    AddDataSource(&s.dsCenikV);
     fiMaster().SetDataSource(&s.dsCenik);
     FDBGrid1()->SetDataSource(&s.dsCenik);
     FDBGrid1()->SetFieldsInfo(&fiMaster());
-    // The item's reservations and serial numbers follow the price list.
+    // The item's reservations follow the price list; its serial numbers
+    // are the data module's own detail of the price list.
     m_reservationIndex = s.taCenikR.IndexName();
-    m_serialIndex = s.taVyrCis.IndexName();
-    for (TFTable* t : {&s.taCenikR, &s.taVyrCis}) {
-        t->SetIndexName(u"ixPolozka"_s);
-        t->SetMasterFields(u"Sklad;PolozkaSkladu"_s);
-        t->SetMasterSource(&s.dsCenik);
-    }
-    for (TFTable* t : {&s.taCenik, &s.taCenikP, &s.taCenikR, &s.taVyrCis})
+    s.taCenikR.SetIndexName(u"ixPolozka"_s);
+    s.taCenikR.SetMasterFields(u"Sklad;PolozkaSkladu"_s);
+    s.taCenikR.SetMasterSource(&s.dsCenik);
+    for (TFTable* t : {&s.taCenik, &s.taCenikP, &s.taCenikR, &s.taCenikV})
         if (!t->Active())
             t->Open();
     // The supplementary unit of Intrastat is never typed here; the stock
@@ -548,7 +553,7 @@ void TfmSCenik::FormCreate()
             w->hide();
     m_grPohyby->SetDataSource(&s.dsCenikP);
     m_grRezervace->SetDataSource(&s.dsCenikR);
-    m_grVyrCis->SetDataSource(&s.dsVyrCis);
+    m_grVyrCis->SetDataSource(&s.dsCenikV);
     NavigatorTable().SetDatabase(&s.SharedDatabase());
     NavigatorTable().SetTableName(s.taSklady.TableName());
     NavigatorTable().Open();
@@ -635,18 +640,15 @@ void TfmSCenik::FormDestroy()
                 s.taCenik.SetMasterFields(QString());
                 s.taCenik.SetIndexName(QString());
             }
-            const std::pair<TFTable*, QString> restore[] = {{&s.taCenikR, m_reservationIndex},
-                                                            {&s.taVyrCis, m_serialIndex}};
-            for (const auto& [t, index] : restore)
-                if (t->MasterSource() == &s.dsCenik) {
-                    t->SetMasterSource(nullptr);
-                    t->SetMasterFields(QString());
-                    t->SetIndexName(index);
-                }
+            if (s.taCenikR.MasterSource() == &s.dsCenik) {
+                s.taCenikR.SetMasterSource(nullptr);
+                s.taCenikR.SetMasterFields(QString());
+                s.taCenikR.SetIndexName(m_reservationIndex);
+            }
             for (const auto& [name, readOnly] : m_fieldsReadOnly)
                 if (TField* f = s.taCenik.FindField(name))
                     f->SetReadOnly(readOnly);
-            for (TFTable* t : {&s.taCenik, &s.taCenikR, &s.taVyrCis})
+            for (TFTable* t : {&s.taCenik, &s.taCenikR})
                 if (t->Active() && t->State() == TDataSetState::dsBrowse)
                     t->Refresh();
         });
@@ -1016,6 +1018,12 @@ void TfmSCenik::DataChange(dataset::TDataSource* source, dataset::TField* field)
     TfmAbsDbNvg::DataChange(source, field);
     if (!invoicing::dmS || source != &CenikDm().dsCenik || !field)
         return;
+    // The shown calculated values follow a change of the fields they are
+    // computed from (the type's name as the type is typed, the stock value).
+    if (!field->Calculated())
+        for (TFDBEdit* edit : DetailPanel()->findChildren<TFDBEdit*>())
+            if (const TField* shown = edit->Field(); shown && shown->Calculated() && !edit->hasFocus())
+                edit->setText(shown->Text());
     const QString name = field->FieldName();
     if (name == u"TypPolozky"_s)
         m_last.TypPolozky = field->AsString();

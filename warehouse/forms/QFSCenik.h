@@ -195,7 +195,7 @@ private:
     QTreeWidgetItem* m_previousNode = nullptr;
     TLast m_last;
     QString m_lastPolozka, m_lastSklad;
-    QString m_reservationIndex, m_serialIndex;
+    QString m_reservationIndex;
     std::vector<std::pair<QString, bool>> m_fieldsReadOnly;
     dataset::TDataSetState m_lastState = dataset::TDataSetState::dsInactive;
     bool m_syncing = false;

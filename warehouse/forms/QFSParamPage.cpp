@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -169,8 +170,26 @@ QWidget* TfmSParamPage::NewControl(const QString& field, TKind kind, int size, c
         break;
     }
     }
+    if (kind == TKind::Int || kind == TKind::Float) {
+        // Focused by a click or a key, never by the wheel passing over it.
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->installEventFilter(this);
+    }
     m_bindings.push_back({field, kind, control});
     return control;
+}
+
+bool TfmSParamPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+        if (spin && !spin->hasFocus()) {
+            // Left to the page under it.
+            event->ignore();
+            return true;
+        }
+    }
+    return TfmFirmaAbsPage::eventFilter(watched, event);
 }
 
 void TfmSParamPage::AddFormRow(QGridLayout* grid, int& row, const QString& label, const QString& field, TKind kind,

@@ -35,6 +35,11 @@ public:
     // The page's values for its fields.
     std::vector<std::pair<QString, QVariant>> Values() const;
 
+protected:
+    // A spin box changes its value by the mouse wheel only while it has the
+    // focus; otherwise the wheel scrolls the page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     enum class TKind { Text, Bool, Int, Float };
     struct TBinding {

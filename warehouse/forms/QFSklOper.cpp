@@ -930,8 +930,7 @@ void TfmSklOper::EnterSerialNumbers()
         QString error;
         if (!S().SaveSklOperSerialNumbers(item, entries, error))
             MsgBoxError(u"Seznam výrobních čísel"_s, u"Výrobní čísla nebyla uložena.\n%1"_s.arg(error));
-        if (S().taVyrCis.Active() && S().taVyrCis.State() == TDataSetState::dsBrowse)
-            S().taVyrCis.Refresh();
+        S().RefreshSerialNumberViews();
     } catch (const dataset::EAbort&) {
         // The refusal was shown.
     } catch (const std::exception& e) {

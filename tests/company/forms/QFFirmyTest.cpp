@@ -58,6 +58,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -577,6 +579,28 @@ TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)
     // Closing the company destroys the window at once.
     m_main->CloseFirma();
     EXPECT_TRUE(fmFirmaNastaveni.isNull());
+}
+
+// "Zavřít" closes the window with its frame, also after "Obnovit": no
+// empty frame is left in the main window.
+TEST_P(Firmy, SettingsWindowClosesWithItsFrame)
+{
+    RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), true);
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "after Obnovit" : "at once");
+        ShowFirmaNastaveniForm();
+        TfmFirmaNastaveni* window = fmFirmaNastaveni;
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->SubWindow(), nullptr);
+        EXPECT_EQ(m_main->MdiArea()->subWindowList().size(), 1);
+        if (reload)
+            window->btObnovit->click();
+        window->btZavrit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(fmFirmaNastaveni.isNull());
+        EXPECT_TRUE(m_main->MdiArea()->subWindowList().isEmpty());
+    }
 }
 
 TEST_P(Firmy, SettingsHonourTheVatLockAndRefuseBadDates)

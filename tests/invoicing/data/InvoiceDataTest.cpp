@@ -959,14 +959,20 @@ TEST_P(InvoiceData, SwitchGuardRestoresAfterAnException)
 
 TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
 {
-    // The parameters row keeps its designed setting either way.
+    // The parameters row and the components of assemblies keep their
+    // designed settings either way; both views of the serial numbers follow.
     const bool designed = S().taSklPar.ConfirmUsrPost();
+    const bool designedComponents = S().taCenikPol.ConfirmUsrPost();
     for (const bool ask : {true, false}) {
         S().SetTableConfirmations(ask, ask);
         EXPECT_EQ(S().taPrijateFaktH.ConfirmUsrPost(), ask);
         EXPECT_EQ(S().taVydaneFaktP.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taCenik.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taVyrCis.ConfirmUsrDelete(), ask);
+        EXPECT_EQ(S().taCenikV.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taCenikV.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
+        EXPECT_EQ(S().taCenikPol.ConfirmUsrPost(), designedComponents);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -533,4 +534,209 @@ TEST_P(SklRules, StockGroupRightsWhileTheirWindowIsOpen)
     EXPECT_EQ(windows.focused, QStringList{u"TfmSVydaneDokl.KdyVyhotUD"_s});
     h.Cancel();
     SetSkladWindowHooks(previous);
+}
+
+// The price list's own views: the serial numbers, the components of an
+// assembly and the named prices follow the current item; the named prices
+// of the whole list and the recycling fees are open with the company.
+TEST_P(SklRules, PriceListDetailsFollowTheCurrentItem)
+{
+    const QStringList serial = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s};
+    Insert(u"SVYRCIS.DB"_s, serial, {1, u"00001"_s, u"A1"_s, u"SN-A1"_s});
+    Insert(u"SVYRCIS.DB"_s, serial, {2, u"00001"_s, u"B'2"_s, u"SN-B2"_s});
+    Insert(u"SVYRCIS.DB"_s, serial, {3, u"00002"_s, u"A1"_s, u"SN-JINDE"_s});
+    Insert(u"SVYRCIS.DB"_s, serial, {4, u"00001"_s, u"A1"_s, u"SN-A1-2"_s});
+    const QStringList component = {u"SkladZ"_s, u"PolozkaSkladuZ"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s};
+    Insert(u"SCENIKPOL.DB"_s, component, {u"00001"_s, u"A1"_s, u"00001"_s, u"B'2"_s, 2.0});
+    Insert(u"SCENIKPOL.DB"_s, component, {u"00002"_s, u"A1"_s, u"00002"_s, u"X"_s, 7.0});
+    const QStringList level = {u"Nazev"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Marze"_s};
+    Insert(u"SCENIKCENY.DB"_s, level, {u"VELKO"_s, u"00001"_s, u"A1"_s, 10.0});
+    Insert(u"SCENIKCENY.DB"_s, level, {u"AKCE"_s, u"00001"_s, u"A1"_s, 5.0});
+    Insert(u"SCENIKCENY.DB"_s, level, {u"PLECH"_s, u"00001"_s, u"B'2"_s, 3.0});
+    Insert(u"SGLOBALCENY.DB"_s, {u"Nazev"_s, u"Popis"_s}, {u"VIP"_s, u"Stálí zákazníci"_s});
+    Insert(u"SCISRECYKL.DB"_s, {u"KodRecyklace"_s, u"TextRecyklace"_s, u"CenaRecyklace"_s, u"VcetneDPH"_s},
+           {u"LED"_s, u"Zpětný odběr světel"_s, 2.5, true});
+
+    TFTable* opened[] = {&m_sklad->taCenikV, &m_sklad->taCenikPol, &m_sklad->taCenikCeny, &m_sklad->taGlobalCeny,
+                         &m_sklad->taCisRecykl};
+    for (TFTable* t : opened)
+        EXPECT_TRUE(t->Active()) << t->Name().toStdString();
+    m_sklad->taGlobalCeny.Refresh();
+    m_sklad->taCisRecykl.Refresh();
+    EXPECT_EQ(F(m_sklad->taGlobalCeny, u"Popis"_s)->AsString(), u"Stálí zákazníci"_s);
+    EXPECT_EQ(F(m_sklad->taCisRecykl, u"TextRecyklace"_s)->AsString(), u"Zpětný odběr světel"_s);
+    EXPECT_DOUBLE_EQ(F(m_sklad->taCisRecykl, u"CenaRecyklace"_s)->AsFloat(), 2.5);
+
+    const auto column = [this](TFTable& t, const QString& field) {
+        QStringList values;
+        for (t.First(); !t.Eof(); t.Next())
+            values << F(t, field)->AsString();
+        values.sort();
+        return values;
+    };
+    const struct {
+        const char* polozka;
+        QStringList serials, components, levels;
+    } items[] = {
+        {"A1", {u"SN-A1"_s, u"SN-A1-2"_s}, {u"B'2"_s}, {u"AKCE"_s, u"VELKO"_s}},
+        {"B'2", {u"SN-B2"_s}, {}, {u"PLECH"_s}},
+        {"L3", {}, {}, {}},
+    };
+    TFTable& cenik = m_sklad->taCenik;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.polozka);
+        ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s,
+                                 QVariant(QVariantList{u"00001"_s, QString::fromLatin1(item.polozka)})));
+        EXPECT_EQ(column(m_sklad->taCenikV, u"VyrCislo"_s), item.serials);
+        EXPECT_EQ(column(m_sklad->taCenikPol, u"PolozkaSkladu"_s), item.components);
+        EXPECT_EQ(column(m_sklad->taCenikCeny, u"Nazev"_s), item.levels);
+    }
+    // The list of serial numbers keeps every piece.
+    TFTable& vyrCis = m_sklad->taVyrCis;
+    if (!vyrCis.Active())
+        vyrCis.Open();
+    vyrCis.Refresh();
+    EXPECT_EQ(vyrCis.RecordCount(), 4);
+}
+
+// The name of an item's package is the name of the item of the same
+// warehouse that KodObalu names, cut to its 45 characters.
+TEST_P(SklRules, PackageNameOfAPriceListItem)
+{
+    const QString longName = QString(u"Krabice kartonová s víkem "_s).repeated(2);
+    ASSERT_GT(longName.size(), 45);
+    const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"KodObalu"_s};
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"OB1"_s, u"O"_s, u"Paleta"_s, QVariant()});
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"OB2"_s, u"O"_s, longName.left(50), QVariant()});
+    Insert(u"SCENIK.DB"_s, fields, {u"00002"_s, u"OB3"_s, u"O"_s, u"Jinde"_s, QVariant()});
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"C1"_s, u"Z"_s, u"Cihla"_s, u"OB1"_s});
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"C2"_s, u"Z"_s, u"Cement"_s, u"OB2"_s});
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"C3"_s, u"Z"_s, u"Písek"_s, u"OB3"_s});
+    Insert(u"SCENIK.DB"_s, fields, {u"00001"_s, u"C4"_s, u"Z"_s, u"Vápno"_s, u"NIC"_s});
+    TFTable& cenik = m_sklad->taCenik;
+    cenik.Refresh();
+    const std::pair<const char*, QString> rows[] = {
+        {"C1", u"Paleta"_s}, {"C2", longName.left(45)}, {"C3", QString()}, {"C4", QString()}, {"A1", QString()}};
+    for (const auto& [polozka, name] : rows) {
+        ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s,
+                                 QVariant(QVariantList{u"00001"_s, QString::fromLatin1(polozka)})));
+        EXPECT_EQ(F(cenik, u"CaNazevObalu"_s)->AsString(), name) << polozka;
+    }
+    // A package chosen while the item is edited is named at once.
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"C4"_s})));
+    cenik.Edit();
+    F(cenik, u"KodObalu"_s)->SetAsString(u"OB1"_s);
+    EXPECT_EQ(F(cenik, u"CaNazevObalu"_s)->AsString(), u"Paleta"_s);
+    cenik.Cancel();
+}
+
+// The lines of all stock documents: read-only, with the lines' values and
+// the document each belongs to.
+TEST_P(SklRules, LinesOfAllStockDocuments)
+{
+    const QStringList h = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s};
+    Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"1"_s, u"SP1"_s, u"N"_s});
+    Insert(u"SKLOPERH.DB"_s, h, {u"SV"_s, u"7"_s, u"SV7"_s, u"R"_s});
+    const QStringList p = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s,
+                           u"JednCena"_s,  u"MnozstviP"_s,  u"JednCenaP"_s, u"PCMnozstvi"_s};
+    Insert(u"SKLOPERP.DB"_s, p, {u"SP"_s, u"1"_s, 1, 3.0, 12.5, 0.0, 0.0, 5.0});
+    Insert(u"SKLOPERP.DB"_s, p, {u"SP"_s, u"1"_s, 2, 1.0, 0.1, 2.0, 0.7, 0.0});
+    Insert(u"SKLOPERP.DB"_s, p, {u"SV"_s, u"7"_s, 3, 2.0, 4.0, 0.0, 0.0, 2.0});
+    TFTable& all = m_sklad->taSOAllP;
+    ASSERT_FALSE(all.Active());
+    all.Open();
+    EXPECT_EQ(all.RecordCount(), 3);
+    const struct {
+        int klic;
+        const char* doklad;
+        double celkem, celkemP, rozdil;
+    } lines[] = {{1, "SP1", 37.5, 0.0, 2.0}, {2, "SP1", 0.1, 1.4, -1.0}, {3, "SV7", 8.0, 0.0, 0.0}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.klic);
+        ASSERT_TRUE(all.Locate(u"Klic"_s, l.klic));
+        EXPECT_EQ(F(all, u"CaDoklad"_s)->AsString(), QString::fromLatin1(l.doklad));
+        EXPECT_DOUBLE_EQ(F(all, u"caCelkem"_s)->AsFloat(), l.celkem);
+        EXPECT_DOUBLE_EQ(F(all, u"caCelkemP"_s)->AsFloat(), l.celkemP);
+        EXPECT_DOUBLE_EQ(F(all, u"caInvRozdil"_s)->AsFloat(), l.rozdil);
+    }
+    EXPECT_ANY_THROW(all.Edit());
+    EXPECT_ANY_THROW(all.Append());
+    all.Close();
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s), 3);
+}
+
+namespace {
+
+// The price-list window with its serial-number grid focused or not.
+class PriceListWithSerialGrid : public TSkladWindowHooks {
+public:
+    bool WindowExists(const QString& className) override { return className == u"TfmSCenik"_s; }
+    void FocusEditor(const QString&, const QString&) override {}
+    bool ControlHasFocus(const QString& className, const QString& controlName) override
+    {
+        return gridFocused && className == u"TfmSCenik"_s && controlName == u"grVyrCis"_s;
+    }
+    bool gridFocused = false;
+};
+
+}  // namespace
+
+// The price list's view of the serial numbers: a new piece belongs to the
+// current item and takes the key of SVYRCIS; its designations are split
+// under the price list's caption; while the price list is open the
+// registers' rights are asked, and nothing changes from its focused grid.
+TEST_P(SklRules, PriceListSerialNumbersBelongToTheItemAndAreGuarded)
+{
+    TFTable& cenik = m_sklad->taCenik;
+    TFTable& cenikV = m_sklad->taCenikV;
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"B'2"_s})));
+    PriceListWithSerialGrid window;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
+    const auto refusedForRights = [&](const std::function<void()>& change) {
+        try {
+            change();
+            ADD_FAILURE() << "a change without the right";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+        }
+        if (cenikV.State() != dataset::TDataSetState::dsBrowse)
+            cenikV.Cancel();
+    };
+    refusedForRights([&] { cenikV.Append(); });
+    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+
+    cenikV.Append();
+    const int klic = F(cenikV, u"Klic"_s)->AsInteger();
+    EXPECT_GT(klic, 0);
+    EXPECT_EQ(F(cenikV, u"Sklad"_s)->AsString(), u"00001"_s);
+    EXPECT_EQ(F(cenikV, u"PolozkaSkladu"_s)->AsString(), u"B'2"_s);
+    F(cenikV, u"VyrCislo"_s)->SetAsString(u"SN-77"_s);
+    F(cenikV, u"DokladP"_s)->SetAsString(u"SP12"_s);
+    EXPECT_THROW(F(cenikV, u"DokladV"_s)->SetAsString(u"XX77"_s), dataset::EAbort);
+    EXPECT_EQ(m_discrepancies.titles.value(0), u"Nesrovnalosti - Ceník"_s);
+    cenikV.Post();
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"PolozkaSkladu"_s, {u"Klic"_s}, {klic}).toString(), u"B'2"_s);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"Sklad"_s, {u"Klic"_s}, {klic}).toString(), u"00001"_s);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DoklRadaP"_s, {u"Klic"_s}, {klic}).toString(), u"SP"_s);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DoklCisloP"_s, {u"Klic"_s}, {klic}).toString(), u"12"_s);
+    // The next piece typed in the list of serial numbers gets the next key.
+    TFTable& vyrCis = m_sklad->taVyrCis;
+    if (!vyrCis.Active())
+        vyrCis.Open();
+    vyrCis.Append();
+    EXPECT_GT(F(vyrCis, u"Klic"_s)->AsInteger(), klic);
+    vyrCis.Cancel();
+
+    // From the focused grid nothing changes, silently.
+    m_script.shown.clear();
+    window.gridFocused = true;
+    EXPECT_THROW(cenikV.Edit(), dataset::EAbort);
+    EXPECT_THROW(cenikV.Append(), dataset::EAbort);
+    EXPECT_THROW(cenikV.Delete(), dataset::EAbort);
+    // Only the table's own question before a deletion was shown.
+    EXPECT_EQ(m_script.shown, QStringList{u": Smazat záznam?"_s});
+    window.gridFocused = false;
+    cenikV.Delete();
+    SetSkladWindowHooks(previous);
+    EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s), 0);
 }

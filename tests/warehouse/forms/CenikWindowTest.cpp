@@ -43,6 +43,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,10 @@ TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
     }
     EXPECT_EQ(w.grPohyby()->DataSource(), &S().dsCenikP);
     EXPECT_EQ(w.grRezervace()->DataSource(), &S().dsCenikR);
+    // The serial numbers are the price list's own view of them: the list of
+    // serial numbers keeps showing every piece while the price list is open.
+    EXPECT_EQ(w.grVyrCis()->DataSource(), &S().dsCenikV);
+    EXPECT_EQ(S().taVyrCis.MasterSource(), nullptr);
     w.TabSet1()->setCurrentIndex(TfmSCenik::tabRezervace);
     w.Command(u"miChangeGrid"_s)->trigger();
     EXPECT_EQ(w.TabSet1()->currentIndex(), TfmSCenik::tabPohyby);
@@ -374,6 +379,32 @@ TEST_P(CenikWindow, NewRowsTakeTheRememberedValues)
     EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"ESazbaDPHp"_s)->AsFloat(), 9);
     EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"Marze"_s)->AsFloat(), 35);
     Cenik().Cancel();
+}
+
+// The name of the item's type beside its editor follows each typed letter,
+// before the editor is left.
+TEST_P(CenikWindow, TheTypeNameFollowsTheTypedType)
+{
+    TfmSCenik& w = Open();
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"L3"_s);
+    auto* typ = w.findChild<TFDBEdit*>(u"fedTypPolozky"_s);
+    auto* name = w.findChild<TFDBEdit*>(u"fedCaTypPolozky"_s);
+    ASSERT_NE(typ, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), u"Služba"_s);
+    const std::pair<const char*, const char*> typed[] = {{"z", "Zboží"}, {"M", "Materiál"}, {"x", "Neurčeno"},
+                                                         {"q", "Položka mimo sklad"}};
+    for (const auto& [letter, text] : typed) {
+        typ->selectAll();
+        QTest::keyClicks(typ, QString::fromLatin1(letter));
+        EXPECT_EQ(typ->text(), QString::fromLatin1(letter).toUpper()) << letter;
+        EXPECT_EQ(name->text(), QString::fromUtf8(text)) << letter;
+    }
+    EXPECT_EQ(Cenik().State(), dataset::TDataSetState::dsEdit);
+    Cenik().Cancel();
+    EXPECT_EQ(name->text(), u"Služba"_s);
+    EXPECT_EQ(Item(u"TypPolozky"_s, u"00001"_s, u"L3"_s).toString(), u"L"_s);
 }
 
 TEST_P(CenikWindow, PicturesComeFromThePictureFolder)

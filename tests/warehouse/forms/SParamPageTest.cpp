@@ -18,7 +18,11 @@
 #include "shell/framework/FrameworkTestSupport.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -124,6 +128,43 @@ TEST_P(SParamPage, ANewCompanyGetsItsParametersAndTheShopFromThePage)
     page->LoadPage();
     EXPECT_EQ(qobject_cast<QLineEdit*>(page->Control(u"PTypPohybuZ"_s))->text(), u"PRIJ"_s);
     EXPECT_TRUE(qobject_cast<QCheckBox*>(page->Control(u"EObchod"_s))->isChecked());
+}
+
+// The wheel over a spin box the user has not entered leaves its value and
+// is left to the page under it (not accepted, so it scrolls the page); in
+// the entered spin box it changes the value.
+TEST_P(SParamPage, TheWheelChangesOnlyAnEnteredSpinBox)
+{
+    auto page = std::make_unique<TfmSParamPage>();
+    page->Create();
+    page->LoadPage();
+    page->resize(600, 240);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    for (const QString& field : {u"PocetMistPC"_s, u"Marze"_s}) {
+        SCOPED_TRACE(field.toStdString());
+        auto* spin = qobject_cast<QAbstractSpinBox*>(page->Control(field));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->focusPolicy(), Qt::StrongFocus);
+        const QString before = spin->text();
+        const auto wheel = [&] {
+            const QPointF at = QPointF(spin->rect().center());
+            QWheelEvent event(at, QPointF(spin->mapToGlobal(at.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(spin, &event);
+            return event.isAccepted();
+        };
+        page->setFocus();
+        ASSERT_FALSE(spin->hasFocus());
+        EXPECT_FALSE(wheel());
+        EXPECT_EQ(spin->text(), before);
+
+        spin->setFocus();
+        ASSERT_TRUE(spin->hasFocus());
+        wheel();
+        EXPECT_NE(spin->text(), before);
+    }
 }
 
 }  // namespace
