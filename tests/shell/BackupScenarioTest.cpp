@@ -7,6 +7,7 @@
 #include "admin/forms/QFZalArchivace.h"
 #include "data/QBoFirma.h"
 #include "shell/framework/FrameworkTestSupport.h"
+#include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsMdiData.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
@@ -203,6 +204,61 @@ TEST_F(Backup, TheReminderOnLeavingBacksUpAndEndsTheProgram)
     next->Run();
     next->Shutdown();
     EXPECT_EQ(m_boxes.texts.count(reminder), 0) << m_boxes.texts.join(u'|').toStdString();
+}
+
+// Leaving the program while an agenda window holds an unsaved record: the
+// window asks first; Storno keeps the program and the record, Ne drops the
+// record and the program ends.
+TEST_F(Backup, LeavingAsksTheWindowWithAnUnsavedRecordFirst)
+{
+    UseBuiltReferenceDatabase();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString question = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\n"
+                                            "Ne - zrušit změny\nStorno - pokračovat v editaci");
+    auto s = NewStartUp();
+    TStartUp* startUp = s.get();
+    bool keptOnStorno = false;
+    bool closedOnNe = false;
+    s->SetMessageLoop([&] {
+        TfmMain* main = startUp->MainForm();
+        NewCompany(main, QStringLiteral("Gama"));
+        ASSERT_TRUE(main->IsFirmaOpen());
+        Command("miLMeny");
+        shell::TfmAbsDb* window = nullptr;
+        for (QMdiSubWindow* sub : main->MdiArea()->subWindowList())
+            if (auto* form = qobject_cast<shell::TfmAbsDb*>(sub->widget()))
+                window = form;
+        ASSERT_NE(window, nullptr) << m_boxes.texts.join(u'|').toStdString();
+        dataset::TDataSet* ds = window->MainDataSet();
+        ASSERT_NE(ds, nullptr);
+        ds->Append();
+        const auto closeMain = [&] {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                main->close();
+                loop.quit();
+            });
+            loop.exec();
+            Flush();
+        };
+        QPointer<TfmMain> guard(main);
+        m_boxes.texts.clear();
+        m_boxes.answers = {IDCANCEL};
+        closeMain();
+        EXPECT_TRUE(m_boxes.texts.contains(question)) << m_boxes.texts.join(u'|').toStdString();
+        keptOnStorno = guard && guard->isVisible() && ds->State() == dataset::TDataSetState::dsInsert;
+        m_boxes.texts.clear();
+        m_boxes.answers = {IDNO, IDNO};  // drop the record; no backup now
+        closeMain();
+        closedOnNe = !guard || !guard->isVisible();
+        if (guard && guard->isVisible())
+            guard->close();
+    });
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    s->Run();
+    s->Shutdown();
+    EXPECT_TRUE(keptOnStorno) << "Storno ended the program or dropped the record";
+    EXPECT_TRUE(closedOnNe) << m_boxes.texts.join(u'|').toStdString();
 }
 
 }  // namespace
