@@ -79,6 +79,9 @@ bench: build-bench
 # way as the other packages.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 FUZZ_SECONDS ?= 120
+# `make fuzz` runs optimized targets; CI only checks that they compile
+# (.ci/run builds them unoptimized: 305 s against 339 s on two cores).
+FUZZ_BUILD_TYPE ?= RelWithDebInfo
 FUZZ_TARGETS := settings fand backup_archive update_archive update_catalogue report_description report_template csv datev_ini invoice_xml \
                 hb_abo hb_mbest hb_gemini hb_citibank hb_mt940 hb_xml_csob hb_txt_csob hb_xml_gemb hb_postal warehouse_fand
 
@@ -93,7 +96,7 @@ fuzz-deps: deps
 	fi
 
 build-fuzz: fuzz-deps
-	CC=clang CXX=clang++ cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORN_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S fuzz -B $(BUILD)/fuzz -G Ninja -DCMAKE_BUILD_TYPE=$(FUZZ_BUILD_TYPE) -DPELORN_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS) --target pelorn_fuzzers
 
 # Each target starts from its seeds and its kept inputs (tests/fuzz) and a

@@ -17,7 +17,7 @@ using pelorn::warehouse::test::StockTest;
 
 namespace {
 
-const QStringList kItemKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+using test::kItemKey;
 
 // The price list of warehouse 00001: A1, B'2, L3 and Z1 (the stock fixture).
 class CenikBulk : public StockTest {

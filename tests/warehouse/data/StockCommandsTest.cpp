@@ -20,7 +20,7 @@ using pelorn::warehouse::test::StockTest;
 
 namespace {
 
-const QStringList kItemKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+using test::kItemKey;
 
 class StockCommands : public StockTest {
 protected:

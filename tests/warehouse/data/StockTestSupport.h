@@ -6,6 +6,9 @@
 
 namespace pelorn::warehouse::test {
 
+// The key of a price-list item (SCENIK.DB).
+inline const QStringList kItemKey = {QStringLiteral("Sklad"), QStringLiteral("PolozkaSkladu")};
+
 // A movement of a stock document line: receipts from DODA, issues to ODB.
 struct StockLine {
     QString cislo;
