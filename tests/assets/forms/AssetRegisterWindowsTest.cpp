@@ -12,6 +12,7 @@
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QFirmaIdentity.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
@@ -102,6 +103,31 @@ protected:
     std::unique_ptr<data::TdmG> m_dmG;
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
+
+// Every column the two registers show has its Czech label in the shipped
+// field descriptions (without one the grid shows the field's name).
+TEST(AssetRegisterLabels, EveryShownColumnIsDescribed)
+{
+    QHash<QString, QString> labels;
+    for (const QString file : {u"GZFields.csv"_s, u"LZFields.csv"_s})
+        for (const QStringList& row : data::ReadShippedRegister(file))
+            if (row.size() > 4)
+                labels.insert(row.at(0) + u'.' + row.at(1), row.at(4));
+    const struct {
+        const char* table;
+        QStringList fields;
+    } shown[] = {
+        {"JKLASIF.DB", {u"Klasifikace"_s, u"Nazev"_s}},
+        {"GODPSAZ.DB",
+         {u"DatumOd"_s, u"OdpSkupina"_s, u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s, u"SazbaDalsiRoky"_s,
+          u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s, u"KoefZvysCena"_s}},
+    };
+    for (const auto& t : shown)
+        for (const QString& field : t.fields) {
+            const QString label = labels.value(QString::fromLatin1(t.table) + u'.' + field);
+            EXPECT_FALSE(label.isEmpty()) << t.table << " " << field.toStdString();
+        }
+}
 
 TEST_P(AssetRegisterWindows, TheClassificationRegisterStoresAndKeepsTheCodesAssetsUse)
 {
