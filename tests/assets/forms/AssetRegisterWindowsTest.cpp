@@ -109,7 +109,7 @@ protected:
 TEST(AssetRegisterLabels, EveryShownColumnIsDescribed)
 {
     QHash<QString, QString> labels;
-    for (const QString file : {u"GZFields.csv"_s, u"LZFields.csv"_s})
+    for (const QString& file : {u"GZFields.csv"_s, u"LZFields.csv"_s})
         for (const QStringList& row : data::ReadShippedRegister(file))
             if (row.size() > 4)
                 labels.insert(row.at(0) + u'.' + row.at(1), row.at(4));
