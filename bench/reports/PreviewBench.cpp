@@ -127,6 +127,9 @@ BENCHMARK(BM_PreviewFirstPageAndWholeRun)->Unit(benchmark::kMillisecond)->UseMan
 
 int main(int argc, char** argv)
 {
+    // Without a display the benchmarks render offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

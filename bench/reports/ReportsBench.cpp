@@ -156,6 +156,9 @@ BENCHMARK(BM_Generate40ColumnGridAtChosenSize)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // Without a display the benchmarks render offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
