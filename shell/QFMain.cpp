@@ -645,9 +645,20 @@ void TfmMain::WriteStartUpWindows(TExIniFile& ini)
         if (w->isVisible() && w->windowType() == Qt::Window && !qobject_cast<TfmAbs*>(w))
             forms.append(TStartUpForm{FormClassName(w), false, true});
 
+    // The active window is the one activated last among those still open:
+    // a closed window's frame may outlive it until its deletion, and a
+    // window closed without its frame leaves the frame empty or hidden.
     QString active;
-    if (QMdiSubWindow* sub = m_clientArea->currentSubWindow(); sub && sub->widget())
-        active = FormClassName(sub->widget());
+    const QList<QMdiSubWindow*> history = m_clientArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = history.crbegin(); it != history.crend() && active.isEmpty(); ++it) {
+        QWidget* widget = (*it)->widget();
+        // A minimised frame hides its window itself.
+        if (!widget || !(*it)->isVisible() || (widget->isHidden() && !(*it)->isMinimized()))
+            continue;
+        if (auto* form = qobject_cast<TfmAbs*>(widget); form && form->IsDestroying())
+            continue;
+        active = FormClassName(widget);
+    }
     WriteStartUpSection(ini, forms, active, Firma() ? Firma()->ID() : -1);
 }
 

@@ -17,12 +17,14 @@ void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, cons
                          int firmaId)
 {
     ini.EraseSection(kSection);
+    bool activeRecorded = false;
     for (const TStartUpForm& form : forms) {
         if (form.ClassName.isEmpty() || (form.IsAbsForm && !form.RestoredAtStartUp))
             continue;
         ini.WriteInteger(kSection, form.ClassName, 1);
+        activeRecorded = activeRecorded || form.ClassName == activeClass;
     }
-    if (!activeClass.isEmpty())
+    if (activeRecorded)
         ini.WriteString(kSection, kActive, activeClass);
     if (firmaId > 0)
         ini.WriteInteger(kSection, kFirmaId, firmaId);

@@ -26,8 +26,9 @@ struct TStartUpForm {
 
 // Rewrites the section: erased first, then every window's class with value 1
 // (a root window only when it answers IsRestoredAtStartUp, any other window
-// always), "Active" with the class of the active MDI window when there is one,
-// and "FirmaId" with the open company's ID; without a company (FirmaId <= 0)
+// always), "Active" with the class of the active MDI window when it is one
+// of the windows recorded (a window no longer open is never named), and
+// "FirmaId" with the open company's ID; without a company (FirmaId <= 0)
 // the key is deleted.
 void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, const QString& activeClass,
                          int firmaId);

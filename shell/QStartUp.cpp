@@ -1,5 +1,6 @@
 #include "shell/QStartUp.h"
 
+#include "admin/forms/QAdminCommands.h"
 #include "admin/forms/QFLogon.h"
 #include "admin/forms/QFUpdate.h"
 #include "data/tables/MakeTables.h"
@@ -51,7 +52,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTranslator>
@@ -279,21 +279,35 @@ bool TStartUp::CheckAbnormalEnd()
         return true;
     const int answer = MsgBoxWarning(ProgramTitle(), AbnormalEndText(data::PrgParam->ReadStartedMarker()),
                                      MB_YESNOCANCEL);
-    if (answer == IDNO)
-        return true;
-    if (answer == IDYES) {
-        const QString repair = data::RepairProgramFileName();
-        if (!QFileInfo(repair).isFile()) {
-            MsgBoxError(QString(), QStringLiteral("Program %1 nebyl nalezen.").arg(QDir::toNativeSeparators(repair)));
-        } else if (QProcess::startDetached(repair, {}, data::InstallDir())) {
-            // The repair program takes over; the marker is emptied only
-            // once it has really started, so that a failed start asks again.
-            data::PrgParam->ClearStartedMarker();
-        } else {
-            MsgBoxError(QString(), QStringLiteral("Program %1 nelze spustit.").arg(QDir::toNativeSeparators(repair)));
-        }
+    if (answer == IDCANCEL)
+        return false;
+    // The check and repair of the data is the program's own data
+    // maintenance: this start goes on and opens it once a user is logged on.
+    m_repairAsked = answer == IDYES;
+    return true;
+}
+
+bool TStartUp::RepairPending() const { return m_repairAsked && !m_repairDone; }
+
+void TStartUp::ClearMarkerUnlessRepairPending()
+{
+    // The data of an abnormally ended run stay unchecked until the
+    // maintenance asked for has run: the next start asks again.
+    if (!RepairPending())
+        data::PrgParam->ClearStartedMarker();
+    m_markerSet = false;
+}
+
+void TStartUp::RunAskedRepair()
+{
+    if (!m_repairAsked || m_repairDone || m_terminate)
+        return;
+    try {
+        m_repairDone = admin::OpenDataMaintenance();
+    } catch (const std::exception& e) {
+        // A maintenance that fails is told; the marker stays for the next start.
+        MsgBoxError(QString(), ErrorText(e));
     }
-    return false;
 }
 
 bool TStartUp::CheckEngineInstallation()
@@ -606,8 +620,10 @@ void TStartUp::Run()
         FreeMainWindow();
         return;
     }
-    // The windows of the last run (the menus keep still meanwhile), then
-    // the message loop.
+    // The data maintenance asked for at the abnormal-end question, on
+    // closed data windows; then the windows of the last run (the menus
+    // keep still meanwhile) and the message loop.
+    RunAskedRepair();
     RestoreLastWindows();
     MenuUpdateSuspended = false;
     m_main->RestoreApplication();
@@ -691,10 +707,9 @@ void TStartUp::Shutdown()
     if (data::CurrentUser)
         data::CurrentUser->SetLoggedOn(false);
     FreeDataModules();
-    // The normal end: marker emptied, instance folders removed,
-    // configuration saved.
-    data::PrgParam->ClearStartedMarker();
-    m_markerSet = false;
+    // The normal end: marker emptied (unless the data maintenance asked
+    // for has not run), instance folders removed, configuration saved.
+    ClearMarkerUnlessRepairPending();
     EndConnection();
     try {
         data::PrgParam->Save();
@@ -728,10 +743,8 @@ void TStartUp::RefuseAfterConnect()
     if (data::CurrentUser)
         data::CurrentUser->SetLoggedOn(false);
     FreeDataModules();
-    if (m_markerSet) {
-        data::PrgParam->ClearStartedMarker();
-        m_markerSet = false;
-    }
+    if (m_markerSet)
+        ClearMarkerUnlessRepairPending();
     EndConnection();
     if (!m_configuredDataDir.isEmpty()) {
         data::PrgParam->SetNetFileDir(m_configuredDataDir);

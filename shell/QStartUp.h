@@ -60,9 +60,10 @@ enum class TStartUpResult {
 // Every refusal shows its message and ends the start: Start() answers
 // Refused and nothing after the refusing step runs. The running marker
 // ("Kdy" of section "AppStarted") is written when the data are connected and
-// emptied by a normal shutdown and by every refusal after it; a run that
-// ends otherwise leaves it set and the next start asks about the abnormal
-// end.
+// emptied by a normal shutdown and by every refusal after it, unless the
+// data maintenance asked for at the abnormal-end question has not run; a
+// run that ends otherwise leaves it set and the next start asks about the
+// abnormal end.
 class TStartUp {
 public:
     TStartUp();
@@ -95,9 +96,11 @@ public:
     // The configuration files are read.
     bool LoadConfiguration();
     // The question about an abnormal end of the last run (only for
-    // the first instance and with the marker set): Cancel ends, Yes starts
-    // the data check and repair program (or reports it missing) and ends,
-    // No goes on.
+    // the first instance and with the marker set): Cancel ends, No goes on,
+    // Yes goes on and opens the data maintenance ("Údržba dat") once a user
+    // is logged on. Until that maintenance has run, the marker stays set
+    // at the end of this run (also a refused one), so the next start asks
+    // again.
     bool CheckAbnormalEnd();
     // The data engine's own folder (the program data folder, where
     // the engine keeps the configuration and the program's local tables)
@@ -119,6 +122,9 @@ public:
 
     // --- what the steps leave --------------------------------------------------
     bool DataConnected() const { return m_dataConnected; }
+    // Yes was answered to the abnormal-end question and the data
+    // maintenance has not run yet.
+    bool RepairPending() const;
     // True while the shared data folder is switched to the program folder
     // for this run only (the shared one could not be reached).
     bool UsingLocalDataFallback() const { return !m_configuredDataDir.isEmpty(); }
@@ -154,6 +160,8 @@ private:
     void EndConnection();
     void AbortAfterError();
     void KeepConfiguredDataDir();
+    void RunAskedRepair();
+    void ClearMarkerUnlessRepairPending();
 
     TStartUpResult m_result = TStartUpResult::Refused;
     bool m_dataConnected = false;
@@ -161,6 +169,8 @@ private:
     bool m_shutdownDone = false;
     bool m_terminate = false;
     bool m_checkLists = false;
+    bool m_repairAsked = false;  // Yes to the abnormal-end question
+    bool m_repairDone = false;   // the data maintenance has run
     // The shared data folder of the configuration while this run works on
     // the program folder instead; the configuration keeps naming it.
     QString m_configuredDataDir;

@@ -1,5 +1,6 @@
 #include "admin/forms/QAdminCommands.h"
 
+#include "admin/forms/QFPrgsUdrzba.h"
 #include "admin/forms/QFUdrzba.h"
 #include "admin/forms/QFUpdate.h"
 #include "admin/forms/QFZalArchivace.h"
@@ -61,17 +62,22 @@ bool CloseDataFormsOrWarn(const QString& text)
 
 bool CloseDataWindowsOrWarn(const QString& text) { return CloseDataFormsOrWarn(text); }
 
-void OpenDataMaintenance()
+bool OpenDataMaintenance()
 {
     const QString caption = QStringLiteral("Údržba dat");
     if (data::CurrentUser && !data::CurrentUser->HasRight(data::EntityUdrzbaDat, data::RightPouzit)) {
         MsgBoxError(caption, QStringLiteral("Nemáte přístupové oprávnění pro %1.").arg(caption));
-        return;
+        return false;
     }
     if (!CloseDataFormsOrWarn(QStringLiteral("Údržbu dat nelze spustit.")))
-        return;
+        return false;
     shell::TFormPtr<TfmUdrzba> window(shell::CreateForm<TfmUdrzba>());
+    bool ran = false;
+    window->OnRun = [&ran](TUdrzbaItems& items, const TUdrzbaOptions& options) {
+        ran = RunMaintenance(items, options, false, -1, -1);
+    };
     window->ShowModal();
+    return ran;
 }
 
 void RegisterAdminFormsCommands()

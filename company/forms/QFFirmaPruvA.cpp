@@ -316,13 +316,18 @@ void TfmFirmaPruvA::UpdateSummary()
     QString source = rbNova->isChecked() ? QStringLiteral("nová data")
                      : rbPriklad->isChecked() ? QStringLiteral("příklad")
                                               : QStringLiteral("podle firmy %1").arg(cbZdroj->currentText());
+    // The opening date is the wizard's only for new data; an example or
+    // another company's data bring their own.
+    const QString opening =
+        rbNova->isChecked() && deOtevreni->date().isValid()
+            ? QStringLiteral("Otevření účetních knih: %1\n").arg(deOtevreni->date().toString(QStringLiteral("d.M.yyyy")))
+            : QString();
     lbSouhrn->setText(QStringLiteral("Typ účetnictví: %1\nOznačení: %2\nNázev: %3\nSložka dat: %4%5\n"
-                                     "Otevření účetních knih: %6\nPlátce DPH: %8\nData: %7\n\nTlačítkem Dokončit firmu zavedete.")
+                                     "%6Plátce DPH: %8\nData: %7\n\nTlačítkem Dokončit firmu zavedete.")
                           .arg(data::TBoFirma::KindCaptionOf(Kind()), leOznaceni->text().trimmed(),
                                leNazev->text().trimmed(), leAdresar->text().trimmed(),
-                               cbSitovaData->isChecked() ? QStringLiteral(" (sdílená data)") : QString(),
-                               deOtevreni->date().toString(QStringLiteral("d.M.yyyy")), source,
-                               cbPlatceDPH->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne")));
+                               cbSitovaData->isChecked() ? QStringLiteral(" (sdílená data)") : QString(), opening,
+                               source, cbPlatceDPH->isChecked() ? QStringLiteral("ano") : QStringLiteral("ne")));
 }
 
 void TfmFirmaPruvA::NextPage()

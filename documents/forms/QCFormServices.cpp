@@ -12,6 +12,7 @@
 #include "documents/forms/QFCSmallWindows.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -372,6 +373,25 @@ bool SelectPZByDokladS(const QString& dokladS, bool takeAmount, bool bankMode, b
     return SelectPZByQuery(caption, u"DokladS"_s, dokladS, takeAmount, bankMode, false, takeAll, values);
 }
 
+void FocusPaidDocEditor(dataset::TField* field, bool moveOn)
+{
+    if (!field)
+        return;
+    const std::initializer_list<shell::TfmAbsMdiData*> windows = {fmCPokladna.data(), fmCBanka.data(),
+                                                                  fmCIntDokl.data(), fmCPZ.data()};
+    for (shell::TfmAbsMdiData* form : windows) {
+        if (!form)
+            continue;
+        QWidget* editor = form->FindEditorForField(field);
+        if (!editor)
+            continue;
+        QWidget* active = form->focusWidget();
+        if (active && form->isAncestorOf(active) && dynamic_cast<TFDBFieldControl*>(active))
+            form->FocusEditor(editor, moveOn);
+        return;
+    }
+}
+
 void RegisterDocumentFormsServices()
 {
     shell::RegisterFormDispatcher(shell::TFormModule::Documents, OpenCFormByClassName);
@@ -394,6 +414,7 @@ void RegisterDocumentFormsServices()
         QVariantList values;
         return SelectPZByDokladS(dokladS, amountIsZero, bankMode, takeAll, values);
     };
+    hooks.FocusEditor = FocusPaidDocEditor;
     hooks.OfferPairedTransfer = [] {
         if (fmCPokladna)
             fmCPokladna->OfferPairedTransfer();

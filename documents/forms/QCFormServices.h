@@ -9,6 +9,9 @@ class TExIniFile;
 namespace pelorn::shell {
 class TfmAbs;
 }
+namespace pelorn::dataset {
+class TField;
+}
 
 // The accounting documents' windows in the program: their openers, the
 // module's link in the chain of window dispatchers, the main window's
@@ -53,6 +56,13 @@ bool SelectPZByDokladS(const QString& dokladS, bool takeAmount, bool bankMode, b
 // The names of the data a payment takes over from the chosen receivable or
 // payable, one per line of the dialog's tab "Ú&daje k převzetí".
 QStringList PZFieldsToTake(bool takesDesignation, bool takeAmount, bool bankMode, bool household, bool platDPH);
+
+// The editor of Field gets the focus back after a rule's box took it: in
+// the document window (cash, bank, internal documents, receivables) whose
+// detail editor bound to Field is shown, and only while that window's active
+// control is a detail editor (a grid keeps its focus). MoveOn: the focus
+// then goes on to the next control. The data module's hook.
+void FocusPaidDocEditor(dataset::TField* field, bool moveOn);
 
 // Registers the dispatcher, the commands and the data module's window
 // hooks; called once by the program's start-up.

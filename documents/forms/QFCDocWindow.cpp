@@ -1237,6 +1237,33 @@ QWidget* TfmCDocWindow::GetNavigatorTarget()
     return nullptr;
 }
 
+bool TfmCDocWindow::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmAbsDbNvg::GetLookupForField(field, formClass, fields))
+        return true;
+    if (!field || (field->DataSet() != &m_header && field->DataSet() != &m_items))
+        return false;
+    struct TRegister {
+        const char16_t* Field;
+        const char16_t* FormClass;
+        const char16_t* Key;
+    };
+    static const TRegister registers[] = {
+        {u"Druh", u"TfmLDruhy", u"Druh"},        {u"TypDPH", u"TfmLSDph", u"TypDPH"},
+        {u"Mena", u"TfmLMeny", u"Mena"},         {u"Firma", u"TfmLAdresy", u"Firma"},
+        {u"UcetMD", u"TfmLRozvrh", u"Ucet"},     {u"UcetD", u"TfmLRozvrh", u"Ucet"},
+        {u"UcetDal", u"TfmLRozvrh", u"Ucet"},    {u"Stredisko", u"TfmLStred", u"Stredisko"},
+        {u"Vykon", u"TfmLVykony", u"Vykon"},     {u"Zakazka", u"TfmLZakazky", u"Zakazka"},
+    };
+    for (const TRegister& r : registers)
+        if (field->FieldName() == QStringView(r.Field)) {
+            formClass = QString::fromUtf16(r.FormClass);
+            fields = QString::fromUtf16(r.Key);
+            return true;
+        }
+    return false;
+}
+
 QVariant TfmCDocWindow::DefaultValue(TField* field)
 {
     // The date last issued in the window, when the company's periods hold it.

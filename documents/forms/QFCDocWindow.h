@@ -166,6 +166,10 @@ public:
     // first; nothing when the record left pending cannot be stored); a
     // field of any other table: nothing.
     void FocusGridField(dataset::TField* field) override;
+    // The pick list of a field (F12): the one its description names, else
+    // for the documents' coded fields their register (the kind of posting,
+    // VAT type, currency, partner, accounts, centre, activity and job).
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
 
     // Of the editors, those of the centre, activity and job are editable
     // only where the company keeps them.

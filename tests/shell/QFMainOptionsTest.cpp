@@ -202,6 +202,20 @@ TEST_F(StartUpSection, AnExitWithoutCompanyOrActiveWindowLeavesNeither)
     EXPECT_FALSE(IsStartUpForm(ini, QStringLiteral("TfmLDenik")));
 }
 
+TEST_F(StartUpSection, AnActiveWindowThatIsNotRecordedIsNotNamed)
+{
+    TExIniFile ini(FileName());
+    // Closed before the exit, or a window not restored at the next start.
+    for (const QString& active : {QStringLiteral("TfmFirmaNastaveni"), QStringLiteral("TfmPruvodce")}) {
+        SCOPED_TRACE(active.toStdString());
+        WriteStartUpSection(ini,
+                            {{QStringLiteral("TfmLDenik"), true, true}, {QStringLiteral("TfmPruvodce"), true, false}},
+                            active, 7);
+        EXPECT_EQ(ReadStartUpActive(ini), QString());
+        EXPECT_TRUE(IsStartUpForm(ini, QStringLiteral("TfmLDenik")));
+    }
+}
+
 // --- status bar ------------------------------------------------------------------------------
 
 struct StatusCase {

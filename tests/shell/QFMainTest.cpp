@@ -31,6 +31,7 @@
 #include "shell/framework/QWindowBar.h"
 
 #include <QLabel>
+#include <functional>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -321,6 +322,40 @@ TEST_P(MainWindow, ExitRecordsTheOpenWindowsAndTheActiveOne)
     EXPECT_EQ(ReadStartUpActive(ini), QStringLiteral("TTestMdiOther"));
     EXPECT_EQ(ReadStartUpFirmaId(ini), -1);
     FreeForm(other);
+}
+
+// The window recorded as active is one that is still open: a window closed
+// just before the exit (its frame not deleted yet, or closed without its
+// frame) is neither recorded nor named active; the one activated before it is.
+TEST_P(MainWindow, TheActiveWindowRecordedIsOneStillOpen)
+{
+    LogOn(AddUser(QStringLiteral("eva")));
+    struct Case {
+        const char* name;
+        std::function<void(TfmFirmaNastaveni*)> close;
+    };
+    const Case cases[] = {
+        {"FrameClosed", [](TfmFirmaNastaveni* w) { w->SubWindow()->close(); }},
+        {"WindowClosedInItsFrame", [](TfmFirmaNastaveni* w) { w->close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfmMain* main = CreateMain();
+        auto* other = CreateForm<test::TTestMdiOther>();
+        auto* settings = CreateForm<TfmFirmaNastaveni>();
+        main->ClientArea()->setActiveSubWindow(other->SubWindow());
+        main->ClientArea()->setActiveSubWindow(settings->SubWindow());
+        ASSERT_EQ(main->ClientArea()->currentSubWindow(), settings->SubWindow());
+        c.close(settings);
+        main->close();
+        TExIniFile ini(UserIni());
+        EXPECT_FALSE(IsStartUpForm(ini, QStringLiteral("TfmFirmaNastaveni")));
+        EXPECT_TRUE(IsStartUpForm(ini, QStringLiteral("TTestMdiOther")));
+        EXPECT_EQ(ReadStartUpActive(ini), QStringLiteral("TTestMdiOther"));
+        FreeForm(other);
+        FreeMain();
+        test::Flush();
+    }
 }
 
 TEST_P(MainWindow, StatusBarShowsTheUserOnlyWithAProtectedLogon)

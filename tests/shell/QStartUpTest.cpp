@@ -5,6 +5,8 @@
 #include "shell/QMainCommands.h"
 
 #include "admin/forms/QFLogon.h"
+#include "admin/forms/QFPrgsUdrzba.h"
+#include "admin/forms/QFUdrzba.h"
 #include "data/DataModG.h"
 #include "data/DataTestSupport.h"
 #include "data/QBoFirma.h"
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -232,7 +235,6 @@ TEST_F(StartUp, AbnormalEndOfTheLastRunIsAskedAbout)
         "Program byl nestandardně ukončen.\nDatum posledního spuštění: 1.1.2008 10:20:30\nDoporučujeme provést "
         "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na kontrolu a "
         "opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se");
-    const QString missing = QStringLiteral("Program %1 nebyl nalezen.").arg(data::RepairProgramFileName());
 
     struct Case {
         const char* name;
@@ -243,7 +245,6 @@ TEST_F(StartUp, AbnormalEndOfTheLastRunIsAskedAbout)
     };
     const Case cases[] = {
         {"Cancel", IDCANCEL, TStartUpResult::Refused, {question}, true},
-        {"YesWithoutRepairProgram", IDYES, TStartUpResult::Refused, {question, missing}, true},
         {"No", IDNO, TStartUpResult::LoggedOn, {question}, false},
     };
     for (const Case& c : cases) {
@@ -271,26 +272,106 @@ TEST_F(StartUp, AbnormalEndOfTheLastRunIsAskedAbout)
     }
 }
 
-TEST_F(StartUp, YesStartsTheRepairProgramAndEmptiesTheMarker)
+// "Ano" to the abnormal-end question checks and repairs the data with the
+// program's own data maintenance, opened after the logon on the program
+// data; the marker is emptied at the end only when the maintenance ran, so
+// a start whose maintenance was cancelled (or never came) asks again.
+TEST_F(StartUp, YesOpensTheDataMaintenanceAfterTheLogon)
 {
     RunOnce();
-    const QString ran = path(QStringLiteral("install/ran"));
-    QFile script(data::RepairProgramFileName());
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\ntouch ran\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    PrgParam->SetStartedMarker();
-    m_boxes.answers = {IDYES};
+    struct Case {
+        const char* name;
+        bool run;           // OK in the options window (else Storno)
+        bool cancelLogon;   // the maintenance never comes
+        bool markerEmptied;
+    };
+    const Case cases[] = {
+        {"Run", true, false, true},
+        {"Cancelled", false, false, false},
+        {"NoLogon", false, true, false},  // last: it protects the logon
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrgParam->SetStartedMarker();
+        m_boxes.texts.clear();
+        m_boxes.answers = {IDYES};
+        if (c.cancelLogon) {
+            // The logon asks only when the administrator has a password.
+            data::TBoUser admin(data::DbUser);
+            admin.SetID(1);
+            admin.Load();
+            admin.SetPassword(QStringLiteral("tajne"));
+            ASSERT_EQ(admin.Save(), 1);
+            data::CloseProgramSharedDatabase();
+        }
+        m_prompt.cancel = c.cancelLogon;
 
-    auto s = NewStartUp();
-    EXPECT_EQ(s->Start(), TStartUpResult::Refused);
-    EXPECT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_TRUE(Marker().isEmpty());
-    QDeadlineTimer deadline(5000);
-    while (!QFileInfo::exists(ran) && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(ran));
+        bool shown = false;
+        bool loggedOnThen = false;
+        bool mainWindowThen = false;
+        bool protocolShown = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            // Each button is clicked after this call returns: the run it
+            // starts has its own loop, in which this timer must fire again.
+            if (auto* options = qobject_cast<admin::TfmUdrzba*>(modal); options && options->isVisible() && !shown) {
+                shown = true;
+                loggedOnThen = data::CurrentUser && data::CurrentUser->LoggedOn();
+                mainWindowThen = fmMain != nullptr;
+                QTimer::singleShot(0, options, [options, run = c.run] { (run ? options->btOK : options->btCancel)->click(); });
+            } else if (auto* progress = qobject_cast<admin::TfmPrgsUdrzba*>(modal);
+                       progress && progress->Finished() && !protocolShown) {
+                protocolShown = true;
+                QTimer::singleShot(0, progress, [progress] { progress->btStornoOK->click(); });
+            }
+        });
+        poll.start(20);
+
+        auto s = NewStartUp();
+        const TStartUpResult result = s->Start();
+        EXPECT_EQ(result, c.cancelLogon ? TStartUpResult::NoUser : TStartUpResult::LoggedOn)
+            << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(s->RepairPending());
+        s->Run();
+        poll.stop();
+        EXPECT_EQ(shown, !c.cancelLogon);
+        EXPECT_EQ(loggedOnThen, !c.cancelLogon);
+        EXPECT_EQ(mainWindowThen, !c.cancelLogon);
+        EXPECT_EQ(protocolShown, c.run);
+        EXPECT_EQ(s->RepairPending(), !c.run);
+        // Only the question: no box about a program that is missing.
+        EXPECT_EQ(m_boxes.texts.size(), 1) << m_boxes.texts.join(u'|').toStdString();
+        s->Shutdown();
+        EXPECT_EQ(Marker().isEmpty(), c.markerEmptied);
+    }
+    m_prompt.cancel = false;
+}
+
+// A start refused after the data connection empties the marker, except
+// when the data maintenance asked for has not run yet.
+TEST_F(StartUp, ARefusedStartKeepsTheMarkerWhileTheMaintenanceIsDue)
+{
+    RunOnce();
+    const QString file = db::storageFile(db::StoragePart::ProgramLocal, data::ProgramDataDir());
+    for (const QString& extra : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + extra);
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray(4096, 'x'));
+    }
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        PrgParam->SetStartedMarker();
+        m_boxes.texts.clear();
+        m_boxes.answers = {answer};
+        auto s = NewStartUp();
+        EXPECT_EQ(s->Start(), TStartUpResult::Refused);
+        EXPECT_EQ(m_boxes.texts.size(), 2) << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(s->RepairPending(), answer == IDYES);
+        EXPECT_EQ(Marker().isEmpty(), answer == IDNO);
+    }
 }
 
 TEST_F(StartUp, DataOfAnotherMajorVersionAreRefusedAndTheMarkerEmptied)

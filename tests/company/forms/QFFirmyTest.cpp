@@ -250,6 +250,52 @@ TEST_P(Firmy, WizardOffersToOpenTheNewCompanyAndKeepsDesignationsUnique)
     EXPECT_EQ(m_main->Firma()->ID(), second);
 }
 
+// The summary names the opening date only where the wizard gives it (new
+// data), before "Dokončit" and after it; an example or another company's
+// data bring their own.
+TEST_P(Firmy, WizardSummaryShowsTheOpeningDateOfNewData)
+{
+    shell::BuildReferenceDatabase(nullptr);
+    struct TCase {
+        const char* Name;
+        const char* Oznaceni;
+        std::function<void(TfmFirmaPruvA*)> Source;
+        QString DateLine;  // empty: no line with the date
+    };
+    const QString line = QStringLiteral("Otevření účetních knih:");
+    const TCase cases[] = {
+        {"NewData", "Nova", [](TfmFirmaPruvA* w) { w->rbNova->setChecked(true); }, line + QStringLiteral(" 1.1.2008")},
+        {"Example", "Vzor", [](TfmFirmaPruvA* w) { w->rbPriklad->setChecked(true); }, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedBoxes boxes;
+        boxes.Answers = {IDNO};
+        QString before;
+        QString after;
+        WhenModal<TfmFirmaPruvA>([&](TfmFirmaPruvA* wizard) {
+            wizard->SetKind(QStringLiteral("P"));
+            wizard->bibDalsi->click();
+            wizard->leOznaceni->setText(QString::fromLatin1(c.Oznaceni));
+            wizard->deOtevreni->setDate(QDate(2008, 1, 1));
+            wizard->bibDalsi->click();
+            c.Source(wizard);
+            wizard->bibDalsi->click();
+            ASSERT_EQ(wizard->PageIndex, wizard->LastPage);
+            before = wizard->lbSouhrn->text();
+            wizard->bibDalsi->click();
+            after = wizard->lbSouhrn->text();
+            if (!wizard->IsClosed())
+                wizard->bibStorno->click();
+        });
+        EXPECT_GT(ShowNewFirmaWizard(), 1) << boxes.Texts.join(QLatin1Char('|')).toStdString();
+        for (const QString& summary : {before, after}) {
+            const QStringList lines = summary.split(QLatin1Char('\n')).filter(line);
+            EXPECT_EQ(lines, c.DateLine.isEmpty() ? QStringList() : QStringList{c.DateLine}) << summary.toStdString();
+        }
+    }
+}
+
 TEST_P(Firmy, WizardRefusesAFolderThatIsNotOnePlainName)
 {
     shell::TFormPtr<TfmFirmaPruvA> wizard(shell::CreateForm<TfmFirmaPruvA>());

@@ -688,6 +688,119 @@ TEST_P(DocumentWindowEditors, RenumberingThroughTheMenu)
     EXPECT_TRUE(m_documents->taPokladna.Locate(u"Doklad"_s, u"PK3"_s));
 }
 
+// A rule's box takes the focus; the data module then hands it back to the
+// editor of the field it names, in the window showing that field, and only
+// while a detail editor of that window was active (a grid keeps the focus).
+// With move-on the focus goes on past that editor.
+TEST_P(DocumentWindowEditors, ARulesBoxHandsTheFocusBackToTheFieldsEditor)
+{
+    RegisterDocumentFormsServices();
+    struct Unregister {
+        ~Unregister() { UnregisterDocumentFormsServices(); }
+    } unregister;
+    ASSERT_TRUE(TdmC::PaidDocHooks().FocusEditor);
+    const auto nextTabStop = [](QWidget* from) -> QWidget* {
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+                return w;
+        return nullptr;
+    };
+    AddStatement();
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TfmCBanka& w = *fmCBanka;
+    SelectSeries(w, u"BU"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    TdmC& dm = *m_documents;
+    TFDBEdit* varSym = EditIn(w.paDetailPolozky(), &dm.dsBankaP, u"VarSym"_s);
+    TFDBEdit* text = EditIn(w.paDetailPolozky(), &dm.dsBankaP, u"Text"_s);
+    TFDBEdit* druh = EditIn(w.paDetailPolozky(), &dm.dsBankaP, u"Druh"_s);
+    ASSERT_TRUE(varSym && text && druh);
+
+    // The whole way: a variable symbol that no receivable carries is told
+    // (the box comes back to the text editor here), then the focus goes to
+    // the symbol's editor and on.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1050, true, 10);
+    TFTable& items = w.Items();
+    text->setFocus();
+    Flush();
+    items.Edit();
+    m_answers.texts.clear();
+    items.FieldByName(u"VarSym"_s)->SetValue(u"7777"_s);
+    Flush();
+    EXPECT_EQ(m_answers.texts, QStringList{u"V seznamu pohledávek a závazků není variabilní symbol 7777."_s});
+    EXPECT_EQ(QApplication::focusWidget(), nextTabStop(varSym))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    // Without move-on the editor keeps it.
+    text->setFocus();
+    Flush();
+    TdmC::PaidDocHooks().FocusEditor(items.FieldByName(u"Druh"_s), false);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), druh);
+    items.Cancel();
+
+    // With the focus in a grid nothing moves.
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    Flush();
+    QWidget* grid = QApplication::focusWidget();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_FALSE(dynamic_cast<TFDBFieldControl*>(grid));
+    TdmC::PaidDocHooks().FocusEditor(dm.taBanka.FieldByName(u"Doklad"_s), false);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // The internal document's header, in its own window.
+    TfmCIntDokl& internal = OpenInternal();
+    internal.show();
+    QApplication::setActiveWindow(&internal);
+    TFDBEdit* intText = EditIn(internal.HeaderBox(), &dm.dsIntDokl, u"Text"_s);
+    TFDBEdit* intVarSym = EditIn(internal.HeaderBox(), &dm.dsIntDokl, u"VarSym"_s);
+    ASSERT_TRUE(intText && intVarSym);
+    intText->setFocus();
+    Flush();
+    TdmC::PaidDocHooks().FocusEditor(dm.taIntDokl.FieldByName(u"VarSym"_s), false);
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), intVarSym);
+    internal.close();
+    Flush();
+}
+
+// F12 on a coded field opens its register: the kind of posting of a cash
+// document and of its item, and the other coded fields of the documents; a
+// field without a register has none.
+TEST_P(DocumentWindowEditors, CodedFieldsOpenTheirRegisters)
+{
+    TfmCPokladna& w = OpenCash();
+    TdmC& dm = *m_documents;
+    struct Case {
+        TFTable* table;
+        const char* field;
+        const char* formClass;  // empty: no register
+        const char* key;
+    };
+    const Case cases[] = {
+        {&dm.taPokladna, "Druh", "TfmLDruhy", "Druh"},      {&dm.taPokladnaSD, "Druh", "TfmLDruhy", "Druh"},
+        {&dm.taPokladna, "TypDPH", "TfmLSDph", "TypDPH"},   {&dm.taPokladna, "Firma", "TfmLAdresy", "Firma"},
+        {&dm.taPokladna, "UcetMD", "TfmLRozvrh", "Ucet"},   {&dm.taPokladnaSD, "UcetD", "TfmLRozvrh", "Ucet"},
+        {&dm.taPokladna, "Stredisko", "TfmLStred", "Stredisko"}, {&dm.taPokladna, "Text", "", ""},
+        {&dm.taBankaP, "Druh", "", ""},  // another window's table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ' ' + c.table->TableName().toStdString());
+        QString formClass, fields;
+        const bool found = static_cast<shell::TfmAbsMdiData&>(w).GetLookupForField(
+            c.table->FieldByName(QString::fromLatin1(c.field)), formClass, fields);
+        EXPECT_EQ(found, *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.key));
+    }
+}
+
 PELORN_DATA_BOTH_ENGINES(DocumentWindowEditors);
 
 }  // namespace
