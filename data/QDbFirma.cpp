@@ -148,7 +148,6 @@ QString UtilsDir() { return JoinPath(InstallDir(), QStringLiteral("UTILS")); }
 QString HelpDir() { return JoinPath(InstallDir(), QStringLiteral("HELP")); }
 QString LightHelpFileName() { return JoinPath(HelpDir(), QStringLiteral("ruzovoduv.chm")); }
 QString InstructionsHelpFileName() { return JoinPath(HelpDir(), QStringLiteral("Pokyny.chm")); }
-QString RepairProgramFileName() { return JoinPath(InstallDir(), QStringLiteral("Radadar")); }
 QString ResourceDir()
 {
     return JoinPath(JoinPath(InstallDir(), QString::fromLatin1(kProgramDataFolder)), QStringLiteral("RESOURCE"));

@@ -90,7 +90,6 @@ QString UtilsDir();               // InstallDir + "UTILS"
 QString HelpDir();                // InstallDir + "HELP"
 QString LightHelpFileName();      // HelpDir + "ruzovoduv.chm"
 QString InstructionsHelpFileName();  // HelpDir + "Pokyny.chm"
-QString RepairProgramFileName();  // InstallDir + "Radadar"
 QString ResourceDir();            // InstallDir + "DATAPRG/RESOURCE"
 QString ProgramResourceDir();     // the same folder
 QString MapResourceDir();         // ResourceDir + "MAPA"

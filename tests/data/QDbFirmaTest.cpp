@@ -85,7 +85,6 @@ TEST_F(Folders, EveryDerivedFolder)
         {"HelpDir", HelpDir, inst + "/HELP"},
         {"LightHelpFileName", LightHelpFileName, inst + "/HELP/ruzovoduv.chm"},
         {"InstructionsHelpFileName", InstructionsHelpFileName, inst + "/HELP/Pokyny.chm"},
-        {"RepairProgramFileName", RepairProgramFileName, inst + "/Radadar"},
         {"ReportsDir", ReportsDir, prog + "/Sestavy"},
         {"TaxOfficeReportsDir", TaxOfficeReportsDir, prog + "/Sestavy/DanovaKancelar"},
         {"TaxOfficeTemplatesDir", TaxOfficeTemplatesDir, prog + "/Sestavy/DanovaKancelar/Predlohy"},
