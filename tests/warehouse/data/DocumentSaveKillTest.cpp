@@ -353,11 +353,7 @@ protected:
         ExpectStockWhole();
     }
 
-    int StoredDocuments()
-    {
-        return Value(u"select count(*) from %1"_s.arg(Table(u"SVFH.DB"_s))).toInt()
-               + Value(u"select count(*) from %1"_s.arg(Table(u"SKLOPERH.DB"_s))).toInt();
-    }
+    int Stored(const QString& table) { return Value(u"select count(*) from %1"_s.arg(Table(table))).toInt(); }
 
     QString ReadyFile() const { return m_localFile + u".ready"_s; }
 
@@ -408,7 +404,9 @@ TEST_P(DocumentSaveKill, SeriesAndTotalsStayWholeAfterEveryKill)
         if (HasFailure())
             break;
     }
-    EXPECT_GT(StoredDocuments(), 0) << "the stations stored nothing";
+    EXPECT_GT(Stored(u"SVFH.DB"_s), 0) << "the stations stored no invoice";
+    EXPECT_GT(Stored(u"SVFP.DB"_s), 0) << "the stations stored no invoice item";
+    EXPECT_GT(Stored(u"SKLOPERP.DB"_s), 0) << "the stations stored no stock document line";
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentSaveKill);

@@ -1308,15 +1308,15 @@ TEST_P(Orders, TwoStationsReserveTheSameItem)
         return m_shared->scalar(q).toDouble();
     };
 
-    // A holds the item while its own item is being saved: B is asked and
-    // answers No; nothing of B's is stored.
+    // A holds the item while its own item is being saved: B is refused with
+    // A's name, asked nothing, and nothing of B's is stored.
     mine.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
     m_boxes.shown.clear();
-    m_boxes.answers = {IDNO};
-    EXPECT_TRUE(bPost(4).startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
-    ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
-        << m_boxes.shown.join(u'\n').toStdString();
+    const QString refused = bPost(4);
+    EXPECT_TRUE(refused.startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << refused.toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0002"_s}), 0);
     EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
     mine.releaseAll();
