@@ -3,6 +3,7 @@
 #include "data/DAbs.h"
 #include "data/DataModUtils.h"
 #include "foundation/FDBTable.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
@@ -236,16 +237,18 @@ bool MasterSumUpdateIdle() { return s_updateNesting == 0; }
 void BeginMasterUpdate() { ++s_updateNesting; }
 void EndMasterUpdate() { --s_updateNesting; }
 
-bool AskSaveWithoutMasterUpdate(const QString& caption, const QString& tableName, const QString& errorText) {
-    const QString text =
-        QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2\r\n\r\nChcete přesto uložit záznam?\r\n\r\n"
-                       "Ano - záznam bude uložen, ale nezaktualizují se související tabulky. Vazby lze později "
-                       "opravit údržbou dat.\r\nNe - vrátíte se zpět do editace záznamu.\r\n\r\n")
-            .arg(tableName, errorText);
-    if (MsgBoxError(caption, text, MB_YESNO | MB_DEFBUTTON2) != IDYES) dataset::Abort();
-    MsgBoxWarning(caption, QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro opravu "
-                                          "součtovaných údajů a vazeb spusťte údržbu dat."));
-    return true;
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const std::exception& error) {
+    if (const auto* refused = dynamic_cast<const dataset::ERefused*>(&error)) return refused->Refusal();
+    return RelatedUpdateRefusal(tableName, ErrorText(error));
+}
+
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& reason) {
+    return dataset::TRefusal(kRefusalRelatedNotUpdated,
+                             QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(tableName, reason));
+}
+
+void RefuseRelatedUpdate(const QString& tableName, const std::exception& error) {
+    RelatedUpdateRefusal(tableName, error).Raise();
 }
 
 void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::TDataAction& action) {

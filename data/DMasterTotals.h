@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QString>
 #include <QVariant>
@@ -19,8 +20,8 @@ namespace pelorn::data {
 // and into the one it belongs to now. The master writes join the unit of
 // work of the detail's save (dataset::TSaveUnit), so they are committed with
 // the detail row and rolled back when the detail's post or delete fails; a
-// failed update undoes its own writes at once, so that a caller may still
-// store the detail without it (AskSaveWithoutMasterUpdate).
+// failed update undoes its own writes at once and the detail's save is
+// refused (RefuseRelatedUpdate): no detail is stored without its totals.
 //
 // DetailKeyIndexes are field indexes of the detail dataset holding the
 // master key values (paired with MasterKeyFields, ";"-separated). OldValues
@@ -57,9 +58,19 @@ bool MasterSumUpdateIdle();
 void BeginMasterUpdate();
 void EndMasterUpdate();
 
-// Asks whether to store the detail record although its master was not
-// updated: true after Yes (and a warning), silent abort after No.
-bool AskSaveWithoutMasterUpdate(const QString& caption, const QString& tableName, const QString& errorText);
+// The code of a save refused because a row it moves (a master total, a
+// journal line, a reservation, a paid amount) could not be written.
+inline const QString kRefusalRelatedNotUpdated = QStringLiteral("RelatedNotUpdated");
+// The refusal of a save whose related rows in TableName (the table's
+// caption) could not be written for Error: code kRefusalRelatedNotUpdated,
+// "Nelze aktualizovat údaje v tabulce <table>. <reason>". A refusal the
+// update raised itself (a row another station holds, "Záznam uzamčen
+// uživatelem …") is answered as it is.
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const std::exception& error);
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& reason);
+// Raises RelatedUpdateRefusal as ERefused: the record is not stored, the
+// dataset stays in edit with the user's values and nothing of the save stays.
+[[noreturn]] void RefuseRelatedUpdate(const QString& tableName, const std::exception& error);
 
 // The post-error handler of program tables: a key violation shows the
 // discrepancy list "Nesrovnalosti - <label>" with "Hodnota klíčového údaje

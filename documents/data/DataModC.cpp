@@ -357,21 +357,13 @@ dataset::TRefusal TdmC::JournalBusyRefusal() const
     return dataset::TRefusal(u"JournalBusy"_s, payments::kJournalBusy);
 }
 
-void TdmC::RememberDocumentNumber(const QString& rada, const QString& cislo)
+void TdmC::AdvanceSeriesOfStored(TDataSet& ds, const QString& radaField, const QString& cisloField)
 {
-    m_rememberedRada = rada;
-    m_rememberedCislo = cislo;
-}
-
-void TdmC::AdvanceRememberedDocumentNumber()
-{
-    if (m_rememberedRada.isEmpty() || !ledger::dmL)
+    if (!ledger::dmL)
         return;
-    const QString rada = m_rememberedRada;
-    const QString cislo = m_rememberedCislo;
-    m_rememberedRada.clear();
-    m_rememberedCislo.clear();
-    ledger::dmL->AdvanceNextDocumentNumber(rada, cislo);
+    ledger::dmL
+        ->AdvanceNextDocumentNumber(ds.FieldByName(radaField)->AsString(), ds.FieldByName(cisloField)->AsString())
+        .RaiseIfRefused();
 }
 
 }  // namespace pelorn::documents

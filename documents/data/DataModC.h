@@ -77,10 +77,14 @@ struct TJournalPosting {
 
 // What a writing operation of the posting core answers.
 enum class TPostResult {
-    Written,            // the journal and every total it moves are stored
-    Refused,            // the journal holds an unsaved record; nothing written
-    KeptWithoutPosting  // writing failed and the user chose to store the source record anyway, unposted
+    Written,  // the journal and every total it moves are stored
+    Refused   // the journal holds an unsaved record; nothing written
 };
+// Writing that fails (an account not in the chart, a row another station
+// holds, an engine error) writes nothing and raises the refusal
+// data::kRefusalRelatedNotUpdated "Nelze aktualizovat údaje v tabulce
+// <table>. <reason>" (or the holder's RecordLocked): the source record is
+// not stored without the lines it should have.
 
 // The amounts of a receivable or payable its payment-state text reads.
 struct TPZState {
@@ -468,8 +472,12 @@ public:
     // povoleno provádět změny, protože v deníku je rozpracovaný a neuložený
     // záznam. …"; no refusal otherwise.
     dataset::TRefusal JournalBusyRefusal() const;
-    void RememberDocumentNumber(const QString& rada, const QString& cislo);
-    void AdvanceRememberedDocumentNumber();
+    // Moves the series of the record being stored past its number (the
+    // fields RadaField and CisloField of the stored record), in the record's
+    // unit of work; a series that cannot be moved on refuses the save
+    // (ledger::kSeriesNotAdvanced). Called from AfterPostInUnit, while the
+    // record's fields still hold what was stored.
+    void AdvanceSeriesOfStored(dataset::TDataSet& ds, const QString& radaField, const QString& cisloField);
 
     // --- tables --------------------------------------------------------------------------
     TFTable taPokladna, taPokladnaSD, taBanka, taBankaP, taIntDokl, taIntDoklSD, taPrevPrik, taPrevPrikP, taPZ, taPZZ,
@@ -539,8 +547,9 @@ private:
     // The journal holds an unsaved record: the error box and true.
     bool JournalHoldsUnsavedRecord();
     // Runs Write inside the unit of the save under way or a unit of the
-    // core's own; turns a failure into the store-anyway question.
-    TPostResult RunCoreUnit(const QString& agenda, bool batchMode,
+    // core's own; a failure writes nothing and refuses (RefuseRelatedUpdate
+    // with the caption of the table Write was updating).
+    TPostResult RunCoreUnit(bool batchMode,
                             const std::function<void(TJournalTurnovers&, QString&)>& write);
     void RefreshAfterCore();
     QString AgendaName(const QString& agenda);
@@ -569,7 +578,6 @@ private:
     std::optional<TSourceLock> m_source;
     // The journal turnovers of the hand change under way.
     std::unique_ptr<TJournalTurnovers> m_pendingTurnovers;
-    QString m_rememberedRada, m_rememberedCislo;
     QVariantList m_oldPZValues;
     QString m_pzEditStartRada, m_pzEditStartCislo;
 
@@ -1172,8 +1180,9 @@ private:
     bool UpdatePokladnaDependentTotals(bool deleting);
     bool UpdatePokladnaSDDependentTotals(bool deleting);
     // Moves the paid amounts of a paying record (Old: its edit-start
-    // values) in the save under way; false after the user chose to store
-    // without them.
+    // values) in the save under way; a paid document that cannot be written
+    // refuses the save (data::RefuseRelatedUpdate), one another station
+    // holds with its holder's name. True once moved.
     bool UpdatePaidDocument(dataset::TDataSet& ds, const QVariantList& old, bool deleting, const QString& caption);
     // The payment dates and state of a receivable or payable from every
     // record paying it (run after the paying record is written).

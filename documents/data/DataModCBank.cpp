@@ -480,9 +480,8 @@ void TdmC::AttachBankRules()
                 MoveItemsToDesignation(u"CBANKAP.DB"_s, BankaEditStartRada, BankaEditStartCislo, rada, cislo,
                                        ds.FieldByName(u"Doklad"_s)->AsString());
         }
-        RememberDocumentNumber(rada, cislo);
     };
-    taBanka.AfterPostInUnit = [this](TDataSet&) { AdvanceRememberedDocumentNumber(); };
+    taBanka.AfterPostInUnit = [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s); };
     taBanka.AfterPost = [this](TDataSet&) {
         OldBankaValues.clear();
         // The values of the next edit start afresh.

@@ -294,9 +294,8 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A failed update leaves the paid document as it was.
-        return data::AskSaveWithoutMasterUpdate(kBatchItemsCaption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
-                                                QString::fromUtf8(e.what()));
+        // The paid document stays as it was and the item is not stored.
+        data::RefuseRelatedUpdate(ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s, e);
     }
     // The locks left to the unit's end are taken a few hundred at a time,
     // each group in a few statements; a station holding one refuses the

@@ -185,7 +185,8 @@ void TdmC::TBankHeadersBatch::AdvanceNumber(const QString& cislo, const QString&
         }
     }
     if (!fits || !*m_seriesLock) {
-        l.AdvanceNextDocumentNumber(m_series, cislo);
+        // The rules' own advance, in the batch's unit: its refusal fails the header.
+        l.AdvanceNextDocumentNumber(m_series, cislo).RaiseIfRefused();
         return;
     }
     m_module.SharedDb().queue(SqlBuilder::update(m_seriesTable, {u"PristiCislo"_s}, {following},

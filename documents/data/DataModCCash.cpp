@@ -293,7 +293,8 @@ QVariant TdmC::GetPokladnaDefaultValue(TField* field)
 
 // --- the paid document and the series totals ------------------------------------------------------
 
-bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleting, const QString& caption)
+bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleting,
+                              [[maybe_unused]] const QString& caption)
 {
     if (SkipPaidDocuments())
         return true;
@@ -321,9 +322,8 @@ bool TdmC::UpdatePaidDocument(TDataSet& ds, const QVariantList& old, bool deleti
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // A failed update leaves the paid document as it was.
-        return data::AskSaveWithoutMasterUpdate(caption, ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s,
-                                                QString::fromUtf8(e.what()));
+        // The paid document stays as it was and the record is not stored.
+        data::RefuseRelatedUpdate(ledger::dmL ? ledger::dmL->PZCaption() : u"CPZ"_s, e);
     }
     return true;
 }
@@ -1107,10 +1107,9 @@ void TdmC::AttachCashRules()
                                    ds.FieldByName(u"Doklad"_s)->AsString());
         if (!PostPokladnaToJournal(false))
             dataset::Abort();
-        RememberDocumentNumber(rada, cislo);
     };
-    taPokladna.AfterPostInUnit = [this](TDataSet&) {
-        AdvanceRememberedDocumentNumber();
+    taPokladna.AfterPostInUnit = [this](TDataSet& ds) {
+        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)

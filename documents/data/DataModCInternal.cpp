@@ -397,7 +397,6 @@ void TdmC::AttachInternalRules()
             if (!PostIntDoklToJournal(false))
                 dataset::Abort();
         }
-        RememberDocumentNumber(rada, cislo);
     };
     const auto refreshPaid = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
@@ -406,7 +405,7 @@ void TdmC::AttachInternalRules()
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
     };
     taIntDokl.AfterPostInUnit = [this, refreshPaid](TDataSet& ds) {
-        AdvanceRememberedDocumentNumber();
+        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         refreshPaid(ds);
     };
     taIntDokl.AfterPost = [this](TDataSet& ds) {

@@ -383,11 +383,10 @@ bool TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, in
     if (db::RecordLocks* locks = database.recordLocks()) {
         db::LockInfo holder;
         if (!locks->holds(table, lock.Key)) {
-            if (!locks->tryAcquire(table, lock.Key, &holder)) {
-                // Yes stores the journal change without the mark.
-                return data::AskSaveWithoutMasterUpdate(JournalCaption(), SourceCaption(agenda),
-                                                        u"Záznam uzamčen uživatelem %1."_s.arg(holder.user));
-            }
+            // The journal change is never stored without its source's mark.
+            if (!locks->tryAcquire(table, lock.Key, &holder))
+                data::RelatedUpdateRefusal(SourceCaption(agenda), u"Záznam uzamčen uživatelem %1."_s.arg(holder.user))
+                    .Raise();
             lock.Held = true;
         }
     }

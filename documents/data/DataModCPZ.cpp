@@ -1078,9 +1078,8 @@ void TdmC::AttachPZRules()
             DeletePZZRecord(m_pzEditStartRada, m_pzEditStartCislo);
         UpdatePZZRecord(rada, cislo, ds.FieldByName(u"SmerPlatby"_s)->AsString(),
                         ds.FieldByName(u"Mena"_s)->AsString());
-        RememberDocumentNumber(rada, cislo);
     };
-    taPZ.AfterPostInUnit = [this](TDataSet&) { AdvanceRememberedDocumentNumber(); };
+    taPZ.AfterPostInUnit = [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); };
     taPZ.AfterOpen = [this](TDataSet& ds) {
         // The rate of a record: home-currency amount for KurzMn units (0 counted as 1).
         const auto rate = [](TDataSet& d) {

@@ -438,7 +438,6 @@ void TdmC::AttachPayOrderRules()
                 if (!st.text(1).isEmpty())
                     m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
         }
-        RememberDocumentNumber(rada, cislo);
     };
     const auto refreshOrdered = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
@@ -447,7 +446,7 @@ void TdmC::AttachPayOrderRules()
             RefreshPZOrderedAmount(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
     };
     taPrevPrik.AfterPostInUnit = [this, refreshOrdered](TDataSet& ds) {
-        AdvanceRememberedDocumentNumber();
+        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         refreshOrdered(ds);
     };
     taPrevPrik.AfterPost = [this](TDataSet& ds) {

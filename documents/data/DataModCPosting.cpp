@@ -125,7 +125,7 @@ void TdmC::RefreshAfterCore()
     refresh();
 }
 
-TPostResult TdmC::RunCoreUnit(const QString& agenda, bool batchMode,
+TPostResult TdmC::RunCoreUnit(bool batchMode,
                               const std::function<void(TJournalTurnovers&, QString&)>& write)
 {
     m_postRefusal.clear();
@@ -170,9 +170,9 @@ TPostResult TdmC::RunCoreUnit(const QString& agenda, bool batchMode,
         throw;
     } catch (const std::exception& e) {
         RefreshAfterCore();
-        // Yes keeps the source record unposted; No is a silent abort.
-        data::AskSaveWithoutMasterUpdate(AgendaName(agenda), updated, QString::fromUtf8(e.what()));
-        return TPostResult::KeptWithoutPosting;
+        // Nothing of the posting stays, and no source record is stored
+        // without the lines it should have.
+        data::RefuseRelatedUpdate(updated, e);
     }
     RefreshAfterCore();
     return TPostResult::Written;
@@ -475,7 +475,7 @@ void TdmC::WriteDocumentLines(TJournalTurnovers& turnovers, QString& updated, co
 TPostResult TdmC::PostDocumentToJournal(const TJournalPosting& posting)
 {
     const TJournalPosting p = Rounded(posting);
-    return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString& updated) {
+    return RunCoreUnit(p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString& updated) {
         WriteDocumentLines(turnovers, updated, p, nullptr);
     });
 }
@@ -531,7 +531,7 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
         size_t read = 0;
         for (const TJournalPosting& p : group) {
             const std::vector<TStoredLine>* lines = p.BatchMode || p.KeyIsNew ? nullptr : &earlier[read++];
-            const TPostResult r = RunCoreUnit(p.Agenda, p.BatchMode,
+            const TPostResult r = RunCoreUnit(p.BatchMode,
                                               [this, &p, lines](TJournalTurnovers& turnovers, QString& updated) {
                                                   WriteDocumentLines(turnovers, updated, p, lines);
                                               });
@@ -546,7 +546,7 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
 TPostResult TdmC::PostSingleLineToJournal(const TJournalPosting& posting)
 {
     const TJournalPosting& p = posting;
-    return RunCoreUnit(p.Agenda, p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString&) {
+    return RunCoreUnit(p.BatchMode, [this, &p](TJournalTurnovers& turnovers, QString&) {
         if (!p.BatchMode && !p.KeyIsNew)
             RemoveJournalLines(turnovers, p.OldDoklRada, p.OldDoklCislo, p.OldKlic, std::nullopt, true);
         // The line 0 is replaced: its old contributions go, the new ones come.
@@ -563,10 +563,7 @@ TPostResult TdmC::PostSingleLineToJournal(const TJournalPosting& posting)
 TPostResult TdmC::UnpostDocumentFromJournal(const QString& doklRada, const QString& doklCislo, int klic,
                                             bool deleteAllLines, int poradi)
 {
-    QString agenda;
-    if (ledger::dmL && IsFirmaOpen())
-        agenda = ledger::dmL->LookupDoklRadyAgenda(doklRada);
-    return RunCoreUnit(agenda, false, [&](TJournalTurnovers& turnovers, QString&) {
+    return RunCoreUnit(false, [&](TJournalTurnovers& turnovers, QString&) {
         RemoveJournalLines(turnovers, doklRada, doklCislo, klic,
                            deleteAllLines ? std::nullopt : std::optional<int>(poradi), false);
     });

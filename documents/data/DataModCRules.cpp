@@ -393,11 +393,10 @@ void TdmC::AttachOtherRules()
             if (data::ShowDiscrepancies(kUzavOpCaption, errors, warnings) || !errors.Lines.isEmpty())
                 dataset::Abort();
         }
-        RememberDocumentNumber(rada, cislo);
     };
-    taUzavOp.AfterPostInUnit = [this](TDataSet&) {
+    taUzavOp.AfterPostInUnit = [this](TDataSet& ds) {
         StampJournalChanged();
-        AdvanceRememberedDocumentNumber();
+        AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
     };
     taUzavOp.AfterDeleteInUnit = [this](TDataSet&) { StampJournalChanged(); };
 

@@ -207,11 +207,8 @@ bool TdmC::CreateInternalDocument(const TInternalDocumentData& d, QString& messa
                 PostSingleLineToJournal(p);
             }
         }
-        // The series' next number past the one used.
-        const QString pristi = database.scalar(next).toString();
-        if (ledger::TdmL::CompareDocumentNumbers(pristi, cislo) <= 0)
-            database.exec(SqlBuilder::update(database.requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s},
-                                             {IncAlphaNum(cislo)}, SqlBuilder::equals({u"Rada"_s}, {d.Rada})));
+        // The series' next number past the one used, in this unit.
+        l.AdvanceNextDocumentNumber(d.Rada, cislo).RaiseIfRefused();
         unit.Commit();
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());

@@ -332,9 +332,8 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
             {series, cislo, doklad, Today, datumSpl, home, konSym, account.NazevUctu, account.BaUcet,
              account.KodBanky, account.SpecSym, account.IBAN, account.SWIFT, account.AdresaBanky, false, itemCount,
              FromHundredths(total), QDateTime::currentDateTime()}));
-        if (ledger::TdmL::CompareDocumentNumbers(database.scalar(next).toString(), cislo) <= 0)
-            database.exec(SqlBuilder::update(seriesTable, {u"PristiCislo"_s}, {IncAlphaNum(cislo)},
-                                             SqlBuilder::equals({u"Rada"_s}, {series})));
+        // The series moves on in this unit, through the series' own rule.
+        ledger::dmL->AdvanceNextDocumentNumber(series, cislo).RaiseIfRefused();
         BeforeAdjust();
         tx.commit();
     } catch (const std::exception& e) {

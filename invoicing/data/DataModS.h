@@ -346,9 +346,10 @@ public:
     // by its posting mode and state: the lines of the one posting
     // definition written with their turnovers, or removed, and Uctovano
     // set. NoQuestion takes Yes for the questions about lines changed by
-    // hand. A journal holding an unsaved record aborts the save; a failure
-    // asks whether to store the invoice unposted ("N", its earlier lines
-    // removed), No aborts the save. True unless a question kept the lines.
+    // hand. A journal holding an unsaved record aborts the save; lines that
+    // cannot be written refuse the save with the journal's caption and the
+    // reason (data::RefuseRelatedUpdate), nothing of them written. True
+    // unless a question kept the lines.
     bool PostPrijateFaktToJournal(bool noQuestion);
     bool PostVydaneFaktToJournal(bool noQuestion);
     // Every journal line of the current header removed with its turnovers

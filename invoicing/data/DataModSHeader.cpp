@@ -1,8 +1,8 @@
 // The life of an invoice header: its new-record defaults, its cascades, its
 // save and its delete. A save is one unit of work: the header, the rename
-// and the cancellation flag of its items and its receivable or payable
-// commit together or not at all; the series' next number advances after
-// the commit and its failure is only reported.
+// and the cancellation flag of its items, its receivable or payable and
+// the series' next number commit together or not at all; a series that
+// cannot be moved on refuses the save.
 #include "invoicing/data/DataModS.h"
 
 #include "invoicing/data/QSVatTypeKinds.h"
@@ -479,6 +479,8 @@ void TdmS::HeaderAfterPostInUnit(bool received)
                                  : u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků"_s;
         dataset::TRefusal(u"PZUpdateFailed"_s, text).Raise();
     }
+    // The series moves past the stored number with the header.
+    Ledger().AdvanceNextDocumentNumber(rada, cislo).RaiseIfRefused();
 }
 
 void TdmS::HeaderAfterPost(bool received)
@@ -493,8 +495,6 @@ void TdmS::HeaderAfterPost(bool received)
     if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active()
         && side.items.State() == TDataSetState::dsBrowse)
         side.items.Refresh();
-    // After the commit: a failure is reported and the invoice stays stored.
-    Ledger().AdvanceNextDocumentNumber(side.postRada, side.postCislo);
     if (InvoiceWindowExists(received))
         InvoiceWindowHooks()->RefreshAfterPost(received);
 }

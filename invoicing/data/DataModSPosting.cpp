@@ -276,7 +276,6 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
     TInvoiceJournalDocument doc = JournalDocumentOf(received, value);
     doc.OldRada = oldRada;
     doc.OldCislo = oldCislo;
-    QString failure;
     try {
         db::Savepoint part(db);
         const TPostingSettings settings = ReadPostingSettings(received);
@@ -290,29 +289,12 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure.isEmpty()) {
-        if (editing)
-            h.FieldByName(u"Uctovano"_s)->SetAsString(u"A"_s);
-        if (own)
-            own->commit();
-        return true;
-    }
-    // No returns to the edit (the silent abort rolls the save back); Yes
-    // stores the invoice unposted, without the lines it had, or not at all.
-    data::AskSaveWithoutMasterUpdate(side.caption, Ledger().JournalCaption(), failure);
-    try {
-        db::Savepoint part(db);
-        removeAll();
-        part.release();
-    } catch (const dataset::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        refuse(QString::fromUtf8(e.what()));
+        // Nothing of the posting stays and the invoice is not stored
+        // without the lines it should have.
+        data::RefuseRelatedUpdate(Ledger().JournalCaption(), e);
     }
     if (editing)
-        h.FieldByName(u"Uctovano"_s)->SetAsString(u"N"_s);
+        h.FieldByName(u"Uctovano"_s)->SetAsString(u"A"_s);
     if (own)
         own->commit();
     return true;

@@ -582,9 +582,9 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             return;
         try {
             if (!chunkCreated.empty()) {
-                QString advanceError;
-                if (!ledger.AdvanceNextDocumentNumber(target, chunkCreated.back().Cislo, &advanceError))
-                    throw std::runtime_error(advanceError.toStdString());
+                if (const dataset::TRefusal refused =
+                        ledger.AdvanceNextDocumentNumber(target, chunkCreated.back().Cislo))
+                    throw std::runtime_error(refused.Message().toStdString());
             }
             chunk->commit();
             result.Created.insert(result.Created.end(), chunkCreated.begin(), chunkCreated.end());

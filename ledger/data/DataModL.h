@@ -28,6 +28,8 @@ namespace pelorn::ledger {
 // The refusals of an account number the chart cannot hold.
 inline const QString kRefusalUcetEmpty = QStringLiteral("UcetEmpty");
 inline const QString kRefusalUcetInvalid = QStringLiteral("UcetInvalid");
+// A save whose document series could not be moved on is refused.
+inline const QString kSeriesNotAdvanced = QStringLiteral("SeriesNotAdvanced");
 
 // The fields of one of the company's own bank accounts (LFIRMAUC).
 struct TFirmaUctData {
@@ -163,11 +165,19 @@ public:
     static int CompareDocumentNumbers(const QString& a, const QString& b);
     // The series code followed by its PristiCislo; empty for an unknown series.
     QString GetNextDocumentNumber(const QString& rada);
-    // After the number Cislo of the series was used: when PristiCislo is not
-    // greater than Cislo it becomes IncAlphaNum(Cislo). False with the
-    // message (a locked series row naming its holder, a missing series, any
-    // other error) in ErrorText, or shown in an error box when ErrorText is null.
-    bool AdvanceNextDocumentNumber(const QString& rada, const QString& cislo, QString* errorText = nullptr);
+    // The one way a stored document moves its series on: after the number
+    // Cislo of the series was used, PristiCislo becomes IncAlphaNum(Cislo)
+    // unless it is greater already. The advance is a part of the unit of work
+    // under way, the save of the record that uses the number (TSaveUnit) or
+    // the caller's own transaction, so the number and the record commit
+    // together or not at all; with neither it is a unit of its own. The
+    // series row is locked before it is read, so two stations never move it
+    // back. A document without a series moves nothing. A failure writes
+    // nothing and answers the refusal (code kSeriesNotAdvanced) the caller
+    // refuses its save with: the series missing, its row held by another
+    // user, a next number too long for the field, an engine error. The
+    // series register shows the new number once the unit has committed.
+    [[nodiscard]] dataset::TRefusal AdvanceNextDocumentNumber(const QString& rada, const QString& cislo);
     // The longest series of LDOKLADY (compared case-sensitively) that
     // prefixes the designation, and the rest. An empty designation gives
     // true with both empty; no matching series false with both empty.

@@ -7,12 +7,15 @@
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
+
+#include <optional>
 
 namespace pelorn::ledger {
 
@@ -58,54 +61,80 @@ QString TdmL::GetNextDocumentNumber(const QString& rada)
     return st.text(0) + st.text(1);
 }
 
-bool TdmL::AdvanceNextDocumentNumber(const QString& rada, const QString& cislo, QString* errorText)
+dataset::TRefusal TdmL::AdvanceNextDocumentNumber(const QString& rada, const QString& cislo)
 {
-    QString message;
+    if (rada.isEmpty())
+        return {};
+    const auto refusal = [](const QString& text) { return dataset::TRefusal(kSeriesNotAdvanced, text); };
+    db::Database& database = SharedDb();
+    dataset::TSaveUnit* unit = dataset::TSaveUnit::Current();
+    std::optional<db::Transaction> own;
+    if (unit)
+        unit->Join(database);
+    else if (database.transactionDepth() == 0)
+        own.emplace(database.begin());
+    // A failed advance leaves the caller's unit as it was, so that it can
+    // still roll back cleanly or go on without the number.
+    std::optional<db::Savepoint> part;
+    part.emplace(database);
+    bool advanced = false;
     try {
+        // Held before it is read: a server reads the last committed row
+        // without waiting, and a station that moved the series meanwhile
+        // would be moved back.
+        SqlBuilder lock;
+        lock.raw(u"update "_s).ident(database.requireTable(taDoklRady.TableName())).raw(u" set "_s);
+        lock.ident(u"PristiCislo"_s).raw(u" = "_s).ident(u"PristiCislo"_s);
+        lock.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
+        database.exec(lock);
         // A cursor of its own: the series register's position and edits stay.
-        TTable series(&SharedDb());
+        TTable series(&database);
         series.SetTableName(taDoklRady.TableName());
         series.SetRecordLocks(taDoklRady.RecordLocks());
         series.Open();
-        if (!series.Locate(u"Rada"_s, rada)) {
-            message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová řada). Opravte označení "
-                      u"dokladu, případně zkontrolujte seznam dokladových řad."_s.arg(rada);
-        } else {
-            TField* next = series.FieldByName(u"PristiCislo"_s);
-            if (CompareDocumentNumbers(next->AsString(), cislo) > 0)
-                return true;
+        if (!series.Locate(u"Rada"_s, rada))
+            return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová řada). Opravte "
+                           u"označení dokladu, případně zkontrolujte seznam dokladových řad."_s.arg(rada));
+        TField* next = series.FieldByName(u"PristiCislo"_s);
+        if (CompareDocumentNumbers(next->AsString(), cislo) <= 0) {
             const QString following = IncAlphaNum(cislo.trimmed());
             if (next->Size() > 0 && following.size() > next->Size())
-                throw dataset::EDatabaseError(
-                    u"číslo %1 je delší než %2 znaků"_s.arg(following).arg(next->Size()));
+                return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: číslo %2 je delší než %3 "
+                               u"znaků)."_s.arg(rada, following).arg(next->Size()));
             try {
                 series.Edit();
             } catch (const db::EngineError& e) {
                 QString holder;
                 if (!e.isLockConflict(&holder))
                     throw;
-                message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem %2. Nastavte "
-                          u"příští číslo v seznamu dokladových řad ručně."_s.arg(rada, holder);
+                return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem %2."_s
+                                   .arg(rada, holder));
             }
-            if (message.isEmpty()) {
-                next->SetAsString(following);
-                series.Post();
-                if (taDoklRady.Active() && taDoklRady.State() == TDataSetState::dsBrowse)
-                    taDoklRady.Refresh();
-                return true;
-            }
+            next->SetAsString(following);
+            series.Post();
+            advanced = true;
         }
+        part->release();
+        if (own)
+            own->commit();
     } catch (const dataset::EAbort&) {
         throw;
+    } catch (const dataset::ERefused& e) {
+        return e.Refusal();
     } catch (const std::exception& e) {
-        message = u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: %2). Nastavte příští číslo v seznamu "
-                  u"dokladových řad ručně."_s.arg(rada, ErrorText(e));
+        return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: %2)."_s.arg(rada, ErrorText(e)));
     }
-    if (errorText)
-        *errorText = message;
-    else
-        MsgBoxError(QString(), message);
-    return false;
+    if (advanced) {
+        const auto refresh = [this] {
+            if (taDoklRady.Active() && taDoklRady.State() == TDataSetState::dsBrowse)
+                taDoklRady.Refresh();
+        };
+        if (unit)
+            unit->AfterCommit(refresh);
+        else if (own)
+            refresh();
+    }
+    return {};
 }
 
 bool TdmL::SplitDocumentNumber(const QString& designation, QString& rada, QString& cislo)

@@ -234,16 +234,23 @@ TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
 }
 
-TEST_P(DataModule, MissingRequiredMasterAsksAndNoReturnsToEditing) {
+// A detail whose master total cannot be written is refused with the
+// reason, asks nothing, and is not stored without its total.
+TEST_P(DataModule, MissingRequiredMasterRefusesTheSaveAndReturnsToEditing) {
     m_agenda->RequireMaster = true;
     auto& trips = m_agenda->taJizdy;
     trips.Insert();
     trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("X"));
     trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(5);
-    EXPECT_THROW(trips.Post(), EAbort);  // the default answer is No
-    ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_TRUE(m_boxes.texts.first().startsWith(
-        QStringLiteral("Nelze aktualizovat údaje v tabulce Vozidla. Neexistuje nadřízený záznam - taAuta")));
+    try {
+        trips.Post();
+        ADD_FAILURE() << "the trip was stored without its vehicle's total";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalRelatedNotUpdated);
+        EXPECT_EQ(e.Refusal().Message(),
+                  QStringLiteral("Nelze aktualizovat údaje v tabulce Vozidla. Neexistuje nadřízený záznam - taAuta"));
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
     EXPECT_EQ(trips.State(), dataset::TDataSetState::dsInsert);
     trips.Cancel();
     EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 0);

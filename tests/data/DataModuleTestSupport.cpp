@@ -67,7 +67,7 @@ void TdmTestAgenda::UpdateKm(TDataSet& trips, bool removing) {
     } catch (const dataset::EAbort&) {
         throw;
     } catch (const dataset::EDatabaseError& e) {
-        AskSaveWithoutMasterUpdate(QStringLiteral("Jízdy"), QStringLiteral("Vozidla"), e.message());
+        RefuseRelatedUpdate(QStringLiteral("Vozidla"), e);
     }
 }
 

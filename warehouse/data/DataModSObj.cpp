@@ -682,9 +682,8 @@ void TdmSSklad::ObjHAfterPostInUnit()
 {
     TFTable& h = taObjH;
     if (h.State() == TDataSetState::dsInsert) {
-        QString error;
-        if (!m_ledger.AdvanceNextDocumentNumber(m_objHPostedRada, m_objHPostedCislo, &error) && !error.isEmpty())
-            dataset::TRefusal(u"SeriesNotAdvanced"_s, error).Raise();
+        // The series moves past the stored order's number, in its unit.
+        m_ledger.AdvanceNextDocumentNumber(OText(h, u"DoklSRada"_s), OText(h, u"DoklSCislo"_s)).RaiseIfRefused();
         return;
     }
     // The items follow the header's designation and cancellation in the

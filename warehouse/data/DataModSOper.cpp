@@ -350,9 +350,8 @@ bool TdmSSklad::InsertSklOperHeader(const TSSklOperHeader& header, const QString
             database.exec(SqlBuilder::insert(stored, fields, row(dokladS, cislo)));
         }
     }
-    QString advanceError;
-    if (!m_ledger.AdvanceNextDocumentNumber(rada, cislo, &advanceError)) {
-        errorText = advanceError;
+    if (const dataset::TRefusal refused = m_ledger.AdvanceNextDocumentNumber(rada, cislo)) {
+        errorText = refused.Message();
         return false;
     }
     designation = dokladS;

@@ -108,23 +108,13 @@ bool TdmSSklad::SaveRezervaceRow(const TSRezervaceRow& row, QString& rowError, Q
         {u"Vyber"_s, row.Vyber},
         {u"Typ"_s, row.Typ},
     };
-    // The row alone, when the user chose to store it without its counter.
-    const auto rowOnly = [&] {
-        return RunInSavepointUnit(
-            database,
-            [&] {
-                return WriteCenikRRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, values, !exists,
-                                         false, rowError);
-            },
-            [&](const db::EngineError& e) { rowError = e.message(); });
-    };
     const QString cenikLabel = taCenik.DisplayLabel().isEmpty() ? kRezCenikCaption : taCenik.DisplayLabel();
 
     TCenikItemLocks locks(database, taCenik);
-    if (counterMoves && !locks.Acquire({{row.Sklad, row.PolozkaSkladu}, {oldSklad, oldPolozka}}, cenikError)) {
-        data::AskSaveWithoutMasterUpdate(kRezCenikCaption, cenikLabel, cenikError);
-        return rowOnly();
-    }
+    // A row is never stored without its counter: an item another station
+    // holds, or a counter that cannot be written, refuses it.
+    if (counterMoves && !locks.Acquire({{row.Sklad, row.PolozkaSkladu}, {oldSklad, oldPolozka}}, cenikError))
+        data::RelatedUpdateRefusal(cenikLabel, cenikError).Raise();
     bool counterFailed = false;
     const bool ok = RunInSavepointUnit(
         database,
@@ -149,8 +139,7 @@ bool TdmSSklad::SaveRezervaceRow(const TSRezervaceRow& row, QString& rowError, Q
         });
     if (ok || !counterFailed)
         return ok;
-    data::AskSaveWithoutMasterUpdate(kRezCenikCaption, cenikLabel, cenikError);
-    return rowOnly();
+    data::RelatedUpdateRefusal(cenikLabel, cenikError).Raise();
 }
 
 bool TdmSSklad::DeleteDokladRezervace(const QString& doklRada, const QString& doklCislo, const QString& agenda,
@@ -281,9 +270,7 @@ bool TdmSSklad::UpdateCenikReservationSums(bool deleting, bool askOnFailure)
             taCenik.Refresh();
         if (!askOnFailure)
             return false;
-        return data::AskSaveWithoutMasterUpdate(kRezCenikCaption,
-                                                taCenik.DisplayLabel().isEmpty() ? kRezCenikCaption : taCenik.DisplayLabel(),
-                                                QString::fromUtf8(e.what()));
+        data::RefuseRelatedUpdate(taCenik.DisplayLabel().isEmpty() ? kRezCenikCaption : taCenik.DisplayLabel(), e);
     }
     return true;
 }

@@ -393,10 +393,8 @@ void TdmSSklad::SklOperHAfterPostInUnit()
     const QString rada = FText(h, u"DoklSRada"_s);
     const QString cislo = FText(h, u"DoklSCislo"_s);
     if (inserting) {
-        // The series moves on with the stored header, in its unit.
-        QString error;
-        if (!m_ledger.AdvanceNextDocumentNumber(m_postedRada, m_postedCislo, &error) && !error.isEmpty())
-            dataset::TRefusal(u"SeriesNotAdvanced"_s, error).Raise();
+        // The series moves past the stored header's number, in its unit.
+        m_ledger.AdvanceNextDocumentNumber(rada, cislo).RaiseIfRefused();
         OfferObjednavkaItemsAtFirstStore();
         return;
     }

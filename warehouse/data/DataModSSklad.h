@@ -728,9 +728,9 @@ public:
     // quantity in the counter of its item (off the old item when the line
     // moved), in one unit of work that joins the caller's, after taking the
     // items' record locks. An item another station holds, or a counter that
-    // cannot be written, asks AskSaveWithoutMasterUpdate ("Ceník"): Yes
-    // stores the row alone (the reason in CenikError, true), No aborts with
-    // nothing stored (dataset::EAbort). False with nothing stored and the
+    // cannot be written, refuses with nothing stored (data::
+    // kRefusalRelatedNotUpdated, "Nelze aktualizovat údaje v tabulce Ceník.
+    // <reason>", raised as ERefused). False with nothing stored and the
     // writer's message in RowError when the row cannot be written.
     bool SaveRezervaceRow(const TSRezervaceRow& row, QString& rowError, QString& cenikError);
     // The counter part of SaveRezervaceRow (in the caller's unit): Adit off
@@ -752,8 +752,9 @@ public:
     bool UpdateRezervaceDatum(const QString& agenda, const QString& rada, const QString& cislo, const QDate& datum,
                               QString& errorText);
     // The rules of the reservation dataset: the current row's quantity moved
-    // in its item's counter in the row's own unit of work; a failure asks
-    // whether to store the row without it (AskOnFailure).
+    // in its item's counter in the row's own unit of work; a failure refuses
+    // the row's save with the reason (AskOnFailure, data::RefuseRelatedUpdate)
+    // or answers false.
     bool UpdateCenikReservationSums(bool deleting, bool askOnFailure);
     // The reservation row of the current order item ("O"); the invoicing
     // half adds the issued-invoice item ("VF"). True doing nothing for any

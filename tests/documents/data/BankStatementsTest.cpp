@@ -1112,8 +1112,8 @@ TEST_P(BankItemsBatch, PaidDocumentsCPZZRowGoesFirst)
 }
 
 // A receivable another station edits: the batch refuses its payment as the
-// one-by-one store does (the question whose default keeps editing), and
-// stores nothing of it; the lock it takes for the update it gives back.
+// one-by-one store does (the holder's name, nothing asked), and stores
+// nothing of it; the lock it takes for the update it gives back.
 TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
 {
     TdmC& m = *m_documents;
@@ -1139,14 +1139,19 @@ TEST_P(BankItemsBatch, ReceivableLockedByAnotherStation)
             if (batchForm)
                 batch.emplace(m);
             Fill({"PR", "2008001", 600.0, "A"});
-            EXPECT_THROW(batch ? batch->Store() : m.taBankaP.Post(), dataset::EAbort);
+            try {
+                batch ? batch->Store() : m.taBankaP.Post();
+                ADD_FAILURE() << "the payment of a receivable another station holds was stored";
+            } catch (const dataset::ERefused& e) {
+                refusedBy[batchForm] = QStringList{e.Refusal().Code(), e.Refusal().Message()};
+            }
             m.taBankaP.Cancel();
         }
-        refusedBy[batchForm] = m_answers.texts;
+        EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
         EXPECT_EQ(test::Derived(*m_shared), before);
     }
-    ASSERT_FALSE(refusedBy[0].isEmpty());
-    EXPECT_TRUE(refusedBy[0].first().contains(u"Svoboda"_s)) << refusedBy[0].first().toStdString();
+    EXPECT_EQ(refusedBy[0],
+              (QStringList{dataset::kRefusalRecordLocked, u"Záznam uzamčen uživatelem Svoboda (stanice ST2)."_s}));
     EXPECT_EQ(refusedBy[1], refusedBy[0]);
     // Released by the other station, the batch pays it; its lock for the
     // update is given back at once, as a store of the row gives it back.

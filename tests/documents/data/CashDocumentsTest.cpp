@@ -77,6 +77,73 @@ TEST_P(CashDocuments, PostingAndTotals)
     ExpectTotalsEqualRecount();
 }
 
+// A cash document, its journal lines, its series totals and its series'
+// next number are one save: a series row another station holds refuses the
+// save with the reason and nothing of it stays. A bank statement saved
+// meanwhile moves its own series only, and the cash document stored then
+// moves its own.
+TEST_P(CashDocuments, SeriesHeldByAnotherStationRefusesTheDocumentAndEachSaveMovesItsOwnSeries)
+{
+    const auto next = [this](const QString& rada) {
+        return Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(
+                          db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                      {rada})
+            .toString();
+    };
+    TFTable& h = m_documents->taPokladna;
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    theirs.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"PK"_s);
+    NewDocument(u"PR"_s, 1000.0);
+    try {
+        h.Post();
+        ADD_FAILURE() << "the document was stored although its series could not move";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), ledger::kSeriesNotAdvanced);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě PK, záznam blokován uživatelem Novák."_s);
+    }
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), 0);
+    EXPECT_TRUE(CashLines(u"1"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 0.0);
+    EXPECT_EQ(next(u"PK"_s), u"1"_s);
+
+    // Another table's save in between moves its own series.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+        data::CurrentUser->SetRight(firmaId, 1020, true, data::RightFull);
+        data::CurrentUser->SetRight(firmaId, 1020, true, 260);
+    }
+    dataset::TTable bankSeries(m_shared.get());
+    bankSeries.SetTableName(u"LDOKLADY.DB"_s);
+    bankSeries.Open();
+    ASSERT_TRUE(bankSeries.Locate(u"Rada"_s, u"BU"_s));
+    dataset::TDataSource bankSource;
+    bankSource.SetDataSet(&bankSeries);
+    TFTable& bank = m_documents->taBanka;
+    bank.SetMasterFields(u"Rada"_s);
+    bank.SetMasterSource(&bankSource);
+    bank.Append();
+    bank.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+    bank.Post();
+    bank.SetMasterSource(nullptr);
+    EXPECT_EQ(next(u"BU"_s), u"2"_s);
+    EXPECT_EQ(next(u"PK"_s), u"1"_s);
+
+    theirs.releaseAll();
+    h.Post();
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), 1);
+    EXPECT_EQ(CashLines(u"1"_s), QStringList{u"0.0 211000/604000 1000.00"_s});
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1000.0);
+    EXPECT_EQ(next(u"PK"_s), u"2"_s);
+    EXPECT_EQ(next(u"BU"_s), u"2"_s);
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
+}
+
 TEST_P(CashDocuments, PaidDocumentMovesWithTheStore)
 {
     TFTable& h = m_documents->taPokladna;

@@ -2,6 +2,7 @@
 #include "documents/data/DocumentsTestSupport.h"
 #include "invoicing/data/QSInvoicePosting.h"
 
+#include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -311,9 +312,10 @@ TEST_P(DocumentsTest, JournalNewRowTakesTheNextDesignationOfItsSeries)
     denik.SetMasterFields(QString());
 }
 
-// Writing fails on an account that is not in the chart: the user keeps the
-// source record unposted, and the database is exactly as before.
-TEST_P(DocumentsTest, FailedPostingIsKeptWithoutPosting)
+// Writing fails on an account that is not in the chart: the posting is
+// refused with the table and the reason, nothing is asked, and the database
+// is exactly as before.
+TEST_P(DocumentsTest, FailedPostingRefusesWithTheReasonAndWritesNothing)
 {
     ASSERT_EQ(m_documents->PostDocumentToJournal(Sale(u"001"_s, 1210.0, 210.0)), TPostResult::Written);
     const auto snapshot = [this]() {
@@ -337,15 +339,16 @@ TEST_P(DocumentsTest, FailedPostingIsKeptWithoutPosting)
     wrong.UcetD = u"999999"_s;
     test::AnsweringMsgBoxes answers;
     TMsgBoxHandler* previous = SetMsgBoxHandler(&answers);
-    // Yes keeps the source record unposted; No is a silent abort.
-    answers.answers = {IDYES};
-    EXPECT_EQ(m_documents->PostDocumentToJournal(wrong), TPostResult::KeptWithoutPosting);
-    EXPECT_TRUE(answers.texts.join(u"\n"_s).contains(u"Nelze aktualizovat údaje v tabulce Účtový rozvrh. "
-                                                     "Neexistuje nadřízený záznam - LROZVRH.DB"_s))
-        << answers.texts.join(u"\n"_s).toStdString();
-    answers.answers = {IDNO};
-    EXPECT_THROW(m_documents->PostDocumentToJournal(wrong), dataset::EAbort);
+    try {
+        m_documents->PostDocumentToJournal(wrong);
+        ADD_FAILURE() << "a posting to an account not in the chart was written";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRelatedNotUpdated);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze aktualizovat údaje v tabulce Účtový rozvrh. Neexistuje nadřízený záznam - LROZVRH.DB"_s);
+    }
     SetMsgBoxHandler(previous);
+    EXPECT_TRUE(answers.texts.isEmpty()) << answers.texts.join(u"\n"_s).toStdString();
     EXPECT_EQ(snapshot(), before);
 
     // In batch mode the failure reaches the caller.

@@ -16,6 +16,7 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/QSInvoiceWindowHooks.h"
+#include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -733,6 +734,47 @@ TEST_P(InvoiceHeaderRules, WindowHooksOfTheSave)
     h.Delete();
     EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
     EXPECT_EQ(Count(u"LMEMO.DB"_s, {u"Klic"_s}, {above}), 0);
+}
+
+// The invoice, its receivable and its series' next number are one save: a
+// series row another station holds refuses the save with the reason, asks
+// nothing and leaves nothing; released, the same save stores all of them.
+TEST_P(InvoiceHeaderRules, SeriesHeldByAnotherStationRefusesTheInvoice)
+{
+    const auto next = [this] {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(m_shared->requireTable(u"LDOKLADY.DB"_s));
+        q.where(db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s}));
+        return m_shared->scalar(q).toString();
+    };
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks holder(*m_shared, {u"Novák"_s, u"ST2"_s, 2});
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    holder.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"FV"_s);
+    NewHeader(false, u"FV0001"_s);
+    TFTable& h = Header(false);
+    m_boxes.shown.clear();
+    try {
+        h.Post();
+        ADD_FAILURE() << "the invoice was stored although its series could not move";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), ledger::kSeriesNotAdvanced);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě FV, záznam blokován uživatelem Novák."_s);
+    }
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(next(), u"0001"_s);
+
+    holder.releaseAll();
+    h.Post();
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 1);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 1);
+    EXPECT_EQ(next(), u"0002"_s);
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
 }
 
 // A deleted unfinished issued invoice without its issue note gives back its

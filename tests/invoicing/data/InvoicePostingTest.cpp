@@ -1,6 +1,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "admin/data/QGUdrzbaItem.h"
+#include "data/DMasterTotals.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
@@ -514,61 +515,47 @@ TEST_P(InvoicePosting, PostingDecision)
     }
 }
 
-// A failure in the journal's unit of the save: No leaves journal,
+// A failure in the journal's unit of the save refuses the save with the
+// journal's table and the reason, asks nothing, and leaves journal,
 // turnovers, the header, its receivable and the stored rows as before and
-// the header in edit; Yes stores the invoice unposted without its earlier
-// lines; a failure of that removal too stores nothing.
+// the header in edit; once the journal can be written, the same save posts.
 TEST_P(InvoicePosting, FailingPostingIsOneUnitWithTheSave)
 {
-    struct Case {
-        const char* name;
-        int failures;  // the unit commits that fail
-        int answer;
-        bool stored;
-        QString uctovano;
-    };
-    const Case cases[] = {{"No", 1, IDNO, false, u"A"_s},
-                          {"Yes", 1, IDYES, true, u"N"_s},
-                          {"Yes, removal fails too", 2, IDYES, false, u"A"_s}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ClearInvoices();
-        NewHeader(true, u"0001"_s);
-        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
-        Header(true).Post();
-        const QStringList journal = Journal(), turnovers = Turnovers();
-        const QStringList header = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
-        const QStringList pz = Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
-        TFTable& h = Header(true);
-        h.Edit();
-        F(h, u"Text"_s)->SetAsString(u"Změna"_s);
-        int failures = c.failures;
-        documents::TdmC::SetBetweenJournalAndTurnoversHook([&failures] {
-            if (failures-- > 0)
-                throw std::runtime_error("Zápis selhal.");
-        });
-        m_boxes.answers = {c.answer};
-        bool aborted = false;
-        try {
-            h.Post();
-        } catch (const std::exception&) {
-            aborted = true;
-        }
-        documents::TdmC::SetBetweenJournalAndTurnoversHook({});
-        EXPECT_EQ(aborted, !c.stored);
-        EXPECT_EQ(Uctovano(true, u"0001"_s), c.uctovano);
-        if (c.stored) {
-            EXPECT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
-            EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
-        } else {
-            EXPECT_EQ(J(Journal()), J(journal));
-            EXPECT_EQ(J(Turnovers()), J(turnovers));
-            EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), header);
-            EXPECT_EQ(Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), pz);
-            EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
-            h.Cancel();
-        }
+    ClearInvoices();
+    NewHeader(true, u"0001"_s);
+    SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+    Header(true).Post();
+    const QStringList journal = Journal(), turnovers = Turnovers();
+    const QStringList header = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+    const QStringList pz = Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s});
+    TFTable& h = Header(true);
+    h.Edit();
+    F(h, u"Text"_s)->SetAsString(u"Změna"_s);
+    documents::TdmC::SetBetweenJournalAndTurnoversHook([] { throw std::runtime_error("Zápis selhal."); });
+    m_boxes.shown.clear();
+    try {
+        h.Post();
+        ADD_FAILURE() << "the invoice was stored without its journal lines";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRelatedNotUpdated);
+        EXPECT_TRUE(e.Refusal().Message().startsWith(u"Nelze aktualizovat údaje v tabulce "_s))
+            << e.Refusal().Message().toStdString();
+        EXPECT_TRUE(e.Refusal().Message().endsWith(u"Zápis selhal."_s)) << e.Refusal().Message().toStdString();
     }
+    documents::TdmC::SetBetweenJournalAndTurnoversHook({});
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+    EXPECT_EQ(J(Journal()), J(journal));
+    EXPECT_EQ(J(Turnovers()), J(turnovers));
+    EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), header);
+    EXPECT_EQ(Row(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0001"_s}), pz);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(F(h, u"Text"_s)->AsString(), u"Změna"_s);
+
+    h.Post();
+    EXPECT_EQ(Uctovano(true, u"0001"_s), u"A"_s);
+    EXPECT_FALSE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
 }
 
 // Items without the accounts the posting needs refuse the save with the

@@ -35,18 +35,20 @@ public:
 class LedgerSeries : public LedgerTest {
 protected:
     // The document table, made with the company's shared part.
-    QString MoreSharedTablesKey() const override { return u"XDoklad"_s; }
+    QString MoreSharedTablesKey() const override { return u"XDoklad+XDoklad2"_s; }
     void MakeMoreSharedTables(db::Database& shared) override
     {
         LedgerTest::MakeMoreSharedTables(shared);
-        db::TableDescBuilder b;
-        b.NewTableDesc(u"XDoklad.DB"_s, 2048);
-        b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
-        b.AddFieldDesc(u"DoklRada"_s, db::FieldType::String, 5);
-        b.AddFieldDesc(u"DoklCislo"_s, db::FieldType::String, 11);
-        b.AddFieldDesc(u"Doklad"_s, db::FieldType::String, 16);
-        b.AddPrimaryKey({u"Klic"_s});
-        shared.createTable(b.Finish());
+        for (const QString& name : {u"XDoklad.DB"_s, u"XDoklad2.DB"_s}) {
+            db::TableDescBuilder b;
+            b.NewTableDesc(name, 2048);
+            b.AddFieldDesc(u"Klic"_s, db::FieldType::Int32);
+            b.AddFieldDesc(u"DoklRada"_s, db::FieldType::String, 5);
+            b.AddFieldDesc(u"DoklCislo"_s, db::FieldType::String, 11);
+            b.AddFieldDesc(u"Doklad"_s, db::FieldType::String, 16);
+            b.AddPrimaryKey({u"Klic"_s});
+            shared.createTable(b.Finish());
+        }
     }
     void SetUp() override
     {
@@ -126,52 +128,133 @@ TEST_P(LedgerSeries, NextNumberAndItsAdvance)
 {
     EXPECT_EQ(m_ledger->GetNextDocumentNumber(u"PP"_s), u"PP99"_s);
     EXPECT_EQ(m_ledger->GetNextDocumentNumber(u"XX"_s), QString());
-    QString error;
-    // "99" used: the next is "100", which follows "99" although it sorts
-    // before it as text.
-    ASSERT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"99"_s, &error)) << error.toStdString();
-    EXPECT_EQ(PristiCislo(u"PP"_s), u"100"_s);
-    ASSERT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"50"_s, &error));
-    EXPECT_EQ(PristiCislo(u"PP"_s), u"100"_s);
-    ASSERT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"100"_s, &error));
-    EXPECT_EQ(PristiCislo(u"PP"_s), u"101"_s);
-    ASSERT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"P"_s, u"0001"_s, &error));
-    EXPECT_EQ(PristiCislo(u"P"_s), u"0002"_s);
-    ASSERT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"ID"_s, u"A9"_s, &error));
-    EXPECT_EQ(PristiCislo(u"ID"_s), u"B0"_s);
+    // Each number used and the next number it leaves; "100" follows "99"
+    // although it sorts before it as text, a smaller number leaves the
+    // series alone, and a document without a series moves nothing.
+    const struct {
+        const char* rada;
+        const char* used;
+        const char* next;
+    } cases[] = {{"PP", "99", "100"}, {"PP", "50", "100"}, {"PP", "100", "101"},
+                 {"P", "0001", "0002"}, {"ID", "A9", "B0"}, {"", "7", ""}};
+    for (const auto& c : cases) {
+        const QString rada = QString::fromUtf8(c.rada);
+        const dataset::TRefusal refused = m_ledger->AdvanceNextDocumentNumber(rada, QString::fromUtf8(c.used));
+        EXPECT_FALSE(refused) << refused.Message().toStdString();
+        if (!rada.isEmpty()) {
+            EXPECT_EQ(PristiCislo(rada), QString::fromUtf8(c.next)) << c.rada << " " << c.used;
+        }
+    }
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
     // The series register shows the new next designation.
     ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PP"_s));
     EXPECT_EQ(m_ledger->taDoklRady.FieldByName(u"CaDoklad"_s)->AsString(), u"PP101"_s);
 }
 
-TEST_P(LedgerSeries, AdvanceReportsAMissingSeriesAndALockedRow)
+TEST_P(LedgerSeries, AdvanceRefusesAMissingSeriesALockedRowAndATooLongNumber)
 {
-    QString error;
-    EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"XX"_s, u"1"_s, &error));
-    EXPECT_EQ(error, u"Nepodařilo se zvýšit číslo dokladu v řadě XX (nenalezena dokladová řada). Opravte označení "
-                     u"dokladu, případně zkontrolujte seznam dokladových řad."_s);
-    // Without an error text the message is shown.
-    EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"XX"_s, u"1"_s));
-    ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts.first(), error);
+    const auto expectRefused = [this](const QString& rada, const QString& cislo, const QString& message) {
+        const dataset::TRefusal refused = m_ledger->AdvanceNextDocumentNumber(rada, cislo);
+        EXPECT_EQ(refused.Code(), kSeriesNotAdvanced) << rada.toStdString();
+        EXPECT_EQ(refused.Message(), message);
+    };
+    expectRefused(u"XX"_s, u"1"_s,
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě XX (nenalezena dokladová řada). Opravte označení "
+                  u"dokladu, případně zkontrolujte seznam dokladových řad."_s);
+    // A refusal asks nothing: the window that saves shows it.
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
 
     db::RecordLocks::ensureLockTable(*m_shared);
     db::RecordLocks mine(*m_shared, {u"Já"_s, u"STANICE1"_s, 1});
     db::RecordLocks other(*m_shared, {u"Novák"_s, u"STANICE2"_s, 2});
     other.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"PP"_s);
     m_ledger->taDoklRady.SetRecordLocks(&mine);
-    EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"99"_s, &error));
-    EXPECT_EQ(error, u"Nepodařilo se zvýšit číslo dokladu v řadě PP, záznam blokován uživatelem Novák. Nastavte "
-                     u"příští číslo v seznamu dokladových řad ručně."_s);
+    expectRefused(u"PP"_s, u"99"_s, u"Nepodařilo se zvýšit číslo dokladu v řadě PP, záznam blokován uživatelem Novák."_s);
     EXPECT_EQ(PristiCislo(u"PP"_s), u"99"_s);
     other.releaseAll();
-    EXPECT_TRUE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"99"_s, &error)) << error.toStdString();
+    EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"99"_s));
+    EXPECT_EQ(PristiCislo(u"PP"_s), u"100"_s);
     m_ledger->taDoklRady.SetRecordLocks(nullptr);
     // A next number that would not fit the field is refused, nothing cut.
-    EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"P"_s, u"99999999999"_s, &error));
-    EXPECT_EQ(error, u"Nepodařilo se zvýšit číslo dokladu v řadě P (chyba: číslo 100000000000 je delší než 11 znaků). "
-                     u"Nastavte příští číslo v seznamu dokladových řad ručně."_s);
+    expectRefused(u"P"_s, u"99999999999"_s,
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě P (chyba: číslo 100000000000 je delší než 11 znaků)."_s);
     EXPECT_EQ(PristiCislo(u"P"_s), u"0001"_s);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+}
+
+// The series moves in the save of the record that uses its number, as the
+// agendas' rules move it: each save its own series, also when one save
+// stores another table's record inside it, and a series that cannot move
+// refuses the save with nothing of it left.
+TEST_P(LedgerSeries, TheSeriesMovesInTheUnitOfTheSaveThatUsesTheNumber)
+{
+    dataset::TTable other(m_shared.get());
+    other.SetTableName(u"XDoklad2.DB"_s);
+    other.Open();
+    const auto advance = [this](dataset::TDataSet& ds) {
+        m_ledger
+            ->AdvanceNextDocumentNumber(ds.FieldByName(u"DoklRada"_s)->AsString(),
+                                        ds.FieldByName(u"DoklCislo"_s)->AsString())
+            .RaiseIfRefused();
+    };
+    const auto set = [](dataset::TDataSet& ds, int klic, const QString& rada, const QString& cislo) {
+        ds.FieldByName(u"Klic"_s)->SetAsInteger(klic);
+        ds.FieldByName(u"DoklRada"_s)->SetAsString(rada);
+        ds.FieldByName(u"DoklCislo"_s)->SetAsString(cislo);
+    };
+    other.AfterPostInUnit = advance;
+    QString otherCislo = u"99"_s;
+    m_doklady.AfterPostInUnit = [&](dataset::TDataSet& ds) {
+        other.Append();
+        set(other, m_doklady.FieldByName(u"Klic"_s)->AsInteger(), u"PP"_s, otherCislo);
+        other.Post();
+        advance(ds);
+    };
+    const auto rows = [this](const QString& table) {
+        return m_shared->rowCount(m_shared->requireTable(table));
+    };
+
+    m_doklady.Append();
+    set(m_doklady, 1, u"P"_s, u"0001"_s);
+    m_doklady.Post();
+    EXPECT_EQ(PristiCislo(u"P"_s), u"0002"_s);
+    EXPECT_EQ(PristiCislo(u"PP"_s), u"100"_s);
+
+    // The outer record's series is held by another station: the save is
+    // refused and takes the nested record and its series' move along.
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"STANICE1"_s, 1});
+    db::RecordLocks holder(*m_shared, {u"Novák"_s, u"STANICE2"_s, 2});
+    holder.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"P"_s);
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    otherCislo = u"100"_s;
+    m_doklady.Append();
+    set(m_doklady, 2, u"P"_s, u"0002"_s);
+    try {
+        m_doklady.Post();
+        ADD_FAILURE() << "the record was stored although its series could not move";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kSeriesNotAdvanced);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě P, záznam blokován uživatelem Novák."_s);
+    }
+    EXPECT_EQ(m_doklady.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(rows(u"XDoklad.DB"_s), 1);
+    EXPECT_EQ(rows(u"XDoklad2.DB"_s), 1);
+    EXPECT_EQ(PristiCislo(u"P"_s), u"0002"_s);
+    EXPECT_EQ(PristiCislo(u"PP"_s), u"100"_s);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+
+    // Released, the same save goes through with both series.
+    holder.releaseAll();
+    m_doklady.Post();
+    EXPECT_EQ(rows(u"XDoklad.DB"_s), 2);
+    EXPECT_EQ(rows(u"XDoklad2.DB"_s), 2);
+    EXPECT_EQ(PristiCislo(u"P"_s), u"0003"_s);
+    EXPECT_EQ(PristiCislo(u"PP"_s), u"101"_s);
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
+    m_doklady.AfterPostInUnit = nullptr;
+    other.Close();
 }
 
 TEST_P(LedgerSeries, SplitToFieldsStoresOrRefusesWithTheDiscrepancyList)

@@ -200,8 +200,7 @@ TEST_P(SklOperNumbering, CreationThatFailsStoresNothing)
     ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"SP"_s));
     theirs.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), m_ledger->taDoklRady.CurrentRecordKey());
     EXPECT_FALSE(m_sklad->CreateSklOperHeader(Header(u"SP"_s), doklad, error));
-    EXPECT_EQ(error, u"Nepodařilo se zvýšit číslo dokladu v řadě SP, záznam blokován uživatelem Novák. Nastavte příští "
-                     u"číslo v seznamu dokladových řad ručně."_s);
+    EXPECT_EQ(error, u"Nepodařilo se zvýšit číslo dokladu v řadě SP, záznam blokován uživatelem Novák."_s);
     EXPECT_TRUE(doklad.isEmpty());
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s), 0);
     EXPECT_EQ(PristiCislo(u"SP"_s), u"1"_s);

@@ -1,5 +1,6 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "ledger/data/DataModL.h"
@@ -239,7 +240,9 @@ TEST_P(Orders, ReservationsCounters)
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"X"_s, u"R"_s, u"VF"_s}), 1);
 }
 
-TEST_P(Orders, ReservationOfAHeldItemAsksWhetherToStoreTheRowAlone)
+// A reservation whose item another station holds is refused with the
+// holder's name; nothing is asked and no row is stored without its counter.
+TEST_P(Orders, ReservationOfAHeldItemIsRefusedWithNothingStored)
 {
     db::RecordLocks::ensureLockTable(*m_shared);
     const std::unique_ptr<db::Database> station = OtherStation();
@@ -248,25 +251,18 @@ TEST_P(Orders, ReservationOfAHeldItemAsksWhetherToStoreTheRowAlone)
     S().taCenik.SetRecordLocks(&mine);
     theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
 
-    // No: nothing stored.
-    m_boxes.answers = {IDNO};
     QString error, warning;
-    EXPECT_THROW(S().SaveRezervaceRow(Row(u"1"_s, 1, u"O"_s, -1, 2.0), error, warning), dataset::EAbort);
-    ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
-        << m_boxes.shown.first().toStdString();
+    try {
+        S().SaveRezervaceRow(Row(u"1"_s, 1, u"O"_s, -1, 2.0), error, warning);
+        ADD_FAILURE() << "the reservation row was stored without its counter";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRelatedNotUpdated);
+        EXPECT_EQ(e.Refusal().Message(), u"Nelze aktualizovat údaje v tabulce Ceník. Záznam je blokován uživatelem : "
+                                         u"Novák. Operaci nelze provést."_s);
+    }
+    EXPECT_TRUE(m_boxes.shown.isEmpty());
     EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
     EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
-
-    // Yes: the row alone, and the warning.
-    m_boxes.shown.clear();
-    m_boxes.answers = {IDYES};
-    EXPECT_TRUE(S().SaveRezervaceRow(Row(u"1"_s, 1, u"O"_s, -1, 2.0), error, warning));
-    EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
-    EXPECT_DOUBLE_EQ(Item(u"Rezervace"_s), 0.0);
-    ASSERT_EQ(m_boxes.shown.size(), 2);
-    EXPECT_EQ(m_boxes.shown.at(1), u"Ceník: Nebyla provedena aktualizace souvisejících tabulek! Pro opravu součtovaných "
-                                   u"údajů a vazeb spusťte údržbu dat."_s);
 
     // A whole document with one row on the held item: nothing goes.
     theirs.releaseAll();
@@ -1312,15 +1308,15 @@ TEST_P(Orders, TwoStationsReserveTheSameItem)
         return m_shared->scalar(q).toDouble();
     };
 
-    // A holds the item while its own item is being saved: B is asked and
-    // answers No; nothing of B's is stored.
+    // A holds the item while its own item is being saved: B is refused with
+    // A's name, asked nothing, and nothing of B's is stored.
     mine.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
     m_boxes.shown.clear();
-    m_boxes.answers = {IDNO};
-    EXPECT_TRUE(bPost(4).startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
-    ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_TRUE(m_boxes.shown.first().contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
-        << m_boxes.shown.join(u'\n').toStdString();
+    const QString refused = bPost(4);
+    EXPECT_TRUE(refused.startsWith(u"odmítnuto"_s)) << m_discrepancies.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.contains(u"Záznam je blokován uživatelem : Novák. Operaci nelze provést."_s))
+        << refused.toStdString();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(Count(u"SOBJP.DB"_s, {u"DoklSCislo"_s}, {u"0002"_s}), 0);
     EXPECT_EQ(Count(u"SREZERV.DB"_s), 1);
     mine.releaseAll();

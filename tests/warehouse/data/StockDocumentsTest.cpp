@@ -166,6 +166,40 @@ TEST_P(StockDocuments, NewHeaderTakesTheSeriesNumber)
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"PRI"_s}).toString(), u"3"_s);
 }
 
+// The header and its series' next number are one save: a series row
+// another station holds refuses the header with the reason and nothing of
+// it stays; released, the same save stores both.
+TEST_P(StockDocuments, SeriesHeldByAnotherStationRefusesTheHeader)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    theirs.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"PRI"_s);
+    m_rada = u"PRI"_s;
+    TFTable& h = m_sklad->taSklOperH;
+    h.Append();
+    h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
+    try {
+        h.Post();
+        ADD_FAILURE() << "the header was stored although its series could not move";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), ledger::kSeriesNotAdvanced);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě PRI, záznam blokován uživatelem Novák."_s);
+    }
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(Value(u"SKLOPERH.DB"_s, u"TypDokladu"_s, {u"DokladS"_s}, {u"PRI1"_s}).isNull());
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"PRI"_s}).toString(), u"1"_s);
+
+    theirs.releaseAll();
+    h.Post();
+    EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"TypDokladu"_s, {u"DokladS"_s}, {u"PRI1"_s}).toString(), u"N"_s);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"PRI"_s}).toString(), u"2"_s);
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
+}
+
 TEST_P(StockDocuments, MovementsOfALine)
 {
     Receive(10);
