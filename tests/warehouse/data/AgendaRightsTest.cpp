@@ -259,10 +259,15 @@ TEST_P(AgendaRights, AnImportOverwritesAPriceOnlyWithTheRights)
     // The item's account is in the chart, so that the item passes its checks.
     Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {u"132000"_s, u"A"_s, 0});
     TFTable& cenik = m_sklad->taCenik;
-    for (const auto& [name, label] : {std::pair{"Sklad", "Import sklad"}, std::pair{"PolozkaSkladu", "Import položka"},
-                                      std::pair{"ProdejniCena", "Import cena"}})
+    // The line carries what the item's checks ask of a new record: the
+    // import stores it as new first and overwrites on the key's collision.
+    for (const auto& [name, label] :
+         {std::pair{"Sklad", "Import sklad"}, std::pair{"PolozkaSkladu", "Import položka"},
+          std::pair{"TypPolozky", "Import typ"}, std::pair{"Nazev", "Import název"}, std::pair{"Ucet", "Import účet"},
+          std::pair{"ProdejniCena", "Import cena"}})
         cenik.FieldByName(QString::fromLatin1(name))->SetDisplayLabel(QString::fromUtf8(label));
-    const QString file = u"Import sklad;Import položka;Import cena\r\n00001;A1;777\r\n"_s;
+    const QString file = u"Import sklad;Import položka;Import typ;Import název;Import účet;Import cena\r\n"
+                         u"00001;A1;Z;Šroub;132000;777\r\n"_s;
     const auto price = [&] {
         return Value(u"SCENIK.DB"_s, u"ProdejniCena"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble();
     };
