@@ -1,6 +1,7 @@
 #include "data/DataModG.h"
 
 #include "data/DataModLsys.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGNotify.h"
@@ -30,13 +31,13 @@ TdmG* dmG = nullptr;
 namespace {
 
 // Rights entities of the register tables (insert, edit and delete checks).
-constexpr int kEntityObce = 7220;
-constexpr int kEntityBanky = 7210;
-constexpr int kEntityPravFrm = 7230;
-constexpr int kEntityFinUrad = 7240;
+constexpr int kEntityObce = EntityObce;
+constexpr int kEntityBanky = EntityBanky;
+constexpr int kEntityPravFrm = EntityPravniFormy;
+constexpr int kEntityFinUrad = EntityFinancniUrady;
 // The depreciation groups and rates every company's plans are made from.
-constexpr int kEntityOdpSazby = 7250;
-constexpr int kEntityKalendar = 6050;
+constexpr int kEntityOdpSazby = EntityOdpisoveSazby;
+constexpr int kEntityKalendar = EntityKalendar;
 
 const char* const kDayNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
+
 #include <QString>
 
 #include <functional>
@@ -68,19 +70,6 @@ inline constexpr int RightZalozit = 100;
 inline constexpr int RightPouzit = 101;
 inline constexpr int RightZmenit = 102;
 inline constexpr int RightSmazat = 103;
-// Entity of the companies manager, whose right 666 opens every company by
-// the rights recorded for company 1.
-inline constexpr int EntitySpravceFirem = 110;
-// Entity of the users manager: 100 new users, 102 changes of users and
-// rights, 103 deleting users.
-inline constexpr int EntitySpravceUzivatelu = 7020;
-// Entity of the program settings: 102 changes them.
-inline constexpr int EntityNastaveniProgramu = 7030;
-// Entity of the company settings (the open company's settings row and its
-// own bank accounts): 102 changes them.
-inline constexpr int EntityNastaveniFirmy = 7010;
-// Entity of data maintenance: 101 runs it.
-inline constexpr int EntityUdrzbaDat = 7040;
 // The state recorded for a group whose children hold different rights; every
 // check treats it as not granted.
 inline constexpr int RightStateMixed = 2;

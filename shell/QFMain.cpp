@@ -1,6 +1,7 @@
 #include "shell/QFMain.h"
 
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoFirma.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
@@ -43,7 +44,7 @@ namespace {
 
 const QString kMain = QString::fromLatin1(kMainSection);
 // The right to back up the data: right 101 on the backup agenda.
-constexpr int kBackupEntity = 7050;
+constexpr int kBackupEntity = data::EntityZalohovaniDat;
 constexpr int kBackupRight = 101;
 
 // True when the object's class or one of its bases has this class name

@@ -5,6 +5,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FScreenInfo.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -40,7 +41,7 @@ constexpr TMainCommandRule Granted(int entity, E enable = E::Company, K kind = K
 // Shown with right 101 (run) on the entity.
 constexpr TMainCommandRule Run(int entity, E enable = E::Company, K kind = K::Any)
 {
-    return {S::Right, entity, 101, kind, false, nullptr, enable};
+    return {S::Right, entity, data::RightPouzit, kind, false, nullptr, enable};
 }
 constexpr TMainCommandRule Kind(K kind, E enable) { return {S::Shown, 0, 0, kind, false, nullptr, enable}; }
 constexpr TMainCommandRule Condition(const char* name) { return {S::Shown, 0, 0, K::Any, false, name, E::Company}; }
@@ -48,10 +49,11 @@ constexpr TMainCommandRule Enabled(E enable) { return {S::Shown, 0, 0, K::Any, f
 // An agenda window of a module: shown by its declaration, enabled with a company.
 constexpr TMainCommandRule Agenda() { return {S::Agenda, 0, 0, K::Any, false, nullptr, E::Company}; }
 
-// The menus of the main window. Entities follow the windows the commands
-// open: account classes 1120, long-term assets 8010, the payroll registers
-// 5110-5210 their own; the depreciation rates, a register shared by all
-// companies, have no entity of their own and follow their submenu.
+// The menus of the main window. An agenda window's item follows its
+// module's declaration (Agenda); the other entities follow the windows and
+// functions the commands open, the payroll registers their own; the
+// depreciation rates, a register shared by all companies, have no entity of
+// their own and follow their submenu.
 const std::vector<TMainCommandDef> kDefs = {
     // --- the menu bar ---------------------------------------------------------
     {"miSoubor", nullptr, "Soubor", nullptr, nullptr, "Založení nové firmy, nastavení tiskárny, import dat", Always(), I::Submenu},
@@ -73,7 +75,7 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miSSestavy", "miSoubor", "&Sestavy", "Ctrl+P", "x-office-document", "", Always()},
     {"miSPreviewZakladniSestava", "miSoubor", "&Náhled", "F6", "document-print-preview", "", Enabled(E::DefaultReport)},
     {"miSTiskZakladniSestava", "miSoubor", "&Tisk", "Alt+F6", "document-print", "", Enabled(E::DefaultReport)},
-    {"miSImport", "miSoubor", "&Import", nullptr, nullptr, "", Run(130, E::Always), I::Submenu},
+    {"miSImport", "miSoubor", "&Import", nullptr, nullptr, "", Run(data::EntityImport, E::Always), I::Submenu},
     {"miSImportPelorn71xJUPU", "miSImport", "Pelorn 2007 - ekonomický software v 9.1.x", nullptr, nullptr, "", Always()},
     {"miSImportPelorn2KJUDU21x", "miSImport", "Pelorn 2000 - jednoduché a domácí účetnictví v 2.1.x", nullptr, nullptr, "", Never()},
     {"miSImportPelornDos", "miSImport", "P&elorn 13", nullptr, nullptr, "", Always()},
@@ -81,29 +83,29 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miSKonec", "miSoubor", "&Konec", nullptr, "application-exit", "", Always()},
 
     // --- Účetnictví -------------------------------------------------------------
-    {"miLPokladna", "miUcetnictvi", "&Pokladna", "Ctrl+H", nullptr, "", Granted(1010)},
-    {"miLBanka", "miUcetnictvi", "&Bankovní výpisy", "Ctrl+B", nullptr, "", Granted(1020)},
-    {"miLPrevodniPrikazy", "miUcetnictvi", "P&říkazy k úhradě", "Ctrl+R", nullptr, "", Granted(1030)},
-    {"miLInterniDoklady", "miUcetnictvi", "&Interní doklady", "Ctrl+I", nullptr, "", Granted(1040)},
-    {"miLPZ", "miUcetnictvi", "P&ohledávky a závazky", "Ctrl+O", nullptr, "", Granted(1050)},
-    {"miCDenik", "miUcetnictvi", "&Deník", "Ctrl+D", nullptr, "", Granted(1070)},
-    {"miLDPH", "miUcetnictvi", "DP&H", nullptr, nullptr, "", {S::Right, 1080, 101, K::Any, true, nullptr, E::Company}},
-    {"miLDanZPrijmu", "miUcetnictvi", "D&aň z příjmů", nullptr, nullptr, "", Run(1090)},
-    {"miLUzaverka", "miUcetnictvi", "&Uzávěrka", nullptr, nullptr, "", Run(1180), I::Submenu},
+    {"miLPokladna", "miUcetnictvi", "&Pokladna", "Ctrl+H", nullptr, "", Agenda()},
+    {"miLBanka", "miUcetnictvi", "&Bankovní výpisy", "Ctrl+B", nullptr, "", Agenda()},
+    {"miLPrevodniPrikazy", "miUcetnictvi", "P&říkazy k úhradě", "Ctrl+R", nullptr, "", Agenda()},
+    {"miLInterniDoklady", "miUcetnictvi", "&Interní doklady", "Ctrl+I", nullptr, "", Agenda()},
+    {"miLPZ", "miUcetnictvi", "P&ohledávky a závazky", "Ctrl+O", nullptr, "", Agenda()},
+    {"miCDenik", "miUcetnictvi", "&Deník", "Ctrl+D", nullptr, "", Agenda()},
+    {"miLDPH", "miUcetnictvi", "DP&H", nullptr, nullptr, "", {S::Right, data::EntityDph, data::RightPouzit, K::Any, true, nullptr, E::Company}},
+    {"miLDanZPrijmu", "miUcetnictvi", "D&aň z příjmů", nullptr, nullptr, "", Run(data::EntityDanZPrijmu)},
+    {"miLUzaverka", "miUcetnictvi", "&Uzávěrka", nullptr, nullptr, "", Run(data::EntityUzaverkaDat), I::Submenu},
     {"miCUzaverkoveOperace", "miLUzaverka", "&Uzávěrkové operace", nullptr, nullptr, "", Kind(K::JU, E::Always)},
-    {"miLUzaverkaDat", "miLUzaverka", "&Datová uzávěrka", nullptr, nullptr, "", Run(1180)},
+    {"miLUzaverkaDat", "miLUzaverka", "&Datová uzávěrka", nullptr, nullptr, "", Run(data::EntityUzaverkaDat)},
     {"miUSeznamy", "miUcetnictvi", "&Seznamy", nullptr, nullptr, "", Company(), I::Submenu},
     {"miUDruhyUctovani", "miUSeznamy", "&Druhy účtování", nullptr, nullptr, "", Agenda()},
     {"miUUctovyRozvrh", "miUSeznamy", "&Účtový rozvrh", nullptr, nullptr, "", Agenda()},
     {"miUUctoveTridy", "miUSeznamy", "Účtové &třídy", nullptr, nullptr, "", Agenda()},
-    {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "", Granted(1130, E::Company, K::PU)},
+    {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "", Granted(data::EntitySouvztaznosti, E::Company, K::PU)},
     {"miLSloupce", "miUSeznamy", "Sloupce", nullptr, nullptr, "", Agenda()},
-    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "", Granted(1140, E::Company, K::PU)},
+    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "", Granted(data::EntityAlgoritmyVykazu, E::Company, K::PU)},
 
     // --- Nákup a prodej -----------------------------------------------------------
-    {"miLObjednavky", "miLNakupProdej", "&Objednávky", nullptr, nullptr, "", Granted(2015)},
-    {"miLPrijateFaktury", "miLNakupProdej", "Přijaté &faktury", "Ctrl+Q", nullptr, "", Granted(2030)},
-    {"miLVystaveneFaktury", "miLNakupProdej", "Vystavené &faktury", "Ctrl+K", nullptr, "", Granted(2040)},
+    {"miLObjednavky", "miLNakupProdej", "&Objednávky", nullptr, nullptr, "", Agenda()},
+    {"miLPrijateFaktury", "miLNakupProdej", "Přijaté &faktury", "Ctrl+Q", nullptr, "", Agenda()},
+    {"miLVystaveneFaktury", "miLNakupProdej", "Vystavené &faktury", "Ctrl+K", nullptr, "", Agenda()},
     // The price list is offered under "Sklady"; this item is never shown and
     // so carries no key of its own.
     {"miLCenik", "miLNakupProdej", "&Ceník", nullptr, nullptr, "", Never()},
@@ -113,9 +115,9 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miKodyZboziIntra", "miSIntrastat", "Kódy zboží Intrastatu", nullptr, nullptr, "", Condition("Intrastat")},
 
     // --- Sklady -------------------------------------------------------------------
-    {"miSCenik", "miSSklady", "&Ceník", "Ctrl+W", nullptr, "", Granted(4010)},
-    {"miSklOper", "miSSklady", "Skladové operace", nullptr, nullptr, "", Granted(4020)},
-    {"miSPohyby", "miSSklady", "P&ohyby", nullptr, nullptr, "", Granted(4020)},
+    {"miSCenik", "miSSklady", "&Ceník", "Ctrl+W", nullptr, "", Agenda()},
+    {"miSklOper", "miSSklady", "Skladové operace", nullptr, nullptr, "", Agenda()},
+    {"miSPohyby", "miSSklady", "P&ohyby", nullptr, nullptr, "", Agenda()},
     {"miSSeznamy", "miSSklady", "&Seznamy", nullptr, nullptr, "", Company(), I::Submenu},
     {"miSSeznamSkladu", "miSSeznamy", "&Sklady", nullptr, nullptr, "", Company()},
     {"miSTypyPohybu", "miSSeznamy", "&Typy pohybů", nullptr, nullptr, "", Company()},
@@ -134,53 +136,53 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miPruvodceA", "miSSklady", "Průvodce zaúčtováním skladu A", nullptr, nullptr, "", Condition("MetodaSkladuA")},
 
     // --- Mzdy: every item needs an open company ----------------------------------
-    {"miMPersonalistika", "miMMzdy", "&Personalistika", "Ctrl+Z", nullptr, "", Granted(5010)},
-    {"miMMesicniMzdy", "miMMzdy", "&Měsíční mzdy", "Ctrl+G", nullptr, "", Granted(5020)},
+    {"miMPersonalistika", "miMMzdy", "&Personalistika", "Ctrl+Z", nullptr, "", Granted(data::EntityPersonalistika)},
+    {"miMMesicniMzdy", "miMMzdy", "&Měsíční mzdy", "Ctrl+G", nullptr, "", Granted(data::EntityMesicniMzdy)},
     {"miMDoch", "miMMzdy", "Docházka", nullptr, nullptr, "", Never()},
-    {"miMPrenosPZ", "miMMzdy", "Přenos do pohledávek a závazků", nullptr, nullptr, "", Run(5040)},
-    {"miMZauctovani", "miMMzdy", "Zaúčtování mezd", nullptr, nullptr, "", Run(5050, E::Company, K::PU)},
-    {"miMPrumerVyd", "miMMzdy", "Průměrný výdělek", nullptr, nullptr, "", Run(5030)},
-    {"miMPrumerNem", "miMMzdy", "Průměry pro nemocenské dávky", nullptr, nullptr, "", Run(5035)},
-    {"miMZakPoj", "miMMzdy", "Zákonné pojištění", nullptr, nullptr, "", Run(5060)},
-    {"miMStat", "miMMzdy", "Statistika", nullptr, nullptr, "", Run(5060)},
-    {"miMUzav", "miMMzdy", "Uzavření mezd", nullptr, nullptr, "", Run(5070)},
-    {"miMOtev", "miMMzdy", "Otevření mezd", nullptr, nullptr, "", Run(5070)},
-    {"miMSeznamy", "miMMzdy", "&Seznamy", nullptr, nullptr, "", Granted(5100), I::Submenu},
-    {"miMPojist", "miMSeznamy", "&Pojišťovny", nullptr, nullptr, "", Granted(5110)},
-    {"miMOdvody", "miMSeznamy", "&Kategorie", nullptr, nullptr, "", Granted(5120)},
-    {"miMSkladby", "miMSeznamy", "Skl&adby", nullptr, nullptr, "", Granted(5130)},
-    {"miMPrace", "miMSeznamy", "Pr&áce", nullptr, nullptr, "", Granted(5140)},
-    {"miMStavy", "miMSeznamy", "&Stavy", nullptr, nullptr, "", Granted(5150)},
-    {"miMPracov", "miMSeznamy", "P&racoviště", nullptr, nullptr, "", Granted(5160)},
-    {"miMFunkce", "miMSeznamy", "&Funkce", nullptr, nullptr, "", Granted(5170)},
-    {"miMVzdel", "miMSeznamy", "&Vzdělaní", nullptr, nullptr, "", Granted(5180)},
-    {"miMTridy", "miMSeznamy", "P&latové třídy", nullptr, nullptr, "", Granted(5190)},
-    {"miMPlanKal", "miMSeznamy", "Plá&novací kalendář", nullptr, nullptr, "", Granted(5200)},
-    {"miMPlatidl", "miMSeznamy", "Pla&tidla", nullptr, nullptr, "", Granted(5210)},
+    {"miMPrenosPZ", "miMMzdy", "Přenos do pohledávek a závazků", nullptr, nullptr, "", Run(data::EntityPrenosMezdDoPZ)},
+    {"miMZauctovani", "miMMzdy", "Zaúčtování mezd", nullptr, nullptr, "", Run(data::EntityPrenosMezdDoDeniku, E::Company, K::PU)},
+    {"miMPrumerVyd", "miMMzdy", "Průměrný výdělek", nullptr, nullptr, "", Run(data::EntityPrumernyVydelek)},
+    {"miMPrumerNem", "miMMzdy", "Průměry pro nemocenské dávky", nullptr, nullptr, "", Run(data::EntityPrumeryNemoc)},
+    {"miMZakPoj", "miMMzdy", "Zákonné pojištění", nullptr, nullptr, "", Run(data::EntityZakonnePojisteni)},
+    {"miMStat", "miMMzdy", "Statistika", nullptr, nullptr, "", Run(data::EntityZakonnePojisteni)},
+    {"miMUzav", "miMMzdy", "Uzavření mezd", nullptr, nullptr, "", Run(data::EntityUzavreniMezd)},
+    {"miMOtev", "miMMzdy", "Otevření mezd", nullptr, nullptr, "", Run(data::EntityUzavreniMezd)},
+    {"miMSeznamy", "miMMzdy", "&Seznamy", nullptr, nullptr, "", Granted(data::EntityMzdoveSeznamy), I::Submenu},
+    {"miMPojist", "miMSeznamy", "&Pojišťovny", nullptr, nullptr, "", Granted(data::EntityPojistovny)},
+    {"miMOdvody", "miMSeznamy", "&Kategorie", nullptr, nullptr, "", Granted(data::EntityKategorie)},
+    {"miMSkladby", "miMSeznamy", "Skl&adby", nullptr, nullptr, "", Granted(data::EntitySkladbyMzdy)},
+    {"miMPrace", "miMSeznamy", "Pr&áce", nullptr, nullptr, "", Granted(data::EntityPrace)},
+    {"miMStavy", "miMSeznamy", "&Stavy", nullptr, nullptr, "", Granted(data::EntityStavy)},
+    {"miMPracov", "miMSeznamy", "P&racoviště", nullptr, nullptr, "", Granted(data::EntityPracoviste)},
+    {"miMFunkce", "miMSeznamy", "&Funkce", nullptr, nullptr, "", Granted(data::EntityFunkce)},
+    {"miMVzdel", "miMSeznamy", "&Vzdělaní", nullptr, nullptr, "", Granted(data::EntityVzdelani)},
+    {"miMTridy", "miMSeznamy", "P&latové třídy", nullptr, nullptr, "", Granted(data::EntityPlatoveTridy)},
+    {"miMPlanKal", "miMSeznamy", "Plá&novací kalendář", nullptr, nullptr, "", Granted(data::EntityPlanovaciKalendar)},
+    {"miMPlatidl", "miMSeznamy", "Pla&tidla", nullptr, nullptr, "", Granted(data::EntityPlatidla)},
 
     // --- Majetek: every item needs an open company ---------------------------------
-    {"miJDlouhodobyMajetek", "miJMajetek", "&Dlouhodobý majetek", nullptr, nullptr, "", Granted(8010)},
-    {"miJDrobnyMajetek", "miJMajetek", "&Drobný majetek", nullptr, nullptr, "", Granted(8020)},
-    {"miJLeasingovyMajetek", "miJMajetek", "&Leasingový majetek", nullptr, nullptr, "", Granted(8030)},
-    {"miJPrenosPZ", "miJMajetek", "&Přenos splátek leasingu do pohledávek a závazků", nullptr, nullptr, "", Run(8050)},
-    {"miJZauctovani", "miJMajetek", "&Zaúčtování majetku", nullptr, nullptr, "", Run(8040, E::Company, K::PU)},
-    {"miJSeznamy", "miJMajetek", "&Seznamy", nullptr, nullptr, "", Granted(8100), I::Submenu},
+    {"miJDlouhodobyMajetek", "miJMajetek", "&Dlouhodobý majetek", nullptr, nullptr, "", Agenda()},
+    {"miJDrobnyMajetek", "miJMajetek", "&Drobný majetek", nullptr, nullptr, "", Agenda()},
+    {"miJLeasingovyMajetek", "miJMajetek", "&Leasingový majetek", nullptr, nullptr, "", Agenda()},
+    {"miJPrenosPZ", "miJMajetek", "&Přenos splátek leasingu do pohledávek a závazků", nullptr, nullptr, "", Run(data::EntityPrenosLeasingu)},
+    {"miJZauctovani", "miJMajetek", "&Zaúčtování majetku", nullptr, nullptr, "", Run(data::EntityZauctovaniMajetku, E::Company, K::PU)},
+    {"miJSeznamy", "miJMajetek", "&Seznamy", nullptr, nullptr, "", Granted(data::EntityMajetkoveSeznamy), I::Submenu},
     {"miJKlasifikace", "miJSeznamy", "&Klasifikace", nullptr, nullptr, "", Agenda()},
     {"miJOdpSazby", "miJSeznamy", "&Odpisové sazby", nullptr, nullptr, "", Company()},
 
     // --- Kancelář -------------------------------------------------------------------
     {"miKTiskopisy", "miKKancelar", "&Tiskopisy", "Ctrl+T", nullptr, "", Company()},
     {"miKAdresy", "miKKancelar", "&Adresář", "Ctrl+A", nullptr, "", Agenda()},
-    {"miKPostaD", "miKKancelar", "Kniha &pošty", "Ctrl+U", nullptr, "", Granted(6060)},
-    {"miKJizdy", "miKKancelar", "K&niha jízd", "Ctrl+J", nullptr, "", Granted(6030)},
-    {"miKKalendar", "miKKancelar", "&Kalendář", nullptr, nullptr, "", Granted(6050, E::Always)},
+    {"miKPostaD", "miKKancelar", "Kniha &pošty", "Ctrl+U", nullptr, "", Granted(data::EntityKnihaPosty)},
+    {"miKJizdy", "miKKancelar", "K&niha jízd", "Ctrl+J", nullptr, "", Granted(data::EntityKnihaJizd)},
+    {"miKKalendar", "miKKancelar", "&Kalendář", nullptr, nullptr, "", Granted(data::EntityKalendar, E::Always)},
     {"miKKalkulacka", "miKKancelar", "Kalk&ulačka", "Ctrl+F5", "accessories-calculator", "", Always()},
     {"miExcel", "miKKancelar", "Tabulkový kalkulátor", nullptr, nullptr, "", Always()},
     {"miKSeznamy", "miKKancelar", "&Seznamy", nullptr, nullptr, "", Company(), I::Submenu},
-    {"miKAuta", "miKSeznamy", "&Vozidla", nullptr, nullptr, "", Granted(6110)},
-    {"miKCesty", "miKSeznamy", "&Opakované cesty", nullptr, nullptr, "", Granted(6120)},
-    {"miKTypyPosty", "miKSeznamy", "Typy &pošty", nullptr, nullptr, "", Granted(6140)},
-    {"miKZasilky", "miKSeznamy", "&Druhy zásilek", nullptr, nullptr, "", Granted(6150)},
+    {"miKAuta", "miKSeznamy", "&Vozidla", nullptr, nullptr, "", Granted(data::EntityVozidla)},
+    {"miKCesty", "miKSeznamy", "&Opakované cesty", nullptr, nullptr, "", Granted(data::EntityOpakovaneCesty)},
+    {"miKTypyPosty", "miKSeznamy", "Typy &pošty", nullptr, nullptr, "", Granted(data::EntityTypyPosty)},
+    {"miKZasilky", "miKSeznamy", "&Druhy zásilek", nullptr, nullptr, "", Granted(data::EntityZasilky)},
 
     // --- Nástroje: each acts on the active data window ---------------------------------
     {"miNastrojeLokalniMenu", "miYNastroje", "Kontextová nabídka", "Alt+F1", nullptr, "", Enabled(E::ActiveDataWindow)},
@@ -197,10 +199,10 @@ const std::vector<TMainCommandDef> kDefs = {
     // The settings dialog checks its right (7030) itself.
     {"miYNastPrg", "miYOstatni", "Nastavení &programu", nullptr, "preferences-system", "", Always()},
     {"miYNastaveniFirmy", "miYOstatni", "&Nastavení firmy", "Ctrl+E", "preferences-other", "", Company()},
-    {"miYUdrzbaDat", "miYOstatni", "Ú&držba dat", nullptr, nullptr, "", Run(7040, E::Always), I::Command, G::Maintenance},
-    {"miYZalohovaniDat", "miYOstatni", "&Zálohování dat", nullptr, "document-save", "", Run(7050, E::Always), I::Command, G::Backup},
-    {"miYObnovaDat", "miYOstatni", "&Obnova dat", nullptr, nullptr, "", Run(7060, E::Always), I::Command, G::Restore},
-    {"miYAktualizace", "miYOstatni", "Aktualizace", nullptr, nullptr, "", Run(7070, E::Always)},
+    {"miYUdrzbaDat", "miYOstatni", "Ú&držba dat", nullptr, nullptr, "", Run(data::EntityUdrzbaDat, E::Always), I::Command, G::Maintenance},
+    {"miYZalohovaniDat", "miYOstatni", "&Zálohování dat", nullptr, "document-save", "", Run(data::EntityZalohovaniDat, E::Always), I::Command, G::Backup},
+    {"miYObnovaDat", "miYOstatni", "&Obnova dat", nullptr, nullptr, "", Run(data::EntityObnovaDat, E::Always), I::Command, G::Restore},
+    {"miYAktualizace", "miYOstatni", "Aktualizace", nullptr, nullptr, "", Run(data::EntityAktualizace, E::Always)},
     {"miYSeznamy", "miYOstatni", "&Seznamy", nullptr, nullptr, "Seznamy společné pro všechny agendy", Always(), I::Submenu},
     {"miLRady", "miYSeznamy", "&Dokladové řady", nullptr, nullptr, "", Agenda()},
     {"miLSkupinyDPH", "miYSeznamy", "T&ypy DPH", nullptr, nullptr, "", Agenda()},
@@ -209,10 +211,10 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miLVykony", "miYSeznamy", "&Výkony", nullptr, nullptr, "Otevřít seznam výkonů", Agenda()},
     {"miLZakazky", "miYSeznamy", "Zakázk&y", nullptr, nullptr, "Otevřít seznam zakázek", Agenda()},
     {"miLTexty", "miYSeznamy", "&Texty", nullptr, nullptr, "", Agenda()},
-    {"miYBanky", "miYSeznamy", "&Banky", nullptr, nullptr, "", Granted(7210, E::Always)},
-    {"miYObce", "miYSeznamy", "&Obce", nullptr, nullptr, "", Granted(7220, E::Always)},
-    {"miYPravFrm", "miYSeznamy", "Právní &formy", nullptr, nullptr, "", Granted(7230, E::Always)},
-    {"miYFinUrady", "miYSeznamy", "Fina&nční úřady", nullptr, nullptr, "", Granted(7240, E::Always)},
+    {"miYBanky", "miYSeznamy", "&Banky", nullptr, nullptr, "", Granted(data::EntityBanky, E::Always)},
+    {"miYObce", "miYSeznamy", "&Obce", nullptr, nullptr, "", Granted(data::EntityObce, E::Always)},
+    {"miYPravFrm", "miYSeznamy", "Právní &formy", nullptr, nullptr, "", Granted(data::EntityPravniFormy, E::Always)},
+    {"miYFinUrady", "miYSeznamy", "Fina&nční úřady", nullptr, nullptr, "", Granted(data::EntityFinancniUrady, E::Always)},
 
     // --- Okno -----------------------------------------------------------------------------------
     {"miXDefault", "miXOkno", "&Kombinovaný pohled", nullptr, nullptr, "", Enabled(E::DataViewMode), I::Check},

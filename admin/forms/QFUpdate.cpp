@@ -44,7 +44,7 @@ namespace pelorn::admin {
 
 namespace {
 
-constexpr int kEntityUpdate = 7070;
+constexpr int kEntityUpdate = data::EntityAktualizace;
 const QString kUpdateCaption = QStringLiteral("Aktualizace");
 const QString kSection = QStringLiteral("Aktualizace");
 

@@ -35,7 +35,7 @@ namespace pelorn::admin {
 
 namespace {
 
-constexpr int kEntityBackup = 7050;
+constexpr int kEntityBackup = data::EntityZalohovaniDat;
 
 QString Stamp(const QDateTime& when)
 {

@@ -28,7 +28,7 @@ namespace pelorn::admin {
 
 namespace {
 
-constexpr int kEntityRestore = 7060;
+constexpr int kEntityRestore = data::EntityObnovaDat;
 
 }  // namespace
 

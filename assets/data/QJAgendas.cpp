@@ -1,6 +1,7 @@
 #include "assets/data/QJAgendas.h"
 
 #include "assets/data/DataModJ.h"
+#include "data/QAccessEntities.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -13,12 +14,13 @@ using namespace data;
 const std::vector<TJAgenda>& AssetAgendas()
 {
     static const std::vector<TJAgenda> agendas = {
-        {{"TfmJMajetek", "miJDlouhodobyMajetek", "ShowJMajetekForm", 8010, bkAllKinds, true},
+        {{"TfmJMajetek", "miJDlouhodobyMajetek", "ShowJMajetekForm", EntityDlouhodobyMajetek, bkAllKinds, true},
          {&TdmJ::taMajetek, &TdmJ::taPolozkyMaj, &TdmJ::taTechZhod, &TdmJ::taDanOdpisy, &TdmJ::taUcOdpisy}},
-        {{"TfmJDrobMaj", "miJDrobnyMajetek", "ShowJDrobMajForm", 8020, bkAllKinds, true}, {&TdmJ::taDrobMaj}},
-        {{"TfmJLeasMaj", "miJLeasingovyMajetek", "ShowJLeasMajForm", 8030, bkAllKinds, true},
+        {{"TfmJDrobMaj", "miJDrobnyMajetek", "ShowJDrobMajForm", EntityDrobnyMajetek, bkAllKinds, true},
+         {&TdmJ::taDrobMaj}},
+        {{"TfmJLeasMaj", "miJLeasingovyMajetek", "ShowJLeasMajForm", EntityLeasingovyMajetek, bkAllKinds, true},
          {&TdmJ::taLeasing, &TdmJ::taSplatKal, &TdmJ::taDanNakl}},
-        {{"TfmJKlasifikace", "miJKlasifikace", "ShowJKlasifikaceForm", 8110, bkAllKinds, true},
+        {{"TfmJKlasifikace", "miJKlasifikace", "ShowJKlasifikaceForm", EntityKlasifikace, bkAllKinds, true},
          {&TdmJ::taKlasifikace}},
     };
     return agendas;

@@ -1,4 +1,5 @@
 #include "documents/data/DataModC.h"
+#include "documents/data/QCAgendas.h"
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
@@ -6,6 +7,7 @@
 #include "data/QBoUser.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QboAccessRights.h"
 #include "data/QGNotify.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -125,10 +127,12 @@ void TdmC::SetUpComponents()
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);
     }
-    SetAccessEntity(taPZ, 1050);
-    SetAccessEntity(taDenik, 1070);
-    SetAccessEntity(taUzavOp, 1160);
-    SetAccessRight(taPSSaldo, 7010, 102);
+    // Every change of a document, of its items or of the journal needs the
+    // rights of its agenda.
+    for (const TCAgenda& agenda : DocumentAgendas())
+        for (TFTable TdmC::*table : agenda.Tables)
+            SetAccessEntity(this->*table, agenda.Def.Entity);
+    SetAccessRight(taPSSaldo, data::EntityNastaveniFirmy, data::RightZmenit);
     taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaVyrovnano"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaStavUhrad"_s, dataset::TFieldType::ftString, 80);

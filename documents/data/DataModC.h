@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DAbsS.h"
+#include "data/QAccessEntities.h"
 #include "documents/data/QCJournalAmounts.h"
 #include "documents/data/QCMaintRecount.h"
 #include "documents/data/QCTurnovers.h"
@@ -603,7 +604,7 @@ public:
         bool FocusVarSymAfterInfo = false;    // the "not in the list" info box hands the focus back to VarSym
         bool KindOwnAccounts = false;         // the kind's own accounts, empty for an empty kind
         bool KindNameIntoText = false;        // the opening-balance kind's name into Text
-        int Entity = 1010;                    // access entity of the agenda
+        int Entity = data::EntityPokladna;    // access entity of the agenda
     };
     static TPaidMemberTraits PaidMemberTraits(TPaidMember member);
     // The windows' parts of the rules: the selection of the paid document

@@ -315,8 +315,6 @@ void TdmC::AttachBankRules()
     AddDisplayFields(taBankaP, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaZpusUctNazev"_s, u"CaNazevTypuDPH"_s,
                                 u"CaNazevSloupce"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
                                 u"CaDatumUskutDPH"_s});
-    SetAccessEntity(taBanka, 1020);
-    SetAccessEntity(taBankaP, 1020);
     LinkBankaItems();
 
     taBanka.OnCalcFields = [](TDataSet& ds) {

@@ -981,8 +981,6 @@ void TdmC::AttachCashRules()
     taPokladnaSD.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
     taPokladnaSD.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
     taPokladnaSD.AddCalcField(u"CaKdyVystaveno"_s, dataset::TFieldType::ftDate);
-    SetAccessEntity(taPokladna, 1010);
-    SetAccessEntity(taPokladnaSD, 1010);
     LinkPokladnaItems();
 
     taPokladna.OnCalcFields = [this](TDataSet& ds) {

@@ -234,8 +234,6 @@ void TdmC::AttachInternalRules()
     AddDisplayFields(taIntDoklSD, {u"CaNazevDruhu"_s, u"caKurzMnTxt"_s, u"caKurzTxt"_s, u"CaCelkemV"_s,
                                    u"CaNazevTypuDPH"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
                                    u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
-    SetAccessEntity(taIntDokl, 1040);
-    SetAccessEntity(taIntDoklSD, 1040);
     LinkIntDoklItems();
 
     taIntDokl.OnCalcFields = [this](TDataSet& ds) {

@@ -537,7 +537,7 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
             errors.Add(u"Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(typ),
                        f(u"TypDokladu"_s));
         if (!field && ds.State() != TDataSetState::dsBrowse && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s &&
-            data::CurrentUser && !data::CurrentUser->HasRight(1050, 260))
+            data::CurrentUser && !data::CurrentUser->HasRight(data::EntityPohledavkyZavazky, 260))
             errors.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
                        "uživatelská práva."_s,
                        f(u"ZpusobUctovani"_s));

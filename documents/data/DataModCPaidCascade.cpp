@@ -10,6 +10,7 @@
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
@@ -114,7 +115,7 @@ TdmC::TPaidMemberTraits TdmC::PaidMemberTraits(TPaidMember member)
         t.HouseholdWording = true;
         t.OneMatchFillWhenQuiet = true;
         t.FocusVarSymAfterInfo = true;
-        t.Entity = 1020;
+        t.Entity = data::EntityBanka;
         break;
     case TPaidMember::IntHeader:
         t.StopOnOppositeDirection = false;
@@ -122,10 +123,10 @@ TdmC::TPaidMemberTraits TdmC::PaidMemberTraits(TPaidMember member)
         t.FocusVarSymAfterInfo = true;
         t.KindOwnAccounts = true;
         t.KindNameIntoText = true;
-        t.Entity = 1040;
+        t.Entity = data::EntityInterniDoklady;
         break;
     case TPaidMember::IntItem:
-        t.Entity = 1040;
+        t.Entity = data::EntityInterniDoklady;
         break;
     }
     return t;
@@ -265,7 +266,7 @@ void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
         return;
     }
     if (count == 0) {
-        if (data::CurrentUser && data::CurrentUser->HasRight(1050, 10)) {
+        if (data::CurrentUser && data::CurrentUser->HasRight(data::EntityPohledavkyZavazky, data::RightNone)) {
             MsgBoxInfo(c.Caption, u"V seznamu pohledávek a závazků není variabilní symbol %1."_s.arg(varSym));
             if (traits.FocusVarSymAfterInfo && s_paidHooks.FocusEditor)
                 s_paidHooks.FocusEditor(ds.FieldByName(u"VarSym"_s), true);

@@ -317,8 +317,6 @@ void TdmC::SumPrevPrikItemsIntoHeader()
 
 void TdmC::AttachPayOrderRules()
 {
-    SetAccessEntity(taPrevPrik, 1030);
-    SetAccessEntity(taPrevPrikP, 1030);
     LinkPrevPrikItems();
     taPrevPrikP.AddCalcField(u"CaDatumSpl"_s, dataset::TFieldType::ftDate);
     AddDisplayFields(taPrevPrikP, {u"CaFirmaNazev"_s});

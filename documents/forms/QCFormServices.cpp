@@ -10,6 +10,7 @@
 #include "documents/forms/QFCPZ.h"
 #include "documents/forms/QFCPrevPrik.h"
 #include "documents/forms/QFCSmallWindows.h"
+#include "documents/data/QCAgendas.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -395,13 +396,14 @@ void FocusPaidDocEditor(dataset::TField* field, bool moveOn)
 void RegisterDocumentFormsServices()
 {
     shell::RegisterFormDispatcher(shell::TFormModule::Documents, OpenCFormByClassName);
-    shell::RegisterMainCommand(u"miLPokladna"_s, [] { ShowCPokladnaForm(); });
-    shell::RegisterMainCommand(u"miLBanka"_s, [] { ShowCBankaForm(); });
-    shell::RegisterMainCommand(u"miLInterniDoklady"_s, [] { ShowCIntDoklForm(); });
-    shell::RegisterMainCommand(u"miCDenik"_s, [] { ShowCDenikForm(); });
-    shell::RegisterMainCommand(u"miCUzaverkoveOperace"_s, [] { ShowCUzavOpForm(); });
-    shell::RegisterMainCommand(u"miLPZ"_s, [] { ShowCPZForm(); });
-    shell::RegisterMainCommand(u"miLPrevodniPrikazy"_s, [] { ShowCPrevPrikForm(); });
+    // Each agenda window's command from its declaration.
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCPokladna"), [] { ShowCPokladnaForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCBanka"), [] { ShowCBankaForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCIntDokl"), [] { ShowCIntDoklForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCDenik"), [] { ShowCDenikForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCUzavOp"), [] { ShowCUzavOpForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCPZ"), [] { ShowCPZForm(); });
+    shell::RegisterAgendaCommand(DocumentAgenda("TfmCPrevPrik"), [] { ShowCPrevPrikForm(); });
     TdmC::TPaidDocHooks hooks;
     hooks.SelectPZByVarSym = [](const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS) {
         QVariantList values;
@@ -425,9 +427,8 @@ void RegisterDocumentFormsServices()
 void UnregisterDocumentFormsServices()
 {
     shell::RegisterFormDispatcher(shell::TFormModule::Documents, {});
-    for (const char* command : {"miLPokladna", "miLBanka", "miLInterniDoklady", "miCDenik", "miCUzaverkoveOperace",
-                                "miLPZ", "miLPrevodniPrikazy"})
-        shell::RegisterMainCommand(QString::fromLatin1(command), {});
+    for (const TCAgenda& agenda : DocumentAgendas())
+        shell::RegisterAgendaCommand(agenda.Def, {});
     TdmC::SetPaidDocHooks({});
 }
 

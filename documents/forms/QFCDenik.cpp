@@ -7,6 +7,7 @@
 #include "documents/data/DataModC.h"
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDocWindow.h"
+#include "documents/data/QCAgendas.h"
 #include "exchange/datev/QaCExpDatev.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
@@ -260,7 +261,7 @@ QAction* TfmCDenik::Command(const QString& name) const
 
 void TfmCDenik::InitAccessEntity()
 {
-    m_accessEntity = data::FindAccessEntity(1070);
+    m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCDenik").Entity);
 }
 
 void TfmCDenik::FormCreate()

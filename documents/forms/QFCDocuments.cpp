@@ -4,6 +4,8 @@
 
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QAccessEntities.h"
+#include "documents/data/QCAgendas.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -49,7 +51,7 @@ TDocWindowDecl CashDecl()
     TDocWindowDecl d;
     d.Document = TdmC::TWindowDocument::Cash;
     d.Agenda = u"P"_s;
-    d.Entity = 1010;
+    d.Entity = DocumentAgenda("TfmCPokladna").Entity;
     d.ReportGroup = u"Pokladna"_s;
     d.PostingTable = u"ZauctP.DB"_s;
     d.ItemPostingTable = u"ZauctPSD.DB"_s;
@@ -68,7 +70,7 @@ TDocWindowDecl BankDecl()
     TDocWindowDecl d;
     d.Document = TdmC::TWindowDocument::Bank;
     d.Agenda = u"B"_s;
-    d.Entity = 1020;
+    d.Entity = DocumentAgenda("TfmCBanka").Entity;
     d.ReportGroup = u"Banka"_s;
     d.PostingTable = u"ZauctB.DB"_s;
     d.SingleTabSet = true;
@@ -85,7 +87,7 @@ TDocWindowDecl InternalDecl()
     TDocWindowDecl d;
     d.Document = TdmC::TWindowDocument::Internal;
     d.Agenda = u"ID"_s;
-    d.Entity = 1040;
+    d.Entity = DocumentAgenda("TfmCIntDokl").Entity;
     d.ReportGroup = u"InterniDoklady"_s;
     d.PostingTable = u"ZauctID.DB"_s;
     d.ItemPostingTable = u"ZauctIDSD.DB"_s;
@@ -723,7 +725,7 @@ void TfmCBanka::UpdateImportCommands()
 {
     const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
     const bool household = open && ledger::dmL->IsHousehold();
-    const auto right = [](int r) { return data::CurrentUser && data::CurrentUser->HasRight(1020, r); };
+    const auto right = [](int r) { return data::CurrentUser && data::CurrentUser->HasRight(data::EntityBanka, r); };
     const bool homebanking = right(200);
     const bool enabled = HeaderEditorsEnabled();
     m_btImportHB->setVisible(homebanking);
@@ -771,7 +773,7 @@ TWindowHBImportUi TfmCBanka::ImportUi(const QString& dialogFilter)
 
 void TfmCBanka::ImportHB()
 {
-    if (!HeaderEditorsEnabled() || !data::CurrentUser || !data::CurrentUser->HasRight(1020, 200))
+    if (!HeaderEditorsEnabled() || !data::CurrentUser || !data::CurrentUser->HasRight(data::EntityBanka, 200))
         return;
     TWindowHBImportUi ui = ImportUi();
     homebanking::THBImport(Module(), ui).ImportHB(ledger::NodeRada(twNavig()->currentItem()), m_importDir);
@@ -784,7 +786,7 @@ void TfmCBanka::ImportPostalOrders()
 {
     const bool open = ledger::dmL && ledger::dmL->IsFirmaOpen();
     if (!open || ledger::dmL->IsHousehold() || CurrentPage() != TDocPage::Items || !data::CurrentUser ||
-        !data::CurrentUser->HasRight(1020, 270))
+        !data::CurrentUser->HasRight(data::EntityBanka, 270))
         return;
     TFTable& h = Header();
     if (!h.Active() || h.IsEmpty())

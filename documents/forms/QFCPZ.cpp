@@ -7,6 +7,7 @@
 #include "data/QboAccessRights.h"
 #include "documents/forms/QCFormServices.h"
 #include "documents/forms/QFCDocWindow.h"
+#include "documents/data/QCAgendas.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -320,7 +321,7 @@ QAction* TfmCPZ::Command(const QString& name) const
     return it == m_commands.end() ? nullptr : it->second;
 }
 
-void TfmCPZ::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(1050); }
+void TfmCPZ::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCPZ").Entity); }
 
 void TfmCPZ::CloseIfNoAccess()
 {
@@ -496,7 +497,7 @@ void TfmCPZ::UpdatePostingTab()
 {
     bool allow = false;
     if (ledger::dmL && ledger::dmL->IsFirmaOpen() && ledger::dmL->IsDoubleEntry() && data::CurrentUser)
-        allow = data::CurrentUser->HasRight(1050, 260);
+        allow = data::CurrentUser->HasRight(data::EntityPohledavkyZavazky, 260);
     bool change = true;
     if (TabSet1()->currentIndex() != 0)
         TabSet1Change(0, change);

@@ -5,6 +5,7 @@
 #include "data/QDataGlobals.h"
 #include "documents/data/QCSettlements.h"
 #include "documents/forms/QFCHomebanking.h"
+#include "documents/data/QCAgendas.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFExportCSVPruv.h"
 #include "exchange/forms/QFImportCSVPruv.h"
@@ -39,7 +40,7 @@ TDocWindowDecl PayOrderDecl()
     TDocWindowDecl d;
     d.Document = TdmC::TWindowDocument::PayOrder;
     d.Agenda = u"PP"_s;
-    d.Entity = 1030;
+    d.Entity = DocumentAgenda("TfmCPrevPrik").Entity;
     d.ReportGroup = u"PrevodniPrikazy"_s;
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"Položky v&šech příkazů"_s};
@@ -109,7 +110,7 @@ void TfmCPrevPrik::AdaptLayout()
 void TfmCPrevPrik::CloseIfNoAccess()
 {
     TfmCDocWindow::CloseIfNoAccess();
-    const bool allowed = data::CurrentUser && data::CurrentUser->HasRight(1030, kExportRight);
+    const bool allowed = data::CurrentUser && data::CurrentUser->HasRight(DocumentAgenda("TfmCPrevPrik").Entity, kExportRight);
     m_btExportHB->setVisible(allowed);
     if (QAction* a = Command(u"miExportHB"_s))
         a->setVisible(allowed);

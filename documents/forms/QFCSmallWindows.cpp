@@ -3,6 +3,8 @@
 #include "data/QboAccessRights.h"
 #include "documents/data/DataModC.h"
 #include "documents/forms/QFCDocWindow.h"
+#include "data/QAccessEntities.h"
+#include "documents/data/QCAgendas.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -65,7 +67,7 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
 
 void TfmCUzavOp::InitAccessEntity()
 {
-    m_accessEntity = data::FindAccessEntity(1160);
+    m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCUzavOp").Entity);
 }
 
 void TfmCUzavOp::FormCreate()
@@ -148,7 +150,7 @@ TfmCPSSaldo::TfmCPSSaldo(QWidget* parent) : TfmAbsDb(parent)
 void TfmCPSSaldo::InitAccessEntity()
 {
     // The receivables and payables' entity guards the reading.
-    m_accessEntity = data::FindAccessEntity(1050);
+    m_accessEntity = data::FindAccessEntity(data::EntityPohledavkyZavazky);
 }
 
 void TfmCPSSaldo::FormCreate()

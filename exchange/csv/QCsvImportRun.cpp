@@ -192,9 +192,11 @@ TCsvImportRun::~TCsvImportRun() = default;
 
 QString TCsvImportRun::RightsRefusal() const
 {
+    // A table whose changes no agenda guards takes no import: the import
+    // never stores what the table's own rights could not answer for.
     const int entity = m_module.AccessEntity(m_table);
     if (entity == 0)
-        return {};
+        return QStringLiteral("Do této tabulky nelze importovat, protože pro ni nejsou stanovena přístupová práva.");
     data::TBoUser* user = data::CurrentUser;
     if (!user)
         return data::TBoUser::RefusalText(kRightImport, entity);

@@ -121,7 +121,9 @@ public:
     // fields, the required fields and the generated-values question. False
     // when refused (the reason was shown); the run must then not start.
     bool CheckBeforeRun();
-    // The refusal of the rights alone: empty when the user may import.
+    // The refusal of the rights alone: empty when the user may import (right
+    // 250 and the rights to add, and to change for an overwrite, on the
+    // table's access entity); a table without an entity is refused.
     QString RightsRefusal() const;
 
     // Imports the lines. OnLine is called after every line (progress and

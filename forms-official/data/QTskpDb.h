@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
 #include "platform/dataset/Refusal.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@ namespace pelorn::forms_official {
 struct TTskpDataText;
 
 // The access entity of the official forms and its rights.
-inline constexpr int kEntityTiskopisy = 6010;
+inline constexpr int kEntityTiskopisy = data::EntityTiskopisy;
 inline constexpr int kRightTskpNew = 100;
 inline constexpr int kRightTskpOpenSave = 102;
 inline constexpr int kRightTskpPrint = 301;

@@ -1,5 +1,6 @@
 #include "invoicing/data/DataModS.h"
 
+#include "invoicing/data/QSAgendas.h"
 #include "invoicing/data/QSIntrastat.h"
 #include "invoicing/data/QSVatTypeKinds.h"
 #include "warehouse/data/QSkladRules.h"
@@ -47,12 +48,12 @@ TdmS::TdmS(ledger::TdmL& ledger) : TdmSSklad(ledger)
     InstallObAllPFields();
     SetUpShopComponents();
     InstallHeaderCascadeDepth();
-    // Every change of an invoice or of its items needs the rights of its
-    // agenda; a header stored for its items' totals is no entry of its own.
-    for (TFTable* table : {&taPrijateFaktH, &taPrijateFaktP})
-        SetAccessEntity(*table, kEntityPrijateFaktury);
-    for (TFTable* table : {&taVydaneFaktH, &taVydaneFaktP})
-        SetAccessEntity(*table, kEntityVydaneFaktury);
+    // Every change of an invoice, of its items or of the other tables of an
+    // agenda needs the rights its agenda declares; a header stored for its
+    // items' totals is no entry of its own.
+    for (const TSInvoicingAgenda& agenda : InvoicingAgendas())
+        for (TFTable TdmS::*table : agenda.Tables)
+            SetAccessEntity(this->*table, agenda.Def.Entity);
     Create();
     // After the rules and the post unit, so that the forwarding calls them.
     m_intraNotify = std::make_unique<data::TNotifyEvents>(dsIntra);
@@ -150,8 +151,7 @@ void TdmS::SetUpInvoiceComponents()
     taVydaneFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
     taPrijateFaktP.SetMasterSource(&dsPrijateFaktH);
     taPrijateFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
-    // The e-shop registers: keys from the tables' generators; the rights of
-    // the code lists while their windows are open.
+    // The e-shop registers: keys from the tables' generators.
     for (TFTable* t : {&taEVyrobci, &taEOddeleni})
         t->OnNewRecord = [t](TDataSet& ds) {
             if (data::dmLsys)
@@ -159,8 +159,6 @@ void TdmS::SetUpInvoiceComponents()
             if (TField* parent = ds.FindField(u"RodicID"_s))
                 parent->SetValue(-1);
         };
-    warehouse::InstallRegisterRights(taEVyrobci, u"TfmEVyrobci"_s);
-    warehouse::InstallRegisterRights(taEOddeleni, u"TfmESkupiny"_s);
 }
 
 void TdmS::InstallHeaderCascadeDepth()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
 #include "invoicing/data/QSInvoiceAmounts.h"
 #include "invoicing/data/QSInvoicePosting.h"
 #include "warehouse/data/DataModSSklad.h"
@@ -28,8 +29,8 @@ namespace pelorn::invoicing {
 class TVatTypeKinds;
 
 // The access entities of the invoice agendas: a header and its items.
-inline constexpr int kEntityPrijateFaktury = 2030;
-inline constexpr int kEntityVydaneFaktury = 2040;
+inline constexpr int kEntityPrijateFaktury = data::EntityPrijateFaktury;
+inline constexpr int kEntityVydaneFaktury = data::EntityVystaveneFaktury;
 
 // The invoicing and warehouse data module of the open company: the issued
 // and received invoices (SVFH, SVFP, SPFH, SPFP) over the warehouse half

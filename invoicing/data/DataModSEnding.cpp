@@ -9,6 +9,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
@@ -48,7 +49,7 @@ std::function<void()>& EndingHook()
 }
 
 const QStringList kKey = {u"DoklSRada"_s, u"DoklSCislo"_s};
-constexpr int kEntitySkladoveOperace = 4020;
+constexpr int kEntitySkladoveOperace = data::EntitySkladoveOperace;
 
 // One stored row read into name/value pairs (a column the table does not
 // have reads as Null).

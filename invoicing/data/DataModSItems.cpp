@@ -124,13 +124,6 @@ void TdmS::ItemNewRecord(bool received)
 void TdmS::ItemBeforeChange(bool received, bool inserting)
 {
     TSide side = Side(received);
-    if (data::CurrentUser) {
-        const int entity = received ? kEntityPrijateFaktury : kEntityVydaneFaktury;
-        if (inserting)
-            data::CurrentUser->CheckCanAppend(entity);
-        else
-            data::CurrentUser->CheckCanEdit(entity, side.items);
-    }
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!IsInPeriod(side.header)) {
@@ -325,8 +318,6 @@ void TdmS::ItemBeforeDelete(bool received)
     TSide side = Side(received);
     TFTable& h = side.header;
     TFTable& p = side.items;
-    if (data::CurrentUser)
-        data::CurrentUser->CheckCanDelete(received ? kEntityPrijateFaktury : kEntityVydaneFaktury);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!received && data::WarnIfTableEditing(taCenik)) {

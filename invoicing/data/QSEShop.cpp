@@ -1,5 +1,6 @@
 #include "invoicing/data/QSEShop.h"
 
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -183,7 +184,7 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
 // The shop's orders and customers feed the orders agenda: storing a received
 // file, following the program's orders and making the series of shop orders
 // need the right to change every order of the logged-on user.
-constexpr int kEntityObjednavky = 2015;
+constexpr int kEntityObjednavky = data::EntityObjednavky;
 
 
 // A received row is found by the table's index on the shop and the row's

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -32,7 +34,7 @@ namespace pelorn::invoicing {
 
 // The access entity of the stock documents, whose records a stock document
 // generates (the issued invoices' entity is kEntityVydaneFaktury).
-inline constexpr int kEntitySkladoveDoklady = 4020;
+inline constexpr int kEntitySkladoveDoklady = data::EntitySkladoveOperace;
 
 // The codes the user gives for the records of one document (the dialog
 // "Nastavení přenosu položek dokladu do Intrastatu").
@@ -111,7 +113,7 @@ void SetIntrastatDirectionProvider(TIntrastatDirectionProvider provider);
 // direction; the designation is split into series and number; a record
 // with errors of the checks is not stored.
 void InstallIntrastatRecordRules(TdmS& module);
-inline constexpr int kEntityZaznamyIntrastatu = 2030;
+inline constexpr int kEntityZaznamyIntrastatu = data::EntityPrijateFaktury;
 
 // A hook the tests install: runs before each record the creation writes
 // (its index from 0) and before each record the check walk reads.

@@ -76,8 +76,6 @@ void InstallIntrastatRecordRules(TdmS& module)
     ChainIntraRule(t.BeforeInsert, [&module](TDataSet& ds) {
         if (!IntraWindowExists())
             return;
-        if (data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntityZaznamyIntrastatu);
         auto* table = dynamic_cast<TFTable*>(&ds);
         if (table && table->MasterFields().isEmpty() && module.InvoiceCheckSwitches.IntraChecksOn) {
             MsgBoxError(kIntraRulesCaption,
@@ -86,14 +84,6 @@ void InstallIntrastatRecordRules(TdmS& module)
                         u"pořídit nový záznam.)"_s);
             dataset::Abort();
         }
-    });
-    ChainIntraRule(t.BeforeEdit, [](TDataSet& ds) {
-        if (IntraWindowExists() && data::CurrentUser)
-            data::CurrentUser->CheckCanEdit(kEntityZaznamyIntrastatu, ds);
-    });
-    ChainIntraRule(t.BeforeDelete, [](TDataSet&) {
-        if (IntraWindowExists() && data::CurrentUser)
-            data::CurrentUser->CheckCanDelete(kEntityZaznamyIntrastatu);
     });
     ChainIntraRule(t.OnNewRecord, [&module](TDataSet& ds) {
         db::Database& database = module.SharedDatabase();

@@ -1,5 +1,6 @@
 #include "invoicing/forms/QFEData.h"
 
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -37,7 +38,7 @@ QPointer<TfmEData> fmEData;
 
 namespace {
 
-constexpr int kEntityObjednavky = 2015;
+constexpr int kEntityObjednavky = data::EntityObjednavky;
 
 // Shows the fields' columns in the order given and hides the others; laid
 // out again when the grid's fields are made anew.

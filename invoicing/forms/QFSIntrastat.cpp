@@ -9,6 +9,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSAgendas.h"
 #include "invoicing/data/QSIntrastat.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "ledger/data/DataModL.h"
@@ -440,13 +441,13 @@ void RegisterIntrastatForm()
 {
     RegisterModuleSForm(u"TfmIntrastat"_s,
                         {ShowIntrastatForm, [] { return static_cast<shell::TfmAbs*>(fmIntrastat.data()); }});
-    shell::RegisterMainCommand(u"miIntrastat"_s, [] { ShowIntrastatForm(); });
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmIntrastat"), [] { ShowIntrastatForm(); });
 }
 
 void UnregisterIntrastatForm()
 {
     RegisterModuleSForm(u"TfmIntrastat"_s, {});
-    shell::RegisterMainCommand(u"miIntrastat"_s, {});
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmIntrastat"), {});
 }
 
 }  // namespace pelorn::invoicing::forms

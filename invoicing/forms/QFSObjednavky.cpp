@@ -32,6 +32,7 @@
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMailClient.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "warehouse/data/QSAgendas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,8 +59,6 @@ QPointer<TfmSObjednavky> fmSObjednavky;
 
 namespace {
 
-constexpr int kObjEntity = 2015;
-
 TdmS& ObjDm() { return *dmS; }
 
 bool ObjFirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
@@ -74,7 +73,7 @@ TDocWindowDecl ObjednavkyDecl()
 {
     TDocWindowDecl d;
     d.Agenda = u"O"_s;
-    d.Entity = kObjEntity;
+    d.Entity = warehouse::WarehouseAgenda("TfmSObjednavky").Entity;
     d.ReportGroup = u"Objednavky"_s;
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"Položky &všech dokladů"_s, u"&Texty"_s};
@@ -1340,14 +1339,12 @@ void RegisterObjednavkyForm()
 {
     RegisterModuleSForm(u"TfmSObjednavky"_s,
                         {ShowSObjednavkyForm, [] { return static_cast<shell::TfmAbs*>(fmSObjednavky.data()); }});
-    shell::RegisterMainCommand(u"miLObjednavky"_s, [] { ShowSObjednavkyForm(); });
-    shell::RegisterMainCommand(u"ShowSObjednavkyForm"_s, [] { ShowSObjednavkyForm(); });
+    shell::RegisterAgendaCommand(warehouse::WarehouseAgenda("TfmSObjednavky"), [] { ShowSObjednavkyForm(); });
 }
 
 void UnregisterObjednavkyForm()
 {
-    shell::RegisterMainCommand(u"miLObjednavky"_s, {});
-    shell::RegisterMainCommand(u"ShowSObjednavkyForm"_s, {});
+    shell::RegisterAgendaCommand(warehouse::WarehouseAgenda("TfmSObjednavky"), {});
     RegisterModuleSForm(u"TfmSObjednavky"_s, {});
 }
 

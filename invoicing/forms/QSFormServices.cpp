@@ -4,6 +4,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSAgendas.h"
 #include "invoicing/data/QSInvoiceDates.h"
 #include "invoicing/forms/QFEData.h"
 #include "invoicing/forms/QFEPrenos.h"
@@ -278,10 +279,8 @@ void RegisterInvoicingFormsServices()
                                           }
                                       return nullptr;
                                   });
-    shell::RegisterMainCommand(u"miLPrijateFaktury"_s, [] { ShowSPrijateDoklForm(); });
-    shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, [] { ShowSPrijateDoklForm(); });
-    shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, [] { ShowSVydaneDoklForm(); });
-    shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, [] { ShowSVydaneDoklForm(); });
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmSPrijateDokl"), [] { ShowSPrijateDoklForm(); });
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmSVydaneDokl"), [] { ShowSVydaneDoklForm(); });
     RegisterObjednavkyForm();
     RegisterEDataForm();
     RegisterEPrenosDialog();
@@ -327,10 +326,8 @@ void RegisterInvoicingFormsServices()
 void UnregisterInvoicingFormsServices()
 {
     shell::RegisterFormDispatcher(shell::TFormModule::InvoicingWarehouse, {});
-    shell::RegisterMainCommand(u"miLPrijateFaktury"_s, {});
-    shell::RegisterMainCommand(u"ShowSPrijateDoklForm"_s, {});
-    shell::RegisterMainCommand(u"miLVystaveneFaktury"_s, {});
-    shell::RegisterMainCommand(u"ShowSVydaneDoklForm"_s, {});
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmSPrijateDokl"), {});
+    shell::RegisterAgendaCommand(InvoicingAgenda("TfmSVydaneDokl"), {});
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda), {});
     if (warehouse::SkladWindowHooks() == &WindowHooks())

@@ -116,8 +116,6 @@ bool ImportInvoiceDocument(TdmS& dm, const TInvoiceImportDocument& doc, const TI
     const QDate issued = x.IssueDate.isValid() ? x.IssueDate.date() : today;
     db::Transaction unit(dm.SharedDatabase().begin());
     try {
-        if (data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntityPrijateFaktury);
         const QString dokladS = ledger.GetNextDocumentNumber(options.Rada);
         if (dokladS.isEmpty())
             throw Exception(u"Dokladová řada %1 nebyla nalezena."_s.arg(options.Rada));

@@ -1,5 +1,6 @@
 #include "ledger/data/QLAgendas.h"
 
+#include "data/QAccessEntities.h"
 #include "ledger/data/DataModL.h"
 
 #include <cstring>
@@ -12,19 +13,20 @@ using namespace data;
 const std::vector<TLAgenda>& LedgerAgendas()
 {
     static const std::vector<TLAgenda> agendas = {
-        {{"TfmLDoklRady", "miLRady", "ShowLDoklRadyForm", 7110, bkAllKinds, true}, {&TdmL::taDoklRady}},
-        {{"TfmLSDph", "miLSkupinyDPH", "ShowLSDphForm", 7120, bkAllKinds, true}, {&TdmL::taSDph}},
-        {{"TfmLMeny", "miLMeny", "ShowLMenyForm", 7130, bkAllKinds, true}, {&TdmL::taMeny, &TdmL::taMenyKurzy}},
-        {{"TfmLStred", "miLStrediska", "ShowLStredForm", 7140, bkAllKinds, true}, {&TdmL::taStred}},
-        {{"TfmLVykony", "miLVykony", "ShowLVykonyForm", 7150, bkAllKinds, true}, {&TdmL::taVykony}},
-        {{"TfmLZakazky", "miLZakazky", "ShowLZakazkyForm", 7160, bkAllKinds, true}, {&TdmL::taZakazky}},
-        {{"TfmLTexty", "miLTexty", "ShowLTextyForm", 7170, bkAllKinds, false}, {&TdmL::taTexty}},
-        {{"TfmLDruhy", "miUDruhyUctovani", "ShowLDruhyForm", 1100, bkAllKinds, true}, {&TdmL::taDruhy}},
-        {{"TfmLRozvrh", "miUUctovyRozvrh", "ShowLRozvrhForm", 1110, bkDoubleEntry, true}, {&TdmL::taRozvrh}},
-        {{"TfmLTridy", "miUUctoveTridy", "ShowLTridyForm", 1120, bkDoubleEntry, true}, {&TdmL::taTridy}},
-        {{"TfmLSloupce", "miLSloupce", "ShowLSloupceForm", 1170, bkSingleEntry | bkHousehold, true},
+        {{"TfmLDoklRady", "miLRady", "ShowLDoklRadyForm", EntityDokladoveRady, bkAllKinds, true}, {&TdmL::taDoklRady}},
+        {{"TfmLSDph", "miLSkupinyDPH", "ShowLSDphForm", EntityTypyDph, bkAllKinds, true}, {&TdmL::taSDph}},
+        {{"TfmLMeny", "miLMeny", "ShowLMenyForm", EntityMeny, bkAllKinds, true}, {&TdmL::taMeny, &TdmL::taMenyKurzy}},
+        {{"TfmLStred", "miLStrediska", "ShowLStredForm", EntityStrediska, bkAllKinds, true}, {&TdmL::taStred}},
+        {{"TfmLVykony", "miLVykony", "ShowLVykonyForm", EntityVykony, bkAllKinds, true}, {&TdmL::taVykony}},
+        {{"TfmLZakazky", "miLZakazky", "ShowLZakazkyForm", EntityZakazky, bkAllKinds, true}, {&TdmL::taZakazky}},
+        {{"TfmLTexty", "miLTexty", "ShowLTextyForm", EntityTexty, bkAllKinds, false}, {&TdmL::taTexty}},
+        {{"TfmLDruhy", "miUDruhyUctovani", "ShowLDruhyForm", EntityDruhyUctovani, bkAllKinds, true}, {&TdmL::taDruhy}},
+        {{"TfmLRozvrh", "miUUctovyRozvrh", "ShowLRozvrhForm", EntityUctovyRozvrh, bkDoubleEntry, true},
+         {&TdmL::taRozvrh}},
+        {{"TfmLTridy", "miUUctoveTridy", "ShowLTridyForm", EntityUctoveTridy, bkDoubleEntry, true}, {&TdmL::taTridy}},
+        {{"TfmLSloupce", "miLSloupce", "ShowLSloupceForm", EntitySloupceDeniku, bkSingleEntry | bkHousehold, true},
          {&TdmL::taSloupce}},
-        {{"TfmLAdresy", "miKAdresy", "ShowLAdresyForm", 6020, bkAllKinds, true},
+        {{"TfmLAdresy", "miKAdresy", "ShowLAdresyForm", EntityAdresar, bkAllKinds, true},
          {&TdmL::taAdresy, &TdmL::taAdrUct, &TdmL::taAdrAdr, &TdmL::taAdrOs}},
     };
     return agendas;

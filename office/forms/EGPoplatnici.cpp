@@ -51,7 +51,7 @@ QPointer<TfmGPoplatnici> fmGPoplatnici;
 
 namespace {
 
-constexpr int kEntityPoplatnici = 6020;
+constexpr int kEntityPoplatnici = data::EntityAdresar;
 // Data change, state change, after scroll, after insert.
 constexpr unsigned kClientHooks = data::nkDataChange | data::nkStateChange | data::nkAfterScroll | data::nkAfterInsert;
 // The window's own background: light green.

@@ -1,5 +1,6 @@
 #include "reports/forms/QFSestavy.h"
 
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FExIniFiles.h"
@@ -48,7 +49,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int kReportsEntity = 120;
+constexpr int kReportsEntity = data::EntitySpravceSestav;
 constexpr int kRightPrint = 101;
 constexpr int kRightChange = 102;
 constexpr int kGroupRole = Qt::UserRole + 1;

@@ -10,6 +10,10 @@
 #include "data/QAgendas.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/QLAgendas.h"
+#include "assets/data/QJAgendas.h"
+#include "documents/data/QCAgendas.h"
+#include "invoicing/data/QSAgendas.h"
+#include "warehouse/data/QSAgendas.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSet.h"
@@ -95,10 +99,23 @@ TEST(MainCommandRegistry, ErrorsOfAHandlerStayInsideTheCall)
 
 // --- the rules ------------------------------------------------------------------------
 
-// The declaration of the ledger's agenda window a command opens, or null.
-const data::TAgendaDef* LedgerDeclaration(const QString& command)
+// The declaration of the agenda window a command opens, of whichever
+// module declares it, or null.
+const data::TAgendaDef* ModuleDeclaration(const QString& command)
 {
     for (const ledger::TLAgenda& agenda : ledger::LedgerAgendas())
+        if (agenda.Def.CommandName() == command)
+            return &agenda.Def;
+    for (const documents::TCAgenda& agenda : documents::DocumentAgendas())
+        if (agenda.Def.CommandName() == command)
+            return &agenda.Def;
+    for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
+        if (agenda.Def.CommandName() == command)
+            return &agenda.Def;
+    for (const warehouse::TSAgenda& agenda : warehouse::WarehouseAgendas())
+        if (agenda.Def.CommandName() == command)
+            return &agenda.Def;
+    for (const assets::TJAgenda& agenda : assets::AssetAgendas())
         if (agenda.Def.CommandName() == command)
             return &agenda.Def;
     return nullptr;
@@ -130,7 +147,7 @@ TMainMenuContext ContextOf(const RuleCase& c)
     context.Condition = [](const QString&) { return false; };
     // Every module has landed except payroll.
     context.Registered = [](const QString& name) { return !name.startsWith(QLatin1String("miM")); };
-    context.Agenda = [](const QString& name) { return LedgerDeclaration(name); };
+    context.Agenda = [](const QString& name) { return ModuleDeclaration(name); };
     return context;
 }
 
@@ -152,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"cash book without a company: shown, disabled", Firma::None, {1010}, {}, "miLPokladna", true, false},
         RuleCase{"cash book with a company", Firma::PU, {1010}, {}, "miLPokladna", true, true},
         RuleCase{"cash book with no right recorded: hidden", Firma::PU, {}, {}, "miLPokladna", false, false},
+        RuleCase{"price list follows its window's entity", Firma::PU, {4010}, {}, "miSCenik", true, true},
+        RuleCase{"price list not by the registers' entity", Firma::PU, {4000}, {}, "miSCenik", false, false},
+        RuleCase{"movements follow the stock documents", Firma::PU, {4020}, {}, "miSPohyby", true, true},
+        RuleCase{"orders with their entity", Firma::PU, {2015}, {}, "miLObjednavky", true, true},
+        RuleCase{"orders without their entity: hidden", Firma::PU, {2040}, {}, "miLObjednavky", false, false},
+        RuleCase{"issued invoices with their entity", Firma::PU, {2040}, {}, "miLVystaveneFaktury", true, true},
         RuleCase{"chart of accounts for double entry", Firma::PU, {1110}, {}, "miUUctovyRozvrh", true, true},
         RuleCase{"chart of accounts hidden for single entry", Firma::JU, {1110}, {}, "miUUctovyRozvrh", false, false},
         RuleCase{"chart of accounts hidden without a company", Firma::None, {1110}, {}, "miUUctovyRozvrh", false, false},
@@ -227,7 +250,7 @@ public:
     {
         // An agenda window's command comes with its module's declaration.
         for (const QString& name : names) {
-            if (const data::TAgendaDef* agenda = LedgerDeclaration(name))
+            if (const data::TAgendaDef* agenda = ModuleDeclaration(name))
                 RegisterAgendaCommand(*agenda, [this, name] { ++Runs[name]; });
             else
                 RegisterMainCommand(name, [this, name] { ++Runs[name]; });
@@ -236,7 +259,7 @@ public:
     ~TDummyModules()
     {
         for (const QString& name : m_names) {
-            if (const data::TAgendaDef* agenda = LedgerDeclaration(name))
+            if (const data::TAgendaDef* agenda = ModuleDeclaration(name))
                 RegisterAgendaCommand(*agenda, {});
             else
                 RegisterMainCommand(name, {});

@@ -37,30 +37,6 @@ QString RowName(const QString& sklad, const QString& polozka)
 
 }  // namespace
 
-void InstallRegisterRights(TFTable& table, const QString& windowClass)
-{
-    const auto chain = [](dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule) {
-        dataset::TDataSetNotifyEvent previous = event;
-        event = [previous, rule = std::move(rule)](TDataSet& ds) {
-            rule(ds);
-            if (previous)
-                previous(ds);
-        };
-    };
-    chain(table.BeforeInsert, [windowClass](TDataSet&) {
-        if (SkladWindowExists(windowClass) && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-    });
-    chain(table.BeforeEdit, [windowClass](TDataSet& ds) {
-        if (SkladWindowExists(windowClass) && data::CurrentUser)
-            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
-    });
-    chain(table.BeforeDelete, [windowClass](TDataSet&) {
-        if (SkladWindowExists(windowClass) && data::CurrentUser)
-            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
-    });
-}
-
 // --- registers ---------------------------------------------------------------------------------------
 
 namespace {
@@ -116,7 +92,6 @@ void TdmSSklad::InstallRegisterRules()
             dataset::Abort();
         }
     };
-    InstallRegisterRights(taSklady, u"TfmSklady"_s);
 
     // A piece typed into the list of serial numbers takes its key, and the
     // only warehouse when there is one; a designation typed on either side
@@ -146,15 +121,14 @@ void TdmSSklad::InstallRegisterRules()
                 };
         };
     }
-    // While the price list is open its view of the pieces asks for the
-    // registers' rights, and changes nothing while its grid has the focus:
-    // pieces are entered in the list of serial numbers, not in the price list.
-    InstallRegisterRights(taCenikV, u"TfmSCenik"_s);
+    // The price list's view of the pieces changes nothing while its grid has
+    // the focus: pieces are entered in the list of serial numbers, not in the
+    // price list.
     for (dataset::TDataSetNotifyEvent* event : {&taCenikV.BeforeInsert, &taCenikV.BeforeEdit, &taCenikV.BeforeDelete}) {
-        dataset::TDataSetNotifyEvent rights = *event;
-        *event = [rights](TDataSet& ds) {
-            if (rights)
-                rights(ds);
+        dataset::TDataSetNotifyEvent previous = *event;
+        *event = [previous](TDataSet& ds) {
+            if (previous)
+                previous(ds);
             if (TSkladWindowHooks* hooks = SkladWindowHooks();
                 hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grVyrCis"_s))
                 dataset::Abort();
@@ -167,7 +141,6 @@ void TdmSSklad::InstallRegisterRules()
         if (data::ShowDiscrepancies(u"Typy skladových pohybů"_s, errors, data::TCheckList()))
             dataset::Abort();
     };
-    InstallRegisterRights(taTypyPoh, u"TfmTypyPohybu"_s);
 
     taCenik.BeforeDelete = [this](TDataSet& ds) {
         for (TFTable* table : {&taSkupiny, &taSklady, &taSklPar})
@@ -184,7 +157,6 @@ void TdmSSklad::InstallRegisterRules()
             dataset::Abort();
         }
     };
-    InstallRegisterRights(taCenik, u"TfmSCenik"_s);
     // The price-list fields the shipped field descriptions leave out are
     // shown under their Czech names, not their stored ones.
     dataset::TDataSetNotifyEvent previousOpen = taCenik.AfterOpen;

@@ -50,7 +50,6 @@ namespace {
 const QString kObjCaption = u"Objednávky"_s;
 const QString kObjItemCaption = u"Položky objednávky"_s;
 const QString kObjItemsCaption = u"Položky skladových operací"_s;
-constexpr int kEntityObjednavky = 2015;
 const QString kObjDeleteFailed = u"Nepodařilo se smazat rezervaci operace z důvodu:\n%1.\nOpakujte operaci později"_s;
 const QString kObjCenikWarning = u"Nepodařilo se aktualizovat rezervaci ceníkové položky v ceníku z důvodu :\n%1.\n"
                               u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s;
@@ -136,8 +135,6 @@ void TdmSSklad::InstallObjRules()
     TFTable& h = taObjH;
     h.OnNewRecord = [this](TDataSet&) { ObjHNewRecord(); };
     h.BeforeInsert = [this](TDataSet&) {
-        if (g_objWindow && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntityObjednavky);
         if (m_ledger.WarnUnsavedRegisters())
             dataset::Abort();
         if (g_objWindow && taObjH.MasterFields().isEmpty()) {
@@ -331,10 +328,6 @@ void TdmSSklad::InstallObjRules()
     // in the row's own unit; the rows of the price-list window's grid are
     // changed only through their documents.
     TFTable& r = taCenikR;
-    r.BeforeInsert = [this](TDataSet&) {
-        if (SkladWindowExists(u"TfmSCenik"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-    };
     r.OnNewRecord = [this](TDataSet& ds) {
         const QString sklady = SharedDb().requireTable(taSklady.TableName());
         if (SharedDb().rowCount(sklady) == 1) {
@@ -345,13 +338,9 @@ void TdmSSklad::InstallObjRules()
         m_cenikROld.clear();
     };
     r.BeforeEdit = [this](TDataSet& ds) {
-        if (SkladWindowExists(u"TfmSCenik"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, taCenikR);
         m_cenikROld = RecordToVarArray(&ds);
     };
     r.BeforeDelete = [this](TDataSet& ds) {
-        if (SkladWindowExists(u"TfmSCenik"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
         if (ds.State() == TDataSetState::dsBrowse)
             m_cenikROld = RecordToVarArray(&ds);
         if (!UpdateCenikReservationSums(true, true))
@@ -509,8 +498,6 @@ void TdmSSklad::ObjHNewRecord()
 void TdmSSklad::ObjHBeforeEdit()
 {
     TFTable& h = taObjH;
-    if (g_objWindow && data::CurrentUser)
-        data::CurrentUser->CheckCanEdit(kEntityObjednavky, h);
     if (m_ledger.WarnUnsavedRegisters())
         dataset::Abort();
     m_objHOld = RecordToVarArray(&h);
@@ -703,8 +690,6 @@ void TdmSSklad::ObjHAfterPostInUnit()
 void TdmSSklad::ObjHBeforeDelete()
 {
     TFTable& h = taObjH;
-    if (g_objWindow && data::CurrentUser)
-        data::CurrentUser->CheckCanDelete(kEntityObjednavky);
     if (m_ledger.WarnUnsavedRegisters())
         dataset::Abort();
     if (!IsObjInPeriod()) {
@@ -755,12 +740,6 @@ void TdmSSklad::ObjPNewRecord()
 void TdmSSklad::ObjPBeforeChange(bool inserting)
 {
     TFTable& h = taObjH;
-    if (g_objWindow && data::CurrentUser) {
-        if (inserting)
-            data::CurrentUser->CheckCanAppend(kEntityObjednavky);
-        else
-            data::CurrentUser->CheckCanEdit(kEntityObjednavky, taObjP);
-    }
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!IsObjInPeriod()) {
@@ -904,8 +883,6 @@ void TdmSSklad::ObjPBeforeDelete()
 {
     TFTable& p = taObjP;
     const TFTable& h = taObjH;
-    if (g_objWindow && data::CurrentUser)
-        data::CurrentUser->CheckCanDelete(kEntityObjednavky);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!IsObjInPeriod()) {

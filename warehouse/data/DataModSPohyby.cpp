@@ -480,43 +480,14 @@ void TdmSSklad::InstallMovementRules()
         }
     };
     // Movements are the system's: while their window is the active form
-    // nobody changes them by hand there.
-    const auto guard = [](int right) {
-        return [right](TDataSet& ds) {
-            if (!SkladWindowExists(u"TfmSPohyb"_s))
-                return;
-            if (data::CurrentUser) {
-                if (right == 0)
-                    data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-                else if (right == 1)
-                    data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
-                else
-                    data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
-            }
-            if (g_pohybyWindowActive)
-                dataset::Abort();
-        };
+    // nobody changes them by hand there (the rights are the table's own).
+    const auto guard = [](TDataSet&) {
+        if (SkladWindowExists(u"TfmSPohyb"_s) && g_pohybyWindowActive)
+            dataset::Abort();
     };
-    taPohyby.BeforeInsert = guard(0);
-    taPohyby.BeforeEdit = guard(1);
-    taPohyby.BeforeDelete = guard(2);
-    // The price list's view of an item's movements: the same rights while
-    // the price-list window is open, nothing else.
-    const auto priceListGuard = [](int right) {
-        return [right](TDataSet& ds) {
-            if (!SkladWindowExists(u"TfmSCenik"_s) || !data::CurrentUser)
-                return;
-            if (right == 0)
-                data::CurrentUser->CheckCanAppend(kEntitySkladoveSeznamy);
-            else if (right == 1)
-                data::CurrentUser->CheckCanEdit(kEntitySkladoveSeznamy, ds);
-            else
-                data::CurrentUser->CheckCanDelete(kEntitySkladoveSeznamy);
-        };
-    };
-    taCenikP.BeforeInsert = priceListGuard(0);
-    taCenikP.BeforeEdit = priceListGuard(1);
-    taCenikP.BeforeDelete = priceListGuard(2);
+    taPohyby.BeforeInsert = guard;
+    taPohyby.BeforeEdit = guard;
+    taPohyby.BeforeDelete = guard;
 }
 
 }  // namespace pelorn::warehouse

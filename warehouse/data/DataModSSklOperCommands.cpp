@@ -6,6 +6,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FDateUtils.h"
@@ -33,9 +34,6 @@ using dataset::TField;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The access entity of the stock documents.
-constexpr int kAccessEntity = 4020;
 
 std::function<void()> g_serialWriteHook;
 
@@ -167,7 +165,7 @@ bool TdmSSklad::SaveSklOperSerialNumbers(const TSSerialItem& item, const std::ve
 {
     errorText.clear();
     if (data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(item.Entity != 0 ? item.Entity : kAccessEntity);
+        data::CurrentUser->CheckCanAppend(item.Entity != 0 ? item.Entity : data::EntitySkladoveOperace);
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taVyrCis.TableName());
     const QString side = item.Receipt ? u"P"_s : u"V"_s;
@@ -265,7 +263,7 @@ bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, Q
     designation.clear();
     errorText.clear();
     if (data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(kAccessEntity);
+        data::CurrentUser->CheckCanAppend(data::EntitySkladoveOperace);
     const QHash<QString, QString> all = TemplateValues(text);
     bool countOk = false;
     const int count = all.value(u"RECS"_s).toInt(&countOk);

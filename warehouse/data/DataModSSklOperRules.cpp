@@ -37,8 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kCaption = u"Skladové operace"_s;
-const QString kEntitySklOper = u"Skladové operace"_s;
-constexpr int kEntitySkladoveOperace = 4020;
 const QString kCenikEditing = u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s;
 const QString kPostedQuestion = u"Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do účetnictví\r\nChcete "
                                 u"pokračovat v započaté operaci."_s;
@@ -94,8 +92,6 @@ void TdmSSklad::InstallSklOperRules()
     TFTable& h = taSklOperH;
     h.OnNewRecord = [this](TDataSet&) { SklOperHNewRecord(); };
     h.BeforeInsert = [this](TDataSet&) {
-        if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-            data::CurrentUser->CheckCanAppend(kEntitySkladoveOperace);
         if (m_ledger.WarnUnsavedRegisters() || WarnUnsavedSklRegisters())
             dataset::Abort();
         if (taSklOperH.MasterFields().isEmpty() && SkladWindowExists(u"TfmSklOper"_s))
@@ -345,8 +341,6 @@ void TdmSSklad::SklOperHDokladSChange(TField& field)
 
 void TdmSSklad::SklOperHBeforeEdit()
 {
-    if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-        data::CurrentUser->CheckCanEdit(kEntitySkladoveOperace, taSklOperH);
     if (m_ledger.WarnUnsavedRegisters() || WarnUnsavedSklRegisters())
         dataset::Abort();
     m_sklOperHOld = RecordToVarArray(&taSklOperH);
@@ -474,8 +468,6 @@ void TdmSSklad::SklOperHKdyUskutUPChange(TField& field)
 void TdmSSklad::SklOperHBeforeDelete()
 {
     TFTable& h = taSklOperH;
-    if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-        data::CurrentUser->CheckCanDelete(kEntitySkladoveOperace);
     if (m_ledger.WarnUnsavedRegisters())
         dataset::Abort();
     const QString uctovano = FText(h, u"Uctovano"_s);
@@ -532,8 +524,6 @@ void TdmSSklad::SklOperHBeforeDelete()
 
 void TdmSSklad::SklOperPBeforeInsert()
 {
-    if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-        data::CurrentUser->CheckCanAppend(kEntitySkladoveOperace);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     const QString uctovano = FText(taSklOperH, u"Uctovano"_s);
@@ -597,8 +587,6 @@ void TdmSSklad::SklOperPNewRecord()
 
 void TdmSSklad::SklOperPBeforeEdit()
 {
-    if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-        data::CurrentUser->CheckCanEdit(kEntitySkladoveOperace, taSklOperP);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (SOItemRules && SklOperMethodA() && FBool(taSklOperP, u"Uctovano"_s)
@@ -838,8 +826,6 @@ void TdmSSklad::SklOperPAfterInUnit() { WriteSklOperHeaderTotals(); }
 void TdmSSklad::SklOperPBeforeDelete()
 {
     TFTable& p = taSklOperP;
-    if (SkladWindowExists(u"TfmSklOper"_s) && data::CurrentUser)
-        data::CurrentUser->CheckCanDelete(kEntitySkladoveOperace);
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (SOItemRules && SklOperMethodA() && FBool(p, u"Uctovano"_s)

@@ -1,6 +1,7 @@
 #include "warehouse/data/DataModSSklad.h"
 
 #include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSAgendas.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include "data/DataModLsys.h"
@@ -156,6 +157,19 @@ TdmSSklad::TdmSSklad(ledger::TdmL& ledger) : m_ledger(ledger)
 {
     SetUpComponents();
     InstallRules();
+    // Every change of a warehouse table needs the rights its agenda
+    // declares, whatever window or routine makes it.
+    for (const TSAgenda& agenda : WarehouseAgendas())
+        for (const char* name : agenda.Tables)
+            SetAccessEntity(ComponentTable(name), agenda.DataEntity);
+}
+
+TFTable& TdmSSklad::ComponentTable(const char* name)
+{
+    for (TFTable* table : Tables())
+        if (table->Name() == QLatin1String(name))
+            return *table;
+    throw std::logic_error(std::string("TdmSSklad: neznama tabulka ") + name);
 }
 
 TdmSSklad::~TdmSSklad() = default;
@@ -282,7 +296,6 @@ void TdmSSklad::InstallRules()
     };
     // Stock groups: the rights of the registers while their window is open;
     // changes made by the program pass.
-    InstallRegisterRights(taSkupiny, u"TfmSkupiny"_s);
 }
 
 // The calculated fields of the price list, stock documents and orders;

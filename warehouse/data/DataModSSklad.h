@@ -976,6 +976,9 @@ public:
     void RefreshSerialNumberViews();
 
     // --- tables ----------------------------------------------------------------------------
+    // The module's table registered under that component name ("taCenik");
+    // a name not registered is a programming error.
+    TFTable& ComponentTable(const char* name);
     TFTable taCenik, taSklady, taTypyPoh, taSkupiny, taSklPar, taPohyby, taCenikR, taSklOperH;
     // The lines of stock documents, whose saves take the items' locks first.
     TSBeforeUnitTable taSklOperLines;

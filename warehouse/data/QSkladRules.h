@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -18,7 +20,7 @@ class SqlBuilder;
 namespace pelorn::warehouse {
 
 // The access entity of the warehouse registers ("Sklady").
-inline constexpr int kEntitySkladoveSeznamy = 4000;
+inline constexpr int kEntitySkladoveSeznamy = data::EntitySklady;
 
 // Whether the module's window of the class exists (the windows' hooks tell;
 // without them every window counts as closed).
@@ -26,11 +28,6 @@ bool SkladWindowExists(const QString& className);
 
 // "Záznam je blokován uživatelem : %s. Operaci nelze provést." for the user.
 QString RecordLockedText(const QString& user);
-
-// The rights of a register on entity 4000 for inserting, changing and
-// deleting while its window exists; the program's own changes pass. Chained
-// before the table's own rules.
-void InstallRegisterRights(TFTable& table, const QString& windowClass);
 
 // Runs Body in a unit of work that joins the caller's under a savepoint:
 // what Body wrote stays when it answers true; when it answers false, or

@@ -1,5 +1,6 @@
 #include "warehouse/forms/QFSCenik.h"
 
+#include "warehouse/data/QSAgendas.h"
 #include "warehouse/forms/QFSklOper.h"
 
 #include "data/QBoFirma.h"
@@ -72,7 +73,6 @@ QPointer<TfmSCenik> fmSCenik;
 
 namespace {
 
-constexpr int kEntityCenikWindow = 4010;
 constexpr int kCenikSkladRole = Qt::UserRole + 1;
 const QString kCenikCaption = u"Ceník"_s;
 
@@ -230,7 +230,7 @@ TfmSCenik::~TfmSCenik()
         fmSCenik = nullptr;
 }
 
-void TfmSCenik::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(kEntityCenikWindow); }
+void TfmSCenik::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(WarehouseAgenda("TfmSCenik").Entity); }
 
 QString TfmSCenik::GetIniSection()
 {
@@ -1496,14 +1496,12 @@ void RegisterCenikFormServices()
 {
     invoicing::forms::RegisterModuleSForm(
         u"TfmSCenik"_s, {ShowSCenikForm, [] { return static_cast<shell::TfmAbs*>(fmSCenik.data()); }});
-    shell::RegisterMainCommand(u"miSCenik"_s, [] { ShowSCenikForm(); });
-    shell::RegisterMainCommand(u"ShowSCenikForm"_s, [] { ShowSCenikForm(); });
+    shell::RegisterAgendaCommand(WarehouseAgenda("TfmSCenik"), [] { ShowSCenikForm(); });
 }
 
 void UnregisterCenikFormServices()
 {
-    shell::RegisterMainCommand(u"miSCenik"_s, {});
-    shell::RegisterMainCommand(u"ShowSCenikForm"_s, {});
+    shell::RegisterAgendaCommand(WarehouseAgenda("TfmSCenik"), {});
     invoicing::forms::RegisterModuleSForm(u"TfmSCenik"_s, {});
 }
 

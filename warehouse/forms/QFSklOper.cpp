@@ -1,5 +1,6 @@
 #include "warehouse/forms/QFSklOper.h"
 
+#include "warehouse/data/QSAgendas.h"
 #include "warehouse/forms/QFSInvAsk.h"
 
 #include "data/DataModUtils.h"
@@ -63,8 +64,6 @@ QPointer<TfmSklOper> fmSklOper;
 
 namespace {
 
-constexpr int kEntitySkladoveOperace = 4020;
-
 TdmS& S() { return *invoicing::dmS; }
 
 bool FirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
@@ -73,7 +72,7 @@ TDocWindowDecl SklOperDecl()
 {
     TDocWindowDecl d;
     d.Agenda = u"SO"_s;
-    d.Entity = kEntitySkladoveOperace;
+    d.Entity = WarehouseAgenda("TfmSklOper").Entity;
     d.ReportGroup = u"SkladoveOperace"_s;
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky &všech dokladů"_s};
@@ -1180,14 +1179,12 @@ void RegisterWarehouseFormsServices()
 {
     invoicing::forms::RegisterModuleSForm(
         u"TfmSklOper"_s, {ShowSklOperForm, [] { return static_cast<shell::TfmAbs*>(fmSklOper.data()); }});
-    shell::RegisterMainCommand(u"miSklOper"_s, [] { ShowSklOperForm(); });
-    shell::RegisterMainCommand(u"ShowSklOperForm"_s, [] { ShowSklOperForm(); });
+    shell::RegisterAgendaCommand(WarehouseAgenda("TfmSklOper"), [] { ShowSklOperForm(); });
 }
 
 void UnregisterWarehouseFormsServices()
 {
-    shell::RegisterMainCommand(u"miSklOper"_s, {});
-    shell::RegisterMainCommand(u"ShowSklOperForm"_s, {});
+    shell::RegisterAgendaCommand(WarehouseAgenda("TfmSklOper"), {});
     invoicing::forms::RegisterModuleSForm(u"TfmSklOper"_s, {});
 }
 

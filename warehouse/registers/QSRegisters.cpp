@@ -6,16 +6,19 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSAgendas.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QMainCommandRegistry.h"
+#include "warehouse/data/QSAgendas.h"
 #include "warehouse/registers/QSIntrastatPruv.h"
 #include "warehouse/registers/QSPohyb.h"
 
 #include <QHeaderView>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace pelorn::warehouse::registers {
@@ -219,6 +222,18 @@ const std::vector<TRegisterEntry>& Entries()
     return entries;
 }
 
+// The declaration of a register window, when its module declares one.
+const data::TAgendaDef* DeclarationOf(const char* className)
+{
+    for (const TSAgenda& agenda : WarehouseAgendas())
+        if (std::strcmp(agenda.Def.FormClass, className) == 0)
+            return &agenda.Def;
+    for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
+        if (std::strcmp(agenda.Def.FormClass, className) == 0)
+            return &agenda.Def;
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterWarehouseRegisters()
@@ -229,7 +244,10 @@ void RegisterWarehouseRegisters()
             invoicing::forms::RegisterModuleSForm(QString::fromLatin1(e.className), {e.show, e.current});
         if (e.command) {
             bool (*show)() = e.show;
-            shell::RegisterMainCommand(QString::fromLatin1(e.command), [show] { show(); });
+            if (const data::TAgendaDef* agenda = DeclarationOf(e.className))
+                shell::RegisterAgendaCommand(*agenda, [show] { show(); });
+            else
+                shell::RegisterMainCommand(QString::fromLatin1(e.command), [show] { show(); });
         }
     }
 }
@@ -239,7 +257,9 @@ void UnregisterWarehouseRegisters()
     for (const TRegisterEntry& e : Entries()) {
         if (e.dispatched)
             invoicing::forms::RegisterModuleSForm(QString::fromLatin1(e.className), {});
-        if (e.command)
+        if (const data::TAgendaDef* agenda = e.command ? DeclarationOf(e.className) : nullptr)
+            shell::RegisterAgendaCommand(*agenda, {});
+        else if (e.command)
             shell::RegisterMainCommand(QString::fromLatin1(e.command), {});
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QAccessEntities.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QGridViews.h"
 
@@ -22,9 +23,9 @@ class TDataSource;
 namespace pelorn::warehouse::registers {
 
 // The access entity of the warehouse code lists.
-inline constexpr int kEntitySkladoveSeznamy = 4000;
+inline constexpr int kEntitySkladoveSeznamy = data::EntitySklady;
 // The access entity the Intrastat goods codes are kept under.
-inline constexpr int kEntityKodyIntrastatu = 2030;
+inline constexpr int kEntityKodyIntrastatu = data::EntityPrijateFaktury;
 
 using shell::GridColumnFields;
 using shell::ShowGridColumns;

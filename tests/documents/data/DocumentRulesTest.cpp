@@ -1,8 +1,17 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/DocumentsTestSupport.h"
 
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "documents/data/QCAgendas.h"
+#include "exchange/csv/QCsvImportRun.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
+
+#include <functional>
+#include <set>
 
 
 namespace pelorn::documents {
@@ -588,6 +597,80 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
         EXPECT_EQ(warnings.Lines.isEmpty(), valid) << account.toStdString();
         t.Cancel();
     }
+}
+
+// Every table of every agenda the module declares takes its rights from
+// the declaration: with the read right alone a new record, a change and a
+// deletion are refused before any rule runs and nothing is written, and the
+// CSV import is refused; with full rights the record can be changed and
+// the import may run.
+TEST_P(DocumentRules, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
+{
+    const auto grant = [this](int entity, int level, bool import) {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+            for (int l : {data::RightNone, data::RightRead, data::RightAppend, data::RightEditOwn,
+                          data::RightEditAll, data::RightFull})
+                data::CurrentUser->SetRight(firmaId, entity, l == level, l);
+            data::CurrentUser->SetRight(firmaId, entity, import, exchange::csv::kRightImport);
+        }
+    };
+    const QStringList header = {u"DoklRada"_s, u"DoklCislo"_s};
+    const QStringList item = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s};
+    for (const auto& [h, p] : {std::pair{"CPOKL.DB", "CPOKLSD.DB"}, std::pair{"CBANKA.DB", "CBANKAP.DB"},
+                               std::pair{"CINTDOKL.DB", "CINTDOKLSD.DB"}, std::pair{"CPREPR.DB", "CPREPRP.DB"}}) {
+        Insert(QString::fromLatin1(h), header, {u"X"_s, u"1"_s});
+        Insert(QString::fromLatin1(p), item, {u"X"_s, u"1"_s, 1});
+    }
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"X"_s, u"1"_s});
+    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s}, {u"X"_s, u"1"_s, 1, 1});
+    Insert(u"CUZAVOP.DB"_s, header, {u"X"_s, u"1"_s});
+    const QStringList records = {u"X"_s};
+    std::set<QString> edited;
+    for (const TCAgenda& agenda : DocumentAgendas()) {
+        for (TFTable TdmC::*member : agenda.Tables) {
+            TFTable& table = (*m_documents).*member;
+            SCOPED_TRACE((agenda.Def.FormClassName() + u" "_s + table.Name()).toStdString());
+            const int entity = agenda.Def.Entity;
+            EXPECT_EQ(m_documents->AccessEntity(table), entity);
+            table.SetConfirmUsrDelete(false);
+            if (!table.Active())
+                m_documents->OpenTable(table);
+            else
+                table.Refresh();
+            const auto refused = [&](const std::function<void()>& change, const char* what) {
+                try {
+                    change();
+                    ADD_FAILURE() << what << " without the right";
+                } catch (const dataset::ERefused& e) {
+                    EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing) << what;
+                }
+                if (table.State() != dataset::TDataSetState::dsBrowse)
+                    table.Cancel();
+            };
+            grant(entity, data::RightRead, false);
+            const int before = CountRows(table.TableName());
+            refused([&] { table.Append(); }, "a new record");
+            if (!table.IsEmpty()) {
+                refused([&] { table.Edit(); }, "a change");
+                refused([&] { table.Delete(); }, "a deletion");
+            }
+            EXPECT_EQ(CountRows(table.TableName()), before);
+            std::vector<exchange::csv::TImportPair> columns;
+            const exchange::csv::TCsvImportRun withoutRights(*m_documents, table, records, columns, {});
+            EXPECT_FALSE(withoutRights.RightsRefusal().isEmpty());
+
+            grant(entity, data::RightFull, true);
+            const exchange::csv::TCsvImportRun withRights(*m_documents, table, records, columns, {});
+            EXPECT_TRUE(withRights.RightsRefusal().isEmpty()) << withRights.RightsRefusal().toStdString();
+            if (!table.IsEmpty()) {
+                table.Edit();
+                EXPECT_EQ(table.State(), dataset::TDataSetState::dsEdit);
+                table.Cancel();
+                edited.insert(table.Name());
+            }
+        }
+    }
+    EXPECT_EQ(edited.size(), 11u);
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentRules);

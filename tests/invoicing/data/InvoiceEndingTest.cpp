@@ -520,10 +520,11 @@ TEST_P(InvoiceEnding, RefreshFromInvoicesMakesLinesAnew)
 
     // Replacing the lines of every linked document needs full rights to stock documents.
     QStringList progress, errors;
-    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightRead);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, false, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, true, data::RightRead);
     EXPECT_THROW(S().RefreshSklOpersFromInvoices(errors), dataset::ERefused);
     EXPECT_EQ(Count(u"SKLOPERP.DB"_s, kEndingKey, {u"SV"_s, u"1"_s}), 1);
-    data::CurrentUser->SetRight(data::FirmaAll, 4020, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, true, data::RightFull);
     invoicing::TdmS::TSklOperRefreshProgress p;
     p.Start = [&](int count, const QString& caption) { progress << u"%1 %2"_s.arg(caption).arg(count); };
     p.Step = [&](int done) { progress << QString::number(done); };

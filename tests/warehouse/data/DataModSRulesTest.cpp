@@ -497,9 +497,9 @@ public:
 
 }  // namespace
 
-// The stock groups ask for the rights of the warehouse registers only while
-// their window is open; changes made by the program pass.
-TEST_P(SklRules, StockGroupRightsWhileTheirWindowIsOpen)
+// The stock groups ask for the rights of the warehouse registers whether
+// their window is open or not: no routine stores a group the user may not.
+TEST_P(SklRules, StockGroupRightsWithAndWithoutTheirWindow)
 {
     OpenWindows windows;
     TSkladWindowHooks* previous = SetSkladWindowHooks(&windows);
@@ -509,19 +509,24 @@ TEST_P(SklRules, StockGroupRightsWhileTheirWindowIsOpen)
         F(skupiny, u"Skupina"_s)->SetAsString(name);
         skupiny.Post();
     };
-    append(u"Bez okna"_s);
+    const auto refused = [&](const QString& name) {
+        try {
+            append(name);
+            ADD_FAILURE() << "a new group without the right to add";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+        }
+        if (skupiny.State() != dataset::TDataSetState::dsBrowse)
+            skupiny.Cancel();
+    };
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, false, data::RightFull);
+    refused(u"Bez okna"_s);
     windows.open << u"TfmSkupiny"_s;
-    try {
-        append(u"S oknem"_s);
-        ADD_FAILURE() << "a new group without the right to add";
-    } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
-    }
-    if (skupiny.State() != dataset::TDataSetState::dsBrowse)
-        skupiny.Cancel();
-    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    refused(u"S oknem"_s);
+    EXPECT_EQ(CountRows(u"SSKUPINY.DB"_s), 0);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, true, data::RightFull);
     append(u"S právem"_s);
-    EXPECT_EQ(CountRows(u"SSKUPINY.DB"_s), 2);
+    EXPECT_EQ(CountRows(u"SSKUPINY.DB"_s), 1);
 
     // The issued invoices window gets the focus back on its issue date.
     windows.open << u"TfmSVydaneDokl"_s;
@@ -683,8 +688,8 @@ public:
 
 // The price list's view of the serial numbers: a new piece belongs to the
 // current item and takes the key of SVYRCIS; its designations are split
-// under the price list's caption; while the price list is open the
-// registers' rights are asked, and nothing changes from its focused grid.
+// under the price list's caption; the registers' rights are asked, and
+// nothing changes from the price list's focused grid.
 TEST_P(SklRules, PriceListSerialNumbersBelongToTheItemAndAreGuarded)
 {
     TFTable& cenik = m_sklad->taCenik;
@@ -702,8 +707,9 @@ TEST_P(SklRules, PriceListSerialNumbersBelongToTheItemAndAreGuarded)
         if (cenikV.State() != dataset::TDataSetState::dsBrowse)
             cenikV.Cancel();
     };
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, false, data::RightFull);
     refusedForRights([&] { cenikV.Append(); });
-    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, true, data::RightFull);
 
     cenikV.Append();
     const int klic = F(cenikV, u"Klic"_s)->AsInteger();

@@ -440,13 +440,14 @@ TEST_P(StockCommands, MovementViewRules)
     MovementsWindow window;
     TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
     // Without the rights of the registers: refused with the rights' message.
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, false, data::RightFull);
     try {
         pohyby.Edit();
         ADD_FAILURE() << "a change without the right to change";
     } catch (const dataset::ERefused& e) {
         EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
     }
-    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, true, data::RightFull);
     m_boxes.texts.clear();
     TdmSSklad::SetPohybyWindowActive(true);
     EXPECT_THROW(pohyby.Edit(), dataset::EAbort);
@@ -493,9 +494,12 @@ TEST_P(StockCommands, PriceListItemMovements)
     EXPECT_DOUBLE_EQ(movements.FieldByName(u"caUpdateMnozstvi"_s)->AsFloat(), 4);
 
     // The view never stores a change; its guards ask for the registers'
-    // rights while the price-list window is open, and for nothing else.
+    // rights, with the price-list window open or not, and for nothing else.
     EXPECT_ANY_THROW(movements.Edit());
     EXPECT_NO_THROW(movements.BeforeEdit(movements));
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, false, data::RightFull);
+    for (const auto& guard : {movements.BeforeInsert, movements.BeforeEdit, movements.BeforeDelete})
+        EXPECT_THROW(guard(movements), dataset::ERefused);
     PriceListWindow window;
     TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
     for (const auto& guard : {movements.BeforeInsert, movements.BeforeEdit, movements.BeforeDelete}) {
@@ -506,7 +510,7 @@ TEST_P(StockCommands, PriceListItemMovements)
             EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
         }
     }
-    data::CurrentUser->SetRight(data::FirmaAll, 4000, true, data::RightFull);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, true, data::RightFull);
     EXPECT_NO_THROW(movements.BeforeEdit(movements));
     SetSkladWindowHooks(previous);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 3);

@@ -7,6 +7,7 @@
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/EngineError.h"
@@ -262,6 +263,38 @@ TEST_P(StockDocuments, MovementsOfALine)
     QString error;
     ASSERT_TRUE(m_sklad->RebuildSklOperPohyby(error)) << error.toStdString();
     EXPECT_EQ(Movements(), written);
+}
+
+// A stock receipt with its line needs the rights of the stock documents,
+// with no window open: with the read right alone nothing is stored, no
+// number is taken and no stock moves; the right to add stores the receipt
+// and its line but deletes nothing.
+TEST_P(StockDocuments, AReceiptNeedsTheRightsOfTheStockDocuments)
+{
+    const auto grant = [](int level) {
+        for (int l : {data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll, data::RightFull})
+            data::CurrentUser->SetRight(data::FirmaAll, data::EntitySkladoveOperace, l == level, l);
+    };
+    TFTable& h = m_sklad->taSklOperH;
+    grant(data::RightRead);
+    EXPECT_THROW(NewDocument(u"PRI"_s, D(1)), dataset::ERefused);
+    if (h.State() != dataset::TDataSetState::dsBrowse)
+        h.Cancel();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s), 0);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"PRI"_s}).toString(), u"1"_s);
+
+    grant(data::RightAppend);
+    Receive(10);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    grant(data::RightRead);
+    TFTable& p = m_sklad->taSklOperP;
+    EXPECT_THROW(p.Append(), dataset::ERefused);
+    if (p.State() != dataset::TDataSetState::dsBrowse)
+        p.Cancel();
+    EXPECT_THROW(p.Edit(), dataset::ERefused);
+    EXPECT_THROW(h.Delete(), dataset::ERefused);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
 }
 
 TEST_P(StockDocuments, TransferIntoTheSameWarehouseIsRefused)

@@ -4,8 +4,10 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
+#include "invoicing/data/QSAgendas.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "warehouse/data/QSAgendas.h"
 
 namespace pelorn::warehouse::test {
 
@@ -93,10 +95,13 @@ void WarehouseTest::SetUp()
             QVariant()});
     SetFirma({u"SplatnostPohl"_s}, {14});
 
-    // The user may change the invoices of both kinds in whichever company a
+    // The user may change every agenda of the module in whichever company a
     // test makes current.
-    for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
-        data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+    for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
+        data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
+    for (const TSAgenda& agenda : WarehouseAgendas())
+        for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
     data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
     m_sklad = std::make_unique<invoicing::TdmS>(*m_ledger);
     QString error;
