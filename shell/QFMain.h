@@ -109,11 +109,11 @@ public:
     void SetBackgroundMode(int mode);
     void InvalidateBackground();
     // Saving setters: a changed value writes all settings at once.
-    bool AskDupl() const { return m_options.AskDupl; }
+    bool AskDupl() const override { return m_options.AskDupl; }
     void SetAskDupl(bool value);
     bool ZipEmail() const { return m_options.ZipEmail; }
     void SetZipEmail(bool value);
-    bool UkladatPohledy() const { return m_options.UkladatPohledy; }
+    bool UkladatPohledy() const override { return m_options.UkladatPohledy; }
     void SetUkladatPohledy(bool value);
     bool HlasitVarovani() const { return m_options.HlasitVarovani; }
     void SetHlasitVarovani(bool value);
@@ -126,7 +126,7 @@ public:
     const QString& ProxyPort() const { return m_options.ProxyPort; }
     void SetProxyPort(const QString& value);
     // Confirmations and print switches: ApplyConfirmations.
-    bool ConfPost() const { return m_options.ConfPost; }
+    bool ConfPost() const override { return m_options.ConfPost; }
     void SetConfPost(bool value);
     bool ConfDel() const { return m_options.ConfDel; }
     void SetConfDel(bool value);
