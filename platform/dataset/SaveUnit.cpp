@@ -91,7 +91,20 @@ void TSaveUnit::JoinTransaction(db::Database& database)
     m_joined.push_back({&database, std::make_unique<db::Transaction>(database.begin()), nullptr});
 }
 
-void TSaveUnit::AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
+void TSaveUnit::AfterCommit(std::function<void()> action) { Defer(nullptr, std::move(action)); }
+
+void TSaveUnit::AfterCommit(const TDataSet& owner, std::function<void()> action) { Defer(&owner, std::move(action)); }
+
+void TSaveUnit::Defer(const TDataSet* owner, std::function<void()> action)
+{
+    if (m_state == TState::RolledBack)
+        return;  // nothing of it was stored
+    if (m_state == TState::Committed && m_outer) {
+        m_outer->Defer(owner, std::move(action));
+        return;
+    }
+    m_afterCommit.push_back({owner, std::move(action)});
+}
 
 void TSaveUnit::OnRollback(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
 
@@ -160,16 +173,21 @@ void TSaveUnit::RunAfterCommit()
 {
     if (m_state != TState::Committed || m_outer)
         return;
-    const std::vector<std::function<void()>> actions = std::move(m_afterCommit);
-    m_afterCommit.clear();
-    for (const auto& action : actions)
+    // One at a time from the list: an action that ends a dataset drops
+    // that dataset's work still waiting (Forget).
+    while (!m_afterCommit.empty()) {
+        const std::function<void()> action = std::move(m_afterCommit.front().run);
+        m_afterCommit.erase(m_afterCommit.begin());
         GuardedCall(action);
+    }
 }
 
 void TSaveUnit::Forget(const TDataSet& dataSet)
 {
-    for (TSaveUnit* unit = s_current; unit; unit = unit->m_previous)
+    for (TSaveUnit* unit = s_current; unit; unit = unit->m_previous) {
         std::erase(unit->m_written, &dataSet);
+        std::erase_if(unit->m_afterCommit, [&](const TAfterCommitAction& a) { return a.owner == &dataSet; });
+    }
 }
 
 }  // namespace pelorn::dataset

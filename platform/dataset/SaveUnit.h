@@ -46,7 +46,11 @@ class TDataSet;
 // A save begun while another is under way (a rule storing a master row) is
 // nested: its databases join the outermost unit and it marks a savepoint on
 // each, so its failure undoes only what it wrote; only the outermost unit
-// commits. Units belong to the GUI thread.
+// commits. Its step 5 waits for that commit: its after-commit actions and
+// its AfterPost (AfterDelete) run after those of the saves it followed and
+// before the outermost save's own AfterPost, and not at all when the
+// outermost unit rolls back; they see the dataset as it is then, which may
+// be on another record. Units belong to the GUI thread.
 class TSaveUnit {
 public:
     explicit TSaveUnit(TDataSet& dataSet);
@@ -68,8 +72,11 @@ public:
 
     // Runs Action once the outermost unit has committed (refreshing a
     // dataset or a window). It cannot fail the save: an error it raises is
-    // reported through the error boundary and the save stays done.
+    // reported through the error boundary and the save stays done. A nested
+    // unit that has committed hands it on to the unit it belongs to.
     void AfterCommit(std::function<void()> action);
+    // The same for work of Owner's: dropped when Owner goes away first.
+    void AfterCommit(const TDataSet& owner, std::function<void()> action);
     // Runs Undo when this unit rolls back: puts back what a rule changed in
     // memory for the save (a key it took from a generator whose increment
     // is undone with the unit). Must not raise.
@@ -86,12 +93,14 @@ public:
     // Runs the after-commit actions of a committed outermost unit.
     void RunAfterCommit();
 
-    // A dataset that is going away leaves every unit under way.
+    // A dataset that is going away leaves every unit under way, and its
+    // work that waits for their commit is dropped.
     static void Forget(const TDataSet& dataSet);
 
 private:
     enum class TState { Open, Committed, RolledBack };
     TSaveUnit& Outermost();
+    void Defer(const TDataSet* owner, std::function<void()> action);
     void JoinTransaction(db::Database& database);
 
     TDataSet& m_dataSet;
@@ -101,7 +110,11 @@ private:
     TState m_state = TState::Open;
     struct TJoined;
     std::vector<TJoined> m_joined;
-    std::vector<std::function<void()>> m_afterCommit;
+    struct TAfterCommitAction {
+        const TDataSet* owner;  // not owned; null for work of no dataset
+        std::function<void()> run;
+    };
+    std::vector<TAfterCommitAction> m_afterCommit;
     std::vector<std::function<void()>> m_undo;
     // Datasets whose nested saves wrote in this outermost unit: refreshed
     // when it rolls back, so that no window shows what was undone.

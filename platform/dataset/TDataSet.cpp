@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::dataset {
 
@@ -785,8 +786,27 @@ void TDataSet::Post() {
     m_eof = false;
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
+    if (unit.IsNested()) {
+        // Inside another save nothing is committed yet: AfterPost waits for
+        // the outermost unit's commit, with the handler this save ran under.
+        unit.AfterCommit(*this, [this, handler = AfterPost] { RunDeferredEvent(AfterPost, handler, [this] { DoAfterPost(); }); });
+        return;
+    }
     unit.RunAfterCommit();
     DoAfterPost();
+}
+
+void TDataSet::RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run) {
+    // The handler attached now may differ (a rule stored the row with the
+    // table's own handlers taken off): the one of the save runs.
+    TDataSetNotifyEvent attached = std::exchange(slot, handler);
+    try {
+        run();
+    } catch (...) {
+        slot = std::move(attached);
+        throw;
+    }
+    slot = std::move(attached);
 }
 
 void TDataSet::Cancel() {
@@ -865,6 +885,12 @@ void TDataSet::Delete() {
         m_bof = true;
     }
     DataEvent(TDataEvent::deDataSetChange);
+    if (unit.IsNested()) {
+        // As a nested Post: AfterDelete waits for the outermost commit.
+        unit.AfterCommit(*this, [this, handler = AfterDelete] { RunDeferredEvent(AfterDelete, handler, [this] { DoAfterDelete(); }); });
+        DoAfterScroll();
+        return;
+    }
     unit.RunAfterCommit();
     DoAfterDelete();
     DoAfterScroll();

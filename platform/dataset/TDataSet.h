@@ -352,6 +352,10 @@ private:
     // Runs Save inside the unit; a lock held by another station becomes
     // the refusal that names him.
     static void RunInUnit(const std::function<void()>& save);
+    // Runs the step Run (DoAfterPost, DoAfterDelete) of a nested save once
+    // the outermost unit has committed, with Slot holding Handler, the
+    // handler attached while the save ran, and put back afterwards.
+    void RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run);
     // True when the handler asked for a retry; aborts silently on daAbort.
     bool HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler);
     // Fetches through the filter: the next accepted record in a direction.

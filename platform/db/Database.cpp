@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
-#include <mutex>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -263,10 +263,6 @@ void Database::dropRecordLocks()
     m_recordLocks.reset();
 }
 
-namespace {
-void DropAfterCommitActions(const Database* db);
-}  // namespace
-
 void Database::close()
 {
     // The locks are released while the connection still lives.
@@ -287,7 +283,7 @@ void Database::close()
     }
     m_txDepth = 0;
     m_txDoomed = false;
-    DropAfterCommitActions(this);
+    m_afterCommit.clear();
     m_conn.reset();
     for (auto it = m_attachedLocks.begin(); it != m_attachedLocks.end(); ++it)
         dropUseLock(it.value());
@@ -393,67 +389,25 @@ ChangeStamp Database::changeStamp()
 
 namespace {
 
-// The serial of the outermost transaction begun last on each connection
-// (the GUI thread's and any worker's databases alike).
-struct TTransactionSerials {
-    std::mutex lock;
-    std::uint64_t last = 0;
-    std::unordered_map<const Database*, std::uint64_t> current;
-};
+// The serial of the outermost transaction begun last by any connection of
+// the process (the GUI thread's and any worker's databases alike).
+std::atomic<std::uint64_t> s_lastTransactionSerial{0};
 
-TTransactionSerials& TransactionSerials()
+}  // namespace
+
+void Database::runAfterOutermostCommit(std::function<void()> action)
 {
-    static TTransactionSerials serials;
-    return serials;
-}
-
-void NoteTransactionBegun(const Database* db)
-{
-    TTransactionSerials& s = TransactionSerials();
-    const std::lock_guard guard(s.lock);
-    s.current[db] = ++s.last;
-}
-
-// What waits for the outermost commit of each database (the GUI thread's
-// and any worker's alike). Kept for the life of the program, so that a
-// database closed late in its ending finds it.
-struct TAfterCommitActions {
-    std::mutex lock;
-    std::unordered_map<const Database*, std::vector<std::function<void()>>> byDatabase;
-};
-
-TAfterCommitActions& AfterCommitActions()
-{
-    static auto* actions = new TAfterCommitActions;
-    return *actions;
-}
-
-void DropAfterCommitActions(const Database* db)
-{
-    std::vector<std::function<void()>> dropped;
-    {
-        TAfterCommitActions& a = AfterCommitActions();
-        const std::lock_guard guard(a.lock);
-        const auto it = a.byDatabase.find(db);
-        if (it == a.byDatabase.end())
-            return;
-        dropped = std::move(it->second);
-        a.byDatabase.erase(it);
+    if (m_txDepth == 0) {
+        action();
+        return;
     }
+    m_afterCommit.push_back(std::move(action));
 }
 
-void RunAfterCommitActions(const Database* db)
+void Database::runAfterCommitActions()
 {
-    std::vector<std::function<void()>> actions;
-    {
-        TAfterCommitActions& a = AfterCommitActions();
-        const std::lock_guard guard(a.lock);
-        const auto it = a.byDatabase.find(db);
-        if (it == a.byDatabase.end())
-            return;
-        actions = std::move(it->second);
-        a.byDatabase.erase(it);
-    }
+    const std::vector<std::function<void()>> actions = std::move(m_afterCommit);
+    m_afterCommit.clear();
     for (const auto& action : actions) {
         try {
             action();
@@ -464,27 +418,14 @@ void RunAfterCommitActions(const Database* db)
     }
 }
 
-}  // namespace
-
 void runAfterOutermostCommit(Database& db, std::function<void()> action)
 {
-    if (db.transactionDepth() == 0) {
-        action();
-        return;
-    }
-    TAfterCommitActions& a = AfterCommitActions();
-    const std::lock_guard guard(a.lock);
-    a.byDatabase[&db].push_back(std::move(action));
+    db.runAfterOutermostCommit(std::move(action));
 }
 
 std::uint64_t currentTransactionSerial(const Database& db)
 {
-    if (db.transactionDepth() == 0)
-        return 0;
-    TTransactionSerials& s = TransactionSerials();
-    const std::lock_guard guard(s.lock);
-    const auto it = s.current.find(&db);
-    return it == s.current.end() ? 0 : it->second;
+    return db.transactionSerial();
 }
 
 Transaction Database::begin()
@@ -507,8 +448,8 @@ void Database::beginTx()
             conn.execScript(conn.beginTransaction());
         }
         m_txDoomed = false;
-        NoteTransactionBegun(this);
-        DropAfterCommitActions(this);
+        m_txSerial = ++s_lastTransactionSerial;
+        m_afterCommit.clear();
     }
     ++m_txDepth;
 }
@@ -524,19 +465,19 @@ void Database::commitTx()
     auto& conn = connection();
     if (m_txDoomed) {
         m_txDoomed = false;
-        DropAfterCommitActions(this);
+        m_afterCommit.clear();
         conn.execScript(QStringLiteral("rollback"));
         throw EngineError::make(EngineErrorCode::TransactionAborted);
     }
     try {
         conn.execScript(QStringLiteral("commit"));
     } catch (const EngineError&) {
-        DropAfterCommitActions(this);
+        m_afterCommit.clear();
         if (conn.inTransaction())
             conn.execScript(QStringLiteral("rollback"));
         throw;
     }
-    RunAfterCommitActions(this);
+    runAfterCommitActions();
 }
 
 void Database::rollbackTx()
@@ -549,7 +490,7 @@ void Database::rollbackTx()
     }
     m_txDepth = 0;
     m_txDoomed = false;
-    DropAfterCommitActions(this);
+    m_afterCommit.clear();
     auto& conn = connection();
     if (conn.inTransaction())
         conn.execScript(QStringLiteral("rollback"));

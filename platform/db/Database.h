@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -161,6 +162,15 @@ public:
     // part of it undone alone is a Savepoint (Transaction.h).
     Transaction begin();
     int transactionDepth() const { return m_txDepth; }
+    // The outermost transaction under way as a number that no other
+    // transaction of this process had; 0 when none is under way. A value
+    // read inside a transaction can be kept while the number stays the same.
+    std::uint64_t transactionSerial() const { return m_txDepth > 0 ? m_txSerial : 0; }
+    // Runs Action once the outermost transaction under way has committed
+    // (at once when none is under way); a rollback, or closing the database
+    // first, drops it. The actions run in the order given; what they raise
+    // is dropped, since the commit has succeeded.
+    void runAfterOutermostCommit(std::function<void()> action);
     // Attaches another database file under a schema name on this connection,
     // so that one transaction and one query can span both.
     void attach(const QString& schema, const QString& filePath);
@@ -227,6 +237,7 @@ private:
     void beginTx();
     void commitTx();
     void rollbackTx();
+    void runAfterCommitActions();
     void giveBack(std::unique_ptr<driver::DriverStatement> stmt, int generation, const QString& sql);
     void ensureCatalog();
     void writeCatalog(const TableDef& def, const QString& stored, bool fields);
@@ -249,6 +260,9 @@ private:
     std::int64_t m_defsGeneration = -1;
     int m_txDepth = 0;
     bool m_txDoomed = false;
+    std::uint64_t m_txSerial = 0;  // of the outermost transaction begun last
+    // What waits for the outermost transaction under way to commit.
+    std::vector<std::function<void()>> m_afterCommit;
     int m_savepoints = 0;  // names the next savepoint
     QHash<QString, QString> m_attached;  // schema -> file
     QHash<QString, int> m_attachedLocks; // schema -> shared use lock of the attached file

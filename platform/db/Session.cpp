@@ -10,8 +10,11 @@ namespace pelorn::db {
 
 Session& Session::defaultSession()
 {
-    static Session session;
-    return session;
+    // Never destroyed: a database kept by an object that static destruction
+    // ends after this function's statics (a program-wide pointer set before
+    // the first database opened) still leaves its session when it closes.
+    static Session* const session = new Session;
+    return *session;
 }
 
 Database* Session::findDatabase(const QString& name) const

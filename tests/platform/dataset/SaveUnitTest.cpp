@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
 using pelorn::dataset::test::EngineTest;
@@ -279,6 +281,86 @@ TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
     polozky.Post();
     EXPECT_EQ(log, QStringList({QString::fromUtf8("samostatné"), "po commitu"}));
     EXPECT_EQ(TSaveUnit::Current(), nullptr);
+}
+
+// A save begun inside another one has nothing committed when it ends: its
+// AfterPost and AfterDelete run once the outermost unit has committed, in
+// the order the saves ended, before the outer save's own AfterPost; when
+// the outermost unit rolls back, they never run.
+TEST_P(SaveUnit, NestedSavesRunTheirAfterEventsOnlyAfterTheOutermostCommit) {
+    QStringList log;
+    bool refuse = false;
+    const auto stored = [&] {
+        return QString::number(committed("Polozky")) + (db.database().transactionDepth() > 0 ? " v transakci" : "");
+    };
+    polozky.AfterPost = [&](TDataSet&) { log << QString::fromUtf8("položka: ") + stored(); };
+    polozky.AfterDelete = [&](TDataSet&) { log << "smazána: " + stored(); };
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        for (int radek : {1, 2}) {
+            polozky.Insert();
+            polozky.FieldByName("Firma")->SetAsInteger(ds.FieldByName("Klic")->AsInteger());
+            polozky.FieldByName("Radek")->SetAsInteger(radek);
+            polozky.Post();
+        }
+        ds.SaveUnit()->AfterCommit([&] { log << QString::fromUtf8("akce vnější"); });
+        ASSERT_TRUE(polozky.Locate("Radek", 1));
+        polozky.Delete();
+        log << QString::fromUtf8("vnější");
+        if (refuse) throw EDatabaseError("odmítnuto");
+    };
+    firmy.AfterPost = [&](TDataSet&) { log << "firma: " + stored(); };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.Post();
+    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnější"), QString::fromUtf8("položka: 1"),
+                                QString::fromUtf8("položka: 1"), QString::fromUtf8("akce vnější"),
+                                QString::fromUtf8("smazána: 1"), "firma: 1"}));
+
+    log.clear();
+    refuse = true;
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(5);
+    EXPECT_THROW(firmy.Post(), EDatabaseError);
+    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnější")}));
+    EXPECT_EQ(committed("Polozky", "Firma = 5"), 0);
+    firmy.Cancel();
+}
+
+// The AfterPost a nested save runs after the commit is the one it was
+// stored with: a rule that stored a row with the table's own handlers
+// taken off does not have them run later; a table gone before the commit
+// has nothing run for it.
+TEST_P(SaveUnit, NestedAfterPostKeepsTheHandlerOfItsSaveAndEndsWithItsTable) {
+    QStringList log;
+    polozky.AfterPost = [&](TDataSet&) { log << "pravidlo tabulky"; };
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        const TDataSetNotifyEvent own = std::exchange(polozky.AfterPost, [&](TDataSet&) { log << "bez pravidel"; });
+        polozky.Insert();
+        polozky.FieldByName("Firma")->SetAsInteger(ds.FieldByName("Klic")->AsInteger());
+        polozky.FieldByName("Radek")->SetAsInteger(1);
+        polozky.Post();
+        polozky.AfterPost = own;
+        TTable copy(&db.database());
+        copy.SetTableName("Polozky");
+        copy.Open();
+        copy.AfterPost = [&](TDataSet&) { log << "kopie"; };
+        copy.Insert();
+        copy.FieldByName("Firma")->SetAsInteger(ds.FieldByName("Klic")->AsInteger());
+        copy.FieldByName("Radek")->SetAsInteger(2);
+        copy.Post();
+    };
+    firmy.Insert();
+    firmy.FieldByName("Klic")->SetAsInteger(4);
+    firmy.Post();
+    EXPECT_EQ(log, QStringList({"bez pravidel"}));
+    EXPECT_EQ(committed("Polozky", "Firma = 4"), 2);
+    // The table's own handler is attached again for the saves that follow.
+    log.clear();
+    polozky.Insert();
+    polozky.FieldByName("Firma")->SetAsInteger(1);
+    polozky.FieldByName("Radek")->SetAsInteger(3);
+    polozky.Post();
+    EXPECT_EQ(log, QStringList({"pravidlo tabulky"}));
 }
 
 }  // namespace

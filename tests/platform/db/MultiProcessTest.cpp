@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kRows = 10000;
 
+// A database kept by an object that lives until the program ends and was
+// made before any database existed (a program-wide pointer): static
+// destruction closes it last, after every function's statics.
+std::unique_ptr<Database> s_keptToTheEnd;
+
 
 // A station on the server: edits record PELORN_DB_KEY of table Lagendy as
 // user PELORN_DB_USER, writes what happened to the out file ("upraveno" or
@@ -88,6 +93,12 @@ int runChildPart(const char* part)
             if (f.open(QIODevice::WriteOnly))
                 f.write(message.toUtf8());
             return code;
+        }
+        if (std::strcmp(part, "kept") == 0) {
+            s_keptToTheEnd = std::make_unique<Database>(QStringLiteral("Kept"));
+            s_keptToTheEnd->setPath(path);
+            s_keptToTheEnd->open();
+            return 0;
         }
         if (std::strcmp(part, "insert") == 0) {
             const int instance = std::atoi(std::getenv("PELORN_DB_INSTANCE"));
@@ -163,6 +174,17 @@ TEST_F(Instances, SecondProcessEditingALockedRecordLearnsWhoHoldsIt)
     }
     // Released at the end of the edit: now the other instance gets the record.
     const pid_t child = startChild(env + QStringList{QStringLiteral("PELORN_DB_EXPECT_FREE=1")});
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(waitChild(child), 0);
+}
+
+// A database still open when the program ends leaves its session cleanly,
+// however late static destruction closes it.
+TEST_F(Instances, ADatabaseOpenAtTheProgramsEndClosesCleanly)
+{
+    openDb(QStringLiteral("Pelorn-S.db"));
+    const pid_t child = startChild({QStringLiteral("PELORN_DB_CHILD=kept"),
+                                    QStringLiteral("PELORN_DB_FILE=") + file(QStringLiteral("Pelorn-S.db"))});
     ASSERT_GT(child, 0);
     EXPECT_EQ(waitChild(child), 0);
 }

@@ -7,7 +7,12 @@
 #include "platform/db/Transaction.h"
 #include "platform/db/TransactionSerial.h"
 
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace pelorn::db::test {
 namespace {
@@ -117,6 +122,91 @@ TEST_P(TxBoth, WorkAfterTheOutermostCommit)
     db.open();
     db.begin().commit();
     EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char(' ')).toStdString();
+}
+
+// Each database keeps the work that waits for its own commit and the serial
+// of its own transaction: another database's commit or rollback neither runs
+// nor drops it.
+TEST_P(TxBoth, EachDatabaseKeepsItsOwnWorkAfterCommit)
+{
+    Database& first = openDb(QStringLiteral("a.db"));
+    Database& second = openDb(QStringLiteral("b.db"));
+    QStringList log;
+    auto a = first.begin();
+    auto b = second.begin();
+    const std::uint64_t serialA = first.transactionSerial();
+    const std::uint64_t serialB = second.transactionSerial();
+    EXPECT_NE(serialA, 0u);
+    EXPECT_NE(serialB, 0u);
+    EXPECT_NE(serialA, serialB);
+    EXPECT_EQ(currentTransactionSerial(first), serialA);
+    first.runAfterOutermostCommit([&] { log << QStringLiteral("první"); });
+    runAfterOutermostCommit(second, [&] { log << QStringLiteral("druhá"); });
+    b.rollback();
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(second.transactionSerial(), 0u);
+    EXPECT_EQ(first.transactionSerial(), serialA);
+    a.commit();
+    EXPECT_EQ(log, QStringList{QStringLiteral("první")});
+    EXPECT_EQ(first.transactionSerial(), 0u);
+    auto again = first.begin();
+    EXPECT_GT(first.transactionSerial(), serialB);
+    again.commit();
+}
+
+// A write that meets another station's unit waits for it: a short unit is
+// waited out and the write goes in on top of the other's; a unit that
+// outlasts the wait refuses the write with the engine's Czech message, only
+// once the wait is over.
+TEST_P(TxBoth, AWriteWaitsForAnotherStationsUnitThenRefuses)
+{
+    Database& db = openDb(QStringLiteral("t.db"));
+    db.createTable(agendyDef());
+    db.exec(QStringLiteral("insert into Lagendy values (1, 'a')"));
+    Database& other = openDb(QStringLiteral("t.db"), QStringLiteral("Jiná stanice"));
+    const auto write = [&](const QString& name) {
+        auto tx = db.begin();
+        db.exec(QStringLiteral("update Lagendy set Nazev = Nazev || ? where Kod = 1"), {name});
+        tx.commit();
+    };
+    struct Case {
+        int holdMs;
+        int waitMs;
+        bool stored;
+    };
+    for (const Case& c : {Case{300, 5000, true}, Case{3000, 400, false}}) {
+        SCOPED_TRACE(c.holdMs);
+        db.connection().setBusyTimeout(c.waitMs);
+        std::atomic<bool> holding = false;
+        std::thread station([&] {
+            auto tx = other.begin();
+            other.exec(QStringLiteral("update Lagendy set Nazev = Nazev || 'b' where Kod = 1"));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMs));
+            tx.commit();
+        });
+        while (!holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            write(QStringLiteral("c"));
+            EXPECT_TRUE(c.stored);
+            EXPECT_GE(waited.elapsed(), c.holdMs - 100);
+        } catch (const EngineError& e) {
+            EXPECT_FALSE(c.stored) << e.message().toStdString();
+            EXPECT_EQ(e.code(), EngineErrorCode::Busy);
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral(" je zaneprázdněna jinou stanicí. Opakujte akci později.")))
+                << e.message().toStdString();
+            EXPECT_GE(waited.elapsed(), c.waitMs - 50);
+            EXPECT_LT(waited.elapsed(), c.holdMs);
+        }
+        station.join();
+        EXPECT_EQ(db.transactionDepth(), 0);
+    }
+    // The short unit's change and the write after it are both there; the
+    // refused write left nothing.
+    EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 1")).toString(), QStringLiteral("abcb"));
 }
 
 // A posting writes the document into the company's shared part and its
