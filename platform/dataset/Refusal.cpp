@@ -2,7 +2,20 @@
 
 namespace pelorn::dataset {
 
-TRefusal::TRefusal(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) {}
+TRefusal::TRefusal(QString code, QString message, TRefusalKind kind)
+    : m_code(std::move(code)), m_message(std::move(message)), m_kind(kind)
+{
+}
+
+TRefusal TRefusal::Confirm(QString decision, QString question)
+{
+    return {std::move(decision), std::move(question), TRefusalKind::Confirm};
+}
+
+TRefusal TRefusal::Choose(QString decision, QString question)
+{
+    return {std::move(decision), std::move(question), TRefusalKind::Choose};
+}
 
 void TRefusal::RaiseIfRefused() const
 {
