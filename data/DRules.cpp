@@ -112,12 +112,9 @@ void CheckRuleSlots(const TFTable& table)
     const unsigned owned = table.RuleSlots();
     if (owned == 0)
         return;
-    for (const TRuleSlot& slot : kRuleSlots) {
-        const TDataSetNotifyEvent& handler = table.*(slot.slot);
-        const bool chain = handler.target<TRuleChain>() != nullptr;
-        if ((owned & slot.bit) ? !chain : static_cast<bool>(handler))
+    for (const TRuleSlot& slot : kRuleSlots)
+        if ((owned & slot.bit) && !(table.*(slot.slot)).target<TRuleChain>())
             FailAround(table, slot);
-    }
 }
 
 }  // namespace pelorn::data

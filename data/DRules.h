@@ -28,10 +28,11 @@ enum class TSaveOp { Post, Delete };
 enum class TUnitStep { BeforePost, AfterPost, BeforeDelete, AfterDelete };
 
 // The one way a module adds a rule to a table. Rules of one place run in
-// the order they were registered, whichever module registered them; each
-// place of a table is owned by its chain of rules, and a handler assigned
-// to that event slot directly (which would replace the rules silently)
-// makes the next module's Create fail (CheckRuleSlots).
+// the order they were registered, whichever module registered them; the
+// event slot of a place with rules is owned by their chain: a handler
+// assigned to it directly (which would replace the rules silently) makes
+// the next module's Create fail, and adding a rule to a slot that holds
+// such a handler fails at once.
 //
 //   data::Rules(taRozvrh).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) { ... });
 class TTableRules {
@@ -61,9 +62,10 @@ private:
 inline TTableRules Rules(TFTable& table) { return TTableRules(table); }
 
 // EAssertionFailed naming the table and the event when a slot of the table
-// that the rules own holds anything but their chain, or when a table with
-// rules has a handler assigned directly to another rule slot. TdmAbs::Create
-// runs it over the tables of every module alive.
+// that the rules own holds anything but their chain (a handler assigned
+// over it, or the slot cleared). TdmAbs::Create runs it over the tables of
+// every module alive. A slot no rule was added to may still hold a handler
+// of a module not yet moved to the rules.
 void CheckRuleSlots(const TFTable& table);
 
 }  // namespace pelorn::data

@@ -2,6 +2,7 @@
 
 #include "data/DAbs.h"
 #include "data/DataModuleTestSupport.h"
+#include "data/QGNotify.h"
 #include "foundation/FErrors.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/SaveUnit.h"
@@ -139,7 +140,7 @@ TEST_P(TableRules, RunAtTheirPlacesInRegistrationOrderAcrossModules)
 TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
 {
     TFTable& t = m_agenda->taAuta;
-    Rules(t).InUnit(TUnitStep::AfterPost, [](TDataSet&) {});
+    Rules(t).InUnit(TUnitStep::AfterPost, [](TDataSet&) {}).Before(TSaveOp::Post, [](TDataSet&) {});
     struct Case {
         const char* name;
         std::function<void(TFTable&)> around;
@@ -148,7 +149,7 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
     const std::vector<Case> cases = {
         {"replaces the rules", [](TFTable& f) { f.AfterPostInUnit = [](TDataSet&) {}; }, u"AfterPostInUnit"_s},
         {"clears the rules", [](TFTable& f) { f.AfterPostInUnit = nullptr; }, u"AfterPostInUnit"_s},
-        {"beside the rules", [](TFTable& f) { f.AskBeforePost = [](TDataSet&) {}; }, u"AskBeforePost"_s},
+        {"over a rule of the phase", [](TFTable& f) { f.AskBeforePost = [](TDataSet&) {}; }, u"AskBeforePost"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +172,28 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
     EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable& f) {
         Rules(f).InUnit(TUnitStep::AfterPost, [](TDataSet&) {});
     }));
+}
+
+// The windows' fan-out of a table whose deletes have rules joins the rules
+// instead of wrapping them: they still run, and no module's Create finds a
+// handler around them, while the fan-out lives or after it.
+TEST_P(TableRules, NotifyFanOutJoinsTheRulesOfDeletes)
+{
+    TFTable& t = m_agenda->taAuta;
+    QStringList log;
+    Rules(t).AfterCommit(TSaveOp::Delete, [&log](TDataSet&) { log << u"pravidlo"_s; });
+    AddVehicle(u"6A"_s);
+    AddVehicle(u"6B"_s);
+    {
+        TNotifyEvents notify(m_agenda->dsAuta);
+        EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable&) {}));
+        ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"6A"_s));
+        t.Delete();
+    }
+    EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable&) {}));
+    ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"6B"_s));
+    t.Delete();
+    EXPECT_EQ(log, QStringList({u"pravidlo"_s, u"pravidlo"_s}));
 }
 
 // A rule of the unit that needs the user's decision refuses with it; the
@@ -246,7 +269,8 @@ TEST_P(TableRules, ChoiceSavesWithEitherAnswerAndAnswersEndWithTheSave)
     });
     for (const auto& [code, answer, km] : {std::tuple{u"3C"_s, IDNO, 250}, std::tuple{u"3D"_s, IDYES, 200}}) {
         SCOPED_TRACE(code.toStdString());
-        TAnsweringBoxes boxes([answer](const QString&) { return answer; });
+        const int reply = answer;
+        TAnsweringBoxes boxes([reply](const QString&) { return reply; });
         AddVehicle(code, 250);
         EXPECT_EQ(boxes.Texts.size(), 1);
         EXPECT_EQ(VehicleKm(code), km);
