@@ -658,7 +658,8 @@ void TFTable::DoAskBeforeDelete() {
 }
 
 bool TFTable::AskDecision(const dataset::TRefusal& question, bool& yes) {
-    yes = MsgBoxQuestion(m_displayLabel, question.Message(), MB_YESNO) == IDYES;
+    const QString caption = question.Caption().isEmpty() ? m_displayLabel : question.Caption();
+    yes = MsgBoxQuestion(caption, question.Message(), MB_YESNO) == IDYES;
     return true;
 }
 

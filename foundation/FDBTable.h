@@ -237,8 +237,8 @@ private:
 // before-save phase: nobody is asked and its rights are not checked (a
 // rule's write); a nested delete runs OnSysBeforeDelete before BeforeDelete.
 // Refusals end in a silent abort. A decision refusal of a rule in the unit
-// is asked in a Yes/No question box captioned with the display label, and
-// the save runs again with the answer.
+// is asked in a Yes/No question box captioned with the refusal's caption
+// (the display label without one), and the save runs again with the answer.
 class TFTable : public dataset::TTable {
 public:
     explicit TFTable(db::Database* database = nullptr);

@@ -39,8 +39,9 @@ namespace {
 
 const QString kIntDoklCaption = u"Interní doklady"_s;
 const QString kIntItemsCaption = u"Položky interních dokladů"_s;
-const QString kDoubleAutomatic = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
-                                 "došlo ke dvojímu zaúčtování. Chcete změnit způsob účtování v hlavičce na S?"_s;
+const QString kDoubleAutomaticFact = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
+                                     "došlo ke dvojímu zaúčtování."_s;
+const QString kDoubleAutomatic = kDoubleAutomaticFact + u" Chcete změnit způsob účtování v hlavičce na S?"_s;
 
 double Units(const QString& mena)
 {
@@ -599,7 +600,7 @@ void TdmC::AttachInternalRules()
         // before the unit, a save without it is refused.
         if (ds.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
-            dataset::TRefusal(u"DoubleAutomaticPosting"_s, kDoubleAutomatic).Raise();
+            dataset::TRefusal(u"DoubleAutomaticPosting"_s, kDoubleAutomaticFact).Raise();
         AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
         UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
         if (!PostIntDoklSDToJournal(false))

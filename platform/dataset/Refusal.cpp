@@ -7,14 +7,18 @@ TRefusal::TRefusal(QString code, QString message, TRefusalKind kind)
 {
 }
 
-TRefusal TRefusal::Confirm(QString decision, QString question)
+TRefusal TRefusal::Confirm(QString decision, QString question, QString caption)
 {
-    return {std::move(decision), std::move(question), TRefusalKind::Confirm};
+    TRefusal refusal(std::move(decision), std::move(question), TRefusalKind::Confirm);
+    refusal.m_caption = std::move(caption);
+    return refusal;
 }
 
-TRefusal TRefusal::Choose(QString decision, QString question)
+TRefusal TRefusal::Choose(QString decision, QString question, QString caption)
 {
-    return {std::move(decision), std::move(question), TRefusalKind::Choose};
+    TRefusal refusal(std::move(decision), std::move(question), TRefusalKind::Choose);
+    refusal.m_caption = std::move(caption);
+    return refusal;
 }
 
 void TRefusal::RaiseIfRefused() const

@@ -38,8 +38,10 @@ public:
 
     // A rule inside the unit that needs the user's decision refuses with
     // one of these (Raise) unless the dataset holds the answer already.
-    static TRefusal Confirm(QString decision, QString question);
-    static TRefusal Choose(QString decision, QString question);
+    // Caption is the title of the question's box; empty: the table's label.
+    static TRefusal Confirm(QString decision, QString question, QString caption = {});
+    static TRefusal Choose(QString decision, QString question, QString caption = {});
+    const QString& Caption() const { return m_caption; }
 
     // Raises the refusal as ERefused, for the events of a save, which
     // cannot answer a value; an empty refusal raises nothing.
@@ -54,6 +56,7 @@ private:
     QString m_code;
     QString m_message;
     TRefusalKind m_kind = TRefusalKind::Refused;
+    QString m_caption;
 };
 
 // The codes the framework's own refusals carry.
