@@ -1,5 +1,7 @@
 #include "data/DAbs.h"
 
+#include "data/DRules.h"
+
 #include "data/DMasterTotals.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -101,6 +103,10 @@ void TdmAbs::Create() {
     for (TFTable* t : Tables())
         for (const TTableRights& rights : m_rights)
             if (rights.table == t) AttachRightsChecks(*t, rights);
+    // A handler assigned around the rules API, by this module or by one
+    // created before it on a table of an older module, stops the start.
+    for (TdmAbs* module : Modules())
+        for (TFTable* t : module->Tables()) CheckRuleSlots(*t);
 }
 
 void TdmAbs::SetAccessEntity(TFTable& table, int entity) { SetAccessRight(table, entity, 0); }
@@ -144,19 +150,27 @@ void TdmAbs::AttachRightsChecks(TFTable& table, const TTableRights& rights) {
         }
         return {};
     };
-    auto chain = [forOtherSave, refusal](dataset::TDataSetNotifyEvent& slot, std::function<Change(const TDataSet&)> change) {
-        dataset::TDataSetNotifyEvent previous = slot;
-        slot = [previous, forOtherSave, refusal, change = std::move(change)](TDataSet& ds) {
-            if (!forOtherSave(ds)) refusal(change(ds), ds).RaiseIfRefused();
-            if (previous) previous(ds);
-        };
+    // The table runs the check before any handler of the change, and
+    // detaching its handlers leaves it in place.
+    table.OnSysCheckRights = [forOtherSave, refusal](TFTable& ds, TTableChange tableChange) {
+        if (forOtherSave(ds)) return;
+        Change change = Change::Edit;
+        switch (tableChange) {
+        case TTableChange::Insert:
+            change = Change::Append;
+            break;
+        case TTableChange::Edit:
+            change = Change::Edit;
+            break;
+        case TTableChange::Post:
+            change = ds.State() == dataset::TDataSetState::dsInsert ? Change::Append : Change::Edit;
+            break;
+        case TTableChange::Delete:
+            change = Change::Delete;
+            break;
+        }
+        refusal(change, ds).RaiseIfRefused();
     };
-    chain(table.BeforeInsert, [](const TDataSet&) { return Change::Append; });
-    chain(table.BeforeEdit, [](const TDataSet&) { return Change::Edit; });
-    chain(table.BeforePost, [](const TDataSet& ds) {
-        return ds.State() == dataset::TDataSetState::dsInsert ? Change::Append : Change::Edit;
-    });
-    chain(table.BeforeDelete, [](const TDataSet&) { return Change::Delete; });
 }
 
 bool TdmAbs::JoinSaveUnit(TDataSet& dataSet, db::Database& database) {

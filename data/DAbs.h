@@ -57,13 +57,13 @@ enum class TModuleDb { Shared, Local, None };
 //    without them, whatever window or routine asked for it;
 //  - the post-error handler turning key violations into a message;
 //  - the duplication rule of fields.
-// Every post and delete is one unit of work (dataset::TSaveUnit): the
-// module's rules write inside it, either before the record
-// (BeforePost/BeforeDelete) or after it (AfterPostInUnit /
-// AfterDeleteInUnit), and what runs after the commit (AfterPost,
-// AfterDelete) refreshes datasets and windows only. A module assigns its
-// handlers before Create(), which keeps them and runs the rights checks
-// before them.
+// Every post and delete is one unit of work (dataset::TSaveUnit). A module
+// adds its rules through data::Rules (DRules.h) before Create(): the
+// questions before the unit begins (Before), the checks and writes inside
+// it before or after the record's write (InUnit), and the refreshing after
+// the commit (AfterCommit). The rights are checked by the table before any
+// rule; Create fails (EAssertionFailed naming the table and the event) when
+// a handler was assigned over the rules of any module's table.
 class TdmAbs {
 public:
     TdmAbs();

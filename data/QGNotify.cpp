@@ -1,5 +1,7 @@
 #include "data/QGNotify.h"
 
+#include "data/DRules.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
@@ -64,6 +66,17 @@ TNotifyEvents::TNotifyEvents(TDataSource& dataSource) : m_dataSource(dataSource)
         Forward(nkAfterInsert, [&](TNotifyTarget& t) { t.AfterNewRecord(ds); });
         if (m_oldAfterInsert) m_oldAfterInsert(ds);
     };
+    // A table whose deletes have rules owns its AfterDelete slot: the
+    // fan-out joins the rules, after them.
+    auto* table = dynamic_cast<TFTable*>(m_dataSet);
+    if (table && (table->RuleSlots() & TStoreEvents::stAfterDelete)) {
+        m_afterDeleteRule = std::make_shared<TNotifyEvents*>(this);
+        Rules(*table).AfterCommit(TSaveOp::Delete, [hook = m_afterDeleteRule](TDataSet& ds) {
+            if (TNotifyEvents* self = *hook)
+                self->Forward(nkAfterDelete, [&](TNotifyTarget& t) { t.RefreshDependentForms(ds); });
+        });
+        return;
+    }
     m_dataSet->AfterDelete = [this](TDataSet& ds) {
         Forward(nkAfterDelete, [&](TNotifyTarget& t) { t.RefreshDependentForms(ds); });
         if (m_oldAfterDelete) m_oldAfterDelete(ds);
@@ -81,7 +94,10 @@ TNotifyEvents::~TNotifyEvents() {
     if (m_dataSet) {
         m_dataSet->AfterScroll = m_oldAfterScroll;
         m_dataSet->AfterInsert = m_oldAfterInsert;
-        m_dataSet->AfterDelete = m_oldAfterDelete;
+        if (m_afterDeleteRule)
+            *m_afterDeleteRule = nullptr;
+        else
+            m_dataSet->AfterDelete = m_oldAfterDelete;
     }
 }
 

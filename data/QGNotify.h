@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pelorn::data {
@@ -98,6 +99,10 @@ private:
     std::function<void(dataset::TDataSource&, dataset::TField*)> m_oldDataChange;
     std::function<void(dataset::TDataSource&)> m_oldStateChange;
     dataset::TDataSetNotifyEvent m_oldAfterScroll, m_oldAfterInsert, m_oldAfterDelete;
+    // The fan-out of AfterDelete as a rule of a table whose deletes have
+    // rules (data::Rules): it stays in the chain and forwards while this
+    // object lives. Null when AfterDelete is wrapped directly.
+    std::shared_ptr<TNotifyEvents*> m_afterDeleteRule;
 };
 
 }  // namespace pelorn::data

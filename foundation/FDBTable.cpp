@@ -4,6 +4,8 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FSqlTexts.h"
 
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/StorageValues.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -382,7 +384,7 @@ QString TMarkedRows::GetFilterText() {
 struct TStoreEvents::TTableHandlers {
     dataset::TDataSetNotifyEvent beforeOpen, afterOpen, beforeClose, afterClose, beforeInsert, afterInsert, beforeEdit,
         afterEdit, beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete, beforeScroll,
-        afterScroll, onNewRecord, onCalcFields, afterPostInUnit, afterDeleteInUnit;
+        afterScroll, onNewRecord, onCalcFields, afterPostInUnit, afterDeleteInUnit, askBeforePost, askBeforeDelete;
     dataset::TDataSetErrorEvent onEditError, onPostError, onDeleteError;
     dataset::TFilterRecordEvent onFilterRecord;
     bool filterCleared = false;
@@ -478,6 +480,8 @@ void TStoreEvents::DetachTable(unsigned flags) {
     h->beforeDelete = d.BeforeDelete;
     h->afterDelete = d.AfterDelete;
     h->afterDeleteInUnit = d.AfterDeleteInUnit;
+    h->askBeforePost = d.AskBeforePost;
+    h->askBeforeDelete = d.AskBeforeDelete;
     h->beforeScroll = d.BeforeScroll;
     h->afterScroll = d.AfterScroll;
     h->onNewRecord = d.OnNewRecord;
@@ -503,6 +507,8 @@ void TStoreEvents::DetachTable(unsigned flags) {
     if (sel(stBeforeDelete)) d.BeforeDelete = nullptr;
     if (sel(stAfterDelete)) d.AfterDelete = nullptr;
     if (sel(stAfterDeleteInUnit)) d.AfterDeleteInUnit = nullptr;
+    if (sel(stAskBeforePost)) d.AskBeforePost = nullptr;
+    if (sel(stAskBeforeDelete)) d.AskBeforeDelete = nullptr;
     if (sel(stBeforeScroll)) d.BeforeScroll = nullptr;
     if (sel(stAfterScroll)) d.AfterScroll = nullptr;
     if (sel(stOnNewRecord)) d.OnNewRecord = nullptr;
@@ -539,6 +545,8 @@ void TStoreEvents::AttachTable() {
     d.BeforeDelete = h->beforeDelete;
     d.AfterDelete = h->afterDelete;
     d.AfterDeleteInUnit = h->afterDeleteInUnit;
+    d.AskBeforePost = h->askBeforePost;
+    d.AskBeforeDelete = h->askBeforeDelete;
     d.BeforeScroll = h->beforeScroll;
     d.AfterScroll = h->afterScroll;
     d.OnNewRecord = h->onNewRecord;
@@ -607,8 +615,13 @@ void TFTable::NextMarked() {
 
 bool TFTable::EofMarked() { return m_walkMarked ? m_markedRows->Eof() : Eof(); }
 
+void TFTable::CheckRights(TTableChange change) {
+    if (OnSysCheckRights) OnSysCheckRights(*this, change);
+}
+
 void TFTable::DoBeforeInsert() {
     if (m_exMode & emNoInsert) dataset::Abort();
+    CheckRights(TTableChange::Insert);
     dataset::TTable::DoBeforeInsert();
 }
 
@@ -619,15 +632,38 @@ void TFTable::DoOnNewRecord() {
 
 void TFTable::DoBeforeEdit() {
     m_editBookmark = GetBookmark();
+    CheckRights(TTableChange::Edit);
     dataset::TTable::DoBeforeEdit();
     if (OnSysBeforeEdit) OnSysBeforeEdit(*this);
 }
 
-void TFTable::DoBeforePost() {
+void TFTable::DoAskBeforePost() {
+    // A user who may not store the record is not asked whether to.
+    CheckRights(TTableChange::Post);
     if (m_confirmUsrPost) {
         const QString text = QStringLiteral("Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v editaci");
         if (MsgBoxQuestion(m_displayLabel, text, MB_YESNO) != IDYES) dataset::Abort();
     }
+    dataset::TTable::DoAskBeforePost();
+}
+
+void TFTable::DoAskBeforeDelete() {
+    if (m_exMode & emNoDelete) dataset::Abort();
+    CheckRights(TTableChange::Delete);
+    if (OnSysBeforeDelete) OnSysBeforeDelete(*this);
+    if (m_confirmUsrDelete) {
+        if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES) dataset::Abort();
+    }
+    dataset::TTable::DoAskBeforeDelete();
+}
+
+bool TFTable::AskDecision(const dataset::TRefusal& question, bool& yes) {
+    const QString caption = question.Caption().isEmpty() ? m_displayLabel : question.Caption();
+    yes = MsgBoxQuestion(caption, question.Message(), MB_YESNO) == IDYES;
+    return true;
+}
+
+void TFTable::DoBeforePost() {
     dataset::TTable::DoBeforePost();
     if (!isEditing(State())) return;
     if (m_initNullValues) FillNullValues();
@@ -688,11 +724,11 @@ void TFTable::DoAfterCancel() {
 }
 
 void TFTable::DoBeforeDelete() {
+    // A nested delete (a rule's, inside another save) had no before-save
+    // phase: its checks run here; a rule's write needs no rights of the user.
     if (m_exMode & emNoDelete) dataset::Abort();
-    if (OnSysBeforeDelete) OnSysBeforeDelete(*this);
-    if (m_confirmUsrDelete) {
-        if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES) dataset::Abort();
-    }
+    const dataset::TSaveUnit* unit = SaveUnit();
+    if (unit && unit->IsNested() && OnSysBeforeDelete) OnSysBeforeDelete(*this);
     dataset::TTable::DoBeforeDelete();
 }
 

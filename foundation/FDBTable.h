@@ -27,6 +27,10 @@ enum TExModeFlag : unsigned { emNoDelete = 1u << 0, emNoInsert = 1u << 1 };
 using TExMode = unsigned;
 
 using TIsInDTIntervalEvent = std::function<void(TFTable& Sender, bool& IsIn)>;
+// The change a table's rights are checked for: when it begins (insert,
+// edit, delete) and when it is stored (post).
+enum class TTableChange { Insert, Edit, Post, Delete };
+using TCheckRightsEvent = std::function<void(TFTable& Sender, TTableChange Change)>;
 using TOnAskCanDuplicateEvent = std::function<void(TFTable& Sender, dataset::TField* AField, bool& ACanDuplicate)>;
 
 // The set of rows of one table that the user has marked, held as bookmarks
@@ -172,7 +176,8 @@ public:
                               stAfterScroll = 1u << 21, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
                               stOnEditError = 1u << 24, stOnPostError = 1u << 25, stOnDeleteError = 1u << 26,
                               stOnFilterRecord = 1u << 27, stAfterPostInUnit = 1u << 28,
-                              stAfterDeleteInUnit = 1u << 29;
+                              stAfterDeleteInUnit = 1u << 29, stAskBeforePost = 1u << 30,
+                              stAskBeforeDelete = 1u << 31;
 
     explicit TStoreEvents(dataset::TDataSet& dataSet);
     TStoreEvents(const TStoreEvents&) = delete;
@@ -216,16 +221,24 @@ private:
 // forbidden insert or delete, an append mode for fast entry, a flush after
 // every post, marked rows, a processed-period hook and a batch mode.
 //
-// Order of a post, all of it in the save's unit of work up to the commit:
-// the confirmation (ConfirmUsrPost), BeforePost, null fields filled
-// (InitNullValues), OnSysBeforePost; the record is written while the table
-// is still in edit or insert; AfterPostInUnit; the commit; then the flush,
-// AfterPost and, in append mode, a new record with a silent abort of the
-// caller's post.
-// A new record: emNoInsert aborts silently; BeforeInsert, OnNewRecord, then
-// OnSysNewRecord. An edit: EditBookmark taken, BeforeEdit, OnSysBeforeEdit.
-// A delete: emNoDelete aborts silently; OnSysBeforeDelete, the confirmation
-// (ConfirmUsrDelete), BeforeDelete. Refusals end in a silent abort.
+// Order of a post. Before the unit of work (the before-save phase):
+// the rights (OnSysCheckRights), the confirmation (ConfirmUsrPost),
+// AskBeforePost. Then in the save's unit up to the commit: BeforePost,
+// null fields filled (InitNullValues), OnSysBeforePost;
+// the record is written while the table is still in edit or insert;
+// AfterPostInUnit; the commit; then the flush, AfterPost and, in append
+// mode, a new record with a silent abort of the caller's post.
+// A new record: emNoInsert aborts silently; the rights, BeforeInsert,
+// OnNewRecord, then OnSysNewRecord. An edit: EditBookmark taken, the
+// rights, BeforeEdit, OnSysBeforeEdit.
+// A delete, before its unit: emNoDelete aborts silently; the rights,
+// OnSysBeforeDelete, the confirmation (ConfirmUsrDelete), AskBeforeDelete;
+// in its unit: BeforeDelete. A save or delete nested in another one has no
+// before-save phase: nobody is asked and its rights are not checked (a
+// rule's write); a nested delete runs OnSysBeforeDelete before BeforeDelete.
+// Refusals end in a silent abort. A decision refusal of a rule in the unit
+// is asked in a Yes/No question box captioned with the refusal's caption
+// (the display label without one), and the save runs again with the answer.
 class TFTable : public dataset::TTable {
 public:
     explicit TFTable(db::Database* database = nullptr);
@@ -262,6 +275,16 @@ public:
     dataset::TDataSetNotifyEvent OnSysBeforePost;
     dataset::TDataSetNotifyEvent OnSysBeforeEdit;
     dataset::TDataSetNotifyEvent OnSysBeforeDelete;
+    // The rights of the user, checked before any handler of the change; a
+    // refusal is raised. Detaching the handlers (TStoreEvents, batch mode)
+    // leaves it in place.
+    TCheckRightsEvent OnSysCheckRights;
+
+    // The event slots that the data layer's rules own (the TStoreEvents
+    // st* bits of BeforePost, AskBeforePost ...): a slot marked here holds
+    // only the chain of rules registered through that API.
+    unsigned RuleSlots() const { return m_ruleSlots; }
+    void MarkRuleSlot(unsigned slot) { m_ruleSlots |= slot; }
 
     // Append mode: after every post the user continues in a new record.
     // Assigning the value it has already is a programming error.
@@ -315,15 +338,19 @@ protected:
     void DoBeforeInsert() override;
     void DoOnNewRecord() override;
     void DoBeforeEdit() override;
+    void DoAskBeforePost() override;
+    void DoAskBeforeDelete() override;
     void DoBeforePost() override;
     void DoAfterPost() override;
     void DoAfterCancel() override;
     void DoAfterDelete() override;
     void DoBeforeDelete() override;
     void DoAfterScroll() override;
+    bool AskDecision(const dataset::TRefusal& question, bool& yes) override;
 
 private:
     void Flush();
+    void CheckRights(TTableChange change);
     // Opens the table in exclusive use; true when it is open exclusively.
     bool ReopenExclusive();
 
@@ -336,6 +363,7 @@ private:
     bool m_confirmUsrPost = true;
     bool m_appendMode = false;
     bool m_walkMarked = false;  // FirstMarked began a walk over the marks
+    unsigned m_ruleSlots = 0;
     dataset::TBookmark m_editBookmark;
     std::unique_ptr<TMarkedRows> m_markedRows;
 

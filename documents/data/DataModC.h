@@ -1044,9 +1044,15 @@ private:
     void SumItemsIntoHeaderFields(dataset::TDataSet& header, const QString& itemsTable);
     // Klic of a new item from the table's key generator, taken back when the save fails.
     void AssignItemKey(dataset::TDataSet& ds, const QString& table);
-    // A new document whose series and number are taken: the question of the
-    // next number, and the store refused.
-    void RefuseUsedNumber(dataset::TDataSet& ds, const QString& table, const QString& caption);
+    // Whether the series and number of the record are taken in the table.
+    bool DocumentNumberUsed(dataset::TDataSet& ds, const QString& table);
+    // Before the save's unit: a new document whose series and number are
+    // taken gets the question of the next number (Doklad set to it on yes),
+    // and the store is abandoned either way.
+    void OfferNextNumberIfUsed(dataset::TDataSet& ds, const QString& table, const QString& caption);
+    // Inside the unit: a new document whose number another station took
+    // meanwhile is refused ("DocumentNumberUsed").
+    void RefuseUsedNumber(dataset::TDataSet& ds, const QString& table);
     int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
                           const QDate& fromDate);
     void AttachCashRules();

@@ -7,6 +7,7 @@
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"
@@ -439,22 +440,25 @@ void TdmC::AttachBankRules()
         BankaEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         BankaEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
     };
-    taBanka.BeforePost = [this](TDataSet& ds) {
+    data::Rules(taBanka).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        OfferNextNumberIfUsed(ds, u"CBANKA.DB"_s, kBankaCaption);
+        if (l.WarnUnsavedRegisters())
+            dataset::Abort();
+        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)) && data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckBankaErrors(errors, nullptr, true);
+            if (data::ShowDiscrepancies(kBankaCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+    });
+    data::Rules(taBanka).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        if (inserting)
-            RefuseUsedNumber(ds, u"CBANKA.DB"_s, kBankaCaption);
-        if (l.WarnUnsavedRegisters())
-            dataset::Abort();
+        RefuseUsedNumber(ds, u"CBANKA.DB"_s);
         if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
-            if (data::MasterSumUpdateIdle()) {
-                data::TCheckList errors, warnings;
-                CheckBankaErrors(errors, nullptr, true);
-                if (data::ShowDiscrepancies(kBankaCaption, errors, warnings) || !errors.IsEmpty())
-                    dataset::Abort();
-            }
             // The series totals: the statement as it was off, as it is on.
             if (!OldBankaValues.isEmpty()) {
                 const auto old = [&ds, this](const QString& name) {
@@ -478,9 +482,9 @@ void TdmC::AttachBankRules()
                 MoveItemsToDesignation(u"CBANKAP.DB"_s, BankaEditStartRada, BankaEditStartCislo, rada, cislo,
                                        ds.FieldByName(u"Doklad"_s)->AsString());
         }
-    };
-    taBanka.AfterPostInUnit = [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s); };
-    taBanka.AfterPost = [this](TDataSet&) {
+    });
+    data::Rules(taBanka).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s); });
+    data::Rules(taBanka).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) {
         OldBankaValues.clear();
         // The values of the next edit start afresh.
         BankaEditStartRada = taBanka.FieldByName(u"DoklRada"_s)->AsString();
@@ -491,8 +495,8 @@ void TdmC::AttachBankRules()
         if (ledger::dmL && ledger::dmL->taDoklRady.Active() &&
             ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
             ledger::dmL->taDoklRady.Refresh();
-    };
-    taBanka.BeforeDelete = [this](TDataSet& ds) {
+    });
+    data::Rules(taBanka).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         if (HasUnsavedDependencies())
             dataset::Abort();
         ledger::TdmL& l = *ledger::dmL;
@@ -560,21 +564,21 @@ void TdmC::AttachBankRules()
             }
         }
         database.exec(SqlBuilder::remove(database.requireTable(u"CBANKAP.DB"_s), key));
-    };
-    taBanka.AfterDeleteInUnit = [this](TDataSet&) {
+    });
+    data::Rules(taBanka).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    };
-    taBanka.AfterDelete = [this](TDataSet&) {
+    });
+    data::Rules(taBanka).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
         OldBankaValues.clear();
         if (taBankaP.Active())
             taBankaP.Refresh();
         if (ledger::dmL && ledger::dmL->taDoklRady.Active() &&
             ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
             ledger::dmL->taDoklRady.Refresh();
-    };
+    });
 
     // --- the items ---
     const auto forgetFill = [this] {
@@ -667,7 +671,9 @@ void TdmC::AttachBankRules()
         m_bankHeaderLockedByItem = false;
         forgetFill();
     };
-    taBankaP.BeforePost = [this](TDataSet& ds) {
+    // The calculated fields and the default date that the checks read, set
+    // for the check lists before the unit and again for a save without them.
+    const auto prepareBankItem = [this](TDataSet& ds) {
         if (!ds.AutoCalcFields()) {
             // The key (a field without rules) given its own value again
             // works the calculated fields out.
@@ -677,22 +683,29 @@ void TdmC::AttachBankRules()
         }
         if (ds.FieldByName(u"KdyUcPripad"_s)->IsNull() && taBanka.Active() && !taBanka.IsEmpty())
             ds.FieldByName(u"KdyUcPripad"_s)->SetValue(taBanka.FieldByName(u"KdyVystaveno"_s)->Value());
+    };
+    data::Rules(taBankaP).Before(data::TSaveOp::Post, [this, prepareBankItem](TDataSet& ds) {
+        prepareBankItem(ds);
         if (HasUnsavedDependencies())
             dataset::Abort();
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
-            return;
-        if (data::MasterSumUpdateIdle() && Interactive) {
+        if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
+            data::MasterSumUpdateIdle() && Interactive) {
             data::TCheckList errors, warnings;
             CheckBankaPErrors(errors, nullptr, true);
             CheckBankaPWarnings(warnings, nullptr, true);
             if (data::ShowDiscrepancies(kBankItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taBankaP).InUnit(data::TUnitStep::BeforePost, [this, prepareBankItem](TDataSet& ds) {
+        prepareBankItem(ds);
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+            return;
         AssignItemKey(ds, u"CBANKAP.DB"_s);
         UpdatePaidDocument(ds, OldBankaPValues, false, kBankItemsCaption);
         if (!PostBankaPToJournal(false))
             dataset::Abort();
-    };
+    });
     const auto afterItemWritten = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
@@ -704,13 +717,13 @@ void TdmC::AttachBankRules()
         if (!m_bankRateChange && !DeferBankRecount)
             RecalcBankaFromItems();
     };
-    taBankaP.AfterPostInUnit = afterItemWritten;
-    taBankaP.AfterDeleteInUnit = afterItemWritten;
-    taBankaP.AfterPost = [this, forgetFill](TDataSet&) {
+    data::Rules(taBankaP).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
+    data::Rules(taBankaP).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
+    data::Rules(taBankaP).AfterCommit(data::TSaveOp::Post, [this, forgetFill](TDataSet&) {
         OldBankaPValues.clear();
         forgetFill();
-    };
-    taBankaP.BeforeDelete = [this](TDataSet& ds) {
+    });
+    data::Rules(taBankaP).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldBankaPValues;
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
@@ -742,7 +755,7 @@ void TdmC::AttachBankRules()
             MsgBoxError(kBankItemsCaption, kPostingFailed);
             dataset::Abort();
         }
-    };
+    });
 }
 
 }  // namespace pelorn::documents

@@ -8,6 +8,7 @@
 
 #include "data/DAbs.h"
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -119,7 +120,7 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
     chain(header.BeforeScroll, [state](TDataSet&) { state->Pinned = false; });
     // The header's store has moved the items; stored by an item's save,
     // the items follow once that save is over.
-    chain(header.AfterPostInUnit, [state](TDataSet&) {
+    data::Rules(header).InUnit(data::TUnitStep::AfterPost, [state](TDataSet&) {
         if (!*state->LockedByItem)
             state->Pinned = false;
     });
@@ -131,8 +132,7 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
             ItemsCisloOf(header) != header.FieldByName(u"DoklCislo"_s)->AsString())
             header.Refresh();
     };
-    chain(items.AfterPost, release);
-    chain(items.AfterDelete, release);
+    data::Rules(items).AfterCommit(data::TSaveOp::Post, release).AfterCommit(data::TSaveOp::Delete, release);
     chain(items.AfterCancel, release);
 }
 
@@ -234,20 +234,32 @@ void TdmC::AssignItemKey(TDataSet& ds, const QString& table)
         unit->OnRollback([klic] { klic->Clear(); });
 }
 
-void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table, const QString& caption)
+bool TdmC::DocumentNumberUsed(TDataSet& ds, const QString& table)
 {
-    const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-    const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-    if (database.scalar(q).isNull())
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
+                                {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()}));
+    return !database.scalar(q).isNull();
+}
+
+void TdmC::OfferNextNumberIfUsed(TDataSet& ds, const QString& table, const QString& caption)
+{
+    if (ds.State() != TDataSetState::dsInsert || !DocumentNumberUsed(ds, table))
         return;
     if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO) ==
         IDYES)
-        ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
+        ds.FieldByName(u"Doklad"_s)
+            ->SetValue(ds.FieldByName(u"DoklRada"_s)->AsString() +
+                       IncAlphaNum(ds.FieldByName(u"DoklCislo"_s)->AsString()));
     dataset::Abort();
+}
+
+void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table)
+{
+    if (ds.State() == TDataSetState::dsInsert && DocumentNumberUsed(ds, table))
+        dataset::TRefusal(u"DocumentNumberUsed"_s, u"Záznam nelze uložit, číslo dokladu je již použité."_s).Raise();
 }
 
 QString TdmC::PairedTransferText(const QString& protiDruh, const QString& doklRada)
@@ -1073,12 +1085,12 @@ void TdmC::AttachCashRules()
         OldPokladnaValues = Snapshot(ds);
     };
     taPokladna.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
-    taPokladna.BeforePost = [this](TDataSet& ds) {
+    // The offer of a free number and the check lists, before the save's unit.
+    data::Rules(taPokladna).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         const QString caption = l.CashCaption();
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         const QString oldRada = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString();
         const QString oldCislo = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklCislo"_s).toString();
         QString proposal;
@@ -1097,6 +1109,13 @@ void TdmC::AttachCashRules()
             if (data::ShowDiscrepancies(caption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const QString oldRada = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklRada"_s).toString();
+        const QString oldCislo = inserting ? QString() : OldOf(ds, OldPokladnaValues, u"DoklCislo"_s).toString();
         UpdatePokladnaDependentTotals(false);
         // A renamed document takes its items and their lines along, bound
         // and inside this save, before the posting writes the new lines.
@@ -1105,21 +1124,21 @@ void TdmC::AttachCashRules()
                                    ds.FieldByName(u"Doklad"_s)->AsString());
         if (!PostPokladnaToJournal(false))
             dataset::Abort();
-    };
-    taPokladna.AfterPostInUnit = [this](TDataSet& ds) {
+    });
+    data::Rules(taPokladna).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    };
-    taPokladna.AfterPost = [this](TDataSet&) {
+    });
+    data::Rules(taPokladna).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) {
         OldPokladnaValues.clear();
         m_paidDocsToRefresh.clear();
         if (PaidDocHooks().OfferPairedTransfer)
             PaidDocHooks().OfferPairedTransfer();
-    };
-    taPokladna.BeforeDelete = [this, refuseBusy](TDataSet& ds) {
+    });
+    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforeDelete, [this, refuseBusy](TDataSet& ds) {
         refuseBusy();
         const QString caption = ledger::dmL->CashCaption();
         // Every refusal before the first write.
@@ -1146,18 +1165,18 @@ void TdmC::AttachCashRules()
             MsgBoxError(caption, kPostingFailed);
             dataset::Abort();
         }
-    };
-    taPokladna.AfterDeleteInUnit = [this](TDataSet&) {
+    });
+    data::Rules(taPokladna).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
-    };
-    taPokladna.AfterDelete = [this](TDataSet&) {
+    });
+    data::Rules(taPokladna).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
         OldPokladnaValues.clear();
         if (taPokladnaSD.Active())
             taPokladnaSD.Refresh();
-    };
+    });
 
     // --- the items ---
     // The header is put into edit, which takes its record lock; another
@@ -1204,7 +1223,7 @@ void TdmC::AttachCashRules()
         OldPokladnaSDValues = Snapshot(ds);
     };
     taPokladnaSD.AfterCancel = [releaseHeader](TDataSet&) { releaseHeader(); };
-    taPokladnaSD.BeforePost = [this](TDataSet& ds) {
+    data::Rules(taPokladnaSD).Before(data::TSaveOp::Post, [this](TDataSet&) {
         if (HasUnsavedDependencies())
             dataset::Abort();
         if (data::MasterSumUpdateIdle()) {
@@ -1214,11 +1233,13 @@ void TdmC::AttachCashRules()
             if (data::ShowDiscrepancies(ledger::dmL->CashCaption(), errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
         AssignItemKey(ds, u"CPOKLSD.DB"_s);
         UpdatePokladnaSDDependentTotals(false);
         if (!PostPokladnaSDToJournal(false))
             dataset::Abort();
-    };
+    });
     const auto afterItemWritten = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
@@ -1228,10 +1249,10 @@ void TdmC::AttachCashRules()
         RecalcPokladnaFromItems();
         m_cashHeaderLockedByItem = false;
     };
-    taPokladnaSD.AfterPostInUnit = afterItemWritten;
-    taPokladnaSD.AfterDeleteInUnit = afterItemWritten;
-    taPokladnaSD.AfterPost = [this](TDataSet&) { OldPokladnaSDValues.clear(); };
-    taPokladnaSD.BeforeDelete = [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
+    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
+    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
+    data::Rules(taPokladnaSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPokladnaSDValues.clear(); });
+    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
         refuseOutsidePeriod(ds);
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
             MsgBoxWarning(kCashItemsCaption, kManualPosting);
@@ -1250,7 +1271,7 @@ void TdmC::AttachCashRules()
             MsgBoxError(kCashItemsCaption, kPostingFailed);
             dataset::Abort();
         }
-    };
+    });
 }
 
 }  // namespace pelorn::documents

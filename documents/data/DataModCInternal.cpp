@@ -7,6 +7,7 @@
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"
@@ -16,6 +17,7 @@
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -37,8 +39,9 @@ namespace {
 
 const QString kIntDoklCaption = u"Interní doklady"_s;
 const QString kIntItemsCaption = u"Položky interních dokladů"_s;
-const QString kDoubleAutomatic = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
-                                 "došlo ke dvojímu zaúčtování. Chcete změnit způsob účtování v hlavičce na S?"_s;
+const QString kDoubleAutomaticFact = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
+                                     "došlo ke dvojímu zaúčtování."_s;
+const QString kDoubleAutomatic = kDoubleAutomaticFact + u" Chcete změnit způsob účtování v hlavičce na S?"_s;
 
 double Units(const QString& mena)
 {
@@ -366,28 +369,39 @@ void TdmC::AttachInternalRules()
         PaidDocChosenByVarSym = false;
     };
     taIntDokl.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
-    taIntDokl.BeforePost = [this](TDataSet& ds) {
-        ledger::TdmL& l = *ledger::dmL;
-        const bool inserting = ds.State() == TDataSetState::dsInsert;
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        if (inserting)
-            RefuseUsedNumber(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
-        if (HasUnsavedDependencies())
-            dataset::Abort();
+    // A dated document's empty VAT amounts are zeros: for the checks before
+    // the unit and for the record stored.
+    const auto zeroVatAmounts = [](TDataSet& ds) {
         if (!ds.FieldByName(u"DatumDPH"_s)->IsNull())
             for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
                 if (ds.FieldByName(name)->IsNull())
                     ds.FieldByName(name)->SetValue(0.0);
-        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
-            l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
-            if (data::MasterSumUpdateIdle()) {
-                data::TCheckList errors, warnings;
-                CheckIntDoklErrors(errors, nullptr, true);
-                CheckIntDoklWarnings(warnings, nullptr, true);
-                if (data::ShowDiscrepancies(kIntDoklCaption, errors, warnings) || !errors.IsEmpty())
-                    dataset::Abort();
-            }
+    };
+    const auto inPeriod = [](TDataSet& ds) {
+        ledger::TdmL& l = *ledger::dmL;
+        return l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
+               l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
+    };
+    data::Rules(taIntDokl).Before(data::TSaveOp::Post, [this, zeroVatAmounts, inPeriod](TDataSet& ds) {
+        OfferNextNumberIfUsed(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
+        if (HasUnsavedDependencies())
+            dataset::Abort();
+        zeroVatAmounts(ds);
+        if (inPeriod(ds) && data::MasterSumUpdateIdle()) {
+            data::TCheckList errors, warnings;
+            CheckIntDoklErrors(errors, nullptr, true);
+            CheckIntDoklWarnings(warnings, nullptr, true);
+            if (data::ShowDiscrepancies(kIntDoklCaption, errors, warnings) || !errors.IsEmpty())
+                dataset::Abort();
+        }
+    });
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::BeforePost, [this, zeroVatAmounts, inPeriod](TDataSet& ds) {
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        RefuseUsedNumber(ds, u"CINTDOKL.DB"_s);
+        zeroVatAmounts(ds);
+        if (inPeriod(ds)) {
             UpdatePaidDocument(ds, OldIntDoklValues, false, kIntDoklCaption);
             if (!inserting && (rada != IntDoklEditStartRada || cislo != IntDoklEditStartCislo))
                 MoveItemsToDesignation(u"CINTDOKLSD.DB"_s, IntDoklEditStartRada, IntDoklEditStartCislo, rada, cislo,
@@ -395,26 +409,26 @@ void TdmC::AttachInternalRules()
             if (!PostIntDoklToJournal(false))
                 dataset::Abort();
         }
-    };
+    });
     const auto refreshPaid = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZPaymentDates(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
     };
-    taIntDokl.AfterPostInUnit = [this, refreshPaid](TDataSet& ds) {
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterPost, [this, refreshPaid](TDataSet& ds) {
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         refreshPaid(ds);
-    };
-    taIntDokl.AfterPost = [this](TDataSet& ds) {
+    });
+    data::Rules(taIntDokl).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
         OldIntDoklValues.clear();
         IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         // Stored by an item's save, the items refresh themselves.
         if (!m_intHeaderLockedByItem && taIntDoklSD.Active() && taIntDoklSD.State() == TDataSetState::dsBrowse)
             taIntDoklSD.Refresh();
-    };
-    taIntDokl.BeforeDelete = [this, refuseBusy](TDataSet& ds) {
+    });
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::BeforeDelete, [this, refuseBusy](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklValues;
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
@@ -491,13 +505,13 @@ void TdmC::AttachInternalRules()
             }
         }
         database.exec(SqlBuilder::remove(database.requireTable(u"CINTDOKLSD.DB"_s), key));
-    };
-    taIntDokl.AfterDeleteInUnit = refreshPaid;
-    taIntDokl.AfterDelete = [this](TDataSet&) {
+    });
+    data::Rules(taIntDokl).InUnit(data::TUnitStep::AfterDelete, refreshPaid);
+    data::Rules(taIntDokl).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
         OldIntDoklValues.clear();
         if (taIntDoklSD.Active())
             taIntDoklSD.Refresh();
-    };
+    });
 
     // --- the items ---
     const auto previousItemsOpen = taIntDoklSD.AfterOpen;
@@ -558,7 +572,7 @@ void TdmC::AttachInternalRules()
             taIntDokl.Cancel();
         m_intHeaderLockedByItem = false;
     };
-    taIntDoklSD.BeforePost = [this](TDataSet& ds) {
+    data::Rules(taIntDoklSD).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         // Both in "A" would post the money twice: the header becomes "S" or the item is refused.
@@ -577,19 +591,26 @@ void TdmC::AttachInternalRules()
             if (data::ShowDiscrepancies(kIntItemsCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taIntDoklSD).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        // Both in "A" would post the money twice; the question was asked
+        // before the unit, a save without it is refused.
+        if (ds.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
+            taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
+            dataset::TRefusal(u"DoubleAutomaticPosting"_s, kDoubleAutomaticFact).Raise();
         AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
         UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
         if (!PostIntDoklSDToJournal(false))
             dataset::Abort();
-    };
+    });
     const auto afterItemWritten = [this, refreshPaid](TDataSet& ds) {
         refreshPaid(ds);
         SumIntDoklItemsIntoHeader();
     };
-    taIntDoklSD.AfterPostInUnit = afterItemWritten;
-    taIntDoklSD.AfterDeleteInUnit = afterItemWritten;
-    taIntDoklSD.AfterPost = [this](TDataSet&) { OldIntDoklSDValues.clear(); };
-    taIntDoklSD.BeforeDelete = [this, lockHeader](TDataSet& ds) {
+    data::Rules(taIntDoklSD).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
+    data::Rules(taIntDoklSD).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
+    data::Rules(taIntDoklSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldIntDoklSDValues.clear(); });
+    data::Rules(taIntDoklSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader](TDataSet& ds) {
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklSDValues;
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
             MsgBoxWarning(kIntItemsCaption, kManualPosting);
@@ -607,7 +628,7 @@ void TdmC::AttachInternalRules()
             MsgBoxError(kIntItemsCaption, kPostingFailed);
             dataset::Abort();
         }
-    };
+    });
 }
 
 }  // namespace pelorn::documents

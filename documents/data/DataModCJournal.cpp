@@ -4,6 +4,7 @@
 #include "documents/data/DataModC.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
@@ -613,15 +614,19 @@ void TdmC::AttachJournalRules(TFTable& journal)
             d.FieldByName(u"Sloupec"_s)->SetValue(sloupec);
         };
     };
-    journal.BeforePost = [this](TDataSet& ds) {
-        m_pendingTurnovers.reset();
+    // Month and year follow the date of the booking.
+    const auto setMonth = [](TDataSet& ds) {
+        const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
+        ds.FieldByName(u"Mesic"_s)->SetValue(date.isValid() ? QVariant(date.month()) : QVariant());
+        ds.FieldByName(u"Rok"_s)->SetValue(date.isValid() ? QVariant(date.year()) : QVariant());
+    };
+    // A hand change's check lists, before the save's unit.
+    data::Rules(journal).Before(data::TSaveOp::Post, [this, setMonth](TDataSet& ds) {
         if (!m_denikUserEdit)
             return;
         if (HasUnsavedDependencies())
             dataset::Abort();
-        const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
-        ds.FieldByName(u"Mesic"_s)->SetValue(date.isValid() ? QVariant(date.month()) : QVariant());
-        ds.FieldByName(u"Rok"_s)->SetValue(date.isValid() ? QVariant(date.year()) : QVariant());
+        setMonth(ds);
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             return;
         data::TCheckList errors, warnings;
@@ -638,22 +643,27 @@ void TdmC::AttachJournalRules(TFTable& journal)
             dataset::Abort();
         if (!errors.Lines.isEmpty())
             dataset::Abort();
+    });
+    data::Rules(journal).InUnit(data::TUnitStep::BeforePost, [this, setMonth](TDataSet& ds) {
+        m_pendingTurnovers.reset();
+        if (!m_denikUserEdit)
+            return;
+        setMonth(ds);
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+            return;
         m_oldDenikValues = data::DetailOldValues(ds);
         if (!LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), ds.FieldByName(u"DoklRada"_s)->AsString(),
                                 ds.FieldByName(u"Klic"_s)->AsInteger(), ds.FieldByName(u"DoklCislo"_s)->AsString()))
             dataset::Abort();
         m_pendingTurnovers = std::make_unique<TJournalTurnovers>();
-    };
-    const auto previousAfterPost = journal.AfterPost;
-    journal.AfterPost = [this, previousAfterPost](TDataSet& ds) {
-        if (previousAfterPost)
-            previousAfterPost(ds);
+    });
+    data::Rules(journal).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
         // A hand change stored: the program's check lists hold what the
         // stored row gives, not what an earlier record left there.
         if (m_denikUserEdit && IsFirmaOpen())
             RunDenikChecks(ds);
-    };
-    journal.AfterPostInUnit = [this](TDataSet& ds) {
+    });
+    data::Rules(journal).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         if (!m_pendingTurnovers)
             return;
         std::unique_ptr<TJournalTurnovers> turnovers = std::move(m_pendingTurnovers);
@@ -681,9 +691,9 @@ void TdmC::AttachJournalRules(TFTable& journal)
         database.exec(SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s), {u"DatumCasZmenyDeniku"_s},
                                          {QDateTime::currentDateTime()}));
         RefreshAfterCore();
-    };
-    journal.BeforeDelete = [this](TDataSet& ds) {
-        m_pendingTurnovers.reset();
+    });
+    // The questions and refusals of a hand deletion, before the unit.
+    data::Rules(journal).Before(data::TSaveOp::Delete, [this](TDataSet& ds) {
         if (!m_denikUserEdit)
             return;
         if (ledger::dmL && ledger::dmL->IsHousehold()) {
@@ -707,6 +717,14 @@ void TdmC::AttachJournalRules(TFTable& journal)
             MsgBoxWarning(JournalCaption(), u"Rozúčtovaný záznam nelze smazat. Smažte nejprve rozúčtování."_s);
             dataset::Abort();
         }
+    });
+    data::Rules(journal).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+        m_pendingTurnovers.reset();
+        if (!m_denikUserEdit)
+            return;
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const int klic = ds.FieldByName(u"Klic"_s)->AsInteger();
         SourceDocumentBusyRefusal(ds.FieldByName(u"Agenda"_s)->AsString()).RaiseIfRefused();
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             return;
@@ -718,8 +736,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
         m_oldDenikValues.clear();
         for (int i = 0; i < ds.FieldCount(); ++i)
             m_oldDenikValues.append(ds.Fields(i)->Value());
-    };
-    journal.AfterDeleteInUnit = [this](TDataSet& ds) {
+    });
+    data::Rules(journal).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet& ds) {
         if (!m_pendingTurnovers)
             return;
         std::unique_ptr<TJournalTurnovers> turnovers = std::move(m_pendingTurnovers);
@@ -742,7 +760,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         database.exec(SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s), {u"DatumCasZmenyDeniku"_s},
                                          {QDateTime::currentDateTime()}));
         RefreshAfterCore();
-    };
+    });
 }
 
 }  // namespace pelorn::documents

@@ -5,6 +5,7 @@
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
@@ -998,7 +999,7 @@ void TdmC::AttachPZRules()
         m_pzEditStartRada = ds.FieldByName(u"DoklSRada"_s)->AsString();
         m_pzEditStartCislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
     };
-    taPZ.BeforeDelete = [this, refuseInvoiceRecord](TDataSet& ds) {
+    data::Rules(taPZ).InUnit(data::TUnitStep::BeforeDelete, [this, refuseInvoiceRecord](TDataSet& ds) {
         refuseInvoiceRecord(ds, u"smazat"_s, u"Smažte"_s);
         // A record of a closed VAT period stays as it was declared.
         if (const QDate datumDPH = ds.FieldByName(u"DatumDPH"_s)->AsDate();
@@ -1022,28 +1023,58 @@ void TdmC::AttachPZRules()
                 dataset::TRefusal(u"PostingFailed"_s, payments::kPostingFailed).Raise();
         }
         DeletePZZRecord(ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString());
+    });
+    // A new record's number used already: refused in the unit, offered
+    // the next one before it.
+    const auto numberUsed = [this](TDataSet& ds) {
+        if (ds.State() != TDataSetState::dsInsert)
+            return false;
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
+        q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                    {ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                     ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
+        return !database.scalar(q).isNull();
     };
-    taPZ.BeforePost = [this](TDataSet& ds) {
-        const QString caption = ledger::dmL->PZCaption();
-        const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
-        if (ds.State() == TDataSetState::dsInsert) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"DokladS"_s)->SetValue(rada + IncAlphaNum(cislo));
-                dataset::Abort();
-            }
-        }
-        if (ledger::dmL->WarnUnsavedRegisters())
-            dataset::Abort();
+    const auto zeroVatAmounts = [](TDataSet& ds) {
         const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
         ledger::ZeroNullAmountsIfDated(f(u"DatumDPH"_s), f(u"ZaklDPHz"_s), f(u"DPHz"_s), f(u"ZaklDPHs"_s), f(u"DPHs"_s),
                                        f(u"BezDane"_s));
+    };
+    const auto inPeriod = [](TDataSet& ds) {
+        return ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
+               ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
+    };
+    data::Rules(taPZ).Before(data::TSaveOp::Post, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
+        const QString caption = ledger::dmL->PZCaption();
+        if (numberUsed(ds)) {
+            if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                            MB_YESNO) == IDYES)
+                ds.FieldByName(u"DokladS"_s)
+                    ->SetValue(ds.FieldByName(u"DoklSRada"_s)->AsString() +
+                               IncAlphaNum(ds.FieldByName(u"DoklSCislo"_s)->AsString()));
+            dataset::Abort();
+        }
+        if (ledger::dmL->WarnUnsavedRegisters())
+            dataset::Abort();
+        zeroVatAmounts(ds);
+        if (inPeriod(ds)) {
+            data::TCheckList errors, warnings;
+            CheckPZErrors(errors, nullptr, true);
+            CheckPZWarnings(warnings, nullptr, true);
+            if (data::MasterSumUpdateIdle() && data::ShowDiscrepancies(caption, errors, warnings))
+                dataset::Abort();
+            if (!errors.Lines.isEmpty())
+                dataset::Abort();
+        }
+    });
+    data::Rules(taPZ).InUnit(data::TUnitStep::BeforePost, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
+        const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
+        if (numberUsed(ds))
+            dataset::TRefusal(u"DocumentNumberUsed"_s, u"Záznam nelze uložit, číslo dokladu je již použité."_s).Raise();
+        zeroVatAmounts(ds);
         // Settled amounts are derived: a record keeps the payments that
         // point at the designation it is stored under, signed by the
         // direction and counted in the currency it is stored with.
@@ -1055,19 +1086,8 @@ void TdmC::AttachPZRules()
         };
         const bool recount = moved || ds.State() == TDataSetState::dsInsert ||
                              (ds.State() == TDataSetState::dsEdit && (changed(u"SmerPlatby"_s) || changed(u"Mena"_s)));
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) ||
-            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
-        } else {
-            data::TCheckList errors, warnings;
-            CheckPZErrors(errors, nullptr, true);
-            CheckPZWarnings(warnings, nullptr, true);
-            if (data::MasterSumUpdateIdle() && data::ShowDiscrepancies(caption, errors, warnings))
-                dataset::Abort();
-            if (!errors.Lines.isEmpty())
-                dataset::Abort();
-            if (!PostPZToJournal(false))
-                dataset::Abort();
-        }
+        if (inPeriod(ds) && !PostPZToJournal(false))
+            dataset::Abort();
         if (recount)
             RecomputePaidFromPayments(ds);
         const TPZState s = StateOf(ds);
@@ -1078,8 +1098,8 @@ void TdmC::AttachPZRules()
             DeletePZZRecord(m_pzEditStartRada, m_pzEditStartCislo);
         UpdatePZZRecord(rada, cislo, ds.FieldByName(u"SmerPlatby"_s)->AsString(),
                         ds.FieldByName(u"Mena"_s)->AsString());
-    };
-    taPZ.AfterPostInUnit = [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); };
+    });
+    data::Rules(taPZ).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); });
     taPZ.AfterOpen = [this](TDataSet& ds) {
         // The rate of a record: home-currency amount for KurzMn units (0 counted as 1).
         const auto rate = [](TDataSet& d) {

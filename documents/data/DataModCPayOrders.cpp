@@ -6,6 +6,7 @@
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QDataGlobals.h"
@@ -401,13 +402,9 @@ void TdmC::AttachPayOrderRules()
         PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
     };
-    taPrevPrik.BeforePost = [this](TDataSet& ds) {
+    data::Rules(taPrevPrik).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        const bool inserting = ds.State() == TDataSetState::dsInsert;
-        if (inserting)
-            RefuseUsedNumber(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
+        OfferNextNumberIfUsed(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
         if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"Datum"_s)) && data::MasterSumUpdateIdle()) {
@@ -417,6 +414,12 @@ void TdmC::AttachPayOrderRules()
             if (data::ShowDiscrepancies(kPrevPrikCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
+        const bool inserting = ds.State() == TDataSetState::dsInsert;
+        RefuseUsedNumber(ds, u"CPREPR.DB"_s);
         m_paidDocsToRefresh.clear();
         if (!inserting && (rada != PrevPrikEditStartRada || cislo != PrevPrikEditStartCislo)) {
             db::Database& database = SharedDb();
@@ -436,25 +439,25 @@ void TdmC::AttachPayOrderRules()
                 if (!st.text(1).isEmpty())
                     m_paidDocsToRefresh << st.text(0) + u'\t' + st.text(1);
         }
-    };
+    });
     const auto refreshOrdered = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
         m_paidDocsToRefresh.clear();
         for (const QString& doc : docs)
             RefreshPZOrderedAmount(doc.section(u'\t', 0, 0), doc.section(u'\t', 1));
     };
-    taPrevPrik.AfterPostInUnit = [this, refreshOrdered](TDataSet& ds) {
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterPost, [this, refreshOrdered](TDataSet& ds) {
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
         refreshOrdered(ds);
-    };
-    taPrevPrik.AfterPost = [this](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrik).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
         PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         // Stored by an item's save, the items refresh themselves.
         if (!m_prevPrikHeaderLockedByItem && taPrevPrikP.Active() && taPrevPrikP.State() == TDataSetState::dsBrowse)
             taPrevPrikP.Refresh();
-    };
-    taPrevPrik.BeforeDelete = [this](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         db::Database& database = SharedDb();
@@ -474,12 +477,12 @@ void TdmC::AttachPayOrderRules()
         }
         // The items go with their order; the paid documents are recounted after it.
         database.exec(SqlBuilder::remove(database.requireTable(u"CPREPRP.DB"_s), key));
-    };
-    taPrevPrik.AfterDeleteInUnit = refreshOrdered;
-    taPrevPrik.AfterDelete = [this](TDataSet&) {
+    });
+    data::Rules(taPrevPrik).InUnit(data::TUnitStep::AfterDelete, refreshOrdered);
+    data::Rules(taPrevPrik).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
         if (taPrevPrikP.Active())
             taPrevPrikP.Refresh();
-    };
+    });
 
     // --- the items ---
     const auto previousItemsOpen = taPrevPrikP.AfterOpen;
@@ -536,7 +539,7 @@ void TdmC::AttachPayOrderRules()
         if (!deleting && !ds.Fields(cislo)->AsString().isEmpty())
             m_paidDocsToRefresh << ds.Fields(rada)->AsString() + u'\t' + ds.Fields(cislo)->AsString();
     };
-    taPrevPrikP.BeforePost = [this, rememberPaid](TDataSet& ds) {
+    data::Rules(taPrevPrikP).Before(data::TSaveOp::Post, [this](TDataSet&) {
         if (HasUnsavedDependencies())
             dataset::Abort();
         if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s)) &&
@@ -547,22 +550,24 @@ void TdmC::AttachPayOrderRules()
             if (data::ShowDiscrepancies(kPrevPrikCaption, errors, warnings) || !errors.IsEmpty())
                 dataset::Abort();
         }
+    });
+    data::Rules(taPrevPrikP).InUnit(data::TUnitStep::BeforePost, [this, rememberPaid](TDataSet& ds) {
         AssignItemKey(ds, u"CPREPRP.DB"_s);
         rememberPaid(ds, ds.State() == TDataSetState::dsEdit ? OldPrevPrikPValues : QVariantList(), false);
-    };
+    });
     const auto afterItemWritten = [this, refreshOrdered](TDataSet& ds) {
         refreshOrdered(ds);
         SumPrevPrikItemsIntoHeader();
     };
-    taPrevPrikP.AfterPostInUnit = afterItemWritten;
-    taPrevPrikP.AfterDeleteInUnit = afterItemWritten;
-    taPrevPrikP.AfterPost = [this](TDataSet&) { OldPrevPrikPValues.clear(); };
-    taPrevPrikP.BeforeDelete = [this, lockHeader, rememberPaid](TDataSet& ds) {
+    data::Rules(taPrevPrikP).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
+    data::Rules(taPrevPrikP).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
+    data::Rules(taPrevPrikP).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPrevPrikPValues.clear(); });
+    data::Rules(taPrevPrikP).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, rememberPaid](TDataSet& ds) {
         lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
         if (ds.State() == TDataSetState::dsBrowse)
             OldPrevPrikPValues = Snapshot(ds);
         rememberPaid(ds, OldPrevPrikPValues, true);
-    };
+    });
 }
 
 void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)

@@ -3,6 +3,7 @@
 // accounting case.
 #include "documents/data/DataModC.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -368,22 +369,8 @@ void TdmC::AttachOtherRules()
                 field.SetValue(startRada + startCislo);
         };
     };
-    taUzavOp.BeforePost = [this](TDataSet& ds) {
-        const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        if (ds.State() == TDataSetState::dsInsert) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CUZAVOP.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(kUzavOpCaption,
-                                u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"Doklad"_s)->SetValue(rada + IncAlphaNum(cislo));
-                dataset::Abort();
-            }
-        }
+    data::Rules(taUzavOp).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
+        OfferNextNumberIfUsed(ds, u"CUZAVOP.DB"_s, kUzavOpCaption);
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
@@ -393,12 +380,15 @@ void TdmC::AttachOtherRules()
             if (data::ShowDiscrepancies(kUzavOpCaption, errors, warnings) || !errors.Lines.isEmpty())
                 dataset::Abort();
         }
-    };
-    taUzavOp.AfterPostInUnit = [this](TDataSet& ds) {
+    });
+    data::Rules(taUzavOp).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        RefuseUsedNumber(ds, u"CUZAVOP.DB"_s);
+    });
+    data::Rules(taUzavOp).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         StampJournalChanged();
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
-    };
-    taUzavOp.AfterDeleteInUnit = [this](TDataSet&) { StampJournalChanged(); };
+    });
+    data::Rules(taUzavOp).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) { StampJournalChanged(); });
 
     // Opening subledger balances: their key from the key generator.
     taPSSaldo.AfterOpen = [this](TDataSet& ds) {
@@ -412,27 +402,15 @@ void TdmC::AttachOtherRules()
             field.DataSet()->FieldByName(u"DoklCislo"_s)->SetValue(cislo);
         };
     };
-    taPSSaldo.BeforePost = [this](TDataSet& ds) {
-        if (ds.State() == TDataSetState::dsInsert) {
-            db::Database& database = SharedDb();
-            SqlBuilder q;
-            q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPSSALDO.DB"_s)).raw(u" where "_s);
-            q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                        {ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                         ds.FieldByName(u"DoklCislo"_s)->AsString()}));
-            if (!database.scalar(q).isNull()) {
-                if (MsgBoxError(kPSSaldoCaption,
-                                u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                                MB_YESNO) == IDYES)
-                    ds.FieldByName(u"Doklad"_s)->SetValue(ds.FieldByName(u"DoklRada"_s)->AsString() +
-                                                          IncAlphaNum(ds.FieldByName(u"DoklCislo"_s)->AsString()));
-                dataset::Abort();
-            }
-        }
+    data::Rules(taPSSaldo).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
+        OfferNextNumberIfUsed(ds, u"CPSSALDO.DB"_s, kPSSaldoCaption);
         data::TCheckList errors, warnings;
         CheckPSSaldoErrors(errors, nullptr);
         if (data::ShowDiscrepancies(kPSSaldoCaption, errors, warnings) || !errors.Lines.isEmpty())
             dataset::Abort();
+    });
+    data::Rules(taPSSaldo).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        RefuseUsedNumber(ds, u"CPSSALDO.DB"_s);
         TField* klic = ds.FieldByName(u"Klic"_s);
         if (ds.State() == TDataSetState::dsInsert && klic->IsNull()) {
             db::Database& database = SharedDb();
@@ -443,7 +421,7 @@ void TdmC::AttachOtherRules()
             if (dataset::TSaveUnit* unit = ds.SaveUnit())
                 unit->OnRollback([klic] { klic->Clear(); });
         }
-    };
+    });
 }
 
 }  // namespace pelorn::documents

@@ -320,8 +320,17 @@ public:
     // named in Objednavka is offered (for an issued invoice after the stock
     // check), then the stock document named in DokladSkladu is loaded
     // unless it belongs to another invoice. A line that cannot be stored
-    // refuses the store; nothing of the fill stays.
+    // refuses the store; nothing of the fill stays. The offer and the
+    // stock question are decisions (kDecisionOrderFill,
+    // kDecisionOrderShortOfStock): the first attempt refuses with them,
+    // the save asks and runs again with the answers.
     void OfferOrderFillAtFirstStore(bool received);
+    inline static const QString kDecisionOrderFill = QStringLiteral("OrderFill");
+    inline static const QString kDecisionOrderShortOfStock = QStringLiteral("OrderShortOfStock");
+    // Before the unit of a store: other invoices with the same variable
+    // symbol, listed by the invoice window; the store is abandoned unless
+    // the user goes on.
+    void AskDuplicateVarSym(bool received);
     void LoadStockDocumentAtFirstStore(bool received);
     // Appends the lines of the stock document Rada/Cislo to the current
     // invoice of the agenda ("VF" or "PF") after the question, recomputes

@@ -7,6 +7,7 @@
 
 #include "invoicing/data/QSVatTypeKinds.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
@@ -97,6 +98,7 @@ void TdmS::InstallInvoiceHeaderRules()
         header.AfterPostInUnit = [this, received](TDataSet&) { HeaderAfterPostInUnit(received); };
         header.AfterPost = [this, received](TDataSet&) { HeaderAfterPost(received); };
         header.BeforeDelete = [this, received](TDataSet&) { HeaderBeforeDelete(received); };
+        data::Rules(header).Before(data::TSaveOp::Post, [this, received](TDataSet&) { AskDuplicateVarSym(received); });
         // An edit given up (cancelled, or its table closed) leaves the items
         // its cascades stored as they were.
         header.AfterCancel = [this, received](TDataSet&) { RestoreItemsAtEditStart(received); };
@@ -396,12 +398,6 @@ void TdmS::HeaderBeforePost(bool received)
     if (h.State() == TDataSetState::dsEdit && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
         && HeaderPricingChanged(received))
         RepriceItemsAtStore(received);
-    // Other invoices with the same variable symbol, listed by the window.
-    if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s)
-        && !HeaderText(h, u"VarSym"_s).isEmpty() && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
-        FocusInvoiceEditor(received, u"fedVarSym"_s);
-        dataset::Abort();
-    }
     // The stock reservations of an unfinished issued invoice follow its
     // designation and its date.
     if (!received && IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) && !h.FieldByName(u"Ukonceno"_s)->AsBoolean()
@@ -767,6 +763,17 @@ bool TdmS::DeletePZForInvoice(const QString& agenda, bool& notFound)
         return false;
     }
     return true;
+}
+
+void TdmS::AskDuplicateVarSym(bool received)
+{
+    // Other invoices with the same variable symbol, listed by the window.
+    TFTable& h = Side(received).header;
+    if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s) && !HeaderText(h, u"VarSym"_s).isEmpty()
+        && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
+        FocusInvoiceEditor(received, u"fedVarSym"_s);
+        dataset::Abort();
+    }
 }
 
 }  // namespace pelorn::invoicing

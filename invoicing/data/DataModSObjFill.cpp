@@ -576,7 +576,14 @@ void TdmS::OfferOrderFillAtFirstStore(bool received)
     if (value.isEmpty() || !Ledger().SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
         || CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return;
-    if (MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
+    // Inside the unit nobody is asked: the save asks and comes back with
+    // the answers.
+    const std::optional<bool> fill = h.Decision(kDecisionOrderFill);
+    if (!fill)
+        dataset::TRefusal::Choose(kDecisionOrderFill, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value),
+                                  side.caption)
+            .Raise();
+    if (!*fill)
         return;
     if (!received) {
         bool enough = false;
@@ -584,13 +591,17 @@ void TdmS::OfferOrderFillAtFirstStore(bool received)
             TWaitScope wait;
             enough = CheckOrderItemsStock(rada, cislo);
         }
-        if (!enough
-            && MsgBoxQuestion(u"Převzetí objednávky"_s,
-                              u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete přesto načíst "
-                              u"položky objednávky?"_s,
-                              MB_YESNO)
-                   != IDYES)
-            return;
+        if (!enough) {
+            const std::optional<bool> anyway = h.Decision(kDecisionOrderShortOfStock);
+            if (!anyway)
+                dataset::TRefusal::Choose(kDecisionOrderShortOfStock,
+                                          u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete "
+                                          u"přesto načíst položky objednávky?"_s,
+                                          u"Převzetí objednávky"_s)
+                    .Raise();
+            if (!*anyway)
+                return;
+        }
     }
     // The fill's own switch is put back whatever happens, so no later
     // change of Objednavka is skipped.

@@ -1,5 +1,6 @@
 #include "ledger/data/DataModL.h"
 
+#include "data/DRules.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -73,12 +74,13 @@ TdmL::TdmL()
 {
     SetUpComponents();
     AttachHandlers();
+    // The registers' rules hold for every writer, with or without a window;
+    // Create checks that nothing replaced them.
+    InstallRegisterRules();
     Create();
     // After Create(): the multiplexer keeps the protocol's handlers as the
     // previous ones and puts them back when it ends.
     m_sloupceNotify = std::make_unique<data::TNotifyEvents>(dsSloupce);
-    // The registers' rules hold for every writer, with or without a window.
-    InstallRegisterRules();
     SetFirmaKind(QString());
     if (!dmL) {
         dmL = this;
@@ -203,7 +205,7 @@ void TdmL::AttachHandlers()
     };
     // At most one own bank account is the main one: saving a main account
     // takes the mark from the others in the same unit of work.
-    taFirmaUct.BeforePost = [](TDataSet& ds) {
+    data::Rules(taFirmaUct).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
         if (!ds.FieldByName(u"Hlavni"_s)->AsBoolean())
             return;
         auto* table = static_cast<TTable*>(&ds);
@@ -213,9 +215,9 @@ void TdmL::AttachHandlers()
         others.ident(u"Hlavni"_s).raw(u" = "_s).value(true);
         others.raw(u" and "_s).ident(u"NazevUctu"_s).raw(u" <> "_s).value(ds.FieldByName(u"NazevUctu"_s)->AsString());
         database->exec(db::SqlBuilder::update(stored, {u"Hlavni"_s}, {false}, others));
-    };
+    });
     // A saved settings row may have moved the processed period.
-    taFirma.AfterPost = [this](TDataSet&) { LoadZpracovavaneObdobi(); };
+    data::Rules(taFirma).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { LoadZpracovavaneObdobi(); });
 }
 
 void TdmL::AddRozvrhCalcFields(TDataSet& dataSet)

@@ -1,5 +1,6 @@
 #include "ledger/data/DataModL.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
@@ -23,31 +24,6 @@ using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A rule run before a post or delete, after the handlers already there. It
-// runs inside the save's unit of work: its writes precede the record's, and
-// whatever it raises rolls the whole save back.
-void ChainBefore(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule)
-{
-    TDataSetNotifyEvent previous = slot;
-    slot = [previous, rule = std::move(rule)](TDataSet& ds) {
-        if (previous)
-            previous(ds);
-        rule(ds);
-    };
-}
-
-// A rule's writes that follow from the stored record (AfterPostInUnit,
-// AfterDeleteInUnit): inside the save's unit, after the record's write,
-// committed or rolled back with it.
-void ChainInUnit(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> rule) { ChainBefore(slot, std::move(rule)); }
-
-// What runs after the commit (AfterPost, AfterDelete): refreshing other
-// datasets, never a write.
-void ChainAfterCommit(TDataSetNotifyEvent& slot, std::function<void(TDataSet&)> refresh)
-{
-    ChainBefore(slot, std::move(refresh));
-}
 
 QString Text(const TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsString(); }
 QString OldText(const TDataSet& ds, const QString& field) { return ds.FieldByName(field)->OldValue().toString(); }
@@ -86,12 +62,12 @@ void TdmL::InstallRegisterRules()
             if (!sloupec.trimmed().isEmpty())
                 UpdateSloupecRozpocet(sloupec);
     };
-    ChainInUnit(taDruhy.AfterPostInUnit,
-                [updateColumns](TDataSet& ds) { updateColumns(NewAndOld(ds, u"Sloupec"_s)); });
-    ChainInUnit(taDruhy.AfterDeleteInUnit, [updateColumns](TDataSet& ds) { updateColumns({Text(ds, u"Sloupec"_s)}); });
+    data::Rules(taDruhy)
+        .InUnit(data::TUnitStep::AfterPost, [updateColumns](TDataSet& ds) { updateColumns(NewAndOld(ds, u"Sloupec"_s)); })
+        .InUnit(data::TUnitStep::AfterDelete, [updateColumns](TDataSet& ds) { updateColumns({Text(ds, u"Sloupec"_s)}); });
 
     // --- chart of accounts ------------------------------------------------------------------
-    ChainBefore(taRozvrh.BeforePost, [](TDataSet& ds) {
+    data::Rules(taRozvrh).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
         const QString ucet = Text(ds, u"Ucet"_s);
         UcetRefusal(ucet).RaiseIfRefused();
         ds.FieldByName(u"SU"_s)->SetValue(ucet.left(3));
@@ -107,8 +83,9 @@ void TdmL::InstallRegisterRules()
             RollUpSyntheticAccount(ucet, false);
         }
     };
-    ChainInUnit(taRozvrh.AfterPostInUnit, [rollUp](TDataSet& ds) { rollUp(NewAndOld(ds, u"Ucet"_s)); });
-    ChainInUnit(taRozvrh.AfterDeleteInUnit, [rollUp](TDataSet& ds) { rollUp({Text(ds, u"Ucet"_s)}); });
+    data::Rules(taRozvrh)
+        .InUnit(data::TUnitStep::AfterPost, [rollUp](TDataSet& ds) { rollUp(NewAndOld(ds, u"Ucet"_s)); })
+        .InUnit(data::TUnitStep::AfterDelete, [rollUp](TDataSet& ds) { rollUp({Text(ds, u"Ucet"_s)}); });
 
     // --- address book -------------------------------------------------------------------------
     const auto details = [this] {
@@ -116,8 +93,9 @@ void TdmL::InstallRegisterRules()
     };
     // A partner is stored only when its checks find no error (the list
     // shows errors and, when reported, warnings; a warning picked with OK
-    // keeps the record in edit too).
-    ChainBefore(taAdresy.BeforePost, [this](TDataSet&) {
+    // keeps the record in edit too). The list is shown before the save's
+    // unit begins.
+    data::Rules(taAdresy).Before(data::TSaveOp::Post, [this](TDataSet&) {
         data::TCheckList errors;
         data::TCheckList warnings;
         CheckAddressErrors(errors, nullptr);
@@ -125,14 +103,14 @@ void TdmL::InstallRegisterRules()
         if (data::ShowDiscrepancies(u"Adresář"_s, errors, warnings))
             dataset::Abort();
     });
-    ChainBefore(taAdresy.BeforeDelete, [details](TDataSet& ds) {
+    data::Rules(taAdresy).InUnit(data::TUnitStep::BeforeDelete, [details](TDataSet& ds) {
         db::Database* database = static_cast<TTable&>(ds).Database();
         const QString firma = Text(ds, u"Firma"_s);
         for (TTable* detail : details())
             database->exec(SqlBuilder::remove(database->requireTable(detail->TableName()),
                                               SqlBuilder::equals({u"Firma"_s}, {firma})));
     });
-    ChainBefore(taAdresy.BeforePost, [details](TDataSet& ds) {
+    data::Rules(taAdresy).InUnit(data::TUnitStep::BeforePost, [details](TDataSet& ds) {
         if (ds.State() != TDataSetState::dsEdit)
             return;
         const QString before = OldText(ds, u"Firma"_s);
@@ -144,13 +122,13 @@ void TdmL::InstallRegisterRules()
             database->exec(SqlBuilder::update(database->requireTable(detail->TableName()), {u"Firma"_s}, {after},
                                               SqlBuilder::equals({u"Firma"_s}, {before})));
     });
-    ChainAfterCommit(taAdresy.AfterDelete, [details](TDataSet&) {
+    data::Rules(taAdresy).AfterCommit(data::TSaveOp::Delete, [details](TDataSet&) {
         for (TTable* detail : details())
             RefreshAfterSave(*detail);
     });
     // A partner's further account is checked as its main one (L031): a
-    // warning the user may accept.
-    ChainBefore(taAdrUct.BeforePost, [](TDataSet& ds) {
+    // warning the user may accept, before the save's unit begins.
+    data::Rules(taAdrUct).Before(data::TSaveOp::Post, [](TDataSet& ds) {
         TField* baUcet = ds.FieldByName(u"BaUcet"_s);
         const QString account = baUcet->AsString().trimmed();
         if (account.isEmpty() || IsValidBankAccount(account))
@@ -161,20 +139,21 @@ void TdmL::InstallRegisterRules()
         if (data::ShowDiscrepancies(u"Adresář"_s, errors, warnings))
             dataset::Abort();
     });
-    for (TTable* counted : {&taAdrUct, &taAdrOs}) {
+    for (TFTable* counted : {&taAdrUct, &taAdrOs}) {
         const auto recount = [this](const QStringList& partners) {
             for (const QString& firma : partners)
                 UpdateAdresyCounts(firma);
         };
-        ChainInUnit(counted->AfterPostInUnit, [recount](TDataSet& ds) { recount(NewAndOld(ds, u"Firma"_s)); });
-        ChainInUnit(counted->AfterDeleteInUnit, [recount](TDataSet& ds) { recount({Text(ds, u"Firma"_s)}); });
+        data::Rules(*counted)
+            .InUnit(data::TUnitStep::AfterPost, [recount](TDataSet& ds) { recount(NewAndOld(ds, u"Firma"_s)); })
+            .InUnit(data::TUnitStep::AfterDelete, [recount](TDataSet& ds) { recount({Text(ds, u"Firma"_s)}); });
     }
 
     // --- the company's own bank accounts -----------------------------------------------------
     // The payment orders are written for them and the statements compared
     // with them: an own account that fails the one account check is not
     // stored.
-    ChainBefore(taFirmaUct.BeforePost, [](TDataSet& ds) {
+    data::Rules(taFirmaUct).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
         const QString account = Text(ds, u"BaUcet"_s).trimmed();
         if (account.isEmpty() || IsValidBankAccount(account))
             return;
@@ -185,12 +164,12 @@ void TdmL::InstallRegisterRules()
     });
 
     // --- currencies: their dated rates go with them --------------------------------------
-    ChainBefore(taMeny.BeforeDelete, [this](TDataSet& ds) {
+    data::Rules(taMeny).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         db::Database* database = static_cast<TTable&>(ds).Database();
         database->exec(SqlBuilder::remove(database->requireTable(taMenyKurzy.TableName()),
                                           SqlBuilder::equals({u"Mena"_s}, {Text(ds, u"Mena"_s)})));
     });
-    ChainBefore(taMeny.BeforePost, [this](TDataSet& ds) {
+    data::Rules(taMeny).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
         if (ds.State() != TDataSetState::dsEdit)
             return;
         const QString before = OldText(ds, u"Mena"_s);
@@ -201,10 +180,11 @@ void TdmL::InstallRegisterRules()
         database->exec(SqlBuilder::update(database->requireTable(taMenyKurzy.TableName()), {u"Mena"_s}, {after},
                                           SqlBuilder::equals({u"Mena"_s}, {before})));
     });
-    ChainAfterCommit(taMeny.AfterDelete, [this](TDataSet&) { RefreshAfterSave(taMenyKurzy); });
+    data::Rules(taMeny).AfterCommit(data::TSaveOp::Delete,
+                                    [this](TDataSet&) { RefreshAfterSave(taMenyKurzy); });
 
     // --- texts --------------------------------------------------------------------------------
-    ChainBefore(taTexty.BeforePost, [this](TDataSet& ds) {
+    data::Rules(taTexty).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
         dataset::TField* klic = ds.FieldByName(u"Klic"_s);
         if (!klic->IsNull())
             return;

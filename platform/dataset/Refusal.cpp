@@ -2,7 +2,24 @@
 
 namespace pelorn::dataset {
 
-TRefusal::TRefusal(QString code, QString message) : m_code(std::move(code)), m_message(std::move(message)) {}
+TRefusal::TRefusal(QString code, QString message, TRefusalKind kind)
+    : m_code(std::move(code)), m_message(std::move(message)), m_kind(kind)
+{
+}
+
+TRefusal TRefusal::Confirm(QString decision, QString question, QString caption)
+{
+    TRefusal refusal(std::move(decision), std::move(question), TRefusalKind::Confirm);
+    refusal.m_caption = std::move(caption);
+    return refusal;
+}
+
+TRefusal TRefusal::Choose(QString decision, QString question, QString caption)
+{
+    TRefusal refusal(std::move(decision), std::move(question), TRefusalKind::Choose);
+    refusal.m_caption = std::move(caption);
+    return refusal;
+}
 
 void TRefusal::RaiseIfRefused() const
 {

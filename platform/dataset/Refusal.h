@@ -6,6 +6,17 @@
 
 namespace pelorn::dataset {
 
+// What a refusal asks of the user. A plain refusal (Refused) ends the
+// operation; a decision names a question that the save path asks once the
+// unit of work has rolled back, and then saves again with the answer
+// recorded on the dataset (TDataSet::Decision), so that the rule that
+// refused sees it on the retry:
+//  - Confirm: "yes" saves again, "no" leaves the record in edit with the
+//    user's values and stores nothing (a duplicate number kept on purpose);
+//  - Choose: either answer saves again, the rule takes the path the user
+//    chose (an offered number taken or not).
+enum class TRefusalKind { Refused, Confirm, Choose };
+
 // An expected refusal as a value: a code the program decides on and the
 // Czech message the user reads. Rules and business objects answer one; an
 // empty refusal (no code) lets the operation go on. Only the windows turn
@@ -13,13 +24,24 @@ namespace pelorn::dataset {
 class TRefusal {
 public:
     TRefusal() = default;
-    TRefusal(QString code, QString message);
+    TRefusal(QString code, QString message, TRefusalKind kind = TRefusalKind::Refused);
 
     bool IsRefused() const { return !m_code.isEmpty(); }
     explicit operator bool() const { return IsRefused(); }
     const QString& Code() const { return m_code; }
     const QString& Message() const { return m_message; }
+    TRefusalKind Kind() const { return m_kind; }
+    // A question for the user rather than a final no: its code names the
+    // decision, its message is the question.
+    bool IsDecision() const { return IsRefused() && m_kind != TRefusalKind::Refused; }
     bool operator==(const TRefusal&) const = default;
+
+    // A rule inside the unit that needs the user's decision refuses with
+    // one of these (Raise) unless the dataset holds the answer already.
+    // Caption is the title of the question's box; empty: the table's label.
+    static TRefusal Confirm(QString decision, QString question, QString caption = {});
+    static TRefusal Choose(QString decision, QString question, QString caption = {});
+    const QString& Caption() const { return m_caption; }
 
     // Raises the refusal as ERefused, for the events of a save, which
     // cannot answer a value; an empty refusal raises nothing.
@@ -33,6 +55,8 @@ public:
 private:
     QString m_code;
     QString m_message;
+    TRefusalKind m_kind = TRefusalKind::Refused;
+    QString m_caption;
 };
 
 // The codes the framework's own refusals carry.

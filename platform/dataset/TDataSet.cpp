@@ -294,6 +294,8 @@ void TDataSet::DoOnNewRecord() { Fire(OnNewRecord); }
 void TDataSet::DoAfterInsert() { Fire(AfterInsert); }
 void TDataSet::DoBeforeEdit() { Fire(BeforeEdit); }
 void TDataSet::DoAfterEdit() { Fire(AfterEdit); }
+void TDataSet::DoAskBeforePost() { Fire(AskBeforePost); }
+void TDataSet::DoAskBeforeDelete() { Fire(AskBeforeDelete); }
 void TDataSet::DoBeforePost() { Fire(BeforePost); }
 void TDataSet::DoAfterPostInUnit() { Fire(AfterPostInUnit); }
 void TDataSet::DoAfterPost() { Fire(AfterPost); }
@@ -738,10 +740,72 @@ void TDataSet::RunInUnit(const std::function<void()>& save) {
     }
 }
 
+namespace {
+
+// The answers of one post or delete: an outermost one begins without any,
+// a nested one reads those of the save it is part of. The answers the
+// dataset held before (a save from AfterPost of its own) come back after.
+class TDecisionScope {
+public:
+    TDecisionScope(QHash<QString, bool>& decisions, const QHash<QString, bool>* outer)
+        : m_decisions(decisions), m_saved(std::exchange(decisions, outer ? *outer : QHash<QString, bool>()))
+    {
+    }
+    TDecisionScope(const TDecisionScope&) = delete;
+    TDecisionScope& operator=(const TDecisionScope&) = delete;
+    ~TDecisionScope() { m_decisions = std::move(m_saved); }
+
+private:
+    QHash<QString, bool>& m_decisions;
+    QHash<QString, bool> m_saved;
+};
+
+}  // namespace
+
+std::optional<bool> TDataSet::Decision(const QString& code) const {
+    const auto it = m_decisions.constFind(code);
+    if (it == m_decisions.cend()) return std::nullopt;
+    return *it;
+}
+
+void TDataSet::Decide(const QString& code, bool yes) { m_decisions.insert(code, yes); }
+
+bool TDataSet::AskDecision(const TRefusal& /*question*/, bool& /*yes*/) { return false; }
+
+void TDataSet::RetryWithDecisions(const std::function<void()>& attempt, const std::function<bool()>& stored) {
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const ERefused& e) {
+            const TRefusal& question = e.Refusal();
+            // Only the outermost operation asks, after its unit rolled
+            // back; a question answered already (the rule asks again) or
+            // one after the commit goes to the caller.
+            if (!question.IsDecision() || TSaveUnit::Current() || stored() || m_decisions.contains(question.Code()))
+                throw;
+            bool yes = false;
+            if (!AskDecision(question, yes)) throw;
+            if (!yes && question.Kind() == TRefusalKind::Confirm) Abort();
+            m_decisions.insert(question.Code(), yes);
+        }
+    }
+}
+
 void TDataSet::Post() {
     UpdateRecord();
     if (!isEditing(m_state)) return;
     DataEvent(TDataEvent::deCheckBrowseMode);
+    const TSaveUnit* outer = TSaveUnit::Current();
+    TDecisionScope decisions(m_decisions, outer ? &outer->DataSet().m_decisions : nullptr);
+    if (!outer) {
+        DoAskBeforePost();
+        if (!isEditing(m_state)) return;
+    }
+    RetryWithDecisions([this] { PostInUnit(); }, [this] { return !isEditing(m_state); });
+}
+
+void TDataSet::PostInUnit() {
     TSaveUnit unit(*this);
     bool inserting = false;
     bool stored = false;
@@ -839,6 +903,18 @@ void TDataSet::Delete() {
     if (!m_hasCurrent) throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad prázdnou datovou sadou"));
     if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     DataEvent(TDataEvent::deCheckBrowseMode);
+    const TSaveUnit* outer = TSaveUnit::Current();
+    TDecisionScope decisions(m_decisions, outer ? &outer->DataSet().m_decisions : nullptr);
+    if (!outer) {
+        DoAskBeforeDelete();
+        if (!m_hasCurrent) return;
+    }
+    const TBookmark deleting = m_current.bookmark;
+    RetryWithDecisions([this] { DeleteInUnit(); },
+                       [this, &deleting] { return !m_hasCurrent || m_current.bookmark != deleting; });
+}
+
+void TDataSet::DeleteInUnit() {
     TSaveUnit unit(*this);
     const bool wasEdit = m_state == TDataSetState::dsEdit;
     bool written = false;

@@ -9,12 +9,15 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pelorn::dataset {
 
 class FilterExpr;
+class TRefusal;
 class TSaveUnit;
 
 // One record: a value per field of the dataset (calculated and lookup
@@ -92,12 +95,35 @@ public:
     // insert state with the values typed, a delete on its record); a lock
     // held by another station is refused (ERefused, Refusal.h) with the
     // holder's name and station.
+    //
+    // Before the unit begins, an outermost Post or Delete runs its
+    // before-save phase (DoAskBeforePost, DoAskBeforeDelete, the events
+    // AskBeforePost and AskBeforeDelete): the questions and offers, while
+    // nothing is locked for writing, so that an open question never holds
+    // up another station. A silent abort there ends the operation with the
+    // record as it was. A save nested in another one (a rule storing a
+    // master row) has no such phase: nobody is asked inside a unit.
+    //
+    // Inside the unit no rule asks: one that needs the user's decision
+    // raises a decision refusal (TRefusal::Confirm, TRefusal::Choose).
+    // The unit rolls back; the outermost operation asks the question
+    // (AskDecision), records the answer (Decision) and runs the unit again,
+    // so the rule finds the answer; "no" to a confirmation ends in a silent
+    // abort with the record as it was. A dataset that cannot ask, or a
+    // question already answered, lets the refusal go to the caller.
     void Insert();
     void Append();
     void Edit();
     void Post();
     void Cancel();
     void Delete();
+    // The user's answer to a decision of the post or delete under way
+    // (see above), or none. A nested save reads the answers of the save
+    // it is part of. Decide records one: a question asked in the
+    // before-save phase answers a rule of the unit in advance. Answers live
+    // as long as the outermost Post or Delete that they belong to.
+    std::optional<bool> Decision(const QString& code) const;
+    void Decide(const QString& code, bool yes);
     // The unit of work of the post or delete under way on this dataset, or
     // null outside one and once it has ended (AfterPost, AfterDelete). A
     // rule that writes another database joins it here.
@@ -230,6 +256,9 @@ public:
     // OldValue the values its edit began with). AfterPost and AfterDelete
     // run after the commit and change no stored data.
     TDataSetNotifyEvent AfterPostInUnit, AfterDeleteInUnit;
+    // The before-save phase of an outermost Post or Delete, before its unit
+    // of work: questions and offers, never a write.
+    TDataSetNotifyEvent AskBeforePost, AskBeforeDelete;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
@@ -329,6 +358,8 @@ protected:
     virtual void DoAfterInsert();
     virtual void DoBeforeEdit();
     virtual void DoAfterEdit();
+    virtual void DoAskBeforePost();
+    virtual void DoAskBeforeDelete();
     virtual void DoBeforePost();
     virtual void DoAfterPostInUnit();
     virtual void DoAfterPost();
@@ -339,6 +370,10 @@ protected:
     virtual void DoAfterDelete();
     virtual void DoBeforeScroll();
     virtual void DoAfterScroll();
+    // Asks the user the question of a decision refusal; false when this
+    // dataset cannot ask (the refusal then goes to the caller of Post or
+    // Delete). The base cannot.
+    virtual bool AskDecision(const TRefusal& question, bool& yes);
     bool HasCurrent() const { return m_hasCurrent; }
     TRecordBuffer& CurrentBuffer() { return m_current; }
     // Key buffer of dsSetKey.
@@ -356,6 +391,14 @@ private:
     // the outermost unit has committed, with Slot holding Handler, the
     // handler attached while the save ran, and put back afterwards.
     void RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run);
+    // One attempt of a post or delete: its unit of work and what follows
+    // the commit.
+    void PostInUnit();
+    void DeleteInUnit();
+    // Runs Attempt until it ends without a decision refusal: each decision
+    // is asked, answered and recorded before the next attempt. Stored tells
+    // whether an attempt got past its commit (no attempt follows that).
+    void RetryWithDecisions(const std::function<void()>& attempt, const std::function<bool()>& stored);
     // True when the handler asked for a retry; aborts silently on daAbort.
     bool HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler);
     // Fetches through the filter: the next accepted record in a direction.
@@ -381,6 +424,8 @@ private:
     QString m_name;
     int m_tag = 0;
     TSaveUnit* m_saveUnit = nullptr;  // not owned; the unit of the post or delete under way
+    // The user's answers to the decisions of the post or delete under way.
+    QHash<QString, bool> m_decisions;
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_eof = true;

@@ -5,6 +5,8 @@
 #include "foundation/FSqlTexts.h"
 #include "foundation/SystemTestSupport.h"
 
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 
@@ -200,6 +202,74 @@ TEST_F(FTable, NoToPostQuestionKeepsTheRecordInEditWithTheUsersValues) {
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Text, kPostQuestion);
     EXPECT_EQ(Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("N01"));
+}
+
+// The confirmation comes before the unit of work; a rule's decision comes
+// after its unit rolled back, in a Yes/No box captioned with the table's
+// label, and the save runs again once: the record and the rule's write of
+// the second attempt are stored, nothing of the first.
+TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried) {
+    QStringList log;
+    bool askedInUnit = false;
+    class TBoxes : public TLoggingBoxes {
+    public:
+        TBoxes(QStringList& log, bool& inUnit, db::Database& database)
+            : TLoggingBoxes(log, IDYES), m_inUnit(inUnit), m_database(database) {}
+        int Show(const QString& caption, const QString& text, int flags) override {
+            m_inUnit = m_inUnit || dataset::TSaveUnit::Current() || m_database.transactionDepth() > 0;
+            return TLoggingBoxes::Show(caption, text, flags);
+        }
+
+    private:
+        bool& m_inUnit;
+        db::Database& m_database;
+    } boxes(log, askedInUnit, db.Database());
+    int attempt = 0;
+    t.BeforePost = [&](TDataSet& ds) {
+        ++attempt;
+        log << QStringLiteral("BeforePost %1").arg(attempt);
+        db.Database().exec(QStringLiteral("insert into POLOZKY (Faktura, Radek, Text) values (1, ?, 'x')"), {attempt});
+        if (!ds.Decision(QStringLiteral("PrazdnyNazev")))
+            dataset::TRefusal::Confirm(QStringLiteral("PrazdnyNazev"), QStringLiteral("Faktura nemá název. Uložit?")).Raise();
+    };
+    t.Open();
+    t.Insert();
+    t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
+    t.Post();
+    EXPECT_EQ(log, QStringList({"Box:" + kPostQuestion, "BeforePost 1", QStringLiteral("Box:Faktura nemá název. Uložit?"),
+                                "BeforePost 2"}));
+    EXPECT_FALSE(askedInUnit);
+    EXPECT_EQ(boxes.Captions, QStringList({QStringLiteral("Faktury"), QStringLiteral("Faktury")}));
+    EXPECT_EQ(boxes.Flags.value(1) & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(db.Database().rowCount(QStringLiteral("FAKTURY")), 1);
+    EXPECT_EQ(db.Database().rowCount(QStringLiteral("POLOZKY")), 1);
+    EXPECT_EQ(db.Database().scalar(QStringLiteral("select Radek from POLOZKY")).toInt(), 2);
+}
+
+// The rights go before any question and stay when the handlers are
+// detached for batch work.
+TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached) {
+    AddRows(1);
+    QList<TTableChange> checked;
+    t.OnSysCheckRights = [&](TFTable&, TTableChange change) {
+        checked << change;
+        if (change == TTableChange::Post || change == TTableChange::Delete)
+            dataset::TRefusal(QStringLiteral("Prava"), QStringLiteral("Nemáte právo.")).Raise();
+    };
+    TRecordingMsgBoxes boxes(IDYES);
+    t.Open();
+    TStoreEvents store(t);
+    store.DetachTable(TStoreEvents::stAll);
+    t.Edit();
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Jiný"));
+    EXPECT_THROW(t.Post(), dataset::ERefused);
+    t.Cancel();
+    EXPECT_THROW(t.Delete(), dataset::ERefused);
+    store.AttachTable();
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_EQ(checked, QList<TTableChange>({TTableChange::Edit, TTableChange::Post, TTableChange::Delete}));
+    EXPECT_EQ(Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("N01"));
+    EXPECT_EQ(db.Database().rowCount(QStringLiteral("FAKTURY")), 1);
 }
 
 TEST_F(FTable, NoToDeleteQuestionKeepsTheRecord) {

@@ -1,0 +1,120 @@
+#include "data/DRules.h"
+
+#include "foundation/FDBTable.h"
+#include "foundation/FErrors.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace pelorn::data {
+
+using dataset::TDataSet;
+using dataset::TDataSetNotifyEvent;
+
+namespace {
+
+// The handler a rule slot holds: the rules of the slot, in registration
+// order. A copy of the slot (TStoreEvents) shares the list.
+struct TRuleChain {
+    std::shared_ptr<std::vector<TRule>> rules;
+
+    void operator()(TDataSet& ds) const
+    {
+        // By index: a rule may register another one while the chain runs.
+        for (size_t i = 0; i < rules->size(); ++i) {
+            const TRule rule = (*rules)[i];
+            rule(ds);
+        }
+    }
+};
+
+struct TRuleSlot {
+    unsigned bit;
+    const char* event;
+    TDataSetNotifyEvent TDataSet::*slot;
+};
+
+constexpr std::array<TRuleSlot, 8> kRuleSlots{{
+    {TStoreEvents::stAskBeforePost, "AskBeforePost", &TDataSet::AskBeforePost},
+    {TStoreEvents::stAskBeforeDelete, "AskBeforeDelete", &TDataSet::AskBeforeDelete},
+    {TStoreEvents::stBeforePost, "BeforePost", &TDataSet::BeforePost},
+    {TStoreEvents::stAfterPostInUnit, "AfterPostInUnit", &TDataSet::AfterPostInUnit},
+    {TStoreEvents::stBeforeDelete, "BeforeDelete", &TDataSet::BeforeDelete},
+    {TStoreEvents::stAfterDeleteInUnit, "AfterDeleteInUnit", &TDataSet::AfterDeleteInUnit},
+    {TStoreEvents::stAfterPost, "AfterPost", &TDataSet::AfterPost},
+    {TStoreEvents::stAfterDelete, "AfterDelete", &TDataSet::AfterDelete},
+}};
+
+const TRuleSlot& SlotOf(unsigned bit)
+{
+    for (const TRuleSlot& s : kRuleSlots)
+        if (s.bit == bit)
+            return s;
+    throw EAssertionFailed(QStringLiteral("Neznámá událost pravidel %1").arg(bit));
+}
+
+[[noreturn]] void FailAround(const TFTable& table, const TRuleSlot& slot)
+{
+    throw EAssertionFailed(QStringLiteral("Tabulka %1: událost %2 je nastavena mimo pravidla modulu "
+                                          "(pravidla se přidávají přes data::Rules)")
+                               .arg(table.Name().isEmpty() ? table.TableName() : table.Name(),
+                                    QString::fromLatin1(slot.event)));
+}
+
+}  // namespace
+
+TTableRules& TTableRules::Before(TSaveOp op, TRule rule)
+{
+    return Add(op == TSaveOp::Post ? TStoreEvents::stAskBeforePost : TStoreEvents::stAskBeforeDelete,
+               std::move(rule));
+}
+
+TTableRules& TTableRules::InUnit(TUnitStep step, TRule rule)
+{
+    switch (step) {
+    case TUnitStep::BeforePost:
+        return Add(TStoreEvents::stBeforePost, std::move(rule));
+    case TUnitStep::AfterPost:
+        return Add(TStoreEvents::stAfterPostInUnit, std::move(rule));
+    case TUnitStep::BeforeDelete:
+        return Add(TStoreEvents::stBeforeDelete, std::move(rule));
+    case TUnitStep::AfterDelete:
+        return Add(TStoreEvents::stAfterDeleteInUnit, std::move(rule));
+    }
+    return *this;
+}
+
+TTableRules& TTableRules::AfterCommit(TSaveOp op, TRule rule)
+{
+    return Add(op == TSaveOp::Post ? TStoreEvents::stAfterPost : TStoreEvents::stAfterDelete, std::move(rule));
+}
+
+TTableRules& TTableRules::Add(unsigned bit, TRule rule)
+{
+    const TRuleSlot& slot = SlotOf(bit);
+    TDataSetNotifyEvent& handler = m_table.*(slot.slot);
+    if (const TRuleChain* chain = handler.target<TRuleChain>()) {
+        chain->rules->push_back(std::move(rule));
+        return *this;
+    }
+    // A handler there already, or a chain that was taken away: either
+    // would be lost or lose rules silently.
+    if (handler || (m_table.RuleSlots() & bit))
+        FailAround(m_table, slot);
+    handler = TRuleChain{std::make_shared<std::vector<TRule>>(1, std::move(rule))};
+    m_table.MarkRuleSlot(bit);
+    return *this;
+}
+
+void CheckRuleSlots(const TFTable& table)
+{
+    const unsigned owned = table.RuleSlots();
+    if (owned == 0)
+        return;
+    for (const TRuleSlot& slot : kRuleSlots)
+        if ((owned & slot.bit) && !(table.*(slot.slot)).target<TRuleChain>())
+            FailAround(table, slot);
+}
+
+}  // namespace pelorn::data

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+
+namespace pelorn {
+class TFTable;
+}  // namespace pelorn
+namespace pelorn::dataset {
+class TDataSet;
+}  // namespace pelorn::dataset
+
+namespace pelorn::data {
+
+// A rule of a table: it reads and changes the record through the dataset
+// it is given; it refuses by raising (dataset::TRefusal::Raise, or
+// dataset::Abort after a message of the before-save phase).
+using TRule = std::function<void(dataset::TDataSet&)>;
+
+// The operation a rule of the before-save phase or after the commit
+// belongs to.
+enum class TSaveOp { Post, Delete };
+
+// Where a rule runs inside the save's unit of work: before the record's
+// write (checks, refusals, fields derived from others, writes that must
+// precede the record) or after it (every total, counter, roll-up, state
+// that the stored record moves; the fields still read its new values and,
+// through OldValue, those its edit began with).
+enum class TUnitStep { BeforePost, AfterPost, BeforeDelete, AfterDelete };
+
+// The one way a module adds a rule to a table. Rules of one place run in
+// the order they were registered, whichever module registered them; the
+// event slot of a place with rules is owned by their chain: a handler
+// assigned to it directly (which would replace the rules silently) makes
+// the next module's Create fail, and adding a rule to a slot that holds
+// such a handler fails at once.
+//
+//   data::Rules(taRozvrh).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) { ... });
+class TTableRules {
+public:
+    explicit TTableRules(TFTable& table) : m_table(table) {}
+
+    // The before-save phase of the outermost post or delete, before the
+    // unit begins and while nothing is locked for writing: questions,
+    // check lists and offers. It writes nothing; a silent abort ends the
+    // save with the record as it was; an answer a rule of the unit needs
+    // is recorded with TDataSet::Decide.
+    TTableRules& Before(TSaveOp op, TRule rule);
+    // Inside the save's unit of work; no rule asks anyone there: one that
+    // needs a decision refuses with dataset::TRefusal::Confirm or Choose
+    // unless TDataSet::Decision holds the answer, and the save path asks
+    // and saves again.
+    TTableRules& InUnit(TUnitStep step, TRule rule);
+    // After the commit: refreshing other datasets and windows, never a write.
+    TTableRules& AfterCommit(TSaveOp op, TRule rule);
+
+private:
+    TTableRules& Add(unsigned slot, TRule rule);
+
+    TFTable& m_table;  // not owned
+};
+
+inline TTableRules Rules(TFTable& table) { return TTableRules(table); }
+
+// EAssertionFailed naming the table and the event when a slot of the table
+// that the rules own holds anything but their chain (a handler assigned
+// over it, or the slot cleared). TdmAbs::Create runs it over the tables of
+// every module alive. A slot no rule was added to may still hold a handler
+// of a module not yet moved to the rules.
+void CheckRuleSlots(const TFTable& table);
+
+}  // namespace pelorn::data
