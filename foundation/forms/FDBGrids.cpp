@@ -659,13 +659,8 @@ void TFDBGrid::FieldsInfoLayoutChanged() {
 void TFDBGrid::FieldsInfoFieldChanged(const QString&) { InvalidateGridRow(0); }
 
 int TFDBGrid::NextTabColumn(int dataCol) const {
-    // "After" is in the order the user sees the columns (a view or a window
-    // may move them), and a hidden column is never one to go to.
-    const QHeaderView* header = horizontalHeader();
-    const int from = dataCol < 0 ? -1 : header->visualIndex(dataCol);
-    for (int v = from + 1; v < ColumnCount(); ++v) {
-        const int c = header->logicalIndex(v);
-        if (c >= 0 && !isColumnHidden(c) && ColumnTabStop(c)) return c;
+    for (int c = dataCol + 1; c < ColumnCount(); ++c) {
+        if (ColumnTabStop(c)) return c;
     }
     return dataCol;
 }

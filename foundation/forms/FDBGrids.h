@@ -207,8 +207,6 @@ public:
     // Selects the first tab column at or after DataCol (no move when none
     // follows); a boolean field then gets the in-cell check box.
     void SelectTabColumnFrom(int dataCol);
-    // The first shown tab column after DataCol in the order on screen
-    // (-1: from the first); DataCol itself when none follows.
     int NextTabColumn(int dataCol) const;
     void ActivateCheckBox(int column);
     void DeactivateCheckBox();

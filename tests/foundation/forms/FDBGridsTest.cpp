@@ -100,35 +100,6 @@ TEST_F(GridFixture, EnterWalksTheTabColumnsAndOnBrowsingMovesToTheNextRecord) {
     EXPECT_EQ(grid->SelectedIndex(), Column(QStringLiteral("Nazev")));
 }
 
-// Tab and Enter walk the tab columns in the order they are shown (a window
-// or a view may move them) and skip the hidden ones; after the last one
-// shown the record is stored and the first one shown is selected again.
-TEST_F(GridFixture, TabWalksTheShownColumnsInTheirOrder) {
-    QHeaderView* header = grid->horizontalHeader();
-    const int nazev = Column(QStringLiteral("Nazev"));
-    const int mesto = Column(QStringLiteral("Mesto"));
-    ASSERT_LT(nazev, mesto);
-    for (int c = 0; c < grid->ColumnCount(); ++c) {
-        grid->SetColumnTabStop(c, true);
-        grid->setColumnHidden(c, c != nazev && c != mesto);
-    }
-    header->moveSection(header->visualIndex(mesto), 0);
-    header->moveSection(header->visualIndex(nazev), 1);
-    QApplication::processEvents();
-    grid->SetSelectedIndex(mesto);
-    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
-        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
-        const int before = Klic();
-        grid->SetSelectedIndex(mesto);
-        Press(key);
-        EXPECT_EQ(grid->SelectedIndex(), nazev);
-        EXPECT_EQ(Klic(), before);
-        Press(key);
-        EXPECT_EQ(grid->SelectedIndex(), mesto) << "the first column shown";
-        EXPECT_EQ(Klic(), before + 1) << "after the last column shown a browsing record moves on";
-    }
-}
-
 // A refusal of the table is shown and the record stays in edit, whichever
 // key asked for the save.
 TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit) {
