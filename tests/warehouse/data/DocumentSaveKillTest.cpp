@@ -9,6 +9,7 @@
 // with the rules on, kills it with SIGKILL at a random moment, checks by
 // plain SQL, and does so many times in one test.
 #include "warehouse/data/StockTestSupport.h"
+#include "warehouse/data/QSAgendas.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -26,6 +27,7 @@
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "invoicing/data/QSAgendas.h"
 #include "ledger/data/QLAgendas.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -126,8 +128,11 @@ void StoreStockDocument(invoicing::TdmS& dm, std::mt19937& rng)
     static data::test::ChildInstallation installation;
     for (const ledger::TLAgenda& agenda : ledger::LedgerAgendas())
         data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
-    for (const int entity : {invoicing::kEntityPrijateFaktury, invoicing::kEntityVydaneFaktury})
-        data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+    for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
+        data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
+    for (const TSAgenda& agenda : WarehouseAgendas())
+        for (const int entity : {agenda.Def.Entity, agenda.DataEntity})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
     data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, data::RightAccessAllFirmy);
     static db::Database local(u"PelornLL"_s);
     static db::Database shared(u"PelornLS"_s);

@@ -496,22 +496,24 @@ TEST_P(StockCommands, PriceListItemMovements)
     // The view never stores a change; its guards ask for the registers'
     // rights, with the price-list window open or not, and for nothing else.
     EXPECT_ANY_THROW(movements.Edit());
-    EXPECT_NO_THROW(movements.BeforeEdit(movements));
+    const auto changes = {TTableChange::Insert, TTableChange::Edit, TTableChange::Delete};
+    for (TTableChange change : changes)
+        EXPECT_NO_THROW(movements.OnSysCheckRights(movements, change));
     data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, false, data::RightFull);
-    for (const auto& guard : {movements.BeforeInsert, movements.BeforeEdit, movements.BeforeDelete})
-        EXPECT_THROW(guard(movements), dataset::ERefused);
+    for (TTableChange change : changes)
+        EXPECT_THROW(movements.OnSysCheckRights(movements, change), dataset::ERefused);
     PriceListWindow window;
     TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
-    for (const auto& guard : {movements.BeforeInsert, movements.BeforeEdit, movements.BeforeDelete}) {
+    for (TTableChange change : changes) {
         try {
-            guard(movements);
+            movements.OnSysCheckRights(movements, change);
             ADD_FAILURE() << "a change without the right";
         } catch (const dataset::ERefused& e) {
             EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
         }
     }
     data::CurrentUser->SetRight(data::FirmaAll, data::EntitySklady, true, data::RightFull);
-    EXPECT_NO_THROW(movements.BeforeEdit(movements));
+    EXPECT_NO_THROW(movements.OnSysCheckRights(movements, TTableChange::Edit));
     SetSkladWindowHooks(previous);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 3);
 }
