@@ -1,6 +1,7 @@
 #include "documents/data/PaymentsTestSupport.h"
 
 #include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -227,9 +228,15 @@ TEST_P(DocumentServices, PairingMarkAndRenumbering)
     }
     // Another station holds the paying record: refused naming the holder.
     db::RecordLocks::ensureLockTable(*m_shared);
-    m_shared->setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+    db::Session& session = m_shared->session() ? *m_shared->session() : db::Session::defaultSession();
+    session.setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+    struct EndLocks {
+        db::Session& session;
+        ~EndLocks() { session.clearRecordLockOwner(); }
+    } endLocks{session};
     // The engine keeps record locks for shared company data.
-    if (m_shared->recordLocks()) {
+    ASSERT_NE(m_shared->recordLocks(), nullptr);
+    {
         db::RecordLocks other(*m_shared, {u"Novák"_s, u"S2"_s, 2});
         other.acquire(m_shared->requireTable(u"CPOKL.DB"_s), u"PK\t1"_s);
         EXPECT_FALSE(m_documents->SetPairingMarkOfPayment(u"P"_s, u"PK1"_s, 0, u"PAR2"_s));

@@ -3,6 +3,7 @@
 
 #include "platform/dataset/TQuery.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
 
 namespace pelorn::documents {
 namespace {
@@ -214,9 +215,15 @@ TEST_P(Settlements, PaymentDifferencesSettleRemaindersWithinTheLimit)
 TEST_P(Settlements, LockedOrFailingRecordWritesAndCountsNothing)
 {
     AddRecord({u"FV"_s, u"10"_s, u"P"_s, 100.40, 100.0});
-    if (m_shared->recordLocks()) {
+    {
         db::RecordLocks::ensureLockTable(*m_shared);
-        m_shared->setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+        db::Session& session = m_shared->session() ? *m_shared->session() : db::Session::defaultSession();
+        session.setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+        struct EndLocks {
+            db::Session& session;
+            ~EndLocks() { session.clearRecordLockOwner(); }
+        } endLocks{session};
+        ASSERT_NE(m_shared->recordLocks(), nullptr);
         {
             db::RecordLocks other(*m_shared, {u"Novák"_s, u"S2"_s, 2});
             other.acquire(m_shared->requireTable(u"CPZ.DB"_s), u"FV\t10"_s);
