@@ -223,10 +223,24 @@ function(_pelorn_links_gui out)
   set(${out} ${gui} PARENT_SCOPE)
 endfunction()
 
+# Every library of the program, with its folder and sources, for the check
+# that includes follow the library order (tests/architecture).
+function(_pelorn_record_library name)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(names "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(base ${src} NAME)
+    list(APPEND names ${base})
+  endforeach()
+  string(REPLACE ";" " " names "${names}")
+  set_property(GLOBAL APPEND PROPERTY PELORN_LIBRARY_LINES "${name}\t${folder}\t${names}")
+endfunction()
+
 # pelorn_add_library(<name> SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 # A library below the windows: Qt Core and our own libraries only.
 function(pelorn_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  _pelorn_record_library(${name} ${ARG_SOURCES})
   _pelorn_check_core_links(${name} ${ARG_PUBLIC_LINKS} ${ARG_PRIVATE_LINKS})
   add_library(${name} STATIC ${ARG_SOURCES})
   _pelorn_automoc(${name} ${ARG_SOURCES})
@@ -242,6 +256,7 @@ endfunction()
 # Gui, never Widgets or PrintSupport, and no window library.
 function(pelorn_add_paint_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  _pelorn_record_library(${name} ${ARG_SOURCES})
   foreach(lib IN LISTS ARG_PUBLIC_LINKS ARG_PRIVATE_LINKS)
     get_property(window_targets GLOBAL PROPERTY PELORN_WINDOW_TARGETS)
     if((lib IN_LIST _PELORN_GUI_LIBS AND NOT lib STREQUAL "Qt6::Gui") OR lib MATCHES "_forms$"
@@ -268,6 +283,7 @@ endfunction()
 # A library of windows: may link Qt Widgets.
 function(pelorn_add_forms name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  _pelorn_record_library(${name} ${ARG_SOURCES})
   add_library(${name} STATIC ${ARG_SOURCES})
   _pelorn_automoc(${name} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/QMainFirma.h"
-#include "shell/QMainOptions.h"
+#include "shell/framework/QMainOptions.h"
 #include "shell/QMainStatus.h"
 #include "shell/framework/QFAbs.h"
 #include "shell/framework/QFMainLink.h"

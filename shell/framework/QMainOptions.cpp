@@ -1,4 +1,4 @@
-#include "shell/QMainOptions.h"
+#include "shell/framework/QMainOptions.h"
 
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
