@@ -1,5 +1,6 @@
 // The depreciation rates a new installation ships, on both engines: every
-// group of the income tax act in force in 2007 and from 1 January 2008 is
+// group of the income tax act in force in 2007 (with the four-year group 1a
+// of 2005 to 2007) and from 1 January 2008 is
 // found for a date of those years, and its rates and coefficients make
 // plans that last the group's period and write the whole price off. The
 // Part's worked example of group 2 comes out of the shipped rows.
@@ -72,6 +73,18 @@ TEST_P(ShippedRates, EveryGroupOf2007And2008WritesThePriceOffInItsPeriod)
             }
         }
     }
+    // Group 1a: four years, in the act from 2005 to 2007.
+    data::TOdpSazby row1a;
+    ASSERT_TRUE(data::GetOdpSazby(u"1a"_s, 0, QDate(2007, 9, 1), row1a));
+    EXPECT_EQ(row1a.DobaOdepisovani, 4);
+    for (const QString& zpusob : {u"R"_s, u"Z"_s}) {
+        const std::vector<double> plan = Plan(u"1a"_s, zpusob, 1000000, QDate(2007, 9, 1));
+        EXPECT_EQ(plan.size(), 4u) << zpusob.toStdString();
+        EXPECT_DOUBLE_EQ(RoundEx(-2, std::accumulate(plan.begin(), plan.end(), 0.0)), 1000000) << zpusob.toStdString();
+    }
+    // A card placed in 1a keeps its group's rates in the years after 2007.
+    ASSERT_TRUE(data::GetOdpSazby(u"1a"_s, 0, QDate(2009, 1, 1), row1a));
+    EXPECT_DOUBLE_EQ(row1a.SazbaDalsiRoky, 28.6);
     // Before 2007 no shipped row applies.
     data::TOdpSazby none;
     EXPECT_FALSE(data::GetOdpSazby(u"1"_s, 0, QDate(2006, 12, 31), none));
