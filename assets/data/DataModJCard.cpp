@@ -109,6 +109,15 @@ namespace {
 
 void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
 {
+    // The card's calculated fields (a rate lookup among them) are worked
+    // out once, with the last total, not after each.
+    const bool autoCalc = majetek.AutoCalcFields();
+    majetek.SetAutoCalcFields(false);
+    struct TRestore {
+        TFTable& table;
+        bool autoCalc;
+        ~TRestore() { table.SetAutoCalcFields(autoCalc); }
+    } restore{majetek, autoCalc};
     majetek.FieldByName(u"PocRecPolozky"_s)->SetAsInteger(t.PocRecPolozky);
     majetek.FieldByName(u"PocRecTechZhod"_s)->SetAsInteger(t.PocRecTechZhod);
     majetek.FieldByName(u"TechZhodnoceni"_s)->SetAsFloat(t.TechZhodnoceni);
@@ -116,6 +125,7 @@ void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
     majetek.FieldByName(u"DanoveOdepsano"_s)->SetAsFloat(t.DanoveOdepsano);
     majetek.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(t.RokOdepisovani);
     majetek.FieldByName(u"PocRecUcOdpisy"_s)->SetAsInteger(t.PocRecUcOdpisy);
+    majetek.SetAutoCalcFields(autoCalc);
     majetek.FieldByName(u"UcetneOdepsano"_s)->SetAsFloat(t.UcetneOdepsano);
 }
 

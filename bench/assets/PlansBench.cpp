@@ -359,6 +359,32 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
     state.counters["rows"] = StoredRows(db);
 }
 
+// The floor with the generation's commits: the same plan rows inserted by
+// prepared statements, a transaction a plan (each commit of the shared data
+// is synced to disk, as the module's units are).
+void BM_PlainSqlFloorUnitAPlan(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    db::Database& db = *c->shared;
+    const std::vector<TPlan> plans = ComputePlans(db);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QStringList fields{u"InvCislo"_s, u"Datum"_s, u"Castka"_s, u"Zmeneno"_s, u"UID"_s};
+    for (auto _ : state) {
+        state.PauseTiming();
+        c->RemovePlanned();
+        state.ResumeTiming();
+        for (const TPlan& plan : plans) {
+            db::Transaction tx = db.begin();
+            db::Statement insert = InsertStatement(db, plan.IsTax ? u"JDANODPISY.DB"_s : u"JUCODPISY.DB"_s, fields);
+            for (const assets::TPlanRow& row : plan.Rows)
+                Exec(insert, {plan.InvCislo, row.Datum, row.Castka, now, 0});
+            tx.commit();
+        }
+    }
+    state.counters["rows"] = StoredRows(db);
+}
 // The part: both plans of every card computed through the lookups one year
 // at a time (a rate lookup, two yearly sums and a count of applied rows for
 // every year, as the report functions ask them); the generation itself
@@ -442,6 +468,7 @@ void Register()
         const std::string suffix = std::string("/") + name;
         add("BM_GeneratePlans" + suffix, BM_GeneratePlans, engine);
         add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
+        add("BM_PlainSqlFloorUnitAPlan" + suffix, BM_PlainSqlFloorUnitAPlan, engine);
         add("BM_PartLookups" + suffix, BM_PartLookups, engine);
         add("BM_PartDeletes" + suffix, BM_PartDeletes, engine);
         add("BM_PartRecounts" + suffix, BM_PartRecounts, engine);

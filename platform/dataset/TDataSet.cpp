@@ -461,6 +461,10 @@ bool TDataSet::FetchFirstAccepted(bool fromEnd, TRecordBuffer& rec) {
     return FetchAccepted(!fromEnd, rec);
 }
 
+bool TDataSet::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) {
+    return InternalGotoBookmark(bookmark, rec);
+}
+
 void TDataSet::ResyncCursor() {
     if (!m_hasCurrent) return;
     TRecordBuffer tmp = NewBuffer();
@@ -840,7 +844,7 @@ void TDataSet::PostInUnit() {
     m_state = TDataSetState::dsBrowse;
     m_modified = false;
     TRecordBuffer rec = NewBuffer();
-    if (InternalGotoBookmark(posted.bookmark, rec)) {
+    if (InternalGotoPosted(posted.bookmark, rec)) {
         RecordAccepted(rec);
         SetCurrent(std::move(rec));
     } else {

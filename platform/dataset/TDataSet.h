@@ -287,6 +287,11 @@ protected:
     virtual bool InternalPrior(TRecordBuffer& rec) = 0;
     // Positions the cursor on the record of the bookmark.
     virtual bool InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) = 0;
+    // Positions the cursor on the record just stored, found by its
+    // bookmark. The default is InternalGotoBookmark; a dataset that keeps a
+    // window of rows may keep the rows around it when the record kept its
+    // place in the order.
+    virtual bool InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec);
     // Prepares the current record for editing (takes a lock, re-reads it
     // into Rec). The default does nothing.
     virtual void InternalEdit(TRecordBuffer& rec);

@@ -911,6 +911,25 @@ bool TTable::InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec)
     return true;
 }
 
+bool TTable::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) {
+    Row row;
+    if (!ReadByBookmark(bookmark, true, row)) return false;
+    rec = row.rec;
+    // A record edited in place, still current and at its place in the
+    // order, keeps the window around it: a walk that stores each record it
+    // visits reads the following rows once, not again after every store.
+    const bool inPlace = !m_inGap && m_pos >= 0 && m_pos < static_cast<int>(m_window.size()) &&
+                         m_window[m_pos].rec.bookmark == row.rec.bookmark && RowKey(m_window[m_pos]) == RowKey(row);
+    if (inPlace) {
+        m_window[m_pos] = std::move(row);
+        return true;
+    }
+    std::vector<Row> rows;
+    rows.push_back(std::move(row));
+    SetWindow(std::move(rows), 0);
+    return true;
+}
+
 int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
     if (a.isEmpty() || b.isEmpty()) return TDataSet::CompareBookmarks(a, b);
     char ta = 0, tb = 0;

@@ -126,6 +126,7 @@ protected:
     bool InternalNext(TRecordBuffer& rec) override;
     bool InternalPrior(TRecordBuffer& rec) override;
     bool InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) override;
+    bool InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) override;
     void InternalEdit(TRecordBuffer& rec) override;
     void InternalBeginSave(TSaveUnit& unit) override;
     void InternalPost(TRecordBuffer& rec, bool inserting) override;

@@ -96,6 +96,41 @@ TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays) {
     EXPECT_EQ(t.RecNo(), 300);
 }
 
+// A walk that stores every record it visits: each record once, in the
+// view's order, whether the store leaves the record at its place in the
+// order or moves its key; walking back shows every record as stored.
+TEST_P(Table, AWalkThatStoresEachRecordVisitsEachOnce) {
+    {
+        auto tx = db.database().begin();
+        for (int i = 1; i <= 300; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        tx.commit();
+    }
+    t.Open();
+    for (const bool moveKey : {false, true}) {
+        SCOPED_TRACE(moveKey ? "key changed" : "key kept");
+        t.SetIndexName("ixNazev");
+        QList<int> visited;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const int klic = t.FieldByName("Klic")->AsInteger();
+            visited << klic;
+            t.Edit();
+            t.FieldByName("Pocet")->SetAsInteger(klic + (moveKey ? 1000 : 0));
+            if (moveKey) t.FieldByName("Nazev")->SetAsString(t.FieldByName("Nazev")->AsString() + QStringLiteral("x"));
+            t.Post();
+            ASSERT_EQ(t.FieldByName("Klic")->AsInteger(), klic);
+        }
+        QList<int> expected;
+        for (int i = 1; i <= 300; ++i) expected << i;
+        EXPECT_EQ(visited, expected);
+        for (t.Last(); !t.Bof(); t.Prior()) {
+            const int klic = t.FieldByName("Klic")->AsInteger();
+            ASSERT_EQ(t.FieldByName("Pocet")->AsInteger(), klic + (moveKey ? 1000 : 0)) << klic;
+        }
+        EXPECT_EQ(db.database().scalar(QStringLiteral("select count(*) from Firmy where Pocet = Klic + ?"),
+                                       {moveKey ? 1000 : 0}).toInt(), 300);
+    }
+}
+
 // Keys with NULLs and long runs of equal values, walked across many
 // windows in both directions, in ascending and descending indexes.
 TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
