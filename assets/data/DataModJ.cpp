@@ -143,14 +143,8 @@ void TdmJ::SetUpComponents()
         RegisterDataSet(d.table, data::TModuleDb::Shared);
         RegisterDataSource(d.source);
     }
-    for (TFTable* detail : {&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy}) {
-        detail->SetMasterSource(&dsMajetek);
-        detail->SetMasterFields(u"InvCislo"_s);
-    }
-    for (TFTable* detail : {&taSplatKal, &taDanNakl}) {
-        detail->SetMasterSource(&dsLeasing);
-        detail->SetMasterFields(u"InvCislo"_s);
-    }
+    AttachMajetekDetails();
+    AttachLeasingDetails();
     taParamMaj.SetConfirmUsrPost(false);
     taParamMaj.SetConfirmUsrDelete(false);
     taParamMaj.SetExMode(pelorn::emNoInsert | pelorn::emNoDelete);
@@ -307,5 +301,39 @@ data::TNotifyEvents& TdmJ::Notify(const dataset::TDataSource& source) const
             return *n;
     throw std::logic_error("TdmJ::Notify: zdroj dat neni modulu majetku");
 }
+
+namespace {
+
+// Sets (master given) or removes (null) the links of the detail tables;
+// true when any of them changed.
+bool LinkDetails(std::initializer_list<TFTable*> details, dataset::TDataSource* master)
+{
+    bool changed = false;
+    for (TFTable* detail : details) {
+        if (detail->MasterSource() == master)
+            continue;
+        changed = true;
+        detail->SetMasterSource(master);
+        if (master)
+            detail->SetMasterFields(u"InvCislo"_s);
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool TdmJ::DetachMajetekDetails()
+{
+    return LinkDetails({&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy}, nullptr);
+}
+
+bool TdmJ::AttachMajetekDetails()
+{
+    return LinkDetails({&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy}, &dsMajetek);
+}
+
+bool TdmJ::DetachLeasingDetails() { return LinkDetails({&taSplatKal, &taDanNakl}, nullptr); }
+
+bool TdmJ::AttachLeasingDetails() { return LinkDetails({&taSplatKal, &taDanNakl}, &dsLeasing); }
 
 }  // namespace pelorn::assets

@@ -167,6 +167,18 @@ public:
     dataset::TRefusal KlasifikaceDeleteRefusal(const QString& klasifikace);
     static inline const QString kRefusalKlasifikaceUsed = QStringLiteral("ClassificationInUse");
 
+    // The master links of one family's detail tables (the card's items,
+    // appreciation, tax and accounting depreciation; the leased asset's
+    // payment calendar and tax costs). Detach removes them and is true when
+    // they were set, so the caller attaches them again afterwards; Attach
+    // sets them and is true when they had been removed, so the caller
+    // detaches them again afterwards. A window keeps them removed while its
+    // detail grids are hidden, and batch runs work without them.
+    bool DetachMajetekDetails();
+    bool AttachMajetekDetails();
+    bool DetachLeasingDetails();
+    bool AttachLeasingDetails();
+
     // --- multiplexers of the data sources, in the table order --------------------------
     data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
 

@@ -99,10 +99,16 @@ void TdmJ::MaintainData(admin::TUdrzbaItem* item)
     if (!item || !IsFirmaOpen())
         return;
     std::vector<TFTable*> batch;
+    // The detail tables need not follow the cards and leased assets the
+    // recounts walk; their links come back in the finish step.
+    bool majetekLinked = false;
+    bool leasingLinked = false;
     {
         TMaintStep step(item, kMaintInitCaption);
         admin::StartStepProgress(item, kMaintInitCaption, QString(), 1);
         step.Run([&] {
+            majetekLinked = DetachMajetekDetails();
+            leasingLinked = DetachLeasingDetails();
             for (TFTable* t : {&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy, &taMajetek, &taSplatKal,
                                &taDanNakl, &taLeasing})
                 if (t->Active() && t->OpenForBatch(true))
@@ -115,18 +121,24 @@ void TdmJ::MaintainData(admin::TUdrzbaItem* item)
         TdmJ& module;
         admin::TUdrzbaItem* item;
         std::vector<TFTable*>& batch;
+        bool majetekLinked;
+        bool leasingLinked;
         ~TFinish()
         {
             TMaintStep step(item, kMaintFinishCaption);
             step.Run([this] {
                 for (TFTable* t : batch)
                     t->CloseForBatch();
+                if (majetekLinked)
+                    module.AttachMajetekDetails();
+                if (leasingLinked)
+                    module.AttachLeasingDetails();
                 for (TFTable* t : {&module.taMajetek, &module.taLeasing})
                     if (t->Active())
                         t->Refresh();
             });
         }
-    } finish{*this, item, batch};
+    } finish{*this, item, batch, majetekLinked, leasingLinked};
     if (admin::CanContinueDataSteps(item))
         RecalcAllMajetek(item);
     if (admin::CanContinueDataSteps(item))

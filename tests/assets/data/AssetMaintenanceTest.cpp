@@ -143,6 +143,44 @@ TEST_P(AssetMaintenance, ACancelLeavesEachCardRecountedOrAsItWas)
     EXPECT_FALSE(m_assets->taLeasing.InBatch());
 }
 
+// The detail links: removed, the tax rows of every card show whichever card
+// is current; set again, only the current card's; the maintenance leaves
+// them as it found them.
+TEST_P(AssetMaintenance, DetailLinksAreRemovedAndSetAgainAsAskedAndKeptByTheMaintenance)
+{
+    TdmJ& j = *m_assets;
+    const auto taxRows = [&] {
+        int rows = 0;
+        for (j.taDanOdpisy.First(); !j.taDanOdpisy.Eof(); j.taDanOdpisy.Next())
+            ++rows;
+        return rows;
+    };
+    ASSERT_TRUE(j.taMajetek.Locate(u"InvCislo"_s, u"M2"_s));
+    EXPECT_EQ(taxRows(), 2);
+    EXPECT_TRUE(j.DetachMajetekDetails());
+    EXPECT_FALSE(j.DetachMajetekDetails());
+    EXPECT_EQ(taxRows(), 6);
+    j.taMajetek.First();
+    EXPECT_EQ(taxRows(), 6);
+    EXPECT_TRUE(j.DetachLeasingDetails());
+    EXPECT_EQ(j.taSplatKal.MasterSource(), nullptr);
+
+    TStepItem item;
+    j.MaintainData(&item);
+    EXPECT_EQ(CardTotals(u"M2"_s), kRecounted);
+    EXPECT_EQ(j.taDanOdpisy.MasterSource(), nullptr);
+    EXPECT_EQ(j.taSplatKal.MasterSource(), nullptr);
+
+    EXPECT_TRUE(j.AttachMajetekDetails());
+    EXPECT_FALSE(j.AttachMajetekDetails());
+    EXPECT_TRUE(j.AttachLeasingDetails());
+    ASSERT_TRUE(j.taMajetek.Locate(u"InvCislo"_s, u"M3"_s));
+    EXPECT_EQ(taxRows(), 2);
+    j.MaintainData(&item);
+    EXPECT_EQ(j.taDanOdpisy.MasterSource(), &j.dsMajetek);
+    EXPECT_EQ(j.taSplatKal.MasterSource(), &j.dsLeasing);
+}
+
 PELORN_DATA_BOTH_ENGINES(AssetMaintenance);
 
 }  // namespace
