@@ -253,6 +253,8 @@ void BM_GeneratePlans(benchmark::State& state, Engine engine)
     if (!c)
         return;
     assets::TdmJ& j = *c->dmJ;
+    // As in the card window's first tab: the detail tables do not follow.
+    j.DetachMajetekDetails();
     for (auto _ : state) {
         int cards = 0;
         for (j.taMajetek.First(); !j.taMajetek.Eof(); j.taMajetek.Next()) {
@@ -434,6 +436,7 @@ void BM_PartRecounts(benchmark::State& state, Engine engine)
     if (!c)
         return;
     assets::TdmJ& j = *c->dmJ;
+    j.DetachMajetekDetails();
     for (auto _ : state)
         for (j.taMajetek.First(); !j.taMajetek.Eof(); j.taMajetek.Next())
             j.RecalcMajetek();
