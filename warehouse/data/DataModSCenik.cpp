@@ -1,5 +1,6 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -16,6 +17,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include <QDateTime>
@@ -81,17 +83,14 @@ void TdmSSklad::InstallRegisterRules()
         ds.FieldByName(u"PristiCislo"_s)->SetValue(u"00001"_s);
         ds.FieldByName(u"Uctovat"_s)->SetValue(true);
     };
-    taSklady.BeforeDelete = [this](TDataSet& ds) {
+    data::Rules(taSklady).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+        // A warehouse whose items cannot be counted counts as used.
         bool exists = true;
-        if (!ExistRowsWhere(taCenik, u"Sklad"_s, QString(), ds.FieldByName(u"Sklad"_s)->AsString(), QVariant(),
-                            exists))
-            dataset::Abort();
-        if (exists) {
-            MsgBoxError(u"Seznam skladů"_s, u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte "
-                                            u"ceníkové karty ze skladu."_s);
-            dataset::Abort();
-        }
-    };
+        ExistRowsWhere(taCenik, u"Sklad"_s, QString(), ds.FieldByName(u"Sklad"_s)->AsString(), QVariant(), exists);
+        if (exists)
+            RefuseInUnit(kRefusalWarehouseInUse, u"Sklad nelze smazat, protože je použitý v ceníkových kartách. "
+                                                 u"Odstraňte ceníkové karty ze skladu."_s);
+    });
 
     // A piece typed into the list of serial numbers takes its key, and the
     // only warehouse when there is one; a designation typed on either side
@@ -124,39 +123,39 @@ void TdmSSklad::InstallRegisterRules()
     // The price list's view of the pieces changes nothing while its grid has
     // the focus: pieces are entered in the list of serial numbers, not in the
     // price list.
-    for (dataset::TDataSetNotifyEvent* event : {&taCenikV.BeforeInsert, &taCenikV.BeforeEdit, &taCenikV.BeforeDelete}) {
-        dataset::TDataSetNotifyEvent previous = *event;
-        *event = [previous](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            if (TSkladWindowHooks* hooks = SkladWindowHooks();
-                hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grVyrCis"_s))
-                dataset::Abort();
-        };
-    }
+    const auto gridHasFocus = [](TDataSet&) {
+        if (TSkladWindowHooks* hooks = SkladWindowHooks();
+            hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grVyrCis"_s))
+            dataset::Abort();
+    };
+    taCenikV.BeforeInsert = gridHasFocus;
+    taCenikV.BeforeEdit = gridHasFocus;
+    data::Rules(taCenikV).Before(data::TSaveOp::Delete, gridHasFocus);
 
-    taTypyPoh.BeforePost = [this](TDataSet&) {
+    data::Rules(taTypyPoh).Before(data::TSaveOp::Post, [this](TDataSet&) {
         data::TCheckList errors;
         CheckTypyPohErrors(errors);
         if (data::ShowDiscrepancies(u"Typy skladových pohybů"_s, errors, data::TCheckList()))
             dataset::Abort();
-    };
+    });
 
-    taCenik.BeforeDelete = [this](TDataSet& ds) {
-        for (TFTable* table : {&taSkupiny, &taSklady, &taSklPar})
-            if (data::WarnIfTableEditing(*table))
-                dataset::Abort();
-        const QVariant sklad = ds.FieldByName(u"Sklad"_s)->AsString();
-        const QVariant polozka = ds.FieldByName(u"PolozkaSkladu"_s)->AsString();
-        bool moves = true, reserved = true;
-        ExistRowsWhere(taPohyby, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, moves);
-        ExistRowsWhere(taCenikR, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, reserved);
-        if (moves || reserved) {
-            MsgBoxError(u"Ceník"_s, u"Skladovou položku nelze smazat, protože má skladové pohyby. Odstraňte nejprve "
-                                    u"pohyby."_s);
-            dataset::Abort();
-        }
-    };
+    data::Rules(taCenik)
+        .Before(data::TSaveOp::Delete,
+                [this](TDataSet&) {
+                    for (TFTable* table : {&taSkupiny, &taSklady, &taSklPar})
+                        if (data::WarnIfTableEditing(*table))
+                            dataset::Abort();
+                })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+            const QVariant sklad = ds.FieldByName(u"Sklad"_s)->AsString();
+            const QVariant polozka = ds.FieldByName(u"PolozkaSkladu"_s)->AsString();
+            bool moves = true, reserved = true;
+            ExistRowsWhere(taPohyby, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, moves);
+            ExistRowsWhere(taCenikR, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, reserved);
+            if (moves || reserved)
+                RefuseInUnit(kRefusalStockItemInUse, u"Skladovou položku nelze smazat, protože má skladové pohyby. "
+                                                     u"Odstraňte nejprve pohyby."_s);
+        });
     // The price-list fields the shipped field descriptions leave out are
     // shown under their Czech names, not their stored ones.
     dataset::TDataSetNotifyEvent previousOpen = taCenik.AfterOpen;

@@ -13,6 +13,7 @@
 #include "warehouse/data/DataModSSklad.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
@@ -33,6 +34,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include <optional>
@@ -145,28 +147,36 @@ void TdmSSklad::InstallObjRules()
         }
     };
     h.BeforeEdit = [this](TDataSet&) { ObjHBeforeEdit(); };
-    h.BeforePost = [this](TDataSet&) { ObjHBeforePost(); };
-    h.AfterPostInUnit = [this](TDataSet&) { ObjHAfterPostInUnit(); };
-    h.AfterPost = [this](TDataSet& ds) {
-        m_objHOrigRada = m_objPKeyRada = OText(ds, u"DoklSRada"_s);
-        m_objHOrigCislo = m_objPKeyCislo = OText(ds, u"DoklSCislo"_s);
-        m_objHOld = RecordToVarArray(&ds);
-        if (taObjP.Active() && taObjP.State() == TDataSetState::dsBrowse)
-            taObjP.Refresh();
-    };
+    data::Rules(h)
+        .Before(data::TSaveOp::Post, [this](TDataSet&) { ObjHAskBeforePost(); })
+        .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { ObjHBeforePost(); })
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet&) { ObjHAfterPostInUnit(); })
+        .AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
+            m_objHOrigRada = m_objPKeyRada = OText(ds, u"DoklSRada"_s);
+            m_objHOrigCislo = m_objPKeyCislo = OText(ds, u"DoklSCislo"_s);
+            m_objHOld = RecordToVarArray(&ds);
+            if (taObjP.Active() && taObjP.State() == TDataSetState::dsBrowse)
+                taObjP.Refresh();
+        });
     h.AfterCancel = [this](TDataSet& ds) {
         // The items never moved while the header was edited.
         m_objPKeyRada = OText(ds, u"DoklSRada"_s);
         m_objPKeyCislo = OText(ds, u"DoklSCislo"_s);
     };
-    h.BeforeDelete = [this](TDataSet&) { ObjHBeforeDelete(); };
-    h.AfterDeleteInUnit = [this](TDataSet& ds) {
-        // The items go with their header, in its unit.
-        db::Database& database = SharedDb();
-        database.exec(SqlBuilder::remove(
-            database.requireTable(taObjP.TableName()),
-            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {OText(ds, u"DoklSRada"_s), OText(ds, u"DoklSCislo"_s)})));
-    };
+    data::Rules(h)
+        .Before(data::TSaveOp::Delete,
+                [this](TDataSet&) {
+                    if (m_ledger.WarnUnsavedRegisters())
+                        dataset::Abort();
+                })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { ObjHBeforeDelete(); })
+        .InUnit(data::TUnitStep::AfterDelete, [this](TDataSet& ds) {
+            // The items go with their header, in its unit.
+            db::Database& database = SharedDb();
+            database.exec(SqlBuilder::remove(database.requireTable(taObjP.TableName()),
+                                             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                                                {OText(ds, u"DoklSRada"_s), OText(ds, u"DoklSCislo"_s)})));
+        });
     ObjChainAfterOpen(h, [this](TDataSet& ds) {
         ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
             const auto* engine = dynamic_cast<const db::EngineError*>(&e);
@@ -266,10 +276,18 @@ void TdmSSklad::InstallObjRules()
     p.OnNewRecord = [this](TDataSet&) { ObjPNewRecord(); };
     p.BeforeInsert = [this](TDataSet&) { ObjPBeforeChange(true); };
     p.BeforeEdit = [this](TDataSet&) { ObjPBeforeChange(false); };
-    p.BeforePost = [this](TDataSet&) { ObjPBeforePost(); };
-    p.AfterPostInUnit = [this](TDataSet&) { ObjPAfterPostInUnit(); };
-    p.BeforeDelete = [this](TDataSet&) { ObjPBeforeDelete(); };
-    p.AfterDeleteInUnit = [this](TDataSet&) { ApplyObjTotals(m_objPKeyRada, m_objPKeyCislo, true); };
+    data::Rules(p)
+        .Before(data::TSaveOp::Post, [this](TDataSet&) { ObjPAskBeforePost(); })
+        .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { ObjPBeforePost(); })
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet&) { ObjPAfterPostInUnit(); })
+        .Before(data::TSaveOp::Delete,
+                [this](TDataSet&) {
+                    if (WarnUnsavedSklRegisters())
+                        dataset::Abort();
+                })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { ObjPBeforeDelete(); })
+        .InUnit(data::TUnitStep::AfterDelete,
+                [this](TDataSet&) { ApplyObjTotals(m_objPKeyRada, m_objPKeyCislo, true); });
     ObjChainAfterOpen(p, [this](TDataSet& ds) {
         ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
             data::HandleKeyViolation(d, e, action);
@@ -301,7 +319,9 @@ void TdmSSklad::InstallObjRules()
                                            OFloat(taObjH, u"Kurz"_s), f.AsFloat(), result, error);
             f.DataSet()->FieldByName(u"JednCena"_s)->SetAsFloat(result);
         };
-        ds.FieldByName(u"Dodano"_s)->OnChange = [](TField& f) {
+        ds.FieldByName(u"Dodano"_s)->OnChange = [this](TField& f) {
+            if (ObjItemsRecountRunning)
+                return;
             TDataSet& line = *f.DataSet();
             line.FieldByName(u"Stav"_s)->SetAsString(
                 ObjItemStavFromDodano(OFloat(line, u"Mnozstvi"_s), f.AsFloat(), OText(line, u"Stav"_s)));
@@ -340,20 +360,20 @@ void TdmSSklad::InstallObjRules()
     r.BeforeEdit = [this](TDataSet& ds) {
         m_cenikROld = RecordToVarArray(&ds);
     };
-    r.BeforeDelete = [this](TDataSet& ds) {
-        if (ds.State() == TDataSetState::dsBrowse)
-            m_cenikROld = RecordToVarArray(&ds);
-        if (!UpdateCenikReservationSums(true, true))
-            dataset::Abort();
-    };
-    r.BeforePost = [this](TDataSet& ds) {
-        ds.FieldByName(u"AditMnozstvi"_s)
-            ->SetAsFloat(OFloat(ds, u"Mnozstvi"_s) * OFloat(ds, u"ZaklJednVJedn"_s));
-        if (ds.State() == TDataSetState::dsInsert)
-            m_cenikROld.clear();
-        if (!UpdateCenikReservationSums(false, true))
-            dataset::Abort();
-    };
+    data::Rules(r)
+        .InUnit(data::TUnitStep::BeforeDelete,
+                [this](TDataSet& ds) {
+                    if (ds.State() == TDataSetState::dsBrowse)
+                        m_cenikROld = RecordToVarArray(&ds);
+                    // A counter that cannot be moved refuses with the reason.
+                    UpdateCenikReservationSums(true, true);
+                })
+        .InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+            ds.FieldByName(u"AditMnozstvi"_s)->SetAsFloat(OFloat(ds, u"Mnozstvi"_s) * OFloat(ds, u"ZaklJednVJedn"_s));
+            if (ds.State() == TDataSetState::dsInsert)
+                m_cenikROld.clear();
+            UpdateCenikReservationSums(false, true);
+        });
     r.AddCalcField(u"caDoklad"_s, dataset::TFieldType::ftString, 12);
     r.AddCalcField(u"caCelkem"_s, dataset::TFieldType::ftFloat);
     r.AddCalcField(u"caAgendaNazev"_s, dataset::TFieldType::ftString, 16);
@@ -395,8 +415,31 @@ void TdmSSklad::OfferObjednavkaItemsAtFirstStore()
     if (h.State() != TDataSetState::dsInsert || !SOObjednavkaLink || !objednavka || objednavka->AsString().isEmpty()
         || !IsSklOperInPeriod())
         return;
-    // A failed loading is reported; the document is stored without the lines.
-    OfferObjednavkaItems(objednavka->AsString());
+    const QString value = objednavka->AsString();
+    QString rada, cislo;
+    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
+        || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
+        return;
+    if (TableEditing(taCenik))
+        RefuseInUnit(kRefusalCenikEditing,
+                     u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+    if (TableEditing(taObjH) || TableEditing(taObjP))
+        RefuseInUnit(kRefusalOrdersEditing,
+                     u"V objednávkách je rozpracovaný a neuložený záznam. Uložte záznam a funkci opakujte."_s);
+    // Inside the unit nobody is asked: the save asks and stores again with
+    // the answer.
+    const std::optional<bool> load = h.Decision(kDecisionLoadOrderItems);
+    if (!load)
+        dataset::TRefusal::Choose(kDecisionLoadOrderItems, u"Chcete načíst položky objednávky %1 ?"_s.arg(value),
+                                  u"Skladové operace"_s)
+            .Raise();
+    if (!*load)
+        return;
+    // The lines are stored with the document or not at all.
+    QString reason;
+    if (!LoadObjednavkaItems(rada, cislo, reason))
+        RefuseInUnit(kRefusalOrderItemsNotLoaded,
+                     u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
 }
 
 bool TdmSSklad::IsObjInPeriod() const
@@ -584,12 +627,34 @@ void TdmSSklad::DeleteObjRezervace(const QString& caption, int klicPol, bool who
         wholeDocument ? ObjOldOf(m_objHOld, h, u"DoklSCislo"_s).toString() : OText(taObjP, u"DoklSCislo"_s);
     if (!DeleteDokladRezervace(rada.isEmpty() ? OText(h, u"DoklSRada"_s) : rada,
                                cislo.isEmpty() ? OText(h, u"DoklSCislo"_s) : cislo, OText(h, u"Agenda"_s), klicPol,
-                               wholeDocument, cenikError, deleteError)) {
-        MsgBoxError(caption, kObjDeleteFailed.arg(deleteError));
-        dataset::Abort();
-    }
+                               wholeDocument, cenikError, deleteError))
+        RefuseInUnit(kRefusalReservationsNotDeleted, kObjDeleteFailed.arg(deleteError));
     if (!cenikError.isEmpty())
-        MsgBoxError(caption, kObjCenikWarning.arg(cenikError));
+        SharedDb().runAfterOutermostCommit(
+            [caption, text = kObjCenikWarning.arg(cenikError)] { MsgBoxError(caption, text); });
+}
+
+void TdmSSklad::ObjHFillFlags()
+{
+    TFTable& h = taObjH;
+    for (const auto& [name, value] : {std::pair{u"Stornovano"_s, false}, std::pair{u"Rezervovat"_s, true},
+                                      std::pair{u"CenySDPH"_s, false}, std::pair{u"ZaokrDPHUp"_s, false},
+                                      std::pair{u"Rozpracovano"_s, true}})
+        if (h.FieldByName(name)->IsNull())
+            h.FieldByName(name)->SetAsBoolean(value);
+}
+
+void TdmSSklad::ObjHAskBeforePost()
+{
+    if (m_ledger.WarnUnsavedRegisters())
+        dataset::Abort();
+    ObjHFillFlags();
+    if (IsObjInPeriod() && !ObjTotalsRecalcRunning) {
+        data::TCheckList errors, warnings;
+        RunObjHChecks(errors, warnings, nullptr);
+        if (data::ShowDiscrepancies(kObjCaption, errors, warnings))
+            dataset::Abort();
+    }
 }
 
 void TdmSSklad::ObjHBeforePost()
@@ -597,13 +662,7 @@ void TdmSSklad::ObjHBeforePost()
     TFTable& h = taObjH;
     m_objHPostedRada = OText(h, u"DoklSRada"_s);
     m_objHPostedCislo = OText(h, u"DoklSCislo"_s);
-    if (m_ledger.WarnUnsavedRegisters())
-        dataset::Abort();
-    for (const auto& [name, value] : {std::pair{u"Stornovano"_s, false}, std::pair{u"Rezervovat"_s, true},
-                                      std::pair{u"CenySDPH"_s, false}, std::pair{u"ZaokrDPHUp"_s, false},
-                                      std::pair{u"Rozpracovano"_s, true}})
-        if (h.FieldByName(name)->IsNull())
-            h.FieldByName(name)->SetAsBoolean(value);
+    ObjHFillFlags();
     const bool inserting = h.State() == TDataSetState::dsInsert;
     if (inserting) {
         SqlBuilder q;
@@ -618,18 +677,13 @@ void TdmSSklad::ObjHBeforePost()
         }
     }
     if (IsObjInPeriod()) {
-        if (!ObjTotalsRecalcRunning) {
-            data::TCheckList errors, warnings;
-            RunObjHChecks(errors, warnings, nullptr);
-            if (data::ShowDiscrepancies(kObjCaption, errors, warnings))
-                dataset::Abort();
-        }
         const int polozek = h.FieldByName(u"PocetPolozek"_s)->AsInteger();
         if (polozek > 0 && ObjOldOf(m_objHOld, h, u"Rozpracovano"_s).toBool() && !OBool(h, u"Rozpracovano"_s)) {
-            if (RecalcObjStav(false, false))
-                MsgBoxInfo(kObjCaption, u"Přepočet stavu objednávek proběhl úspěšně"_s);
-            else
-                MsgBoxError(kObjCaption, u"Přepočet stavu objednávek skončil s chybou. Opakujte později."_s);
+            if (!RecalcObjStav(false, false))
+                RefuseInUnit(kRefusalOrderStateNotRecalculated,
+                             u"Přepočet stavu objednávek skončil s chybou. Opakujte později."_s);
+            SharedDb().runAfterOutermostCommit(
+                [] { MsgBoxInfo(kObjCaption, u"Přepočet stavu objednávek proběhl úspěšně"_s); });
         }
         if (polozek > 0 && !inserting) {
             const bool rezervovat = OBool(h, u"Rezervovat"_s);
@@ -643,12 +697,12 @@ void TdmSSklad::ObjHBeforePost()
             if (rezervovat && oldRezervovat && oldStav != u"V"_s
                 && (oldRada != m_objHPostedRada || oldCislo != m_objHPostedCislo)
                 && !UpdateRezervaceDoklad(agenda, m_objHPostedRada, oldRada, m_objHPostedCislo, oldCislo, error))
-                dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
+                RefuseInUnit(kRefusalReservationsNotMoved, error);
             const QDate datum = ODate(h, u"Datum"_s);
             const QDate oldDatum = ObjOldOf(m_objHOld, h, u"Datum"_s).toDate();
             if (rezervovat && stav != u"V"_s && oldDatum.isValid() && oldDatum != datum
                 && !UpdateRezervaceDatum(agenda, m_objHPostedRada, m_objHPostedCislo, datum, error))
-                dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
+                RefuseInUnit(kRefusalReservationsNotMoved, error);
             if (oldRezervovat && !rezervovat && oldStav != u"V"_s)
                 DeleteObjRezervace(kObjCaption, 0, true);
             else if (!oldRezervovat && rezervovat && stav != u"V"_s)
@@ -690,12 +744,8 @@ void TdmSSklad::ObjHAfterPostInUnit()
 void TdmSSklad::ObjHBeforeDelete()
 {
     TFTable& h = taObjH;
-    if (m_ledger.WarnUnsavedRegisters())
-        dataset::Abort();
-    if (!IsObjInPeriod()) {
-        MsgBoxInfo(kObjCaption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
-        dataset::Abort();
-    }
+    if (!IsObjInPeriod())
+        RefuseInUnit(kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
     m_objHOld = RecordToVarArray(&h);
     if (OBool(h, u"Rezervovat"_s))
         DeleteObjRezervace(kObjCaption, 0, true);
@@ -740,6 +790,8 @@ void TdmSSklad::ObjPNewRecord()
 void TdmSSklad::ObjPBeforeChange(bool inserting)
 {
     TFTable& h = taObjH;
+    if (ObjItemsRecountRunning)
+        return;
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!IsObjInPeriod()) {
@@ -815,25 +867,34 @@ void TdmSSklad::CompleteObjPItem()
         p.FieldByName(u"Rezervovat"_s)->SetAsBoolean(true);
 }
 
-void TdmSSklad::ObjPBeforePost()
+void TdmSSklad::ObjPAskBeforePost()
 {
-    TFTable& p = taObjP;
-    const TFTable& h = taObjH;
+    if (ObjItemsRecountRunning)
+        return;
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    if (!(OFloat(p, u"ZaklJednVJedn"_s) > 0.0)) {
-        MsgBoxError(kObjItemCaption, ObjZaklJednVJednError());
-        dataset::Abort();
-    }
+    if (!(OFloat(taObjP, u"ZaklJednVJedn"_s) > 0.0))
+        return;  // refused in the unit
     CompleteObjPItem();
-    if (!IsObjInPeriod())
-        return;
-    {
+    if (IsObjInPeriod()) {
         data::TCheckList errors, warnings;
         RunObjPChecks(errors, warnings, nullptr);
         if (data::ShowDiscrepancies(kObjCaption, errors, warnings))
             dataset::Abort();
     }
+}
+
+void TdmSSklad::ObjPBeforePost()
+{
+    TFTable& p = taObjP;
+    const TFTable& h = taObjH;
+    if (ObjItemsRecountRunning)
+        return;
+    if (!(OFloat(p, u"ZaklJednVJedn"_s) > 0.0))
+        RefuseInUnit(kRefusalZaklJednVJedn, ObjZaklJednVJednError());
+    CompleteObjPItem();
+    if (!IsObjInPeriod())
+        return;
     if (!OBool(h, u"Rezervovat"_s) || OText(h, u"Stav"_s) == u"V"_s)
         return;
     const bool inserting = p.State() == TDataSetState::dsInsert;
@@ -844,12 +905,10 @@ void TdmSSklad::ObjPBeforePost()
     const int klic = p.FieldByName(u"KlicSklad"_s)->AsInteger();
     const auto reserve = [&] {
         QString error, warning;
-        if (!ReserveDocumentItem(OText(h, u"Agenda"_s), error, warning)) {
-            MsgBoxError(kObjItemsCaption, error);
-            dataset::Abort();
-        }
+        if (!ReserveDocumentItem(OText(h, u"Agenda"_s), error, warning))
+            RefuseInUnit(kRefusalReservationsNotMoved, error);
         if (!warning.isEmpty())
-            MsgBoxWarning(kObjItemsCaption, warning);
+            SharedDb().runAfterOutermostCommit([warning] { MsgBoxWarning(kObjItemsCaption, warning); });
     };
     if (oldRezervovat && !rezervovat && stav != u"V"_s)
         DeleteObjRezervace(kObjItemCaption, klic, false);
@@ -868,6 +927,8 @@ void TdmSSklad::ObjPBeforePost()
 void TdmSSklad::ObjPAfterPostInUnit()
 {
     TFTable& p = taObjP;
+    if (ObjItemsRecountRunning)
+        return;
     bool changed = p.State() == TDataSetState::dsInsert;
     for (const QString& name : {u"Mnozstvi"_s, u"JednCena"_s, u"ZaklJednVJedn"_s, u"SazbaDPH"_s}) {
         const QVariant old = ObjOldOf(m_objPOld, p, name);
@@ -883,12 +944,8 @@ void TdmSSklad::ObjPBeforeDelete()
 {
     TFTable& p = taObjP;
     const TFTable& h = taObjH;
-    if (WarnUnsavedSklRegisters())
-        dataset::Abort();
-    if (!IsObjInPeriod()) {
-        MsgBoxInfo(kObjCaption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
-        dataset::Abort();
-    }
+    if (!IsObjInPeriod())
+        RefuseInUnit(kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
     if (OBool(h, u"Rezervovat"_s) && OText(h, u"Stav"_s) != u"V"_s && OBool(p, u"Rezervovat"_s)
         && OText(p, u"Stav"_s) != u"V"_s)
         DeleteObjRezervace(kObjItemCaption, p.FieldByName(u"KlicSklad"_s)->AsInteger(), false);

@@ -258,9 +258,11 @@ void TdmSSklad::RecountObjednavka()
     const QString agenda = h.FieldByName(u"Agenda"_s)->AsString();
     db::Database& database = SharedDb();
     // The items are written here as they stand: their own rules (checks,
-    // reservations, the header's totals) are held off, and the header's
-    // totals follow once at the end.
+    // reservations, the header's totals, the delivered quantity's state)
+    // see the recount under way and stand aside; the rights of the table
+    // stay. The header's totals follow once at the end.
     TSwitchGuard itemRules(ObjItemRules, false);
+    TSwitchGuard recount(ObjItemsRecountRunning, true);
     std::optional<db::Transaction> tx;
     std::optional<db::Savepoint> part;
     if (dataset::TSaveUnit::Current())
@@ -268,10 +270,6 @@ void TdmSSklad::RecountObjednavka()
     else
         tx.emplace(database.begin());
     {
-        TStoreEvents events(p);
-        events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stBeforePost | TStoreEvents::stAfterPostInUnit
-                           | TStoreEvents::stAfterPost);
-        events.DetachFields(TStoreEvents::sfOnChange);
         const dataset::TBookmark mark = p.GetBookmark();
         p.DisableControls();
         try {
@@ -304,15 +302,11 @@ void TdmSSklad::RecountObjednavka()
             if (p.State() == TDataSetState::dsEdit)
                 p.Cancel();
             p.EnableControls();
-            events.AttachFields();
-            events.AttachTable();
             throw;
         }
         if (!mark.isEmpty() && p.BookmarkValid(mark))
             p.GotoBookmark(mark);
         p.EnableControls();
-        events.AttachFields();
-        events.AttachTable();
     }
     // The header's totals from the items as now stored; the currency
     // conversion follows from them (the caller stores the header).

@@ -362,6 +362,11 @@ bool TdmSSklad::CreateSklOperHeader(const TSSklOperHeader& header, QString& desi
 {
     designation.clear();
     errorText.clear();
+    // A document the user's command makes needs his right to append one.
+    if (const dataset::TRefusal refused = EntryRightsRefusal(AccessEntity(taSklOperH), true)) {
+        errorText = refused.Message();
+        return false;
+    }
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(taSklOperH.TableName());
     // The header and the series' next number move together, inside the

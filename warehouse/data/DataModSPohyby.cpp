@@ -1,5 +1,6 @@
 #include "warehouse/data/DataModSSklad.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -487,7 +488,7 @@ void TdmSSklad::InstallMovementRules()
     };
     taPohyby.BeforeInsert = guard;
     taPohyby.BeforeEdit = guard;
-    taPohyby.BeforeDelete = guard;
+    data::Rules(taPohyby).Before(data::TSaveOp::Delete, guard);
 }
 
 }  // namespace pelorn::warehouse

@@ -3,6 +3,7 @@
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -254,6 +255,22 @@ QString TdmSSklad::GetTypyPohNazev(const QString& typPohybu)
 
 // --- writers -------------------------------------------------------------------------------
 
+dataset::TRefusal TdmSSklad::WriteRightsRefusal(const TFTable& table, bool isNew, const QString& stored,
+                                                const SqlBuilder& key)
+{
+    const int entity = AccessEntity(table);
+    dataset::TRefusal refused = EntryRightsRefusal(entity, isNew);
+    if (!refused || isNew || !data::CurrentUser || !data::CurrentUser->HasRight(entity, data::RightEditOwn))
+        return refused;
+    // A row the user created himself: his right to edit his own.
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"UID"_s).raw(u" from "_s).ident(stored).where(key);
+    const QVariant uid = SharedDb().scalar(q);
+    if (!uid.isNull() && uid.toInt() == data::CurrentUser->ID())
+        return {};
+    return refused;
+}
+
 bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                            const QStringList& writable, const TSFieldValues& values, bool isNew, bool askUser,
                            const QString& keyGenerator, QString& errorText)
@@ -291,6 +308,8 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
             errorText = kExists;
         } else if (!isNew && !exists) {
             errorText = kMissing;
+        } else if (const dataset::TRefusal refused = WriteRightsRefusal(table, isNew, stored, key)) {
+            errorText = refused.Message();
         } else {
             if (!isNew && locks && !locks->holds(stored, lockKey)) {
                 db::LockInfo holder;

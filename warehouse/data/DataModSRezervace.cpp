@@ -19,6 +19,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSkladRules.h"
 
 namespace pelorn::warehouse {
@@ -366,15 +367,13 @@ void TdmSSklad::ReserveOrderItems()
     QString warning;
     for (const TSRezervaceRow& row : rows) {
         QString error, cenikWarning;
-        if (!SaveRezervaceRow(row, error, cenikWarning)) {
-            MsgBoxError(kRezItemsCaption, error);
-            dataset::Abort();
-        }
+        if (!SaveRezervaceRow(row, error, cenikWarning))
+            RefuseInUnit(kRefusalReservationsNotMoved, error);
         if (!cenikWarning.isEmpty())
             warning = cenikWarning;  // a later one replaces an earlier one
     }
     if (!warning.isEmpty())
-        MsgBoxWarning(kRezItemsCaption, warning);
+        database.runAfterOutermostCommit([warning] { MsgBoxWarning(kRezItemsCaption, warning); });
 }
 
 }  // namespace pelorn::warehouse

@@ -1,7 +1,8 @@
 #include "warehouse/data/DataModSSklad.h"
 
-#include "data/DataModLsys.h"
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
+#include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -22,6 +23,7 @@
 #include "platform/db/TransactionSerial.h"
 #include "warehouse/data/QCenikItemLocks.h"
 #include "warehouse/data/QSklOperMovements.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include <optional>
@@ -100,20 +102,24 @@ void TdmSSklad::InstallSklOperRules()
                              u"pořídit nový záznam."_s);
     };
     h.BeforeEdit = [this](TDataSet&) { SklOperHBeforeEdit(); };
-    h.BeforePost = [this](TDataSet&) { SklOperHBeforePost(); };
-    h.AfterPostInUnit = [this](TDataSet&) { SklOperHAfterPostInUnit(); };
-    h.AfterPost = [this](TDataSet& ds) {
-        m_linesRada = m_editRada = FText(ds, u"DoklSRada"_s);
-        m_linesCislo = m_editCislo = FText(ds, u"DoklSCislo"_s);
-        m_sklOperHOld = RecordToVarArray(&ds);
-    };
+    data::Rules(h)
+        .Before(data::TSaveOp::Post, [this](TDataSet&) { SklOperHAskBeforePost(); })
+        .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { SklOperHBeforePost(); })
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet&) { SklOperHAfterPostInUnit(); })
+        .AfterCommit(data::TSaveOp::Post,
+                     [this](TDataSet& ds) {
+                         m_linesRada = m_editRada = FText(ds, u"DoklSRada"_s);
+                         m_linesCislo = m_editCislo = FText(ds, u"DoklSCislo"_s);
+                         m_sklOperHOld = RecordToVarArray(&ds);
+                     })
+        .Before(data::TSaveOp::Delete, [this](TDataSet&) { SklOperHAskBeforeDelete(); })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { SklOperHBeforeDelete(); });
     h.AfterCancel = [this](TDataSet&) {
         // The lines and movements were never moved while the header was
         // edited: they still carry the stored designation.
         m_linesRada = m_editRada;
         m_linesCislo = m_editCislo;
     };
-    h.BeforeDelete = [this](TDataSet&) { SklOperHBeforeDelete(); };
     dataset::TDataSetNotifyEvent previousOpen = h.AfterOpen;
     h.AfterOpen = [this, previousOpen](TDataSet& ds) {
         if (previousOpen)
@@ -170,10 +176,16 @@ void TdmSSklad::InstallSklOperRules()
     p.BeforeInsert = [this](TDataSet&) { SklOperPBeforeInsert(); };
     p.OnNewRecord = [this](TDataSet&) { SklOperPNewRecord(); };
     p.BeforeEdit = [this](TDataSet&) { SklOperPBeforeEdit(); };
-    p.AfterPost = [this](TDataSet&) { SklOperPReleaseItems(); };
     p.AfterCancel = [this](TDataSet&) { SklOperPReleaseItems(); };
-    p.AfterDelete = [this](TDataSet&) { SklOperPReleaseItems(); };
-    p.BeforePost = [this](TDataSet&) { SklOperPBeforePost(); };
+    data::Rules(p)
+        .Before(data::TSaveOp::Post, [this](TDataSet&) { SklOperPAskBeforePost(); })
+        .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { SklOperPBeforePost(); })
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet&) { SklOperPAfterInUnit(); })
+        .AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { SklOperPReleaseItems(); })
+        .Before(data::TSaveOp::Delete, [this](TDataSet&) { SklOperPAskBeforeDelete(); })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { SklOperPBeforeDelete(); })
+        .InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) { SklOperPAfterInUnit(); })
+        .AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) { SklOperPReleaseItems(); });
     // The items are held before the save's unit begins: on a file database
     // another station's unit holds the whole database, and its holder is
     // named only by the lock it took before.
@@ -186,9 +198,6 @@ void TdmSSklad::InstallSklOperRules()
         if (!SklOperPLockItems(lockError))
             Refuse(kCaption, lockError);
     };
-    p.AfterPostInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
-    p.BeforeDelete = [this](TDataSet&) { SklOperPBeforeDelete(); };
-    p.AfterDeleteInUnit = [this](TDataSet&) { SklOperPAfterInUnit(); };
     dataset::TDataSetNotifyEvent previousLineOpen = p.AfterOpen;
     p.AfterOpen = [this, previousLineOpen](TDataSet& ds) {
         if (previousLineOpen)
@@ -348,18 +357,35 @@ void TdmSSklad::SklOperHBeforeEdit()
     m_editCislo = m_linesCislo = FText(taSklOperH, u"DoklSCislo"_s);
 }
 
-void TdmSSklad::SklOperHBeforePost()
+void TdmSSklad::SklOperHFillFlags()
 {
     TFTable& h = taSklOperH;
-    m_postedRada = FText(h, u"DoklSRada"_s);
-    m_postedCislo = FText(h, u"DoklSCislo"_s);
-    if (m_ledger.WarnUnsavedRegisters())
-        dataset::Abort();
     for (const QString& name : {u"Prijem"_s, u"Stornovano"_s, u"PocStav"_s})
         if (h.FieldByName(name)->IsNull())
             h.FieldByName(name)->SetAsBoolean(false);
     if (h.FieldByName(u"Rozpracovano"_s)->IsNull())
         h.FieldByName(u"Rozpracovano"_s)->SetAsBoolean(true);
+}
+
+void TdmSSklad::SklOperHAskBeforePost()
+{
+    if (m_ledger.WarnUnsavedRegisters())
+        dataset::Abort();
+    SklOperHFillFlags();
+    if (IsSklOperInPeriod() && !SklOperHRecalcRunning) {
+        data::TCheckList errors, warnings;
+        CheckSklOperH(errors, warnings);
+        if (data::ShowDiscrepancies(kCaption, errors, warnings))
+            dataset::Abort();
+    }
+}
+
+void TdmSSklad::SklOperHBeforePost()
+{
+    TFTable& h = taSklOperH;
+    m_postedRada = FText(h, u"DoklSRada"_s);
+    m_postedCislo = FText(h, u"DoklSCislo"_s);
+    SklOperHFillFlags();
     if (h.State() == TDataSetState::dsInsert) {
         SqlBuilder q;
         q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(h.TableName()));
@@ -371,12 +397,6 @@ void TdmSSklad::SklOperHBeforePost()
                 h.FieldByName(u"DokladS"_s)->SetAsString(m_postedRada + IncAlphaNum(m_postedCislo));
             dataset::Abort();
         }
-    }
-    if (IsSklOperInPeriod() && !SklOperHRecalcRunning) {
-        data::TCheckList errors, warnings;
-        CheckSklOperH(errors, warnings);
-        if (data::ShowDiscrepancies(kCaption, errors, warnings))
-            dataset::Abort();
     }
 }
 
@@ -431,14 +451,14 @@ void TdmSSklad::SklOperHAfterPostInUnit()
             if (!line.Odepisovat)
                 continue;
             QString error, warning;
-            if (!WriteSklOperLinePohyby(header, line, error, warning)) {
-                MsgBoxError(kCaption, error);
-                dataset::Abort();
-            }
+            if (!WriteSklOperLinePohyby(header, line, error, warning))
+                RefuseInUnit(kRefusalMovementsNotWritten, error);
             cenikFailed = cenikFailed || !warning.isEmpty();
         }
         if (cenikFailed)
-            MsgBoxError(kCaption, u"Aktualizace ceníku se nepovedla. Pro aktuální stav v ceníku spusťte údržbu."_s);
+            SharedDb().runAfterOutermostCommit([] {
+                MsgBoxError(kCaption, u"Aktualizace ceníku se nepovedla. Pro aktuální stav v ceníku spusťte údržbu."_s);
+            });
     }
 }
 
@@ -465,7 +485,7 @@ void TdmSSklad::SklOperHKdyUskutUPChange(TField& field)
     h.FieldByName(u"KdyVyhotUD"_s)->SetValue(field.Value());
 }
 
-void TdmSSklad::SklOperHBeforeDelete()
+void TdmSSklad::SklOperHAskBeforeDelete()
 {
     TFTable& h = taSklOperH;
     if (m_ledger.WarnUnsavedRegisters())
@@ -476,48 +496,56 @@ void TdmSSklad::SklOperHBeforeDelete()
         dataset::Abort();
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    if (!IsSklOperInPeriod()) {
-        MsgBoxInfo(kCaption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    if (!IsSklOperInPeriod() || TableEditing(taCenik))
+        return;  // refused in the unit
+    if (ReadSklOperLines(FText(h, u"DoklSRada"_s), FText(h, u"DoklSCislo"_s)).empty())
+        return;
+    const QString souvisejici = FText(h, u"SouvisejiciDoklad"_s);
+    if (!souvisejici.isEmpty()
+        && MsgBoxError(kCaption,
+                       u"Doklad, který mažete je svázán s dokladem %1. Chcete pokračovat v mazání dokladu"_s.arg(
+                           souvisejici),
+                       MB_YESNO)
+               != IDYES)
         dataset::Abort();
-    }
-    if (data::WarnIfTableEditing(taCenik))
-        Refuse(kCaption, kCenikEditing);
+    if (GetSklParOceneniSkladu()
+        && MsgBoxError(kCaption,
+                       u"Chystáte se smazat doklad, který má položky zapsány v pohybech.\nTato operace může mít za "
+                       u"následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\n\n"
+                       u"Chcete opravdu doklad smazat?"_s,
+                       MB_YESNO)
+               != IDYES)
+        dataset::Abort();
+}
+
+void TdmSSklad::SklOperHBeforeDelete()
+{
+    TFTable& h = taSklOperH;
+    if (!IsSklOperInPeriod())
+        RefuseInUnit(kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    if (TableEditing(taCenik))
+        RefuseInUnit(kRefusalCenikEditing, kCenikEditing);
     const QString rada = FText(h, u"DoklSRada"_s);
     const QString cislo = FText(h, u"DoklSCislo"_s);
     db::Database& database = SharedDb();
     const std::vector<TSklOperLineValues> lines = ReadSklOperLines(rada, cislo);
-    if (!lines.empty()) {
-        const QString souvisejici = FText(h, u"SouvisejiciDoklad"_s);
-        if (!souvisejici.isEmpty()
-            && MsgBoxError(kCaption,
-                           u"Doklad, který mažete je svázán s dokladem %1. Chcete pokračovat v mazání dokladu"_s.arg(
-                               souvisejici),
-                           MB_YESNO)
-                   != IDYES)
-            dataset::Abort();
-        if (GetSklParOceneniSkladu()
-            && MsgBoxError(kCaption,
-                           u"Chystáte se smazat doklad, který má položky zapsány v pohybech.\nTato operace může mít za "
-                           u"následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\n\n"
-                           u"Chcete opravdu doklad smazat?"_s,
-                           MB_YESNO)
-                   != IDYES)
-            dataset::Abort();
-        // Every line, its movements and stock effect go in the delete's own
-        // unit: the first that cannot be removed takes all the others back.
-        const TSklOperHeaderValues header =
-            TSklOperHeaderValues::Read([&h](const QString& n) { return h.FieldByName(n)->Value(); });
-        for (const TSklOperLineValues& line : lines) {
-            QString error;
-            if (line.Odepisovat && !DeleteSklOperLineMovements(header, line, error))
-                Refuse(kCaption, u"Nepodařilo se smazat záznam v pohybech nebo položkách dokladu.\nMazání bude "
-                                 u"přerušeno. Opakujte operaci později."_s);
-        }
-        database.exec(SqlBuilder::remove(database.requireTable(taSklOperP.TableName()),
-                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
-        if (database.rowCount(database.requireTable(taVyrCis.TableName())) > 0)
-            ReleaseDokladVyrCisla(rada, cislo);
+    if (lines.empty())
+        return;
+    // Every line, its movements and stock effect go in the delete's own
+    // unit: the first that cannot be removed takes all the others back.
+    const TSklOperHeaderValues header =
+        TSklOperHeaderValues::Read([&h](const QString& n) { return h.FieldByName(n)->Value(); });
+    for (const TSklOperLineValues& line : lines) {
+        QString error;
+        if (line.Odepisovat && !DeleteSklOperLineMovements(header, line, error))
+            RefuseInUnit(kRefusalMovementsNotDeleted,
+                         u"Nepodařilo se smazat záznam v pohybech nebo položkách dokladu.\nMazání bude "
+                         u"přerušeno. Opakujte operaci později."_s);
     }
+    database.exec(SqlBuilder::remove(database.requireTable(taSklOperP.TableName()),
+                                     SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+    if (database.rowCount(database.requireTable(taVyrCis.TableName())) > 0)
+        ReleaseDokladVyrCisla(rada, cislo);
 }
 
 // --- lines -------------------------------------------------------------------------------------------
@@ -683,31 +711,42 @@ void TdmSSklad::SklOperPQuantityChange()
         p.FieldByName(u"MnozstviP"_s)->SetValue(p.FieldByName(u"Mnozstvi"_s)->Value());
 }
 
-bool TdmSSklad::CheckStockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
-                                       double newQuantity)
+dataset::TRefusal TdmSSklad::StockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
+                                                double newQuantity)
 {
     TSRecord par;
     ReadSklParRecord(par);
     if (par.Bool(u"MinusProdej"_s))
-        return true;
+        return {};
     double mnozstvi = 0, minMnozstvi = 0, objednano = 0, rezervace = 0, blokace = 0;
     GetCenikStavy(sklad, polozkaSkladu, mnozstvi, minMnozstvi, objednano, rezervace, blokace);
     // What the line takes already counts as available.
     const double available = data::AvailableQuantity(oldQuantity, blokace, mnozstvi);
-    if (newQuantity > 0 && newQuantity > available) {
-        MsgBoxError(u"Ceník"_s, QString::asprintf("Na skladě není požadované množství %6.3f jednotek. Změňte "
-                                                  "požadované množství",
-                                                  newQuantity));
-        return false;
-    }
+    if (newQuantity > 0 && newQuantity > available)
+        return dataset::TRefusal(kRefusalStockShortage,
+                                 QString::asprintf("Na skladě není požadované množství %6.3f jednotek. Změňte "
+                                                   "požadované množství",
+                                                   newQuantity));
     if (newQuantity > 0 && newQuantity > available - minMnozstvi)
-        return MsgBoxError(u"Ceník"_s,
-                           QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální množství (%6.3f) "
-                                             "jednotek na skladě\r\nChcete přesto pokračovat ve výdeji",
-                                             newQuantity, minMnozstvi),
-                           MB_YESNO)
-            == IDYES;
-    return true;
+        return dataset::TRefusal::Confirm(kDecisionBelowMinimum,
+                                          QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální "
+                                                            "množství (%6.3f) jednotek na skladě\r\nChcete přesto "
+                                                            "pokračovat ve výdeji",
+                                                            newQuantity, minMnozstvi),
+                                          u"Ceník"_s);
+    return {};
+}
+
+bool TdmSSklad::CheckStockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
+                                       double newQuantity)
+{
+    const dataset::TRefusal refusal = StockAvailability(sklad, polozkaSkladu, oldQuantity, newQuantity);
+    if (!refusal)
+        return true;
+    if (refusal.IsDecision())
+        return MsgBoxError(refusal.Caption(), refusal.Message(), MB_YESNO) == IDYES;
+    MsgBoxError(u"Ceník"_s, refusal.Message());
+    return false;
 }
 
 // The items a line's save moves: its own, a transfer's target and, for a
@@ -746,11 +785,9 @@ void TdmSSklad::SklOperPReleaseItems()
     }
 }
 
-void TdmSSklad::SklOperPBeforePost()
+void TdmSSklad::SklOperPCompleteLine()
 {
     TFTable& p = taSklOperP;
-    if (WarnUnsavedSklRegisters())
-        dataset::Abort();
     for (const QString& name : {u"Prijem"_s, u"PocStav"_s, u"Stornovano"_s})
         if (p.FieldByName(name)->IsNull())
             p.FieldByName(name)->SetAsBoolean(false);
@@ -758,7 +795,7 @@ void TdmSSklad::SklOperPBeforePost()
         p.FieldByName(u"Odepisovat"_s)->SetAsBoolean(true);
     const double factor = FFloat(p, u"ZaklJednVJedn"_s);
     if (!(factor > 0.0))
-        Refuse(kCaption, ZaklJednVJednError());
+        return;
     const bool prevod = FText(taSklOperH, u"TypDokladu"_s) == u"S"_s;
     p.FieldByName(u"Celkem"_s)->SetAsFloat(data::SklOperLineTotal(FFloat(p, u"JednCena"_s), FFloat(p, u"Mnozstvi"_s)));
     if (prevod) {
@@ -769,15 +806,30 @@ void TdmSSklad::SklOperPBeforePost()
     }
     p.FieldByName(u"AditMnozstvi"_s)
         ->SetAsFloat(data::SignedQuantity(FBool(p, u"Prijem"_s), FFloat(p, u"Mnozstvi"_s), factor));
+}
+
+void TdmSSklad::SklOperPAskBeforePost()
+{
+    if (WarnUnsavedSklRegisters())
+        dataset::Abort();
+    SklOperPCompleteLine();
     // The checks run for what users enter in the processed period; lines
     // the program fills elsewhere still write their movements, as the
     // maintenance would.
-    if (IsSklOperInPeriod() && SOItemRules) {
+    if (IsSklOperInPeriod() && SOItemRules && FFloat(taSklOperP, u"ZaklJednVJedn"_s) > 0.0) {
         data::TCheckList errors, warnings;
         CheckSklOperP(errors, warnings);
         if (data::ShowDiscrepancies(kCaption, errors, warnings))
             dataset::Abort();
     }
+}
+
+void TdmSSklad::SklOperPBeforePost()
+{
+    TFTable& p = taSklOperP;
+    if (!(FFloat(p, u"ZaklJednVJedn"_s) > 0.0))
+        RefuseInUnit(kRefusalZaklJednVJedn, ZaklJednVJednError());
+    SklOperPCompleteLine();
     const auto current = [&p](const QString& n) { return p.FieldByName(n)->Value(); };
     const auto header = [this](const QString& n) { return taSklOperH.FieldByName(n)->Value(); };
     const TSklOperHeaderValues h = TSklOperHeaderValues::Read(header);
@@ -785,45 +837,47 @@ void TdmSSklad::SklOperPBeforePost()
     const bool wasMoving = p.State() == TDataSetState::dsEdit && OldOf(m_sklOperPOld, p, u"Odepisovat"_s).toBool();
     if (!line.Odepisovat && !wasMoving)
         return;
-    if (data::WarnIfTableEditing(taCenik))
-        Refuse(kCaption, kCenikEditing);
+    if (TableEditing(taCenik))
+        RefuseInUnit(kRefusalCenikEditing, kCenikEditing);
     if (wasMoving && !line.Odepisovat) {
         // The line stops moving stock: its movements go.
         QString error;
         const TSklOperLineValues old = TSklOperLineValues::Read(
             [this, &p](const QString& n) { return OldOf(m_sklOperPOld, p, n); });
         if (!DeleteSklOperLineMovements(h, old, error))
-            Refuse(kCaption, error);
+            RefuseInUnit(kRefusalMovementsNotDeleted, error);
         return;
     }
     {
         QString lockError;
         if (!SklOperPLockItems(lockError))
-            Refuse(kCaption, lockError);
+            RefuseInUnit(kRefusalStockItemLocked, lockError);
     }
     // The second availability test, under the item's lock: only this one
-    // keeps two stations from issuing the same last pieces.
+    // keeps two stations from issuing the same last pieces. Going below the
+    // minimum is the user's decision, asked once the unit has rolled back.
     const double issued = line.IssuedBaseQuantity(h);
     if (issued > 0) {
         const bool sameItem = p.State() == TDataSetState::dsEdit
                               && OldOf(m_sklOperPOld, p, u"Sklad"_s).toString() == line.Sklad
                               && OldOf(m_sklOperPOld, p, u"PolozkaSkladu"_s).toString() == line.PolozkaSkladu;
         const double old = sameItem && wasMoving ? OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble() : 0.0;
-        if (!CheckStockAvailability(line.Sklad, line.PolozkaSkladu, old, issued))
-            dataset::Abort();
+        const dataset::TRefusal shortage = StockAvailability(line.Sklad, line.PolozkaSkladu, old, issued);
+        if (!(shortage.IsDecision() && p.Decision(shortage.Code()).value_or(false)))
+            shortage.RaiseIfRefused();
     }
     if (g_linePostHook)
         g_linePostHook();
     QString error, warning;
     if (!WriteSklOperPohyby(h.Agenda, error, warning))
-        Refuse(kCaption, error);
+        RefuseInUnit(kRefusalMovementsNotWritten, error);
     if (!warning.isEmpty())
-        MsgBoxWarning(kCaption, warning);
+        SharedDb().runAfterOutermostCommit([warning] { MsgBoxWarning(kCaption, warning); });
 }
 
 void TdmSSklad::SklOperPAfterInUnit() { WriteSklOperHeaderTotals(); }
 
-void TdmSSklad::SklOperPBeforeDelete()
+void TdmSSklad::SklOperPAskBeforeDelete()
 {
     TFTable& p = taSklOperP;
     if (WarnUnsavedSklRegisters())
@@ -831,29 +885,35 @@ void TdmSSklad::SklOperPBeforeDelete()
     if (SOItemRules && SklOperMethodA() && FBool(p, u"Uctovano"_s)
         && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
-    if (!IsSklOperInPeriod()) {
-        MsgBoxInfo(kCaption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    if (!IsSklOperInPeriod())
+        return;  // refused in the unit
+    if (FBool(p, u"Odepisovat"_s) && GetSklParOceneniSkladu() && !FBool(p, u"Inventura"_s)
+        && MsgBoxError(kCaption,
+                       u"Chystáte se smazat položku dokladu, který je zapsán v pohybech.\rTato operace může mít "
+                       u"za následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou "
+                       u"cenu.\r\rChcete opravdu položku smazat?"_s,
+                       MB_YESNO)
+               != IDYES)
         dataset::Abort();
-    }
+}
+
+void TdmSSklad::SklOperPBeforeDelete()
+{
+    TFTable& p = taSklOperP;
+    if (!IsSklOperInPeriod())
+        RefuseInUnit(kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
     m_sklOperPOld = RecordToVarArray(&p);
     const TSklOperHeaderValues h =
         TSklOperHeaderValues::Read([this](const QString& n) { return taSklOperH.FieldByName(n)->Value(); });
     const TSklOperLineValues line = TSklOperLineValues::Read([&p](const QString& n) { return p.FieldByName(n)->Value(); });
     if (line.Odepisovat) {
-        if (GetSklParOceneniSkladu() && !line.Inventura
-            && MsgBoxError(kCaption,
-                           u"Chystáte se smazat položku dokladu, který je zapsán v pohybech.\rTato operace může mít "
-                           u"za následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou "
-                           u"cenu.\r\rChcete opravdu položku smazat?"_s,
-                           MB_YESNO)
-                   != IDYES)
-            dataset::Abort();
-        if (data::WarnIfTableEditing(taCenik))
-            Refuse(kCaption, kCenikEditing);
+        if (TableEditing(taCenik))
+            RefuseInUnit(kRefusalCenikEditing, kCenikEditing);
         QString error;
         if (!DeleteSklOperLineMovements(h, line, error))
-            Refuse(kCaption, u"Nepodařilo se smazat položku skladové operace z důvodu:\n%1.\nOpakujte operaci později"_s
-                                 .arg(error));
+            RefuseInUnit(kRefusalMovementsNotDeleted,
+                         u"Nepodařilo se smazat položku skladové operace z důvodu:\n%1.\nOpakujte operaci později"_s
+                             .arg(error));
     }
     db::Database& database = SharedDb();
     if (database.rowCount(database.requireTable(taVyrCis.TableName())) > 0)
@@ -876,9 +936,11 @@ bool TdmSSklad::DeleteSklOperLineMovements(const TSklOperHeaderValues& h, const 
                                              h.KdyUskutUP, p.Klic, issue.Float(u"AditMnozstvi"_s), hasReceipt,
                                              p.KlicSkladP, target, notFound, errorText);
     if (ok && notFound)
-        MsgBoxError(u"Ceník"_s, u"Nepodařilo se aktualizovat označení ceníkové položky v seznamu skladů z důvodu :\n%1."
-                                u"\nSpusťte údržbu skladu pro aktualizaci množství na skladě."_s
-                                    .arg(errorText));
+        SharedDb().runAfterOutermostCommit([errorText] {
+            MsgBoxError(u"Ceník"_s,
+                        u"Nepodařilo se aktualizovat označení ceníkové položky v seznamu skladů z důvodu :\n%1."
+                        u"\nSpusťte údržbu skladu pro aktualizaci množství na skladě."_s.arg(errorText));
+        });
     return ok;
 }
 

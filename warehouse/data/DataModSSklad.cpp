@@ -4,16 +4,19 @@
 #include "warehouse/data/QSAgendas.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -97,6 +100,27 @@ bool TSkladWindowHooks::ControlHasFocus(const QString&, const QString&) { return
 
 bool SkladWindowExists(const QString& className) { return g_windowHooks && g_windowHooks->WindowExists(className); }
 
+void RefuseInUnit(const QString& code, const QString& text) { dataset::TRefusal(code, text).Raise(); }
+
+bool TableEditing(TFTable& table)
+{
+    QString names;
+    return data::CollectEditingTable(table, names);
+}
+
+dataset::TRefusal EntryRightsRefusal(int entity, bool isNew)
+{
+    if (entity == 0 || dataset::TSaveUnit::Current())
+        return {};
+    if (!data::CurrentUser)
+        return data::TBoUser::RightRefusal(isNew ? data::RightAppend : data::RightEditAll, entity);
+    if (isNew)
+        return data::CurrentUser->AppendRefusal(entity);
+    if (data::CurrentUser->HasRight(entity, data::RightFull) || data::CurrentUser->HasRight(entity, data::RightEditAll))
+        return {};
+    return data::TBoUser::RightRefusal(data::RightEditAll, entity);
+}
+
 bool RunInSavepointUnit(db::Database& database, const std::function<bool()>& body,
                         const std::function<void(const db::EngineError&)>& onError)
 {
@@ -162,6 +186,8 @@ TdmSSklad::TdmSSklad(ledger::TdmL& ledger) : m_ledger(ledger)
     for (const TSAgenda& agenda : WarehouseAgendas())
         for (const char* name : agenda.Tables)
             SetAccessEntity(ComponentTable(name), agenda.DataEntity);
+    for (const TSTableEntity& table : WarehouseTableEntities())
+        SetAccessEntity(ComponentTable(table.Table), table.Entity);
 }
 
 TFTable& TdmSSklad::ComponentTable(const char* name)
@@ -276,24 +302,26 @@ void TdmSSklad::InstallRules()
             || data::CollectEditingTable(taTypyPoh, names))
             dataset::Abort();
     };
-    taSklPar.BeforeDelete = [](TDataSet&) { dataset::Abort(); };
     // Every check of the parameters before they are stored: errors refuse
-    // the store, a warning the user chooses to correct does too.
-    taSklPar.BeforePost = [this](TDataSet&) {
-        data::TCheckList errors, warnings, hints;
-        ValidateSklPar(errors, warnings, nullptr, hints);
-        if (data::ShowDiscrepancies(u"Parametry skladu"_s, errors, warnings))
-            dataset::Abort();
-    };
-    // The row read once in a save's unit is read again after it changed.
-    taSklPar.AfterPostInUnit = [this](TDataSet&) { ForgetSklParOfUnit(); };
+    // the store, a warning the user chooses to correct does too. The row
+    // read once in a save's unit is read again after it changed.
+    data::Rules(taSklPar)
+        .Before(data::TSaveOp::Delete, [](TDataSet&) { dataset::Abort(); })
+        .Before(data::TSaveOp::Post,
+                [this](TDataSet&) {
+                    data::TCheckList errors, warnings, hints;
+                    ValidateSklPar(errors, warnings, nullptr, hints);
+                    if (data::ShowDiscrepancies(u"Parametry skladu"_s, errors, warnings))
+                        dataset::Abort();
+                })
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet&) { ForgetSklParOfUnit(); });
     // Warehouses need their code.
-    taSklady.BeforePost = [this](TDataSet&) {
+    data::Rules(taSklady).Before(data::TSaveOp::Post, [this](TDataSet&) {
         data::TCheckList errors, warnings, hints;
         CheckSkladyRecord(errors, warnings, hints, nullptr);
         if (data::ShowDiscrepancies(u"Seznam skladů"_s, errors, warnings))
             dataset::Abort();
-    };
+    });
     // Stock groups: the rights of the registers while their window is open;
     // changes made by the program pass.
 }

@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 #include "warehouse/data/QSRecord.h"
 
@@ -460,6 +461,11 @@ public:
     // allowed.
     bool CheckStockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
                                 double newQuantity);
+    // The same test as a value, for a save's unit: a refusal of the missing
+    // quantity (kRefusalStockShortage), the decision kDecisionBelowMinimum
+    // below the minimum, or none.
+    dataset::TRefusal StockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
+                                        double newQuantity);
     // The record checks of 10.112 style: errors, warnings; true when
     // anything was found.
     bool CheckSklOperHErrors(data::TCheckList& errors);
@@ -762,7 +768,7 @@ public:
     virtual bool ReserveDocumentItem(const QString& agenda, QString& errorText, QString& warningText);
     // The rows of every reserving, undelivered item of the order being
     // stored (read by the key its items carry); a row that cannot be written
-    // shows its reason and aborts the store.
+    // refuses the store with its reason (kRefusalReservationsNotMoved).
     void ReserveOrderItems();
     // The state of an order item from its delivered quantity: "N" nothing,
     // "V" all, "C" part; more than ordered (or less than none) keeps Previous.
@@ -773,6 +779,10 @@ public:
     // item checks, the totals recomputation under way, the loading of an
     // order into a stock document.
     bool ObjHeaderRules = true, ObjItemRules = true, ObjTotalsRecalcRunning = false, SOObjednavkaLink = true;
+    // On while RecountObjednavka stores the items as they stand: the item
+    // rules (questions, checks, reservations, the header's totals, the
+    // state from the delivered quantity) stand aside; the rights stay.
+    bool ObjItemsRecountRunning = false;
     // The defaults the window's grids offer.
     QVariant GetObjHFieldDefault(const QString& field);
     QVariant GetObjPFieldDefault(const QString& field);
@@ -1040,9 +1050,15 @@ private:
                          const QStringList& fields, QString* errorText);
     bool ReadByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                    const QStringList& fields, TSRecord& values);
+    // The rights of a write of WriteByKey (EntryRightsRefusal on the
+    // table's entity; a row the user created takes his right to edit his
+    // own).
+    dataset::TRefusal WriteRightsRefusal(const TFTable& table, bool isNew, const QString& stored,
+                                         const db::SqlBuilder& key);
     // The one writer: finds the key, refuses an existing (IsNew) or missing
-    // key, holds the row's record lock, writes the flagged fields, stamps
-    // and stores, all inside a unit that joins the caller's.
+    // key or a right the user lacks (WriteRightsRefusal), holds the row's
+    // record lock, writes the flagged fields, stamps and stores, all inside
+    // a unit that joins the caller's.
     bool WriteByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                     const QStringList& writable, const TSFieldValues& values, bool isNew, bool askUser,
                     const QString& keyGenerator, QString& errorText);
@@ -1057,8 +1073,13 @@ private:
     void InstallSklOperRules();
     void SklOperHNewRecord();
     void SklOperHBeforeEdit();
+    // The rules of a header's save: the questions and check lists before
+    // the unit (Ask*), the refusals and writes inside it.
+    void SklOperHFillFlags();
+    void SklOperHAskBeforePost();
     void SklOperHBeforePost();
     void SklOperHAfterPostInUnit();
+    void SklOperHAskBeforeDelete();
     void SklOperHBeforeDelete();
     void SklOperHDokladSChange(dataset::TField& field);
     void SklOperHKdyUskutUPChange(dataset::TField& field);
@@ -1070,8 +1091,12 @@ private:
     // that other stations see the holder; false with the holder named.
     bool SklOperPLockItems(QString& errorText);
     void SklOperPReleaseItems();
+    // The fields a line's save derives (flags, totals, base quantity).
+    void SklOperPCompleteLine();
+    void SklOperPAskBeforePost();
     void SklOperPBeforePost();
     void SklOperPAfterInUnit();
+    void SklOperPAskBeforeDelete();
     void SklOperPBeforeDelete();
     void SklOperPItemChange();
     void SklOperPUnitChange();
@@ -1097,11 +1122,14 @@ private:
     void ObjHNewRecord();
     void ObjHBeforeEdit();
     void ObjHDokladSChange(dataset::TField& field);
+    void ObjHFillFlags();
+    void ObjHAskBeforePost();
     void ObjHBeforePost();
     void ObjHAfterPostInUnit();
     void ObjHBeforeDelete();
     void ObjPNewRecord();
     void ObjPBeforeChange(bool inserting);
+    void ObjPAskBeforePost();
     void ObjPBeforePost();
     void ObjPAfterPostInUnit();
     void ObjPBeforeDelete();

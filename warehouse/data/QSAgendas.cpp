@@ -42,6 +42,16 @@ const std::vector<TSAgenda>& WarehouseAgendas()
     return agendas;
 }
 
+const std::vector<TSTableEntity>& WarehouseTableEntities()
+{
+    static const std::vector<TSTableEntity> tables = {
+        {"taSklPar", EntitySklady},
+        {"taGlobalCeny", EntitySklady},
+        {"taCisRecykl", EntitySklady},
+    };
+    return tables;
+}
+
 const TAgendaDef& WarehouseAgenda(const char* formClass)
 {
     for (const TSAgenda& agenda : WarehouseAgendas())

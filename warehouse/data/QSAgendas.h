@@ -24,6 +24,16 @@ struct TSAgenda {
 // their lines, the movements, the orders with their items, and the
 // registers of warehouses, movement types, stock groups and serial numbers.
 const std::vector<TSAgenda>& WarehouseAgendas();
+// The tables of the module that users change with no agenda window of
+// their own: the warehouse parameters (their page of the company settings),
+// the price levels of the whole price list and the register of recycling
+// fees, each with the entity whose rights every change needs (the
+// warehouse registers' data, 4000).
+struct TSTableEntity {
+    const char* Table;
+    int Entity;
+};
+const std::vector<TSTableEntity>& WarehouseTableEntities();
 // The declaration of a window class of the warehouse; a class not declared
 // is a programming error.
 const data::TAgendaDef& WarehouseAgenda(const char* formClass);

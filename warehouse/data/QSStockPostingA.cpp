@@ -10,6 +10,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSkladRules.h"
 
 #include <QDir>
 #include <QHash>
@@ -23,6 +24,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace pelorn::warehouse {
 
@@ -481,6 +483,15 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
         result.Lines << u"Zaúčtování metodou A skončilo s chybou: \r\n%1"_s.arg(error);
         return false;
     };
+    // The run changes the stock documents with their lines, the movements
+    // and the warehouse parameters, and makes internal documents: it needs
+    // the right to edit all records of both warehouse entities and to
+    // append internal documents before anything is written.
+    for (const auto& [entity, isNew] : {std::pair{data::EntitySkladoveOperace, false},
+                                        std::pair{data::EntitySklady, false},
+                                        std::pair{data::EntityInterniDoklady, true}})
+        if (const dataset::TRefusal refused = EntryRightsRefusal(entity, isNew))
+            return fail(refused.Message());
     if (!CheckSettings(options.Rada, result.Error)) {
         result.Lines << u"Chyba vstupních podmínek zaúčtování metodou A"_s;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/QAccessEntities.h"
+#include "platform/dataset/Refusal.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,22 @@ inline constexpr int kEntitySkladoveSeznamy = data::EntitySklady;
 // Whether the module's window of the class exists (the windows' hooks tell;
 // without them every window counts as closed).
 bool SkladWindowExists(const QString& className);
+
+// The refusal of a save inside its unit of work: the code tests match,
+// the text the window shows (QSRefusals.h). Messages of a save that went
+// through are shown once its unit has committed (Database::
+// runAfterOutermostCommit), never while the unit holds the company's data.
+[[noreturn]] void RefuseInUnit(const QString& code, const QString& text);
+// Whether the table holds an unsaved record; nobody is told.
+bool TableEditing(TFTable& table);
+
+// The rights a change by statements needs when the user starts it (a
+// command, a bulk path, a writer called outside any save): a new record the
+// right to append on the entity, a change the right to edit all records,
+// as the same change through the table's dataset would. Empty inside the
+// save of a record, whose own rights were checked (the row is derived from
+// it), and for no entity (0).
+dataset::TRefusal EntryRightsRefusal(int entity, bool isNew);
 
 // "Záznam je blokován uživatelem : %s. Operaci nelze provést." for the user.
 QString RecordLockedText(const QString& user);

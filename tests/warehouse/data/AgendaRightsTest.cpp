@@ -64,6 +64,8 @@ protected:
         for (const TSAgenda& agenda : WarehouseAgendas())
             for (const char* name : agenda.Tables)
                 tables.push_back({agenda.Def.FormClassName(), &m_sklad->ComponentTable(name), agenda.DataEntity});
+        for (const TSTableEntity& table : WarehouseTableEntities())
+            tables.push_back({u"-"_s, &m_sklad->ComponentTable(table.Table), table.Entity});
         for (const invoicing::TSInvoicingAgenda& agenda : invoicing::InvoicingAgendas())
             for (TFTable invoicing::TdmS::*table : agenda.Tables)
                 tables.push_back({agenda.Def.FormClassName(), &((*m_sklad).*table), agenda.Def.Entity});
@@ -175,7 +177,9 @@ TEST_P(AgendaRights, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
         ExpectRefused(table, [&] { table.Append(); }, "a new record");
         if (!table.IsEmpty()) {
             ExpectRefused(table, [&] { table.Edit(); }, "a change");
-            ExpectRefused(table, [&] { table.Delete(); }, "a deletion");
+            // The parameter row is never deleted, with or without rights.
+            if (!(table.ExMode() & emNoDelete))
+                ExpectRefused(table, [&] { table.Delete(); }, "a deletion");
         }
         EXPECT_EQ(Rows(table), before);
         Grant(t.Entity, data::RightFull);
@@ -243,11 +247,84 @@ TEST_P(AgendaRights, TheImportOfEveryDeclaredTableNeedsItsRights)
             EXPECT_EQ(run.RightsRefusal().isEmpty(), c.Allowed) << run.RightsRefusal().toStdString();
         }
     }
-    // The price levels of the whole list belong to no agenda.
-    ASSERT_EQ(m_sklad->AccessEntity(m_sklad->taGlobalCeny), 0);
-    std::vector<exchange::csv::TImportPair> columns;
-    const TCsvImportRun unguarded(*m_sklad, m_sklad->taGlobalCeny, records, columns, {});
-    EXPECT_FALSE(unguarded.RightsRefusal().isEmpty());
+}
+
+// No table of the warehouse that a user can change is left without the
+// entity whose rights guard it: the price levels of the whole list, the
+// recycling fees and the parameters take those of the warehouse registers.
+TEST_P(AgendaRights, EveryChangeableWarehouseTableHasItsEntity)
+{
+    for (const char* name : {"taCenik", "taSklady", "taTypyPoh", "taSkupiny", "taSklPar", "taPohyby", "taCenikR",
+                             "taSklOperH", "taSklOperP", "taObjH", "taObjP", "taVyrCis", "taCenikV", "taCenikPol",
+                             "taCenikCeny", "taGlobalCeny", "taCisRecykl"}) {
+        TFTable& table = m_sklad->ComponentTable(name);
+        EXPECT_FALSE(table.ReadOnly()) << name;
+        EXPECT_NE(m_sklad->AccessEntity(table), 0) << name;
+    }
+    for (const char* name : {"taSklPar", "taGlobalCeny", "taCisRecykl"})
+        EXPECT_EQ(m_sklad->AccessEntity(m_sklad->ComponentTable(name)), data::EntitySklady) << name;
+}
+
+// The warehouse's writers by statements and its commands take the rights
+// of what they change from the same declarations, whether a window is open
+// or not: without them nothing is written and the missing right is named;
+// with them the change goes through.
+TEST_P(AgendaRights, BulkPathsNeedTheRightsOfWhatTheyChange)
+{
+    OpenDeclaredTables();
+    struct TBulkCase {
+        const char* name;
+        int entity, refusedLevel, grantedLevel, missingRight;
+        std::function<bool(QString&)> run;
+        std::function<bool()> written;
+    };
+    const auto price = [&] {
+        return Value(u"SCENIK.DB"_s, u"ProdejniCena"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble();
+    };
+    const int documents = Rows(m_sklad->taSklOperH);
+    const TBulkCase cases[] = {
+        {"a price by the price-list writer", data::EntitySklady, data::RightAppend, data::RightEditAll,
+         data::RightEditAll,
+         [&](QString& error) {
+             return m_sklad->WriteCenikRecord(u"00001"_s, u"A1"_s, {{u"ProdejniCena"_s, 777.0}}, false, false, error);
+         },
+         [&] { return price() == 777; }},
+        // The item was last stored by this user just now: his right to edit
+        // his own records is enough.
+        {"a stock quantity of his own item by the price-list writer", data::EntitySklady, data::RightAppend,
+         data::RightEditOwn, data::RightEditAll,
+         [&](QString& error) {
+             return m_sklad->SetCenikMnozstvi(u"00001"_s, u"A1"_s, false, 9.0, false, error, false);
+         },
+         [&] { return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble() == 9; }},
+        {"a new item by the price-list writer", data::EntitySklady, data::RightRead, data::RightAppend,
+         data::RightAppend,
+         [&](QString& error) {
+             return m_sklad->WriteCenikRecord(u"00001"_s, u"N9"_s, {{u"Nazev"_s, u"Nový"_s}}, true, false, error);
+         },
+         [&] { return CountRows(u"SCENIK.DB"_s, u"\"PolozkaSkladu\" = ?"_s, {u"N9"_s}) == 1; }},
+        {"a stock document made by a command", data::EntitySkladoveOperace, data::RightRead, data::RightAppend,
+         data::RightAppend,
+         [&](QString& error) {
+             TSSklOperHeader header;
+             header.Rada = u"SP"_s;
+             header.Datum = QDate(2008, 3, 12);
+             QString designation;
+             return m_sklad->CreateSklOperHeader(header, designation, error);
+         },
+         [&] { return Rows(m_sklad->taSklOperH) == documents + 1; }},
+    };
+    for (const TBulkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grant(c.entity, c.refusedLevel);
+        QString error;
+        EXPECT_FALSE(c.run(error));
+        EXPECT_EQ(error, data::TBoUser::RightRefusal(c.missingRight, c.entity).Message());
+        EXPECT_FALSE(c.written());
+        Grant(c.entity, c.grantedLevel);
+        EXPECT_TRUE(c.run(error)) << error.toStdString();
+        EXPECT_TRUE(c.written());
+    }
 }
 
 // The sale price of an item overwritten by an import: refused, and the

@@ -1,5 +1,6 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/DRules.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -62,6 +63,41 @@ protected:
 PELORN_DATA_BOTH_ENGINES(SklRules);
 
 }  // namespace
+
+// Every save slot of the warehouse's tables that holds anything holds the
+// chain of the rules added through data::Rules: no handler of the module
+// is assigned around them, where it would replace another module's rules.
+TEST_P(SklRules, SaveSlotsOfTheWarehouseHoldOnlyRules)
+{
+    using dataset::TDataSet;
+    const std::pair<unsigned, dataset::TDataSetNotifyEvent TDataSet::*> saveSlots[] = {
+        {TStoreEvents::stAskBeforePost, &TDataSet::AskBeforePost},
+        {TStoreEvents::stAskBeforeDelete, &TDataSet::AskBeforeDelete},
+        {TStoreEvents::stBeforePost, &TDataSet::BeforePost},
+        {TStoreEvents::stAfterPostInUnit, &TDataSet::AfterPostInUnit},
+        {TStoreEvents::stBeforeDelete, &TDataSet::BeforeDelete},
+        {TStoreEvents::stAfterDeleteInUnit, &TDataSet::AfterDeleteInUnit},
+        {TStoreEvents::stAfterPost, &TDataSet::AfterPost},
+        {TStoreEvents::stAfterDelete, &TDataSet::AfterDelete},
+    };
+    int ruled = 0;
+    // The price list is left out: the invoicing half chains its own handlers
+    // of its save there.
+    for (const char* name : {"taSklady", "taTypyPoh", "taSkupiny", "taSklPar", "taPohyby", "taCenikP",
+                             "taCenikR", "taSklOperH", "taSklOperP", "taObjH", "taObjP", "taVyrCis", "taSOAllP",
+                             "taCenikV", "taCenikPol", "taCenikCeny", "taGlobalCeny", "taCisRecykl"}) {
+        TFTable& table = m_sklad->ComponentTable(name);
+        for (const auto& [bit, slot] : saveSlots) {
+            if (!(table.*slot))
+                continue;
+            EXPECT_TRUE(table.RuleSlots() & bit) << name << " " << bit;
+            ++ruled;
+        }
+        EXPECT_NO_THROW(data::CheckRuleSlots(table)) << name;
+    }
+    // The stock documents, orders and registers have their rules.
+    EXPECT_GE(ruled, 20);
+}
 
 TEST_P(SklRules, ItemTypeAndSupplierCascades)
 {

@@ -21,6 +21,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSRefusals.h"
 
 #include <gtest/gtest.h>
 
@@ -425,8 +426,13 @@ TEST_P(Orders, OrderOutsideTheProcessedPeriod)
     F(H(), u"VarSym"_s)->SetAsString(u"12A"_s);  // no check runs
     H().Post();
     EXPECT_EQ(Header(u"VarSym"_s).toString(), u"12A"_s);
-    EXPECT_THROW(H().Delete(), dataset::EAbort);
-    EXPECT_EQ(m_boxes.shown.last(), u"Objednávky: Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    try {
+        H().Delete();
+        ADD_FAILURE() << "deleted outside the processed period";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalOutOfPeriod);
+        EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+    }
     EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
+#include "warehouse/data/QSRefusals.h"
 
 #include <gtest/gtest.h>
 
@@ -247,9 +248,17 @@ TEST_P(StockCommands, RegisterGuards)
     // A warehouse used by a price-list row.
     TFTable& sklady = m_sklad->taSklady;
     ASSERT_TRUE(sklady.Locate(u"Sklad"_s, u"00001"_s));
-    EXPECT_THROW(sklady.Delete(), dataset::EAbort);
-    EXPECT_EQ(m_boxes.texts.last(),
-              u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte ceníkové karty ze skladu."_s);
+    const auto expectRefused = [](TFTable& table, const QString& code, const QString& message) {
+        try {
+            table.Delete();
+            ADD_FAILURE() << table.Name().toStdString() << " deleted";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), code);
+            EXPECT_EQ(e.Refusal().Message(), message);
+        }
+    };
+    expectRefused(sklady, kRefusalWarehouseInUse,
+                  u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte ceníkové karty ze skladu."_s);
     EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 2);
     // A movement type of an opening stock that is an issue.
     TFTable& typy = m_sklad->taTypyPoh;
@@ -266,9 +275,8 @@ TEST_P(StockCommands, RegisterGuards)
                              u"KlicPol"_s, u"Mnozstvi"_s},
            {1, u"00001"_s, u"Z1"_s, u"OV"_s, u"1"_s, u"O"_s, 1, 2.0});
     ASSERT_TRUE(m_sklad->taCenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"Z1"_s})));
-    EXPECT_THROW(m_sklad->taCenik.Delete(), dataset::EAbort);
-    EXPECT_EQ(m_boxes.texts.last(),
-              u"Skladovou položku nelze smazat, protože má skladové pohyby. Odstraňte nejprve pohyby."_s);
+    expectRefused(m_sklad->taCenik, kRefusalStockItemInUse,
+                  u"Skladovou položku nelze smazat, protože má skladové pohyby. Odstraňte nejprve pohyby."_s);
     EXPECT_EQ(CountRows(u"SCENIK.DB"_s, u"\"PolozkaSkladu\" = ?"_s, {u"Z1"_s}), 2);
 }
 

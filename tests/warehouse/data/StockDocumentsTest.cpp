@@ -16,6 +16,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QSklOperLineBulk.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSklOperMovements.h"
 
 #include <gtest/gtest.h>
@@ -115,12 +116,19 @@ protected:
         p.FieldByName(u"JednCena"_s)->SetAsFloat(cena);
         return PostLine();
     }
+    // Stores the line; false when refused (its edit cancelled), a refusal
+    // kept in m_refused as "caption: text", the way the window shows it.
     bool PostLine()
     {
         TFTable& p = m_sklad->taSklOperP;
+        m_refused.clear();
         try {
             p.Post();
             return true;
+        } catch (const dataset::ERefused& e) {
+            m_refused = u"Skladové operace: "_s + e.Refusal().Message();
+            p.Cancel();
+            return false;
         } catch (const std::exception&) {
             p.Cancel();
             return false;
@@ -154,6 +162,7 @@ protected:
     TMsgBoxHandler* m_previousBoxes = nullptr;
     data::TErrorWarningListView* m_previousView = nullptr;
     QString m_rada;
+    QString m_refused;  // PostLine's last refusal, "caption: text"
 };
 PELORN_DATA_BOTH_ENGINES(StockDocuments);
 
@@ -487,14 +496,21 @@ TEST_P(StockDocumentStations, TwoStationsIssueTheLastPieces)
     EXPECT_EQ(bOutcome.toStdString(), "odmítnuto");
     EXPECT_EQ(whileHeld.join(u'\n').toStdString(), kLockedByNovak.toStdString());
 
-    // A has committed: B's same save is refused by the stock.
+    // A has committed: B's same save is refused by the stock inside its
+    // unit, as a value the window shows.
     m_boxes.shown.clear();
     {
         OtherStationModule::Use asB(b);
-        EXPECT_EQ(PostOutcome(bLines).toStdString(), "odmítnuto");
+        try {
+            bLines.Post();
+            ADD_FAILURE() << "B stored the pieces A took";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), kRefusalStockShortage);
+            EXPECT_EQ((u"Ceník: "_s + e.Refusal().Message()).toStdString(), kNotAvailable5.toStdString());
+        }
         bLines.Cancel();
     }
-    EXPECT_EQ(m_boxes.shown.join(u'\n').toStdString(), kNotAvailable5.toStdString());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 1);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"VYD"_s}), 1);
     EXPECT_DOUBLE_EQ(Stock(), 0);
@@ -777,8 +793,10 @@ TEST_P(StockDocuments, BadInputStoresNothing)
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
         c.fill();
         EXPECT_FALSE(PostLine());
-        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message))
-            << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message)
+                    || m_refused == c.message)
+            << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString()
+            << m_refused.toStdString();
     }
     EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 0);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), before);
@@ -1393,6 +1411,158 @@ TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
     EXPECT_DOUBLE_EQ(Stock(), 0);
     EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"VYD"_s}), 1);
     EXPECT_EQ(Value(u"SKLOPERH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"VYD1"_s}).toInt(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Records with every box whether a unit of work held the company's data
+// while the box was open.
+class DepthRecordingBoxes : public ScriptedBoxes {
+public:
+    explicit DepthRecordingBoxes(db::Database& database) : m_database(database) {}
+    int Show(const QString& caption, const QString& text, int flags) override
+    {
+        depths.push_back(m_database.transactionDepth());
+        return ScriptedBoxes::Show(caption, text, flags);
+    }
+    std::vector<int> depths;
+
+private:
+    db::Database& m_database;
+};
+
+// The questions of a save are asked while nothing is held for writing:
+// those of a deletion before its unit begins, the issue below the minimum
+// once the unit that found it has rolled back; No stores nothing, Yes
+// stores the change.
+TEST_P(StockDocuments, QuestionsAreAskedOutsideTheUnit)
+{
+    DepthRecordingBoxes boxes(m_sklad->SharedDatabase());
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
+    struct TCase {
+        const char* name;
+        std::function<void()> prepare;
+        std::function<void()> change;
+        std::function<bool()> changed;
+    };
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& p = m_sklad->taSklOperP;
+    const auto lines = [&] { return CountRows(u"SKLOPERP.DB"_s); };
+    int linesBefore = 0;
+    double stockBefore = 0;
+    const TCase cases[] = {
+        {"deleting a line under valuation",
+         [&] {
+             SetSklPar({u"OceneniSkladu"_s}, {true});
+             Receive(10);
+             linesBefore = lines();
+         },
+         [&] { p.Delete(); }, [&] { return lines() == linesBefore - 1; }},
+        {"deleting a document with lines under valuation",
+         [&] {
+             SetSklPar({u"OceneniSkladu"_s}, {true});
+             Receive(10);
+             linesBefore = lines();
+         },
+         [&] { h.Delete(); }, [&] { return lines() == linesBefore - 1; }},
+        {"an issue below the minimum",
+         [&] {
+             SetSklPar({u"OceneniSkladu"_s}, {false});
+             Receive(10);
+             stockBefore = Stock();
+             // Five pieces are there, but the minimum keeps all but two.
+             m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MinMnozstvi"_s},
+                                                   {stockBefore - 2},
+                                                   db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"Z1"_s})));
+             NewDocument(u"VYD"_s, D(2));
+             // The quantity is typed while sales below zero pass, so that only
+             // the save's own test, under the item's lock, finds it.
+             SetSklPar({u"MinusProdej"_s}, {true});
+             p.Append();
+             p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+             p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+             p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(5);
+             SetSklPar({u"MinusProdej"_s}, {false});
+             linesBefore = lines();
+         },
+         [&] { p.Post(); }, [&] { return lines() == linesBefore + 1 && Stock() == stockBefore - 5; }},
+    };
+    for (const TCase& c : cases) {
+        for (const int answer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.name) + (answer == IDYES ? " yes" : " no"));
+            c.prepare();
+            boxes.shown.clear();
+            boxes.depths.clear();
+            boxes.answers = {answer};
+            if (answer == IDNO)
+                EXPECT_THROW(c.change(), dataset::EAbort);
+            else
+                EXPECT_NO_THROW(c.change());
+            ASSERT_EQ(boxes.depths.size(), 1u) << boxes.shown.join(u'\n').toStdString();
+            EXPECT_EQ(boxes.depths.front(), 0) << boxes.shown.front().toStdString();
+            EXPECT_EQ(c.changed(), answer == IDYES);
+            if (p.State() != dataset::TDataSetState::dsBrowse)
+                p.Cancel();
+        }
+    }
+    SetMsgBoxHandler(previous);
+}
+
+// What the save's unit refuses it refuses as a value, its Czech text for
+// the window and its code for the caller; nothing of it is stored.
+TEST_P(StockDocuments, TheUnitRefusesWithCodes)
+{
+    Receive(4);
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& p = m_sklad->taSklOperP;
+    struct TCase {
+        const char* name;
+        std::function<void()> change;
+        QString code;
+        QString message;
+    };
+    const auto typeIssue = [&](double mnozstvi, double zakl) {
+        NewDocument(u"VYD"_s, D(2));
+        SetSklPar({u"MinusProdej"_s}, {true});
+        p.Append();
+        p.FieldByName(u"Sklad"_s)->SetValue(u"00001"_s);
+        p.FieldByName(u"PolozkaSkladu"_s)->SetValue(u"Z1"_s);
+        p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(mnozstvi);
+        p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(zakl);
+        SetSklPar({u"MinusProdej"_s}, {false});
+        p.Post();
+    };
+    const TCase cases[] = {
+        {"more than the stock", [&] { typeIssue(5, 1); }, kRefusalStockShortage,
+         u"Na skladě není požadované množství  5.000 jednotek. Změňte požadované množství"_s},
+        {"no base units", [&] { typeIssue(1, 0); }, kRefusalZaklJednVJedn, TdmSSklad::ZaklJednVJednError()},
+        {"a document outside the processed period",
+         [&] {
+             ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+             SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {D(1, 4), D(30, 4)});
+             h.Delete();
+         },
+         kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s},
+    };
+    const QStringList before = Movements();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.change();
+            ADD_FAILURE() << "not refused";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), c.code);
+            EXPECT_EQ(e.Refusal().Message(), c.message);
+        }
+        for (TFTable* t : {&p, &h})
+            if (t->State() != dataset::TDataSetState::dsBrowse)
+                t->Cancel();
+        EXPECT_EQ(Movements(), before);
+        EXPECT_DOUBLE_EQ(Stock(), 4);
+    }
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI1"_s}), 1);
 }
 
 }  // namespace

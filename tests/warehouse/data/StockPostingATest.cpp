@@ -4,6 +4,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "documents/data/DataModC.h"
 #include "platform/db/SqlBuilder.h"
@@ -174,6 +175,48 @@ TEST_P(StockPostingA, GroupMovementsFollowTheirKeys)
             EXPECT_EQ(groups[g].Celkem, celkem) << g;
         }
     }
+}
+
+// The posting changes the stock documents and the movements and makes
+// internal documents: without the right to edit every stock document, to
+// edit every movement, or to append an internal document it writes
+// nothing and says which right is missing; with them it posts.
+TEST_P(StockPostingA, ThePostingNeedsTheRightsOfWhatItChanges)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    data::TBoUser& user = *data::CurrentUser;
+    // The rights of every company and of the open one.
+    const auto grant = [&](int entity, int level) {
+        for (int firma : {data::FirmaAll, data::CurrentFirma()->FirmaId()})
+            for (int l : {data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll, data::RightFull})
+                user.SetRight(firma, entity, l == level, l);
+    };
+    const struct {
+        int entity, missing, granted;
+    } cases[] = {
+        {data::EntitySkladoveOperace, data::RightEditAll, data::RightEditAll},
+        {data::EntitySklady, data::RightEditAll, data::RightEditAll},
+        {data::EntityInterniDoklady, data::RightAppend, data::RightAppend},
+    };
+    for (const auto& c : cases)
+        grant(c.entity, c.granted);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entity);
+        grant(c.entity, c.missing == data::RightAppend ? data::RightRead : data::RightEditOwn);
+        ASSERT_FALSE(user.HasRight(c.entity, c.missing));
+        TStockPostingAResult result;
+        EXPECT_FALSE(m_posting->Run(Options(), result));
+        EXPECT_EQ(result.Error, data::TBoUser::RightRefusal(c.missing, c.entity).Message());
+        EXPECT_EQ(result.Created, 0);
+        EXPECT_TRUE(Documents().isEmpty());
+        EXPECT_FALSE(MoveField(1, u"Zauctovano"_s).toBool());
+        EXPECT_FALSE(ItemField(u"SV"_s, u"1"_s, 1, u"Uctovano"_s).toBool());
+        grant(c.entity, c.granted);
+    }
+    TStockPostingAResult result;
+    ASSERT_TRUE(m_posting->Run(Options(), result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 1);
+    EXPECT_TRUE(MoveField(1, u"Zauctovano"_s).toBool());
 }
 
 TEST_P(StockPostingA, ProgressStep)

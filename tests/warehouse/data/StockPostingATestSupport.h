@@ -53,6 +53,9 @@ protected:
         m_ledger->taRozvrh.Refresh();
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         data::SetCurrentFirma(m_firma.get());
+        // The posting makes internal documents: the user may append them.
+        for (int firma : {data::FirmaAll, data::CurrentFirma()->FirmaId()})
+            data::CurrentUser->SetRight(firma, data::EntityInterniDoklady, true, data::RightFull);
         m_posting = std::make_unique<TStockPostingA>(*m_sklad, *m_documents);
     }
     void TearDown() override
