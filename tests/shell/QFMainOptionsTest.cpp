@@ -1,5 +1,5 @@
 #include "shell/QMainBackground.h"
-#include "shell/QMainOptions.h"
+#include "shell/framework/QMainOptions.h"
 #include "shell/QMainStartUp.h"
 #include "shell/QMainStatus.h"
 
