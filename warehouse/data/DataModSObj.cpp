@@ -471,7 +471,7 @@ void TdmSSklad::ObjHNewRecord()
         && master->DataSet()->FindField(u"Rada"_s))
         rada = master->DataSet()->FieldByName(u"Rada"_s)->AsString();
     if (!rada.isEmpty())
-        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.GetNextDocumentNumber(rada));
+        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.ProposeDocumentNumber(h, rada));
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(0);
     h.FieldByName(u"Agenda"_s)->SetAsString(u"O"_s);
     h.FieldByName(u"Rezervovat"_s)->SetAsBoolean(true);
@@ -595,6 +595,9 @@ void TdmSSklad::DeleteObjRezervace(const QString& caption, int klicPol, bool who
 void TdmSSklad::ObjHBeforePost()
 {
     TFTable& h = taObjH;
+    // The number is taken for good: the proposed one another station took
+    // meanwhile gives way to the next free one of the series.
+    m_ledger.TakeDocumentNumber(h, {h.TableName(), u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, {}});
     m_objHPostedRada = OText(h, u"DoklSRada"_s);
     m_objHPostedCislo = OText(h, u"DoklSCislo"_s);
     if (m_ledger.WarnUnsavedRegisters())

@@ -291,7 +291,7 @@ void TdmSSklad::SklOperHNewRecord()
     m_linesRada.clear();
     m_linesCislo.clear();
     if (!rada.isEmpty())
-        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.GetNextDocumentNumber(rada));
+        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.ProposeDocumentNumber(h, rada));
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(0);
     h.FieldByName(u"Agenda"_s)->SetAsString(u"SO"_s);
     h.FieldByName(u"Stornovano"_s)->SetAsBoolean(false);
@@ -351,6 +351,9 @@ void TdmSSklad::SklOperHBeforeEdit()
 void TdmSSklad::SklOperHBeforePost()
 {
     TFTable& h = taSklOperH;
+    // The number is taken for good: the proposed one another station took
+    // meanwhile gives way to the next free one of the series.
+    m_ledger.TakeDocumentNumber(h, {h.TableName(), u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, {}});
     m_postedRada = FText(h, u"DoklSRada"_s);
     m_postedCislo = FText(h, u"DoklSCislo"_s);
     if (m_ledger.WarnUnsavedRegisters())
