@@ -399,13 +399,18 @@ void TdmS::HeaderBeforePost(bool received)
     m_itemsRepriced[received ? 0 : 1] = false;
     if (Ledger().IsFirmaOpen()) {
         // The number is taken for good: the proposed one another station
-        // took meanwhile gives way to the next free one.
+        // took meanwhile gives way to the next free one. The variable symbol
+        // and the pairing mark follow it unless they were typed otherwise.
+        const QString varSym = HeaderText(h, u"VarSym"_s);
+        const QString parZnak = HeaderText(h, u"ParZnak"_s);
+        const QString proposedVarSym = VarSymOfNumber(HeaderText(h, kDoklSCislo));
+        const QString proposedParZnak = HeaderText(h, u"DokladS"_s);
         Ledger().TakeDocumentNumber(
             h, {h.TableName(), u"DokladS"_s, kDoklSRada, kDoklSCislo,
-                [this, received, &side](TDataSet& ds, const QString& rada, const QString& cislo) {
-                    if (!received)
+                [&](TDataSet& ds, const QString& rada, const QString& cislo) {
+                    if (!received && varSym == proposedVarSym)
                         ds.FieldByName(u"VarSym"_s)->SetAsString(VarSymOfNumber(cislo));
-                    if (IsPU())
+                    if (IsPU() && parZnak == proposedParZnak)
                         ds.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
                     side.editRada = rada;
                     side.editCislo = cislo;

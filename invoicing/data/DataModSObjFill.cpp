@@ -531,7 +531,8 @@ void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vec
     try {
         {
             TStoreEvents events(items);
-            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+            events.DetachTable(TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost | TStoreEvents::stAfterPost
+                               | TStoreEvents::stAfterPostInUnit);
             try {
                 for (const QVariantList& row : rows) {
                     items.Append();
