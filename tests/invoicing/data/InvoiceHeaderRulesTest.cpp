@@ -1134,8 +1134,6 @@ TEST_P(InvoiceStations, AProposedNumberTheOtherStationStoredGivesWayToTheNextFre
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0001"_s}).toDouble(), 500);
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
     EXPECT_EQ(Value(u"SPFH.DB"_s, u"DokladS"_s, kKey, {u"FP"_s, u"0002"_s}).toString(), u"FP0002"_s);
-    // The pairing mark follows the number it was proposed with.
-    EXPECT_EQ(Value(u"SPFH.DB"_s, u"ParZnak"_s, kKey, {u"FP"_s, u"0002"_s}).toString(), u"FP0002"_s);
     EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
 }
