@@ -784,17 +784,14 @@ public:
     private:
         bool BatchFits(const QString& cislo, const QString& storedNext, const QDate& date);
         void AdvanceNumber(const QString& cislo, const QString& storedNext);
-        void ReleaseSeriesLock();
 
         TdmC& m_module;
         QString m_series;
-        QString m_headersTable, m_seriesTable;
+        QString m_headersTable;
         QStringList m_seriesCodes;
         bool m_homeRate = false;       // the statements' rate is 1 (the series keeps the company's currency)
         bool m_rulesProven = false;    // a statement went through the rules
         bool m_currentByRules = true;  // the current statement was stored by the rules
-        std::optional<bool> m_seriesLock;  // once looked for: whether this station holds the series row's lock
-        bool m_seriesLockOwn = false;      // taken by the batch, given back at its end
         std::int64_t m_prijem = 0, m_vydej = 0, m_ps = 0;  // hundredths for the series' totals
         bool m_finished = false;
         int m_batched = 0;
@@ -1046,13 +1043,16 @@ private:
     void AssignItemKey(dataset::TDataSet& ds, const QString& table);
     // Whether the series and number of the record are taken in the table.
     bool DocumentNumberUsed(dataset::TDataSet& ds, const QString& table);
-    // Before the save's unit: a new document whose series and number are
-    // taken gets the question of the next number (Doklad set to it on yes),
-    // and the store is abandoned either way.
+    // Before the save's unit: a new document whose typed series and number
+    // are taken gets the question of the next number (Doklad set to it on
+    // yes), and the store is abandoned either way. The proposed number is
+    // left to the unit.
     void OfferNextNumberIfUsed(dataset::TDataSet& ds, const QString& table, const QString& caption);
-    // Inside the unit: a new document whose number another station took
-    // meanwhile is refused ("DocumentNumberUsed").
-    void RefuseUsedNumber(dataset::TDataSet& ds, const QString& table);
+    // Inside the unit: a new document's number is taken for good (Doklad,
+    // DoklRada, DoklCislo; TdmL::TakeDocumentNumber): the proposed number
+    // another station took meanwhile gives way to the next free one, a
+    // typed one is refused with the offer of it ("DocumentNumberUsed").
+    void TakeDocumentNumber(dataset::TDataSet& ds, const QString& table);
     int RenumberDocuments(const QString& agenda, const QString& doklRada, const QString& doklCislo,
                           const QDate& fromDate);
     void AttachCashRules();

@@ -419,7 +419,7 @@ void TdmC::AttachBankRules()
             return;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
-            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
         rateOfStatement(ds);
     };
     taBanka.BeforeInsert = [](TDataSet& ds) {
@@ -457,7 +457,7 @@ void TdmC::AttachBankRules()
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        RefuseUsedNumber(ds, u"CBANKA.DB"_s);
+        TakeDocumentNumber(ds, u"CBANKA.DB"_s);
         if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
             // The series totals: the statement as it was off, as it is on.
             if (!OldBankaValues.isEmpty()) {

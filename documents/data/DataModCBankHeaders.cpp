@@ -61,7 +61,6 @@ TdmC::TBankHeadersBatch::TBankHeadersBatch(TdmC& module, const QString& series) 
     ledger::TdmL& l = *ledger::dmL;
     db::Database& database = module.SharedDb();
     m_headersTable = database.requireTable(u"CBANKA.DB"_s);
-    m_seriesTable = database.requireTable(l.taDoklRady.TableName());
     m_seriesCodes = l.SeriesCodes();
     // The rate the statement's rules give a statement of the series: 1 unless
     // the company uses foreign currencies and the series keeps another one.
@@ -69,19 +68,7 @@ TdmC::TBankHeadersBatch::TBankHeadersBatch(TdmC& module, const QString& series) 
     m_homeRate = !(l.FirmaBool(u"PouzitCiziMeny"_s) && mena != l.FirmaString(u"Mena"_s));
 }
 
-TdmC::TBankHeadersBatch::~TBankHeadersBatch() { ReleaseSeriesLock(); }
-
-void TdmC::TBankHeadersBatch::ReleaseSeriesLock()
-{
-    if (!std::exchange(m_seriesLockOwn, false))
-        return;
-    try {
-        if (db::RecordLocks* locks = ledger::dmL ? ledger::dmL->taDoklRady.RecordLocks() : nullptr)
-            locks->release(m_seriesTable, m_series);
-    } catch (const std::exception&) {
-        // A lock left behind ends with the session.
-    }
-}
+TdmC::TBankHeadersBatch::~TBankHeadersBatch() = default;
 
 bool TdmC::TBankHeadersBatch::BatchFits(const QString& cislo, const QString& storedNext, const QDate& date)
 {
@@ -167,30 +154,10 @@ void TdmC::TBankHeadersBatch::Append(const QString& cislo, const QString& stored
 
 void TdmC::TBankHeadersBatch::AdvanceNumber(const QString& cislo, const QString& storedNext)
 {
-    ledger::TdmL& l = *ledger::dmL;
     if (ledger::TdmL::CompareDocumentNumbers(storedNext, cislo) > 0)
         return;
-    const QString following = IncAlphaNum(cislo.trimmed());
-    const TField* next = l.taDoklRady.FieldByName(u"PristiCislo"_s);
-    const bool fits = next->Size() <= 0 || following.size() <= next->Size();
-    // The series' row is locked for the batch as the rules lock it for each
-    // advance; held by another station, the rules say so.
-    if (!m_seriesLock) {
-        db::RecordLocks* locks = l.taDoklRady.RecordLocks();
-        if (!locks || locks->holds(m_seriesTable, m_series)) {
-            m_seriesLock = true;
-        } else {
-            m_seriesLockOwn = locks->tryAcquire(m_seriesTable, m_series);
-            m_seriesLock = m_seriesLockOwn;
-        }
-    }
-    if (!fits || !*m_seriesLock) {
-        // The rules' own advance, in the batch's unit: its refusal fails the header.
-        l.AdvanceNextDocumentNumber(m_series, cislo).RaiseIfRefused();
-        return;
-    }
-    m_module.SharedDb().queue(SqlBuilder::update(m_seriesTable, {u"PristiCislo"_s}, {following},
-                                                 SqlBuilder::equals({u"Rada"_s}, {m_series})));
+    // The series' one advance, in the batch's unit: its refusal fails the header.
+    ledger::dmL->AdvanceNextDocumentNumber(m_series, cislo).RaiseIfRefused();
 }
 
 void TdmC::TBankHeadersBatch::Recount()
@@ -242,8 +209,6 @@ void TdmC::TBankHeadersBatch::Finish()
     m.AddToSeriesField(m_series, u"Prijem"_s, FromHundredths(m_prijem));
     m.AddToSeriesField(m_series, u"Vydej"_s, FromHundredths(m_vydej));
     m.AddToSeriesField(m_series, u"PS"_s, FromHundredths(m_ps));
-    // Given back inside the unit, as the rules give it back after each advance.
-    ReleaseSeriesLock();
     // The statements and the series list show what is stored.
     if (m.taBanka.Active() && m.taBanka.State() == TDataSetState::dsBrowse)
         m.taBanka.Refresh();

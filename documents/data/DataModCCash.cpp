@@ -248,6 +248,10 @@ void TdmC::OfferNextNumberIfUsed(TDataSet& ds, const QString& table, const QStri
 {
     if (ds.State() != TDataSetState::dsInsert || !DocumentNumberUsed(ds, table))
         return;
+    // The number proposed for the record: its save takes the next free one.
+    if (ledger::dmL->IsProposedDocumentNumber(ds, ds.FieldByName(u"DoklRada"_s)->AsString(),
+                                              ds.FieldByName(u"DoklCislo"_s)->AsString()))
+        return;
     if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO) ==
         IDYES)
         ds.FieldByName(u"Doklad"_s)
@@ -256,10 +260,10 @@ void TdmC::OfferNextNumberIfUsed(TDataSet& ds, const QString& table, const QStri
     dataset::Abort();
 }
 
-void TdmC::RefuseUsedNumber(TDataSet& ds, const QString& table)
+void TdmC::TakeDocumentNumber(TDataSet& ds, const QString& table)
 {
-    if (ds.State() == TDataSetState::dsInsert && DocumentNumberUsed(ds, table))
-        dataset::TRefusal(u"DocumentNumberUsed"_s, u"Záznam nelze uložit, číslo dokladu je již použité."_s).Raise();
+    if (ledger::dmL)
+        ledger::dmL->TakeDocumentNumber(ds, {table, u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, {}});
 }
 
 QString TdmC::PairedTransferText(const QString& protiDruh, const QString& doklRada)
@@ -1058,7 +1062,7 @@ void TdmC::AttachCashRules()
         }
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty()) {
-            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
             ds.FieldByName(u"Kurz"_s)->SetValue(GetPokladnaDefaultValue(ds.FieldByName(u"Kurz"_s)));
         }
     };
@@ -1111,6 +1115,7 @@ void TdmC::AttachCashRules()
         }
     });
     data::Rules(taPokladna).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
+        TakeDocumentNumber(ds, u"CPOKL.DB"_s);
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();

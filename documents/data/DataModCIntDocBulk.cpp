@@ -113,10 +113,9 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
     auto series = m_series.find(d.Rada);
     if (series == m_series.end()) {
         TSeries s;
-        SqlBuilder next;
-        next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(database.requireTable(u"LDOKLADY.DB"_s));
-        next.raw(u" where "_s).append(SqlBuilder::equals({u"Rada"_s}, {d.Rada}));
-        s.Pristi = database.scalar(next).toString();
+        // Held for the run from here: another station numbering in the
+        // series waits for the run's commit and then sees its documents.
+        s.Pristi = l.LockNextDocumentNumber(d.Rada);
         SqlBuilder used;
         used.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(table);
         used.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s}, {d.Rada}));
@@ -183,12 +182,17 @@ void TdmC::TInternalDocumentBulk::Finish()
     if (m_finished)
         return;
     m_finished = true;
-    db::Database& database = m_module.SharedDb();
-    const QString series = database.requireTable(u"LDOKLADY.DB"_s);
-    for (const auto& [rada, s] : m_series)
-        if (s.Dirty)
-            database.exec(SqlBuilder::update(series, {u"PristiCislo"_s}, {s.Pristi},
-                                             SqlBuilder::equals({u"Rada"_s}, {rada})));
+    // Each series moves past the last number the run used, in the run's
+    // transaction, as every save moves it.
+    for (const auto& [rada, s] : m_series) {
+        if (!s.Dirty || s.Added.empty())
+            continue;
+        QString last = s.Added.front();
+        for (const QString& cislo : s.Added)
+            if (ledger::TdmL::CompareDocumentNumbers(cislo, last) > 0)
+                last = cislo;
+        ledger::dmL->AdvanceNextDocumentNumber(rada, last).RaiseIfRefused();
+    }
     bool made = false;
     for (const auto& [rada, s] : m_series)
         made = made || !s.Added.empty();

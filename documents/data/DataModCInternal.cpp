@@ -336,7 +336,7 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"PocetPolozek"_s)->SetValue(0);
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
-            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
     };
     // Before an insert or an edit the journal's record being edited is
     // told in a box; inside a delete's unit it refuses the delete.
@@ -399,7 +399,7 @@ void TdmC::AttachInternalRules()
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-        RefuseUsedNumber(ds, u"CINTDOKL.DB"_s);
+        TakeDocumentNumber(ds, u"CINTDOKL.DB"_s);
         zeroVatAmounts(ds);
         if (inPeriod(ds)) {
             UpdatePaidDocument(ds, OldIntDoklValues, false, kIntDoklCaption);

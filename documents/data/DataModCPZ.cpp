@@ -921,7 +921,7 @@ void TdmC::AttachPZRules()
         // The next designation of the series chosen in the window; its
         // designation rule gives the agenda, direction and currency.
         if (const QString rada = ChosenPZSeries(); !rada.isEmpty() && IsFirmaOpen())
-            ds.FieldByName(u"DokladS"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"DokladS"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
         if (ledger::dmL)
             ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(ledger::dmL->FirmaString(u"ImplZpusobUctovani"_s));
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
@@ -1048,7 +1048,9 @@ void TdmC::AttachPZRules()
     };
     data::Rules(taPZ).Before(data::TSaveOp::Post, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
         const QString caption = ledger::dmL->PZCaption();
-        if (numberUsed(ds)) {
+        if (numberUsed(ds) &&
+            !ledger::dmL->IsProposedDocumentNumber(ds, ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                   ds.FieldByName(u"DoklSCislo"_s)->AsString())) {
             if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
                             MB_YESNO) == IDYES)
                 ds.FieldByName(u"DokladS"_s)
@@ -1069,11 +1071,10 @@ void TdmC::AttachPZRules()
                 dataset::Abort();
         }
     });
-    data::Rules(taPZ).InUnit(data::TUnitStep::BeforePost, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
+    data::Rules(taPZ).InUnit(data::TUnitStep::BeforePost, [this, zeroVatAmounts, inPeriod](TDataSet& ds) {
+        ledger::dmL->TakeDocumentNumber(ds, {u"CPZ.DB"_s, u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, {}});
         const QString rada = ds.FieldByName(u"DoklSRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
-        if (numberUsed(ds))
-            dataset::TRefusal(u"DocumentNumberUsed"_s, u"Záznam nelze uložit, číslo dokladu je již použité."_s).Raise();
         zeroVatAmounts(ds);
         // Settled amounts are derived: a record keeps the payments that
         // point at the designation it is stored under, signed by the

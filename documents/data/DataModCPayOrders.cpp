@@ -383,7 +383,7 @@ void TdmC::AttachPayOrderRules()
         }
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
-            ds.FieldByName(u"Doklad"_s)->SetValue(l.GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Doklad"_s)->SetValue(l.ProposeDocumentNumber(ds, rada));
     };
     taPrevPrik.BeforeInsert = [](TDataSet& ds) {
         if (!static_cast<TFTable&>(ds).MasterSource()) {
@@ -419,7 +419,7 @@ void TdmC::AttachPayOrderRules()
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         const bool inserting = ds.State() == TDataSetState::dsInsert;
-        RefuseUsedNumber(ds, u"CPREPR.DB"_s);
+        TakeDocumentNumber(ds, u"CPREPR.DB"_s);
         m_paidDocsToRefresh.clear();
         if (!inserting && (rada != PrevPrikEditStartRada || cislo != PrevPrikEditStartCislo)) {
             db::Database& database = SharedDb();

@@ -322,7 +322,7 @@ void TdmC::AttachOtherRules()
         // The next designation of the series the table is bound to.
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty() && ledger::dmL && ledger::dmL->IsFirmaOpen())
-            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
+            ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
     };
     taUzavOp.BeforeEdit = [editStart](TDataSet& ds) {
         if (ledger::dmL && ledger::dmL->WarnUnsavedRegisters())
@@ -382,7 +382,7 @@ void TdmC::AttachOtherRules()
         }
     });
     data::Rules(taUzavOp).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        RefuseUsedNumber(ds, u"CUZAVOP.DB"_s);
+        TakeDocumentNumber(ds, u"CUZAVOP.DB"_s);
     });
     data::Rules(taUzavOp).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         StampJournalChanged();
@@ -410,7 +410,7 @@ void TdmC::AttachOtherRules()
             dataset::Abort();
     });
     data::Rules(taPSSaldo).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        RefuseUsedNumber(ds, u"CPSSALDO.DB"_s);
+        TakeDocumentNumber(ds, u"CPSSALDO.DB"_s);
         TField* klic = ds.FieldByName(u"Klic"_s);
         if (ds.State() == TDataSetState::dsInsert && klic->IsNull()) {
             db::Database& database = SharedDb();

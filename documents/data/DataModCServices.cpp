@@ -172,10 +172,9 @@ bool TdmC::CreateInternalDocument(const TInternalDocumentData& d, QString& messa
         // The document, its posting and the series' next number in one unit.
         TJournalUnit unit(*this);
         const QString table = database.requireTable(u"CINTDOKL.DB"_s);
-        SqlBuilder next;
-        next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(database.requireTable(u"LDOKLADY.DB"_s));
-        next.raw(u" where "_s).append(SqlBuilder::equals({u"Rada"_s}, {d.Rada}));
-        QString cislo = database.scalar(next).toString();
+        // Read with the series held for the unit: another station
+        // numbering in it waits and then sees this document.
+        QString cislo = ledger::dmL->LockNextDocumentNumber(d.Rada);
         if (cislo.isEmpty())
             cislo = u"1"_s;
         while (!database

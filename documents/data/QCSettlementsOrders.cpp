@@ -279,16 +279,14 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
     const QDate datumSpl = data::NextWorkingDay(Today);
     const QString headers = database.requireTable(u"CPREPR.DB"_s);
     const QString items = database.requireTable(u"CPREPRP.DB"_s);
-    const QString seriesTable = database.requireTable(u"LDOKLADY.DB"_s);
     bool missing = false;
     QString doklad;
     try {
         db::Transaction tx(database);
         // The series' next number that no order uses.
-        SqlBuilder next;
-        next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(seriesTable);
-        next.raw(u" where "_s).append(SqlBuilder::equals({u"Rada"_s}, {series}));
-        QString cislo = database.scalar(next).toString();
+        // Held for the transaction: another station numbering in the
+        // series waits and then sees this order.
+        QString cislo = l.LockNextDocumentNumber(series);
         if (cislo.isEmpty())
             cislo = u"1"_s;
         while (database.rowCount(headers, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {series, cislo})) > 0)

@@ -420,7 +420,6 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
             std::optional<TdmC::TBankItemsBatch> batch(std::in_place, c);
             // The statements in their batch form, numbered from the series.
             TdmC::TBankHeadersBatch headers(c, series);
-            const QString seriesTable = database.requireTable(u"LDOKLADY.DB"_s);
             const QString headersTable = database.requireTable(u"CBANKA.DB"_s);
             int itemNo = 0;
             // The items' table grows inside the unit, where a server never
@@ -449,11 +448,9 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                 if (row.Hlavicka) {
                     if (headerWritten)
                         headers.Recount();
-                    SqlBuilder next;
-                    next.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s);
-                    next.ident(seriesTable).raw(u" where "_s);
-                    next.append(SqlBuilder::equals({u"Rada"_s}, {series}));
-                    const QString storedNext = database.scalar(next).toString();
+                    // Read with the series held for the import's unit, so
+                    // that another station numbering in it waits.
+                    const QString storedNext = ledger::dmL->LockNextDocumentNumber(series);
                     const QString nextNo = storedNext.isEmpty() ? u"0"_s : storedNext;
                     const QString cislo = row.CisloVypisu.isEmpty()
                                               ? nextNo

@@ -331,13 +331,19 @@ public:
     // symbol, listed by the invoice window; the store is abandoned unless
     // the user goes on.
     void AskDuplicateVarSym(bool received);
+    // Inside the unit of a new invoice's store: the lines of the stock
+    // document named in DokladSkladu, after the decision
+    // kDecisionStockDocumentFill.
     void LoadStockDocumentAtFirstStore(bool received);
+    inline static const QString kDecisionStockDocumentFill = QStringLiteral("StockDocumentFill");
     // Appends the lines of the stock document Rada/Cislo to the current
-    // invoice of the agenda ("VF" or "PF") after the question, recomputes
+    // invoice of the agenda ("VF" or "PF") after the question (Ask; without
+    // it the caller asked before), recomputes
     // its totals and names the invoice in the document's Faktura: all or
     // nothing. False when the lines cannot be read (ErrorText says why); a
     // line that cannot be stored raises its error.
-    bool LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& errorText);
+    bool LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& errorText,
+                                bool ask = true);
     // Appends the items of received invoice Rada/Cislo to the current
     // issued invoice (warehouse, item, text, quantity, unit, unit price and
     // VAT rate) and recomputes its totals, all or nothing; the items' own
@@ -647,6 +653,25 @@ private:
     void HeaderAfterPostInUnit(bool received);
     void HeaderAfterPost(bool received);
     void HeaderBeforeDelete(bool received);
+    // Before the unit of a store: a typed number used already, the fields
+    // prepared, the check list, the price list's unsaved record, the stock
+    // document's checks. Before a delete: the unsaved registers and the
+    // stock document's notice or question.
+    void HeaderAskBeforePost(bool received);
+    // The number of a designation as a variable symbol: leading zeros and
+    // every character that is no digit left out ("000123" 123, "A05/1" 051).
+    static QString VarSymOfNumber(const QString& cislo);
+    void HeaderAskBeforeDelete(bool received);
+    // After the delete's commit: the reservation counters that could not
+    // be lowered (m_deleteWarning).
+    void HeaderAfterDelete(bool received);
+    QString m_deleteWarning[2];
+    // The header's flags and own amounts completed for the store.
+    void PrepareHeaderFields(bool received);
+    // An issued stock invoice, unfinished, whose designation the edit changed.
+    bool ReservationsFollowDesignation(bool received);
+    // Whether the stock document the header names (DokladSkladu) exists.
+    bool HasStockDocument(bool received, QString& dokladSkladu);
     const QStringList& SharedPZFields();
     QStringList m_sharedPZFields;
     void SetUpInvoiceComponents();
@@ -666,6 +691,9 @@ private:
     void IssuedDateChanged(dataset::TField& field);
     db::SqlBuilder BatchPostingSelection(TFTable& headers);
     bool PostFaktToJournal(bool received, bool noQuestion);
+    // The decisions of a save whose journal lines were changed by hand.
+    inline static const QString kDecisionUnpostManualPosting = QStringLiteral("UnpostManualPosting");
+    inline static const QString kDecisionRepostManualPosting = QStringLiteral("RepostManualPosting");
     bool UnpostFakt(bool received);
     bool PostFaktEntry(bool received, bool batch, bool replaceAll,
                        const std::function<std::optional<TPostingEntry>(const TPostingHeader&)>& entry);
@@ -692,6 +720,18 @@ private:
     void ItemBeforeChange(bool received, bool inserting);
     void ItemBeforePost(bool received);
     void ItemBeforeDelete(bool received);
+    // Before the unit: the unsaved registers, the item completed and its
+    // check list, the stock notices; before a delete the same questions.
+    void ItemAskBeforePost(bool received);
+    void ItemAskBeforeDelete(bool received);
+    // Whether the store changes the stock reservation of an issued item.
+    bool ItemReservationChanges(bool received);
+    // In the item's unit: its reservation written or taken back.
+    void ItemReservation(bool received);
+    // After the item's commit: the notice of a reservation counter left
+    // as it was (m_itemReservationWarning).
+    void ItemAfterCommit(bool received);
+    QString m_itemReservationWarning;
     std::vector<TRecapItem> StoredRecapItems(bool received);
     void StoreHeaderOfItems(bool received);
     // One item priced by its header as the header stands now: the stored
@@ -796,6 +836,16 @@ private:
     // the price list or the stock documents hold an unsaved record.
     void LoadNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada,
                                 const QString& cislo, bool stockDocumentsFirst);
+    // Its checks alone, with their boxes: false when the field was cleared.
+    bool CheckNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada,
+                                 const QString& cislo, bool stockDocumentsFirst);
+    // Whether the document names no other invoice of the side's agenda.
+    bool StockDocumentFree(const TSide& side, const dataset::TField& field, const QString& rada, const QString& cislo);
+    // The stock document a new invoice names (its field, series and
+    // number), or null when the store takes none.
+    dataset::TField* StockDocumentAtFirstStore(bool received, QString& rada, QString& cislo);
+    // Before the unit: the stock document's checks and boxes.
+    void CheckStockDocumentAtFirstStore(bool received);
     bool FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QString& cislo, bool takeAllItems);
 };
 

@@ -37,9 +37,9 @@ const QStringList kHeaderAmountFields = {u"Celkem"_s,   u"CelkemVlastni"_s, u"Za
                                          u"BezDane"_s,  u"Zaokrouhleni"_s,  u"UpravDPHz"_s,    u"UpravDPHs"_s,
                                          u"KurzMn"_s,   u"ZaokCelkem"_s,    u"PocetPolozek"_s, u"CelkemOdepsat"_s};
 
-// The number of a designation as a variable symbol: leading zeros and
-// every character that is no digit left out ("000123" 123, "A05/1" 051).
-QString VarSymOfNumber(const QString& cislo)
+}  // namespace
+
+QString TdmS::VarSymOfNumber(const QString& cislo)
 {
     QString digits;
     for (const QChar c : ReplaceLeadingChars(u'0', cislo, QChar()))
@@ -47,8 +47,6 @@ QString VarSymOfNumber(const QString& cislo)
             digits += c;
     return digits;
 }
-
-}  // namespace
 
 // ---- text entry -------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "invoicing/data/DataModS.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
@@ -143,8 +144,8 @@ void TdmS::InstallCenikRules()
     });
     chain(taCenik.BeforeEdit, [unsavedRegisters](TDataSet&) { unsavedRegisters(); });
     chain(taCenik.OnNewRecord, [this](TDataSet& ds) { CenikNewRecord(ds); });
-    chain(taCenik.BeforePost, [this, unsavedRegisters](TDataSet& ds) {
-        unsavedRegisters();
+    // The flags and the minimum a stored item always has.
+    const auto completeItem = [](TDataSet& ds) {
         for (const QString& name :
              {u"Prepocet"_s, u"GenerovatPohyb"_s, u"VyrobniCisla"_s, u"Exportovat"_s, u"ZaokrNahoruZ"_s,
               u"ZaokrNahoruMC"_s, u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s})
@@ -152,24 +153,34 @@ void TdmS::InstallCenikRules()
                 ds.FieldByName(name)->SetAsBoolean(false);
         if (ds.FieldByName(u"MinMnozstvi"_s)->IsNull())
             ds.FieldByName(u"MinMnozstvi"_s)->SetAsFloat(0);
-        data::TCheckList errors, warnings, hints;
-        RunCheckCenik(errors, warnings, hints, nullptr);
-        if (data::ShowDiscrepancies(u"Ceník"_s, errors, warnings))
-            dataset::Abort();
-    });
-    // A numeric code moves the warehouse's next code past it, in the item's unit.
-    chain(taCenik.AfterPostInUnit, [this](TDataSet& ds) {
-        const QString code = ds.FieldByName(u"PolozkaSkladu"_s)->AsString();
-        bool numeric = false;
-        code.toLongLong(&numeric);
-        if (!numeric)
-            return;
-        QString error;
-        if (!WriteSkladRecord(ds.FieldByName(u"Sklad"_s)->AsString(), {{u"PristiCislo"_s, IncAlphaNum(code)}}, error,
-                              false, false))
-            MsgBoxError(u"Ceník"_s, u"Nepodařilo se aktualizovat označení ceníkové položky v seznamu skladů z důvodu: "
-                                    u"%1"_s.arg(error));
-    });
+    };
+    data::Rules(taCenik)
+        .Before(data::TSaveOp::Post,
+                [this, unsavedRegisters, completeItem](TDataSet& ds) {
+                    unsavedRegisters();
+                    completeItem(ds);
+                    data::TCheckList errors, warnings, hints;
+                    RunCheckCenik(errors, warnings, hints, nullptr);
+                    if (data::ShowDiscrepancies(u"Ceník"_s, errors, warnings))
+                        dataset::Abort();
+                })
+        .InUnit(data::TUnitStep::BeforePost, completeItem)
+        // A numeric code moves the warehouse's next code past it, in the
+        // item's unit; a code that cannot be moved refuses the save.
+        .InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
+            const QString code = ds.FieldByName(u"PolozkaSkladu"_s)->AsString();
+            bool numeric = false;
+            code.toLongLong(&numeric);
+            if (!numeric)
+                return;
+            QString error;
+            if (!WriteSkladRecord(ds.FieldByName(u"Sklad"_s)->AsString(), {{u"PristiCislo"_s, IncAlphaNum(code)}},
+                                  error, false, false))
+                dataset::TRefusal(u"WarehouseCodeNotAdvanced"_s,
+                                  u"Nepodařilo se aktualizovat označení ceníkové položky v seznamu skladů z důvodu: "
+                                  u"%1"_s.arg(error))
+                    .Raise();
+        });
     chain(taCenik.AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"IntraKod"_s)->OnChange = [this](TField& f) { CenikIntraKodChanged(f); };
         ds.FieldByName(u"IntraDoplMJ"_s)->OnChange = [this](TField& f) { CenikIntraDoplMJChanged(f); };

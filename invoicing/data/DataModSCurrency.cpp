@@ -86,8 +86,8 @@ void TdmS::ReconvertInvoiceItems(const QString& agenda)
     // The items' own store rules stay out (the header's edit goes on and
     // stores its totals itself); the amount cascade of the fields runs.
     TStoreEvents events(items);
-    events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stBeforePost | TStoreEvents::stAfterPostInUnit
-                       | TStoreEvents::stAfterCancel);
+    events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost
+                       | TStoreEvents::stAfterPostInUnit | TStoreEvents::stAfterCancel);
     struct TRestore {
         TFTable& items;
         const dataset::TBookmark& bookmark;

@@ -3,6 +3,7 @@
 #include "invoicing/data/DataModS.h"
 
 #include "invoicing/data/QSEShop.h"
+#include "data/DRules.h"
 
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
@@ -168,19 +169,21 @@ void TdmS::SetUpShopComponents()
     // The shop's data belong to the orders agenda.
     qeOrderHeader.BeforeInsert = [](TDataSet&) { dataset::Abort(); };
     qeOrderHeader.BeforeEdit = [](TDataSet&) { eshop::CheckShopRights(); };
-    qeOrderHeader.BeforeDelete = [](TDataSet&) { eshop::CheckShopRights(); };
-    // An order goes with its items, in the delete's unit of work.
-    qeOrderHeader.AfterDeleteInUnit = [this](TDataSet& ds) {
-        db::Database& shared = SharedDatabase();
-        shared.exec(SqlBuilder::remove(
-            shared.requireTable(u"ORDERS.DB"_s),
-            SqlBuilder::equals({u"EStore"_s, u"OrderNumber"_s},
-                               {ds.FieldByName(u"EStore"_s)->AsString(), ds.FieldByName(u"OrderNumber"_s)->Value()})));
-    };
-    qeOrderHeader.AfterDelete = [this](TDataSet&) {
-        if (qeOrderDetail.Active())
-            qeOrderDetail.Refresh();
-    };
+    data::Rules(qeOrderHeader)
+        .InUnit(data::TUnitStep::BeforeDelete, [](TDataSet&) { eshop::CheckShopRights(); })
+        // An order goes with its items, in the delete's unit of work.
+        .InUnit(data::TUnitStep::AfterDelete,
+                [this](TDataSet& ds) {
+                    db::Database& shared = SharedDatabase();
+                    shared.exec(SqlBuilder::remove(shared.requireTable(u"ORDERS.DB"_s),
+                                                   SqlBuilder::equals({u"EStore"_s, u"OrderNumber"_s},
+                                                                      {ds.FieldByName(u"EStore"_s)->AsString(),
+                                                                       ds.FieldByName(u"OrderNumber"_s)->Value()})));
+                })
+        .AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) {
+            if (qeOrderDetail.Active())
+                qeOrderDetail.Refresh();
+        });
 
     // The items of the current order.
     qeOrderDetail.SetReadOnly(true);

@@ -94,11 +94,15 @@ void TdmS::InstallInvoiceHeaderRules()
         header.BeforeInsert = [this, received](TDataSet&) { HeaderBeforeInsert(received); };
         header.OnNewRecord = [this, received](TDataSet&) { HeaderNewRecord(received); };
         header.BeforeEdit = [this, received](TDataSet&) { HeaderBeforeEdit(received); };
-        header.BeforePost = [this, received](TDataSet&) { HeaderBeforePost(received); };
-        header.AfterPostInUnit = [this, received](TDataSet&) { HeaderAfterPostInUnit(received); };
-        header.AfterPost = [this, received](TDataSet&) { HeaderAfterPost(received); };
-        header.BeforeDelete = [this, received](TDataSet&) { HeaderBeforeDelete(received); };
-        data::Rules(header).Before(data::TSaveOp::Post, [this, received](TDataSet&) { AskDuplicateVarSym(received); });
+        data::Rules(header)
+            .Before(data::TSaveOp::Post, [this, received](TDataSet&) { HeaderAskBeforePost(received); })
+            .Before(data::TSaveOp::Post, [this, received](TDataSet&) { AskDuplicateVarSym(received); })
+            .InUnit(data::TUnitStep::BeforePost, [this, received](TDataSet&) { HeaderBeforePost(received); })
+            .InUnit(data::TUnitStep::AfterPost, [this, received](TDataSet&) { HeaderAfterPostInUnit(received); })
+            .AfterCommit(data::TSaveOp::Post, [this, received](TDataSet&) { HeaderAfterPost(received); })
+            .Before(data::TSaveOp::Delete, [this, received](TDataSet&) { HeaderAskBeforeDelete(received); })
+            .InUnit(data::TUnitStep::BeforeDelete, [this, received](TDataSet&) { HeaderBeforeDelete(received); })
+            .AfterCommit(data::TSaveOp::Delete, [this, received](TDataSet&) { HeaderAfterDelete(received); });
         // An edit given up (cancelled, or its table closed) leaves the items
         // its cascades stored as they were.
         header.AfterCancel = [this, received](TDataSet&) { RestoreItemsAtEditStart(received); };
@@ -241,7 +245,7 @@ void TdmS::HeaderNewRecord(bool received)
         if (series && series->Active() && !series->IsEmpty()) {
             const QString rada = series->FieldByName(u"Rada"_s)->AsString();
             if (!rada.isEmpty()) {
-                h.FieldByName(u"DokladS"_s)->SetAsString(Ledger().GetNextDocumentNumber(rada));
+                h.FieldByName(u"DokladS"_s)->SetAsString(Ledger().ProposeDocumentNumber(h, rada));
                 side.editRada = HeaderText(h, kDoklSRada);
                 side.editCislo = HeaderText(h, kDoklSCislo);
             }
@@ -303,24 +307,66 @@ void TdmS::HeaderBeforeEdit(bool received)
     side.editCislo = side.itemsCislo = HeaderText(side.header, kDoklSCislo);
 }
 
-void TdmS::HeaderBeforePost(bool received)
+void TdmS::HeaderAskBeforePost(bool received)
 {
     TSide side = Side(received);
     TFTable& h = side.header;
-    side.postRada = HeaderText(h, kDoklSRada);
-    side.postCislo = HeaderText(h, kDoklSCislo);
-    m_itemsRepriced[received ? 0 : 1] = false;
     if (!Ledger().IsFirmaOpen())
         return;
-    if (h.State() == TDataSetState::dsInsert
-        && CountRowsWhereTwoFields(h.TableName(), kDoklSRada, side.postRada, kDoklSCislo, side.postCislo) > 0) {
+    // A typed number another invoice has: the next free one is offered (the
+    // proposed number is left to the unit, which takes the next free one).
+    const QString rada = HeaderText(h, kDoklSRada);
+    const QString cislo = HeaderText(h, kDoklSCislo);
+    if (h.State() == TDataSetState::dsInsert && !Ledger().IsProposedDocumentNumber(h, rada, cislo)
+        && CountRowsWhereTwoFields(h.TableName(), kDoklSRada, rada, kDoklSCislo, cislo) > 0) {
         if (MsgBoxError(side.caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
                         MB_YESNO)
             == IDYES)
-            h.FieldByName(u"DokladS"_s)->SetAsString(side.postRada + IncAlphaNum(side.postCislo));
+            h.FieldByName(u"DokladS"_s)->SetAsString(rada + IncAlphaNum(cislo));
         dataset::Abort();
     }
-    // Preparation: a header without items carries its amounts itself.
+    PrepareHeaderFields(received);
+    if (!IsInPeriod(h))
+        return;  // the base refuses the post outside the processed period
+    // The header's record checks. While an item's store recounts and stores
+    // the header, the list stays away: the header's own fields did not change.
+    if (!side.recalcActive) {
+        data::TCheckList errors, warnings, hints;
+        if (received)
+            RunCheckPrijateFaktH(errors, warnings, hints, nullptr);
+        else
+            RunCheckVydaneFaktH(errors, warnings, hints, nullptr);
+        if (data::ShowDiscrepancies(side.caption, errors, warnings))
+            dataset::Abort();
+    }
+    if (ReservationsFollowDesignation(received) && data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(side.caption,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
+    }
+    CheckStockDocumentAtFirstStore(received);
+}
+
+bool TdmS::ReservationsFollowDesignation(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    if (received || h.State() != TDataSetState::dsEdit || !IsStockDocumentType(HeaderText(h, u"TypDokladu"_s))
+        || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+        return false;
+    const auto old = [&side, &h](const QString& name) {
+        const int index = h.FieldByName(name)->Index();
+        return index < side.oldValues.size() ? side.oldValues.at(index).toString() : QString();
+    };
+    const QString oldRada = old(kDoklSRada);
+    return !oldRada.isEmpty()
+        && (oldRada != HeaderText(h, kDoklSRada) || old(kDoklSCislo) != HeaderText(h, kDoklSCislo));
+}
+
+void TdmS::PrepareHeaderFields(bool received)
+{
+    TFTable& h = Side(received).header;
+    // A header without items carries its amounts itself.
     if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() == 0) {
         h.FieldByName(u"ZakladDPHzJ"_s)->SetValue(h.FieldByName(u"ZaklDPHz"_s)->Value());
         h.FieldByName(u"ZakladDPHsJ"_s)->SetValue(h.FieldByName(u"ZaklDPHs"_s)->Value());
@@ -344,19 +390,41 @@ void TdmS::HeaderBeforePost(bool received)
         for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
             if (h.FieldByName(name)->IsNull())
                 h.FieldByName(name)->SetAsFloat(0);
+}
+
+void TdmS::HeaderBeforePost(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    m_itemsRepriced[received ? 0 : 1] = false;
+    if (Ledger().IsFirmaOpen()) {
+        // The number is taken for good: the proposed one another station
+        // took meanwhile gives way to the next free one. The variable symbol
+        // and the pairing mark follow it unless they were typed otherwise.
+        const QString varSym = HeaderText(h, u"VarSym"_s);
+        const QString parZnak = HeaderText(h, u"ParZnak"_s);
+        const QString proposedVarSym = VarSymOfNumber(HeaderText(h, kDoklSCislo));
+        const QString proposedParZnak = HeaderText(h, u"DokladS"_s);
+        Ledger().TakeDocumentNumber(
+            h, {h.TableName(), u"DokladS"_s, kDoklSRada, kDoklSCislo,
+                [&](TDataSet& ds, const QString& rada, const QString& cislo) {
+                    if (!received && varSym == proposedVarSym)
+                        ds.FieldByName(u"VarSym"_s)->SetAsString(VarSymOfNumber(cislo));
+                    if (IsPU() && parZnak == proposedParZnak)
+                        ds.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
+                    side.editRada = rada;
+                    side.editCislo = cislo;
+                }});
+    }
+    side.postRada = HeaderText(h, kDoklSRada);
+    side.postCislo = HeaderText(h, kDoklSCislo);
+    if (!Ledger().IsFirmaOpen())
+        return;
+    // A save nested in another one had no phase before its unit.
+    PrepareHeaderFields(received);
+    const bool foreign = IsForeign(h);
     if (!IsInPeriod(h))
         return;  // the base refuses the post outside the processed period
-    // The header's record checks. While an item's store recounts and stores
-    // the header, the list stays away: the header's own fields did not change.
-    if (!side.recalcActive) {
-        data::TCheckList errors, warnings, hints;
-        if (received)
-            RunCheckPrijateFaktH(errors, warnings, hints, nullptr);
-        else
-            RunCheckVydaneFaktH(errors, warnings, hints, nullptr);
-        if (data::ShowDiscrepancies(side.caption, errors, warnings))
-            dataset::Abort();
-    }
     // A foreign currency without a rate would give own-currency totals of 0.
     if (foreign && h.FieldByName(u"Kurz"_s)->AsFloat() == 0) {
         const QDate date = h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->AsDate()
@@ -409,11 +477,11 @@ void TdmS::HeaderBeforePost(bool received)
         QString error;
         const QString oldRada = old(kDoklSRada).toString(), oldCislo = old(kDoklSCislo).toString();
         if (!oldRada.isEmpty() && (oldRada != side.postRada || oldCislo != side.postCislo)) {
-            if (data::WarnIfTableEditing(taCenik)) {
-                MsgBoxError(side.caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a "
-                                          u"funkci opakujte."_s);
-                dataset::Abort();
-            }
+            QString busy;
+            if (data::CollectEditingTable(taCenik, busy))
+                dataset::TRefusal(u"PriceListBusy"_s, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
+                                                      u"ceníku a funkci opakujte."_s)
+                    .Raise();
             if (!RenameVydaneFaktReservations(oldRada, oldCislo, side.postRada, side.postCislo, error))
                 dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
         }
@@ -500,44 +568,71 @@ void TdmS::HeaderPostError(bool received, const std::exception& error, dataset::
     const auto* engine = dynamic_cast<const db::EngineError*>(&error);
     if (!engine || !engine->isKeyViolation())
         return;
-    // Another station stored the number meanwhile. The unit is lost, so the
-    // incremented number is written without its cascade (no statement may
-    // run before the rollback); the next save checks it again.
+    // Another station stored the number past the save's own check. The
+    // unit is lost; the save asks after its rollback and, on "yes", the
+    // retry takes the series' next free number.
+    Q_UNUSED(action);
+    dataset::TRefusal::Confirm(ledger::kDecisionNextFreeNumber,
+                               u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                               Side(received).caption)
+        .Raise();
+}
+
+bool TdmS::HasStockDocument(bool received, QString& dokladSkladu)
+{
+    TFTable& h = Side(received).header;
+    dokladSkladu = HeaderText(h, u"DokladSkladu"_s);
+    if (!IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) || dokladSkladu.isEmpty())
+        return false;
+    db::Database& db = SharedDb();
+    SqlBuilder q;
+    q.raw(u"select count(*) from "_s).ident(db.requireTable(taSklOperH.TableName()));
+    q.where(SqlBuilder::equals({u"DokladS"_s}, {dokladSkladu}));
+    return db.scalar(q).toLongLong() > 0;
+}
+
+void TdmS::HeaderAskBeforeDelete(bool received)
+{
     TSide side = Side(received);
     TFTable& h = side.header;
-    action = dataset::TDataAction::daAbort;
-    if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s, MB_YESNO)
-        != IDYES)
-        return;
-    const QString rada = HeaderText(h, kDoklSRada);
-    const QString cislo = IncAlphaNum(HeaderText(h, kDoklSCislo));
-    TField* dokladS = h.FieldByName(u"DokladS"_s);
-    const dataset::TFieldNotifyEvent cascade = dokladS->OnChange;
-    dokladS->OnChange = nullptr;
-    struct TRestore {
-        TField* field;
-        const dataset::TFieldNotifyEvent& cascade;
-        ~TRestore() { field->OnChange = cascade; }
-    } restore{dokladS, cascade};
-    dokladS->SetAsString(rada + cislo);
-    h.FieldByName(kDoklSCislo)->SetAsString(cislo);
-    if (!received) {
-        QString digits;
-        for (const QChar c : ReplaceLeadingChars(u'0', cislo, QChar()))
-            if (c.isDigit())
-                digits += c;
-        h.FieldByName(u"VarSym"_s)->SetAsString(digits);
+    m_deleteWarning[received ? 0 : 1].clear();
+    if (Ledger().WarnUnsavedRegisters())
+        dataset::Abort();
+    if (!IsInPeriod(h) || HeaderText(h, u"Uctovano"_s) == u"R"_s)
+        return;  // the unit refuses it
+    const bool stockType = IsStockDocumentType(HeaderText(h, u"TypDokladu"_s));
+    const bool finished = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
+    const double writtenOff = h.FieldByName(u"CelkemOdepsat"_s)->AsFloat();
+    QString dokladSkladu;
+    const bool hasStockDocument = HasStockDocument(received, dokladSkladu);
+    if (received) {
+        if (stockType && (hasStockDocument || (finished && writtenOff != 0)))
+            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu "
+                                     u"musíte provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+    } else if (stockType && writtenOff != 0 && hasStockDocument
+               && MsgBoxError(side.caption,
+                              u"Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav "
+                              u"skladu\nZměnu musíte provést také ve výdejce ze skladu %1.\nChcete opravdu smazat "
+                              u"fakturu?"_s.arg(dokladSkladu),
+                              MB_YESNO)
+                      != IDYES) {
+        dataset::Abort();
     }
-    if (IsPU())
-        h.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
+}
+
+void TdmS::HeaderAfterDelete(bool received)
+{
+    const QString warning = std::exchange(m_deleteWarning[received ? 0 : 1], QString());
+    if (!warning.isEmpty())
+        MsgBoxError(Side(received).caption,
+                    u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\n"
+                    u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning));
 }
 
 void TdmS::HeaderBeforeDelete(bool received)
 {
     TSide side = Side(received);
     TFTable& h = side.header;
-    if (Ledger().WarnUnsavedRegisters())
-        dataset::Abort();
     if (h.State() == TDataSetState::dsBrowse)
         side.oldValues = RecordToVarArray(&h);
     TField* datumDPH = h.FieldByName(u"DatumDPH"_s);
@@ -565,27 +660,8 @@ void TdmS::HeaderBeforeDelete(bool received)
     const bool stockType = IsStockDocumentType(HeaderText(h, u"TypDokladu"_s));
     const bool finished = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
     const double writtenOff = h.FieldByName(u"CelkemOdepsat"_s)->AsFloat();
-    const QString dokladSkladu = HeaderText(h, u"DokladSkladu"_s);
-    bool hasStockDocument = false;
-    if (stockType && !dokladSkladu.isEmpty()) {
-        SqlBuilder q;
-        q.raw(u"select count(*) from "_s).ident(db.requireTable(taSklOperH.TableName()));
-        q.where(SqlBuilder::equals({u"DokladS"_s}, {dokladSkladu}));
-        hasStockDocument = db.scalar(q).toLongLong() > 0;
-    }
-    if (received) {
-        if (stockType && (hasStockDocument || (finished && writtenOff != 0)))
-            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu "
-                                            u"musíte provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
-    } else if (stockType && writtenOff != 0 && hasStockDocument
-               && MsgBoxError(side.caption,
-                              u"Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav "
-                              u"skladu\nZměnu musíte provést také ve výdejce ze skladu %1.\nChcete opravdu smazat "
-                              u"fakturu?"_s.arg(dokladSkladu),
-                              MB_YESNO)
-                      != IDYES) {
-        dataset::Abort();
-    }
+    QString dokladSkladu;
+    const bool hasStockDocument = HasStockDocument(received, dokladSkladu);
     // Every refusal is behind us: the writes below run in the delete's unit.
     data::TdmAbs::JoinSaveUnit(h, db);
     if (InvoiceJournal()) {
@@ -593,11 +669,13 @@ void TdmS::HeaderBeforeDelete(bool received)
             UnpostInvoiceFromJournal(rada, cislo, false);
         } catch (const dataset::EAbort&) {
             throw;
+        } catch (const dataset::ERefused&) {
+            throw;
         } catch (const std::exception&) {
-            MsgBoxError(side.caption,
-                        u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
-                        u"Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s);
-            dataset::Abort();
+            dataset::TRefusal(u"PostingFailed"_s,
+                              u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
+                              u"Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s)
+                .Raise();
         }
     }
     bool notFound = false;
@@ -608,14 +686,12 @@ void TdmS::HeaderBeforeDelete(bool received)
     // The stock reservations of an unfinished issued invoice without its issue note.
     if (!received && stockType && writtenOff != 0 && !finished && !hasStockDocument) {
         QString warning, error;
-        if (!DeleteVydaneFaktReservations(rada, cislo, warning, error)) {
-            MsgBoxError(side.caption,
-                        u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error));
-            dataset::Abort();
-        }
-        if (!warning.isEmpty())
-            MsgBoxError(side.caption, u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\n"
-                                      u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning));
+        if (!DeleteVydaneFaktReservations(rada, cislo, warning, error))
+            dataset::TRefusal(u"ReservationsNotDeleted"_s,
+                              u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error))
+                .Raise();
+        // Told once the delete has committed.
+        m_deleteWarning[received ? 0 : 1] = warning;
     }
     const qint64 items = db.exec(SqlBuilder::remove(db.requireTable(side.itemTable),
                                                     SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {rada, cislo})));

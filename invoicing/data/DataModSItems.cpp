@@ -5,6 +5,7 @@
 // item and the totals it moves commit together or not at all.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DAbs.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -15,6 +16,7 @@
 #include "foundation/QGGenUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -48,15 +50,21 @@ void TdmS::InstallInvoiceItemRules()
         items.OnNewRecord = [this, received](TDataSet&) { ItemNewRecord(received); };
         items.BeforeInsert = [this, received](TDataSet&) { ItemBeforeChange(received, true); };
         items.BeforeEdit = [this, received](TDataSet&) { ItemBeforeChange(received, false); };
-        items.BeforePost = [this, received](TDataSet&) { ItemBeforePost(received); };
-        items.AfterPostInUnit = [this, received](TDataSet&) { StoreHeaderOfItems(received); };
-        items.BeforeDelete = [this, received](TDataSet&) { ItemBeforeDelete(received); };
-        items.AfterDeleteInUnit = [this, received](TDataSet&) {
-            if (m_deletedItemStock.size() == 4)
-                ReleaseDokladPolozkaVyrCisla(m_deletedItemStock.at(0), m_deletedItemStock.at(1),
-                                             m_deletedItemStock.at(2), m_deletedItemStock.at(3));
-            StoreHeaderOfItems(received);
-        };
+        data::Rules(items)
+            .Before(data::TSaveOp::Post, [this, received](TDataSet&) { ItemAskBeforePost(received); })
+            .InUnit(data::TUnitStep::BeforePost, [this, received](TDataSet&) { ItemBeforePost(received); })
+            .InUnit(data::TUnitStep::AfterPost, [this, received](TDataSet&) { StoreHeaderOfItems(received); })
+            .AfterCommit(data::TSaveOp::Post, [this, received](TDataSet&) { ItemAfterCommit(received); })
+            .Before(data::TSaveOp::Delete, [this, received](TDataSet&) { ItemAskBeforeDelete(received); })
+            .InUnit(data::TUnitStep::BeforeDelete, [this, received](TDataSet&) { ItemBeforeDelete(received); })
+            .InUnit(data::TUnitStep::AfterDelete,
+                    [this, received](TDataSet&) {
+                        if (m_deletedItemStock.size() == 4)
+                            ReleaseDokladPolozkaVyrCisla(m_deletedItemStock.at(0), m_deletedItemStock.at(1),
+                                                         m_deletedItemStock.at(2), m_deletedItemStock.at(3));
+                        StoreHeaderOfItems(received);
+                    })
+            .AfterCommit(data::TSaveOp::Delete, [this, received](TDataSet&) { ItemAfterCommit(received); });
         items.AfterCancel = [this, received](TDataSet&) {
             // The item is cancelled alone: the header returns to browse only
             // when the item's work alone put it into edit, so the user's own
@@ -67,8 +75,6 @@ void TdmS::InstallInvoiceItemRules()
                 header.Cancel();
             byItem = false;
         };
-        items.AfterPost = [this, received](TDataSet&) { m_headerEditedByItem[received ? 0 : 1] = false; };
-        items.AfterDelete = [this, received](TDataSet&) { m_headerEditedByItem[received ? 0 : 1] = false; };
     }
 }
 
@@ -224,39 +230,72 @@ void TdmS::ItemStockNotices(bool received)
     }
     if (stockDocument && odepsat && checksOn && (isNew || (!closed && ItemStockFieldsChanged(false))))
         MsgBoxInfo(side.caption, notice);
-    // The reservation of an issued stock item follows its write-off flag
-    // (ReserveDocumentItem, DeleteDokladRezervace of the orders engine); the
-    // price list must hold no unsaved record while it changes.
-    const bool wasOdepsat = ItemOldValue(false, u"Odepsat"_s).toBool();
-    if (!closed && !stockDocument && (odepsat || wasOdepsat)) {
-        if (data::WarnIfTableEditing(taCenik)) {
-            MsgBoxError(u"Vydané faktury"_s,
-                        u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
-            dataset::Abort();
-        }
-        // The reservation row and the blocked quantity it moves join the
-        // item's unit: an item that is not stored leaves them as they were.
-        data::TdmAbs::JoinSaveUnit(p, SharedDb());
-        QString error, warning;
-        if (odepsat) {
-            if (!ReserveDocumentItem(u"VF"_s, error, warning)) {
-                MsgBoxError(kReservationCaption, error);
-                dataset::Abort();
-            }
-            if (!warning.isEmpty())
-                MsgBoxWarning(kReservationCaption, warning);
-        } else if (!DeleteDokladRezervace(p.FieldByName(u"DoklSRada"_s)->AsString(),
-                                          p.FieldByName(u"DoklSCislo"_s)->AsString(), u"VF"_s,
-                                          ItemOldValue(false, u"KlicSklad"_s).toInt(), false, warning, error)) {
-            MsgBoxError(kReservationCaption, ReservationNotDeletedText(error));
-            dataset::Abort();
-        }
-        for (TFTable* table : {&taCenik, &taCenikR})
-            if (table->Active() && table->State() == TDataSetState::dsBrowse)
-                table->Refresh();
+    // The price list must hold no unsaved record while the reservation changes.
+    if (ItemReservationChanges(received) && data::WarnIfTableEditing(taCenik)) {
+        MsgBoxError(u"Vydané faktury"_s,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        dataset::Abort();
     }
     if (odepsat)
         closedNotice();
+}
+
+bool TdmS::ItemReservationChanges(bool received)
+{
+    if (received)
+        return false;
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    if (!IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()) || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+        return false;
+    const QString dokladSkladu = h.FieldByName(u"DokladSkladu"_s)->AsString();
+    QString rada, cislo;
+    if (!dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo))
+        return false;
+    return p.FieldByName(u"Odepsat"_s)->AsBoolean() || ItemOldValue(false, u"Odepsat"_s).toBool();
+}
+
+void TdmS::ItemReservation(bool received)
+{
+    // The reservation of an issued stock item follows its write-off flag
+    // (ReserveDocumentItem, DeleteDokladRezervace of the orders engine).
+    if (!ItemReservationChanges(received))
+        return;
+    TFTable& p = Side(received).items;
+    QString busy;
+    if (data::CollectEditingTable(taCenik, busy))
+        dataset::TRefusal(u"PriceListBusy"_s,
+                          u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s)
+            .Raise();
+    // The reservation row and the blocked quantity it moves join the
+    // item's unit: an item that is not stored leaves them as they were.
+    data::TdmAbs::JoinSaveUnit(p, SharedDb());
+    QString error, warning;
+    if (p.FieldByName(u"Odepsat"_s)->AsBoolean()) {
+        if (!ReserveDocumentItem(u"VF"_s, error, warning))
+            dataset::TRefusal(u"ReservationFailed"_s, error).Raise();
+        // Shown once the item has committed.
+        m_itemReservationWarning = warning;
+    } else if (!DeleteDokladRezervace(p.FieldByName(u"DoklSRada"_s)->AsString(),
+                                      p.FieldByName(u"DoklSCislo"_s)->AsString(), u"VF"_s,
+                                      ItemOldValue(false, u"KlicSklad"_s).toInt(), false, warning, error)) {
+        dataset::TRefusal(u"ReservationsNotDeleted"_s, ReservationNotDeletedText(error)).Raise();
+    }
+    if (dataset::TSaveUnit* unit = p.SaveUnit())
+        unit->AfterCommit([this] {
+            for (TFTable* table : {&taCenik, &taCenikR})
+                if (table->Active() && table->State() == TDataSetState::dsBrowse)
+                    table->Refresh();
+        });
+}
+
+void TdmS::ItemAfterCommit(bool received)
+{
+    m_headerEditedByItem[received ? 0 : 1] = false;
+    const QString warning = std::exchange(m_itemReservationWarning, QString());
+    if (!warning.isEmpty())
+        MsgBoxWarning(kReservationCaption, warning);
 }
 
 void TdmS::IssuedStockCheck()
@@ -283,20 +322,16 @@ void TdmS::IssuedStockCheck()
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
 }
 
-void TdmS::ItemBeforePost(bool received)
+void TdmS::ItemAskBeforePost(bool received)
 {
     TSide side = Side(received);
-    TFTable& h = side.header;
-    TFTable& p = side.items;
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
+    // The list judges the item as it will be stored.
     CompleteItem(received);
-    // Nothing that moves the tax base or the VAT changes while the VAT date
-    // lies outside the open VAT period: a new item, or a changed quantity,
-    // unit, price, discount, rate, base or VAT.
     if (IsInClosedVatPeriod(received) && ItemChangesVat(received))
-        RefuseClosedVatPeriod(received);
-    if (!IsInPeriod(h))
+        return;  // the unit refuses it
+    if (!IsInPeriod(side.header))
         return;
     data::TCheckList errors, warnings, hints;
     if (!received) {
@@ -310,14 +345,28 @@ void TdmS::ItemBeforePost(bool received)
         if (data::ShowDiscrepancies(side.caption, errors, warnings))
             dataset::Abort();
     }
-    (void)p;
 }
 
-void TdmS::ItemBeforeDelete(bool received)
+void TdmS::ItemBeforePost(bool received)
+{
+    TSide side = Side(received);
+    CompleteItem(received);
+    // Nothing that moves the tax base or the VAT changes while the VAT date
+    // lies outside the open VAT period: a new item, or a changed quantity,
+    // unit, price, discount, rate, base or VAT.
+    if (IsInClosedVatPeriod(received) && ItemChangesVat(received))
+        RefuseClosedVatPeriod(received);
+    if (!IsInPeriod(side.header))
+        return;
+    ItemReservation(received);
+}
+
+void TdmS::ItemAskBeforeDelete(bool received)
 {
     TSide side = Side(received);
     TFTable& h = side.header;
     TFTable& p = side.items;
+    m_itemReservationWarning.clear();
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     if (!received && data::WarnIfTableEditing(taCenik)) {
@@ -329,6 +378,24 @@ void TdmS::ItemBeforeDelete(bool received)
         MsgBoxInfo(side.caption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
         dataset::Abort();
     }
+    if (IsInClosedVatPeriod(received) || !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()))
+        return;
+    const QString dokladSkladu = h.FieldByName(u"DokladSkladu"_s)->AsString();
+    QString rada, cislo;
+    const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
+    const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
+    if ((stockDocument || closed) && (received || p.FieldByName(u"Odepsat"_s)->AsBoolean()))
+        MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
+                                 u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+}
+
+void TdmS::ItemBeforeDelete(bool received)
+{
+    TSide side = Side(received);
+    TFTable& h = side.header;
+    TFTable& p = side.items;
+    if (!IsInPeriod(h))
+        dataset::TRefusal(u"OutOfPeriod"_s, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s).Raise();
     // A deleted item takes its base and VAT out of a closed VAT period.
     if (IsInClosedVatPeriod(received))
         RefuseClosedVatPeriod(received);
@@ -338,23 +405,23 @@ void TdmS::ItemBeforeDelete(bool received)
         const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
         const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
         const bool odepsat = p.FieldByName(u"Odepsat"_s)->AsBoolean();
-        if ((stockDocument || closed) && (received || odepsat))
-            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
-                                     u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
         // The item's reservation goes with it, in the delete's unit.
         if (!received && odepsat && !closed && !stockDocument) {
+            QString busy;
+            if (data::CollectEditingTable(taCenik, busy))
+                dataset::TRefusal(u"PriceListBusy"_s, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam "
+                                                      u"v ceníku a funkci opakujte."_s)
+                    .Raise();
             data::TdmAbs::JoinSaveUnit(p, SharedDb());
             QString warning, error;
             if (!DeleteDokladRezervace(p.FieldByName(u"DoklSRada"_s)->AsString(),
                                        p.FieldByName(u"DoklSCislo"_s)->AsString(), u"VF"_s,
-                                       p.FieldByName(u"KlicSklad"_s)->AsInteger(), false, warning, error)) {
-                MsgBoxError(kReservationCaption, ReservationNotDeletedText(error));
-                dataset::Abort();
-            }
+                                       p.FieldByName(u"KlicSklad"_s)->AsInteger(), false, warning, error))
+                dataset::TRefusal(u"ReservationsNotDeleted"_s, ReservationNotDeletedText(error)).Raise();
             if (!warning.isEmpty())
-                MsgBoxError(kReservationCaption,
-                            u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\nSpusťte "
-                            u"údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning));
+                m_itemReservationWarning =
+                    u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\nSpusťte "
+                    u"údržbu skladu pro aktualizaci množství na skladě."_s.arg(warning);
         }
     }
     if (h.State() == TDataSetState::dsBrowse) {

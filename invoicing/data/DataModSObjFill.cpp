@@ -531,7 +531,8 @@ void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vec
     try {
         {
             TStoreEvents events(items);
-            events.DetachTable(TStoreEvents::stBeforePost | TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+            events.DetachTable(TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost | TStoreEvents::stAfterPost
+                               | TStoreEvents::stAfterPostInUnit);
             try {
                 for (const QVariantList& row : rows) {
                     items.Append();
@@ -612,45 +613,78 @@ void TdmS::OfferOrderFillAtFirstStore(bool received)
         FillVydaneFaktFromObjednavka(rada, cislo);
 }
 
-void TdmS::LoadStockDocumentAtFirstStore(bool received)
+TField* TdmS::StockDocumentAtFirstStore(bool received, QString& rada, QString& cislo)
 {
     TSide side = Side(received);
     TFTable& h = side.header;
     if (h.State() != TDataSetState::dsInsert)
-        return;
+        return nullptr;
     if (!received && !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()))
-        return;
+        return nullptr;
     TField* field = h.FindField(u"DokladSkladu"_s);
     const QString doklad = field ? field->AsString() : QString();
-    QString rada, cislo;
     if (doklad.isEmpty() || !Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
         || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
-        return;
-    LoadNamedStockDocument(side, *field, rada, cislo, false);
+        return nullptr;
+    return field;
 }
 
-void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QString& rada, const QString& cislo,
-                                  bool stockDocumentsFirst)
+void TdmS::CheckStockDocumentAtFirstStore(bool received)
+{
+    QString rada, cislo;
+    if (TField* field = StockDocumentAtFirstStore(received, rada, cislo))
+        CheckNamedStockDocument(Side(received), *field, rada, cislo, false);
+}
+
+void TdmS::LoadStockDocumentAtFirstStore(bool received)
+{
+    TSide side = Side(received);
+    QString rada, cislo;
+    TField* field = StockDocumentAtFirstStore(received, rada, cislo);
+    if (!field || !StockDocumentFree(side, *field, rada, cislo))
+        return;
+    const std::optional<bool> load = side.header.Decision(kDecisionStockDocumentFill);
+    if (!load)
+        dataset::TRefusal::Choose(kDecisionStockDocumentFill, u"Vytvořit doklad podle zadaného dokladu ?"_s,
+                                  side.caption)
+            .Raise();
+    if (!*load)
+        return;
+    QString error;
+    if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error, false))
+        dataset::TRefusal(u"StockDocumentNotLoaded"_s,
+                          u"Položky skladové operace %1 nelze načíst: %2"_s.arg(field->AsString(), error))
+            .Raise();
+}
+
+bool TdmS::StockDocumentFree(const TSide& side, const TField& field, const QString& rada, const QString& cislo)
 {
     const TFTable& h = side.header;
-    const QString doklad = field.AsString();
     // The invoice the document already names, when it exists in this
     // agenda (read by statements: the header table may be the one being stored).
-    QString faktura;
-    {
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(SharedDb().requireTable(taSklOperH.TableName()));
+    q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
+    const QString faktura = SharedDb().scalar(q).toString();
+    QString fakturaRada, fakturaCislo;
+    Q_UNUSED(field);
+    return faktura.isEmpty() || faktura == h.FieldByName(u"DokladS"_s)->AsString()
+        || !Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
+        || CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) == 0;
+}
+
+bool TdmS::CheckNamedStockDocument(const TSide& side, TField& field, const QString& rada, const QString& cislo,
+                                   bool stockDocumentsFirst)
+{
+    const QString doklad = field.AsString();
+    if (!StockDocumentFree(side, field, rada, cislo)) {
         SqlBuilder q;
         q.raw(u"select "_s).ident(u"Faktura"_s).raw(u" from "_s).ident(SharedDb().requireTable(taSklOperH.TableName()));
         q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));
-        faktura = SharedDb().scalar(q).toString();
-    }
-    QString fakturaRada, fakturaCislo;
-    if (!faktura.isEmpty() && faktura != h.FieldByName(u"DokladS"_s)->AsString()
-        && Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
-        && CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) > 0) {
-        MsgBoxInfo(side.caption,
-                   u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(doklad, faktura));
+        MsgBoxInfo(side.caption, u"Skladová operace %1 má vazbu na fakturu %2. Položky nebudou načteny."_s.arg(
+                                     doklad, SharedDb().scalar(q).toString()));
         field.Clear();
-        return;
+        return false;
     }
     const auto cenikBusy = [this, &side] {
         if (!data::WarnIfTableEditing(taCenik))
@@ -668,6 +702,15 @@ void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QStrin
     };
     if (stockDocumentsFirst ? (sklOperBusy() || cenikBusy()) : (cenikBusy() || sklOperBusy()))
         dataset::Abort();
+    return true;
+}
+
+void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QString& rada, const QString& cislo,
+                                  bool stockDocumentsFirst)
+{
+    if (!CheckNamedStockDocument(side, field, rada, cislo, stockDocumentsFirst))
+        return;
+    const QString doklad = field.AsString();
     QString error;
     if (!LoadSklOperIntoInvoice(side.agenda, rada, cislo, error))
         dataset::TRefusal(u"StockDocumentNotLoaded"_s,
@@ -676,7 +719,7 @@ void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QStrin
 }
 
 bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo,
-                                  QString& errorText)
+                                  QString& errorText, bool ask)
 {
     errorText.clear();
     if (!Ledger().IsFirmaOpen() || (agenda != u"VF"_s && agenda != u"PF"_s))
@@ -685,7 +728,7 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
     TSide side = Side(received);
     TFTable& h = side.header;
     TFTable& p = side.items;
-    if (MsgBoxQuestion(side.caption, u"Vytvořit doklad podle zadaného dokladu ?"_s, MB_YESNO) != IDYES)
+    if (ask && MsgBoxQuestion(side.caption, u"Vytvořit doklad podle zadaného dokladu ?"_s, MB_YESNO) != IDYES)
         return true;
     db::Database& database = SharedDb();
     const QStringList fields = {u"Klic"_s,     u"Sklad"_s,         u"PolozkaSkladu"_s, u"TypPolozky"_s,

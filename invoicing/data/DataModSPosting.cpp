@@ -240,13 +240,22 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
                               + (reason.isEmpty() ? QString() : u"\n"_s + reason))
             .Raise();
     };
+    // A journal changed by hand is changed again only when the user says so:
+    // asked at once outside a save, as a decision of the save inside one.
+    const auto confirmed = [&h, &side](const QString& decision, const QString& question) {
+        if (!h.SaveUnit())
+            return MsgBoxWarning(side.caption, question, MB_YESNO) == IDYES;
+        const std::optional<bool> yes = h.Decision(decision);
+        if (!yes)
+            dataset::TRefusal::Choose(decision, question, side.caption).Raise();
+        return *yes;
+    };
     if (text(u"ZpusobUctovani"_s) != u"A"_s) {
         if (side.oldValues.isEmpty() || oldMode != u"A"_s)
             return true;
         if (!noQuestion && uctovano == u"R"_s
-            && MsgBoxWarning(side.caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s,
-                             MB_YESNO)
-                   != IDYES)
+            && !confirmed(kDecisionUnpostManualPosting,
+                          u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s))
             return true;
         if (journal->JournalBusy())
             dataset::Abort();
@@ -266,9 +275,8 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
         return true;
     }
     if (!noQuestion && uctovano == u"R"_s
-        && MsgBoxWarning(side.caption, u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s,
-                         MB_YESNO)
-               != IDYES)
+        && !confirmed(kDecisionRepostManualPosting,
+                      u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s))
         return true;
     if (journal->JournalBusy())
         dataset::Abort();

@@ -1,5 +1,6 @@
 #include "invoicing/data/QSIntrastat.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -116,7 +117,8 @@ void InstallIntrastatRecordRules(TdmS& module)
                                                             record.FieldByName(u"DoklSRada"_s));
             };
     });
-    ChainIntraRule(t.BeforePost, [&module](TDataSet& ds) {
+    // The record's check list, before the save's unit.
+    data::Rules(t).Before(data::TSaveOp::Post, [&module](TDataSet& ds) {
         if (!module.InvoiceCheckSwitches.IntraChecksOn)
             return;
         const TIntrastatRecord record = IntraRecordOf(ds);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ inline const QString kRefusalUcetEmpty = QStringLiteral("UcetEmpty");
 inline const QString kRefusalUcetInvalid = QStringLiteral("UcetInvalid");
 // A save whose document series could not be moved on is refused.
 inline const QString kSeriesNotAdvanced = QStringLiteral("SeriesNotAdvanced");
+// The decision of a save whose typed document number another document has:
+// "yes" takes the series' next free number.
+inline const QString kDecisionNextFreeNumber = QStringLiteral("DocumentNumberUsed");
 
 // The fields of one of the company's own bank accounts (LFIRMAUC).
 struct TFirmaUctData {
@@ -178,6 +182,47 @@ public:
     // user, a next number too long for the field, an engine error. The
     // series register shows the new number once the unit has committed.
     [[nodiscard]] dataset::TRefusal AdvanceNextDocumentNumber(const QString& rada, const QString& cislo);
+    // The series' next number read inside the unit of work under way (the
+    // save's, or the caller's transaction) after its row is locked for the
+    // unit, so that a station taking a number of the series waits for
+    // another one's unit and then reads what that stored. Empty for an
+    // unknown series.
+    QString LockNextDocumentNumber(const QString& rada);
+    // The designation proposed for a new document of the series (the code
+    // and its next number), remembered for the dataset: a save of the record
+    // with that number still knows that the user kept it (TakeDocumentNumber).
+    // An empty series proposes nothing and forgets an earlier proposal.
+    QString ProposeDocumentNumber(const dataset::TDataSet& ds, const QString& rada);
+    // Whether the new record of the dataset has the series and number
+    // proposed for it.
+    bool IsProposedDocumentNumber(const dataset::TDataSet& ds, const QString& rada, const QString& cislo) const;
+    // The fields of a document's number and the table the numbers are unique in.
+    struct TDocumentNumberFields {
+        QString table;
+        QString designation;  // series and number in one field (Doklad, DokladS)
+        QString series;       // DoklRada, DoklSRada
+        QString number;       // DoklCislo, DoklSCislo
+        // The fields that follow the number besides these (a variable
+        // symbol); run after the three are set.
+        std::function<void(dataset::TDataSet& ds, const QString& rada, const QString& cislo)> follow;
+    };
+    // Inside the save's unit of a new document: the number is taken for
+    // good. The series is locked first (LockNextDocumentNumber), so two
+    // stations numbering in one series take turns. A number that is free
+    // stays. A number another document has meanwhile: when it is still the
+    // proposed one, the series' next free number replaces it without a
+    // question; when the user typed it, the save is refused with the
+    // decision kDecisionNextFreeNumber, and on "yes" the retry takes the
+    // next free number ("no" leaves the record as typed, unsaved). The
+    // fields are set without their cascades (nobody is asked inside the
+    // unit) and come back if the unit rolls back. The caller advances the
+    // series past the number stored (AdvanceNextDocumentNumber) in the
+    // same unit. A record not inserted or without a series is left alone.
+    void TakeDocumentNumber(dataset::TDataSet& ds, const TDocumentNumberFields& fields);
+    // The first number of the series from its next number on that no row of
+    // the table has, read in the unit under way.
+    QString NextFreeDocumentNumber(const QString& table, const QString& seriesField, const QString& numberField,
+                                   const QString& rada, const QString& from);
     // The longest series of LDOKLADY (compared case-sensitively) that
     // prefixes the designation, and the rest. An empty designation gives
     // true with both empty; no matching series false with both empty.
@@ -209,7 +254,7 @@ public:
     bool OfferNextFreeDocumentNumber(dataset::TField* seriesField, dataset::TField* numberField,
                                      const QString& caption, QString& proposal);
     // The same, but false at once when series and number both equal their
-    // values at the start of the edit.
+    // values at the start of the edit or are those proposed for a new record.
     bool OfferNextFreeDocumentNumberOnChange(dataset::TField* seriesField, dataset::TField* numberField,
                                              const QString& editStartSeries, const QString& editStartNumber,
                                              const QString& caption, QString& proposal);
@@ -429,6 +474,8 @@ private:
 
     std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
     QString m_firmaKind;
+    // The designation proposed for the new record of each dataset.
+    QHash<const dataset::TDataSet*, QString> m_proposedNumbers;
     QString m_cashCaption, m_pzCaption, m_journalCaption, m_columnsCaption, m_kindsCaption, m_subjectGenitive;
 };
 

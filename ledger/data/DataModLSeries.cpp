@@ -16,6 +16,7 @@
 #include "platform/db/Transaction.h"
 
 #include <optional>
+#include <utility>
 
 namespace pelorn::ledger {
 
@@ -135,6 +136,120 @@ dataset::TRefusal TdmL::AdvanceNextDocumentNumber(const QString& rada, const QSt
             refresh();
     }
     return {};
+}
+
+QString TdmL::LockNextDocumentNumber(const QString& rada)
+{
+    db::Database& database = SharedDb();
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+        unit->Join(database);
+    const QString table = database.requireTable(taDoklRady.TableName());
+    // A write that changes nothing holds the row until the unit ends on
+    // every engine; the read after it sees what another station's unit
+    // committed meanwhile.
+    SqlBuilder lock;
+    lock.raw(u"update "_s).ident(table).raw(u" set "_s);
+    lock.ident(u"PristiCislo"_s).raw(u" = "_s).ident(u"PristiCislo"_s);
+    lock.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
+    database.exec(lock);
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(u"PristiCislo"_s).raw(u" from "_s).ident(table);
+    q.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
+    return database.scalar(q).toString().trimmed();
+}
+
+QString TdmL::ProposeDocumentNumber(const TDataSet& ds, const QString& rada)
+{
+    if (rada.isEmpty()) {
+        m_proposedNumbers.remove(&ds);
+        return {};
+    }
+    const QString designation = GetNextDocumentNumber(rada);
+    m_proposedNumbers.insert(&ds, designation);
+    return designation;
+}
+
+bool TdmL::IsProposedDocumentNumber(const TDataSet& ds, const QString& rada, const QString& cislo) const
+{
+    if (ds.State() != TDataSetState::dsInsert || rada.isEmpty())
+        return false;
+    const auto proposed = m_proposedNumbers.constFind(&ds);
+    return proposed != m_proposedNumbers.constEnd() && *proposed == rada + cislo;
+}
+
+QString TdmL::NextFreeDocumentNumber(const QString& table, const QString& seriesField, const QString& numberField,
+                                     const QString& rada, const QString& from)
+{
+    db::Database& database = SharedDb();
+    const QString stored = database.requireTable(table);
+    QString cislo = from.trimmed().isEmpty() ? u"1"_s : from.trimmed();
+    while (database.rowCount(stored, SqlBuilder::equals({seriesField, numberField}, {rada, cislo})) > 0)
+        cislo = IncAlphaNum(cislo);
+    return cislo;
+}
+
+void TdmL::TakeDocumentNumber(TDataSet& ds, const TDocumentNumberFields& fields)
+{
+    if (ds.State() != TDataSetState::dsInsert)
+        return;
+    TField* seriesField = ds.FieldByName(fields.series);
+    TField* numberField = ds.FieldByName(fields.number);
+    const QString rada = seriesField->AsString();
+    if (rada.isEmpty())
+        return;
+    const QString cislo = numberField->AsString();
+    const QString next = LockNextDocumentNumber(rada);
+    db::Database& database = SharedDb();
+    if (database.rowCount(database.requireTable(fields.table),
+                          SqlBuilder::equals({fields.series, fields.number}, {rada, cislo}))
+        == 0)
+        return;
+    const bool proposed = IsProposedDocumentNumber(ds, rada, cislo);
+    if (!proposed) {
+        // A number the user chose: taking another one is his decision.
+        const std::optional<bool> take = ds.Decision(kDecisionNextFreeNumber);
+        if (!take)
+            dataset::TRefusal::Confirm(kDecisionNextFreeNumber,
+                                       u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s)
+                .Raise();
+        if (!*take)
+            dataset::TRefusal(kDecisionNextFreeNumber, u"Záznam nelze uložit, číslo dokladu je již použité."_s).Raise();
+    }
+    // From the series' next number, or past the used one when the series
+    // is behind it.
+    const QString from = !next.isEmpty() && CompareDocumentNumbers(next, cislo) > 0 ? next : IncAlphaNum(cislo.trimmed());
+    const QString free = NextFreeDocumentNumber(fields.table, fields.series, fields.number, rada, from);
+    // Set as they are: the fields' checks and cascades ask the user, and
+    // nobody is asked inside the unit.
+    {
+        struct TQuiet {
+            TField* field;
+            dataset::TFieldNotifyEvent validate, change;
+            explicit TQuiet(TField* f)
+                : field(f), validate(std::exchange(f->OnValidate, nullptr)), change(std::exchange(f->OnChange, nullptr))
+            {
+            }
+            ~TQuiet()
+            {
+                field->OnValidate = std::move(validate);
+                field->OnChange = std::move(change);
+            }
+            TQuiet(const TQuiet&) = delete;
+            TQuiet& operator=(const TQuiet&) = delete;
+        };
+        const TQuiet quietDesignation(ds.FieldByName(fields.designation));
+        const TQuiet quietSeries(seriesField);
+        const TQuiet quietNumber(numberField);
+        ds.FieldByName(fields.designation)->SetAsString(rada + free);
+        seriesField->SetAsString(rada);
+        numberField->SetAsString(free);
+    }
+    if (fields.follow)
+        fields.follow(ds, rada, free);
+    // The number given in place of the proposed one is the proposal now: a
+    // retry of the save takes it or the next free one again.
+    if (proposed)
+        m_proposedNumbers.insert(&ds, rada + free);
 }
 
 bool TdmL::SplitDocumentNumber(const QString& designation, QString& rada, QString& cislo)
@@ -290,6 +405,10 @@ bool TdmL::OfferNextFreeDocumentNumberOnChange(TField* seriesField, TField* numb
 {
     proposal.clear();
     if (seriesField->AsString() == editStartSeries && numberField->AsString() == editStartNumber)
+        return false;
+    // The number proposed for a new record: its save takes the next free
+    // one if another station took it meanwhile.
+    if (IsProposedDocumentNumber(*seriesField->DataSet(), seriesField->AsString(), numberField->AsString()))
         return false;
     return OfferNextFreeDocumentNumber(seriesField, numberField, caption, proposal);
 }

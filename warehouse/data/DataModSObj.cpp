@@ -514,7 +514,7 @@ void TdmSSklad::ObjHNewRecord()
         && master->DataSet()->FindField(u"Rada"_s))
         rada = master->DataSet()->FieldByName(u"Rada"_s)->AsString();
     if (!rada.isEmpty())
-        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.GetNextDocumentNumber(rada));
+        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.ProposeDocumentNumber(h, rada));
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(0);
     h.FieldByName(u"Agenda"_s)->SetAsString(u"O"_s);
     h.FieldByName(u"Rezervovat"_s)->SetAsBoolean(true);
@@ -660,22 +660,14 @@ void TdmSSklad::ObjHAskBeforePost()
 void TdmSSklad::ObjHBeforePost()
 {
     TFTable& h = taObjH;
+    // The number is taken for good: the proposed one another station took
+    // meanwhile gives way to the next free one of the series; a typed one
+    // that is used refuses with the offer of the next free one.
+    m_ledger.TakeDocumentNumber(h, {h.TableName(), u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, {}});
     m_objHPostedRada = OText(h, u"DoklSRada"_s);
     m_objHPostedCislo = OText(h, u"DoklSCislo"_s);
     ObjHFillFlags();
     const bool inserting = h.State() == TDataSetState::dsInsert;
-    if (inserting) {
-        SqlBuilder q;
-        q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(h.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {m_objHPostedRada, m_objHPostedCislo}));
-        if (SharedDb().scalar(q).toLongLong() > 0) {
-            if (MsgBoxError(kObjCaption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO)
-                == IDYES)
-                h.FieldByName(u"DokladS"_s)->SetAsString(m_objHPostedRada + IncAlphaNum(m_objHPostedCislo));
-            dataset::Abort();
-        }
-    }
     if (IsObjInPeriod()) {
         const int polozek = h.FieldByName(u"PocetPolozek"_s)->AsInteger();
         if (polozek > 0 && ObjOldOf(m_objHOld, h, u"Rozpracovano"_s).toBool() && !OBool(h, u"Rozpracovano"_s)) {

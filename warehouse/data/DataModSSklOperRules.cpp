@@ -300,7 +300,7 @@ void TdmSSklad::SklOperHNewRecord()
     m_linesRada.clear();
     m_linesCislo.clear();
     if (!rada.isEmpty())
-        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.GetNextDocumentNumber(rada));
+        h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.ProposeDocumentNumber(h, rada));
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(0);
     h.FieldByName(u"Agenda"_s)->SetAsString(u"SO"_s);
     h.FieldByName(u"Stornovano"_s)->SetAsBoolean(false);
@@ -383,21 +383,13 @@ void TdmSSklad::SklOperHAskBeforePost()
 void TdmSSklad::SklOperHBeforePost()
 {
     TFTable& h = taSklOperH;
+    // The number is taken for good: the proposed one another station took
+    // meanwhile gives way to the next free one of the series; a typed one
+    // that is used refuses with the offer of the next free one.
+    m_ledger.TakeDocumentNumber(h, {h.TableName(), u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, {}});
     m_postedRada = FText(h, u"DoklSRada"_s);
     m_postedCislo = FText(h, u"DoklSCislo"_s);
     SklOperHFillFlags();
-    if (h.State() == TDataSetState::dsInsert) {
-        SqlBuilder q;
-        q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(h.TableName()));
-        q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {m_postedRada, m_postedCislo}));
-        if (SharedDb().scalar(q).toLongLong() > 0) {
-            if (MsgBoxError(kCaption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO)
-                == IDYES)
-                h.FieldByName(u"DokladS"_s)->SetAsString(m_postedRada + IncAlphaNum(m_postedCislo));
-            dataset::Abort();
-        }
-    }
 }
 
 void TdmSSklad::SklOperHAfterPostInUnit()

@@ -21,7 +21,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
+#include <vector>
 
 namespace pelorn::documents {
 namespace {
@@ -164,11 +167,12 @@ protected:
         m_ledger->taDoklRady.Refresh();
     }
 
-    pid_t StartStation(int number)
+    // Series: the station's own (StationSeries) unless given.
+    pid_t StartStation(int number, const QString& series = {})
     {
         QStringList env{u"PELORN_PAYMENTS_STATION=%1"_s.arg(number), u"PELORN_KILL_LOCAL="_s + m_localFile,
                         u"PELORN_PAYMENTS_OUT="_s + Result(number), u"PELORN_PAYMENTS_START="_s + StartFile(),
-                        u"PELORN_PAYMENTS_SERIES="_s + StationSeries(number)};
+                        u"PELORN_PAYMENTS_SERIES="_s + (series.isEmpty() ? StationSeries(number) : series)};
         env << (Server() ? u"PELORN_KILL_SCHEMA="_s + m_sharedSchema : u"PELORN_KILL_SHARED="_s + m_sharedFile);
         return data::test::StartSelf(u"DocumentsPaymentsStation.PaysTheInvoice"_s, env, true);
     }
@@ -182,23 +186,29 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : u"bez výsledku"_s;
     }
     double SumOf(const QString& sql) { return Scalar(sql).toDouble(); }
+    // Both stations begin saving at once and each stores all its documents.
+    void RunBothStations(const QString& series = {})
+    {
+        const pid_t one = StartStation(1, series);
+        const pid_t two = StartStation(2, series);
+        ASSERT_GT(one, 0);
+        ASSERT_GT(two, 0);
+        // Both have opened the company before either begins to save.
+        for (int i = 0; i < 1200 && !(QFile::exists(Result(1) + u".ready"_s) && QFile::exists(Result(2) + u".ready"_s));
+             ++i)
+            QThread::msleep(25);
+        WriteResult(StartFile(), u"start"_s);
+        EXPECT_EQ(data::test::WaitChild(one), 0);
+        EXPECT_EQ(data::test::WaitChild(two), 0);
+        for (int number : {1, 2})
+            EXPECT_EQ(ReadResult(number), u"uloženo %1"_s.arg(kSavesPerStation)) << "stanice " << number;
+    }
     QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
 };
 
 TEST_P(ConcurrentPayments, TwoStationsPayingOneInvoiceAtOnceAreNeitherRefusedNorLoseAnAmount)
 {
-    const pid_t one = StartStation(1);
-    const pid_t two = StartStation(2);
-    ASSERT_GT(one, 0);
-    ASSERT_GT(two, 0);
-    // Both have opened the company before either begins to save.
-    for (int i = 0; i < 1200 && !(QFile::exists(Result(1) + u".ready"_s) && QFile::exists(Result(2) + u".ready"_s)); ++i)
-        QThread::msleep(25);
-    WriteResult(StartFile(), u"start"_s);
-    EXPECT_EQ(data::test::WaitChild(one), 0);
-    EXPECT_EQ(data::test::WaitChild(two), 0);
-    for (int number : {1, 2})
-        EXPECT_EQ(ReadResult(number), u"uloženo %1"_s.arg(kSavesPerStation)) << "stanice " << number;
+    RunBothStations();
 
     const int stored = Rows(u"CPOKL.DB"_s);
     EXPECT_EQ(stored, 2 * kSavesPerStation);
@@ -219,6 +229,45 @@ TEST_P(ConcurrentPayments, TwoStationsPayingOneInvoiceAtOnceAreNeitherRefusedNor
     const QStringList kept = test::Derived(*m_shared);
     const QStringList recomputed = test::Recomputed(*m_shared, *m_documents);
     EXPECT_EQ(kept, recomputed);
+}
+
+// Both stations number their documents in one series: each new document is
+// proposed the series' next number, so the two stations often propose the
+// same one. The save takes the number inside its unit, where the stations
+// take turns: a proposed number the other station has stored meanwhile gives
+// way to the next free one without a question. Every save is stored, the
+// numbers run 1 to 20 without a gap or a double, and the series' next
+// number follows the last.
+TEST_P(ConcurrentPayments, TwoStationsNumberingInOneSeriesStoreConsecutiveNumbers)
+{
+    RunBothStations(u"PK"_s);
+
+    const int stored = Rows(u"CPOKL.DB"_s);
+    EXPECT_EQ(stored, 2 * kSavesPerStation);
+    std::vector<int> numbers;
+    {
+        const QString sql = u"select \"DoklCislo\", \"Doklad\" from %1 where \"DoklRada\" = 'PK'"_s.arg(Table(u"CPOKL.DB"_s));
+        db::Statement st = m_shared->prepare(sql);
+        while (st.next()) {
+            numbers.push_back(st.text(0).trimmed().toInt());
+            EXPECT_EQ(st.text(1), u"PK"_s + st.text(0)) << "the designation follows the number";
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int> expected(2 * kSavesPerStation);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = 'PK'"_s.arg(Table(u"LDOKLADY.DB"_s)))
+                  .toString()
+                  .trimmed(),
+              QString::number(2 * kSavesPerStation + 1));
+    // The payments and the series' receipts agree as with series of their own.
+    const double payments =
+        SumOf(u"select coalesce(sum(\"CastkaVlastni\"), 0) from %1 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPOKL.DB"_s)));
+    EXPECT_DOUBLE_EQ(payments, stored * kPayment);
+    EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), payments);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"PK"_s), payments);
+    EXPECT_EQ(test::Derived(*m_shared), test::Recomputed(*m_shared, *m_documents));
 }
 
 // A receivable that another user has in edit is no short unit of work: a

@@ -779,7 +779,11 @@ TEST_P(RecurringCopies, EscStopsAfterTheCurrentCopy)
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV'"_s), 1 + 1 + 5);
 }
 
-TEST_P(RecurringCopies, RefusedCopyIsReportedAndTouchesNoOtherRecord)
+// A copy numbered with the series' next number that another record has
+// already (FV3 stored meanwhile) takes the next free number in its save's
+// unit, as a new record does; the record that had the number keeps its
+// amount and its journal line.
+TEST_P(RecurringCopies, ACopyWhoseNumberIsTakenTakesTheNextFreeOneAndTouchesNoOtherRecord)
 {
     // FV3 exists already, with its journal line.
     AddRecord({u"FV"_s, u"3"_s, u"P"_s, 77.0, 0.0});
@@ -790,10 +794,19 @@ TEST_P(RecurringCopies, RefusedCopyIsReportedAndTouchesNoOtherRecord)
     m_documents->taPZ.Refresh();
     ASSERT_TRUE(m_documents->taPZ.Locate(u"DokladS"_s, u"FV80"_s));
     QStringList refused;
-    m_answers.answers = {IDYES, IDNO, IDNO};
-    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1)}, {}, refused), 1);
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused.first().startsWith(u"FV3: "_s)) << refused.first().toStdString();
+    m_answers.answers = {IDYES};
+    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1)}, {}, refused), 2);
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
+    for (const char* cislo : {"2", "4"}) {
+        SCOPED_TRACE(cislo);
+        EXPECT_DOUBLE_EQ(Field(u"FV"_s, QString::fromLatin1(cislo), u"Celkem"_s), 1000.0);
+    }
+    EXPECT_EQ(Scalar(u"select \"KdyUcPripad\" from %1 where \"DoklSCislo\" = '4'"_s.arg(
+                         db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+                     {})
+                  .toDate(),
+              QDate(2008, 7, 1));
+    EXPECT_DOUBLE_EQ(Series(u"PristiCislo"_s, u"FV"_s), 5.0);
     EXPECT_DOUBLE_EQ(Field(u"FV"_s, u"3"_s, u"Celkem"_s), 77.0);
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'FV' and \"DoklCislo\" = '3'"_s), 1);
     EXPECT_DOUBLE_EQ(Scalar(u"select \"Celkem\" from %1 where \"DoklCislo\" = '3'"_s.arg(
@@ -801,7 +814,6 @@ TEST_P(RecurringCopies, RefusedCopyIsReportedAndTouchesNoOtherRecord)
                             {})
                          .toDouble(),
                      77.0);
-    EXPECT_TRUE(m_answers.texts.last().contains(u"Tyto opakované záznamy nebyly uloženy:"_s));
 }
 
 PELORN_DATA_BOTH_ENGINES(RecurringCopies);

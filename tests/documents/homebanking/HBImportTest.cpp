@@ -400,7 +400,9 @@ TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
         QStringList batchTold = m_answers.texts;
         batchTold.replaceInStrings(u"BU"_s, u"<řada>"_s);
         EXPECT_EQ(batchTold, rulesTold);
-        EXPECT_EQ(rulesTold.isEmpty(), !c.NextNumberTaken);
+        // A statement whose proposed number is taken goes to the series'
+        // next free number in its save, without a question, either way.
+        EXPECT_TRUE(rulesTold.isEmpty()) << rulesTold.join(u'\n').toStdString();
         const QStringList rules = state(u"BV"_s);
         const QStringList batch = state(u"BU"_s);
         EXPECT_EQ(batch, rules);

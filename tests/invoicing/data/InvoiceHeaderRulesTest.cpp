@@ -18,6 +18,7 @@
 #include "invoicing/data/QSInvoiceWindowHooks.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
@@ -892,9 +893,10 @@ TEST_P(InvoiceHeaderRules, AllItemsRowsFollowTheirOwnInvoice)
     }
 }
 
-// A number stored by another station between the check and the insert
-// meets the engine's key: the same question, the incremented number taken
-// without a statement in the lost unit, the record unsaved; the next save stores.
+// A number stored by another station between the save's own check and the
+// insert meets the engine's key: the unit is rolled back, the same question
+// is asked after it, and on Yes the save runs again and stores the invoice
+// under the series' next free number with the values typed.
 TEST_P(InvoiceHeaderRules, KeyViolationOfTheInsertAsksForTheNextNumber)
 {
     NewHeader(true, u"FP0001"_s);
@@ -906,22 +908,77 @@ TEST_P(InvoiceHeaderRules, KeyViolationOfTheInsertAsksForTheNextNumber)
         rules(ds);
         if (!injected) {
             injected = true;
+            // Written in the save's unit, it meets the record's insert; the
+            // other station's row stays once the unit has rolled back.
             Insert(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s});
+            ds.SaveUnit()->OnRollback([this] { Insert(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s}); });
         }
     };
     m_boxes.shown.clear();
     m_boxes.answers = {IDYES};
-    EXPECT_THROW(h.Post(), dataset::EAbort);
+    h.Post();
     h.BeforePost = rules;
     ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_TRUE(m_boxes.shown.first().endsWith(u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
-    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
     EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FP0002"_s);
-    EXPECT_EQ(F(h, u"DoklSCislo"_s)->AsString(), u"0002"_s);
-    EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 500);
-    h.Post();
-    EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0002"_s}), 1);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 500);
     EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0002"_s}), 1);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
+}
+
+// A typed number that is free when the save begins and that another station
+// stores before the save's unit takes it: the unit refuses with the offer of
+// the series' next free number. No leaves the record unsaved with the values
+// typed and nothing written; Yes saves again under the next free number.
+TEST_P(InvoiceHeaderRules, TypedNumberTakenMeanwhileIsOfferedTheNextFreeOne)
+{
+    const QString question = u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s;
+    struct Case {
+        int answer;
+        const char* typed;
+        const char* stored;  // null: nothing stored
+        const char* next;    // the series' next number afterwards
+    };
+    const Case cases[] = {{IDNO, "0001", nullptr, "0001"}, {IDYES, "0005", "0006", "0007"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromLatin1(c.typed);
+        NewHeader(true, u"FP"_s + typed);
+        TFTable& h = Header(true);
+        F(h, u"Celkem"_s)->SetAsFloat(500);
+        // The other station stores the number after the questions, before the unit.
+        const dataset::TDataSetNotifyEvent questions = h.AskBeforePost;
+        h.AskBeforePost = [&](dataset::TDataSet& ds) {
+            questions(ds);
+            Insert(u"SPFH.DB"_s, kKey, {u"FP"_s, typed});
+        };
+        m_boxes.shown.clear();
+        m_boxes.answers = {c.answer};
+        if (c.stored) {
+            h.Post();
+        } else {
+            EXPECT_THROW(h.Post(), dataset::EAbort);
+        }
+        h.AskBeforePost = questions;
+        ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
+        EXPECT_TRUE(m_boxes.shown.first().endsWith(question)) << m_boxes.shown.first().toStdString();
+        EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, typed}), 1) << "the other station's row alone";
+        EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, typed}), 0);
+        if (c.stored) {
+            const QString stored = QString::fromLatin1(c.stored);
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+            EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, stored}).toDouble(), 500);
+            EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, stored}), 1);
+        } else {
+            EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+            EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FP"_s + typed);
+            EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 500);
+            h.Cancel();
+        }
+        EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(),
+                  QString::fromLatin1(c.next));
+    }
 }
 
 // ---- two stations -----------------------------------------------------------------------------
@@ -1036,6 +1093,111 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
     EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
     EXPECT_EQ(Value(u"CPZ.DB"_s, u"Agenda"_s, kKey, {u"FP"_s, u"0002"_s}).toString(), u"PF"_s);
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
+}
+
+// Both stations take the series' next number the window proposes. The
+// first save stores it; the second save finds it taken inside its unit and
+// stores the invoice under the next free number without asking, the series
+// moved past it in the same unit.
+TEST_P(InvoiceStations, AProposedNumberTheOtherStationStoredGivesWayToTheNextFreeOne)
+{
+    InvoiceStation& b = *m_other;
+    TFTable& mine = S().taPrijateFaktH;
+    TFTable& theirs = b.module->taPrijateFaktH;
+    TestWindows windows;
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"FP"_s));
+    windows.series = &m_ledger->taDoklRady;
+    invoicing::SetInvoiceWindowHooks(&windows);
+    const auto enter = [](TFTable& h, double celkem) {
+        h.Insert();
+        h.FieldByName(u"Druh"_s)->SetAsString(u"NAK"_s);
+        h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 1));
+        h.FieldByName(u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 1));
+        h.FieldByName(u"Celkem"_s)->SetAsFloat(celkem);
+    };
+    enter(mine, 500);
+    {
+        InvoiceStation::Use asB(b);
+        enter(theirs, 700);
+    }
+    EXPECT_EQ(mine.FieldByName(u"DokladS"_s)->AsString(), u"FP0001"_s);
+    EXPECT_EQ(theirs.FieldByName(u"DokladS"_s)->AsString(), u"FP0001"_s);
+    m_boxes.shown.clear();
+    mine.Post();
+    {
+        InvoiceStation::Use asB(b);
+        theirs.Post();
+    }
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(theirs.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(theirs.FieldByName(u"DokladS"_s)->AsString(), u"FP0002"_s);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0001"_s}).toDouble(), 500);
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"DokladS"_s, kKey, {u"FP"_s, u"0002"_s}).toString(), u"FP0002"_s);
+    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0003"_s);
+}
+
+// The check list of a save is shown before its unit begins: while it is
+// open the other station stores in the company, and a list the user leaves
+// to mend a field ends the save with the record as typed and nothing written.
+TEST_P(InvoiceStations, TheCheckListIsShownBeforeTheUnitAndLeavesTheRecordAsTyped)
+{
+    InvoiceStation& b = *m_other;
+    // Answers the list by going to its first warning; meanwhile station B writes.
+    class MendFirstWarning : public data::TErrorWarningListView {
+    public:
+        explicit MendFirstWarning(db::Database& other) : m_other(other) {}
+        bool ReportWarnings() const override { return true; }
+        data::TErrorWarningAnswer Show(const QString&, const QStringList&, const QStringList& warnings) override
+        {
+            shown += warnings;
+            inUnit = dataset::TSaveUnit::Current() != nullptr;
+            try {
+                m_other.exec(db::SqlBuilder::update(m_other.requireTable(u"LDOKLADY.DB"_s), {u"Nazev"_s},
+                                                    {u"Řada stanice 2"_s},
+                                                    db::SqlBuilder::equals({u"Rada"_s}, {u"FV"_s})));
+                otherStored = true;
+            } catch (const std::exception& e) {
+                otherError = QString::fromUtf8(e.what());
+            }
+            data::TErrorWarningAnswer answer;
+            answer.Ok = true;
+            answer.PickedIndex = 0;
+            answer.PickedWarning = true;
+            return answer;
+        }
+        void FocusField(dataset::TField*) override {}
+        QStringList shown;
+        bool inUnit = true, otherStored = false;
+        QString otherError;
+
+    private:
+        db::Database& m_other;
+    } view(*b.database);
+    data::SetErrorWarningListView(&view);
+    NewHeader(true, u"FP0001"_s);
+    TFTable& h = Header(true);
+    F(h, u"KodBanky"_s)->SetAsString(u"0300"_s);
+    F(h, u"ZpusobUhrady"_s)->SetAsString(u"B"_s);
+    F(h, u"BaUcet"_s)->SetAsString(u"1-123459"_s);  // fails the modulo test: a warning
+    F(h, u"Celkem"_s)->SetAsFloat(500);
+    EXPECT_THROW(h.Post(), dataset::EAbort);
+    data::SetErrorWarningListView(&m_discrepancies);
+    EXPECT_FALSE(view.shown.isEmpty());
+    EXPECT_FALSE(view.inUnit);
+    EXPECT_TRUE(view.otherStored) << view.otherError.toStdString();
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"Nazev"_s, {u"Rada"_s}, {u"FV"_s}).toString(), u"Řada stanice 2"_s);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(F(h, u"BaUcet"_s)->AsString(), u"1-123459"_s);
+    EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 500);
+    EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"FP"_s}).toString(), u"0001"_s);
+    // Going on past the list stores the record as typed.
+    h.Post();
+    EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0001"_s}).toDouble(), 500);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"BaUcet"_s, kKey, {u"FP"_s, u"0001"_s}).toString(), u"1-123459"_s);
 }
 
 // While one station works on an invoice's items (its header in edit), the

@@ -324,9 +324,12 @@ TEST_P(Orders, StateFromDeliveredQuantities)
 
 // --- header life ------------------------------------------------------------------------------------------
 
+// A typed number another station stores meanwhile refuses the save with the
+// offer of the next free number: No keeps the order as typed and stores
+// nothing, Yes stores it under the next free number.
 TEST_P(Orders, NewOrderOnAStoredNumberAsksToRaiseIt)
 {
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0009"_s},
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0005"_s},
                                           db::SqlBuilder::equals({u"Rada"_s}, {u"OP"_s})));
     H().Insert();
     F(H(), u"DokladS"_s)->SetAsString(u"OP0009"_s);
@@ -334,18 +337,24 @@ TEST_P(Orders, NewOrderOnAStoredNumberAsksToRaiseIt)
     // Another station stores the number this order took meanwhile.
     Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Stav"_s},
            {u"OP"_s, u"0009"_s, u"OP0009"_s, u"O"_s, u"N"_s});
-    for (const int answer : {IDNO, IDYES}) {
-        m_boxes.shown.clear();
-        m_boxes.answers = {answer};
-        EXPECT_THROW(H().Post(), dataset::EAbort);
-        ASSERT_FALSE(m_boxes.shown.isEmpty());
-        EXPECT_EQ(m_boxes.shown.last().toStdString(),
-                  "Objednávky: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?");
-        EXPECT_EQ(F(H(), u"DokladS"_s)->AsString().toStdString(), answer == IDYES ? "OP0010" : "OP0009");
-        EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
-    }
+    const std::string question = "Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?";
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(H().Post(), dataset::EAbort);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown.last().toStdString().ends_with(question)) << m_boxes.shown.last().toStdString();
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString().toStdString(), "OP0009");
+    EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
     H().Post();
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown.last().toStdString().ends_with(question)) << m_boxes.shown.last().toStdString();
     EXPECT_EQ(Count(u"SOBJH.DB"_s), 2);
+    EXPECT_EQ(Value(u"SOBJH.DB"_s, u"DokladS"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0010"_s})
+                  .toString()
+                  .toStdString(),
+              "OP0010");
     EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"OP"_s}).toString().toStdString(), "0011");
 }
 

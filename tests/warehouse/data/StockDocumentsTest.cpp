@@ -1019,13 +1019,15 @@ TEST_P(StockDocuments, UsedNumberAsksAndOffersTheNext)
     m_rada = u"PRI"_s;
     h.Append();
     h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(1));
-    m_boxes.answers = {IDYES};
-    EXPECT_THROW(h.Post(), std::exception);
-    EXPECT_TRUE(m_boxes.shown.contains(
+    EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI1"_s);
+    // The proposed number gives way to the next free one in the save's unit, unasked.
+    m_boxes.shown.clear();
+    h.Post();
+    EXPECT_FALSE(m_boxes.shown.contains(
         u"Skladové operace: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
     EXPECT_EQ(h.FieldByName(u"DokladS"_s)->AsString(), u"PRI2"_s);
-    h.Post();
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 2);
+    EXPECT_EQ(CountRows(u"LDOKLADY.DB"_s, u"\"Rada\" = 'PRI' and \"PristiCislo\" = '3'"_s, {}), 1);
     // A key violation at the write itself asks the same and aborts.
     h.Append();
     h.FieldByName(u"DokladS"_s)->SetValue(u"PRI2"_s);
