@@ -1061,6 +1061,32 @@ TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 610.0);
 }
 
+// Nothing is asked inside the batch's unit: an item with errors refuses the
+// batch with them, no list is shown and nothing of the batch is stored.
+TEST_P(BankItemsBatch, ItemWithErrorsRefusesTheBatchWithoutAList)
+{
+    TdmC& m = *m_documents;
+    ASSERT_TRUE(m.Interactive);
+    NewStatement();
+    const int before = Rows(u"CBANKAP.DB"_s);
+    test::ShownDiscrepancies shown;
+    m_answers.texts.clear();
+    QStringList refusal;
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        Fill({"", "", 600.0, "A"});
+        refusal = test::RefusalOf([&] { batch.Store(); });
+        m.taBankaP.Cancel();
+    }
+    EXPECT_EQ(refusal.value(0), kRefusalDiscrepancies);
+    EXPECT_EQ(refusal.value(1), u"Nezadaná hodnota údaje Druh.\r\nChybný směr platby  (seznam možných hodnot zobrazíte "
+                                "klávesou F12).\r\nNezadaná hodnota údaje UcetMD.\r\nNezadaná hodnota údaje UcetD."_s);
+    EXPECT_TRUE(shown.shown.isEmpty()) << shown.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), before);
+}
+
 // An item edited inside the batch is saved by Post, which moves its paid
 // document's amounts: a symbol read ahead before it is read again by the
 // next item's fill, which sees the moved amounts.
