@@ -180,6 +180,66 @@ TEST_P(CashDocuments, FailedPostingStoresTheDocumentUnpostedOnlyWhenTheUserSaysS
     ExpectTotalsEqualRecount();
 }
 
+// The refusals of a delete come from its unit as codes with their texts:
+// nothing is shown there, no box is open while the unit holds the data, and
+// nothing of the delete stays.
+TEST_P(CashDocuments, DeleteRefusalsComeAsCodes)
+{
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.Post();
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    items.Append();
+    items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    items.FieldByName(u"CastkaVlastni"_s)->SetValue(300.0);
+    items.Post();
+    ASSERT_EQ(CashLines(cislo).size(), 1);
+    const QString cpoklsd = db::quoteIdentifier(m_shared->requireTable(u"CPOKLSD.DB"_s));
+    const QString manual = u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve "
+                           "zaúčtování v deníku."_s;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange, undo;
+        TFTable* table;
+        QStringList refusal;
+    };
+    const Case cases[] = {
+        {"item posted by hand",
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &items,
+         {kRefusalPostedByHand, manual}},
+        {"header with an item posted by hand",
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &h,
+         {kRefusalPostedByHand, manual}},
+        {"header while a register holds an unsaved record",
+         [&] { m_ledger->taDruhy.SetKey(); }, [&] { m_ledger->taDruhy.Cancel(); }, &h,
+         {kRefusalUnsavedDependencies,
+          u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované a "
+          "neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(
+              m_ledger->taDruhy.DisplayLabel().isEmpty() ? m_ledger->taDruhy.TableName()
+                                                         : m_ledger->taDruhy.DisplayLabel())}},
+    };
+    m_answers.watched = m_shared.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        items.Refresh();
+        h.Refresh();
+        m_answers.texts.clear();
+        m_answers.depths.clear();
+        EXPECT_EQ(test::RefusalOf([&] { c.table->Delete(); }), c.refusal);
+        EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size()) << m_answers.texts.join(u"\n"_s).toStdString();
+        c.undo();
+        EXPECT_EQ(Rows(u"CPOKL.DB"_s), 1);
+        EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 1);
+        EXPECT_EQ(CashLines(cislo).size(), 1);
+    }
+    m_answers.watched = nullptr;
+}
+
 // A cash document, its journal lines, its series totals and its series'
 // next number are one save: a series row another station holds refuses the
 // save with the reason and nothing of it stays. A bank statement saved
