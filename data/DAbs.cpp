@@ -208,9 +208,8 @@ void TdmAbs::DoWriteSysInfo(TDataSet& dataSet) {
 }
 
 namespace {
-void RefuseOutOfPeriod(const QString& text) {
-    MsgBoxInfo(QString(), text);
-    dataset::Abort();
+[[noreturn]] void RefuseOutOfPeriod(const QString& text) {
+    dataset::TRefusal(kRefusalOutOfPeriod, text).Raise();
 }
 }  // namespace
 

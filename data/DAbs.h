@@ -30,6 +30,10 @@ class TTable;
 
 namespace pelorn::data {
 
+// The code of the period check's refusal: a record outside the processed
+// period is neither edited, deleted nor stored.
+inline const QString kRefusalOutOfPeriod = QStringLiteral("OutOfPeriod");
+
 // One generator of unique values for an import: one field of a table's
 // primary or unique index, with the value it started from, the value it is
 // at and whether it is held still.
@@ -111,9 +115,10 @@ public:
     // error box "Chyba v DoWriteSysInfo <name>"): no record is stored
     // without its stamps.
     virtual void DoWriteSysInfo(dataset::TDataSet& dataSet);
-    // Outside the processed period: an information box "Záznam nelze
-    // editovat|smazat|uložit, protože není ve zpracovávaném období" and a
-    // silent abort. CheckPostInPeriod then stamps the record.
+    // Outside the processed period: refused (dataset::ERefused) with code
+    // kRefusalOutOfPeriod and "Záznam nelze editovat|smazat|uložit, protože
+    // není ve zpracovávaném období"; the window that started the operation
+    // shows the text. CheckPostInPeriod then stamps the record.
     virtual void CheckEditInPeriod(dataset::TDataSet& dataSet);
     virtual void CheckDeleteInPeriod(dataset::TDataSet& dataSet);
     virtual void CheckPostInPeriod(dataset::TDataSet& dataSet);

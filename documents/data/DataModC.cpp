@@ -336,7 +336,7 @@ void TdmC::BindTextHandlers(TDataSet& ds)
 
 // --- misc -------------------------------------------------------------------------------------
 
-bool TdmC::HasUnsavedDependencies()
+dataset::TRefusal TdmC::UnsavedDependenciesRefusal()
 {
     QString names;
     if (ledger::dmL)
@@ -344,11 +344,19 @@ bool TdmC::HasUnsavedDependencies()
             data::CollectEditingTable(*t, names);
     data::CollectEditingTable(taPZ, names);
     if (names.isEmpty())
+        return {};
+    return dataset::TRefusal(
+        kRefusalUnsavedDependencies,
+        u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+        "a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(names));
+}
+
+bool TdmC::HasUnsavedDependencies()
+{
+    const dataset::TRefusal refusal = UnsavedDependenciesRefusal();
+    if (!refusal)
         return false;
-    MsgBoxError(QString(),
-                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
-                "a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s
-                    .arg(names));
+    MsgBoxError(QString(), refusal.Message());
     return true;
 }
 
@@ -358,7 +366,7 @@ dataset::TRefusal TdmC::JournalBusyRefusal() const
     if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert &&
         state != dataset::TDataSetState::dsSetKey)
         return {};
-    return dataset::TRefusal(u"JournalBusy"_s, payments::kJournalBusy);
+    return dataset::TRefusal(kRefusalJournalBusy, payments::kJournalBusy);
 }
 
 void TdmC::AdvanceSeriesOfStored(TDataSet& ds, const QString& radaField, const QString& cisloField)

@@ -4,6 +4,7 @@
 #include "data/QAccessEntities.h"
 #include "documents/data/QCJournalAmounts.h"
 #include "documents/data/QCMaintRecount.h"
+#include "documents/data/QCRefusals.h"
 #include "documents/data/QCTurnovers.h"
 #include "foundation/FDBTable.h"
 #include "platform/dataset/Refusal.h"
@@ -23,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pelorn::db {
@@ -79,7 +81,11 @@ struct TJournalPosting {
 // What a writing operation of the posting core answers.
 enum class TPostResult {
     Written,  // the journal and every total it moves are stored
-    Refused   // the journal holds an unsaved record; nothing written
+    Refused,  // the journal holds an unsaved record; nothing written
+    // The writing failed and the user chose to store the document anyway
+    // (kDecisionStoreUnposted, offered only inside a TStoreUnpostedOffer):
+    // nothing written, the caller stores its record unposted.
+    Unposted
 };
 // Writing that fails (an account not in the chart, a row another station
 // holds, an engine error) writes nothing and raises the refusal
@@ -178,6 +184,23 @@ public:
     // While on, payment lines move no paid document (posting of the
     // receivables and payables themselves, year-end routines).
     bool SkipPaidDocuments() const { return m_skipPaidDocuments; }
+    // While alive, a posting whose writing fails inside a save offers to
+    // store the save's record unposted (TPostResult::Unposted) instead of
+    // refusing it: the postings of the module's own paying documents.
+    class TStoreUnpostedOffer {
+    public:
+        explicit TStoreUnpostedOffer(TdmC& module)
+            : m_module(module), m_previous(std::exchange(module.m_offerStoreUnposted, true))
+        {
+        }
+        TStoreUnpostedOffer(const TStoreUnpostedOffer&) = delete;
+        TStoreUnpostedOffer& operator=(const TStoreUnpostedOffer&) = delete;
+        ~TStoreUnpostedOffer() { m_module.m_offerStoreUnposted = m_previous; }
+
+    private:
+        TdmC& m_module;
+        bool m_previous;
+    };
     class TSkipPaidScope {
     public:
         explicit TSkipPaidScope(TdmC& module);
@@ -292,9 +315,11 @@ public:
     // The next free line number of (DoklRada, DoklCislo, Klic).
     int NextJournalPoradi(const QString& doklRada, const QString& doklCislo, int klic);
     // Locks the source document of a journal line for the unit under way
-    // (false: the user declined to go on without it), marks it posted
-    // ("R" or "N") and releases it.
-    bool LockSourceDocument(const QString& agenda, const QString& doklRada, int klic, const QString& doklCislo);
+    // (another station holding it refuses, data::kRefusalRelatedNotUpdated),
+    // marks it posted ("R" or "N") and releases it. A mark that cannot be
+    // written leaves the journal change stored and warns once the save has
+    // committed (false).
+    void LockSourceDocument(const QString& agenda, const QString& doklRada, int klic, const QString& doklCislo);
     bool MarkSourceDocumentPosted(const QString& uctovano, const QString& agenda);
     void ReleaseSourceDocument();
     // The balance of an account up to a date: its opening balance (PSMD -
@@ -467,12 +492,22 @@ public:
     static void BindTextHandlers(dataset::TDataSet& ds);
 
     // --- misc ------------------------------------------------------------------------
-    // A register of the ledger or taPZ holds an unsaved record (after the message).
+    // A register of the ledger or taPZ holds an unsaved record (after the
+    // message): for the before-save phase and commands outside a save.
     bool HasUnsavedDependencies();
+    // The same as a refusal for the rules inside a save's unit: code
+    // kRefusalUnsavedDependencies, "Požadovanou operaci nelze provést,
+    // protože potřebné seznamy nebo agendy [names] obsahují rozpracované a
+    // neuložené záznamy. …"; no refusal otherwise.
+    dataset::TRefusal UnsavedDependenciesRefusal();
     // The journal holds a record being edited: code "JournalBusy", "Není
     // povoleno provádět změny, protože v deníku je rozpracovaný a neuložený
     // záznam. …"; no refusal otherwise.
     dataset::TRefusal JournalBusyRefusal() const;
+    // The posting core meets a journal record being edited: code
+    // kRefusalJournalUnsaved, "Nelze provést zaúčtování, protože v deníku je
+    // rozpracovaný a neuložený záznam. …"; no refusal otherwise.
+    dataset::TRefusal JournalUnsavedRefusal() const;
     // Moves the series of the record being stored past its number (the
     // fields RadaField and CisloField of the stored record), in the record's
     // unit of work; a series that cannot be moved on refuses the save
@@ -545,7 +580,8 @@ private:
     QDateTime JournalRowStamp();
     TJournalLine LineOf(dataset::TDataSet& denik) const;
     TJournalLine LineOfOldValues(dataset::TDataSet& denik, const QVariantList& old) const;
-    // The journal holds an unsaved record: the error box and true.
+    // The journal holds an unsaved record (JournalUnsavedRefusal): raised
+    // inside a save's unit; outside one (a command) the error box and true.
     bool JournalHoldsUnsavedRecord();
     // Runs Write inside the unit of the save under way or a unit of the
     // core's own; a failure writes nothing and refuses (RefuseRelatedUpdate
@@ -564,6 +600,9 @@ private:
 
     bool m_denikUserEdit = true;
     bool m_skipPaidDocuments = false;
+    // The postings of a save's own document may offer kDecisionStoreUnposted
+    // when their writing fails (TStoreUnpostedOffer).
+    bool m_offerStoreUnposted = false;
     // The journal line as its edit began (rules of hand changes).
     QVariantList m_oldDenikValues;
     QString m_denikEditStartRada, m_denikEditStartCislo;
@@ -1066,8 +1105,9 @@ private:
     bool m_intHeaderLockedByItem = false;
     void AttachBankRules();
     // Puts the header of an item into edit (its record lock); another
-    // station's lock is refused naming its holder.
-    void LockHeaderForItem(dataset::TDataSet& header, const QString& caption, bool& lockedByItem);
+    // station's lock refuses, code kRefusalHeaderLocked, "Nelze uzamknout
+    // hlavičku dokladu. Záznam je blokován uživatelem <holder>. …".
+    void LockHeaderForItem(dataset::TDataSet& header, bool& lockedByItem);
     // Before a header's items are deleted with it: another station editing
     // one of them (its record lock) refuses the delete, code "ItemsLocked",
     // "Chyba při mazání položek (Záznam uzamčen uživatelem …). Otevřte
@@ -1207,9 +1247,19 @@ private:
     void AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
                                    int sign);
     // Posts one paying record through the core: the advance VAT lines, self-assessed VAT, the plain split.
+    // A failure refuses the save (kRefusalPostingFailed) or, when the
+    // writing itself failed, asks kDecisionStoreUnposted: on "yes" the
+    // record is stored with Uctovano "N" and none of its lines. Batch mode
+    // answers false instead of refusing.
     bool PostPaymentRecord(dataset::TDataSet& ds, const QVariantList& old, const QString& agenda,
                            const QString& caption, const QString& doklad, bool batchMode, int klic,
                            bool internalHeader = false);
+    // Whether a document whose lines were changed by hand (Uctovano "R") is
+    // posted again (Decision kDecisionRePost) or its posting removed
+    // (kDecisionUnpost): inside a save the answer the save path asked for
+    // (TRefusal::Choose raised until it holds one), in batch mode the box.
+    bool HandPostingDecision(dataset::TDataSet& ds, bool batchMode, const QString& decision,
+                             const QString& question, const QString& caption);
     void DeletePokladnaItems(dataset::TDataSet& header);
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;

@@ -270,7 +270,7 @@ void TdmC::RecalcBankaFromItems()
     TDataSet& h = taBanka;
     const TBankaItemTotals t = BankaItemTotals(ItemsRadaOf(h), ItemsCisloOf(h));
     if (h.State() == TDataSetState::dsBrowse)
-        LockHeaderForItem(h, kBankItemsCaption, m_bankHeaderLockedByItem);
+        LockHeaderForItem(h, m_bankHeaderLockedByItem);
     h.FieldByName(u"PocetPolozek"_s)->SetValue(t.Count);
     h.FieldByName(u"CelkemKredit"_s)->SetValue(FromHundredths(t.Kredit));
     h.FieldByName(u"CelkemDebet"_s)->SetValue(FromHundredths(t.Debet));
@@ -497,8 +497,7 @@ void TdmC::AttachBankRules()
             ledger::dmL->taDoklRady.Refresh();
     });
     data::Rules(taBanka).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
-        if (HasUnsavedDependencies())
-            dataset::Abort();
+        UnsavedDependenciesRefusal().RaiseIfRefused();
         ledger::TdmL& l = *ledger::dmL;
         db::Database& database = SharedDb();
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
@@ -525,15 +524,11 @@ void TdmC::AttachBankRules()
                                  st.isNull(6) ? QDate() : st.date(6), real(7), real(8), real(9)});
         }
         for (const TItem& item : items) {
-            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate())) {
-                MsgBoxWarning(kBankaCaption, u"Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
-                                             "období DPH. Období lze změnit v nastavení firmy."_s);
-                dataset::Abort();
-            }
-            if (item.Uctovano == u"R"_s) {
-                MsgBoxWarning(kBankItemsCaption, kManualPosting);
-                dataset::Abort();
-            }
+            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
+                Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                                                "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
+            if (item.Uctovano == u"R"_s)
+                Refuse(kRefusalPostedByHand, kManualPosting);
         }
         JournalBusyRefusal().RaiseIfRefused();
         if (!l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)))
@@ -548,10 +543,8 @@ void TdmC::AttachBankRules()
         const QString mena = SeriesCurrency(rada);
         m_paidDocsToRefresh.clear();
         for (const TItem& item : items) {
-            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused) {
-                MsgBoxError(kBankaCaption, kPostingFailed);
-                dataset::Abort();
-            }
+            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused)
+                Refuse(kRefusalPostingFailed, kPostingFailed);
             QString smer, pzMena;
             if (!item.DoklSCislo.isEmpty() && !SkipPaidDocuments() &&
                 GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
@@ -643,7 +636,7 @@ void TdmC::AttachBankRules()
             MsgBoxInfo(kBankItemsCaption, text);
             dataset::Abort();
         }
-        LockHeaderForItem(taBanka, kBankItemsCaption, m_bankHeaderLockedByItem);
+        LockHeaderForItem(taBanka, m_bankHeaderLockedByItem);
         PaidDocChosenByVarSym = false;
         // A batch of items (a statement stored at once) keeps what it read
         // until its statement is recounted: nothing else changes the series
@@ -704,7 +697,7 @@ void TdmC::AttachBankRules()
         AssignItemKey(ds, u"CBANKAP.DB"_s);
         UpdatePaidDocument(ds, OldBankaPValues, false, kBankItemsCaption);
         if (!PostBankaPToJournal(false))
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
     const auto afterItemWritten = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
@@ -728,33 +721,25 @@ void TdmC::AttachBankRules()
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldBankaPValues;
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
         const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
-        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date)) {
-            MsgBoxWarning(kBankItemsCaption, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze "
-                                         "změnit v nastavení firmy."_s);
-            dataset::Abort();
-        }
+        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
+            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                            "Období lze změnit v nastavení firmy."_s);
         JournalBusyRefusal().RaiseIfRefused();
-        if (HasUnsavedDependencies())
-            dataset::Abort();
+        UnsavedDependenciesRefusal().RaiseIfRefused();
         if (!taBanka.Active() || taBanka.IsEmpty() ||
-            !l.IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s))) {
-            MsgBoxInfo(kBankItemsCaption, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
-            dataset::Abort();
-        }
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-            MsgBoxWarning(kBankItemsCaption, kManualPosting);
-            dataset::Abort();
-        }
-        LockHeaderForItem(taBanka, kBankItemsCaption, m_bankHeaderLockedByItem);
+            !l.IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s)))
+            Refuse(kRefusalDocumentOutOfPeriod,
+                   u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
+        LockHeaderForItem(taBanka, m_bankHeaderLockedByItem);
         OldBankaPValues = old;
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldBankaPValues, true, kBankItemsCaption);
         const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
         if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
-                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused) {
-            MsgBoxError(kBankItemsCaption, kPostingFailed);
-            dataset::Abort();
-        }
+                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }
 

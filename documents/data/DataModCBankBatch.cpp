@@ -3,6 +3,7 @@
 // amounts of the document it pays written by statements prepared once for
 // the whole batch.
 #include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
@@ -37,8 +38,6 @@ using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-const QString kBatchItemsCaption = u"Položky bankovních výpisů"_s;
 
 // The record lock key of a receivable or payable as an edit of its row
 // takes it: the primary key's values (series, number) joined by a tab.
@@ -182,15 +181,16 @@ void TdmC::TBankItemsBatch::Store()
     }
     if (ds.FieldByName(u"KdyUcPripad"_s)->IsNull() && m.taBanka.Active() && !m.taBanka.IsEmpty())
         ds.FieldByName(u"KdyUcPripad"_s)->SetValue(m.taBanka.FieldByName(u"KdyVystaveno"_s)->Value());
-    if (m.HasUnsavedDependencies())
-        dataset::Abort();
+    // The batch runs inside the caller's unit: nothing is asked there. An
+    // item with errors refuses the batch with them; warnings do not stop
+    // an item the program filled.
+    m.UnsavedDependenciesRefusal().RaiseIfRefused();
     if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
         if (data::MasterSumUpdateIdle() && m.Interactive) {
-            data::TCheckList errors, warnings;
+            data::TCheckList errors;
             m.CheckBankaPErrors(errors, nullptr, true);
-            m.CheckBankaPWarnings(warnings, nullptr, true);
-            if (data::ShowDiscrepancies(kBatchItemsCaption, errors, warnings) || !errors.IsEmpty())
-                dataset::Abort();
+            if (!errors.IsEmpty())
+                Refuse(kRefusalDiscrepancies, errors.Lines.join(u"\r\n"_s));
         }
         bool keyIsNew = false;
         if (TField* klic = ds.FieldByName(u"Klic"_s); data::dmLsys && klic->AsInteger() == 0) {
@@ -212,7 +212,7 @@ void TdmC::TBankItemsBatch::Store()
         }
         m.m_postingNewKey = previousNewKey;
         if (!posted)
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, payments::kPostingFailed);
     }
     // --- the table's part of the post. The calculated fields were worked
     // out for the rules above; what follows sets only stored values (nulls

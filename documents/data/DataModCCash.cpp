@@ -567,7 +567,7 @@ void TdmC::MoveItemsToDesignation(const QString& itemsTable, const QString& oldR
                                      {rada, cislo, doklad}, lines));
 }
 
-void TdmC::LockHeaderForItem(TDataSet& header, const QString& caption, bool& lockedByItem)
+void TdmC::LockHeaderForItem(TDataSet& header, bool& lockedByItem)
 {
     if (header.State() != TDataSetState::dsBrowse)
         return;
@@ -579,8 +579,7 @@ void TdmC::LockHeaderForItem(TDataSet& header, const QString& caption, bool& loc
         QString user;
         if (!e.isLockConflict(&user))
             throw;
-        MsgBoxError(caption, text.arg(user));
-        dataset::Abort();
+        Refuse(kRefusalHeaderLocked, text.arg(user));
     }
     lockedByItem = true;
 }
@@ -610,7 +609,7 @@ void TdmC::RefuseItemsLockedElsewhere(TFTable& header, const QString& itemsTable
         return;
     db::LockInfo holder;
     if (!locks->tryAcquireAll(table, keys, &holder))
-        dataset::TRefusal(u"ItemsLocked"_s,
+        dataset::TRefusal(kRefusalItemsLocked,
                           u"Chyba při mazání položek (%1). \rOtevřte záložku Položky a zrušte nejprve všechny položky "
                           "dokladu."_s.arg(dataset::TRefusal::RecordLocked(holder.user, holder.station).Message()))
             .Raise();
@@ -669,12 +668,24 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
+    // A save's own document may be stored unposted when its writing fails
+    // and the user says so.
+    std::optional<TStoreUnpostedOffer> offer;
+    if (!batchMode)
+        offer.emplace(*this);
     const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
     const auto real = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
     const QString uctovano = text(u"Uctovano"_s);
     const bool inserting = ds.State() == TDataSetState::dsInsert;
+    // A failure in a save refuses it with the reason; a batch caller decides itself.
+    const auto refused = [&] {
+        if (!batchMode)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
+        MsgBoxError(caption, kPostingFailed);
+        return false;
+    };
     if (text(u"ZpusobUctovani"_s) == u"A"_s) {
-        if (uctovano == u"R"_s && MsgBoxWarning(caption, kRePost, MB_YESNO) != IDYES)
+        if (uctovano == u"R"_s && !HandPostingDecision(ds, batchMode, kDecisionRePost, kRePost, caption))
             return true;
         if (uctovano == u"M"_s)
             return true;
@@ -784,9 +795,15 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
             p.DPH = l.VatTypeAmountOrZero(typDPH, dphz + dphs);
             result = PostSingleLineToJournal(p);
         }
-        if (result == TPostResult::Refused) {
-            MsgBoxError(caption, kPostingFailed);
-            return false;
+        if (result == TPostResult::Refused)
+            return refused();
+        if (result == TPostResult::Unposted) {
+            // Stored without its lines: an edited document's earlier lines
+            // go too (their removal failing refuses the save).
+            offer.reset();
+            if (!inserting && !old.isEmpty() && OldOf(ds, old, u"Uctovano"_s).toString() != u"N"_s &&
+                UnpostDocumentFromJournal(p.OldDoklRada, p.OldDoklCislo, p.OldKlic, true, 0) != TPostResult::Written)
+                return refused();
         }
         // Stored without its lines, the record stays unposted.
         if (Editing(ds))
@@ -795,18 +812,27 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
     }
     if (old.isEmpty() || OldOf(ds, old, u"ZpusobUctovani"_s).toString() != u"A"_s)
         return true;
-    if (uctovano == u"R"_s && MsgBoxWarning(caption, kUnpost, MB_YESNO) != IDYES)
+    if (uctovano == u"R"_s && !HandPostingDecision(ds, batchMode, kDecisionUnpost, kUnpost, caption))
         return true;
+    offer.reset();
     const TPostResult result =
         UnpostDocumentFromJournal(OldOf(ds, old, u"DoklRada"_s).toString(), OldOf(ds, old, u"DoklCislo"_s).toString(),
                                   klic == 0 ? 0 : OldOf(ds, old, u"Klic"_s).toInt(), true, 0);
-    if (result == TPostResult::Refused) {
-        MsgBoxError(caption, kPostingFailed);
-        return false;
-    }
+    if (result == TPostResult::Refused)
+        return refused();
     if (Editing(ds))
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
     return true;
+}
+
+bool TdmC::HandPostingDecision(TDataSet& ds, bool batchMode, const QString& decision, const QString& question,
+                               const QString& caption)
+{
+    if (batchMode || !dataset::TSaveUnit::Current())
+        return MsgBoxWarning(caption, question, MB_YESNO) == IDYES;
+    if (const std::optional<bool> yes = ds.Decision(decision))
+        return *yes;
+    dataset::TRefusal::Choose(decision, question, caption).Raise();
 }
 
 bool TdmC::PostPokladnaToJournal(bool batchMode)
@@ -951,10 +977,8 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
         const QString uctovano = items.FieldByName(u"Uctovano"_s)->AsString();
         const int klic = items.FieldByName(u"Klic"_s)->AsInteger();
         if ((uctovano == u"A"_s || uctovano == u"R"_s) &&
-            UnpostDocumentFromJournal(rada, cislo, klic, true, 0) == TPostResult::Refused) {
-            MsgBoxError(ledger::dmL->CashCaption(), kPostingFailed);
-            dataset::Abort();
-        }
+            UnpostDocumentFromJournal(rada, cislo, klic, true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
         const QString paidRada = items.FieldByName(u"DoklSRada"_s)->AsString();
         const QString paidCislo = items.FieldByName(u"DoklSCislo"_s)->AsString();
         if (!paidCislo.isEmpty() && !SkipPaidDocuments()) {
@@ -1128,7 +1152,7 @@ void TdmC::AttachCashRules()
             MoveItemsToDesignation(u"CPOKLSD.DB"_s, oldRada, oldCislo, rada, cislo,
                                    ds.FieldByName(u"Doklad"_s)->AsString());
         if (!PostPokladnaToJournal(false))
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
     data::Rules(taPokladna).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
@@ -1143,33 +1167,27 @@ void TdmC::AttachCashRules()
         if (PaidDocHooks().OfferPairedTransfer)
             PaidDocHooks().OfferPairedTransfer();
     });
-    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforeDelete, [this, refuseBusy](TDataSet& ds) {
-        refuseBusy();
-        const QString caption = ledger::dmL->CashCaption();
+    data::Rules(taPokladna).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+        UnsavedDependenciesRefusal().RaiseIfRefused();
+        JournalUnsavedRefusal().RaiseIfRefused();
         // Every refusal before the first write.
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-            MsgBoxWarning(caption, kManualPosting);
-            dataset::Abort();
-        }
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
         db::Database& database = SharedDb();
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         SqlBuilder manual;
         manual.raw(u"select count(*) from "_s).ident(database.requireTable(u"CPOKLSD.DB"_s)).raw(u" where "_s);
         manual.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Uctovano"_s}, {rada, cislo, u"R"_s}));
-        if (database.scalar(manual).toInt() > 0) {
-            MsgBoxWarning(kCashItemsCaption, kManualPosting);
-            dataset::Abort();
-        }
+        if (database.scalar(manual).toInt() > 0)
+            Refuse(kRefusalPostedByHand, kManualPosting);
         m_paidDocsToRefresh.clear();
         OldPokladnaValues = Snapshot(ds);
         DeletePokladnaItems(ds);
         UpdatePokladnaDependentTotals(true);
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
-            UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused) {
-            MsgBoxError(caption, kPostingFailed);
-            dataset::Abort();
-        }
+            UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
     data::Rules(taPokladna).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
@@ -1186,17 +1204,15 @@ void TdmC::AttachCashRules()
     // --- the items ---
     // The header is put into edit, which takes its record lock; another
     // station's lock names its holder.
-    const auto lockHeader = [this]() { LockHeaderForItem(taPokladna, kCashItemsCaption, m_cashHeaderLockedByItem); };
+    const auto lockHeader = [this]() { LockHeaderForItem(taPokladna, m_cashHeaderLockedByItem); };
     const auto releaseHeader = [this]() {
         if (m_cashHeaderLockedByItem && taPokladna.State() == TDataSetState::dsEdit)
             taPokladna.Cancel();
         m_cashHeaderLockedByItem = false;
     };
     const auto refuseOutsidePeriod = [](TDataSet& ds) {
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
-            MsgBoxInfo(kCashItemsCaption, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
-            dataset::Abort();
-        }
+        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+            Refuse(kRefusalDocumentOutOfPeriod, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
     };
     taPokladnaSD.OnNewRecord = [this](TDataSet& ds) {
         OldPokladnaSDValues.clear();
@@ -1243,7 +1259,7 @@ void TdmC::AttachCashRules()
         AssignItemKey(ds, u"CPOKLSD.DB"_s);
         UpdatePokladnaSDDependentTotals(false);
         if (!PostPokladnaSDToJournal(false))
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
     const auto afterItemWritten = [this](TDataSet&) {
         const QStringList docs = m_paidDocsToRefresh;
@@ -1259,12 +1275,9 @@ void TdmC::AttachCashRules()
     data::Rules(taPokladnaSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPokladnaSDValues.clear(); });
     data::Rules(taPokladnaSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
         refuseOutsidePeriod(ds);
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-            MsgBoxWarning(kCashItemsCaption, kManualPosting);
-            dataset::Abort();
-        }
-        if (JournalHoldsUnsavedRecord())
-            dataset::Abort();
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
+        JournalUnsavedRefusal().RaiseIfRefused();
         lockHeader();
         OldPokladnaSDValues = Snapshot(ds);
         m_paidDocsToRefresh.clear();
@@ -1272,10 +1285,8 @@ void TdmC::AttachCashRules()
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
             UnpostDocumentFromJournal(ds.FieldByName(u"DoklRada"_s)->AsString(),
                                       ds.FieldByName(u"DoklCislo"_s)->AsString(), ds.FieldByName(u"Klic"_s)->AsInteger(),
-                                      true, 0) == TPostResult::Refused) {
-            MsgBoxError(kCashItemsCaption, kPostingFailed);
-            dataset::Abort();
-        }
+                                      true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }
 

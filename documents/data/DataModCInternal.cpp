@@ -210,7 +210,7 @@ void TdmC::SumIntDoklItemsIntoHeader()
         return;
     TDataSet& h = taIntDokl;
     if (h.State() == TDataSetState::dsBrowse)
-        LockHeaderForItem(h, kIntDoklCaption, m_intHeaderLockedByItem);
+        LockHeaderForItem(h, m_intHeaderLockedByItem);
     SumItemsIntoHeaderFields(h, u"CINTDOKLSD.DB"_s);
     // The header's own rules (paid document, posting) run in its store;
     // a failure there fails the item's save.
@@ -347,7 +347,9 @@ void TdmC::AttachInternalRules()
             MsgBoxError(kIntDoklCaption, busy.Message());
             dataset::Abort();
         }
-        if (HasUnsavedDependencies())
+        if (inUnit)
+            UnsavedDependenciesRefusal().RaiseIfRefused();
+        else if (HasUnsavedDependencies())
             dataset::Abort();
     };
     taIntDokl.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
@@ -407,7 +409,7 @@ void TdmC::AttachInternalRules()
                 MoveItemsToDesignation(u"CINTDOKLSD.DB"_s, IntDoklEditStartRada, IntDoklEditStartCislo, rada, cislo,
                                        ds.FieldByName(u"Doklad"_s)->AsString());
             if (!PostIntDoklToJournal(false))
-                dataset::Abort();
+                Refuse(kRefusalPostingFailed, kPostingFailed);
         }
     });
     const auto refreshPaid = [this](TDataSet&) {
@@ -433,18 +435,14 @@ void TdmC::AttachInternalRules()
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklValues;
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
         const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
-        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date)) {
-            MsgBoxWarning(kIntDoklCaption, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období "
-                                           "lze změnit v nastavení firmy."_s);
-            dataset::Abort();
-        }
+        if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
+            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                            "Období lze změnit v nastavení firmy."_s);
         refuseBusy(true);
         const bool inPeriod = l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
                               l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
-        if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-            MsgBoxWarning(kIntDoklCaption, kManualPosting);
-            dataset::Abort();
-        }
+        if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
         db::Database& database = SharedDb();
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
@@ -468,15 +466,11 @@ void TdmC::AttachInternalRules()
                                  st.isNull(7) ? 0.0 : st.real(7)});
         }
         for (const TItem& item : items) {
-            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate())) {
-                MsgBoxWarning(kIntDoklCaption, u"Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané "
-                                               "období DPH. Období lze změnit v nastavení firmy."_s);
-                dataset::Abort();
-            }
-            if (item.Uctovano == u"R"_s) {
-                MsgBoxWarning(kIntItemsCaption, kManualPosting);
-                dataset::Abort();
-            }
+            if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
+                Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                                                "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
+            if (item.Uctovano == u"R"_s)
+                Refuse(kRefusalPostedByHand, kManualPosting);
         }
         if (!inPeriod)
             return;
@@ -484,17 +478,13 @@ void TdmC::AttachInternalRules()
         OldIntDoklValues = old;
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldIntDoklValues, true, kIntDoklCaption);
-        if (UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused) {
-            MsgBoxError(kIntDoklCaption, kPostingFailed);
-            dataset::Abort();
-        }
+        if (UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
         const QString mena = ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home()
                                                                              : ds.FieldByName(u"Mena"_s)->AsString();
         for (const TItem& item : items) {
-            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused) {
-                MsgBoxError(kIntDoklCaption, kPostingFailed);
-                dataset::Abort();
-            }
+            if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused)
+                Refuse(kRefusalPostingFailed, kPostingFailed);
             QString smer, pzMena;
             if (!item.DoklSCislo.isEmpty() && !SkipPaidDocuments() &&
                 GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
@@ -548,23 +538,32 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
         ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
     };
-    const auto lockHeader = [this](const QString& outside) {
-        if (ledger::dmL->WarnUnsavedRegisters())
+    // Before an insert or an edit a box tells why not; inside a delete's
+    // unit the delete is refused with the reason.
+    const auto lockHeader = [this](const QString& outside, bool inUnit) {
+        if (inUnit)
+            UnsavedDependenciesRefusal().RaiseIfRefused();
+        else if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-        if (!taIntDokl.Active() || taIntDokl.IsEmpty())
+        if (!taIntDokl.Active() || taIntDokl.IsEmpty()) {
+            if (inUnit)
+                Refuse(kRefusalDocumentOutOfPeriod, outside);
             dataset::Abort();
+        }
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyUcPripad"_s)) ||
             !ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyVystaveno"_s))) {
+            if (inUnit)
+                Refuse(kRefusalDocumentOutOfPeriod, outside);
             MsgBoxInfo(kIntDoklCaption, outside);
             dataset::Abort();
         }
-        LockHeaderForItem(taIntDokl, kIntDoklCaption, m_intHeaderLockedByItem);
+        LockHeaderForItem(taIntDokl, m_intHeaderLockedByItem);
     };
     taIntDoklSD.BeforeInsert = [lockHeader](TDataSet&) {
-        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
+        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
     };
     taIntDoklSD.BeforeEdit = [this, lockHeader](TDataSet& ds) {
-        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
+        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
         OldIntDoklSDValues = Snapshot(ds);
     };
     taIntDoklSD.AfterCancel = [this](TDataSet&) {
@@ -581,7 +580,7 @@ void TdmC::AttachInternalRules()
             if (MsgBoxQuestion(kIntItemsCaption, kDoubleAutomatic) != IDYES)
                 dataset::Abort();
             if (taIntDokl.State() == TDataSetState::dsBrowse)
-                LockHeaderForItem(taIntDokl, kIntDoklCaption, m_intHeaderLockedByItem);
+                LockHeaderForItem(taIntDokl, m_intHeaderLockedByItem);
             taIntDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
         }
         if (data::MasterSumUpdateIdle()) {
@@ -597,11 +596,11 @@ void TdmC::AttachInternalRules()
         // before the unit, a save without it is refused.
         if (ds.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
-            dataset::TRefusal(u"DoubleAutomaticPosting"_s, kDoubleAutomaticFact).Raise();
+            Refuse(kRefusalDoubleAutomaticPosting, kDoubleAutomaticFact);
         AssignItemKey(ds, u"CINTDOKLSD.DB"_s);
         UpdatePaidDocument(ds, OldIntDoklSDValues, false, kIntItemsCaption);
         if (!PostIntDoklSDToJournal(false))
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
     const auto afterItemWritten = [this, refreshPaid](TDataSet& ds) {
         refreshPaid(ds);
@@ -612,22 +611,17 @@ void TdmC::AttachInternalRules()
     data::Rules(taIntDoklSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldIntDoklSDValues.clear(); });
     data::Rules(taIntDoklSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader](TDataSet& ds) {
         const QVariantList old = ds.State() == TDataSetState::dsBrowse ? Snapshot(ds) : OldIntDoklSDValues;
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s) {
-            MsgBoxWarning(kIntItemsCaption, kManualPosting);
-            dataset::Abort();
-        }
-        if (JournalHoldsUnsavedRecord())
-            dataset::Abort();
-        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+            Refuse(kRefusalPostedByHand, kManualPosting);
+        JournalUnsavedRefusal().RaiseIfRefused();
+        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s, true);
         OldIntDoklSDValues = old;
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldIntDoklSDValues, true, kIntItemsCaption);
         const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
         if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
-                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused) {
-            MsgBoxError(kIntItemsCaption, kPostingFailed);
-            dataset::Abort();
-        }
+                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused)
+            Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }
 

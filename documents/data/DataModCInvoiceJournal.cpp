@@ -5,6 +5,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/SaveUnit.h"
 #include "invoicing/data/QSInvoicePosting.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
@@ -21,14 +22,16 @@ class TCoreInvoiceJournal : public invoicing::TInvoiceJournal {
 public:
     explicit TCoreInvoiceJournal(TdmC& module) : m_module(module) {}
 
+    // Inside a save's unit the refusal is raised (the window shows it);
+    // a command outside one shows it and answers true.
     bool JournalBusy() override
     {
-        const auto state = m_module.taDenik.State();
-        if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert
-            && state != dataset::TDataSetState::dsSetKey)
+        const dataset::TRefusal refusal = m_module.JournalUnsavedRefusal();
+        if (!refusal)
             return false;
-        MsgBoxError(QString(), u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. "
-                               "Uložte nejprve rozpracovaný záznam v deníku."_s);
+        if (dataset::TSaveUnit::Current())
+            refusal.Raise();
+        MsgBoxError(QString(), refusal.Message());
         return true;
     }
 

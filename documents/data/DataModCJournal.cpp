@@ -101,7 +101,7 @@ dataset::TRefusal TdmC::SourceDocumentBusyRefusal(const QString& agenda) const
     if (!table || !dataset::IsEditOrInsert(table->State()))
         return {};
     const QString caption = SourceCaption(agenda);
-    return dataset::TRefusal(u"SourceDocumentBusy"_s,
+    return dataset::TRefusal(kRefusalSourceDocumentBusy,
                              u"Nelze aktualizovat záznam v prvotní evidenci. V agendě %1 je rozpracovaný a neuložený "
                              "záznam. Uložte nejprve rozpracovaný záznam v agendě %1."_s.arg(caption));
 }
@@ -354,18 +354,18 @@ double TdmC::AccountBalanceToDate(const QString& ucet, const QDate& date)
 
 // --- the source document ---------------------------------------------------------------------
 
-bool TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, int klic, const QString& doklCislo)
+void TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, int klic, const QString& doklCislo)
 {
     ReleaseSourceDocument();
     if (!m_denikUserEdit)
-        return true;
+        return;
     const std::optional<TSourceTable> source = SourceTableOf(agenda, doklRada, klic, doklCislo);
     if (!source)
-        return true;
+        return;
     db::Database& database = SharedDb();
     const QString table = database.findTable(source->Table);
     if (table.isEmpty())
-        return true;
+        return;
     TSourceLock lock;
     lock.Table = table;
     lock.KeyFields = source->KeyFields;
@@ -379,7 +379,7 @@ bool TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, in
     // A document that is not found stays unlocked; its marking then fails.
     if (database.scalar(q).isNull()) {
         m_source = lock;
-        return true;
+        return;
     }
     if (db::RecordLocks* locks = database.recordLocks()) {
         db::LockInfo holder;
@@ -394,7 +394,6 @@ bool TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, in
     m_source = lock;
     if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
         unit->OnRollback([this]() { ReleaseSourceDocument(); });
-    return true;
 }
 
 bool TdmC::MarkSourceDocumentPosted(const QString& uctovano, const QString& agenda)
@@ -416,9 +415,14 @@ bool TdmC::MarkSourceDocumentPosted(const QString& uctovano, const QString& agen
         done = false;
     }
     if (!done) {
-        MsgBoxError(JournalCaption(),
-                    u"Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam a pokud neodpovídá "
-                    "příznak zaúčtování stavu v účetním deníku, zaúčtujte znovu."_s.arg(SourceCaption(agenda)));
+        const QString caption = JournalCaption();
+        const QString text = u"Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam a pokud "
+                             "neodpovídá příznak zaúčtování stavu v účetním deníku, zaúčtujte znovu."_s
+                                 .arg(SourceCaption(agenda));
+        if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+            unit->AfterCommit([caption, text] { MsgBoxError(caption, text); });
+        else
+            MsgBoxError(caption, text);
         return false;
     }
     const auto refresh = [this]() {
@@ -652,9 +656,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             return;
         m_oldDenikValues = data::DetailOldValues(ds);
-        if (!LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                ds.FieldByName(u"Klic"_s)->AsInteger(), ds.FieldByName(u"DoklCislo"_s)->AsString()))
-            dataset::Abort();
+        LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), ds.FieldByName(u"DoklRada"_s)->AsString(),
+                           ds.FieldByName(u"Klic"_s)->AsInteger(), ds.FieldByName(u"DoklCislo"_s)->AsString());
         m_pendingTurnovers = std::make_unique<TJournalTurnovers>();
     });
     data::Rules(journal).AfterCommit(data::TSaveOp::Post, [this](TDataSet& ds) {
@@ -728,8 +731,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         SourceDocumentBusyRefusal(ds.FieldByName(u"Agenda"_s)->AsString()).RaiseIfRefused();
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             return;
-        if (!LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), rada, klic, cislo))
-            dataset::Abort();
+        LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), rada, klic, cislo);
         m_pendingTurnovers = std::make_unique<TJournalTurnovers>();
         m_pendingTurnovers->Add(LineOf(ds), ComputeJournalLineAmounts(LineOf(ds)), -1, JournalSettings(),
                                 m_skipPaidDocuments);

@@ -433,12 +433,20 @@ bool TdmC::PostPZToJournal(bool batchMode)
     // decides itself.
     const auto refused = [&] {
         if (!batchMode)
-            dataset::TRefusal(u"PostingFailed"_s, payments::kPostingFailed).Raise();
+            Refuse(kRefusalPostingFailed, payments::kPostingFailed);
         return false;
     };
+    // Lines changed by hand stay unless the user wants them written anew
+    // (never in a batch).
+    const auto handDecision = [&](const QString& decision, const QString& question) {
+        return !batchMode && HandPostingDecision(ds, false, decision, question, caption);
+    };
+    // The record may be stored unposted when its writing fails and the user says so.
+    std::optional<TStoreUnpostedOffer> offer;
+    if (!batchMode)
+        offer.emplace(*this);
     if (text(u"ZpusobUctovani"_s) == u"A"_s) {
-        // Lines changed by hand stay unless the user wants them written anew.
-        if (uctovano == u"R"_s && (batchMode || MsgBoxWarning(caption, payments::kRePost, MB_YESNO) != IDYES))
+        if (uctovano == u"R"_s && !handDecision(kDecisionRePost, payments::kRePost))
             return true;
         if (keptFromEarlierPeriod())
             return true;
@@ -477,6 +485,12 @@ bool TdmC::PostPZToJournal(bool batchMode)
         const TPostResult result = PostDocumentToJournal(p);
         if (result == TPostResult::Refused)
             return refused();
+        if (result == TPostResult::Unposted) {
+            // Stored without its lines: its earlier lines go too.
+            offer.reset();
+            if (!inserting && UnpostDocumentFromJournal(p.OldDoklRada, p.OldDoklCislo, 0, true, 0) != TPostResult::Written)
+                return refused();
+        }
         // A record read in browse state (the maintenance's re-posting) is
         // marked by its caller from the journal.
         if (payments::Editing(ds))
@@ -486,10 +500,11 @@ bool TdmC::PostPZToJournal(bool batchMode)
     // The mode left "A" during this edit: the lines go.
     if (!m_oldPZValues.isEmpty() &&
         m_oldPZValues.value(ds.FieldByName(u"ZpusobUctovani"_s)->Index()).toString() == u"A"_s) {
-        if (uctovano == u"R"_s && (batchMode || MsgBoxWarning(caption, payments::kUnpost, MB_YESNO) != IDYES))
+        if (uctovano == u"R"_s && !handDecision(kDecisionUnpost, payments::kUnpost))
             return true;
         if (keptFromEarlierPeriod())
             return true;
+        offer.reset();
         const TPostResult result = UnpostDocumentFromJournal(
             m_oldPZValues.value(ds.FieldByName(u"DoklSRada"_s)->Index()).toString(),
             m_oldPZValues.value(ds.FieldByName(u"DoklSCislo"_s)->Index()).toString(), 0, true, 0);
@@ -999,16 +1014,23 @@ void TdmC::AttachPZRules()
         m_pzEditStartRada = ds.FieldByName(u"DoklSRada"_s)->AsString();
         m_pzEditStartCislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
     };
-    data::Rules(taPZ).InUnit(data::TUnitStep::BeforeDelete, [this, refuseInvoiceRecord](TDataSet& ds) {
+    // The offer to open the invoices comes before the delete's unit; inside
+    // it a record of the invoices is refused.
+    data::Rules(taPZ).Before(data::TSaveOp::Delete, [refuseInvoiceRecord](TDataSet& ds) {
         refuseInvoiceRecord(ds, u"smazat"_s, u"Smažte"_s);
+    });
+    data::Rules(taPZ).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+        if (const QString agenda = ds.FieldByName(u"Agenda"_s)->AsString(); agenda == u"PF"_s || agenda == u"VF"_s)
+            Refuse(kRefusalInvoiceRecord,
+                   u"Záznam dokladové řady %1 nelze v pohledávkách a závazcích smazat. Smažte jej v agendě %2."_s.arg(
+                       ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                       agenda == u"PF"_s ? u"přijatých faktur"_s : u"vydaných faktur"_s));
         // A record of a closed VAT period stays as it was declared.
         if (const QDate datumDPH = ds.FieldByName(u"DatumDPH"_s)->AsDate();
             datumDPH.isValid() && ledger::dmL->IsOutsideObdobiDPH(datumDPH, QDate()))
-            dataset::TRefusal(u"VatPeriodClosed"_s, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                                                    "Období lze změnit v nastavení firmy."_s)
-                .Raise();
-        if (ledger::dmL->WarnUnsavedRegisters())
-            dataset::Abort();
+            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                                            "Období lze změnit v nastavení firmy."_s);
+        UnsavedDependenciesRefusal().RaiseIfRefused();
         const bool doubleEntry = ledger::dmL->IsDoubleEntry();
         if (doubleEntry)
             JournalBusyRefusal().RaiseIfRefused();
@@ -1016,11 +1038,11 @@ void TdmC::AttachPZRules()
         // without its document.
         if (doubleEntry) {
             if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
-                dataset::TRefusal(u"PostedByHand"_s, payments::kManualPosting).Raise();
+                Refuse(kRefusalPostedByHand, payments::kManualPosting);
             if (UnpostDocumentFromJournal(ds.FieldByName(u"DoklSRada"_s)->AsString(),
                                           ds.FieldByName(u"DoklSCislo"_s)->AsString(), 0, true,
                                           0) == TPostResult::Refused)
-                dataset::TRefusal(u"PostingFailed"_s, payments::kPostingFailed).Raise();
+                Refuse(kRefusalPostingFailed, payments::kPostingFailed);
         }
         DeletePZZRecord(ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString());
     });
@@ -1088,7 +1110,7 @@ void TdmC::AttachPZRules()
         const bool recount = moved || ds.State() == TDataSetState::dsInsert ||
                              (ds.State() == TDataSetState::dsEdit && (changed(u"SmerPlatby"_s) || changed(u"Mena"_s)));
         if (inPeriod(ds) && !PostPZToJournal(false))
-            dataset::Abort();
+            Refuse(kRefusalPostingFailed, payments::kPostingFailed);
         if (recount)
             RecomputePaidFromPayments(ds);
         const TPZState s = StateOf(ds);

@@ -34,7 +34,6 @@ using namespace payments;
 namespace {
 
 const QString kPrevPrikCaption = u"Příkazy k úhradě"_s;
-const QString kPrevPrikItemsCaption = u"Položky příkazů k úhradě"_s;
 const QString kNonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
 
 bool AllDigits(const QString& text)
@@ -307,7 +306,7 @@ void TdmC::SumPrevPrikItemsIntoHeader()
         ++count;
     }
     if (h.State() == TDataSetState::dsBrowse)
-        LockHeaderForItem(h, kPrevPrikItemsCaption, m_prevPrikHeaderLockedByItem);
+        LockHeaderForItem(h, m_prevPrikHeaderLockedByItem);
     h.FieldByName(u"PocetPolozek"_s)->SetValue(count);
     h.FieldByName(u"Celkem"_s)->SetValue(FromHundredths(total));
     h.FieldByName(u"KonSym"_s)->SetValue(same ? konSym : QString());
@@ -458,8 +457,7 @@ void TdmC::AttachPayOrderRules()
             taPrevPrikP.Refresh();
     });
     data::Rules(taPrevPrik).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
-        if (ledger::dmL->WarnUnsavedRegisters())
-            dataset::Abort();
+        UnsavedDependenciesRefusal().RaiseIfRefused();
         db::Database& database = SharedDb();
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
@@ -507,24 +505,30 @@ void TdmC::AttachPayOrderRules()
         };
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& fl) { PrevPrikPDokladSChanged(*fl.DataSet()); };
     };
-    const auto lockHeader = [this](const QString& outside) {
-        if (HasUnsavedDependencies())
+    // Before an insert or an edit a box tells why not; inside a delete's
+    // unit the delete is refused with the reason.
+    const auto lockHeader = [this](const QString& outside, bool inUnit) {
+        if (inUnit)
+            UnsavedDependenciesRefusal().RaiseIfRefused();
+        else if (HasUnsavedDependencies())
             dataset::Abort();
-        if (!taPrevPrik.Active() || taPrevPrik.IsEmpty())
-            dataset::Abort();
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s))) {
-            MsgBoxInfo(kPrevPrikCaption, outside);
+        if (!taPrevPrik.Active() || taPrevPrik.IsEmpty() ||
+            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s))) {
+            if (inUnit)
+                Refuse(kRefusalDocumentOutOfPeriod, outside);
+            if (taPrevPrik.Active() && !taPrevPrik.IsEmpty())
+                MsgBoxInfo(kPrevPrikCaption, outside);
             dataset::Abort();
         }
-        LockHeaderForItem(taPrevPrik, kPrevPrikItemsCaption, m_prevPrikHeaderLockedByItem);
+        LockHeaderForItem(taPrevPrik, m_prevPrikHeaderLockedByItem);
     };
     taPrevPrikP.OnNewRecord = [this](TDataSet&) { OldPrevPrikPValues.clear(); };
     taPrevPrikP.BeforeInsert = [lockHeader](TDataSet&) {
-        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
+        lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
     };
     taPrevPrikP.BeforeEdit = [this, lockHeader](TDataSet& ds) {
         OldPrevPrikPValues = Snapshot(ds);
-        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
+        lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
     };
     taPrevPrikP.AfterCancel = [this](TDataSet&) {
         if (m_prevPrikHeaderLockedByItem && taPrevPrik.State() == TDataSetState::dsEdit)
@@ -563,7 +567,7 @@ void TdmC::AttachPayOrderRules()
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
     data::Rules(taPrevPrikP).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPrevPrikPValues.clear(); });
     data::Rules(taPrevPrikP).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, rememberPaid](TDataSet& ds) {
-        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+        lockHeader(u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s, true);
         if (ds.State() == TDataSetState::dsBrowse)
             OldPrevPrikPValues = Snapshot(ds);
         rememberPaid(ds, OldPrevPrikPValues, true);

@@ -10,6 +10,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbMaintenance.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -82,14 +83,26 @@ void TdmC::TJournalUnit::Commit()
     m_module.RefreshAfterCore();
 }
 
-bool TdmC::JournalHoldsUnsavedRecord()
+dataset::TRefusal TdmC::JournalUnsavedRefusal() const
 {
     const auto state = taDenik.State();
     if (state != dataset::TDataSetState::dsEdit && state != dataset::TDataSetState::dsInsert &&
         state != dataset::TDataSetState::dsSetKey)
+        return {};
+    return dataset::TRefusal(kRefusalJournalUnsaved,
+                             u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+                             "nejprve rozpracovaný záznam v deníku."_s);
+}
+
+bool TdmC::JournalHoldsUnsavedRecord()
+{
+    const dataset::TRefusal refusal = JournalUnsavedRefusal();
+    if (!refusal)
         return false;
-    m_postRefusal = u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                    "nejprve rozpracovaný záznam v deníku."_s;
+    m_postRefusal = refusal.Message();
+    // Inside a save the window that started it shows the reason.
+    if (dataset::TSaveUnit::Current())
+        refusal.Raise();
     MsgBoxError(QString(), m_postRefusal);
     return true;
 }
@@ -144,12 +157,13 @@ TPostResult TdmC::RunCoreUnit(bool batchMode,
         write(m_journalUnit && !batchMode ? m_journalUnit->m_turnovers : discard, updated);
         return TPostResult::Written;
     }
+    // Inside a save under way the core's writes are a part of it that can
+    // fail alone (rolled back to its savepoint); otherwise a unit of its own.
+    const bool partOfSave = database.transactionDepth() > 0;
     try {
-        // Inside a save under way the core's writes are a part of it that
-        // can fail alone; otherwise a unit of its own.
         std::optional<db::Transaction> tx;
         std::optional<db::Savepoint> part;
-        if (database.transactionDepth() > 0)
+        if (partOfSave)
             part.emplace(database);
         else
             tx.emplace(database);
@@ -171,8 +185,23 @@ TPostResult TdmC::RunCoreUnit(bool batchMode,
     } catch (const std::exception& e) {
         RefreshAfterCore();
         // Nothing of the posting stays, and no source record is stored
-        // without the lines it should have.
-        data::RefuseRelatedUpdate(updated, e);
+        // with the lines it should have missing. The module's own paying
+        // documents may be stored explicitly unposted when the user says
+        // so; a refusal (a row another station holds) is never offered.
+        const dataset::TSaveUnit* unit = dataset::TSaveUnit::Current();
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        if (!m_offerStoreUnposted || !unit || !partOfSave || dynamic_cast<const dataset::ERefused*>(&e) ||
+            (engine && engine->isLockConflict()))
+            data::RefuseRelatedUpdate(updated, e);
+        if (unit->DataSet().Decision(kDecisionStoreUnposted).value_or(false))
+            return TPostResult::Unposted;
+        const dataset::TRefusal reason = data::RelatedUpdateRefusal(updated, e);
+        dataset::TRefusal::Confirm(kDecisionStoreUnposted,
+                                   reason.Message() +
+                                       u"\r\n\r\nChcete přesto uložit záznam?\r\n\r\nAno - záznam bude uložen, ale "
+                                       "nezaktualizují se související tabulky. Vazby lze později opravit údržbou "
+                                       "dat.\r\nNe - vrátíte se zpět do editace záznamu.\r\n\r\n"_s)
+            .Raise();
     }
     RefreshAfterCore();
     return TPostResult::Written;

@@ -82,9 +82,15 @@ TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_boxes.texts.clear();
-        EXPECT_THROW(c.op(), EAbort);
-        ASSERT_EQ(m_boxes.texts.size(), 1);
-        EXPECT_EQ(m_boxes.texts.first(), c.message);
+        try {
+            c.op();
+            ADD_FAILURE() << "not refused";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), kRefusalOutOfPeriod);
+            EXPECT_EQ(e.Refusal().Message(), c.message);
+        }
+        // The window shows the text; the data module shows nothing.
+        EXPECT_TRUE(m_boxes.texts.isEmpty());
         if (t.State() != dataset::TDataSetState::dsBrowse) t.Cancel();
     }
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 1);
@@ -105,7 +111,12 @@ TEST_P(DataModule, SystemEventsOwnerGovernsEveryModule) {
     m_agenda->taAuta.Edit();  // the agenda's own switch is on, the owner's is off
     m_agenda->taAuta.Cancel();
     m_lsys->SetCheckPeriod(true);
-    EXPECT_THROW(m_agenda->taAuta.Edit(), EAbort);
+    try {
+        m_agenda->taAuta.Edit();
+        ADD_FAILURE() << "edited outside the period";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalOutOfPeriod);
+    }
     TdmAbs::SetSystemEventsOwner(nullptr);
 }
 
@@ -154,7 +165,7 @@ TEST_P(DataModule, FailedDetailPostLeavesMasterTotals) {
     trips.Insert();
     trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
     trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(40);
-    EXPECT_THROW(trips.Post(), EAbort);
+    EXPECT_THROW(trips.Post(), dataset::ERefused);
     trips.Cancel();
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
     EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 1);

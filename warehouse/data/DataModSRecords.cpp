@@ -279,13 +279,16 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
     for (const auto& [name, value] : values)
         if (!writable.contains(name, Qt::CaseInsensitive))
             throw std::invalid_argument("TdmS: field " + name.toStdString() + " is not written by this writer");
-    if (askUser && table.ConfirmUsrPost()
+    db::Database& database = SharedDb();
+    // The confirmation is asked only by a write of its own: a write inside
+    // a unit under way (a rule of a save, whose own question came before
+    // its unit) asks nothing while the company's data are locked.
+    if (askUser && table.ConfirmUsrPost() && database.transactionDepth() == 0
         && MsgBoxQuestion(QString(), u"Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v "
                                      u"editaci"_s)
                != IDYES)
         return false;
 
-    db::Database& database = SharedDb();
     QString stored;
     try {
         stored = database.requireTable(table.TableName());

@@ -293,7 +293,8 @@ public:
     QString GetTypyPohNazev(const QString& typPohybu);
 
     // Writers (see the class comment). AskUser asks the save confirmation
-    // first; No fails the write with an empty text.
+    // first when no unit of work is under way (inside one, a save's rule,
+    // nothing is asked); No fails the write with an empty text.
     bool WriteSkladRecord(const QString& sklad, const TSFieldValues& values, QString& errorText, bool isNew,
                           bool askUser);
     bool WritePohybyRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,

@@ -167,9 +167,9 @@ TEST_P(BankStatements, RenameCancelDelete)
     Execute(u"update %1 set \"DatumDPH\" = ? where \"DoklRada\" = 'BV'"_s.arg(
                 db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
             {QDate(2008, 3, 10)});
-    EXPECT_THROW(h.Delete(), dataset::EAbort);
-    EXPECT_EQ(m_answers.texts.last(), u"Záznam nelze smazat, datum DPH některé z položek je mimo zpracovávané období "
-                                      "DPH. Období lze změnit v nastavení firmy."_s);
+    EXPECT_EQ(test::RefusalOf([&] { h.Delete(); }),
+              (QStringList{kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                                                    "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s}));
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 2);
     EXPECT_EQ(StatementLines(u"BV"_s, u"5"_s).size(), 2);
     EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 1000.0);
@@ -288,9 +288,9 @@ TEST_P(BankStatements, ItemsPayTheirDocuments)
     Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
             {});
     p.Refresh();
-    EXPECT_THROW(p.Delete(), dataset::EAbort);
-    EXPECT_EQ(m_answers.texts.last(), u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte "
-                                      "nejprve zaúčtování v deníku."_s);
+    EXPECT_EQ(test::RefusalOf([&] { p.Delete(); }),
+              (QStringList{kRefusalPostedByHand, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                                 "smazat, smažte nejprve zaúčtování v deníku."_s}));
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), 500.0);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1);
 }
@@ -647,8 +647,8 @@ TEST_P(BankStatements, SecondStationHoldsTheHeader)
                                                  [&] { c.items->Delete(); }};
         for (const auto& change : changes) {
             m_answers.texts.clear();
-            EXPECT_THROW(change(), dataset::EAbort);
-            EXPECT_EQ(m_answers.texts.value(0), refused);
+            EXPECT_EQ(test::RefusalOf(change), (QStringList{kRefusalHeaderLocked, refused}));
+            EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u"\n"_s).toStdString();
             EXPECT_EQ(c.items->State(), dataset::TDataSetState::dsBrowse);
         }
         EXPECT_EQ(test::Derived(*m_shared), before);
@@ -735,7 +735,7 @@ TEST_P(BankStatements, HeaderDeleteRefusedWhileAnItemIsEditedElsewhere)
             c.header->Delete();
             ADD_FAILURE() << "deleted while another station edits an item";
         } catch (const dataset::ERefused& e) {
-            EXPECT_EQ(e.Refusal().Code(), u"ItemsLocked"_s);
+            EXPECT_EQ(e.Refusal().Code(), kRefusalItemsLocked);
             EXPECT_EQ(e.Refusal().Message(),
                       u"Chyba při mazání položek (Záznam uzamčen uživatelem Svoboda (stanice ST2).). \rOtevřte "
                       "záložku Položky a zrušte nejprve všechny položky dokladu."_s);
@@ -1059,6 +1059,32 @@ TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
         unit.Commit();
     }
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 610.0);
+}
+
+// Nothing is asked inside the batch's unit: an item with errors refuses the
+// batch with them, no list is shown and nothing of the batch is stored.
+TEST_P(BankItemsBatch, ItemWithErrorsRefusesTheBatchWithoutAList)
+{
+    TdmC& m = *m_documents;
+    ASSERT_TRUE(m.Interactive);
+    NewStatement();
+    const int before = Rows(u"CBANKAP.DB"_s);
+    test::ShownDiscrepancies shown;
+    m_answers.texts.clear();
+    QStringList refusal;
+    {
+        TdmC::TJournalUnit unit(m);
+        TdmC::TBankItemsBatch batch(m);
+        Fill({"", "", 600.0, "A"});
+        refusal = test::RefusalOf([&] { batch.Store(); });
+        m.taBankaP.Cancel();
+    }
+    EXPECT_EQ(refusal.value(0), kRefusalDiscrepancies);
+    EXPECT_EQ(refusal.value(1), u"Nezadaná hodnota údaje Druh.\r\nChybný směr platby  (seznam možných hodnot zobrazíte "
+                                "klávesou F12).\r\nNezadaná hodnota údaje UcetMD.\r\nNezadaná hodnota údaje UcetD."_s);
+    EXPECT_TRUE(shown.shown.isEmpty()) << shown.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s), before);
 }
 
 // An item edited inside the batch is saved by Post, which moves its paid

@@ -1,5 +1,9 @@
 #include "documents/data/PaymentsTestSupport.h"
 
+#include "data/DMasterTotals.h"
+
+#include <stdexcept>
+
 namespace pelorn::documents {
 namespace {
 
@@ -47,9 +51,16 @@ TEST_P(CashDocuments, PostingAndTotals)
     h.Edit();
     h.FieldByName(u"CastkaVlastni"_s)->SetValue(1200.0);
     m_answers.answers = {IDNO};
+    // The question is asked with no unit of work open.
+    m_answers.watched = m_shared.get();
+    m_answers.depths.clear();
+    m_answers.texts.clear();
     h.Post();
     EXPECT_TRUE(m_answers.texts.contains(
         u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s));
+    EXPECT_FALSE(m_answers.depths.isEmpty());
+    EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size());
+    m_answers.watched = nullptr;
     EXPECT_EQ(CashLines(u"1"_s), QStringList{u"0.0 211000/604000 1000.00"_s});
     EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1200.0);
     // Leaving "A" removes the key-0 lines (the question answered Yes).
@@ -75,6 +86,158 @@ TEST_P(CashDocuments, PostingAndTotals)
     EXPECT_DOUBLE_EQ(Series(u"Vydej"_s), 0.0);
     EXPECT_TRUE(CashLines(u"2"_s).isEmpty());
     ExpectTotalsEqualRecount();
+}
+
+// The journal's writing fails: the save asks whether to store the document
+// anyway. "No" stores nothing and leaves the record in edit; "yes" stores it
+// explicitly unposted, with none of its lines, an edited document's earlier
+// lines removed. The question comes after the unit rolled back.
+TEST_P(CashDocuments, FailedPostingStoresTheDocumentUnpostedOnlyWhenTheUserSaysSo)
+{
+    TFTable& h = m_documents->taPokladna;
+    // The writing fails the first Failures times; the removal of earlier
+    // lines after it goes through.
+    int calls = 0;
+    int failures = 0;
+    TdmC::SetBetweenJournalAndTurnoversHook([&calls, &failures] {
+        if (++calls <= failures)
+            throw std::runtime_error("Zápis selhal.");
+    });
+    const QString question = u"Nelze aktualizovat údaje v tabulce Účetní deník. Zápis selhal.\r\n\r\nChcete přesto "
+                             "uložit záznam?\r\n\r\nAno - záznam bude uložen, ale nezaktualizují se související "
+                             "tabulky. Vazby lze později opravit údržbou dat.\r\nNe - vrátíte se zpět do editace "
+                             "záznamu.\r\n\r\n"_s;
+    const auto stored = [this](const QString& cislo) {
+        return Scalar(u"select \"Uctovano\" from %1 where \"DoklRada\" = 'PK' and \"DoklCislo\" = ?"_s.arg(
+                          db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
+                      {cislo})
+            .toString();
+    };
+
+    // Every question comes with no unit of work open.
+    m_answers.watched = m_shared.get();
+    // A new document.
+    NewDocument(u"PR"_s, 1000.0);
+    calls = 0;
+    failures = 2;
+    m_answers.texts.clear();
+    m_answers.answers = {IDNO};
+    EXPECT_THROW(h.Post(), dataset::EAbort);
+    EXPECT_EQ(m_answers.texts, QStringList{question});
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(Rows(u"CPOKL.DB"_s), 0);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 0.0);
+    calls = 0;
+    m_answers.texts.clear();
+    m_answers.answers = {IDYES};
+    h.Post();
+    EXPECT_EQ(m_answers.texts, QStringList{question});
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(stored(u"1"_s), u"N"_s);
+    EXPECT_TRUE(CashLines(u"1"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1000.0);
+
+    // A posted document edited: stored unposted, its earlier lines gone.
+    failures = 0;
+    NewDocument(u"PR"_s, 500.0);
+    h.Post();
+    ASSERT_EQ(CashLines(u"2"_s), QStringList{u"0.0 211000/604000 500.00"_s});
+    ASSERT_EQ(stored(u"2"_s), u"A"_s);
+    h.Edit();
+    h.FieldByName(u"CastkaVlastni"_s)->SetValue(600.0);
+    calls = 0;
+    failures = 2;
+    m_answers.texts.clear();
+    m_answers.answers = {IDYES};
+    h.Post();
+    EXPECT_EQ(m_answers.texts, QStringList{question});
+    EXPECT_EQ(stored(u"2"_s), u"N"_s);
+    EXPECT_TRUE(CashLines(u"2"_s).isEmpty());
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1600.0);
+
+    // A removal that fails too refuses the save: nothing of it is stored.
+    failures = 0;
+    h.Edit();
+    h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+    h.Post();
+    ASSERT_EQ(CashLines(u"2"_s), QStringList{u"0.0 211000/604000 600.00"_s});
+    h.Edit();
+    h.FieldByName(u"CastkaVlastni"_s)->SetValue(700.0);
+    calls = 0;
+    failures = 3;
+    m_answers.texts.clear();
+    m_answers.answers = {IDYES};
+    EXPECT_EQ(test::RefusalOf([&] { h.Post(); }).value(0), data::kRefusalRelatedNotUpdated);
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+    h.Cancel();
+    EXPECT_EQ(stored(u"2"_s), u"A"_s);
+    EXPECT_EQ(CashLines(u"2"_s), QStringList{u"0.0 211000/604000 600.00"_s});
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s), 1600.0);
+    TdmC::SetBetweenJournalAndTurnoversHook({});
+    EXPECT_EQ(m_answers.depths.size(), 4);
+    EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size());
+    m_answers.watched = nullptr;
+    ExpectTotalsEqualRecount();
+}
+
+// The refusals of a delete come from its unit as codes with their texts:
+// nothing is shown there, no box is open while the unit holds the data, and
+// nothing of the delete stays.
+TEST_P(CashDocuments, DeleteRefusalsComeAsCodes)
+{
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.Post();
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    items.Append();
+    items.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+    items.FieldByName(u"CastkaVlastni"_s)->SetValue(300.0);
+    items.Post();
+    ASSERT_EQ(CashLines(cislo).size(), 1);
+    const QString cpoklsd = db::quoteIdentifier(m_shared->requireTable(u"CPOKLSD.DB"_s));
+    const QString manual = u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve "
+                           "zaúčtování v deníku."_s;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange, undo;
+        TFTable* table;
+        QStringList refusal;
+    };
+    const Case cases[] = {
+        {"item posted by hand",
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &items,
+         {kRefusalPostedByHand, manual}},
+        {"header with an item posted by hand",
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &h,
+         {kRefusalPostedByHand, manual}},
+        {"header while a register holds an unsaved record",
+         [&] { m_ledger->taDruhy.SetKey(); }, [&] { m_ledger->taDruhy.Cancel(); }, &h,
+         {kRefusalUnsavedDependencies,
+          u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované a "
+          "neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(
+              m_ledger->taDruhy.DisplayLabel().isEmpty() ? m_ledger->taDruhy.TableName()
+                                                         : m_ledger->taDruhy.DisplayLabel())}},
+    };
+    m_answers.watched = m_shared.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        items.Refresh();
+        h.Refresh();
+        m_answers.texts.clear();
+        m_answers.depths.clear();
+        EXPECT_EQ(test::RefusalOf([&] { c.table->Delete(); }), c.refusal);
+        EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size()) << m_answers.texts.join(u"\n"_s).toStdString();
+        c.undo();
+        EXPECT_EQ(Rows(u"CPOKL.DB"_s), 1);
+        EXPECT_EQ(Rows(u"CPOKLSD.DB"_s), 1);
+        EXPECT_EQ(CashLines(cislo).size(), 1);
+    }
+    m_answers.watched = nullptr;
 }
 
 // A cash document, its journal lines, its series totals and its series'

@@ -396,7 +396,15 @@ TEST_P(DocumentRules, ReceivableLifecycle)
     EXPECT_EQ(m_answers.texts.last(),
               u"Záznam dokladové řady VF nelze v pohledávkách a závazcích změnit. Změňte jej v agendě vydaných "
               "faktur."_s);
+    // The delete's box comes before its unit of work.
+    m_answers.watched = m_shared.get();
+    m_answers.depths.clear();
     EXPECT_THROW(t.Delete(), dataset::EAbort);
+    EXPECT_TRUE(m_answers.texts.last().startsWith(
+        u"Záznam dokladové řady VF nelze v pohledávkách a závazcích smazat. Smažte jej v agendě vydaných faktur."_s))
+        << m_answers.texts.last().toStdString();
+    EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size());
+    m_answers.watched = nullptr;
     EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
 
     // An own receivable posts itself and keeps its work-table row.

@@ -11,7 +11,9 @@
 #include "documents/data/QCJournalAmounts.h"
 #include "foundation/FMsgBoxes.h"
 #include "ledger/data/LedgerTestSupport.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
@@ -19,12 +21,26 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace pelorn::documents::test {
 
 using namespace Qt::Literals::StringLiterals;
+
+// The refusal Op raised (dataset::ERefused): its code, then its text, or
+// "not refused" when it went through. A silent abort or any other error
+// reaches the test.
+inline QStringList RefusalOf(const std::function<void()>& op)
+{
+    try {
+        op();
+    } catch (const dataset::ERefused& e) {
+        return {e.Refusal().Code(), e.Refusal().Message()};
+    }
+    return {u"not refused"_s};
+}
 
 // Answers the questions in order (the default button once they run out)
 // and records every box.
@@ -33,6 +49,8 @@ public:
     int Show(const QString&, const QString& text, int flags) override
     {
         texts.append(text);
+        if (watched)
+            depths.append(watched->transactionDepth());
         if (answers.empty())
             return MsgBoxDefaultButton(flags);
         const int answer = answers.front();
@@ -42,6 +60,10 @@ public:
     void BringToFront() override {}
     std::deque<int> answers;
     QStringList texts;
+    // When set, the transaction depth of Watched as each box was shown: a
+    // question inside a save's unit shows a depth above 0.
+    db::Database* watched = nullptr;
+    QList<int> depths;
 };
 
 // A company of each kind with the ledger and the documents modules open:

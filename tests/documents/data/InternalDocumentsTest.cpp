@@ -116,9 +116,11 @@ TEST_P(InternalDocuments, Lifecycle)
     Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CINTDOKL.DB"_s))),
             {});
     h.Refresh();
-    EXPECT_THROW(h.Delete(), dataset::EAbort);
-    EXPECT_EQ(m_answers.texts.last(), u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte "
-                                      "nejprve zaúčtování v deníku."_s);
+    m_answers.texts.clear();
+    EXPECT_EQ(test::RefusalOf([&] { h.Delete(); }),
+              (QStringList{kRefusalPostedByHand, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                                                 "smazat, smažte nejprve zaúčtování v deníku."_s}));
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u"\n"_s).toStdString();
     EXPECT_EQ(Rows(u"CINTDOKL.DB"_s), 1);
 }
 
@@ -358,7 +360,7 @@ TEST_P(InternalDocuments, DocumentAndItsJournalLinesAreNotEditedTogether)
         journal.Delete();
         ADD_FAILURE() << "a line deleted while its document is edited";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Code(), u"SourceDocumentBusy"_s);
+        EXPECT_EQ(e.Refusal().Code(), kRefusalSourceDocumentBusy);
         EXPECT_EQ(e.Refusal().Message(), busy);
     }
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Doklad\" = 'ID1'"_s), 1);

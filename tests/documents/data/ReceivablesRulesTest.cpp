@@ -440,7 +440,7 @@ TEST_P(ReceivablesRules, NewRecordsComeFromAChosenOwnSeries)
         t.Delete();
         ADD_FAILURE() << "deleted while the journal is being edited";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Code(), u"JournalBusy"_s);
+        EXPECT_EQ(e.Refusal().Code(), kRefusalJournalBusy);
         EXPECT_EQ(e.Refusal().Message(), busy);
     }
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 1);
@@ -463,7 +463,7 @@ TEST_P(ReceivablesRules, RecordOfAClosedVatPeriodStays)
         t.Delete();
         ADD_FAILURE() << "a record of a closed VAT period deleted";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Code(), u"VatPeriodClosed"_s);
+        EXPECT_EQ(e.Refusal().Code(), kRefusalVatPeriodClosed);
         EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze "
                                          "změnit v nastavení firmy."_s);
     }
@@ -582,10 +582,10 @@ TEST_P(ReceivablesRules, PostingKeepsEarlierPeriodLinesAndReportsRefusal)
         t.Post();
         ADD_FAILURE() << "stored while the journal refuses its lines";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Code(), u"PostingFailed"_s);
+        EXPECT_EQ(e.Refusal().Code(), kRefusalJournalUnsaved);
         EXPECT_EQ(e.Refusal().Message(),
-                  u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
-                  "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s);
+                  u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte nejprve "
+                  "rozpracovaný záznam v deníku."_s);
     }
     EXPECT_EQ(t.State(), dataset::TDataSetState::dsEdit);
     journal.Cancel();

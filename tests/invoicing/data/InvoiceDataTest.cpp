@@ -1,5 +1,6 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
+#include "data/DAbs.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
@@ -475,21 +476,36 @@ TEST_P(InvoiceData, InvoiceOutsideTheProcessedPeriodIsRefused)
         p.Refresh();
         ASSERT_EQ(p.RecordCount(), 1);
 
+        // The header's period check refuses with its code (the window shows
+        // the text); the items' own rules show their box.
         struct Step {
             std::function<void()> run;
-            QString box;
+            QString text;
+            bool refusal;
         };
         const Step steps[] = {
-            {[&h] { h.Edit(); }, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s},
-            {[&h] { h.Delete(); }, u"Záznam nelze smazat, protože není ve zpracovávaném období"_s},
-            {[&p] { p.Insert(); }, u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s},
-            {[&p] { p.Edit(); }, u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s},
-            {[&p] { p.Delete(); }, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s},
+            {[&h] { h.Edit(); }, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s, true},
+            {[&h] { h.Delete(); }, u"Záznam nelze smazat, protože není ve zpracovávaném období"_s, true},
+            {[&p] { p.Insert(); }, u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false},
+            {[&p] { p.Edit(); }, u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false},
+            {[&p] { p.Delete(); }, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s, false},
         };
         for (const Step& step : steps) {
+            SCOPED_TRACE(step.text.toStdString());
             m_boxes.shown.clear();
-            EXPECT_THROW(step.run(), dataset::EAbort);
-            EXPECT_EQ(m_boxes.shown, QStringList{step.box});
+            if (step.refusal) {
+                try {
+                    step.run();
+                    ADD_FAILURE() << "not refused";
+                } catch (const dataset::ERefused& e) {
+                    EXPECT_EQ(e.Refusal().Code(), data::kRefusalOutOfPeriod);
+                    EXPECT_EQ(e.Refusal().Message(), step.text);
+                }
+                EXPECT_TRUE(m_boxes.shown.isEmpty());
+            } else {
+                EXPECT_THROW(step.run(), dataset::EAbort);
+                EXPECT_EQ(m_boxes.shown, QStringList{step.text});
+            }
             EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
             EXPECT_EQ(p.State(), dataset::TDataSetState::dsBrowse);
         }
@@ -499,8 +515,14 @@ TEST_P(InvoiceData, InvoiceOutsideTheProcessedPeriodIsRefused)
         // A new invoice dated outside is not stored; one dated inside is.
         NewInvoice(received, rada + u"0002"_s, {2007, 6, 2});
         m_boxes.shown.clear();
-        EXPECT_THROW(h.Post(), dataset::EAbort);
-        EXPECT_EQ(m_boxes.shown, QStringList{u"Záznam nelze uložit, protože není ve zpracovávaném období"_s});
+        try {
+            h.Post();
+            ADD_FAILURE() << "stored outside the period";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalOutOfPeriod);
+            EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze uložit, protože není ve zpracovávaném období"_s);
+        }
+        EXPECT_TRUE(m_boxes.shown.isEmpty());
         EXPECT_EQ(Count(headers, kKey, {rada, u"0002"_s}), 0);
         F(h, u"KdyUskutUP"_s)->SetValue(QDate(2008, 6, 2));
         h.Post();

@@ -1202,8 +1202,15 @@ TEST_P(InvoicePosting, UnsavedJournalRecordRefusesThePosting)
         ASSERT_FALSE(denik.IsEmpty());
         denik.Edit();
         m_boxes.shown.clear();
-        EXPECT_THROW(h.Post(), dataset::EAbort);
-        EXPECT_EQ(m_boxes.shown, QStringList{busy});
+        // Refused with the reason (the window shows it), no box in the unit.
+        try {
+            h.Post();
+            ADD_FAILURE() << "stored while the journal holds an unsaved record";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), documents::kRefusalJournalUnsaved);
+            EXPECT_EQ(e.Refusal().Message(), busy);
+        }
+        EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
         EXPECT_EQ(h.State(), edited ? dataset::TDataSetState::dsEdit : dataset::TDataSetState::dsInsert);
         EXPECT_EQ(J(Journal()), J(journal));
         EXPECT_EQ(J(Turnovers()), J(turnovers));

@@ -366,3 +366,33 @@ TEST_P(SklRecords, MissingIndexesAreMadeWhenTheCompanyOpens)
     // Nothing is made again once every index is there.
     EXPECT_TRUE(m_sklad->AddMissingIndexes().isEmpty());
 }
+
+// The save confirmation of a writer is asked only by a write of its own:
+// inside a unit of work under way (a save's rule) nothing is asked while the
+// company's data are locked, and the write goes on.
+TEST_P(SklRecords, ConfirmationIsNotAskedInsideAUnitOfWork)
+{
+    pelorn::warehouse::test::ScriptedBoxes boxes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
+    TFTable& sklady = m_sklad->taSklady;
+    const bool confirm = sklady.ConfirmUsrPost();
+    sklady.SetConfirmUsrPost(true);
+    QString error;
+    // On its own: asked, and "no" writes nothing.
+    boxes.answers = {IDNO};
+    EXPECT_FALSE(m_sklad->WriteSkladRecord(u"00001"_s, {{u"Nazev"_s, u"Sám"_s}}, error, false, true));
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_FALSE(Row(u"SSKLADY.DB"_s, {u"Sklad"_s}, {u"00001"_s}).join(u'|').contains(u"=Sám"_s));
+    // Inside a unit: nothing asked, written with the unit.
+    boxes.shown.clear();
+    {
+        db::Transaction unit(*m_shared);
+        EXPECT_TRUE(m_sklad->WriteSkladRecord(u"00001"_s, {{u"Nazev"_s, u"V jednotce"_s}}, error, false, true))
+            << error.toStdString();
+        unit.commit();
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(Row(u"SSKLADY.DB"_s, {u"Sklad"_s}, {u"00001"_s}).join(u'|').contains(u"=V jednotce"_s));
+    sklady.SetConfirmUsrPost(confirm);
+    SetMsgBoxHandler(previous);
+}
