@@ -45,6 +45,9 @@ public:
             m_copy->SetDisplayLabel(master.DisplayLabel());
             m_copy->OnSysBeforeEdit = master.OnSysBeforeEdit;
             m_copy->OnSysBeforePost = master.OnSysBeforePost;
+            // An update outside a save is the user's change of the master:
+            // the copy asks for the master's rights as the master would.
+            m_copy->OnSysCheckRights = master.OnSysCheckRights;
             m_copy->OnIsInDTInterval = master.OnIsInDTInterval;
             m_copy->Open();
             m_work = m_copy.get();

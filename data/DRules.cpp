@@ -35,7 +35,7 @@ struct TRuleSlot {
     TDataSetNotifyEvent TDataSet::*slot;
 };
 
-constexpr std::array<TRuleSlot, 8> kRuleSlots{{
+constexpr std::array<TRuleSlot, 14> kRuleSlots{{
     {TStoreEvents::stAskBeforePost, "AskBeforePost", &TDataSet::AskBeforePost},
     {TStoreEvents::stAskBeforeDelete, "AskBeforeDelete", &TDataSet::AskBeforeDelete},
     {TStoreEvents::stBeforePost, "BeforePost", &TDataSet::BeforePost},
@@ -44,6 +44,12 @@ constexpr std::array<TRuleSlot, 8> kRuleSlots{{
     {TStoreEvents::stAfterDeleteInUnit, "AfterDeleteInUnit", &TDataSet::AfterDeleteInUnit},
     {TStoreEvents::stAfterPost, "AfterPost", &TDataSet::AfterPost},
     {TStoreEvents::stAfterDelete, "AfterDelete", &TDataSet::AfterDelete},
+    {TStoreEvents::stOnNewRecord, "OnNewRecord", &TDataSet::OnNewRecord},
+    {TStoreEvents::stBeforeInsert, "BeforeInsert", &TDataSet::BeforeInsert},
+    {TStoreEvents::stBeforeEdit, "BeforeEdit", &TDataSet::BeforeEdit},
+    {TStoreEvents::stAfterCancel, "AfterCancel", &TDataSet::AfterCancel},
+    {TStoreEvents::stOnCalcFields, "OnCalcFields", &TDataSet::OnCalcFields},
+    {TStoreEvents::stAfterOpen, "AfterOpen", &TDataSet::AfterOpen},
 }};
 
 const TRuleSlot& SlotOf(unsigned bit)
@@ -88,6 +94,25 @@ TTableRules& TTableRules::InUnit(TUnitStep step, TRule rule)
 TTableRules& TTableRules::AfterCommit(TSaveOp op, TRule rule)
 {
     return Add(op == TSaveOp::Post ? TStoreEvents::stAfterPost : TStoreEvents::stAfterDelete, std::move(rule));
+}
+
+TTableRules& TTableRules::On(TRecordEvent event, TRule rule)
+{
+    switch (event) {
+    case TRecordEvent::NewRecord:
+        return Add(TStoreEvents::stOnNewRecord, std::move(rule));
+    case TRecordEvent::BeforeInsert:
+        return Add(TStoreEvents::stBeforeInsert, std::move(rule));
+    case TRecordEvent::BeforeEdit:
+        return Add(TStoreEvents::stBeforeEdit, std::move(rule));
+    case TRecordEvent::AfterCancel:
+        return Add(TStoreEvents::stAfterCancel, std::move(rule));
+    case TRecordEvent::CalcFields:
+        return Add(TStoreEvents::stOnCalcFields, std::move(rule));
+    case TRecordEvent::AfterOpen:
+        return Add(TStoreEvents::stAfterOpen, std::move(rule));
+    }
+    return *this;
 }
 
 TTableRules& TTableRules::Add(unsigned bit, TRule rule)

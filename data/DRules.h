@@ -27,14 +27,31 @@ enum class TSaveOp { Post, Delete };
 // through OldValue, those its edit began with).
 enum class TUnitStep { BeforePost, AfterPost, BeforeDelete, AfterDelete };
 
+// The record events outside a save that rules use: the defaults of a new
+// record (NewRecord), the checks and locks before an insert or an edit
+// begins, what a cancel leaves behind, the calculated fields and the field
+// handlers a table gets each time it opens. The display's own hooks
+// (scrolling, a grid's new row) are no rules and stay with the windows.
+enum class TRecordEvent { NewRecord, BeforeInsert, BeforeEdit, AfterCancel, CalcFields, AfterOpen };
+
 // The one way a module adds a rule to a table. Rules of one place run in
 // the order they were registered, whichever module registered them; the
 // event slot of a place with rules is owned by their chain: a handler
 // assigned to it directly (which would replace the rules silently) makes
 // the next module's Create fail, and adding a rule to a slot that holds
-// such a handler fails at once.
+// such a handler fails at once. The same holds for the record events
+// (On): a new record's defaults, the checks before an insert or edit, the
+// calculated fields and what a table sets up when it opens chain there in
+// registration order too.
 //
 //   data::Rules(taRozvrh).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) { ... });
+//   data::Rules(taRozvrh).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) { ... });
+//
+// A module's own write of derived rows (a total, a copied value) never
+// takes the handlers off the table to get past its rules: it writes the
+// rows through bound statements, or marks the save (TFTable::TSaveMark)
+// so that the one rule it concerns sees the mark and steps aside; the
+// rights of the table stay checked either way.
 class TTableRules {
 public:
     explicit TTableRules(TFTable& table) : m_table(table) {}
@@ -52,6 +69,8 @@ public:
     TTableRules& InUnit(TUnitStep step, TRule rule);
     // After the commit: refreshing other datasets and windows, never a write.
     TTableRules& AfterCommit(TSaveOp op, TRule rule);
+    // A record event outside the save (see TRecordEvent).
+    TTableRules& On(TRecordEvent event, TRule rule);
 
 private:
     TTableRules& Add(unsigned slot, TRule rule);

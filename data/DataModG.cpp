@@ -1,5 +1,6 @@
 #include "data/DataModG.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
@@ -38,6 +39,7 @@ constexpr int kEntityFinUrad = EntityFinancniUrady;
 // The depreciation groups and rates every company's plans are made from.
 constexpr int kEntityOdpSazby = EntityOdpisoveSazby;
 constexpr int kEntityKalendar = EntityKalendar;
+constexpr int kEntitySouvz = EntitySouvztaznosti;
 
 const char* const kDayNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
 
@@ -151,8 +153,10 @@ void TdmG::AttachHandlers()
     SetAccessEntity(taFinUrad, kEntityFinUrad);
     SetAccessEntity(taOdpSazby, kEntityOdpSazby);
     SetAccessEntity(taKalendar, kEntityKalendar);
+    SetAccessEntity(taSouvz, kEntitySouvz);
 
-    taObce.BeforePost = [this](TDataSet&) {
+    // The check lists and the question are asked before the save's unit.
+    Rules(taObce).Before(TSaveOp::Post, [this](TDataSet&) {
         if (!CheckErrors)
             return;
         CheckObec(*CheckErrors, *CheckWarnings, nullptr, *CheckTips);
@@ -162,15 +166,15 @@ void TdmG::AttachHandlers()
         }
         if (AskSaveDespiteWarnings(QString(), CheckWarnings->Lines) != IDYES)
             dataset::Abort();
-    };
-    taObce.AfterPost = [this](TDataSet&) { RefreshObecMessages(nullptr); };
-    taObce.AfterCancel = [this](TDataSet&) {
+    });
+    Rules(taObce).AfterCommit(TSaveOp::Post, [this](TDataSet&) { RefreshObecMessages(nullptr); });
+    Rules(taObce).On(TRecordEvent::AfterCancel, [this](TDataSet&) {
         if (!CheckErrors)
             return;
         CheckObec(*CheckErrors, *CheckWarnings, nullptr, *CheckTips);
         RefreshObecMessages(nullptr);
-    };
-    taObce.AfterOpen = [this](TDataSet& ds) {
+    });
+    Rules(taObce).On(TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         if (TField* obec = ds.FindField(u"Obec"_s))
             obec->OnChange = [this](TField& field) {
                 if (!CheckErrors)
@@ -182,18 +186,20 @@ void TdmG::AttachHandlers()
                 if (field.DataSet()->State() != dataset::TDataSetState::dsInsert)
                     RefreshObecMessages(&field);
             };
-    };
+    });
 
-    taKalendar.OnCalcFields = [](TDataSet& ds) {
+    Rules(taKalendar).On(TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaNazevDne"_s)->SetValue(DayName(ds.FieldByName(u"Datum"_s)->Value().toDate()));
-    };
-    taKalendar.AfterOpen = [](TDataSet& ds) {
+    });
+    Rules(taKalendar).On(TRecordEvent::AfterOpen, [](TDataSet& ds) {
         if (TField* datum = ds.FindField(u"Datum"_s))
             datum->OnSetText = [](TField& field, const QString& text) {
                 field.SetValue(DateEntryToVariant(text, QDate::currentDate()));
             };
-    };
+    });
 
+    // The tax calendar, the to-do list and the scheduler are plain tables
+    // that no other module adds rules to: their handlers are set here only.
     taDane.OnCalcFields = [](TDataSet& ds) {
         const QDate d = ds.FieldByName(u"Datum"_s)->Value().toDate();
         ds.FieldByName(u"caRok"_s)->SetValue(d.isValid() ? QVariant(d.year()) : QVariant());
@@ -205,7 +211,8 @@ void TdmG::AttachHandlers()
     taToDo.OnNewRecord = newKey;
     taDane.OnNewRecord = newKey;
     taScheduler.OnNewRecord = newKey;
-    taDane.BeforeDelete = [](TDataSet& ds) {
+    // Asked before the delete's unit begins.
+    taDane.AskBeforeDelete = [](TDataSet& ds) {
         const QString caption = u"Odstranění záznamu"_s;
         if (ds.FieldByName(u"System"_s)->AsBoolean()) {
             MsgBoxWarning(caption, u"Nelze odstranit systémový záznam"_s, MB_OK);
@@ -215,17 +222,17 @@ void TdmG::AttachHandlers()
             dataset::Abort();
     };
 
-    taPoplatnici.BeforeInsert = [this](TDataSet&) {
+    Rules(taPoplatnici).On(TRecordEvent::BeforeInsert, [this](TDataSet&) {
         if (!m_clientSyncActive)
             dataset::Abort();
-    };
-    taPoplatnici.BeforeDelete = [this](TDataSet& ds) {
+    });
+    Rules(taPoplatnici).InUnit(TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         if (!m_clientSyncActive)
             dataset::Abort();
         // The client's payment calendar goes in the unit of work of the
         // client's delete: both stay when the delete fails.
         DeleteClientDetailRowsInUnit(ds);
-    };
+    });
 }
 
 void TdmG::HookTables()

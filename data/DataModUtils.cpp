@@ -103,19 +103,14 @@ void PostWithoutConfirmation(TFTable& table) {
 
 bool PostWithErrorMessage(TDataSet& dataSet) {
     if (!IsEditMode(dataSet.State())) return true;
-    TStoreEvents store(dataSet);
-    store.DetachFields(TStoreEvents::sfOnValidate);
     try {
         dataSet.Post();
     } catch (const dataset::EAbort&) {
-        store.AttachFields();
         return false;
     } catch (const std::exception& e) {
-        store.AttachFields();
         MsgBoxError(QString(), QStringLiteral("Nastala chyba: \n%1").arg(ErrorText(e)));
         return false;
     }
-    store.AttachFields();
     return true;
 }
 

@@ -61,9 +61,9 @@ bool WarnIfTableEditing(TFTable& table);
 quint16 SuspendTableConfirmations(TFTable& table);
 void RestoreTableConfirmations(TFTable& table, quint16 saved);
 void PostWithoutConfirmation(TFTable& table);
-// Posts a pending record with the fields' OnValidate handlers detached;
-// false silently after an abort, after "Nastala chyba: \n<message>" on
-// another error.
+// Posts a pending record; a value still in an editor is checked as it
+// is written into the record, like every other. False silently after an
+// abort, after "Nastala chyba: \n<message>" on another error.
 bool PostWithErrorMessage(dataset::TDataSet& dataSet);
 
 void CopyFieldValues(const std::vector<dataset::TField*>& sources, const std::vector<dataset::TField*>& targets);

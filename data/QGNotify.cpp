@@ -66,10 +66,11 @@ TNotifyEvents::TNotifyEvents(TDataSource& dataSource) : m_dataSource(dataSource)
         Forward(nkAfterInsert, [&](TNotifyTarget& t) { t.AfterNewRecord(ds); });
         if (m_oldAfterInsert) m_oldAfterInsert(ds);
     };
-    // A table whose deletes have rules owns its AfterDelete slot: the
-    // fan-out joins the rules, after them.
+    // The fan-out after a delete of a module's table is one of its rules,
+    // after the others; only a handler a module still assigns itself is
+    // wrapped (and put back when the fan-out ends).
     auto* table = dynamic_cast<TFTable*>(m_dataSet);
-    if (table && (table->RuleSlots() & TStoreEvents::stAfterDelete)) {
+    if (table && (!table->AfterDelete || (table->RuleSlots() & TStoreEvents::stAfterDelete))) {
         m_afterDeleteRule = std::make_shared<TNotifyEvents*>(this);
         Rules(*table).AfterCommit(TSaveOp::Delete, [hook = m_afterDeleteRule](TDataSet& ds) {
             if (TNotifyEvents* self = *hook)

@@ -381,16 +381,18 @@ void Define(TMemTable& table, const char* name, std::initializer_list<TDef> defs
 }
 
 // A row posted without ID gets the next number above the highest ID the
-// table has held (numbers are not reused, also after a delete).
-void MakeAutoInc(TMemTable& table) {
+// table has held (numbers are not reused, also after a delete). Stored is
+// called after every post besides.
+void MakeAutoInc(TMemTable& table, std::function<void()> stored = {}) {
     auto highest = std::make_shared<qint64>(0);
     table.BeforePost = [highest](TDataSet& ds) {
         TField* id = ds.FieldByName(QStringLiteral("ID"));
         if (id->IsNull()) id->SetValue(*highest + 1);
     };
-    table.AfterPost = [highest](TDataSet& ds) {
+    table.AfterPost = [highest, stored = std::move(stored)](TDataSet& ds) {
         const QVariant id = ds.FieldByName(QStringLiteral("ID"))->Value();
         if (!id.isNull()) *highest = std::max(*highest, id.toLongLong());
+        if (stored) stored();
     };
 }
 
@@ -481,7 +483,9 @@ void TGUpdateTables::SetUpTables() {
             {"DataFile", ftString, 255, nullptr},
             {"InitView", ftBlob, 0, nullptr},
             {"Version", ftInteger, 0, nullptr}});
-    for (TMemTable* t : {&mtUpdLists, &mtLocalLists, &mtSelectLists, &mtLists}) MakeAutoInc(*t);
+    for (TMemTable* t : {&mtUpdLists, &mtLocalLists, &mtLists}) MakeAutoInc(*t);
+    MakeAutoInc(mtSelectLists, [this] { SelectionChanged(mtSelectLists); });
+    mtSelectDefs.AfterPost = [this](TDataSet&) { SelectionChanged(mtSelectDefs); };
 
     Define(mtSelDefGr, "mtSelDefGr", {{"Group", ftString, 40, "Skupina"}, {"Select", ftBoolean, 0, "Používat"}});
     mtSelDefGr.FieldByName(QStringLiteral("Group"))->OnSetText = [](TField& field, const QString& text) {
@@ -502,6 +506,35 @@ void TGUpdateTables::SetUpTables() {
     for (TMemTable* t : {&mtUpdDefs, &mtLocalDefs, &mtSelectDefs, &mtUpdPrgs, &mtSelectPrgs, &mtLocalPrgs,
                          &mtUpdLists, &mtLocalLists, &mtSelectLists, &mtLists, &mtSelDefGr, &mtUpdateDane})
         t->Open();
+}
+
+void TGUpdateTables::SelectionChanged(const TMemTable& table) {
+    if (!m_marking && OnSelectionChanged && (&table == &mtSelectDefs || &table == &mtSelectLists)) OnSelectionChanged();
+}
+
+void TGUpdateTables::MarkAll(TMemTable& table, const QString& flagField, bool value) {
+    if (table.IsEmpty()) return;
+    const dataset::TBookmark bookmark = table.GetBookmark();
+    table.DisableControls();
+    m_marking = true;
+    const auto restore = [&] {
+        m_marking = false;
+        if (table.State() != dataset::TDataSetState::dsBrowse) table.Cancel();
+        if (table.BookmarkValid(bookmark)) table.GotoBookmark(bookmark);
+        table.EnableControls();
+    };
+    try {
+        for (table.First(); !table.Eof(); table.Next()) {
+            table.Edit();
+            table.FieldByName(flagField)->SetValue(value);
+            table.Post();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    SelectionChanged(table);
 }
 
 }  // namespace pelorn::data

@@ -3,6 +3,8 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -108,8 +110,20 @@ public:
     const TMemTableCSVFormat mtDefsCSVFormat{false, true};
     const TMemTableCSVFormat mtCSVStream{true, false};
 
+    // Called after a row of an offer (mtSelectDefs, mtSelectLists) is
+    // stored: the update window shows the sizes of what is chosen from it.
+    std::function<void()> OnSelectionChanged;
+    // Sets the flag field of every row of Table to Value and leaves the
+    // table on the row it was on; the offers' OnSelectionChanged is called
+    // once, at the end. A row that cannot be stored stops the marking (its
+    // edit is cancelled) and the error goes to the caller.
+    void MarkAll(dataset::TMemTable& table, const QString& flagField, bool value);
+
 private:
     void SetUpTables();
+    void SelectionChanged(const dataset::TMemTable& table);
+
+    bool m_marking = false;
 };
 
 }  // namespace pelorn::data

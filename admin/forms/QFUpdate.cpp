@@ -138,6 +138,7 @@ TfmAktual::TfmAktual(data::TGUpdateTables& tables, TUpdateFolders folders, QWidg
 
 TfmAktual::~TfmAktual()
 {
+    m_tables.OnSelectionChanged = nullptr;
     for (TFDBGrid* grid : {grForms, grSezn, grPrgs})
         grid->SetDataSource(nullptr);
     if (g_wizard == this)
@@ -297,8 +298,7 @@ void TfmAktual::BuildPages()
     connect(Button1, &QPushButton::clicked, this, [this] { MarkAll(m_tables.mtSelectLists, true); });
     connect(Button2, &QPushButton::clicked, this, [this] { MarkAll(m_tables.mtSelectLists, false); });
     // A tick in a grid changes the sizes.
-    for (dataset::TMemTable* t : {&m_tables.mtSelectDefs, &m_tables.mtSelectLists})
-        t->AfterPost = [this](dataset::TDataSet&) { UpdateSizeLabels(); };
+    m_tables.OnSelectionChanged = [this] { UpdateSizeLabels(); };
 }
 
 // --- settings -----------------------------------------------------------------
@@ -605,22 +605,7 @@ void TfmAktual::UpdateSizeLabels()
 
 void TfmAktual::MarkAll(dataset::TMemTable& table, bool value)
 {
-    if (table.IsEmpty())
-        return;
-    auto afterPost = table.AfterPost;
-    table.AfterPost = nullptr;
-    const auto bookmark = table.GetBookmark();
-    table.DisableControls();
-    for (table.First(); !table.Eof(); table.Next()) {
-        table.Edit();
-        table.FieldByName(QStringLiteral("Aktualizovat"))->SetValue(value);
-        table.Post();
-    }
-    if (table.BookmarkValid(bookmark))
-        table.GotoBookmark(bookmark);
-    table.EnableControls();
-    table.AfterPost = afterPost;
-    UpdateSizeLabels();
+    m_tables.MarkAll(table, QStringLiteral("Aktualizovat"), value);
 }
 
 bool TfmAktual::RunSelectedUpdate()
@@ -698,8 +683,7 @@ void TfmAktual::DoneWizard()
 {
     m_ctx->StopFlag = true;
     m_ctx->Client.Abort();
-    for (dataset::TMemTable* t : {&m_tables.mtSelectDefs, &m_tables.mtSelectLists})
-        t->AfterPost = nullptr;
+    m_tables.OnSelectionChanged = nullptr;
     try {
         SaveUpdateSettings();
     } catch (const std::exception&) {

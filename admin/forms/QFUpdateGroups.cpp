@@ -47,37 +47,12 @@ TfmDefGr::~TfmDefGr() { grDefGr->SetDataSource(nullptr); }
 
 void TfmDefGr::MarkAllGroups(bool value)
 {
-    dataset::TMemTable& t = m_tables.mtSelDefGr;
-    if (t.IsEmpty())
-        return;
-    auto afterPost = t.AfterPost;
-    t.AfterPost = nullptr;
-    const QVariant current = t.FieldByName(QStringLiteral("Group"))->Value();
     grDefGr->setEnabled(false);
-    t.DisableControls();
-    struct Restore {
-        TfmDefGr* self;
-        dataset::TMemTable& t;
-        QVariant current;
-        decltype(afterPost) event;
-        ~Restore()
-        {
-            if (t.State() != dataset::TDataSetState::dsBrowse)
-                t.Cancel();
-            if (!current.isNull())
-                t.Locate(QStringLiteral("Group"), current);
-            t.AfterPost = event;
-            self->grDefGr->setEnabled(true);
-            t.EnableControls();
-        }
-    } restore{this, t, current, afterPost};
-    t.First();
-    while (!t.Eof()) {
-        t.Edit();
-        t.FieldByName(QStringLiteral("Select"))->SetValue(value);
-        t.Post();
-        t.Next();
-    }
+    struct TEnable {
+        QWidget* grid;
+        ~TEnable() { grid->setEnabled(true); }
+    } enable{grDefGr};
+    m_tables.MarkAll(m_tables.mtSelDefGr, QStringLiteral("Select"), value);
 }
 
 bool TfmDefGr::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,7 @@
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "data/QDataGlobals.h"
+#include "data/DRules.h"
 #include "data/QGNotify.h"
 #include "data/QGRegisters.h"
 #include "foundation/FDateUtils.h"
@@ -89,14 +90,8 @@ TdmJ::TdmJ(ledger::TdmL& ledger) : m_ledger(ledger)
     for (const TJAgenda& agenda : AssetAgendas())
         for (TFTable TdmJ::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);
-    for (TFTable* t : Tables()) {
-        const dataset::TDataSetNotifyEvent previous = t->AfterOpen;
-        t->AfterOpen = [this, previous](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            BindTextHandlers(ds);
-        };
-    }
+    for (TFTable* t : Tables())
+        data::Rules(*t).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) { BindTextHandlers(ds); });
     Create();
     for (dataset::TDataSource* source : DataSources())
         m_notify.push_back(std::make_unique<data::TNotifyEvents>(*source));

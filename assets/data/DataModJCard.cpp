@@ -8,6 +8,7 @@
 #include "assets/data/QJCalc.h"
 #include "assets/data/QJPlans.h"
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -255,35 +256,42 @@ private:
 void TdmJ::InstallAssetCardRules()
 {
     for (TFTable* detail : {&taPolozkyMaj, &taTechZhod, &taDanOdpisy, &taUcOdpisy}) {
-        detail->BeforeInsert = [this](TDataSet&) { LockMajetekMaster(); };
-        detail->BeforeEdit = [this](TDataSet&) { LockMajetekMaster(); };
-        detail->BeforeDelete = [this](TDataSet&) { LockMajetekMaster(); };
-        detail->AfterPostInUnit = [this](TDataSet&) { StoreMajetekTotals(); };
-        detail->AfterDeleteInUnit = [this](TDataSet&) { StoreMajetekTotals(); };
-        // A cancelled detail row leaves the card as it was before the detail
-        // work put it into edit, and releases its lock.
-        detail->AfterCancel = [this](TDataSet&) {
-            if (m_masterEditedByDetail && taMajetek.State() == TDataSetState::dsEdit)
-                taMajetek.Cancel();
-            m_masterEditedByDetail = false;
-        };
-        detail->AfterPost = [this](TDataSet&) { m_masterEditedByDetail = false; };
-        detail->AfterDelete = [this](TDataSet&) { m_masterEditedByDetail = false; };
+        const auto lockMaster = [this](TDataSet&) { LockMajetekMaster(); };
+        const auto storeTotals = [this](TDataSet&) { StoreMajetekTotals(); };
+        const auto detailDone = [this](TDataSet&) { m_masterEditedByDetail = false; };
+        data::Rules(*detail)
+            .On(data::TRecordEvent::BeforeInsert, lockMaster)
+            .On(data::TRecordEvent::BeforeEdit, lockMaster)
+            .InUnit(data::TUnitStep::BeforeDelete, lockMaster)
+            .InUnit(data::TUnitStep::AfterPost, storeTotals)
+            .InUnit(data::TUnitStep::AfterDelete, storeTotals)
+            // A cancelled detail row leaves the card as it was before the
+            // detail work put it into edit, and releases its lock.
+            .On(data::TRecordEvent::AfterCancel,
+                [this](TDataSet&) {
+                    if (m_masterEditedByDetail && taMajetek.State() == TDataSetState::dsEdit)
+                        taMajetek.Cancel();
+                    m_masterEditedByDetail = false;
+                })
+            .AfterCommit(data::TSaveOp::Post, detailDone)
+            .AfterCommit(data::TSaveOp::Delete, detailDone);
     }
-    taPolozkyMaj.OnNewRecord = [](TDataSet& ds) {
+    data::Rules(taPolozkyMaj).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
         if (data::dmLsys)
             ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JPOLOZKY.DB"_s));
-    };
-    taTechZhod.OnNewRecord = [](TDataSet& ds) {
+    });
+    data::Rules(taTechZhod).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
         ds.FieldByName(u"ZahrnoutDoCeny"_s)->SetAsBoolean(true);
         if (data::dmLsys)
             ds.FieldByName(u"Klic"_s)->SetAsInteger(data::dmLsys->KeyGenNext(u"JTECHZHOD.DB"_s));
-    };
-    taMajetek.OnNewRecord = [](TDataSet& ds) {
-        ds.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(1);
-        ds.FieldByName(u"ZvyseniSazProc"_s)->SetAsInteger(0);
-    };
-    taMajetek.BeforeDelete = [this](TDataSet&) { DeleteMajetekDetails(); };
+    });
+    data::Rules(taMajetek)
+        .On(data::TRecordEvent::NewRecord,
+            [](TDataSet& ds) {
+                ds.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(1);
+                ds.FieldByName(u"ZvyseniSazProc"_s)->SetAsInteger(0);
+            })
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { DeleteMajetekDetails(); });
 }
 
 void TdmJ::LockMajetekMaster()

@@ -7,6 +7,7 @@
 #include "assets/data/QJCalc.h"
 #include "assets/data/QJWindowHooks.h"
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
@@ -378,13 +379,13 @@ void TdmJ::InstallAssetCardChecks()
         if (c.type == TFieldType::ftFloat)
             added->SetDisplayFormat(u"#0.00"_s);
     }
-    taMajetek.OnCalcFields = [this](TDataSet& ds) { CalcMajetekFields(ds); };
+    data::Rules(taMajetek).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) { CalcMajetekFields(ds); });
     for (TFTable* odpisy : {&taDanOdpisy, &taUcOdpisy}) {
         odpisy->AddCalcField(u"caSazba"_s, TFieldType::ftFloat)->SetDisplayFormat(u"#0.00"_s);
-        odpisy->OnCalcFields = [this](TDataSet& ds) { CalcOdpisyFields(ds); };
+        data::Rules(*odpisy).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) { CalcOdpisyFields(ds); });
     }
 
-    taMajetek.AfterOpen = [this](TDataSet& ds) {
+    data::Rules(taMajetek).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         for (const QString& name : {u"CenaPorizovaci"_s, u"TechZhodnoceni"_s, u"DanovaVstupniCena"_s,
                                     u"OdecetZCenyProc"_s, u"DanoveOdepsano"_s, u"UcetniVstupniCena"_s,
                                     u"UcetneOdepsano"_s})
@@ -408,18 +409,21 @@ void TdmJ::InstallAssetCardChecks()
                 CascadeDruhAccounts(*field.DataSet(), field.AsString(), QString::fromLatin1(c.ucetMD),
                                     QString::fromLatin1(c.ucetD));
             };
-    };
-    taMajetek.BeforePost = [this](TDataSet&) {
+    });
+    // The check lists are shown before the save's unit begins.
+    data::Rules(taMajetek).Before(data::TSaveOp::Post, [this](TDataSet&) {
         data::TCheckList errors, warnings;
         CheckMajetek(errors, warnings, nullptr);
         ShowBeforePost(errors, warnings);
-    };
+    });
 
     const auto detailOpened = [this](TDataSet& ds, TDetailCheck check) {
         ds.FieldByName(u"Datum"_s)->OnValidate = [this, check](TField& field) { ValidateTypedValue(field, check); };
     };
-    taDanOdpisy.AfterOpen = [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckDanOdpisyErrors); };
-    taUcOdpisy.AfterOpen = [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckUcOdpisyErrors); };
+    data::Rules(taDanOdpisy).On(data::TRecordEvent::AfterOpen,
+                                [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckDanOdpisyErrors); });
+    data::Rules(taUcOdpisy).On(data::TRecordEvent::AfterOpen,
+                               [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckUcOdpisyErrors); });
     const auto detailBeforePost = [this](TDetailCheck check) {
         return [this, check](TDataSet&) {
             data::TCheckList errors, warnings;
@@ -427,13 +431,13 @@ void TdmJ::InstallAssetCardChecks()
             ShowBeforePost(errors, warnings);
         };
     };
-    taTechZhod.BeforePost = detailBeforePost(&TdmJ::CheckTechZhodErrors);
-    taKlasifikace.BeforeDelete = [this](TDataSet& ds) {
+    data::Rules(taTechZhod).Before(data::TSaveOp::Post, detailBeforePost(&TdmJ::CheckTechZhodErrors));
+    data::Rules(taKlasifikace).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         const TRefusal refusal = KlasifikaceDeleteRefusal(ds.FieldByName(u"Klasifikace"_s)->AsString());
         refusal.RaiseIfRefused();
-    };
-    taDanOdpisy.BeforePost = detailBeforePost(&TdmJ::CheckDanOdpisyErrors);
-    taUcOdpisy.BeforePost = detailBeforePost(&TdmJ::CheckUcOdpisyErrors);
+    });
+    data::Rules(taDanOdpisy).Before(data::TSaveOp::Post, detailBeforePost(&TdmJ::CheckDanOdpisyErrors));
+    data::Rules(taUcOdpisy).Before(data::TSaveOp::Post, detailBeforePost(&TdmJ::CheckUcOdpisyErrors));
 }
 
 }  // namespace pelorn::assets

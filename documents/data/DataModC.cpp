@@ -133,6 +133,8 @@ void TdmC::SetUpComponents()
         for (TFTable TdmC::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);
     SetAccessRight(taPSSaldo, data::EntityNastaveniFirmy, data::RightZmenit);
+    // The closing and opening journal is written by the data closing only.
+    SetAccessRight(taDenikZO, data::EntityUzaverkaDat, data::RightPouzit);
     taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaVyrovnano"_s, dataset::TFieldType::ftFloat);
     taPZ.AddCalcField(u"CaStavUhrad"_s, dataset::TFieldType::ftString, 80);

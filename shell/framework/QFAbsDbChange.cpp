@@ -164,8 +164,10 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
         MsgBoxError(kChangeCaption, QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
         return -1;
     }
-    // The change bypasses the data module's rules, so the right to edit is
-    // checked here, once, before anything is touched.
+    // Every record's change is a save of its own with the table's rights and
+    // the module's rules (its totals and derived rows move with it); the
+    // right to edit is asked here first, so that a user without it is told
+    // before anything is touched.
     if (const data::TAccessEntity* entity = window->AccessEntity(); entity && data::CurrentUser) {
         if (const dataset::TRefusal refusal = data::CurrentUser->EditRefusal(entity->ID(), *ds)) {
             MsgBoxError(kChangeCaption, refusal.Message());
@@ -188,18 +190,15 @@ int ChangeFieldGlobally(TfmAbsDb* window) {
     const bool confirm = table ? table->ConfirmUsrPost() : false;
     int changed = 0;
     {
-        TStoreEvents store(*ds);
-        store.DetachAll();
         ds->DisableControls();
         DBGridBeginUpdate(grid);
         if (table) table->SetConfirmUsrPost(false);
-        // Whatever happens to a record, the data set gets its handlers, its
-        // controls and its confirmation back.
+        // Whatever happens to a record, the data set gets its controls and
+        // its confirmation back.
         auto restore = [&] {
             if (table) table->SetConfirmUsrPost(confirm);
             DBGridEndUpdate(grid);
             ds->EnableControls();
-            store.AttachAll();
         };
         try {
             auto changeCurrent = [&] {

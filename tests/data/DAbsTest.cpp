@@ -3,6 +3,7 @@
 #include "data/DataModuleTestSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "platform/dataset/Refusal.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
 
@@ -277,6 +278,36 @@ TEST_P(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
     EXPECT_EQ(cars.State(), dataset::TDataSetState::dsEdit);
     EXPECT_EQ(cars.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("rozepsáno"));
     cars.Cancel();
+}
+
+// A master update that no save of a detail carries is a change of the
+// master by the user: it needs the master's rights, also when the user has
+// the master in edit and the update goes through a copy of it.
+TEST_P(DataModule, MasterUpdateOutsideASaveNeedsTheMastersRights) {
+    AddVehicle(QStringLiteral("A"));
+    auto& cars = m_agenda->taAuta;
+    auto& trips = m_agenda->taJizdy;
+    const std::vector<int> keys{trips.FieldByName(QStringLiteral("Vozidlo"))->Index()};
+    for (const bool masterInEdit : {false, true}) {
+        SCOPED_TRACE(masterInEdit ? "master in edit" : "master in browse");
+        ASSERT_TRUE(cars.Locate(QStringLiteral("Vozidlo"), QStringLiteral("A")));
+        if (masterInEdit) cars.Edit();
+        cars.OnSysCheckRights = [](TFTable&, TTableChange change) {
+            if (change != TTableChange::Insert)
+                dataset::TRefusal(kRefusalRightMissing, QStringLiteral("Nemáte právo měnit vozidla")).Raise();
+        };
+        trips.Insert();
+        trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
+        trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(40);
+        EXPECT_THROW(UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, *trips.FieldByName(QStringLiteral("Vzdalenost")),
+                                        QStringLiteral("CelkemUjeteKm"), {}, false, true, false),
+                     dataset::ERefused);
+        cars.OnSysCheckRights = nullptr;
+        trips.Cancel();
+        EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
+        EXPECT_EQ(m_shared->transactionDepth(), 0);
+        if (masterInEdit) cars.Cancel();
+    }
 }
 
 TEST_P(DataModule, SepThousandRewritesDisplayFormats) {

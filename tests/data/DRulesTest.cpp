@@ -134,13 +134,82 @@ TEST_P(TableRules, RunAtTheirPlacesInRegistrationOrderAcrossModules)
     EXPECT_EQ(Vehicles(u"1A"_s), 0);
 }
 
+// The record events outside a save chain like the save's places: each
+// module's rule runs, in registration order, at the new record, before an
+// insert or an edit, after a cancel, for the calculated fields and when the
+// table opens; a rule that refuses stops the event as a handler did.
+TEST_P(TableRules, RecordEventsChainInRegistrationOrderAcrossModules)
+{
+    TFTable& t = m_agenda->taAuta;
+    AddVehicle(u"7A"_s);
+    QStringList log;
+    const auto install = [&log](TFTable& table, const QString& module) {
+        const auto rule = [&log, module](const QString& name) {
+            return [&log, module, name](TDataSet&) { log << module + u' ' + name; };
+        };
+        Rules(table)
+            .On(TRecordEvent::BeforeInsert, rule(u"BeforeInsert"_s))
+            .On(TRecordEvent::NewRecord, rule(u"NewRecord"_s))
+            .On(TRecordEvent::BeforeEdit, rule(u"BeforeEdit"_s))
+            .On(TRecordEvent::AfterCancel, rule(u"AfterCancel"_s))
+            .On(TRecordEvent::AfterOpen, rule(u"AfterOpen"_s));
+    };
+    install(t, u"A"_s);
+    TdmRulesOfOthers other(t, [&](TFTable& table) { install(table, u"B"_s); });
+
+    t.Insert();
+    t.Cancel();
+    ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"7A"_s));
+    t.Edit();
+    t.Cancel();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(log, QStringList({u"A BeforeInsert"_s, u"B BeforeInsert"_s, u"A NewRecord"_s, u"B NewRecord"_s,
+                                u"A AfterCancel"_s, u"B AfterCancel"_s, u"A BeforeEdit"_s, u"B BeforeEdit"_s,
+                                u"A AfterCancel"_s, u"B AfterCancel"_s, u"A AfterOpen"_s, u"B AfterOpen"_s}));
+
+    // A refusal of the second module's rule stops the edit: the record stays
+    // as it was, in browse state.
+    Rules(t).On(TRecordEvent::BeforeEdit, [](TDataSet&) { TRefusal(u"Test"_s, u"Nelze měnit"_s).Raise(); });
+    ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"7A"_s));
+    EXPECT_THROW(t.Edit(), dataset::ERefused);
+    EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+}
+
+// The calculated fields of several modules' rules are all worked out, in
+// registration order, each seeing what the earlier one set.
+TEST_P(TableRules, CalculatedFieldsOfSeveralRulesAreAllWorkedOut)
+{
+    TFTable& t = m_agenda->taAuta;
+    AddVehicle(u"8A"_s);
+    t.Close();
+    t.AddCalcField(u"caPrvni"_s, dataset::TFieldType::ftString, 40);
+    t.AddCalcField(u"caDruhe"_s, dataset::TFieldType::ftString, 40);
+    Rules(t).On(TRecordEvent::CalcFields, [](TDataSet& ds) {
+        ds.FieldByName(u"caPrvni"_s)->SetValue(u"vůz "_s + ds.FieldByName(u"Vozidlo"_s)->AsString());
+    });
+    TdmRulesOfOthers other(t, [](TFTable& table) {
+        Rules(table).On(TRecordEvent::CalcFields, [](TDataSet& ds) {
+            ds.FieldByName(u"caDruhe"_s)->SetValue(ds.FieldByName(u"caPrvni"_s)->AsString() + u" (2)"_s);
+        });
+    });
+    t.Open();
+    ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"8A"_s));
+    EXPECT_EQ(t.FieldByName(u"caPrvni"_s)->AsString(), u"vůz 8A"_s);
+    EXPECT_EQ(t.FieldByName(u"caDruhe"_s)->AsString(), u"vůz 8A (2)"_s);
+}
+
 // A handler assigned to an event slot directly, around the rules, would
 // replace them silently: the next module's Create refuses to start and names
 // the table and the event; so does the API when the slot holds a handler.
 TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
 {
     TFTable& t = m_agenda->taAuta;
-    Rules(t).InUnit(TUnitStep::AfterPost, [](TDataSet&) {}).Before(TSaveOp::Post, [](TDataSet&) {});
+    Rules(t)
+        .InUnit(TUnitStep::AfterPost, [](TDataSet&) {})
+        .Before(TSaveOp::Post, [](TDataSet&) {})
+        .On(TRecordEvent::NewRecord, [](TDataSet&) {})
+        .On(TRecordEvent::CalcFields, [](TDataSet&) {});
     struct Case {
         const char* name;
         std::function<void(TFTable&)> around;
@@ -150,11 +219,15 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
         {"replaces the rules", [](TFTable& f) { f.AfterPostInUnit = [](TDataSet&) {}; }, u"AfterPostInUnit"_s},
         {"clears the rules", [](TFTable& f) { f.AfterPostInUnit = nullptr; }, u"AfterPostInUnit"_s},
         {"over a rule of the phase", [](TFTable& f) { f.AskBeforePost = [](TDataSet&) {}; }, u"AskBeforePost"_s},
+        {"over a new record's defaults", [](TFTable& f) { f.OnNewRecord = [](TDataSet&) {}; }, u"OnNewRecord"_s},
+        {"over the calculated fields", [](TFTable& f) { f.OnCalcFields = nullptr; }, u"OnCalcFields"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TDataSetNotifyEvent keptAfter = t.AfterPostInUnit;
         const TDataSetNotifyEvent keptAsk = t.AskBeforePost;
+        const TDataSetNotifyEvent keptNew = t.OnNewRecord;
+        const TDataSetNotifyEvent keptCalc = t.OnCalcFields;
         try {
             TdmRulesOfOthers other(t, c.around);
             ADD_FAILURE() << "Create did not fail";
@@ -164,10 +237,13 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
         }
         t.AfterPostInUnit = keptAfter;
         t.AskBeforePost = keptAsk;
+        t.OnNewRecord = keptNew;
+        t.OnCalcFields = keptCalc;
     }
     // The trips' BeforePost is assigned directly by their module: a rule
     // added there would never run beside it.
     EXPECT_THROW(Rules(m_agenda->taJizdy).InUnit(TUnitStep::BeforePost, [](TDataSet&) {}), EAssertionFailed);
+    EXPECT_THROW(Rules(m_agenda->taJizdy).On(TRecordEvent::NewRecord, [](TDataSet&) {}), EAssertionFailed);
     // The rules themselves pass.
     EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable& f) {
         Rules(f).InUnit(TUnitStep::AfterPost, [](TDataSet&) {});

@@ -1,4 +1,5 @@
 #include "data/DataModG.h"
+#include "data/QAccessEntities.h"
 
 #include "data/DataModLsys.h"
 #include "data/DataTestSupport.h"
@@ -46,7 +47,7 @@ protected:
         m_shared = &programDb();
         LoadShippedRegisters(*m_shared, TShippedPart::Shared);
         CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230, 7240, 7250, 6050})
+        for (int entity : {7210, 7220, 7230, 7240, 7250, 6050, 1130})
             CurrentUser->SetRight(FirmaAll, entity, true, RightFull);
         m_dmG = std::make_unique<TdmG>();
         dmG = m_dmG.get();
@@ -352,6 +353,37 @@ TEST_P(GeneralDataModule, RateRegisterChangesNeedItsRightReadingDoesNot)
     TOdpSazby found;
     EXPECT_TRUE(GetOdpSazby(u"9"_s, 0, QDate(2030, 6, 1), found));
     EXPECT_EQ(found.Nazev, u"Zkušební"_s);
+}
+
+// Every register a user changes is guarded by the entity of its agenda:
+// without its right a new record is refused before anything is written.
+TEST_P(GeneralDataModule, EveryRegisterTableIsGuardedByItsAgendasEntity)
+{
+    const std::vector<std::pair<TFTable*, int>> guarded = {
+        {&m_dmG->taBanky, EntityBanky},         {&m_dmG->taObce, EntityObce},
+        {&m_dmG->taPravFrm, EntityPravniFormy}, {&m_dmG->taFinUrad, EntityFinancniUrady},
+        {&m_dmG->taOdpSazby, EntityOdpisoveSazby}, {&m_dmG->taKalendar, EntityKalendar},
+        {&m_dmG->taSouvz, EntitySouvztaznosti},
+    };
+    for (const auto& [table, entity] : guarded) {
+        SCOPED_TRACE(table->Name().toStdString());
+        EXPECT_EQ(m_dmG->AccessEntity(*table), entity);
+        CurrentUser->SetRight(FirmaAll, entity, false, RightFull);
+        const std::int64_t before = Rows(table->Database() == m_local.get() ? *m_local : *m_shared, table->TableName());
+        try {
+            table->Append();
+            ADD_FAILURE() << "no right to append";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), kRefusalRightMissing);
+            EXPECT_EQ(e.message(), TBoUser::RefusalText(RightAppend, entity));
+        }
+        EXPECT_EQ(table->State(), dataset::TDataSetState::dsBrowse);
+        EXPECT_EQ(Rows(table->Database() == m_local.get() ? *m_local : *m_shared, table->TableName()), before);
+        CurrentUser->SetRight(FirmaAll, entity, true, RightFull);
+        table->Append();
+        EXPECT_EQ(table->State(), dataset::TDataSetState::dsInsert);
+        table->Cancel();
+    }
 }
 
 TEST_P(GeneralDataModule, RegisterChangesNeedTheUsersRight)

@@ -257,6 +257,37 @@ TEST_F(TableHelpers, PostWithErrorMessageAnswersEveryOutcome) {
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 2);
 }
 
+// A value an editor still holds is checked as it goes into the record:
+// one its field's check refuses is not stored, and the record stays in
+// insert with what was typed before it.
+TEST_F(TableHelpers, PostWithErrorMessageChecksTheValueAnEditorStillHolds) {
+    // An editor of Nazev whose typed text is written at the post.
+    class TTypedName : public dataset::TDataLink {
+    public:
+        QString Text;
+    protected:
+        void UpdateData() override { DataSet()->FieldByName(QStringLiteral("Nazev"))->SetAsString(Text); }
+    } editor;
+    auto& t = m_agenda->taAuta;
+    editor.SetDataSource(&m_agenda->dsAuta);
+    t.FieldByName(QStringLiteral("Nazev"))->OnValidate = [](dataset::TField& f) {
+        if (f.AsString().contains(u'?')) throw dataset::EDatabaseError(QStringLiteral("Název nesmí obsahovat otazník"));
+    };
+    t.Insert();
+    t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("E"));
+    editor.Text = QStringLiteral("Felicie?");
+    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Felicie"));
+    EXPECT_FALSE(PostWithErrorMessage(t));
+    EXPECT_EQ(m_boxes.texts, QStringList{QStringLiteral("Nastala chyba: \nNázev nesmí obsahovat otazník")});
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 0);
+    editor.Text = QStringLiteral("Felicie");
+    EXPECT_TRUE(PostWithErrorMessage(t));
+    EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"Nazev\" = 'Felicie'")), 1);
+    t.FieldByName(QStringLiteral("Nazev"))->OnValidate = nullptr;
+    editor.SetDataSource(nullptr);
+}
+
 TEST_F(TableHelpers, MissingWorkIndexFallsBackToTheMasterFields) {
     m_agenda->taJizdy.Close();
     m_agenda->taJizdy.SetIndexName(QStringLiteral("PracIndex"));

@@ -73,6 +73,55 @@ TEST(UpdateTables, CalculatedSizeAndAutomaticListIds) {
     EXPECT_EQ(lists.FieldByName(u"ID"_s)->AsInteger(), 9);  // numbers are not reused
 }
 
+// A stored row of an offer tells the window once; the list offer keeps
+// numbering its rows while the window listens; marking all rows sets every
+// flag, keeps the row the user was on and tells the window once.
+TEST(UpdateTables, OffersTellTheWindowOfTheSelectionAndKeepTheirKeys) {
+    TGUpdateTables tables;
+    int told = 0;
+    tables.OnSelectionChanged = [&told] { ++told; };
+    TMemTable& lists = tables.mtSelectLists;
+    for (int i = 0; i < 3; ++i) {
+        lists.Append();
+        lists.FieldByName(u"Aktualizovat"_s)->SetValue(false);
+        lists.Post();
+        EXPECT_EQ(lists.FieldByName(u"ID"_s)->AsInteger(), i + 1);
+    }
+    EXPECT_EQ(told, 3);
+    AppendDef(tables.mtSelectDefs, u"A"_s, false, 1);
+    AppendDef(tables.mtSelectDefs, u"B"_s, false, 1);
+    EXPECT_EQ(told, 5);
+
+    const struct {
+        TMemTable* table;
+        const char* flag;
+        int toldAfter;
+    } cases[] = {{&tables.mtSelectLists, "Aktualizovat", 1}, {&tables.mtSelectDefs, "Aktualizovat", 1},
+                 {&tables.mtSelDefGr, "Select", 0}};
+    TMemTable& groups = tables.mtSelDefGr;
+    for (const char* g : {"DPH", "Mzdy"}) {
+        groups.Append();
+        groups.FieldByName(u"Group"_s)->SetValue(QString::fromLatin1(g));
+        groups.FieldByName(u"Select"_s)->SetValue(false);
+        groups.Post();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flag + (u" "_s + c.table->Name()).toStdString());
+        told = 0;
+        c.table->First();
+        c.table->Next();
+        const int position = c.table->RecNo();
+        tables.MarkAll(*c.table, QString::fromLatin1(c.flag), true);
+        EXPECT_EQ(told, c.toldAfter);
+        EXPECT_EQ(c.table->RecNo(), position);
+        for (c.table->First(); !c.table->Eof(); c.table->Next())
+            EXPECT_TRUE(c.table->FieldByName(QString::fromLatin1(c.flag))->AsBoolean());
+    }
+    lists.Append();
+    lists.Post();
+    EXPECT_EQ(lists.FieldByName(u"ID"_s)->AsInteger(), 4);
+}
+
 TEST(UpdateTables, GroupTypedTextIsStoredUnchangedAndEmptyAsNull) {
     TGUpdateTables tables;
     TMemTable& t = tables.mtSelDefGr;

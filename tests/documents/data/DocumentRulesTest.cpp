@@ -681,6 +681,53 @@ TEST_P(DocumentRules, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
     EXPECT_EQ(edited.size(), 11u);
 }
 
+// The closing and opening journal belongs to the data closing: without its
+// run right no row is added, changed or deleted through the dataset and the
+// CSV import refuses; with it the journal takes a change.
+TEST_P(DocumentRules, ClosingJournalNeedsTheRightOfTheDataClosing)
+{
+    TFTable& zo = m_documents->taDenikZO;
+    Insert(u"CDENIKZO.DB"_s, {u"Poradi"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s}, {1, u"702"_s, u"211"_s, 600.0});
+    zo.SetConfirmUsrDelete(false);
+    zo.SetConfirmUsrPost(false);
+    if (!zo.Active())
+        m_documents->OpenTable(zo);
+    else
+        zo.Refresh();
+    ASSERT_FALSE(zo.IsEmpty());
+    const auto grant = [this](bool granted) {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityUzaverkaDat, granted, data::RightPouzit);
+    };
+    grant(false);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a new row", [&zo] { zo.Append(); }},
+        {"a change", [&zo] { zo.Edit(); }},
+        {"a deletion", [&zo] { zo.Delete(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        try {
+            change();
+            ADD_FAILURE() << "allowed without the right";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+        }
+        if (zo.State() != dataset::TDataSetState::dsBrowse)
+            zo.Cancel();
+    }
+    EXPECT_EQ(CountRows(u"CDENIKZO.DB"_s), 1);
+    std::vector<exchange::csv::TImportPair> columns;
+    const exchange::csv::TCsvImportRun import(*m_documents, zo, {u"X"_s}, columns, {});
+    EXPECT_FALSE(import.RightsRefusal().isEmpty());
+
+    grant(true);
+    zo.Edit();
+    zo.FieldByName(u"Text"_s)->SetValue(u"Uzavření účtu 211"_s);
+    zo.Post();
+    EXPECT_EQ(zo.FieldByName(u"Text"_s)->AsString(), u"Uzavření účtu 211"_s);
+}
+
 PELORN_DATA_BOTH_ENGINES(DocumentRules);
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "FrameworkTestSupport.h"
 #include "QFAskTestSupport.h"
 
+#include "data/DRules.h"
 #include "foundation/FFieldsInfo.h"
 #include "foundation/forms/FDBGrids.h"
 #include "foundation/forms/FFieldsInfoLink.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "shell/framework/QFAbsDb.h"
 #include "shell/framework/QFAbsDbChange.h"
@@ -468,6 +470,48 @@ TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing) {
     });
     EXPECT_EQ(ChangeFieldGlobally(form), 3);
     for (const char* kod : {"0100", "0300", "0800"}) EXPECT_EQ(StoredName(kod), QStringLiteral("Banka")) << kod;
+}
+
+// Each changed record is saved with the table's rules and rights: a rule
+// of the table sees every change, and a user whom the table refuses the
+// edit changes nothing, whether or not the window knows its entity.
+class AgendaMassChangeSaves : public AgendaMassChange {
+protected:
+    int Change(const QString& text) {
+        TAnsweringBoxes answers(IDYES);
+        WhenModal([text](QWidget* w) {
+            auto* d = qobject_cast<TfmZadaniHodnoty*>(w);
+            ASSERT_NE(d, nullptr);
+            d->edText->setText(text);
+            d->btnOK->click();
+        });
+        return ChangeFieldGlobally(form);
+    }
+};
+
+TEST_F(AgendaMassChangeSaves, EveryRecordRunsTheRulesOfTheTable) {
+    FocusColumn(QStringLiteral("Nazev"));
+    QStringList ruled;
+    data::Rules(data.taBanky).InUnit(data::TUnitStep::AfterPost, [&ruled](dataset::TDataSet& ds) {
+        ruled << ds.FieldByName(QStringLiteral("Kod"))->AsString() + u' ' + ds.FieldByName(QStringLiteral("Nazev"))->AsString();
+    });
+    MarkRow("0100");
+    MarkRow("0300");
+    EXPECT_EQ(Change(QStringLiteral("Banka")), 2);
+    EXPECT_EQ(ruled, QStringList({u"0100 Banka"_s, u"0300 Banka"_s}));
+}
+
+TEST_F(AgendaMassChangeSaves, NoRecordChangesWithoutTheRightOfTheTable) {
+    FocusColumn(QStringLiteral("Nazev"));
+    data.taBanky.OnSysCheckRights = [](TFTable&, TTableChange change) {
+        if (change == TTableChange::Edit || change == TTableChange::Post)
+            dataset::TRefusal(u"NoRight"_s, u"Nemáte právo měnit záznamy"_s).Raise();
+    };
+    EXPECT_EQ(Change(QStringLiteral("Jiná")), 0);
+    data.taBanky.OnSysCheckRights = nullptr;
+    EXPECT_EQ(StoredName("0100"), QStringLiteral("Komerční banka"));
+    EXPECT_EQ(StoredName("0300"), QStringLiteral("ČSOB"));
+    EXPECT_EQ(State(), TDataSetState::dsBrowse);
 }
 
 TEST_F(AgendaMassChange, KeyFieldIsRefusedBeforeTheValueDialog) {
