@@ -190,21 +190,28 @@ void TdmK::MoveVehicleTotals(TDataSet& trip, bool removing)
 
 namespace {
 
-// Answers the save's questions as the test says, and remembers them.
+// Answers the save's questions as the test says, and remembers them and
+// whether one was asked while a unit of work was open.
 class TAnsweredQuestions : public TMsgBoxHandler {
 public:
-    explicit TAnsweredQuestions(int answer) : m_answer(answer) { m_previous = SetMsgBoxHandler(this); }
+    TAnsweredQuestions(int answer, const db::Database& company) : m_answer(answer), m_company(company)
+    {
+        m_previous = SetMsgBoxHandler(this);
+    }
     ~TAnsweredQuestions() override { SetMsgBoxHandler(m_previous); }
     int Show(const QString&, const QString& text, int) override
     {
         Texts << text;
+        AskedInUnit = AskedInUnit || dataset::TSaveUnit::Current() != nullptr || m_company.transactionDepth() > 0;
         return m_answer;
     }
     void BringToFront() override {}
     QStringList Texts;
+    bool AskedInUnit = false;
 
 private:
     int m_answer;
+    const db::Database& m_company;
     TMsgBoxHandler* m_previous;
 };
 
@@ -349,7 +356,7 @@ TEST_P(OfficeTrips, TripBelowTheLastReadingIsStoredOnlyWhenConfirmed)
     };
     for (const Case c : {Case{"ne", IDNO, false}, Case{"ano", IDYES, true}}) {
         SCOPED_TRACE(c.name);
-        TAnsweredQuestions questions(c.answer);
+        TAnsweredQuestions questions(c.answer, *m_shared);
         TFTable& trips = m_office->taJizdy;
         if (c.stored) {
             AddTrip(u"AU1"_s, 4900, 40, 0.0);
@@ -361,6 +368,7 @@ TEST_P(OfficeTrips, TripBelowTheLastReadingIsStoredOnlyWhenConfirmed)
             trips.Cancel();
         }
         EXPECT_EQ(questions.Texts, QStringList{question});
+        EXPECT_FALSE(questions.AskedInUnit);
         EXPECT_EQ(CountRows(u"KJIZDY.DB"_s), c.stored ? 1 : 0);
         EXPECT_EQ(Vehicle(u"AU1"_s, u"CelkemUjeteKm"_s).toInt(), c.stored ? 40 : 0);
     }
