@@ -24,6 +24,7 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,46 @@ TEST_P(OfficeTrips, TripWithoutItsVehicleIsRefused)
     EXPECT_TRUE(trips.FieldByName(u"Klic"_s)->IsNull()) << "the key goes back with the unit";
     trips.Cancel();
     EXPECT_EQ(CountRows(u"KJIZDY.DB"_s), 0);
+}
+
+// Another station holds the vehicle: the trip is refused with the holder's
+// name and station, nothing of it is stored and the typed values stay; once
+// the lock is released the same save goes with its totals.
+TEST_P(OfficeTrips, TripOfAVehicleHeldElsewhereIsRefusedWithTheHolder)
+{
+    AddVehicleAt(u"AU1"_s, 0);
+    db::RecordLocks::ensureLockTable(*m_shared);
+    auto station = std::make_unique<db::Database>(u"Stanice2"_s);
+    if (Server())
+        station->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        station->setPath(m_sharedFile);
+    station->open();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    TFTable& vehicles = m_office->taAuta;
+    vehicles.SetRecordLocks(&mine);
+    ASSERT_TRUE(vehicles.Locate(u"Vozidlo"_s, u"AU1"_s));
+    theirs.acquire(m_shared->requireTable(u"KAUTA.DB"_s), vehicles.CurrentRecordKey());
+
+    TFTable& trips = m_office->taJizdy;
+    try {
+        AddTrip(u"AU1"_s, 0, 75, 0.0);
+        ADD_FAILURE() << "the vehicle is held by another station";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), dataset::kRefusalRecordLocked);
+        EXPECT_EQ(e.Refusal().Message(), u"Záznam uzamčen uživatelem Novák (stanice ST2)."_s);
+    }
+    EXPECT_EQ(trips.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(trips.FieldByName(u"Vzdalenost"_s)->AsInteger(), 75);
+    EXPECT_EQ(CountRows(u"KJIZDY.DB"_s), 0);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+
+    theirs.releaseAll();
+    trips.Post();
+    EXPECT_EQ(StoredTotals(u"AU1"_s), TripSums(u"AU1"_s));
+    EXPECT_EQ(Vehicle(u"AU1"_s, u"CelkemUjeteKm"_s).toInt(), 75);
+    vehicles.SetRecordLocks(nullptr);
 }
 
 // The decision is asked once the unit has rolled back: "no" stores nothing
