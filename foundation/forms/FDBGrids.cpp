@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1339,8 +1340,16 @@ void TFDBGrid::keyPressEvent(QKeyEvent* e) {
     }
     case Qt::Key_F5:
         if (IsOldInterface()) {
+            // The grid's own popup, or else the menu of the window that
+            // holds it (which takes the grid's context-menu requests).
             const QRect r = visualRect(currentIndex());
-            ShowPopupAt(viewport()->mapToGlobal(r.topLeft()));
+            const QPoint at = viewport()->mapToGlobal(r.topLeft());
+            if (m_popupMenu) {
+                ShowPopupAt(at);
+            } else {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, mapFromGlobal(at), at, mods);
+                QApplication::sendEvent(this, &request);
+            }
         } else {
             ReportedCall([&] {
                 ds->Cancel();
