@@ -118,8 +118,13 @@ protected:
 
     protected:
         void ActiveChanged() override { m_owner.m_reload(); }
+        // A calculated or looked-up field is made of other fields of the
+        // record, so it is shown again when any of them changes.
         void RecordChanged(dataset::TField* field) override {
-            if (!field || field == m_owner.Field()) m_owner.m_reload();
+            const dataset::TField* own = m_owner.Field();
+            if (!field || field == own ||
+                (own && own->FieldKind() != dataset::TFieldKind::fkData && !m_owner.m_modified))
+                m_owner.m_reload();
         }
         void EditingChanged() override {
             if (!Editing()) m_owner.m_reload();

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -112,7 +113,9 @@ bool TGridMarkedRows::Eof() { return MarkedRows() ? MarkedRows()->Eof() : true; 
 // ---------------------------------------------------------------------------
 // Internal parts of the grid
 
-// Reports that the dataset entered the insert state.
+// Reports that the dataset entered the insert state, keeps the in-cell
+// check box on the field's value and lets it write the user's choice when
+// the record is saved.
 class TFDBGrid::TFGridDataLink : public dataset::TDataLink {
 public:
     explicit TFGridDataLink(TFDBGrid& grid) : m_grid(grid) {}
@@ -121,7 +124,12 @@ protected:
     void EditingChanged() override {
         TDataSet* ds = DataSet();
         if (ds && ds->State() == TDataSetState::dsInsert) m_grid.InsertStarted();
+        m_grid.m_checkBox->FieldChanged();
     }
+    void RecordChanged(TField* field) override {
+        if (!field || field == m_grid.m_checkBox->Field()) m_grid.m_checkBox->FieldChanged();
+    }
+    void UpdateData() override { m_grid.m_checkBox->WritePending(); }
 
 private:
     TFDBGrid& m_grid;
@@ -195,11 +203,17 @@ public:
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         const_cast<TDelegate*>(this)->editor = e;
+        TFDBGrid* grid = m_grid;
+        connect(e, &QLineEdit::textEdited, grid, [grid, e] { grid->EditorTextEdited(e); });
         return e;
     }
 
+    // The view calls this again whenever the record changes (the record
+    // going into edit at the first key among them): what the user typed is
+    // kept, an editor not typed into follows the field.
     void setEditorData(QWidget* w, const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(index.data(Qt::EditRole).toString());
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (e && !e->isModified()) e->setText(index.data(Qt::EditRole).toString());
     }
 
     void setModelData(QWidget* w, QAbstractItemModel*, const QModelIndex& index) const override {
@@ -659,8 +673,13 @@ void TFDBGrid::FieldsInfoLayoutChanged() {
 void TFDBGrid::FieldsInfoFieldChanged(const QString&) { InvalidateGridRow(0); }
 
 int TFDBGrid::NextTabColumn(int dataCol) const {
-    for (int c = dataCol + 1; c < ColumnCount(); ++c) {
-        if (ColumnTabStop(c)) return c;
+    // "After" is in the order the user sees the columns (a view or a window
+    // may move them), and a hidden column is never one to go to.
+    const QHeaderView* header = horizontalHeader();
+    const int from = dataCol < 0 ? -1 : header->visualIndex(dataCol);
+    for (int v = from + 1; v < ColumnCount(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (c >= 0 && !isColumnHidden(c) && ColumnTabStop(c)) return c;
     }
     return dataCol;
 }
@@ -1004,6 +1023,17 @@ bool TFDBGrid::WriteEditorText(int column, const QString& text) {
     });
 }
 
+void TFDBGrid::EditorTextEdited(QLineEdit* editor) {
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() != TDataSetState::dsBrowse) return;
+    if (ReportedCall([&] { ds->Edit(); }) && IsEditingState(ds->State())) return;
+    QPointer<QLineEdit> guard(editor);
+    if (!guard || !guard->isVisible()) return;
+    guard->setModified(false);
+    closeEditor(guard, QAbstractItemDelegate::RevertModelCache);
+    setFocus();
+}
+
 bool TFDBGrid::CommitEditor() {
     QLineEdit* e = CellEditor();
     if (!e) return true;
@@ -1310,8 +1340,16 @@ void TFDBGrid::keyPressEvent(QKeyEvent* e) {
     }
     case Qt::Key_F5:
         if (IsOldInterface()) {
+            // The grid's own popup, or else the menu of the window that
+            // holds it (which takes the grid's context-menu requests).
             const QRect r = visualRect(currentIndex());
-            ShowPopupAt(viewport()->mapToGlobal(r.topLeft()));
+            const QPoint at = viewport()->mapToGlobal(r.topLeft());
+            if (m_popupMenu) {
+                ShowPopupAt(at);
+            } else {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, mapFromGlobal(at), at, mods);
+                QApplication::sendEvent(this, &request);
+            }
         } else {
             ReportedCall([&] {
                 ds->Cancel();
@@ -1666,6 +1704,30 @@ void TFInplaceCkBox::Attach(int column) {
     raise();
 }
 
+void TFInplaceCkBox::FieldChanged() {
+    if (!m_field || m_committing) return;
+    m_entryValue = m_field->Value();
+    m_displayedValue = m_entryValue;
+    update();
+}
+
+void TFInplaceCkBox::WritePending() {
+    if (!m_field || m_committing) return;
+    TDataSet* ds = m_field->DataSet();
+    if (!ds || !ds->CanModify() || m_field->ReadOnly() || m_grid->ColumnReadOnlyFlag(m_field->FieldName()) ||
+        SameVariantValue(m_field->Value(), m_displayedValue))
+        return;
+    // The value goes in as the user's: a refusal fails the save.
+    const QVariant value = m_displayedValue;
+    m_committing = true;
+    struct TEnd {
+        bool& flag;
+        ~TEnd() { flag = false; }
+    } end{m_committing};
+    m_field->SetValue(value);
+    m_entryValue = value;
+}
+
 bool TFInplaceCkBox::CommitAndDetach() {
     if (!m_field || m_committing) return true;
     m_committing = true;
@@ -1707,10 +1769,14 @@ void TFInplaceCkBox::SetChecked(bool value) {
         !m_field->DataSet()->CanModify())
         return;
     if (m_displayedValue.isValid() && !m_displayedValue.isNull() && m_displayedValue.toBool() == value) return;
+    // The record goes into edit first (which shows the field's value again),
+    // then the box shows the user's choice; a record that cannot be edited
+    // keeps its value.
+    TDataSet* ds = m_field->DataSet();
+    if (ds->State() == TDataSetState::dsBrowse) StartEdit();
+    if (!m_field || ds->State() == TDataSetState::dsBrowse) return;
     m_displayedValue = value;
     update();
-    TDataSet* ds = m_field->DataSet();
-    if (!ds->Modified()) StartEdit();
 }
 
 void TFInplaceCkBox::ShowAt(const QRect& rect) {

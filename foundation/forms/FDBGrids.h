@@ -76,6 +76,13 @@ public:
 
     // Attaches the box to a boolean column (internal check otherwise).
     void Attach(int column);
+    // The field or the record changed outside the box (the program, another
+    // control, a post or a cancel): the box shows the field's value again.
+    void FieldChanged();
+    // Writes the value the user chose into the field while the record is
+    // being saved, so a save started elsewhere (a button, the window's close)
+    // stores what the box shows. The box stays attached.
+    void WritePending();
     // Writes the displayed value when it differs and the dataset may be
     // changed, then detaches. False when writing failed (the failure was
     // shown); the box is detached all the same.
@@ -207,6 +214,8 @@ public:
     // Selects the first tab column at or after DataCol (no move when none
     // follows); a boolean field then gets the in-cell check box.
     void SelectTabColumnFrom(int dataCol);
+    // The first shown tab column after DataCol in the order on screen
+    // (-1: from the first); DataCol itself when none follows.
     int NextTabColumn(int dataCol) const;
     void ActivateCheckBox(int column);
     void DeactivateCheckBox();
@@ -257,6 +266,10 @@ public:
     QColor CellBackground(int row, int column, bool selected, bool& highlighted);
     bool CommitEditor();
     bool EditorKey(QWidget* editor, QKeyEvent* e);
+    // The user changed the cell editor's text: the record goes into edit at
+    // once (the window's save command follows). A record that may not be
+    // edited (the refusal shown) gets its cell back and the editor closes.
+    void EditorTextEdited(QLineEdit* editor);
     bool WriteEditorText(int column, const QString& text);
 
 protected:

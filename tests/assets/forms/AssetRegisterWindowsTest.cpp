@@ -23,7 +23,9 @@
 #include "shell/framework/QFormServices.h"
 #include "shell/framework/QMainCommandRegistry.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include <functional>
 
@@ -97,6 +99,26 @@ protected:
         Flush();
         return form.data();
     }
+
+    // The rates window shown and active, its grid focused on Field's column.
+    TFDBGrid* ShowRatesGrid(TfmJOdpSazby* form, const QString& field)
+    {
+        m_main->Window.show();
+        m_main->Window.activateWindow();
+        (void)QTest::qWaitForWindowActive(&m_main->Window);
+        form->ShowAndActivate();
+        Flush();
+        TFDBGrid* grid = form->FDBGrid1();
+        grid->setFocus();
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field)
+                grid->SetSelectedIndex(c);
+        Flush();
+        return grid;
+    }
+    int StoredRates() { return programDb().scalar(u"select count(*) from "_s +
+                                                  db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+                                   .toInt(); }
 
     TTestFirma m_firma;
     std::unique_ptr<db::Database> m_registers;
@@ -192,6 +214,81 @@ TEST_P(AssetRegisterWindows, TheRateRegisterShowsItsColumnsAndStoresOnlyWithItsR
                   .toString(),
               u"Skupina 1 (2008)"_s);
     shell::test::SaveScreenshot(form->FormWindow(), u"assets-odpisove-sazby"_s);
+}
+
+// A double-click on a cell and a typed key: the rate goes into edit at the
+// first key (the save command follows it), not only when the cell is left.
+TEST_P(AssetRegisterWindows, TypingIntoARateCellPutsTheRateIntoEditAtTheFirstKey)
+{
+    AddRates(QDate(2008, 1, 1), u"1"_s, 0, u"Skupina 1"_s, 3, 20, 40, 33.3, 3, 4, 3);
+    data::dmG->taOdpSazby.Refresh();
+    TfmJOdpSazby* form = Open(u"miJOdpSazby"_s, fmJOdpSazby);
+    ASSERT_NE(form, nullptr);
+    shell::test::TRecordingBoxes boxes;
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, true, data::RightFull);
+    TFDBGrid* grid = ShowRatesGrid(form, u"Nazev"_s);
+    dataset::TDataSet& table = data::dmG->taOdpSazby;
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    ASSERT_EQ(table.State(), dataset::TDataSetState::dsBrowse);
+    QTest::keyClick(grid, Qt::Key_X);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell editor opens on the key";
+    EXPECT_EQ(editor->text(), u"x"_s);
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsEdit) << "in edit at the first key";
+    QTest::keyClicks(editor, u"yz"_s);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(programDb().scalar(u"select \"Nazev\" from "_s +
+                                 db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+                  .toString(),
+              u"xyz"_s);
+
+    // Without the register's right the first key is refused: the cell keeps
+    // its text and the rate stays unchanged.
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, false, data::RightFull);
+    boxes.Texts.clear();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Q);
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_FALSE(boxes.Texts.isEmpty()) << "the refusal is shown";
+    EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the editor closed";
+    EXPECT_EQ(table.FieldByName(u"Nazev"_s)->AsString(), u"xyz"_s);
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, true, data::RightFull);
+}
+
+// A new rate whose typed date was refused: Esc takes the typed text back and
+// then the new row, never closes the window with the row stored.
+TEST_P(AssetRegisterWindows, EscAfterARefusedCellValueCancelsTheNewRate)
+{
+    AddRates(QDate(2008, 1, 1), u"1"_s, 0, u"Skupina 1"_s, 3, 20, 40, 33.3, 3, 4, 3);
+    data::dmG->taOdpSazby.Refresh();
+    TfmJOdpSazby* form = Open(u"miJOdpSazby"_s, fmJOdpSazby);
+    ASSERT_NE(form, nullptr);
+    shell::test::TRecordingBoxes boxes;
+    data::CurrentUser->SetRight(data::FirmaAll, 7250, true, data::RightFull);
+    TFDBGrid* grid = ShowRatesGrid(form, u"DatumOd"_s);
+    dataset::TDataSet& table = data::dmG->taOdpSazby;
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(table.State(), dataset::TDataSetState::dsInsert) << boxes.Texts.join(u'|').toStdString();
+    grid->SetSelectedIndex(grid->FirstShownColumn());
+    ASSERT_EQ(grid->SelectedField()->FieldName(), u"DatumOd"_s);
+    QTest::keyClicks(grid, u"xx"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(boxes.Texts.isEmpty()) << "the date is refused";
+    boxes.Texts.clear();
+    for (int press = 0; press < 2 && fmJOdpSazby; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        Flush();
+    }
+    ASSERT_TRUE(fmJOdpSazby) << "Esc closed the window: " << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(StoredRates(), 1) << "the new row is not stored";
+    QTest::keyClick(grid, Qt::Key_Escape);
+    Flush();
+    EXPECT_FALSE(fmJOdpSazby) << "a third Esc closes the window";
+    EXPECT_EQ(StoredRates(), 1);
 }
 
 TEST_P(AssetRegisterWindows, TheSettingsPageStoresItsRowAndRefusesAnUnknownSeries)

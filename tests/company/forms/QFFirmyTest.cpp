@@ -897,6 +897,80 @@ TEST_P(Firmy, HlavniOfAnotherAccountMovesTheMainMark)
     EXPECT_TRUE(ledger::ReadMainBankAccount(*ledger::dmL->taFirmaUct.Database(), main)) << "one main account";
 }
 
+// An account typed through the grid: Tab walks the columns as they are
+// shown, from "Doklady řady" onto the home-banking check box; the flags set
+// while the box holds the cell and the click on "Uložit účet" store the
+// account with them, and the window leaves edit.
+TEST_P(Firmy, AccountTypedInTheGridIsStoredWithTheFlagsSetBesideTheCheckBox)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    QString error;
+    ASSERT_TRUE(m_main->OpenFirmaByIdEx(alfa, error, false)) << error.toStdString();
+    ShowFirmaNastaveniForm();
+    TfmFirmaNastaveni* window = fmFirmaNastaveni;
+    ASSERT_NE(window, nullptr);
+    auto* ucty = static_cast<TfmLFirmaUct*>(window->PageByCaption(QStringLiteral("Bankovní účty")));
+    ASSERT_NE(ucty, nullptr);
+    window->pcStranky->setCurrentWidget(ucty);
+    QWidget* top = ucty->window();
+    top->show();
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    shell::test::Flush();
+    TScriptedBoxes boxes;
+    auto& table = ledger::dmL->taFirmaUct;
+    TFDBGrid* grid = ucty->FDBGridUcty;
+    const auto column = [grid](const char* name) {
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c)->FieldName() == QLatin1String(name))
+                return c;
+        return -1;
+    };
+    const auto selected = [grid] {
+        return grid->SelectedField() ? grid->SelectedField()->FieldName() : QString();
+    };
+    QTest::mouseClick(ucty->btNovy, Qt::LeftButton);
+    ASSERT_EQ(table.State(), dataset::TDataSetState::dsInsert) << boxes.Texts.join(u'|').toStdString();
+    grid->setFocus();
+    grid->SetSelectedIndex(column("NazevUctu"));
+    for (const char* text : {"Bezny", "123457", "0800"}) {
+        // The first key opens the cell editor, the rest goes to it.
+        const QString typed = QString::fromLatin1(text);
+        QTest::keyClicks(grid, typed.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(selected(), QStringLiteral("SpecSym")) << "the columns in the order shown";
+    grid->SetSelectedIndex(column("DoklRada"));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_EQ(selected(), QStringLiteral("PouzivaHB"));
+    ASSERT_TRUE(grid->CheckBox()->Attached());
+    const int abo = ucty->cbFormatHB->findData(QStringLiteral("ABO"));
+    ASSERT_GT(abo, 0);
+    ucty->cbFormatHB->setCurrentIndex(abo);
+    emit ucty->cbFormatHB->activated(abo);
+    table.FieldByName(QStringLiteral("Hlavni"))->SetAsBoolean(true);
+    table.FieldByName(QStringLiteral("PouzivaHB"))->SetAsBoolean(true);
+    QTest::mouseClick(ucty->btUlozit, Qt::LeftButton);
+    shell::test::Flush();
+    EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
+    ledger::TFirmaUctData main;
+    ASSERT_TRUE(ledger::ReadMainBankAccount(*table.Database(), main));
+    EXPECT_EQ(main.BaUcet, QStringLiteral("123457"));
+    const QVariant stored = table.Database()->scalar(
+        QStringLiteral("select \"PouzivaHB\" from ") + db::quoteIdentifier(table.Database()->requireTable(
+                                                           QStringLiteral("LFIRMAUC.DB"))));
+    EXPECT_TRUE(stored.toBool()) << "the flag set beside the box is stored";
+    table.Refresh();
+    ASSERT_TRUE(table.Locate(QStringLiteral("NazevUctu"), QStringLiteral("Bezny")));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("BaUcet"))->AsString(), QStringLiteral("123457"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("KodBanky"))->AsString(), QStringLiteral("0800"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("FormatHB"))->AsString(), QStringLiteral("ABO"));
+    ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Chcete uložit rozpracovaný záznam?")))
+        << "only the save is confirmed";
+}
+
 PELORN_DATA_BOTH_ENGINES(Firmy);
 
 }  // namespace

@@ -1010,6 +1010,52 @@ TEST_P(PZWindows, MarksAndThePaymentOrderThroughTheMenu)
         << m_answers.texts.last().toStdString();
 }
 
+// F5 stays with the grid: in the old interface it pops up the window's
+// local menu at the cell; in the new one it takes back the change of the
+// record and reads the records again.
+TEST_P(PZWindows, F5InTheGridPopsUpTheLocalMenuOrTakesBackTheChange)
+{
+    TfmCPZ& w = OpenPZ();
+    m_main->Window.show();
+    m_main->Window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&m_main->Window);
+    w.ShowAndActivate();
+    Flush();
+    TFTable& t = m_documents->taPZ;
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP1"_s));
+    TFDBGrid* grid = w.FDBGrid1();
+    int text = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"Text"_s)
+            text = c;
+    ASSERT_GE(text, 0);
+    grid->setFocus();
+    grid->SetSelectedIndex(text);
+    Flush();
+    ASSERT_TRUE(grid->IsOldInterface());
+    shell::TAbsDbMenu* menu = w.pmEditor();
+    ASSERT_FALSE(menu->isVisible());
+    QTest::keyClick(grid, Qt::Key_F5);
+    Flush();
+    ASSERT_TRUE(menu->isVisible()) << "the local menu pops up";
+    EXPECT_TRUE(menu->Item(u"miZmenaGlobalne"_s)->isEnabled()) << "the menu of the grid's column";
+    menu->hide();
+    Flush();
+
+    w.SetInterfaceMode(TInterfaceMode::imNew);
+    ASSERT_TRUE(grid->IsNewInterface());
+    const QString before = t.FieldByName(u"Text"_s)->AsString();
+    t.Edit();
+    t.FieldByName(u"Text"_s)->SetValue(u"Změna"_s);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F5);
+    Flush();
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), before);
+    w.SetInterfaceMode(TInterfaceMode::imOld);
+}
+
 // The issued invoices' window as the invoicing module gives it: its data
 // are the invoice headers.
 class TfmTestVydaneDokl : public shell::TfmAbsDbNvg {

@@ -100,6 +100,34 @@ TEST_F(GridFixture, EnterWalksTheTabColumnsAndOnBrowsingMovesToTheNextRecord) {
     EXPECT_EQ(grid->SelectedIndex(), Column(QStringLiteral("Nazev")));
 }
 
+// Tab and Enter walk the tab columns in the order they are shown (a window
+// or a view may move them) and skip the hidden ones; after the last one
+// shown the record is stored and the first one shown is selected again.
+TEST_F(GridFixture, TabWalksTheShownColumnsInTheirOrder) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int nazev = Column(QStringLiteral("Nazev"));
+    const int mesto = Column(QStringLiteral("Mesto"));
+    ASSERT_LT(nazev, mesto);
+    for (int c = 0; c < grid->ColumnCount(); ++c) {
+        grid->SetColumnTabStop(c, true);
+        grid->setColumnHidden(c, c != nazev && c != mesto);
+    }
+    header->moveSection(header->visualIndex(mesto), 0);
+    header->moveSection(header->visualIndex(nazev), 1);
+    QApplication::processEvents();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        const int before = Klic();
+        grid->SetSelectedIndex(mesto);
+        Press(key);
+        EXPECT_EQ(grid->SelectedIndex(), nazev);
+        EXPECT_EQ(Klic(), before);
+        Press(key);
+        EXPECT_EQ(grid->SelectedIndex(), mesto) << "the first column shown";
+        EXPECT_EQ(Klic(), before + 1) << "after the last column shown a browsing record moves on";
+    }
+}
+
 // A refusal of the table is shown and the record stays in edit, whichever
 // key asked for the save.
 TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit) {
@@ -378,6 +406,47 @@ TEST_F(GridFixture, CheckBoxValueKeysAndEsc) {
     Press(Qt::Key_T);
     Press(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(data.Stored(2, QStringLiteral("Aktivni")).toBool(), true);
+}
+
+// The check box shows what the field holds when the program or another
+// control writes it, so leaving the box after a save started elsewhere
+// neither writes an old value back nor puts the stored record into edit;
+// a value the user chose in the box is stored by such a save.
+TEST_F(GridFixture, CheckBoxFollowsTheFieldAndASaveStartedElsewhere) {
+    // Row 1 is active; the user (Space in the box) or the program (the
+    // field) turns it off while another field is changed.
+    const struct {
+        const char* name;
+        bool byUser;
+    } cases[] = {{"the program's value", false}, {"the user's value", true}};
+    const int aktivni = Column(QStringLiteral("Aktivni"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(data.Table().Locate(QStringLiteral("Klic"), 1));
+        grid->setFocus();
+        grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
+        grid->SetSelectedIndex(aktivni);
+        TFInplaceCkBox* box = grid->CheckBox();
+        ASSERT_TRUE(box->Attached());
+        ASSERT_TRUE(box->Checked()) << "row 1 is active";
+        data.Table().Edit();
+        data.Table().FieldByName(QStringLiteral("Mesto"))->SetValue(QStringLiteral("Brno"));
+        if (c.byUser) Press(Qt::Key_Space);
+        else data.Table().FieldByName(QStringLiteral("Aktivni"))->SetValue(false);
+        EXPECT_FALSE(box->Checked());
+        data.Table().Post();  // a button's save: the box keeps the focus
+        EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
+        EXPECT_FALSE(data.Stored(1, QStringLiteral("Aktivni")).toBool());
+        EXPECT_FALSE(box->Checked());
+        grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));  // leaves the box
+        EXPECT_FALSE(box->Attached());
+        EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse) << "leaving wrote nothing";
+        EXPECT_FALSE(data.Stored(1, QStringLiteral("Aktivni")).toBool());
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        data.Table().Edit();
+        data.Table().FieldByName(QStringLiteral("Aktivni"))->SetValue(true);
+        data.Table().Post();
+    }
 }
 
 TEST_F(GridFixture, MouseClickOnTheBoxNeverToggles) {

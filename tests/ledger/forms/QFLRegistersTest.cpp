@@ -686,6 +686,35 @@ TEST_P(LedgerRegisterWindows, AddressBookKeepsTheGridInSightAtItsDesignedSize)
     main.resize(before);
 }
 
+// The series register's "CaDoklad" is made of the series and its next
+// number: an editor of it shows the new document number as soon as the
+// next number is changed, not only when the record is read again.
+TEST_P(LedgerRegisterWindows, CalculatedFieldEditorFollowsTheFieldsItIsMadeOf)
+{
+    ShowLDoklRadyForm();
+    Flush();
+    ASSERT_TRUE(fmLDoklRady);
+    TFTable& rady = Dm().taDoklRady;
+    TFDBEdit calculated(fmLDoklRady);
+    calculated.SetDataSource(&Dm().dsDoklRady);
+    calculated.SetDataField(QStringLiteral("CaDoklad"));
+    rady.Append();
+    rady.FieldByName(QStringLiteral("Rada"))->SetValue(QStringLiteral("TST"));
+    EXPECT_EQ(calculated.text().trimmed(), QStringLiteral("TST"));
+    rady.FieldByName(QStringLiteral("PristiCislo"))->SetValue(QStringLiteral("2008001"));
+    EXPECT_EQ(calculated.text(), QStringLiteral("TST2008001"));
+    TFDBGrid* grid = fmLDoklRady->FDBGrid1();
+    int column = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c)->FieldName() == QLatin1String("CaDoklad"))
+            column = c;
+    ASSERT_GE(column, 0);
+    EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), column).data().toString(),
+              QStringLiteral("TST2008001"));
+    rady.Cancel();
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, LedgerRegisterWindows, ::testing::Values(kRegisters[2]),
                          [](const ::testing::TestParamInfo<TRegisterCase>&) { return std::string("TfmLDruhy"); });
 

@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QApplication>
+#include <QTest>
 #include <QTableWidget>
 #include <QTreeWidgetItemIterator>
 #include <QProgressBar>
@@ -433,6 +434,31 @@ TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
     w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), u"Text"_s));
     EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Příjem zboží"_s);
     H().Cancel();
+}
+
+// Tab in the items grid goes from the item on to the columns shown after
+// it, not back to the item.
+TEST_P(SklOperWindow, TabInTheItemsGridGoesOnFromTheItem)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 2);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    TFDBGrid* grid = w.FDBGrid2();
+    ASSERT_FALSE(P().IsEmpty());
+    const auto column = [grid](const QString& name) {
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == name)
+                return c;
+        return -1;
+    };
+    grid->setFocus();
+    grid->SetSelectedIndex(column(u"PolozkaSkladu"_s));
+    QTest::keyClick(grid, Qt::Key_Tab);
+    ASSERT_NE(grid->SelectedField(), nullptr);
+    EXPECT_EQ(grid->SelectedField()->FieldName(), u"Text"_s);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedField()->FieldName(), u"Mnozstvi"_s);
 }
 
 TEST_P(SklOperWindow, CommandsFollowTheDocument)
