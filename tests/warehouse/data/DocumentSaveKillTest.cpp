@@ -409,6 +409,26 @@ TEST_P(DocumentSaveKill, SeriesAndTotalsStayWholeAfterEveryKill)
         if (HasFailure())
             break;
     }
+    // On a loaded machine the random waits may all end before a station has
+    // stored anything of some kind: one more station is killed only once
+    // it has, so that the kills are known to have met the saves.
+    const auto storedEveryKind = [this] {
+        return Stored(u"SVFH.DB"_s) > 0 && Stored(u"SVFP.DB"_s) > 0 && Stored(u"SKLOPERP.DB"_s) > 0;
+    };
+    if (!HasFailure() && !storedEveryKind()) {
+        SCOPED_TRACE("the station killed after its first stores");
+        const pid_t station = StartStation(std::uniform_int_distribution<int>(1, 1 << 30)(rng));
+        ASSERT_GT(station, 0);
+        ASSERT_TRUE(WaitUntilReady(station)) << "the station did not open the company";
+        QElapsedTimer waited;
+        waited.start();
+        while (!storedEveryKind() && waited.elapsed() < 120000 && waitpid(station, nullptr, WNOHANG) == 0)
+            QThread::msleep(50);
+        ::kill(station, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(station, &status, 0), station);
+        ExpectBooksWhole();
+    }
     EXPECT_GT(Stored(u"SVFH.DB"_s), 0) << "the stations stored no invoice";
     EXPECT_GT(Stored(u"SVFP.DB"_s), 0) << "the stations stored no invoice item";
     EXPECT_GT(Stored(u"SKLOPERP.DB"_s), 0) << "the stations stored no stock document line";
