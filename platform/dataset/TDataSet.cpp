@@ -806,10 +806,30 @@ void TDataSet::Post() {
         DoAskBeforePost();
         if (!isEditing(m_state)) return;
     }
-    RetryWithDecisions([this] { PostInUnit(); }, [this] { return !isEditing(m_state); });
+    if (outer) {
+        RetryWithDecisions([this] { PostInUnit(); }, [this] { return !isEditing(m_state); });
+        return;
+    }
+    // A write the engine refused (a key used by another record, say) has
+    // rolled the whole unit back when the error handler sees it: it may ask,
+    // correct the record and have the save run again from its start.
+    // A handler's decision is asked as a rule's is, and the save runs again.
+    RetryWithDecisions([this] {
+        for (;;) {
+            bool writeFailed = false;
+            try {
+                PostInUnit(&writeFailed);
+                return;
+            } catch (const EDatabaseError& e) {
+                if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError)) throw;
+            } catch (const db::EngineError& e) {
+                if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError)) throw;
+            }
+        }
+    }, [this] { return !isEditing(m_state); });
 }
 
-void TDataSet::PostInUnit() {
+void TDataSet::PostInUnit(bool* writeFailed) {
     TSaveUnit unit(*this);
     bool inserting = false;
     bool stored = false;
@@ -821,11 +841,24 @@ void TDataSet::PostInUnit() {
         DoBeforePost();
         if (!isEditing(m_state)) return;
         inserting = m_state == TDataSetState::dsInsert;
-        CheckOperation([&] {
+        const auto write = [&] {
             CheckRequiredFields();
             posted = m_edit;
             InternalPost(posted, inserting);
-        }, OnPostError);
+        };
+        // The outermost save meets its error handler after the unit has
+        // rolled back (Post), so that a handler's question holds nothing;
+        // a save inside another unit cannot leave it and handles it here.
+        if (unit.IsNested() || !writeFailed) {
+            CheckOperation(write, OnPostError);
+        } else {
+            try {
+                write();
+            } catch (const std::exception&) {
+                *writeFailed = true;
+                throw;
+            }
+        }
         DoAfterPostInUnit();
         unit.Commit();
         stored = true;

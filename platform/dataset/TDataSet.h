@@ -398,7 +398,7 @@ private:
     void RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run);
     // One attempt of a post or delete: its unit of work and what follows
     // the commit.
-    void PostInUnit();
+    void PostInUnit(bool* writeFailed = nullptr);
     void DeleteInUnit();
     // Runs Attempt until it ends without a decision refusal: each decision
     // is asked, answered and recorded before the next attempt. Stored tells

@@ -364,3 +364,70 @@ TEST_P(SaveUnit, NestedAfterPostKeepsTheHandlerOfItsSaveAndEndsWithItsTable) {
 }
 
 }  // namespace
+
+// A write the engine refuses (a key another record holds) reaches the error
+// handler after the unit rolled back: nothing is held while it asks, the
+// writes of the first attempt are gone, and on Retry the save runs again
+// from its start with the corrected record; a decision the handler raises
+// is asked as a rule's is.
+TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSave) {
+    int rulesRun = 0;
+    firmy.AfterPostInUnit = [&](TDataSet& ds) {
+        ++rulesRun;
+        addPolozkaInUnit(ds.FieldByName("Klic")->AsInteger(), rulesRun);
+    };
+    firmy.BeforePost = [&](TDataSet&) { addPolozkaInUnit(99, rulesRun + 10); };
+    int handled = 0;
+    firmy.OnPostError = [&](TDataSet& ds, const std::exception& e, TDataAction& action) {
+        ++handled;
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        ASSERT_TRUE(engine && engine->isKeyViolation());
+        EXPECT_EQ(TSaveUnit::Current(), nullptr);
+        // The other station may write: no unit holds the data.
+        other->exec("insert into Firmy (Klic, Nazev) values (?, 'Jiná')", {50 + handled});
+        EXPECT_EQ(seenHere("Polozky"), 0) << "the first attempt's writes are gone";
+        ds.FieldByName("Klic")->SetAsInteger(7);
+        action = TDataAction::daRetry;
+    };
+    firmy.Append();
+    firmy.FieldByName("Klic")->SetAsInteger(2);  // Beta holds it
+    firmy.FieldByName("Nazev")->SetAsString("Delta");
+    firmy.Post();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(firmy.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(committed("Firmy", "Klic = 7 and Nazev = 'Delta'"), 1);
+    EXPECT_EQ(committed("Firmy", "Klic = 51"), 1);
+    // The rules ran again on the retry, once each, and only their second
+    // run's rows were stored.
+    EXPECT_EQ(rulesRun, 1);
+    EXPECT_EQ(committed("Polozky"), 2);
+
+    // A decision raised by the handler: asked with nothing held, and the
+    // save runs again with the answer.
+    struct TAskingTable : TTable {
+        using TTable::TTable;
+        int asked = 0;
+        bool AskDecision(const TRefusal& question, bool& yes) override {
+            ++asked;
+            EXPECT_EQ(question.Code(), "NextKey");
+            EXPECT_EQ(TSaveUnit::Current(), nullptr);
+            yes = true;
+            return true;
+        }
+    } asking{&db.database()};
+    asking.SetTableName("Firmy");
+    asking.Open();
+    asking.OnPostError = [](TDataSet& ds, const std::exception&, TDataAction&) {
+        if (ds.Decision("NextKey").value_or(false)) return;
+        TRefusal::Confirm("NextKey", "Klíč je použitý. Vzít další?").Raise();
+    };
+    asking.BeforePost = [](TDataSet& ds) {
+        if (ds.Decision("NextKey").value_or(false)) ds.FieldByName("Klic")->SetAsInteger(8);
+    };
+    asking.Append();
+    asking.FieldByName("Klic")->SetAsInteger(3);  // Gama holds it
+    asking.FieldByName("Nazev")->SetAsString("Epsilon");
+    asking.Post();
+    EXPECT_EQ(asking.asked, 1);
+    EXPECT_EQ(committed("Firmy", "Klic = 8 and Nazev = 'Epsilon'"), 1);
+}

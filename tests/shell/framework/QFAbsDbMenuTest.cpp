@@ -141,11 +141,15 @@ TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
         // Whatever pops up is noted and closed (a platform menu would run
         // its own loop until then).
         QList<QWidget*> shown;
+        // The field the window names while its menu is up (the focus may
+        // move on once the popup closes, later on a loaded machine).
+        dataset::TField* focusedField = nullptr;
         QTimer closer;
         closer.setInterval(20);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 shown << popup;
+                focusedField = form->GetFocusedField();
                 popup->close();
             }
         });
@@ -161,7 +165,7 @@ TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
         EXPECT_TRUE(event.isAccepted());
         // The menu speaks of the field the click went to.
         if (auto* edit = qobject_cast<TFDBEdit*>(c.control)) {
-            EXPECT_EQ(form->GetFocusedField(), data.taBanky.FieldByName(edit->DataField()));
+            EXPECT_EQ(focusedField, data.taBanky.FieldByName(edit->DataField()));
         }
     }
 }
